@@ -1,0 +1,36 @@
+# Shared build settings and helpers for every Nortavine target.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+
+# Warnings are errors only in our own targets; third-party headers come in as system includes.
+set(NORTAVINE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+    -Wno-missing-field-initializers -Werror)
+
+if(NORTAVINE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Standalone Asio is header-only; coroutines need nothing else from the compiler with C++23.
+add_library(nortavine_asio INTERFACE)
+target_compile_definitions(nortavine_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(nortavine_asio INTERFACE Threads::Threads)
+
+function(nortavine_target_defaults target)
+  target_compile_options(${target} PRIVATE ${NORTAVINE_WARNINGS})
+endfunction()
+
+# nortavine_add_test(<name> SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest executable; each test case becomes its own CTest test.
+function(nortavine_add_test name)
+  if(NOT NORTAVINE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  nortavine_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,76 @@
+// The fixed capability names, each tied to the interface its provider implements.
+#pragma once
+
+#include "nortavine/contracts/service.hpp"
+#include "nortavine/contracts/services/families.hpp"
+#include "nortavine/contracts/services/identity.hpp"
+#include "nortavine/contracts/services/page.hpp"
+
+namespace nortavine {
+
+// Interfaces whose operations are defined with the module that provides them.
+class AccountsService;
+class AddonSyncService;
+class AnimeIndexService;
+class CatalogService;
+class CatalogAddonsService;
+class DetailsPageService;
+class DownloadsService;
+class EpisodeIdsService;
+class FavoriteChannelsService;
+class LibraryService;
+class MetadataEnrichmentService;
+class PlayerService;
+class PreferencesService;
+class ProfilesService;
+class ProgressService;
+class SkipSegmentsService;
+class SourceAddonsService;
+class SourcesService;
+class SubtitlesService;
+class TmdbDiscoverService;
+class UpdatesService;
+class VideoSurfaceService;
+
+// X(Name, function suffix, interface)
+#define NORTAVINE_FIXED_CAPABILITIES(X)                                                                               \
+    X(Accounts, accounts, AccountsService)                                                                            \
+    X(AddonSync, addon_sync, AddonSyncService)                                                                        \
+    X(AnimeIndex, anime_index, AnimeIndexService)                                                                     \
+    X(AnimePage, anime_page, PageService)                                                                             \
+    X(CalendarPage, calendar_page, PageService)                                                                       \
+    X(Catalog, catalog, CatalogService)                                                                               \
+    X(CatalogAddons, catalog_addons, CatalogAddonsService)                                                            \
+    X(DetailsPage, details_page, DetailsPageService)                                                                  \
+    X(DiscoverPage, discover_page, PageService)                                                                       \
+    X(Downloads, downloads, DownloadsService)                                                                         \
+    X(EpisodeIds, episode_ids, EpisodeIdsService)                                                                     \
+    X(FavoriteChannels, favorite_channels, FavoriteChannelsService)                                                   \
+    X(ForYouPage, for_you_page, PageService)                                                                          \
+    X(GameZonePage, game_zone_page, PageService)                                                                      \
+    X(Identity, identity, IdentityService)                                                                            \
+    X(Library, library, LibraryService)                                                                               \
+    X(LibraryPage, library_page, PageService)                                                                         \
+    X(LiveTvPage, live_tv_page, PageService)                                                                          \
+    X(MetadataEnrichment, metadata_enrichment, MetadataEnrichmentService)                                             \
+    X(PcGamesPage, pc_games_page, PageService)                                                                        \
+    X(Player, player, PlayerService)                                                                                  \
+    X(Preferences, preferences, PreferencesService)                                                                   \
+    X(Profiles, profiles, ProfilesService)                                                                            \
+    X(Progress, progress, ProgressService)                                                                            \
+    X(RetroGamesPage, retro_games_page, PageService)                                                                  \
+    X(SearchPage, search_page, PageService)                                                                           \
+    X(SkipSegments, skip_segments, SkipSegmentsService)                                                               \
+    X(SourceAddons, source_addons, SourceAddonsService)                                                               \
+    X(Sources, sources, SourcesService)                                                                               \
+    X(Subtitles, subtitles, SubtitlesService)                                                                         \
+    X(TmdbDiscover, tmdb_discover, TmdbDiscoverService)                                                               \
+    X(Updates, updates, UpdatesService)                                                                               \
+    X(VideoSurface, video_surface, VideoSurfaceService)
+
+#define NORTAVINE_DECLARE_CAPABILITY(Name, suffix, Interface)                                                         \
+    inline Capability<Interface> capability_##suffix() { return Capability<Interface>{CapabilityKey{#Name, 1}}; }
+NORTAVINE_FIXED_CAPABILITIES(NORTAVINE_DECLARE_CAPABILITY)
+#undef NORTAVINE_DECLARE_CAPABILITY
+
+} // namespace nortavine

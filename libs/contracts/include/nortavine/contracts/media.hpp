@@ -1,0 +1,59 @@
+// Title records that travel between modules and the application.
+#pragma once
+
+#include "nortavine/contracts/ids.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nortavine {
+
+// Movie and series are titles; Other covers live channels, catch-up programmes and trailers,
+// which are played at once rather than opened.
+enum class MediaKind : std::uint8_t { Movie = 0, Series = 1, Other = 4 };
+
+struct MediaRef {
+    MediaId id;
+    std::string title;
+    std::optional<std::string> year;
+    std::optional<std::string> poster; // image address
+    MediaKind kind = MediaKind::Movie;
+    friend bool operator==(const MediaRef&, const MediaRef&) = default;
+};
+
+// One episode of a series; season 0 holds specials.
+struct EpisodeRef {
+    MediaId series;
+    std::uint32_t season = 0;
+    std::uint32_t episode = 0;
+    friend bool operator==(const EpisodeRef&, const EpisodeRef&) = default;
+};
+
+// One stored watch-progress row as other modules receive it.
+struct ProgressEntry {
+    MediaRef title;
+    std::optional<EpisodeRef> episode;
+    std::chrono::nanoseconds position{0};
+    std::optional<std::chrono::nanoseconds> duration;
+    std::uint64_t updated_unix = 0;
+    friend bool operator==(const ProgressEntry&, const ProgressEntry&) = default;
+};
+
+// The watched fraction of a progress entry, capped at 1; absent without a positive duration.
+std::optional<float> watched_fraction(const ProgressEntry& entry);
+
+// One playable stream offered for a title.
+struct SourceEntry {
+    std::string key;      // identifier of the source
+    std::string provider; // provider name
+    std::string name;     // stream name
+    std::string title;    // stream description
+    std::string url;      // address to play
+    std::vector<std::string> labels;
+    friend bool operator==(const SourceEntry&, const SourceEntry&) = default;
+};
+
+} // namespace nortavine

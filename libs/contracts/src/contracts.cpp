@@ -1,0 +1,95 @@
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/catalog.hpp"
+#include "nortavine/contracts/errors.hpp"
+#include "nortavine/contracts/identity.hpp"
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/pages.hpp"
+#include "nortavine/contracts/routes.hpp"
+
+#include <array>
+#include <fmt/format.h>
+
+namespace nortavine {
+
+ServiceError make_request_error(std::string message) {
+    return ServiceError{std::move(message), false, ServiceErrorKind::Invalid};
+}
+
+ServiceError make_service_error(ServiceErrorKind kind, std::string message) {
+    return ServiceError{std::move(message), false, kind};
+}
+
+std::string identity_cache_text(const IdentityState& identity) {
+    switch (identity.form()) {
+    case IdentityState::Form::Anonymous: return "anonymous";
+    case IdentityState::Form::Account: return fmt::format("account:{}", fmt_account_id(*identity.account_id()));
+    case IdentityState::Form::Profile:
+        return fmt::format("profile:{}:{}", fmt_account_id(*identity.account_id()),
+                           fmt_account_id(*identity.profile_id()));
+    }
+    return "anonymous";
+}
+
+std::optional<float> watched_fraction(const ProgressEntry& entry) {
+    if (!entry.duration) return std::nullopt;
+    auto seconds = [](std::chrono::nanoseconds span) {
+        auto whole = std::chrono::duration_cast<std::chrono::seconds>(span);
+        auto nanos = (span - whole).count();
+        return static_cast<float>(whole.count()) + static_cast<float>(nanos) / 1e9f;
+    };
+    float duration = seconds(*entry.duration);
+    if (!(duration > 0.0f)) return std::nullopt;
+    float fraction = seconds(entry.position) / duration;
+    return fraction > 1.0f ? 1.0f : fraction;
+}
+
+std::optional<std::string> string_map_get(const std::map<std::string, std::string>& map, const std::string& key) {
+    auto it = map.find(key);
+    if (it == map.end() || it->second.empty()) return std::nullopt;
+    return it->second;
+}
+
+std::string_view page_region_kind(const PageRegion& region) {
+    static constexpr std::array<std::string_view, 10> kKinds{
+        "navigation", "hero", "row", "grid", "filters", "settings-group", "search", "notice", "calendar", "guide"};
+    static_assert(std::variant_size_v<PageRegion> == kKinds.size());
+    return kKinds[region.index()];
+}
+
+std::string_view main_page_id(std::uint8_t index) {
+    static constexpr std::array<std::string_view, 4> kMain{"for-you", "search", "discover", "library"};
+    return index < kMain.size() ? kMain[index] : std::string_view{};
+}
+
+std::string_view route_page_id(const Route& route) {
+    const Route* current = &route;
+    while (current->kind == RouteKind::Overlay && current->beneath) current = current->beneath.get();
+    switch (current->kind) {
+    case RouteKind::Main: return main_page_id(current->main_index);
+    case RouteKind::Accounts: return "accounts";
+    case RouteKind::Profiles: return "profiles";
+    case RouteKind::Settings: return "settings";
+    case RouteKind::LiveTv: return "live-tv";
+    case RouteKind::Calendar: return "calendar";
+    case RouteKind::Anime: return "anime";
+    case RouteKind::GameZone: return "game-zone";
+    case RouteKind::RetroGames: return "retro-games";
+    case RouteKind::PcGames: return "pc-games";
+    case RouteKind::Details: return "media-details";
+    case RouteKind::Player: return "media-player";
+    case RouteKind::Overlay: return {};
+    }
+    return {};
+}
+
+Task<std::optional<PageRegion>> PageService::hero_or_customisation(PageRequest) { co_return std::nullopt; }
+
+Task<ServiceResult<void>> PageService::page_action(PageRequest, std::string) {
+    co_return std::unexpected(make_request_error(std::string(kPageNotCustomizable)));
+}
+
+Task<ServiceResult<std::string>> ConnectionService::submit(IdentityState, FieldValues) {
+    co_return std::string();
+}
+
+} // namespace nortavine

@@ -1,0 +1,82 @@
+#include "nortavine/host/runtime.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <pthread.h>
+#include <stdexcept>
+#include <string>
+
+using namespace nortavine;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string thread_name() {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+} // namespace
+
+TEST(Runtime, BlockingWorkRunsOnThePoolAndResumesOnAWorker) {
+    auto runtime = Runtime::start();
+    ASSERT_TRUE(runtime);
+    auto handle = (*runtime)->handle();
+    std::promise<std::tuple<std::string, std::string, int>> done;
+    handle.spawn([](RuntimeHandle rt, auto* promise) -> Task<void> {
+        auto result = co_await rt.run_blocking([] { return std::make_pair(thread_name(), 42); });
+        promise->set_value({result->first, thread_name(), result->second});
+    }(handle, &done));
+    auto [blocking, worker, value] = done.get_future().get();
+    EXPECT_EQ(blocking, "nortavine-block");
+    EXPECT_EQ(worker, "nortavine-work");
+    EXPECT_EQ(value, 42);
+}
+
+TEST(Runtime, BlockingWorkThatThrowsGivesItsReason) {
+    auto runtime = Runtime::start();
+    auto handle = (*runtime)->handle();
+    std::promise<std::expected<int, std::string>> done;
+    handle.spawn([](RuntimeHandle rt, auto* promise) -> Task<void> {
+        promise->set_value(co_await rt.run_blocking([]() -> int { throw std::runtime_error("disk on fire"); }));
+    }(handle, &done));
+    auto result = done.get_future().get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "disk on fire");
+}
+
+TEST(Runtime, ATaskThatThrowsDoesNotStopTheWorkers) {
+    auto runtime = Runtime::start(RuntimeOptions{1, 1});
+    auto handle = (*runtime)->handle();
+    handle.spawn([]() -> Task<void> {
+        throw std::runtime_error("boom");
+        co_return;
+    }());
+    std::promise<void> done;
+    handle.spawn([](std::promise<void>* promise) -> Task<void> {
+        promise->set_value();
+        co_return;
+    }(&done));
+    EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+}
+
+TEST(Runtime, ShutdownJoinsThreadsAndDropsPendingWork) {
+    auto runtime = Runtime::start();
+    auto handle = (*runtime)->handle();
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = held;
+    // A task parked on a long timer keeps `held` alive until the runtime drops it.
+    handle.spawn([](std::shared_ptr<int>, RuntimeHandle rt) -> Task<void> {
+        asio::steady_timer timer(rt.executor(), 1h);
+        co_await timer.async_wait(asio::use_awaitable);
+    }(std::move(held), handle));
+    std::this_thread::sleep_for(20ms);
+    (*runtime)->shutdown();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(handle.valid());
+    handle.spawn([]() -> Task<void> { co_return; }()); // dropped, no crash
+    (*runtime)->shutdown();                              // idempotent
+}
