@@ -2,6 +2,7 @@
 #pragma once
 
 #include "nortavine/contracts/service.hpp"
+#include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/identity.hpp"
 #include "nortavine/contracts/services/page.hpp"
@@ -12,8 +13,6 @@ namespace nortavine {
 class AccountsService;
 class AddonSyncService;
 class AnimeIndexService;
-class CatalogService;
-class CatalogAddonsService;
 class DetailsPageService;
 class DownloadsService;
 class EpisodeIdsService;
