@@ -6,6 +6,7 @@
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/identity.hpp"
 #include "nortavine/contracts/services/page.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
 
 namespace nortavine {
 
@@ -21,7 +22,6 @@ class LibraryService;
 class MetadataEnrichmentService;
 class PlayerService;
 class PreferencesService;
-class ProfilesService;
 class ProgressService;
 class SkipSegmentsService;
 class SourceAddonsService;
