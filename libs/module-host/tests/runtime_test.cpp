@@ -27,7 +27,8 @@ TEST(Runtime, BlockingWorkRunsOnThePoolAndResumesOnAWorker) {
     auto handle = (*runtime)->handle();
     std::promise<std::tuple<std::string, std::string, int>> done;
     handle.spawn([](RuntimeHandle rt, auto* promise) -> Task<void> {
-        auto result = co_await rt.run_blocking([] { return std::make_pair(thread_name(), 42); });
+        auto names = [] { return std::make_pair(thread_name(), 42); };
+        auto result = co_await rt.run_blocking(names);
         promise->set_value({result->first, thread_name(), result->second});
     }(handle, &done));
     auto [blocking, worker, value] = done.get_future().get();
@@ -36,12 +37,30 @@ TEST(Runtime, BlockingWorkRunsOnThePoolAndResumesOnAWorker) {
     EXPECT_EQ(value, 42);
 }
 
+// g++ 12 corrupts lambdas and braced temporaries built inside a co_await operand, so work is
+// always a named local; captures that fit a string's inline buffer showed the fault.
+TEST(Runtime, BlockingWorkKeepsItsCapturesIntact) {
+    auto runtime = Runtime::start();
+    auto handle = (*runtime)->handle();
+    std::promise<std::string> done;
+    handle.spawn([](RuntimeHandle rt, std::promise<std::string>* promise) -> Task<void> {
+        std::string shorty = "ab", empty;
+        auto concatenate = [shorty, empty] { return shorty + empty + "c"; };
+        auto result = co_await rt.run_blocking(std::move(concatenate));
+        auto touch = [shorty] { (void)shorty.size(); };
+        auto nothing = co_await rt.run_blocking(touch);
+        promise->set_value(result.value_or("failed") + (nothing ? "" : "!"));
+    }(handle, &done));
+    EXPECT_EQ(done.get_future().get(), "abc");
+}
+
 TEST(Runtime, BlockingWorkThatThrowsGivesItsReason) {
     auto runtime = Runtime::start();
     auto handle = (*runtime)->handle();
     std::promise<std::expected<int, std::string>> done;
     handle.spawn([](RuntimeHandle rt, auto* promise) -> Task<void> {
-        promise->set_value(co_await rt.run_blocking([]() -> int { throw std::runtime_error("disk on fire"); }));
+        auto fail = []() -> int { throw std::runtime_error("disk on fire"); };
+        promise->set_value(co_await rt.run_blocking(fail));
     }(handle, &done));
     auto result = done.get_future().get();
     ASSERT_FALSE(result);

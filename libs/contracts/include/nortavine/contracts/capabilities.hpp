@@ -2,16 +2,17 @@
 #pragma once
 
 #include "nortavine/contracts/service.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
 #include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/identity.hpp"
 #include "nortavine/contracts/services/page.hpp"
+#include "nortavine/contracts/services/preferences.hpp"
 #include "nortavine/contracts/services/profiles.hpp"
 
 namespace nortavine {
 
 // Interfaces whose operations are defined with the module that provides them.
-class AccountsService;
 class AddonSyncService;
 class AnimeIndexService;
 class DetailsPageService;
@@ -21,7 +22,6 @@ class FavoriteChannelsService;
 class LibraryService;
 class MetadataEnrichmentService;
 class PlayerService;
-class PreferencesService;
 class ProgressService;
 class SkipSegmentsService;
 class SourceAddonsService;

@@ -50,8 +50,10 @@ public:
 
     // Runs `work` on the blocking pool and resumes the caller on its own executor with the
     // result, or with the reason the work did not finish (it threw, or the runtime stopped).
+    // `work` is taken by reference: callers write co_await run_blocking([..] {..}) and the
+    // temporary lives until that co_await completes.
     template <class F>
-    auto run_blocking(F work) const -> Task<std::expected<std::invoke_result_t<F&>, std::string>>;
+    auto run_blocking(F&& work) const -> Task<std::expected<std::invoke_result_t<std::decay_t<F>&>, std::string>>;
 
 private:
     std::shared_ptr<detail::RuntimeCore> core_;
@@ -95,28 +97,32 @@ std::string describe_current_exception();
 } // namespace detail
 
 template <class F>
-auto RuntimeHandle::run_blocking(F work) const -> Task<std::expected<std::invoke_result_t<F&>, std::string>> {
-    using R = std::invoke_result_t<F&>;
+auto RuntimeHandle::run_blocking(F&& work) const
+    -> Task<std::expected<std::invoke_result_t<std::decay_t<F>&>, std::string>> {
+    using Work = std::decay_t<F>;
+    using R = std::invoke_result_t<Work&>;
     using Result = std::expected<R, std::string>;
     if (!valid()) co_return std::unexpected(std::string("the runtime has stopped"));
+    // g++ 12 mis-handles lambdas and braced temporaries passed by value into a coroutine or
+    // built inside a co_await operand (it moves from one frame slot and destroys another), so
+    // the work travels in a unique_ptr and every such value is a named local.
     try {
+        auto job = std::make_unique<Work>(std::forward<F>(work));
         if constexpr (std::is_void_v<R>) {
-            co_await asio::co_spawn(
-                blocking_executor(),
-                [work = std::move(work)]() mutable -> asio::awaitable<void> {
-                    work();
-                    co_return;
-                },
-                asio::use_awaitable);
+            auto body = [](std::unique_ptr<Work> held) -> asio::awaitable<void> {
+                (*held)();
+                co_return;
+            };
+            auto spawned = asio::co_spawn(blocking_executor(), body(std::move(job)), asio::use_awaitable);
+            co_await std::move(spawned);
             co_return Result{};
         } else {
             // Wrapped in optional because a spawned coroutine's result must be default-constructible.
-            std::optional<R> value = co_await asio::co_spawn(
-                blocking_executor(),
-                [work = std::move(work)]() mutable -> asio::awaitable<std::optional<R>> {
-                    co_return std::optional<R>(work());
-                },
-                asio::use_awaitable);
+            auto body = [](std::unique_ptr<Work> held) -> asio::awaitable<std::optional<R>> {
+                co_return std::optional<R>((*held)());
+            };
+            auto spawned = asio::co_spawn(blocking_executor(), body(std::move(job)), asio::use_awaitable);
+            std::optional<R> value = co_await std::move(spawned);
             if (!value) co_return std::unexpected(std::string("the task ended without a result"));
             co_return Result(std::move(*value));
         }

@@ -1,4 +1,5 @@
-// Profiles@1: the household profiles of one account.
+// Profiles@1: the household profiles of one account, and ProfileImport@1, which brings
+// profiles kept on the account website back into the local account.
 #pragma once
 
 #include "nortavine/contracts/identity.hpp"
@@ -34,5 +35,26 @@ public:
     virtual Task<ServiceResult<void>> set_profile_pin(AccountId account, ProfileId profile,
                                                       std::optional<std::string> pin) = 0;
 };
+
+// A profile restored from the account website.
+struct RestoredProfile {
+    ProfileId id;                   // the local id the caller keeps; an existing profile is updated
+    std::string name;
+    std::optional<std::string> pin; // the PIN itself, not a hash
+    bool kids = false;
+    friend bool operator==(const RestoredProfile&, const RestoredProfile&) = default;
+};
+
+class ProfileImportService {
+public:
+    virtual ~ProfileImportService() = default;
+    // Creates or updates the profile in one transaction; a name taken by another profile gets
+    // a " (website n)" suffix.
+    virtual Task<ServiceResult<ProfileSummary>> import_profile(AccountId account, RestoredProfile profile) = 0;
+};
+
+inline Capability<ProfileImportService> capability_profile_import() {
+    return Capability<ProfileImportService>{CapabilityKey{"ProfileImport", 1}};
+}
 
 } // namespace nortavine

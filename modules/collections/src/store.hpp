@@ -1,0 +1,54 @@
+// The account's stored collection documents: import from an address or pasted JSON,
+// listing (every stored text read again by the current rules) and removal.
+#pragma once
+
+#include "document.hpp"
+
+#include "nortavine/contracts/identity.hpp"
+#include "nortavine/contracts/service.hpp"
+#include "nortavine/contracts/storage_location.hpp"
+#include "nortavine/host/registry.hpp"
+#include "nortavine/host/runtime.hpp"
+#include "nortavine/storage/storage.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nortavine::collections {
+
+// The source recorded for a document that was pasted rather than fetched.
+inline constexpr std::string_view kPastedSource = "pasted";
+
+// What both services of the module share. Nothing else is kept in memory.
+struct CollectionsState {
+    StorageLocation location;
+    std::shared_ptr<CapabilityReader> capabilities;
+    RuntimeHandle runtime;
+};
+
+using SharedState = std::shared_ptr<const CollectionsState>;
+
+struct CollectionDocument {
+    std::int64_t id = 0;
+    std::string source;
+    std::string title;
+    std::vector<ImportedCollection> collections;
+};
+
+// Fetches or takes the document, reads it and stores it; answers the notice for the user.
+// Nothing is stored unless the document was read successfully.
+Task<ServiceResult<std::string>> import_collection_document(SharedState state, IdentityState identity,
+                                                            std::string input);
+
+// The account's documents in id order; rows whose text no longer reads are left out. Any
+// failure (or nobody signed in) gives an empty list.
+Task<std::vector<CollectionDocument>> list_collection_documents(SharedState state, IdentityState identity);
+
+// Deletes the document with that id; an id that is gone already is not an error.
+Task<std::expected<void, StorageError>> remove_collection_document(SharedState state, IdentityState identity,
+                                                                   std::int64_t id);
+
+} // namespace nortavine::collections

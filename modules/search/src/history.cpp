@@ -1,0 +1,62 @@
+#include "history.hpp"
+
+#include <array>
+
+namespace nortavine::search {
+namespace {
+
+constexpr std::array<std::string_view, 1> kMigrations{
+    "-- Recent searches. profile is '' for the account's default scope.\n"
+    "CREATE TABLE history (\n"
+    "    profile TEXT NOT NULL,\n"
+    "    query TEXT NOT NULL COLLATE NOCASE,\n"
+    "    used_unix INTEGER NOT NULL,\n"
+    "    PRIMARY KEY (profile, query)\n"
+    ");\n",
+};
+
+constexpr std::string_view kSelectRecent =
+    "SELECT query FROM history WHERE profile = ?1 ORDER BY used_unix DESC LIMIT ?2";
+constexpr std::string_view kInsert = "INSERT OR REPLACE INTO history (profile, query, used_unix) VALUES (?1, ?2, ?3)";
+constexpr std::string_view kTrim = "DELETE FROM history WHERE profile = ?1 AND query NOT IN\n"
+                                   "                 (SELECT query FROM history WHERE profile = ?1 "
+                                   "ORDER BY used_unix DESC LIMIT 50)";
+static_assert(kSearchesKept == 50, "the trim statement keeps 50 rows");
+
+} // namespace
+
+std::span<const std::string_view> history_migrations() { return kMigrations; }
+
+std::expected<std::vector<std::string>, StorageError> load_recent_searches(const std::filesystem::path& database,
+                                                                           const std::string& profile) {
+    auto db = open_module_database(database, history_migrations());
+    if (!db) return std::unexpected(std::move(db.error()));
+    auto select = db->prepare(kSelectRecent);
+    if (!select) return std::unexpected(std::move(select.error()));
+    select->bind(1, profile).bind(2, kRecentSearchesShown);
+    std::vector<std::string> recent;
+    for (;;) {
+        auto row = select->step();
+        if (!row) return std::unexpected(std::move(row.error()));
+        if (!*row) break;
+        recent.emplace_back(select->column_text(0));
+    }
+    return recent;
+}
+
+std::expected<void, StorageError> store_recent_search(const std::filesystem::path& database, const std::string& profile,
+                                                      const std::string& query) {
+    auto db = open_module_database(database, history_migrations());
+    if (!db) return std::unexpected(std::move(db.error()));
+    // Each statement commits on its own: a failed trim leaves the new row in place.
+    auto insert = db->prepare(kInsert);
+    if (!insert) return std::unexpected(std::move(insert.error()));
+    insert->bind(1, profile).bind(2, query).bind(3, unix_now_seconds());
+    if (auto done = insert->run(); !done) return done;
+    auto trim = db->prepare(kTrim);
+    if (!trim) return std::unexpected(std::move(trim.error()));
+    trim->bind(1, profile);
+    return trim->run();
+}
+
+} // namespace nortavine::search

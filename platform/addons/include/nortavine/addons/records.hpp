@@ -1,0 +1,187 @@
+// The add-on protocol records and their readers.
+//
+// Every record is read strictly: a key of the record's table is matched exactly, keys not in
+// the table are skipped whatever their value, a repeated key fails the whole document, each
+// value must have its table's kind, and a record may also be given as an array of its field
+// values in table order. Any fault rejects the whole reply. Title metadata (catalogue and
+// meta replies) is the exception: most of its fields are read by the lenient conversions of
+// nortavine/json/strict.hpp, and malformed episodes are left out.
+//
+// The `read_*` functions take a whole reply body; the `decode_*` functions read one value
+// off a reader that is already inside a larger document (for example a manifest object
+// inside a synced add-on descriptor) and report faults through the reader.
+#pragma once
+
+#include "nortavine/json/strict.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace nortavine {
+
+// ---------------------------------------------------------------------------------------
+// Manifest
+
+struct CatalogExtra {
+    std::string name;                 // "search", "genre", "skip", "year", ...
+    std::vector<std::string> options; // allowed values, in order
+    bool is_required = false;         // every request of the catalogue must carry it
+    friend bool operator==(const CatalogExtra&, const CatalogExtra&) = default;
+};
+
+struct ManifestCatalog {
+    std::string type;                // "movie", "series", ...
+    std::string id;                  // used in the catalogue request path
+    std::optional<std::string> name; // display name
+    std::vector<CatalogExtra> extra;
+    std::vector<std::string> genres;
+    friend bool operator==(const ManifestCatalog&, const ManifestCatalog&) = default;
+};
+
+// One element of a manifest's "resources": a plain name, or a `Detailed` object.
+struct ResourceEntry {
+    struct Detailed {
+        std::string name;
+        std::optional<std::vector<std::string>> types;       // absent: the manifest's types apply
+        std::optional<std::vector<std::string>> id_prefixes; // absent: the manifest's id prefixes apply
+        friend bool operator==(const Detailed&, const Detailed&) = default;
+    };
+
+    std::variant<std::string, Detailed> value;
+
+    const std::string& name() const;
+    // The object form, or nullptr for a plain name.
+    const Detailed* detailed() const { return std::get_if<Detailed>(&value); }
+
+    friend bool operator==(const ResourceEntry&, const ResourceEntry&) = default;
+};
+
+struct Manifest {
+    std::string id;
+    std::string name;
+    std::string version;
+    std::string description;
+    std::vector<ResourceEntry> resources;
+    std::vector<std::string> types;
+    std::vector<ManifestCatalog> catalogs;
+    std::optional<std::vector<std::string>> id_prefixes; // absent: no restriction
+    friend bool operator==(const Manifest&, const Manifest&) = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// Title metadata
+
+struct MetaPreview {
+    std::string id;                          // as the add-on knows it
+    std::string type;                        // empty when not given
+    std::string name;                        // empty when not given
+    std::optional<std::string> poster;
+    std::optional<std::string> release_info; // "releaseInfo"
+    std::optional<JsonRawValue> year;        // any value but null, kept as it stood
+    friend bool operator==(const MetaPreview&, const MetaPreview&) = default;
+};
+
+struct Video {
+    std::string id;
+    std::optional<std::string> title;
+    std::optional<std::string> name;
+    std::optional<std::uint32_t> season;
+    std::optional<std::uint32_t> episode;
+    std::optional<std::uint32_t> number;
+    std::optional<std::string> released;
+    std::optional<std::string> thumbnail;
+    std::optional<std::string> overview;
+    std::optional<std::string> description;
+    friend bool operator==(const Video&, const Video&) = default;
+};
+
+struct MetaDetail {
+    std::string id;
+    std::string type;
+    std::string name;
+    std::optional<std::string> poster;
+    std::optional<std::string> background;
+    std::optional<std::string> description;
+    std::optional<std::string> release_info; // "releaseInfo"
+    std::vector<std::string> genres;
+    std::vector<std::string> cast;
+    std::vector<std::string> director;
+    std::optional<std::string> runtime;
+    std::optional<std::string> imdb_rating; // "imdbRating"
+    std::vector<Video> videos;
+    friend bool operator==(const MetaDetail&, const MetaDetail&) = default;
+};
+
+struct CatalogResponse {
+    std::vector<MetaPreview> metas;
+    friend bool operator==(const CatalogResponse&, const CatalogResponse&) = default;
+};
+
+struct MetaResponse {
+    std::optional<MetaDetail> meta;
+    friend bool operator==(const MetaResponse&, const MetaResponse&) = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// Streams and subtitles
+
+struct Stream {
+    std::optional<std::string> name;
+    std::optional<std::string> title;
+    std::optional<std::string> description;
+    std::optional<std::string> url;
+    friend bool operator==(const Stream&, const Stream&) = default;
+};
+
+struct Subtitle {
+    std::optional<std::string> id;
+    std::string url;
+    std::string lang; // empty when not given
+    friend bool operator==(const Subtitle&, const Subtitle&) = default;
+};
+
+struct StreamResponse {
+    std::vector<Stream> streams;
+    friend bool operator==(const StreamResponse&, const StreamResponse&) = default;
+};
+
+struct SubtitlesResponse {
+    std::vector<Subtitle> subtitles;
+    friend bool operator==(const SubtitlesResponse&, const SubtitlesResponse&) = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// Reading whole reply bodies
+
+std::expected<Manifest, JsonError> read_manifest(std::string_view body);
+// The "metas" of a catalogue reply; empty when the key is missing.
+std::expected<std::vector<MetaPreview>, JsonError> read_catalog_response(std::string_view body);
+// The "meta" of a meta reply; none when the key is missing or null.
+std::expected<std::optional<MetaDetail>, JsonError> read_meta_response(std::string_view body);
+// The "streams" of a stream reply; empty when the key is missing.
+std::expected<std::vector<Stream>, JsonError> read_stream_response(std::string_view body);
+// The "subtitles" of a subtitles reply; empty when the key is missing.
+std::expected<std::vector<Subtitle>, JsonError> read_subtitles_response(std::string_view body);
+
+// ---------------------------------------------------------------------------------------
+// Reading one value off a reader (faults go to the reader; the result is then meaningless)
+
+Manifest decode_manifest(JsonReader& reader);
+CatalogResponse decode_catalog_response(JsonReader& reader);
+MetaPreview decode_meta_preview(JsonReader& reader);
+MetaResponse decode_meta_response(JsonReader& reader);
+MetaDetail decode_meta_detail(JsonReader& reader);
+StreamResponse decode_stream_response(JsonReader& reader);
+SubtitlesResponse decode_subtitles_response(JsonReader& reader);
+
+// The lenient episode list: an array gives, in order, each element that reads as a Video
+// (an object or array whose "id" is a string); other elements are left out, and keys
+// repeated inside the value take their last value. Any other value gives an empty list.
+std::vector<Video> lenient_videos(JsonReader& reader);
+
+} // namespace nortavine

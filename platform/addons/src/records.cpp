@@ -1,0 +1,487 @@
+#include "nortavine/addons/records.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace nortavine {
+
+namespace {
+
+using Keys = std::span<const std::string_view>;
+
+std::string field_error(std::string_view record, std::string_view key, std::string_view wanted, JsonKind found) {
+    std::string text = "field \"";
+    text += key;
+    text += "\" of ";
+    text += record;
+    text += " must be ";
+    text += wanted;
+    text += ", not ";
+    text += json_kind_name(found);
+    return text;
+}
+
+// Reads a record given as an object keyed by `keys` or, when `positional` allows it, as an
+// array of its values in table order. `field(i)` reads the value of field i. Gives the set
+// of fields that were present, one bit per field.
+template <class Field>
+std::uint32_t read_record(JsonReader& reader, std::string_view record, Keys keys, Field&& field,
+                          bool positional = true) {
+    std::uint32_t seen = 0;
+    const JsonKind kind = reader.peek();
+    if (kind == JsonKind::Object) {
+        if (!reader.begin_object()) return seen;
+        std::string_view key;
+        while (reader.next_key(key)) {
+            const auto it = std::find(keys.begin(), keys.end(), key);
+            if (it == keys.end()) {
+                reader.skip();
+                continue;
+            }
+            const auto index = static_cast<std::size_t>(it - keys.begin());
+            field(index);
+            seen |= std::uint32_t{1} << index;
+        }
+    } else if (kind == JsonKind::Array && positional) {
+        if (!reader.begin_array()) return seen;
+        std::size_t index = 0;
+        while (reader.next_element()) {
+            if (index >= keys.size()) {
+                reader.fail(std::string(record) + " has more values than fields");
+                return seen;
+            }
+            field(index);
+            seen |= std::uint32_t{1} << index;
+            ++index;
+        }
+    } else if (!reader.failed()) {
+        const std::string_view wanted = positional ? " must be an object or an array, not " : " must be an object, not ";
+        reader.fail(std::string(record) + std::string(wanted) + std::string(json_kind_name(kind)));
+    }
+    return seen;
+}
+
+void require(JsonReader& reader, std::uint32_t seen, std::string_view record, Keys keys, std::size_t index) {
+    if (reader.failed() || (seen & (std::uint32_t{1} << index)) != 0) return;
+    reader.fail("missing field \"" + std::string(keys[index]) + "\" in " + std::string(record));
+}
+
+// A text field: a JSON string and nothing else.
+void read_text(JsonReader& reader, std::string& out, std::string_view record, std::string_view key) {
+    const JsonKind kind = reader.peek();
+    if (kind == JsonKind::String) {
+        out.assign(reader.string());
+    } else if (!reader.failed()) {
+        reader.fail(field_error(record, key, "a string", kind));
+    }
+}
+
+// An optional text field whose null reads as absent.
+void read_nullable_text(JsonReader& reader, std::optional<std::string>& out, std::string_view record,
+                        std::string_view key) {
+    const JsonKind kind = reader.peek();
+    if (kind == JsonKind::String) {
+        out.emplace(reader.string());
+    } else if (kind == JsonKind::Null) {
+        reader.null();
+        out.reset();
+    } else if (!reader.failed()) {
+        reader.fail(field_error(record, key, "a string or null", kind));
+    }
+}
+
+void read_bool(JsonReader& reader, bool& out, std::string_view record, std::string_view key) {
+    const JsonKind kind = reader.peek();
+    if (kind == JsonKind::Boolean) {
+        out = reader.boolean();
+    } else if (!reader.failed()) {
+        reader.fail(field_error(record, key, "a boolean", kind));
+    }
+}
+
+// A list whose elements `element()` reads; null and every other kind fail.
+template <class Element>
+void read_list(JsonReader& reader, std::string_view record, std::string_view key, Element&& element) {
+    const JsonKind kind = reader.peek();
+    if (kind != JsonKind::Array) {
+        if (!reader.failed()) reader.fail(field_error(record, key, "an array", kind));
+        return;
+    }
+    if (!reader.begin_array()) return;
+    while (reader.next_element()) element();
+}
+
+void read_text_list(JsonReader& reader, std::vector<std::string>& out, std::string_view record,
+                    std::string_view key) {
+    out.clear();
+    read_list(reader, record, key, [&] {
+        const JsonKind kind = reader.peek();
+        if (kind == JsonKind::String) {
+            out.emplace_back(reader.string());
+        } else if (!reader.failed()) {
+            reader.fail(field_error(record, key, "an array of strings", kind));
+        }
+    });
+}
+
+void read_nullable_text_list(JsonReader& reader, std::optional<std::vector<std::string>>& out,
+                             std::string_view record, std::string_view key) {
+    if (reader.peek() == JsonKind::Null) {
+        reader.null();
+        out.reset();
+        return;
+    }
+    std::vector<std::string> list;
+    read_text_list(reader, list, record, key);
+    out = std::move(list);
+}
+
+std::string lenient_or_empty(JsonReader& reader) { return lenient_text(reader).value_or(std::string()); }
+
+// --------------------------------------------------------------------------------------
+// Manifest
+
+constexpr std::array<std::string_view, 3> kExtraKeys{"name", "options", "isRequired"};
+
+CatalogExtra decode_catalog_extra(JsonReader& reader) {
+    constexpr std::string_view record = "CatalogExtra";
+    CatalogExtra out;
+    const auto seen = read_record(reader, record, kExtraKeys, [&](std::size_t i) {
+        switch (i) {
+        case 0: read_text(reader, out.name, record, kExtraKeys[i]); break;
+        case 1: read_text_list(reader, out.options, record, kExtraKeys[i]); break;
+        default: read_bool(reader, out.is_required, record, kExtraKeys[i]); break;
+        }
+    });
+    require(reader, seen, record, kExtraKeys, 0);
+    return out;
+}
+
+constexpr std::array<std::string_view, 5> kCatalogKeys{"type", "id", "name", "extra", "genres"};
+
+ManifestCatalog decode_manifest_catalog(JsonReader& reader) {
+    constexpr std::string_view record = "ManifestCatalog";
+    ManifestCatalog out;
+    const auto seen = read_record(reader, record, kCatalogKeys, [&](std::size_t i) {
+        switch (i) {
+        case 0: read_text(reader, out.type, record, kCatalogKeys[i]); break;
+        case 1: read_text(reader, out.id, record, kCatalogKeys[i]); break;
+        case 2: read_nullable_text(reader, out.name, record, kCatalogKeys[i]); break;
+        case 3:
+            out.extra.clear();
+            read_list(reader, record, kCatalogKeys[i], [&] { out.extra.push_back(decode_catalog_extra(reader)); });
+            break;
+        default: read_text_list(reader, out.genres, record, kCatalogKeys[i]); break;
+        }
+    });
+    require(reader, seen, record, kCatalogKeys, 0);
+    require(reader, seen, record, kCatalogKeys, 1);
+    return out;
+}
+
+constexpr std::array<std::string_view, 3> kResourceKeys{"name", "types", "idPrefixes"};
+
+ResourceEntry decode_resource_entry(JsonReader& reader) {
+    constexpr std::string_view record = "ResourceEntry";
+    const JsonKind kind = reader.peek();
+    if (kind == JsonKind::String) return ResourceEntry{std::string(reader.string())};
+    if (kind != JsonKind::Object) {
+        if (!reader.failed()) {
+            reader.fail("ResourceEntry must be a resource name or an object with a string \"name\", not " +
+                        std::string(json_kind_name(kind)));
+        }
+        return {};
+    }
+    ResourceEntry::Detailed out;
+    const auto seen = read_record(
+        reader, record, kResourceKeys,
+        [&](std::size_t i) {
+            switch (i) {
+            case 0: read_text(reader, out.name, record, kResourceKeys[i]); break;
+            case 1: read_nullable_text_list(reader, out.types, record, kResourceKeys[i]); break;
+            default: read_nullable_text_list(reader, out.id_prefixes, record, kResourceKeys[i]); break;
+            }
+        },
+        false);
+    require(reader, seen, record, kResourceKeys, 0);
+    return ResourceEntry{std::move(out)};
+}
+
+constexpr std::array<std::string_view, 8> kManifestKeys{"id",    "name",     "version",   "description",
+                                                        "resources", "types", "catalogs", "idPrefixes"};
+
+// --------------------------------------------------------------------------------------
+// Title metadata
+
+constexpr std::array<std::string_view, 6> kPreviewKeys{"id", "type", "name", "poster", "releaseInfo", "year"};
+
+constexpr std::array<std::string_view, 13> kDetailKeys{
+    "id",     "type", "name",     "poster",  "background", "description", "releaseInfo",
+    "genres", "cast", "director", "runtime", "imdbRating", "videos"};
+
+constexpr std::array<std::string_view, 10> kVideoKeys{"id",       "title",     "name",     "season",   "episode",
+                                                      "number",   "released",  "thumbnail", "overview", "description"};
+
+// One element of "videos"; none when it is not a usable video. Never fails the document by
+// itself.
+std::optional<Video> read_video(JsonReader& reader) {
+    Video out;
+    bool has_id = false;
+    const auto field = [&](std::size_t i) {
+        switch (i) {
+        case 0:
+            if (reader.peek() == JsonKind::String) {
+                out.id.assign(reader.string());
+                has_id = true;
+            } else {
+                reader.skip();
+                has_id = false;
+            }
+            break;
+        case 1: out.title = lenient_text(reader); break;
+        case 2: out.name = lenient_text(reader); break;
+        case 3: out.season = lenient_u32(reader); break;
+        case 4: out.episode = lenient_u32(reader); break;
+        case 5: out.number = lenient_u32(reader); break;
+        case 6: out.released = lenient_text(reader); break;
+        case 7: out.thumbnail = lenient_text(reader); break;
+        case 8: out.overview = lenient_text(reader); break;
+        default: out.description = lenient_text(reader); break;
+        }
+    };
+    const JsonKind kind = reader.peek();
+    if (kind == JsonKind::Object) {
+        if (reader.begin_object()) {
+            std::string_view key;
+            while (reader.next_key(key)) {
+                const auto it = std::find(kVideoKeys.begin(), kVideoKeys.end(), key);
+                if (it == kVideoKeys.end()) {
+                    reader.skip();
+                } else {
+                    field(static_cast<std::size_t>(it - kVideoKeys.begin()));
+                }
+            }
+        }
+    } else if (kind == JsonKind::Array) {
+        if (reader.begin_array()) {
+            std::size_t index = 0;
+            while (reader.next_element()) {
+                if (index < kVideoKeys.size()) {
+                    field(index++);
+                } else {
+                    has_id = false; // more values than fields: not a video
+                    reader.skip();
+                }
+            }
+        }
+    } else {
+        reader.skip();
+    }
+    if (!has_id || reader.failed()) return std::nullopt;
+    return out;
+}
+
+// --------------------------------------------------------------------------------------
+// Streams and subtitles
+
+constexpr std::array<std::string_view, 4> kStreamKeys{"name", "title", "description", "url"};
+
+Stream decode_stream(JsonReader& reader) {
+    constexpr std::string_view record = "Stream";
+    Stream out;
+    read_record(reader, record, kStreamKeys, [&](std::size_t i) {
+        switch (i) {
+        case 0: read_nullable_text(reader, out.name, record, kStreamKeys[i]); break;
+        case 1: read_nullable_text(reader, out.title, record, kStreamKeys[i]); break;
+        case 2: read_nullable_text(reader, out.description, record, kStreamKeys[i]); break;
+        default: read_nullable_text(reader, out.url, record, kStreamKeys[i]); break;
+        }
+    });
+    return out;
+}
+
+constexpr std::array<std::string_view, 3> kSubtitleKeys{"id", "url", "lang"};
+
+Subtitle decode_subtitle(JsonReader& reader) {
+    constexpr std::string_view record = "Subtitle";
+    Subtitle out;
+    const auto seen = read_record(reader, record, kSubtitleKeys, [&](std::size_t i) {
+        switch (i) {
+        case 0: read_nullable_text(reader, out.id, record, kSubtitleKeys[i]); break;
+        case 1: read_text(reader, out.url, record, kSubtitleKeys[i]); break;
+        default: read_text(reader, out.lang, record, kSubtitleKeys[i]); break;
+        }
+    });
+    require(reader, seen, record, kSubtitleKeys, 1);
+    return out;
+}
+
+// A reply of one list field: missing gives an empty list, null and other kinds fail.
+template <class T, class Decode>
+std::vector<T> decode_reply_list(JsonReader& reader, std::string_view record, std::string_view key,
+                                 Decode&& decode) {
+    const std::array<std::string_view, 1> keys{key};
+    std::vector<T> out;
+    read_record(reader, record, keys, [&](std::size_t) {
+        out.clear();
+        read_list(reader, record, key, [&] { out.push_back(decode(reader)); });
+    });
+    return out;
+}
+
+} // namespace
+
+const std::string& ResourceEntry::name() const {
+    if (const auto* plain = std::get_if<std::string>(&value)) return *plain;
+    return std::get<Detailed>(value).name;
+}
+
+Manifest decode_manifest(JsonReader& reader) {
+    constexpr std::string_view record = "Manifest";
+    Manifest out;
+    const auto seen = read_record(reader, record, kManifestKeys, [&](std::size_t i) {
+        const std::string_view key = kManifestKeys[i];
+        switch (i) {
+        case 0: read_text(reader, out.id, record, key); break;
+        case 1: read_text(reader, out.name, record, key); break;
+        case 2: read_text(reader, out.version, record, key); break;
+        case 3: read_text(reader, out.description, record, key); break;
+        case 4:
+            out.resources.clear();
+            read_list(reader, record, key, [&] { out.resources.push_back(decode_resource_entry(reader)); });
+            break;
+        case 5: read_text_list(reader, out.types, record, key); break;
+        case 6:
+            out.catalogs.clear();
+            read_list(reader, record, key, [&] { out.catalogs.push_back(decode_manifest_catalog(reader)); });
+            break;
+        default: read_nullable_text_list(reader, out.id_prefixes, record, key); break;
+        }
+    });
+    require(reader, seen, record, kManifestKeys, 0);
+    require(reader, seen, record, kManifestKeys, 1);
+    return out;
+}
+
+MetaPreview decode_meta_preview(JsonReader& reader) {
+    constexpr std::string_view record = "MetaPreview";
+    MetaPreview out;
+    const auto seen = read_record(reader, record, kPreviewKeys, [&](std::size_t i) {
+        switch (i) {
+        case 0: read_text(reader, out.id, record, kPreviewKeys[i]); break;
+        case 1: out.type = lenient_or_empty(reader); break;
+        case 2: out.name = lenient_or_empty(reader); break;
+        case 3: out.poster = lenient_text(reader); break;
+        case 4: out.release_info = lenient_text(reader); break;
+        default:
+            if (reader.peek() == JsonKind::Null) {
+                reader.null();
+                out.year.reset();
+            } else {
+                out.year = reader.raw_value();
+            }
+            break;
+        }
+    });
+    require(reader, seen, record, kPreviewKeys, 0);
+    return out;
+}
+
+CatalogResponse decode_catalog_response(JsonReader& reader) {
+    return CatalogResponse{decode_reply_list<MetaPreview>(reader, "CatalogResponse", "metas", decode_meta_preview)};
+}
+
+std::vector<Video> lenient_videos(JsonReader& reader) {
+    std::vector<Video> out;
+    const JsonDuplicateKeys outer = reader.duplicate_keys();
+    reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
+    if (reader.peek() == JsonKind::Array) {
+        if (reader.begin_array()) {
+            while (reader.next_element()) {
+                if (auto video = read_video(reader)) out.push_back(std::move(*video));
+            }
+        }
+    } else {
+        reader.skip();
+    }
+    reader.set_duplicate_keys(outer);
+    return out;
+}
+
+MetaDetail decode_meta_detail(JsonReader& reader) {
+    constexpr std::string_view record = "MetaDetail";
+    MetaDetail out;
+    const auto seen = read_record(reader, record, kDetailKeys, [&](std::size_t i) {
+        switch (i) {
+        case 0: read_text(reader, out.id, record, kDetailKeys[i]); break;
+        case 1: out.type = lenient_or_empty(reader); break;
+        case 2: out.name = lenient_or_empty(reader); break;
+        case 3: out.poster = lenient_text(reader); break;
+        case 4: out.background = lenient_text(reader); break;
+        case 5: out.description = lenient_text(reader); break;
+        case 6: out.release_info = lenient_text(reader); break;
+        case 7: out.genres = lenient_text_list(reader); break;
+        case 8: out.cast = lenient_text_list(reader); break;
+        case 9: out.director = lenient_text_list(reader); break;
+        case 10: out.runtime = lenient_text(reader); break;
+        case 11: out.imdb_rating = lenient_text(reader); break;
+        default: out.videos = lenient_videos(reader); break;
+        }
+    });
+    require(reader, seen, record, kDetailKeys, 0);
+    return out;
+}
+
+MetaResponse decode_meta_response(JsonReader& reader) {
+    constexpr std::array<std::string_view, 1> keys{"meta"};
+    MetaResponse out;
+    read_record(reader, "MetaResponse", keys, [&](std::size_t) {
+        if (reader.peek() == JsonKind::Null) {
+            reader.null();
+            out.meta.reset();
+        } else {
+            out.meta = decode_meta_detail(reader);
+        }
+    });
+    return out;
+}
+
+StreamResponse decode_stream_response(JsonReader& reader) {
+    return StreamResponse{decode_reply_list<Stream>(reader, "StreamResponse", "streams", decode_stream)};
+}
+
+SubtitlesResponse decode_subtitles_response(JsonReader& reader) {
+    return SubtitlesResponse{decode_reply_list<Subtitle>(reader, "SubtitlesResponse", "subtitles", decode_subtitle)};
+}
+
+std::expected<Manifest, JsonError> read_manifest(std::string_view body) {
+    return read_json_document(body, decode_manifest);
+}
+
+std::expected<std::vector<MetaPreview>, JsonError> read_catalog_response(std::string_view body) {
+    auto reply = read_json_document(body, decode_catalog_response);
+    if (!reply) return std::unexpected(std::move(reply.error()));
+    return std::move(reply->metas);
+}
+
+std::expected<std::optional<MetaDetail>, JsonError> read_meta_response(std::string_view body) {
+    auto reply = read_json_document(body, decode_meta_response);
+    if (!reply) return std::unexpected(std::move(reply.error()));
+    return std::move(reply->meta);
+}
+
+std::expected<std::vector<Stream>, JsonError> read_stream_response(std::string_view body) {
+    auto reply = read_json_document(body, decode_stream_response);
+    if (!reply) return std::unexpected(std::move(reply.error()));
+    return std::move(reply->streams);
+}
+
+std::expected<std::vector<Subtitle>, JsonError> read_subtitles_response(std::string_view body) {
+    auto reply = read_json_document(body, decode_subtitles_response);
+    if (!reply) return std::unexpected(std::move(reply.error()));
+    return std::move(reply->subtitles);
+}
+
+} // namespace nortavine

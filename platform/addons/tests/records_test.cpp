@@ -1,0 +1,311 @@
+#include "nortavine/addons/records.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nortavine {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string error_of(const auto& result) {
+    return result.has_value() ? std::string("(read)") : result.error().message;
+}
+
+// ---------------------------------------------------------------------------------------
+// Manifest
+
+TEST(ReadManifest, OnlyIdAndNameGiveDefaults) {
+    const auto manifest = read_manifest(R"({"id":"org.example","name":"Example"})");
+    ASSERT_TRUE(manifest.has_value()) << json_error_text(manifest.error());
+    EXPECT_EQ(*manifest, (Manifest{.id = "org.example", .name = "Example"}));
+    EXPECT_FALSE(manifest->id_prefixes.has_value());
+}
+
+TEST(ReadManifest, ReadsEveryFieldAndSkipsUnknownKeys) {
+    const auto manifest = read_manifest(R"({
+        "id": "org.example", "name": "Example", "version": "1.2.0", "description": "Films",
+        "logo": "https://example.org/logo.png", "behaviorHints": {"configurable": true, "x": [1, {"y": null}]},
+        "resources": ["catalog", {"name": "meta", "types": ["movie"], "idPrefixes": ["tt"]}],
+        "types": ["movie", "series"],
+        "catalogs": [
+            {"type": "movie", "id": "top", "name": "Popular",
+             "extra": [{"name": "genre", "options": ["Drama", "Comedy"]}, {"name": "skip", "isRequired": false}],
+             "genres": ["Action"], "extraSupported": ["genre"]},
+            {"type": "series", "id": "all", "extra": [{"name": "search", "isRequired": true}]}
+        ],
+        "idPrefixes": []
+    })");
+    ASSERT_TRUE(manifest.has_value()) << json_error_text(manifest.error());
+    EXPECT_EQ(manifest->version, "1.2.0");
+    EXPECT_EQ(manifest->description, "Films");
+    ASSERT_EQ(manifest->resources.size(), 2u);
+    EXPECT_EQ(manifest->resources[0], ResourceEntry{"catalog"});
+    EXPECT_EQ(manifest->resources[0].detailed(), nullptr);
+    EXPECT_EQ(manifest->resources[1], (ResourceEntry{ResourceEntry::Detailed{"meta", Texts{"movie"}, Texts{"tt"}}}));
+    EXPECT_EQ(manifest->resources[1].name(), "meta");
+    EXPECT_EQ(manifest->types, (Texts{"movie", "series"}));
+    ASSERT_EQ(manifest->catalogs.size(), 2u);
+    EXPECT_EQ(manifest->catalogs[0],
+              (ManifestCatalog{"movie", "top", "Popular",
+                               {CatalogExtra{"genre", {"Drama", "Comedy"}, false}, CatalogExtra{"skip", {}, false}},
+                               {"Action"}}));
+    EXPECT_EQ(manifest->catalogs[1], (ManifestCatalog{"series", "all", std::nullopt, {{"search", {}, true}}, {}}));
+    ASSERT_TRUE(manifest->id_prefixes.has_value()); // an empty list is not absent
+    EXPECT_TRUE(manifest->id_prefixes->empty());
+}
+
+TEST(ReadManifest, NullIdPrefixesReadAsAbsent) {
+    const auto manifest = read_manifest(R"({"id":"a","name":"b","idPrefixes":null,
+        "resources":[{"name":"meta","types":null,"idPrefixes":null}],
+        "catalogs":[{"type":"movie","id":"x","name":null}]})");
+    ASSERT_TRUE(manifest.has_value()) << json_error_text(manifest.error());
+    EXPECT_FALSE(manifest->id_prefixes.has_value());
+    EXPECT_FALSE(std::get<ResourceEntry::Detailed>(manifest->resources[0].value).types.has_value());
+    EXPECT_FALSE(manifest->catalogs[0].name.has_value());
+}
+
+TEST(ReadManifest, RecordsMayBeArraysOfFieldValues) {
+    const auto manifest =
+        read_manifest(R"(["org.example", "Example", "1.0", "", ["stream"], ["movie"], [["movie", "top"]]])");
+    ASSERT_TRUE(manifest.has_value()) << json_error_text(manifest.error());
+    EXPECT_EQ(manifest->id, "org.example");
+    EXPECT_EQ(manifest->types, Texts{"movie"});
+    ASSERT_EQ(manifest->catalogs.size(), 1u);
+    EXPECT_EQ(manifest->catalogs[0].id, "top");
+    EXPECT_FALSE(manifest->id_prefixes.has_value());
+}
+
+TEST(ReadManifest, RejectsEveryBreachOfTheRules) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"name":"b"})", "missing field \"id\" in Manifest"},
+        {R"({"id":"a"})", "missing field \"name\" in Manifest"},
+        {R"({"id":null,"name":"b"})", "field \"id\" of Manifest must be a string, not null"},
+        {R"({"id":7,"name":"b"})", "field \"id\" of Manifest must be a string, not a number"},
+        {R"({"id":"a","name":"b","description":null})",
+         "field \"description\" of Manifest must be a string, not null"},
+        {R"({"id":"a","name":"b","types":null})", "field \"types\" of Manifest must be an array, not null"},
+        {R"({"id":"a","name":"b","types":["movie",1]})",
+         "field \"types\" of Manifest must be an array of strings, not a number"},
+        {R"({"id":"a","name":"b","catalogs":null})", "field \"catalogs\" of Manifest must be an array, not null"},
+        {R"({"id":"a","name":"b","catalogs":[{"type":"movie","id":"x","extra":null}]})",
+         "field \"extra\" of ManifestCatalog must be an array, not null"},
+        {R"({"id":"a","name":"b","catalogs":[{"type":"movie"}]})", "missing field \"id\" in ManifestCatalog"},
+        {R"({"id":"a","name":"b","catalogs":[{"type":"movie","id":"x","extra":[{"name":"skip","isRequired":"yes"}]}]})",
+         "field \"isRequired\" of CatalogExtra must be a boolean, not a string"},
+        {R"({"id":"a","name":"b","catalogs":[{"type":"movie","id":"x","extra":[{"options":[]}]}]})",
+         "missing field \"name\" in CatalogExtra"},
+        {R"({"id":"a","name":"b","resources":[3]})",
+         "ResourceEntry must be a resource name or an object with a string \"name\", not a number"},
+        {R"({"id":"a","name":"b","resources":[["meta"]]})",
+         "ResourceEntry must be a resource name or an object with a string \"name\", not an array"},
+        {R"({"id":"a","name":"b","resources":[{"types":["movie"]}]})", "missing field \"name\" in ResourceEntry"},
+        {R"({"id":"a","name":"b","resources":[{"name":"meta","types":"movie"}]})",
+         "field \"types\" of ResourceEntry must be an array, not a string"},
+        {R"({"id":"a","name":"b","id":"c"})", "repeated key"},
+        {R"({"id":"a","name":"b","logo":{"u":1,"u":2}})", "repeated key"},
+        {R"({"id":"a","name":"b"} x)", "unexpected data after the JSON value"},
+        {R"(["a","b","","",[],[],[],null,"extra"])", "Manifest has more values than fields"},
+        {R"("a")", "Manifest must be an object or an array, not a string"},
+    };
+    for (const auto& [json, message] : cases) {
+        EXPECT_EQ(error_of(read_manifest(json)), message) << json;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Catalogue and meta replies
+
+TEST(ReadCatalogResponse, ReadsPreviewsLeniently) {
+    const auto metas = read_catalog_response(R"({"metas":[
+        {"id":"tt0133093","type":"movie","name":"The Matrix","poster":"https://img/p.jpg","releaseInfo":"1999",
+         "year":1999,"genres":["Action"]},
+        {"id":"tt1","name":1917,"poster":"","year":"2001-2004"},
+        {"id":"tt2","type":null,"name":{"a":1},"year":null,"releaseInfo":7.5},
+        ["tt3","series","Array Form"]
+    ],"hasMore":true})");
+    ASSERT_TRUE(metas.has_value()) << json_error_text(metas.error());
+    ASSERT_EQ(metas->size(), 4u);
+    EXPECT_EQ((*metas)[0], (MetaPreview{"tt0133093", "movie", "The Matrix", "https://img/p.jpg", "1999",
+                                        JsonRawValue{JsonKind::Number, "1999"}}));
+    EXPECT_EQ((*metas)[1], (MetaPreview{"tt1", "", "1917", "", std::nullopt,
+                                        JsonRawValue{JsonKind::String, R"("2001-2004")"}}));
+    EXPECT_EQ((*metas)[2], (MetaPreview{"tt2", "", "", std::nullopt, "7.5", std::nullopt}));
+    EXPECT_EQ((*metas)[3], (MetaPreview{"tt3", "series", "Array Form"}));
+}
+
+TEST(ReadCatalogResponse, EmptyObjectIsAnEmptyPageAndFaultsFailTheWholePage) {
+    const auto empty = read_catalog_response("{}");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"metas":null})", "field \"metas\" of CatalogResponse must be an array, not null"},
+        {R"({"metas":{}})", "field \"metas\" of CatalogResponse must be an array, not an object"},
+        {R"({"metas":[{"id":"tt1"},{"name":"x"}]})", "missing field \"id\" in MetaPreview"},
+        {R"({"metas":[{"id":"tt1"},{"id":603}]})", "field \"id\" of MetaPreview must be a string, not a number"},
+        {R"({"metas":[{"id":"tt1","name":"a","name":"b"}]})", "repeated key"},
+        {R"({"metas":[{"id":"tt1"}],"metas":[]})", "repeated key"},
+        {R"({"metas":[{"id":"tt1","poster":"\ud800"}]})", "invalid UTF-8 in string: unpaired surrogate"},
+        {R"({"metas":[{"id":"tt1"}])", "malformed JSON: unexpected end of document"},
+    };
+    for (const auto& [json, message] : cases) {
+        EXPECT_EQ(error_of(read_catalog_response(json)), message) << json;
+    }
+}
+
+TEST(ReadMetaResponse, MissingOrNullMetaGivesNothing) {
+    for (const std::string json : {"{}", R"({"meta":null})", R"({"other":1})"}) {
+        const auto meta = read_meta_response(json);
+        ASSERT_TRUE(meta.has_value()) << json;
+        EXPECT_FALSE(meta->has_value()) << json;
+    }
+    EXPECT_EQ(error_of(read_meta_response(R"({"meta":"tt1"})")),
+              "MetaDetail must be an object or an array, not a string");
+    EXPECT_EQ(error_of(read_meta_response(R"({"meta":{"name":"x"}})")), "missing field \"id\" in MetaDetail");
+    EXPECT_EQ(error_of(read_meta_response(R"({"meta":{"id":"tt1","cast":[],"cast":[]}})")), "repeated key");
+}
+
+TEST(ReadMetaResponse, ReadsDetailsLeniently) {
+    const auto meta = read_meta_response(R"({"meta":{
+        "id":"tt0944947","type":"series","name":"Thrones","year":"2011",
+        "poster":"p","background":"b","description":"d","releaseInfo":"2011-2019",
+        "genres":"Drama","cast":["Emilia",null,5,{"x":1}],"director":{"name":"x"},
+        "runtime":120.0,"imdbRating":7.5
+    }})");
+    ASSERT_TRUE(meta.has_value()) << json_error_text(meta.error());
+    ASSERT_TRUE(meta->has_value());
+    const MetaDetail& detail = **meta;
+    EXPECT_EQ(detail.name, "Thrones");
+    EXPECT_EQ(detail.release_info, "2011-2019");
+    EXPECT_EQ(detail.genres, Texts{"Drama"});
+    EXPECT_EQ(detail.cast, (Texts{"Emilia", "5"}));
+    EXPECT_TRUE(detail.director.empty());
+    EXPECT_EQ(detail.runtime, "120.0");
+    EXPECT_EQ(detail.imdb_rating, "7.5");
+    EXPECT_TRUE(detail.videos.empty());
+
+    const auto numeric = read_meta_response(R"({"meta":{"id":"tt1","runtime":120,"imdbRating":"7.5"}})");
+    ASSERT_TRUE(numeric.has_value() && numeric->has_value());
+    EXPECT_EQ((*numeric)->runtime, "120");
+    EXPECT_EQ((*numeric)->imdb_rating, "7.5");
+}
+
+TEST(ReadMetaResponse, VideosKeepOnlyUsableEpisodes) {
+    const auto meta = read_meta_response(R"({"meta":{"id":"tt1","videos":[
+        {"id":"tt1:1:1","title":"Pilot","season":1,"episode":"1","released":"2019-05-19T00:00:00.000Z",
+         "thumbnail":"t","overview":"o","description":"d","number":1},
+        5,
+        {"title":"no id","season":1},
+        {"id":7,"season":1},
+        {"id":"tt1:1:2","id":8},
+        {"id":"a","season":" 2 ","number":"+3","episode":"-1","title":null},
+        {"id":"b","season":"2.5","episode":4294967296,"number":3.9,"name":7},
+        {"id":"c","season":1,"season":2,"extra":{"k":1,"k":2}},
+        ["d", "Array", null, 3, 4],
+        ["e", null, null, null, null, null, null, null, null, null, "too many"]
+    ]}})");
+    ASSERT_TRUE(meta.has_value()) << json_error_text(meta.error());
+    ASSERT_TRUE(meta->has_value());
+    const auto& videos = (*meta)->videos;
+    ASSERT_EQ(videos.size(), 5u);
+    EXPECT_EQ(videos[0], (Video{"tt1:1:1", "Pilot", std::nullopt, 1u, 1u, 1u, "2019-05-19T00:00:00.000Z", "t", "o",
+                                "d"}));
+    EXPECT_EQ(videos[1], (Video{.id = "a", .season = 2u, .number = 3u}));
+    EXPECT_EQ(videos[2], (Video{.id = "b", .name = "7", .number = 3u}));
+    EXPECT_EQ(videos[3], (Video{.id = "c", .season = 2u})); // repeated keys take their last value
+    EXPECT_EQ(videos[4], (Video{.id = "d", .title = "Array", .season = 3u, .episode = 4u}));
+}
+
+TEST(ReadMetaResponse, VideosOfAnotherKindGiveAnEmptyListButMalformedJsonStillFails) {
+    for (const std::string videos : {R"({"a":1})", R"("ep")", "null", "3"}) {
+        const auto meta = read_meta_response(R"({"meta":{"id":"tt1","videos":)" + videos + "}}");
+        ASSERT_TRUE(meta.has_value() && meta->has_value()) << videos;
+        EXPECT_TRUE((*meta)->videos.empty()) << videos;
+    }
+    EXPECT_FALSE(read_meta_response(R"({"meta":{"id":"tt1","videos":[{"id":"x","season":01}]}})").has_value());
+    // Keys after "videos" are checked for repeats again.
+    EXPECT_EQ(error_of(read_meta_response(R"({"meta":{"id":"tt1","videos":[],"name":"a","name":"b"}})")),
+              "repeated key");
+}
+
+// ---------------------------------------------------------------------------------------
+// Streams and subtitles
+
+TEST(ReadStreamResponse, ReadsStreamsStrictly) {
+    const auto streams = read_stream_response(R"({"streams":[
+        {},
+        {"name":"HD","title":null,"description":"d","url":"https://v/1.mkv","behaviorHints":{"a":1}},
+        [null, "t"]
+    ]})");
+    ASSERT_TRUE(streams.has_value()) << json_error_text(streams.error());
+    EXPECT_EQ(*streams, (std::vector<Stream>{Stream{}, Stream{"HD", std::nullopt, "d", "https://v/1.mkv"},
+                                             Stream{std::nullopt, "t", std::nullopt, std::nullopt}}));
+    const auto empty = read_stream_response("{}");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"streams":null})", "field \"streams\" of StreamResponse must be an array, not null"},
+        {R"({"streams":[{"title":5}]})", "field \"title\" of Stream must be a string or null, not a number"},
+        {R"({"streams":["https://v/1.mkv"]})", "Stream must be an object or an array, not a string"},
+        {R"({"streams":[],"streams":[]})", "repeated key"},
+        {R"({"streams":[{"url":"a","url":"b"}]})", "repeated key"},
+    };
+    for (const auto& [json, message] : cases) {
+        EXPECT_EQ(error_of(read_stream_response(json)), message) << json;
+    }
+}
+
+TEST(ReadSubtitlesResponse, ReadsSubtitlesStrictly) {
+    const auto subtitles = read_subtitles_response(R"({"subtitles":[
+        {"url":"https://s/1.srt"},
+        {"id":null,"url":"https://s/2.srt","lang":"eng"},
+        {"id":"3","url":"https://s/3.srt","lang":"por"}
+    ]})");
+    ASSERT_TRUE(subtitles.has_value()) << json_error_text(subtitles.error());
+    EXPECT_EQ(*subtitles, (std::vector<Subtitle>{{std::nullopt, "https://s/1.srt", ""},
+                                                 {std::nullopt, "https://s/2.srt", "eng"},
+                                                 {"3", "https://s/3.srt", "por"}}));
+    const auto empty = read_subtitles_response("{}");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"subtitles":null})", "field \"subtitles\" of SubtitlesResponse must be an array, not null"},
+        {R"({"subtitles":[{"url":"a"},{"lang":"eng"}]})", "missing field \"url\" in Subtitle"},
+        {R"({"subtitles":[{"url":"a","lang":null}]})", "field \"lang\" of Subtitle must be a string, not null"},
+        {R"({"subtitles":[{"url":null}]})", "field \"url\" of Subtitle must be a string, not null"},
+        {R"({"subtitles":[{"url":"a","id":1}]})", "field \"id\" of Subtitle must be a string or null, not a number"},
+        {R"({"subtitles":[{"url":"a","url":"b"}]})", "repeated key"},
+    };
+    for (const auto& [json, message] : cases) {
+        EXPECT_EQ(error_of(read_subtitles_response(json)), message) << json;
+    }
+}
+
+TEST(DecodeManifest, ReadsAManifestInsideALargerDocumentWithRepeatsAllowed) {
+    const auto manifest = read_json_document(
+        R"({"transportUrl":"https://a.example/manifest.json","manifest":{"id":"x","name":"old","name":"new","types":["a"],"types":["movie"]}})",
+        [](JsonReader& reader) {
+            Manifest out;
+            std::string_view key;
+            reader.begin_object();
+            while (reader.next_key(key)) {
+                if (key != "manifest") continue;
+                reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
+                out = decode_manifest(reader);
+                reader.set_duplicate_keys(JsonDuplicateKeys::Fail);
+            }
+            return out;
+        });
+    ASSERT_TRUE(manifest.has_value()) << json_error_text(manifest.error());
+    EXPECT_EQ(manifest->name, "new");
+    EXPECT_EQ(manifest->types, Texts{"movie"});
+}
+
+} // namespace
+} // namespace nortavine

@@ -1,0 +1,565 @@
+#include "nortavine/json/strict.hpp"
+
+#include "utf8.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+namespace nortavine {
+
+namespace {
+
+// Objects with more keys than this check repeats through a hash set instead of a scan.
+constexpr std::size_t kLinearKeyLimit = 24;
+
+std::optional<JsonKind> kind_of(char c) {
+    switch (c) {
+    case '{': return JsonKind::Object;
+    case '[': return JsonKind::Array;
+    case '"': return JsonKind::String;
+    case 't':
+    case 'f': return JsonKind::Boolean;
+    case 'n': return JsonKind::Null;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return JsonKind::Number;
+    default: return std::nullopt;
+    }
+}
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Eight bytes at a time: true when none of them is '"', '\\', a control character or
+// a non-ASCII byte.
+bool plain_block(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t quote = has_zero(w ^ (ones * '"'));
+    const std::uint64_t backslash = has_zero(w ^ (ones * '\\'));
+    const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
+    return ((quote | backslash | control | (w & highs))) == 0;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string kind_mismatch(JsonKind wanted, std::optional<JsonKind> found) {
+    std::string text = "expected ";
+    text += json_kind_name(wanted);
+    text += ", found ";
+    text += found ? json_kind_name(*found) : std::string_view("malformed JSON");
+    return text;
+}
+
+} // namespace
+
+struct JsonReader::Frame {
+    bool object = false;
+    bool first = true;
+    bool check_duplicates = true;
+    std::uint32_t key_start = 0;
+    std::uint32_t owned_start = 0;
+    std::unique_ptr<std::unordered_set<std::string_view>> key_set;
+};
+
+std::string_view json_kind_name(JsonKind kind) {
+    switch (kind) {
+    case JsonKind::Null: return "null";
+    case JsonKind::Boolean: return "a boolean";
+    case JsonKind::Number: return "a number";
+    case JsonKind::String: return "a string";
+    case JsonKind::Array: return "an array";
+    case JsonKind::Object: return "an object";
+    }
+    return "a value";
+}
+
+std::string json_error_text(const JsonError& error) {
+    return error.message + " at line " + std::to_string(error.line) + ", column " + std::to_string(error.column);
+}
+
+JsonReader::JsonReader(std::string_view document)
+    : begin_(document.data()), cur_(document.data()), end_(document.data() + document.size()) {}
+
+JsonReader::~JsonReader() = default;
+
+void JsonReader::fail(std::string_view message) { fail_at(cur_, message); }
+
+void JsonReader::fail_at(const char* at, std::string_view message) {
+    if (failed_) return;
+    failed_ = true;
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+    for (const char* p = begin_; p < at && p < end_; ++p) {
+        if (*p == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    error_ = JsonError{std::string(message), line, column};
+}
+
+bool JsonReader::skip_space() {
+    while (cur_ < end_ && is_space(*cur_)) ++cur_;
+    return cur_ < end_;
+}
+
+bool JsonReader::consume_value() {
+    if (failed_) return false;
+    pending_ = false;
+    if (!skip_space()) {
+        fail("malformed JSON: unexpected end of document");
+        return false;
+    }
+    if (depth_ == 0) {
+        if (top_read_) {
+            fail("unexpected data after the JSON value");
+            return false;
+        }
+        top_read_ = true;
+    }
+    return true;
+}
+
+bool JsonReader::expect_kind(JsonKind kind) {
+    if (!consume_value()) return false;
+    const auto found = kind_of(*cur_);
+    if (found == kind) return true;
+    fail(found ? kind_mismatch(kind, found) : std::string("malformed JSON: unexpected character"));
+    return false;
+}
+
+JsonKind JsonReader::peek() {
+    if (failed_) return JsonKind::Null;
+    if (!skip_space()) {
+        fail("malformed JSON: unexpected end of document");
+        return JsonKind::Null;
+    }
+    if (const auto kind = kind_of(*cur_)) return *kind;
+    fail("malformed JSON: unexpected character");
+    return JsonKind::Null;
+}
+
+bool JsonReader::scan_literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - cur_) < word.size() || std::memcmp(cur_, word.data(), word.size()) != 0) {
+        fail("malformed JSON: invalid literal");
+        return false;
+    }
+    cur_ += word.size();
+    return true;
+}
+
+void JsonReader::null() {
+    if (expect_kind(JsonKind::Null)) scan_literal("null");
+}
+
+bool JsonReader::boolean() {
+    if (!expect_kind(JsonKind::Boolean)) return false;
+    if (*cur_ == 't') return scan_literal("true");
+    scan_literal("false");
+    return false;
+}
+
+bool JsonReader::scan_number(JsonNumber& out) {
+    const char* p = cur_;
+    if (*p == '-') ++p;
+    if (p < end_ && *p == '0') {
+        ++p;
+        if (p < end_ && is_digit(*p)) {
+            fail_at(p, "malformed JSON: invalid number");
+            return false;
+        }
+    } else if (p < end_ && is_digit(*p)) {
+        while (p < end_ && is_digit(*p)) ++p;
+    } else {
+        fail_at(p, "malformed JSON: invalid number");
+        return false;
+    }
+    bool integer = true;
+    if (p < end_ && *p == '.') {
+        ++p;
+        integer = false;
+        if (p >= end_ || !is_digit(*p)) {
+            fail_at(p, "malformed JSON: invalid number");
+            return false;
+        }
+        while (p < end_ && is_digit(*p)) ++p;
+    }
+    if (p < end_ && (*p == 'e' || *p == 'E')) {
+        ++p;
+        integer = false;
+        if (p < end_ && (*p == '+' || *p == '-')) ++p;
+        if (p >= end_ || !is_digit(*p)) {
+            fail_at(p, "malformed JSON: invalid number");
+            return false;
+        }
+        while (p < end_ && is_digit(*p)) ++p;
+    }
+    out = JsonNumber{std::string_view(cur_, static_cast<std::size_t>(p - cur_)), integer};
+    cur_ = p;
+    return true;
+}
+
+JsonNumber JsonReader::number() {
+    JsonNumber out;
+    if (expect_kind(JsonKind::Number)) scan_number(out);
+    return out;
+}
+
+bool JsonReader::scan_string(std::string_view& out, bool key) {
+    const char* p = cur_ + 1;
+    const char* const start = p;
+    // Plain run: no escapes, so the text is a view into the document.
+    for (;;) {
+        while (end_ - p >= 8 && plain_block(p)) p += 8;
+        if (p >= end_) {
+            fail_at(p, "malformed JSON: unterminated string");
+            return false;
+        }
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"') {
+            out = std::string_view(start, static_cast<std::size_t>(p - start));
+            cur_ = p + 1;
+            return true;
+        }
+        if (c == '\\') break;
+        if (c < 0x20) {
+            fail_at(p, "malformed JSON: control character in string");
+            return false;
+        }
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        const std::size_t n = utf8_sequence_length(p, end_);
+        if (n == 0) {
+            fail_at(p, "invalid UTF-8 in string");
+            return false;
+        }
+        p += n;
+    }
+
+    // Escapes: decode into a buffer of our own.
+    std::string owned;
+    std::string& buffer = key ? owned : scratch_;
+    buffer.assign(start, p);
+    for (;;) {
+        const char* run = p;
+        while (end_ - p >= 8 && plain_block(p)) p += 8;
+        while (p < end_) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            if (c < 0x80) {
+                ++p;
+                continue;
+            }
+            const std::size_t n = utf8_sequence_length(p, end_);
+            if (n == 0) {
+                fail_at(p, "invalid UTF-8 in string");
+                return false;
+            }
+            p += n;
+        }
+        buffer.append(run, p);
+        if (p >= end_) {
+            fail_at(p, "malformed JSON: unterminated string");
+            return false;
+        }
+        const char c = *p;
+        if (c == '"') {
+            cur_ = p + 1;
+            break;
+        }
+        if (c != '\\') {
+            fail_at(p, "malformed JSON: control character in string");
+            return false;
+        }
+        const char* escape = p;
+        ++p;
+        if (p >= end_) {
+            fail_at(p, "malformed JSON: unterminated string");
+            return false;
+        }
+        switch (*p) {
+        case '"': buffer.push_back('"'); break;
+        case '\\': buffer.push_back('\\'); break;
+        case '/': buffer.push_back('/'); break;
+        case 'b': buffer.push_back('\b'); break;
+        case 'f': buffer.push_back('\f'); break;
+        case 'n': buffer.push_back('\n'); break;
+        case 'r': buffer.push_back('\r'); break;
+        case 't': buffer.push_back('\t'); break;
+        case 'u': {
+            const auto read_hex4 = [&](const char* at) -> int {
+                if (end_ - at < 4) return -1;
+                int value = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int digit = hex_value(at[i]);
+                    if (digit < 0) return -1;
+                    value = value * 16 + digit;
+                }
+                return value;
+            };
+            const int unit = read_hex4(p + 1);
+            if (unit < 0) {
+                fail_at(escape, "malformed JSON: invalid escape");
+                return false;
+            }
+            p += 4;
+            char32_t code = static_cast<char32_t>(unit);
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                const int low = (end_ - p >= 3 && p[1] == '\\' && p[2] == 'u') ? read_hex4(p + 3) : -1;
+                if (low < 0xDC00 || low > 0xDFFF) {
+                    fail_at(escape, "invalid UTF-8 in string: unpaired surrogate");
+                    return false;
+                }
+                p += 6;
+                code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+            } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                fail_at(escape, "invalid UTF-8 in string: unpaired surrogate");
+                return false;
+            }
+            append_utf8(buffer, code);
+            break;
+        }
+        default: fail_at(escape, "malformed JSON: invalid escape"); return false;
+        }
+        ++p;
+    }
+    if (key) {
+        owned_keys_.push_back(std::make_unique<std::string>(std::move(owned)));
+        out = *owned_keys_.back();
+    } else {
+        out = scratch_;
+    }
+    return true;
+}
+
+std::string_view JsonReader::string() {
+    std::string_view out;
+    if (expect_kind(JsonKind::String)) scan_string(out, false);
+    return out;
+}
+
+bool JsonReader::open(char bracket) {
+    if (!expect_kind(bracket == '{' ? JsonKind::Object : JsonKind::Array)) return false;
+    if (depth_ >= kJsonMaxDepth) {
+        fail("nesting deeper than 127 levels");
+        return false;
+    }
+    if (!frames_) frames_ = std::make_unique<Frame[]>(kJsonMaxDepth);
+    Frame& frame = frames_[depth_++];
+    frame.object = bracket == '{';
+    frame.first = true;
+    frame.check_duplicates = duplicates_ == JsonDuplicateKeys::Fail;
+    frame.key_start = static_cast<std::uint32_t>(keys_.size());
+    frame.owned_start = static_cast<std::uint32_t>(owned_keys_.size());
+    frame.key_set.reset();
+    ++cur_;
+    return true;
+}
+
+void JsonReader::close() {
+    Frame& frame = frames_[--depth_];
+    keys_.resize(frame.key_start);
+    owned_keys_.resize(frame.owned_start);
+    frame.key_set.reset();
+}
+
+bool JsonReader::begin_object() { return open('{'); }
+bool JsonReader::begin_array() { return open('['); }
+
+bool JsonReader::remember_key(std::string_view key) {
+    Frame& frame = frames_[depth_ - 1];
+    const std::size_t count = keys_.size() - frame.key_start;
+    if (frame.key_set) {
+        if (!frame.key_set->insert(key).second) return false;
+    } else if (count < kLinearKeyLimit) {
+        const auto first = keys_.begin() + frame.key_start;
+        if (std::find(first, keys_.end(), key) != keys_.end()) return false;
+    } else {
+        frame.key_set = std::make_unique<std::unordered_set<std::string_view>>(keys_.begin() + frame.key_start,
+                                                                               keys_.end());
+        if (!frame.key_set->insert(key).second) return false;
+    }
+    keys_.push_back(key);
+    return true;
+}
+
+bool JsonReader::next_key(std::string_view& key) {
+    if (pending_) skip();
+    if (failed_) return false;
+    if (depth_ == 0 || !frames_[depth_ - 1].object) {
+        fail("no object is open");
+        return false;
+    }
+    Frame& frame = frames_[depth_ - 1];
+    if (!skip_space()) {
+        fail("malformed JSON: unexpected end of document");
+        return false;
+    }
+    if (*cur_ == '}') {
+        ++cur_;
+        close();
+        return false;
+    }
+    if (frame.first) {
+        frame.first = false;
+    } else {
+        if (*cur_ != ',') {
+            fail("malformed JSON: expected ',' or '}'");
+            return false;
+        }
+        ++cur_;
+        if (!skip_space()) {
+            fail("malformed JSON: unexpected end of document");
+            return false;
+        }
+    }
+    if (*cur_ != '"') {
+        fail("malformed JSON: expected a key");
+        return false;
+    }
+    const char* key_at = cur_;
+    if (!scan_string(key, true)) return false;
+    if (frame.check_duplicates && !remember_key(key)) {
+        fail_at(key_at, "repeated key");
+        return false;
+    }
+    if (!skip_space() || *cur_ != ':') {
+        fail("malformed JSON: expected ':'");
+        return false;
+    }
+    ++cur_;
+    pending_ = true;
+    return true;
+}
+
+bool JsonReader::next_element() {
+    if (pending_) skip();
+    if (failed_) return false;
+    if (depth_ == 0 || frames_[depth_ - 1].object) {
+        fail("no array is open");
+        return false;
+    }
+    Frame& frame = frames_[depth_ - 1];
+    if (!skip_space()) {
+        fail("malformed JSON: unexpected end of document");
+        return false;
+    }
+    if (*cur_ == ']') {
+        ++cur_;
+        close();
+        return false;
+    }
+    if (frame.first) {
+        frame.first = false;
+    } else {
+        if (*cur_ != ',') {
+            fail("malformed JSON: expected ',' or ']'");
+            return false;
+        }
+        ++cur_;
+    }
+    pending_ = true;
+    return true;
+}
+
+void JsonReader::leave() {
+    if (failed_ || depth_ == 0) return;
+    if (frames_[depth_ - 1].object) {
+        std::string_view key;
+        while (next_key(key)) {
+        }
+    } else {
+        while (next_element()) {
+        }
+    }
+}
+
+void JsonReader::skip() {
+    switch (peek()) {
+    case JsonKind::Object:
+        if (begin_object()) {
+            std::string_view key;
+            while (next_key(key)) skip();
+        }
+        break;
+    case JsonKind::Array:
+        if (begin_array()) {
+            while (next_element()) skip();
+        }
+        break;
+    case JsonKind::String: (void)string(); break;
+    case JsonKind::Number: (void)number(); break;
+    case JsonKind::Boolean: (void)boolean(); break;
+    case JsonKind::Null:
+        if (!failed_) null();
+        break;
+    }
+}
+
+std::string_view JsonReader::raw() {
+    if (failed_) return {};
+    (void)peek();
+    const char* start = cur_;
+    skip();
+    if (failed_) return {};
+    return std::string_view(start, static_cast<std::size_t>(cur_ - start));
+}
+
+JsonRawValue JsonReader::raw_value() {
+    const JsonKind kind = peek();
+    const std::string_view text = raw();
+    return JsonRawValue{kind, std::string(text)};
+}
+
+bool JsonReader::finish() {
+    if (failed_) return false;
+    if (depth_ != 0 || !top_read_) {
+        fail("malformed JSON: unexpected end of document");
+        return false;
+    }
+    if (skip_space()) fail("unexpected data after the JSON value");
+    return !failed_;
+}
+
+} // namespace nortavine

@@ -1,0 +1,249 @@
+#include "nortavine/json/strict.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nortavine {
+namespace {
+
+std::expected<bool, JsonError> skim(std::string_view document) {
+    return read_json_document(document, [](JsonReader& reader) {
+        reader.skip();
+        return true;
+    });
+}
+
+std::string nested(std::size_t depth, char open, char close) {
+    return std::string(depth, open) + std::string(depth, close);
+}
+
+std::string nested_objects(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "{\"a\":";
+    text += "1";
+    text += std::string(depth, '}');
+    return text;
+}
+
+TEST(JsonReader, AcceptsWellFormedDocumentsWhenSkipping) {
+    const std::vector<std::string> documents = {
+        "{}",
+        " [ ] \r\n\t",
+        "null",
+        "-0.5e+10",
+        R"({"a":[1,2,{"b":null}],"c":"\u00e9\ud83d\ude00\n","d":true,"e":false})",
+        "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
+        R"({"a":{"k":1},"b":{"k":2}})", // the same key in sibling objects
+        R"({"a":1,"A":2})",             // keys are compared byte for byte
+    };
+    for (const auto& document : documents) {
+        const auto result = skim(document);
+        EXPECT_TRUE(result.has_value()) << document << ": " << json_error_text(result.error());
+    }
+}
+
+TEST(JsonReader, RejectsMalformedDocumentsEvenWhenSkipping) {
+    const std::vector<std::string> documents = {
+        "",
+        "   ",
+        "{",
+        "[1,]",
+        R"({"a":1,})",
+        R"({"a" 1})",
+        R"({1:2})",
+        "[1 2]",
+        "01",
+        "1.",
+        "1e",
+        "-",
+        "+1",
+        ".5",
+        "NaN",
+        "tru",
+        "nul",
+        "nulll",
+        "\"abc",
+        std::string("\"a\x01\""),
+        R"("\x")",
+        R"("\u12")",
+        R"("\ud800")",          // lone high surrogate
+        R"("\udc00")",          // lone low surrogate
+        R"("\ud800\u0041")",    // high surrogate followed by a non-surrogate
+        "\"\xC0\x80\"",         // overlong
+        "\"\xED\xA0\x80\"",     // encoded surrogate
+        "\"\xF4\x90\x80\x80\"", // above U+10FFFF
+        "\"\xE2\x82\"",         // cut short
+        "\"\x80\"",             // stray continuation byte
+        "{} x",
+        "{}{}",
+        "[1]]",
+        "\xEF\xBB\xBF{}", // a byte order mark is not white space
+        "[1]\f",          // nor is a form feed
+        R"({"a":1,"a":2})",
+        R"({"x":{"a":1,"b":{},"a":3}})", // repeated key inside a skipped value
+        R"({"a":1,"\u0061":2})",         // the same key once escaped
+    };
+    for (const auto& document : documents) {
+        EXPECT_FALSE(skim(document).has_value()) << document;
+    }
+}
+
+TEST(JsonReader, RepeatedKeysAreFoundInLargeObjects) {
+    std::string document = "{";
+    for (int i = 0; i < 200; ++i) document += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    EXPECT_TRUE(skim(document + "\"last\":0}").has_value());
+    const auto repeated = skim(document + "\"k7\":0}");
+    ASSERT_FALSE(repeated.has_value());
+    EXPECT_EQ(repeated.error().message, "repeated key");
+}
+
+TEST(JsonReader, LastWinsAllowsRepeatedKeysInObjectsOpenedUnderIt) {
+    const auto keys = read_json_document(R"({"outer":{"a":1,"a":2}})", [](JsonReader& reader) {
+        std::vector<std::string> seen;
+        std::string_view key;
+        reader.begin_object();
+        while (reader.next_key(key)) {
+            reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
+            reader.begin_object();
+            std::string_view inner;
+            while (reader.next_key(inner)) seen.emplace_back(inner);
+            reader.set_duplicate_keys(JsonDuplicateKeys::Fail);
+        }
+        return seen;
+    });
+    ASSERT_TRUE(keys.has_value());
+    EXPECT_EQ(*keys, (std::vector<std::string>{"a", "a"}));
+}
+
+TEST(JsonReader, NestingIsCappedAt127Levels) {
+    EXPECT_TRUE(skim(nested(127, '[', ']')).has_value());
+    EXPECT_TRUE(skim(nested_objects(127)).has_value());
+    const auto too_deep = skim(nested(128, '[', ']'));
+    ASSERT_FALSE(too_deep.has_value());
+    EXPECT_EQ(too_deep.error().message, "nesting deeper than 127 levels");
+    EXPECT_EQ(too_deep.error().column, 128u);
+    EXPECT_FALSE(skim(nested_objects(128)).has_value());
+    // A hostile depth fails at the cap instead of exhausting the stack.
+    EXPECT_FALSE(skim(nested(1'000'000, '[', ']')).has_value());
+}
+
+TEST(JsonReader, ErrorsCarryLineAndColumnInCharacters) {
+    const auto literal = skim("{\n  \"a\": tru\n}");
+    ASSERT_FALSE(literal.has_value());
+    EXPECT_EQ(literal.error().line, 2u);
+    EXPECT_EQ(literal.error().column, 8u);
+    EXPECT_EQ(json_error_text(literal.error()), "malformed JSON: invalid literal at line 2, column 8");
+
+    const auto after_accent = skim("[\"\xC3\xA9\", x]");
+    ASSERT_FALSE(after_accent.has_value());
+    EXPECT_EQ(after_accent.error().line, 1u);
+    EXPECT_EQ(after_accent.error().column, 7u);
+
+    const auto trailing = skim("{}\n\n  5");
+    ASSERT_FALSE(trailing.has_value());
+    EXPECT_EQ(trailing.error().message, "unexpected data after the JSON value");
+    EXPECT_EQ(trailing.error().line, 3u);
+    EXPECT_EQ(trailing.error().column, 3u);
+}
+
+TEST(JsonReader, DecodesStringsAndKeepsEscapedKeysWhileValuesAreRead) {
+    const auto result = read_json_document(R"({"\u006ea\u006de":"a\"b\\c\/d\b\f\n\r\t\u00e9\ud83d\ude00","plain":"x"})",
+                                           [](JsonReader& reader) {
+                                               std::vector<std::pair<std::string, std::string>> out;
+                                               std::string_view key;
+                                               reader.begin_object();
+                                               while (reader.next_key(key)) {
+                                                   // The key view outlives the decoding of its value.
+                                                   std::string value(reader.string());
+                                                   out.emplace_back(std::string(key), std::move(value));
+                                               }
+                                               return out;
+                                           });
+    ASSERT_TRUE(result.has_value()) << json_error_text(result.error());
+    ASSERT_EQ(result->size(), 2u);
+    EXPECT_EQ((*result)[0].first, "name");
+    EXPECT_EQ((*result)[0].second, "a\"b\\c/d\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ((*result)[1].first, "plain");
+    const auto nul = read_json_document(R"("a\u0000b")", [](JsonReader& r) { return std::string(r.string()); });
+    ASSERT_TRUE(nul.has_value());
+    EXPECT_EQ(*nul, std::string("a\0b", 3));
+}
+
+TEST(JsonReader, WrongKindsFailWithBothKindsNamed) {
+    const auto result = read_json_document(R"({"a":5})", [](JsonReader& reader) {
+        std::string_view key;
+        reader.begin_object();
+        while (reader.next_key(key)) (void)reader.string();
+        return 0;
+    });
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "expected a string, found a number");
+    EXPECT_EQ(result.error().column, 6u);
+}
+
+TEST(JsonReader, UnreadValuesAreSkippedAndRawTextIsExact) {
+    const auto result = read_json_document(R"({"skip":{"x":[1,2]}, "keep" : [ 1, {"y":"z"} ] ,"n":-1.5e3})",
+                                           [](JsonReader& reader) {
+                                               std::vector<std::string> out;
+                                               std::string_view key;
+                                               reader.begin_object();
+                                               while (reader.next_key(key)) {
+                                                   if (key == "keep") out.emplace_back(reader.raw());
+                                                   if (key == "n") {
+                                                       const JsonNumber n = reader.number();
+                                                       out.emplace_back(n.text);
+                                                       out.push_back(n.integer ? "int" : "float");
+                                                   }
+                                               }
+                                               return out;
+                                           });
+    ASSERT_TRUE(result.has_value()) << json_error_text(result.error());
+    EXPECT_EQ(*result, (std::vector<std::string>{R"([ 1, {"y":"z"} ])", "-1.5e3", "float"}));
+}
+
+TEST(JsonReader, LeaveSkipsTheRestOfTheInnermostContainer) {
+    const auto result = read_json_document(R"([[1,2,3],{"a":1,"b":[{}]},7])", [](JsonReader& reader) {
+        std::vector<std::int64_t> out;
+        reader.begin_array();
+        reader.next_element();
+        reader.begin_array();
+        reader.next_element();
+        out.push_back(*reader.number().to_int64());
+        reader.leave();
+        reader.next_element();
+        reader.begin_object();
+        reader.leave();
+        reader.next_element();
+        out.push_back(*reader.number().to_int64());
+        out.push_back(reader.next_element() ? 1 : 0);
+        return out;
+    });
+    ASSERT_TRUE(result.has_value()) << json_error_text(result.error());
+    EXPECT_EQ(*result, (std::vector<std::int64_t>{1, 7, 0}));
+}
+
+TEST(JsonNumber, ConvertsOnlyWhatFits) {
+    const auto n = [&](const std::string& text, bool integer) { return JsonNumber{text, integer}; };
+    EXPECT_EQ(n("9223372036854775807", true).to_int64(), INT64_MAX);
+    EXPECT_EQ(n("-9223372036854775808", true).to_int64(), INT64_MIN);
+    EXPECT_FALSE(n("9223372036854775808", true).to_int64());
+    EXPECT_EQ(n("18446744073709551615", true).to_uint64(), UINT64_MAX);
+    EXPECT_FALSE(n("-1", true).to_uint64());
+    EXPECT_EQ(n("4294967295", true).to_uint32(), 4294967295u);
+    EXPECT_FALSE(n("4294967296", true).to_uint32());
+    EXPECT_FALSE(n("1.0", false).to_int64());
+    EXPECT_EQ(n("1.5e2", false).to_double(), 150.0);
+    EXPECT_FALSE(n("1e400", false).to_double());
+    EXPECT_EQ(n("1e-400", false).to_double(), 0.0);
+    EXPECT_FALSE(n("100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                   "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                   "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                   "000000000000000000000000000000000000000000000000000000000000000000000000000",
+                   true)
+                     .to_double());
+}
+
+} // namespace
+} // namespace nortavine

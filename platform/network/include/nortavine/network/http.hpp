@@ -1,0 +1,290 @@
+// The process-wide HTTP client, the request helpers every module uses, and the network
+// error they all return.
+//
+// One client serves the whole process: a single libcurl multi handle driven by one thread
+// of its own ("nortavine-http"), so connections to a host are reused by every module.
+// Requests are awaited from coroutines; each completes on the awaiting coroutine's own
+// executor. No error text ever carries the request address.
+#pragma once
+
+#include "nortavine/contracts/errors.hpp"
+#include "nortavine/contracts/service.hpp"
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace nortavine {
+
+inline constexpr std::string_view kHttpUserAgent = "Nortavine/0.1.6";
+// Ordinary replies are read up to this many bytes; a longer one fails as soon as it is seen.
+inline constexpr std::size_t kDefaultMaxReplyBytes = std::size_t{16} * 1024 * 1024;
+
+// ---------------------------------------------------------------------------------------
+// Errors
+
+struct NetworkError {
+    struct Connect {
+        std::string text;
+        friend bool operator==(const Connect&, const Connect&) = default;
+    };
+    struct Timeout {
+        friend bool operator==(const Timeout&, const Timeout&) = default;
+    };
+    struct Status {
+        std::uint16_t code = 0;
+        friend bool operator==(const Status&, const Status&) = default;
+    };
+    struct Unexpected {
+        std::string text;
+        friend bool operator==(const Unexpected&, const Unexpected&) = default;
+    };
+
+    std::variant<Connect, Timeout, Status, Unexpected> value;
+
+    static NetworkError connect(std::string text) { return {Connect{std::move(text)}}; }
+    static NetworkError timeout() { return {Timeout{}}; }
+    static NetworkError status(std::uint16_t code) { return {Status{code}}; }
+    static NetworkError unexpected(std::string text) { return {Unexpected{std::move(text)}}; }
+
+    bool is_connect() const { return std::holds_alternative<Connect>(value); }
+    bool is_timeout() const { return std::holds_alternative<Timeout>(value); }
+    bool is_unexpected() const { return std::holds_alternative<Unexpected>(value); }
+    // The HTTP status of a Status error.
+    std::optional<std::uint16_t> status_code() const {
+        if (const auto* s = std::get_if<Status>(&value)) return s->code;
+        return std::nullopt;
+    }
+
+    friend bool operator==(const NetworkError&, const NetworkError&) = default;
+};
+
+// "could not connect: " + text, "the server took too long to respond",
+// "the server answered with error " + code, "unexpected response: " + text.
+std::string fmt_network_error(const NetworkError& error);
+
+// The ServiceError a service returns for a network failure; its message is the display text.
+ServiceError service_error_from_network(NetworkError error);
+
+// A failure met while talking to a server, before it becomes a NetworkError.
+struct HttpFailure {
+    enum class Kind : std::uint8_t {
+        Transfer,    // libcurl ended the transfer with `code`
+        ErrorStatus, // the server answered with `status` (400-599)
+        Decode,      // the body could not be decoded; `text` says why (no address in it)
+    };
+    Kind kind = Kind::Transfer;
+    CURLcode code = CURLE_OK;
+    std::uint16_t status = 0;
+    std::string text;
+
+    static HttpFailure transfer(CURLcode c) { return {Kind::Transfer, c, 0, {}}; }
+    static HttpFailure error_status(std::uint16_t s) { return {Kind::ErrorStatus, CURLE_OK, s, {}}; }
+    static HttpFailure decode(std::string t) { return {Kind::Decode, CURLE_OK, 0, std::move(t)}; }
+};
+
+// Time-outs become Timeout, error statuses Status, decoding failures Unexpected, and
+// everything else Connect. Texts come from libcurl's fixed descriptions, never from the
+// request address.
+NetworkError network_error_from_http(HttpFailure failure);
+
+// ---------------------------------------------------------------------------------------
+// Requests and replies
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// Built with a constructor rather than as an aggregate: g++ 12 destroys aggregate-initialised
+// temporaries twice when they appear inside a co_await expression.
+struct HttpRequest {
+    HttpRequest() = default;
+    explicit HttpRequest(std::string address) : url(std::move(address)) {}
+    HttpRequest(std::string verb, std::string address) : method(std::move(verb)), url(std::move(address)) {}
+
+    std::string method = "GET";
+    std::string url;
+    HttpHeaders headers;              // sent in this order
+    std::optional<std::string> body;  // sent as it is; set the content type among the headers
+    std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
+};
+
+struct HttpResponse {
+    std::uint16_t status = 0;
+    HttpHeaders headers; // of the final response, after redirects
+    std::string body;    // raw bytes
+
+    // The first header of that name (ASCII case-insensitive).
+    std::optional<std::string_view> header(std::string_view name) const;
+};
+
+// Told after each chunk of a download: bytes received so far and the length the server
+// declared, when it declared one. Returning false stops the download, which then fails.
+// Called on the client's own thread: keep it short and never block in it.
+using DownloadProgress = std::function<bool(std::uint64_t received, std::optional<std::uint64_t> declared)>;
+
+struct HttpClientOptions {
+    std::string user_agent{kHttpUserAgent};
+    std::chrono::milliseconds connect_timeout{10'000};
+    std::chrono::milliseconds total_timeout{25'000};
+    // Downloads have no total time-out; they fail when nothing arrives for `download_stall_time`.
+    std::chrono::milliseconds download_connect_timeout{15'000};
+    std::chrono::milliseconds download_stall_time{60'000};
+    long max_redirects = 10;
+};
+
+// The temporary file a download of `destination` is written to before it is renamed into
+// place: the whole file name with ".part" added (a.mkv -> a.mkv.part), so every destination
+// has its own.
+std::filesystem::path download_temporary_path(const std::filesystem::path& destination);
+
+namespace detail {
+class HttpClientCore;
+// Describes a failure of decoding a JSON value into a record, without the value itself.
+std::string describe_json_decode_failure(const std::exception& failure);
+} // namespace detail
+
+// Turns a JSON value into the caller's record with its `from_json`; a value of another
+// shape gives Unexpected.
+template <class T>
+std::expected<T, NetworkError> decode_json(const nlohmann::json& value) {
+    if constexpr (std::is_same_v<T, nlohmann::json>) {
+        return value;
+    } else {
+        try {
+            return value.get<T>();
+        } catch (const std::exception& e) {
+            return std::unexpected(NetworkError::unexpected(detail::describe_json_decode_failure(e)));
+        }
+    }
+}
+
+// A reply body read as JSON: depth-limited, errors described without the body's contents.
+std::expected<nlohmann::json, NetworkError> parse_json_reply(std::string_view body);
+
+class HttpClient {
+public:
+    // A client with its own thread and connection pool. The process normally uses the shared
+    // one; tests build their own with shorter time-outs.
+    static std::expected<std::shared_ptr<HttpClient>, NetworkError> create(HttpClientOptions options = {});
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+    ~HttpClient();
+
+    // Stops the client's thread and joins it. Requests still running complete with Connect;
+    // later requests fail the same way. Idempotent.
+    void shutdown();
+
+    const HttpClientOptions& options() const;
+
+    // The operations below must be awaited while the caller holds the client.
+
+    // Any request; every status is an answer here, none is an error.
+    Task<std::expected<HttpResponse, NetworkError>> send(HttpRequest request);
+    // GET; a status from 400 to 599 is an error.
+    Task<std::expected<HttpResponse, NetworkError>> fetch_response(std::string url);
+    // GET with the headers in order; the body read as JSON.
+    Task<std::expected<nlohmann::json, NetworkError>> fetch_json_value(std::string url, HttpHeaders headers = {});
+    // POST of `body` as JSON with the headers in order; the reply read as JSON.
+    Task<std::expected<nlohmann::json, NetworkError>> post_json_value(std::string url, HttpHeaders headers,
+                                                                      nlohmann::json body);
+    // POST of `body` as JSON; the response once its status is not an error.
+    Task<std::expected<HttpResponse, NetworkError>> post_json(std::string url, nlohmann::json body);
+    // GET; the whole body as bytes.
+    Task<std::expected<std::string, NetworkError>> fetch_bytes(std::string url);
+    // GET into `destination`, through its temporary file; on failure the destination is left
+    // as it was and no temporary file remains.
+    Task<std::expected<void, NetworkError>> download_to_file(std::string url, std::filesystem::path destination,
+                                                            DownloadProgress progress = {});
+
+    template <class T>
+    Task<std::expected<T, NetworkError>> fetch_json(std::string url, HttpHeaders headers = {}) {
+        auto value = co_await fetch_json_value(std::move(url), std::move(headers));
+        if (!value) co_return std::unexpected(std::move(value.error()));
+        co_return decode_json<T>(*value);
+    }
+
+    template <class T>
+    Task<std::expected<T, NetworkError>> post_json_with_headers(std::string url, HttpHeaders headers,
+                                                                nlohmann::json body) {
+        auto value = co_await post_json_value(std::move(url), std::move(headers), std::move(body));
+        if (!value) co_return std::unexpected(std::move(value.error()));
+        co_return decode_json<T>(*value);
+    }
+
+private:
+    explicit HttpClient(std::shared_ptr<detail::HttpClientCore> core);
+    std::shared_ptr<detail::HttpClientCore> core_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The shared client
+
+// The process-wide client, built on the first call; a build failure is kept and returned
+// as Connect on every call.
+std::expected<std::shared_ptr<HttpClient>, NetworkError> shared_http_client();
+
+// Stops the shared client's thread and joins it; called once before the process ends.
+void shutdown_shared_http_client();
+
+// The helpers below each use the shared client.
+
+Task<std::expected<HttpResponse, NetworkError>> send_http_request(HttpRequest request);
+Task<std::expected<HttpResponse, NetworkError>> fetch_response(std::string url);
+Task<std::expected<HttpResponse, NetworkError>> post_json(std::string url, nlohmann::json body);
+Task<std::expected<std::string, NetworkError>> fetch_bytes(std::string url);
+Task<std::expected<void, NetworkError>> download_to_file(std::string url, std::filesystem::path destination,
+                                                        DownloadProgress progress = {});
+
+template <class T>
+Task<std::expected<T, NetworkError>> fetch_json_with_headers(std::string url, HttpHeaders headers) {
+    auto client = shared_http_client();
+    if (!client) co_return std::unexpected(std::move(client.error()));
+    std::shared_ptr<HttpClient> held = std::move(*client);
+    co_return co_await held->fetch_json<T>(std::move(url), std::move(headers));
+}
+
+template <class T>
+Task<std::expected<T, NetworkError>> fetch_json(std::string url) {
+    return fetch_json_with_headers<T>(std::move(url), {});
+}
+
+template <class T>
+Task<std::expected<T, NetworkError>> post_json_with_headers(std::string url, HttpHeaders headers,
+                                                            nlohmann::json body) {
+    auto client = shared_http_client();
+    if (!client) co_return std::unexpected(std::move(client.error()));
+    std::shared_ptr<HttpClient> held = std::move(*client);
+    co_return co_await held->post_json_with_headers<T>(std::move(url), std::move(headers), std::move(body));
+}
+
+// The names other parts of the system use for the GET helpers.
+inline Task<std::expected<HttpResponse, NetworkError>> network_get(std::string url) {
+    return fetch_response(std::move(url));
+}
+
+template <class T>
+Task<std::expected<T, NetworkError>> network_get_json(std::string url) {
+    return fetch_json_with_headers<T>(std::move(url), {});
+}
+
+template <class T>
+Task<std::expected<T, NetworkError>> network_get_json_with_headers(std::string url, HttpHeaders headers) {
+    return fetch_json_with_headers<T>(std::move(url), std::move(headers));
+}
+
+} // namespace nortavine

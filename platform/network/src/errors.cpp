@@ -1,0 +1,58 @@
+#include "nortavine/network/http.hpp"
+
+#include <fmt/format.h>
+
+namespace nortavine {
+
+std::string fmt_network_error(const NetworkError& error) {
+    struct Visitor {
+        std::string operator()(const NetworkError::Connect& e) const { return "could not connect: " + e.text; }
+        std::string operator()(const NetworkError::Timeout&) const { return "the server took too long to respond"; }
+        std::string operator()(const NetworkError::Status& e) const {
+            return fmt::format("the server answered with error {}", e.code);
+        }
+        std::string operator()(const NetworkError::Unexpected& e) const { return "unexpected response: " + e.text; }
+    };
+    return std::visit(Visitor{}, error.value);
+}
+
+ServiceError service_error_from_network(NetworkError error) {
+    ServiceError result;
+    result.message = fmt_network_error(error);
+    if (error.is_connect()) {
+        result.transient = true;
+        result.kind = ServiceErrorKind::Unavailable;
+    } else if (error.is_timeout()) {
+        result.transient = true;
+        result.kind = ServiceErrorKind::TimedOut;
+    } else if (auto code = error.status_code()) {
+        result.transient = *code != 404;
+        result.kind = *code == 404 ? ServiceErrorKind::NotFound : ServiceErrorKind::Unavailable;
+    } else {
+        result.transient = false;
+        result.kind = ServiceErrorKind::Invalid;
+    }
+    return result;
+}
+
+NetworkError network_error_from_http(HttpFailure failure) {
+    switch (failure.kind) {
+    case HttpFailure::Kind::ErrorStatus:
+        return NetworkError::status(failure.status);
+    case HttpFailure::Kind::Decode:
+        return NetworkError::unexpected(std::move(failure.text));
+    case HttpFailure::Kind::Transfer:
+        break;
+    }
+    // libcurl's fixed descriptions name the failure, never the address it was met on.
+    switch (failure.code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return NetworkError::timeout();
+    case CURLE_BAD_CONTENT_ENCODING:
+        return NetworkError::unexpected(curl_easy_strerror(failure.code));
+    default:
+        return NetworkError::connect(curl_easy_strerror(failure.code));
+    }
+}
+
+} // namespace nortavine

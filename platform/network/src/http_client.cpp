@@ -1,0 +1,444 @@
+// The client's thread: one libcurl multi handle, fed through a queue and woken with
+// curl_multi_wakeup, delivering each result to the awaiting coroutine's executor.
+#include "http_core.hpp"
+
+#include <asio/associated_cancellation_slot.hpp>
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
+#include <asio/cancellation_type.hpp>
+#include <asio/execution.hpp>
+#include <asio/execution_context.hpp>
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <fmt/format.h>
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <system_error>
+#include <unordered_set>
+
+namespace nortavine::detail {
+
+namespace {
+
+constexpr std::string_view kShutDownText = "the HTTP client has shut down";
+constexpr std::string_view kCancelledText = "the request was cancelled";
+constexpr std::size_t kMaxHeaderBytes = std::size_t{1} * 1024 * 1024;
+
+void log_line(const std::string& text) { std::fputs(fmt::format("[network] {}\n", text).c_str(), stderr); }
+
+// Guards every waiter's result slot and every tracker's list. Never destroyed, because
+// execution contexts may end during static destruction.
+std::mutex& waiter_mutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+
+
+NetworkError shut_down_error() { return NetworkError::connect(std::string(kShutDownText)); }
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::size_t abort_transfer(Transfer& transfer, Transfer::Abort reason) {
+    transfer.abort = reason;
+    return CURL_WRITEFUNC_ERROR;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    transfer.last_activity = std::chrono::steady_clock::now();
+    transfer.header_bytes += length;
+    if (transfer.header_bytes > kMaxHeaderBytes) {
+        transfer.abort = Transfer::Abort::TooLarge;
+        return 0;
+    }
+    std::string_view line = trim(std::string_view(data, length));
+    if (line.starts_with("HTTP/")) {
+        // A new response begins (after a redirect or an interim answer).
+        transfer.response.headers.clear();
+        return length;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return length;
+    transfer.response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                           std::string(trim(line.substr(colon + 1))));
+    return length;
+}
+
+std::optional<std::uint64_t> declared_length(CURL* easy) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(length);
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    transfer.last_activity = std::chrono::steady_clock::now();
+    if (transfer.waiter->settled.load(std::memory_order_relaxed))
+        return abort_transfer(transfer, Transfer::Abort::Abandoned);
+
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (transfer.error_status_fails && status >= 400 && status <= 599) {
+        // The status is the answer; the body is skipped (within the cap) so the connection
+        // can serve the next request.
+        transfer.discarded += length;
+        if (transfer.discarded > transfer.max_reply_bytes)
+            return abort_transfer(transfer, Transfer::Abort::ErrorStatus);
+        return length;
+    }
+
+    if (transfer.file) {
+        FileSink& sink = *transfer.file;
+        if (auto failure = sink.open()) {
+            transfer.file_error = std::move(*failure);
+            return abort_transfer(transfer, Transfer::Abort::File);
+        }
+        if (auto failure = sink.write(data, length)) {
+            transfer.file_error = std::move(*failure);
+            return abort_transfer(transfer, Transfer::Abort::File);
+        }
+        if (sink.progress && !sink.progress(sink.received, declared_length(transfer.easy)))
+            return abort_transfer(transfer, Transfer::Abort::Cancelled);
+        return length;
+    }
+
+    const auto declared = declared_length(transfer.easy);
+    if ((declared && *declared > transfer.max_reply_bytes) ||
+        transfer.response.body.size() + length > transfer.max_reply_bytes)
+        return abort_transfer(transfer, Transfer::Abort::TooLarge);
+    transfer.response.body.append(data, length);
+    return length;
+}
+
+Outcome finish_transfer(Transfer& transfer, CURLcode code) {
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    // A failed download leaves nothing behind before its caller hears of it.
+    auto fail = [&](NetworkError error) -> Outcome {
+        if (transfer.file) transfer.file->discard();
+        return std::unexpected(std::move(error));
+    };
+    switch (transfer.abort) {
+    case Transfer::Abort::None:
+        break;
+    case Transfer::Abort::TooLarge:
+        return fail(NetworkError::unexpected("the reply is too large"));
+    case Transfer::Abort::ErrorStatus:
+        return fail(network_error_from_http(HttpFailure::error_status(static_cast<std::uint16_t>(status))));
+    case Transfer::Abort::File:
+        return fail(NetworkError::connect("writing file: " + transfer.file_error));
+    case Transfer::Abort::Cancelled:
+        return fail(NetworkError::connect("the download was cancelled"));
+    case Transfer::Abort::Abandoned:
+        return fail(NetworkError::connect(std::string(kCancelledText)));
+    }
+    if (code != CURLE_OK) return fail(network_error_from_http(HttpFailure::transfer(code)));
+    if (transfer.error_status_fails && status >= 400 && status <= 599)
+        return fail(network_error_from_http(HttpFailure::error_status(static_cast<std::uint16_t>(status))));
+    if (transfer.file) {
+        if (auto failure = transfer.file->commit()) return fail(NetworkError::connect("writing file: " + *failure));
+    }
+    transfer.response.status = static_cast<std::uint16_t>(status);
+    return std::move(transfer.response);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Waiters
+
+// Lives in each execution context that awaits a request. When the context is destroyed
+// (a runtime shutting down) with requests still pending, their handlers are destroyed
+// here, while the context can still take their unwinding, and their results are dropped.
+class WaiterTracker final : public asio::execution_context::service {
+public:
+    static asio::execution_context::id id;
+    explicit WaiterTracker(asio::execution_context& context) : asio::execution_context::service(context) {}
+
+    std::unordered_set<Waiter*> waiters; // guarded by waiter_mutex()
+
+private:
+    void shutdown() override {
+        std::vector<std::move_only_function<void(Outcome)>> dropped;
+        std::lock_guard lock(waiter_mutex());
+        for (Waiter* waiter : waiters) {
+            waiter->settled.store(true);
+            waiter->tracker = nullptr;
+            dropped.push_back(std::exchange(waiter->deliver, nullptr));
+        }
+        waiters.clear();
+        // `dropped` is destroyed after the lock is released: the handlers post their
+        // unwinding to this context, whose scheduler is still there.
+    }
+};
+
+asio::execution_context::id WaiterTracker::id;
+
+Waiter::~Waiter() {
+    std::lock_guard lock(waiter_mutex());
+    if (tracker) tracker->waiters.erase(this);
+    deliver = nullptr;
+}
+
+bool settle(Waiter& waiter, Outcome outcome) {
+    std::lock_guard lock(waiter_mutex());
+    if (!waiter.deliver) return false;
+    auto deliver = std::exchange(waiter.deliver, nullptr);
+    waiter.settled.store(true);
+    if (waiter.tracker) {
+        waiter.tracker->waiters.erase(&waiter);
+        waiter.tracker = nullptr;
+    }
+    // Posting under the lock: the tracker cannot let the context go meanwhile.
+    deliver(std::move(outcome));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+std::optional<std::string> FileSink::open() {
+    if (file) return std::nullopt;
+    std::error_code error;
+    const auto folder = destination.parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, error);
+        if (error) return error.message();
+    }
+    file = std::fopen(temporary.c_str(), "wbe");
+    if (!file) return std::generic_category().message(errno);
+    created = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> FileSink::write(const char* data, std::size_t length) {
+    if (std::fwrite(data, 1, length, file) != length) return std::generic_category().message(errno);
+    received += length;
+    return std::nullopt;
+}
+
+std::optional<std::string> FileSink::commit() {
+    // An empty body still gives an (empty) file.
+    if (auto failure = open()) return failure;
+    if (std::fclose(std::exchange(file, nullptr)) != 0) return std::generic_category().message(errno);
+    std::error_code error;
+    std::filesystem::rename(temporary, destination, error);
+    if (error) return error.message();
+    created = false;
+    return std::nullopt;
+}
+
+void FileSink::discard() {
+    if (file) std::fclose(std::exchange(file, nullptr));
+    if (created) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        created = false;
+    }
+}
+
+FileSink::~FileSink() { discard(); }
+
+Transfer::~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (header_list) curl_slist_free_all(header_list);
+}
+
+void Transfer::install_callbacks() {
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+}
+
+// ---------------------------------------------------------------------------------------
+// The client's thread
+
+HttpClientCore::~HttpClientCore() { shutdown(); }
+
+std::optional<std::string> HttpClientCore::start() {
+    static std::once_flag global_once;
+    static CURLcode global_result = CURLE_OK;
+    std::call_once(global_once, [] { global_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (global_result != CURLE_OK)
+        return fmt::format("could not set up libcurl: {}", curl_easy_strerror(global_result));
+
+    multi_ = curl_multi_init();
+    if (!multi_) return std::string("could not set up libcurl");
+    // Keep a pool of idle connections large enough for every module's hosts.
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 32L);
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error& e) {
+        curl_multi_cleanup(std::exchange(multi_, nullptr));
+        return fmt::format("could not start the HTTP thread: {}", e.code().message());
+    }
+    return std::nullopt;
+}
+
+void HttpClientCore::shutdown() {
+    std::lock_guard once(shutdown_mutex_);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        if (multi_) curl_multi_wakeup(multi_);
+    }
+    if (thread_.joinable()) {
+        // The last reference is never dropped on this client's own thread; should it be,
+        // joining would deadlock.
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+    std::vector<std::unique_ptr<Transfer>> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(queue_);
+    }
+    for (auto& transfer : left) complete(std::move(transfer), std::unexpected(shut_down_error()));
+    std::lock_guard lock(mutex_);
+    if (multi_) curl_multi_cleanup(std::exchange(multi_, nullptr));
+}
+
+void HttpClientCore::wake() {
+    std::lock_guard lock(mutex_);
+    if (!stopping_ && multi_) curl_multi_wakeup(multi_);
+}
+
+bool HttpClientCore::enqueue(std::unique_ptr<Transfer>& transfer) {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || !multi_) return false;
+    queue_.push_back(std::move(transfer));
+    curl_multi_wakeup(multi_);
+    return true;
+}
+
+void HttpClientCore::complete(std::unique_ptr<Transfer> transfer, Outcome outcome) {
+    auto waiter = std::move(transfer->waiter);
+    transfer.reset(); // closes the handle and removes a failed download's temporary file first
+    if (waiter) settle(*waiter, std::move(outcome));
+}
+
+void HttpClientCore::run() {
+    pthread_setname_np(pthread_self(), "nortavine-http");
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> incoming;
+        bool stop = false;
+        {
+            std::lock_guard lock(mutex_);
+            incoming.swap(queue_);
+            stop = stopping_;
+        }
+        if (stop) {
+            for (auto& transfer : incoming) complete(std::move(transfer), std::unexpected(shut_down_error()));
+            break;
+        }
+        for (auto& transfer : incoming) {
+            CURL* easy = transfer->easy;
+            if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+                complete(std::move(transfer), std::unexpected(NetworkError::connect(curl_multi_strerror(added))));
+                continue;
+            }
+            transfer->last_activity = std::chrono::steady_clock::now();
+            active_.emplace(easy, std::move(transfer));
+        }
+
+        int running = 0;
+        if (CURLMcode performed = curl_multi_perform(multi_, &running); performed != CURLM_OK)
+            log_line(fmt::format("transfer loop failed: {}", curl_multi_strerror(performed)));
+
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
+            const CURLcode result = message->data.result;
+            curl_multi_remove_handle(multi_, easy);
+            auto node = active_.extract(easy);
+            if (node.empty()) continue;
+            Outcome outcome = finish_transfer(*node.mapped(), result);
+            complete(std::move(node.mapped()), std::move(outcome));
+        }
+
+        // Transfers nobody waits for any more (cancelled, or their context went away), and
+        // transfers that stopped receiving.
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::unique_ptr<Transfer>> stalled;
+        for (auto it = active_.begin(); it != active_.end();) {
+            Transfer& transfer = *it->second;
+            const bool abandoned = transfer.waiter->settled.load();
+            if (abandoned || (transfer.stall_limit && now - transfer.last_activity >= *transfer.stall_limit)) {
+                curl_multi_remove_handle(multi_, it->first);
+                if (!abandoned) stalled.push_back(std::move(it->second));
+                it = active_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& transfer : stalled) complete(std::move(transfer), std::unexpected(NetworkError::timeout()));
+
+        if (CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, 1000, nullptr); polled != CURLM_OK) {
+            log_line(fmt::format("waiting for the network failed: {}", curl_multi_strerror(polled)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    for (auto& [easy, transfer] : active_) {
+        curl_multi_remove_handle(multi_, easy);
+        complete(std::move(transfer), std::unexpected(shut_down_error()));
+    }
+    active_.clear();
+}
+
+template <class Handler>
+void HttpClientCore::launch(std::unique_ptr<Transfer> transfer, Handler handler) {
+    auto executor = asio::get_associated_executor(handler);
+    auto slot = asio::get_associated_cancellation_slot(handler);
+    auto& tracker = asio::use_service<WaiterTracker>(asio::query(executor, asio::execution::context));
+    auto work = asio::prefer(executor, asio::execution::outstanding_work.tracked);
+    auto waiter = std::make_shared<Waiter>();
+    {
+        std::lock_guard lock(waiter_mutex());
+        waiter->deliver = [handler = std::move(handler), work = std::move(work)](Outcome outcome) mutable {
+            auto target = std::move(work);
+            asio::post(target, [handler = std::move(handler), outcome = std::move(outcome)]() mutable {
+                std::move(handler)(std::move(outcome));
+            });
+        };
+        waiter->tracker = &tracker;
+        tracker.waiters.insert(waiter.get());
+    }
+    if (slot.is_connected()) {
+        slot.assign([weak_self = weak_from_this(), weak_waiter = std::weak_ptr<Waiter>(waiter)](
+                        asio::cancellation_type type) {
+            if (type == asio::cancellation_type::none) return;
+            if (auto cancelled = weak_waiter.lock())
+                settle(*cancelled, std::unexpected(NetworkError::connect(std::string(kCancelledText))));
+            // The thread drops the transfer on its next round.
+            if (auto self = weak_self.lock()) self->wake();
+        });
+    }
+    transfer->waiter = std::move(waiter);
+    if (!enqueue(transfer)) complete(std::move(transfer), std::unexpected(shut_down_error()));
+}
+
+Task<Outcome> HttpClientCore::perform(std::unique_ptr<Transfer> transfer) {
+    return asio::async_initiate<const asio::use_awaitable_t<>&, void(Outcome)>(
+        [self = shared_from_this(), transfer = std::move(transfer)](auto handler) mutable {
+            self->launch(std::move(transfer), std::move(handler));
+        },
+        asio::use_awaitable);
+}
+
+} // namespace nortavine::detail

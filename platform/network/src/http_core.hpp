@@ -1,0 +1,123 @@
+// Inside the HTTP client: the transfer records its thread works on and the waiters that
+// carry each result back to its coroutine.
+#pragma once
+
+#include "nortavine/network/http.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace nortavine::detail {
+
+using Outcome = std::expected<HttpResponse, NetworkError>;
+
+class WaiterTracker;
+
+// The awaiting side of one request. `deliver` posts the result to the coroutine's executor;
+// it is taken exactly once, by the first of: the result, a cancellation, the client shutting
+// down, or the coroutine's execution context going away.
+struct Waiter {
+    std::move_only_function<void(Outcome)> deliver; // guarded by the waiter lock
+    WaiterTracker* tracker = nullptr;               // guarded by the waiter lock
+    std::atomic<bool> settled{false};               // set once nobody waits any more
+
+    Waiter() = default;
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
+    ~Waiter();
+};
+
+// Hands `outcome` to the waiter unless it was already settled; returns whether it did.
+bool settle(Waiter& waiter, Outcome outcome);
+
+// A download's target: the temporary file, renamed into place on success and removed on
+// any failure.
+struct FileSink {
+    std::filesystem::path destination;
+    std::filesystem::path temporary;
+    DownloadProgress progress;
+    std::FILE* file = nullptr;
+    bool created = false;
+    std::uint64_t received = 0;
+
+    FileSink() = default;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+    ~FileSink();
+
+    // Each returns the system's error text on failure.
+    std::optional<std::string> open();
+    std::optional<std::string> write(const char* data, std::size_t length);
+    std::optional<std::string> commit();
+    void discard();
+};
+
+// One request on its way: built on the caller's thread, then owned by the client's thread.
+struct Transfer {
+    enum class Abort : std::uint8_t { None, TooLarge, ErrorStatus, File, Cancelled, Abandoned };
+
+    CURL* easy = nullptr;
+    curl_slist* header_list = nullptr;
+    std::string request_body;
+    bool error_status_fails = false;
+    std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
+    std::size_t discarded = 0;
+    std::size_t header_bytes = 0;
+    HttpResponse response;
+    Abort abort = Abort::None;
+    std::string file_error;
+    std::unique_ptr<FileSink> file;
+    std::shared_ptr<Waiter> waiter;
+    // A transfer that receives nothing for this long fails with Timeout (downloads).
+    std::optional<std::chrono::steady_clock::duration> stall_limit;
+    std::chrono::steady_clock::time_point last_activity;
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer();
+
+    void install_callbacks();
+};
+
+class HttpClientCore : public std::enable_shared_from_this<HttpClientCore> {
+public:
+    explicit HttpClientCore(HttpClientOptions settings) : options(std::move(settings)) {}
+    HttpClientCore(const HttpClientCore&) = delete;
+    HttpClientCore& operator=(const HttpClientCore&) = delete;
+    ~HttpClientCore();
+
+    // Sets up libcurl and starts the thread, or says why it could not.
+    std::optional<std::string> start();
+    void shutdown();
+
+    // Runs a built transfer and resumes the caller on its own executor with the result.
+    Task<Outcome> perform(std::unique_ptr<Transfer> transfer);
+    // Builds the transfer for `request` and runs it.
+    Task<Outcome> request(HttpRequest request, bool error_status_fails, std::unique_ptr<FileSink> file = nullptr);
+
+    const HttpClientOptions options;
+
+private:
+    template <class Handler>
+    void launch(std::unique_ptr<Transfer> transfer, Handler handler);
+    bool enqueue(std::unique_ptr<Transfer>& transfer);
+    void wake();
+    static void complete(std::unique_ptr<Transfer> transfer, Outcome outcome);
+    void run();
+
+    std::mutex shutdown_mutex_;
+    std::mutex mutex_; // guards queue_, stopping_ and multi_ for wake-ups
+    std::vector<std::unique_ptr<Transfer>> queue_;
+    bool stopping_ = false;
+    CURLM* multi_ = nullptr;
+    std::thread thread_;
+    std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_; // the thread's own
+};
+
+} // namespace nortavine::detail

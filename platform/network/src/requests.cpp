@@ -1,0 +1,398 @@
+// Building requests, the request helpers, JSON replies and the shared client.
+#include "http_core.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace nortavine {
+
+using detail::Outcome;
+
+namespace {
+
+constexpr std::size_t kMaxJsonDepth = 512;
+
+bool iequals(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Drops nlohmann's "[json.exception.kind.N] " tag and any quoted piece of the input.
+std::string clean_json_message(std::string_view text) {
+    if (text.starts_with("[json.exception.")) {
+        if (auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
+    }
+    if (auto quoted = text.find("; last read:"); quoted != std::string_view::npos) text = text.substr(0, quoted);
+    return std::string(text);
+}
+
+// The address as libcurl reads it; only http and https are taken. No request is sent for an
+// address that fails here, and the texts never repeat the address.
+std::expected<std::string, NetworkError> checked_address(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed) return std::unexpected(NetworkError::connect("the address cannot be read"));
+    if (CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
+        return std::unexpected(
+            NetworkError::connect(fmt::format("the address cannot be read ({})", curl_url_strerror(rc))));
+    char* scheme = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme)
+        return std::unexpected(NetworkError::connect("the address cannot be read (no scheme)"));
+    const bool web = iequals(scheme, "http") || iequals(scheme, "https");
+    curl_free(scheme);
+    if (!web) return std::unexpected(NetworkError::connect("the address is not an http or https address"));
+    char* host = nullptr;
+    const bool has_host = curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+    curl_free(host);
+    if (!has_host) return std::unexpected(NetworkError::connect("the address cannot be read (no host)"));
+    char* full = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_URL, &full, 0) != CURLUE_OK || !full)
+        return std::unexpected(NetworkError::connect("the address cannot be read"));
+    std::string result(full);
+    curl_free(full);
+    return result;
+}
+
+bool valid_method(std::string_view method) {
+    return !method.empty() && std::ranges::all_of(method, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+bool valid_header_name(std::string_view name) {
+    return !name.empty() && std::ranges::all_of(name, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u > 32 && u < 127 && c != ':';
+    });
+}
+
+bool valid_header_value(std::string_view value) {
+    return std::ranges::none_of(value, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+template <class Value>
+void set_option(CURL* easy, CURLoption option, Value value, CURLcode& first_failure) {
+    const CURLcode rc = curl_easy_setopt(easy, option, value);
+    if (rc != CURLE_OK && first_failure == CURLE_OK) first_failure = rc;
+}
+
+std::expected<std::unique_ptr<detail::Transfer>, NetworkError>
+build_transfer(const HttpClientOptions& options, HttpRequest request, bool error_status_fails,
+               std::unique_ptr<detail::FileSink> file) {
+    auto address = checked_address(request.url);
+    if (!address) return std::unexpected(std::move(address.error()));
+    if (!valid_method(request.method))
+        return std::unexpected(NetworkError::connect("the request method is not valid"));
+
+    auto transfer = std::make_unique<detail::Transfer>();
+    transfer->error_status_fails = error_status_fails;
+    transfer->max_reply_bytes = request.max_reply_bytes;
+    transfer->file = std::move(file);
+    for (const auto& [name, value] : request.headers) {
+        if (!valid_header_name(name) || !valid_header_value(value))
+            return std::unexpected(NetworkError::connect("a request header is not valid"));
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        curl_slist* extended = curl_slist_append(transfer->header_list, line.c_str());
+        if (!extended) return std::unexpected(NetworkError::connect("out of memory"));
+        transfer->header_list = extended;
+    }
+
+    transfer->easy = curl_easy_init();
+    CURL* easy = transfer->easy;
+    if (!easy) return std::unexpected(NetworkError::connect("could not create the request"));
+    const bool download = transfer->file != nullptr;
+
+    CURLcode failure = CURLE_OK;
+    set_option(easy, CURLOPT_URL, address->c_str(), failure);
+    set_option(easy, CURLOPT_USERAGENT, options.user_agent.c_str(), failure);
+    set_option(easy, CURLOPT_NOSIGNAL, 1L, failure);
+    set_option(easy, CURLOPT_FOLLOWLOCATION, 1L, failure);
+    set_option(easy, CURLOPT_MAXREDIRS, options.max_redirects, failure);
+    set_option(easy, CURLOPT_PROTOCOLS_STR, "http,https", failure);
+    set_option(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", failure);
+    set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L, failure);
+    set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L, failure);
+    if (download) {
+        // No bound on the whole download; it fails only when data stops arriving (checked by
+        // the client's thread).
+        set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.download_connect_timeout.count()),
+                   failure);
+        set_option(easy, CURLOPT_TIMEOUT_MS, 0L, failure);
+        transfer->stall_limit = options.download_stall_time;
+    } else {
+        set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()), failure);
+        set_option(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()), failure);
+        set_option(easy, CURLOPT_ACCEPT_ENCODING, "", failure);
+    }
+
+    if (request.body) transfer->request_body = std::move(*request.body);
+    if (request.method == "GET" && !request.body) {
+        set_option(easy, CURLOPT_HTTPGET, 1L, failure);
+    } else if (request.method == "HEAD") {
+        set_option(easy, CURLOPT_NOBODY, 1L, failure);
+    } else {
+        if (request.method != "POST") set_option(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str(), failure);
+        if (request.method == "POST" || request.body) {
+            set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->request_body.size()),
+                       failure);
+            set_option(easy, CURLOPT_POSTFIELDS, transfer->request_body.c_str(), failure);
+        }
+    }
+    if (transfer->header_list) set_option(easy, CURLOPT_HTTPHEADER, transfer->header_list, failure);
+    if (failure != CURLE_OK) return std::unexpected(network_error_from_http(HttpFailure::transfer(failure)));
+    // HTTP/2 where the server offers it over TLS; a libcurl without it still speaks HTTP/1.1.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    transfer->install_callbacks();
+    return transfer;
+}
+
+std::string json_text(const nlohmann::json& body) {
+    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void add_json_content_type(HttpHeaders& headers) {
+    const bool present =
+        std::ranges::any_of(headers, [](const auto& header) { return iequals(header.first, "Content-Type"); });
+    if (!present) headers.emplace_back("Content-Type", "application/json");
+}
+
+// The DOM builder with a depth limit and error texts that quote nothing of the input.
+class BoundedJsonBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+
+public:
+    explicit BoundedJsonBuilder(nlohmann::json& target) : Base(target, false) {}
+
+    bool start_object(std::size_t count) { return enter() && Base::start_object(count); }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t count) { return enter() && Base::start_array(count); }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        failure_ = clean_json_message(error.what());
+        return false;
+    }
+
+    const std::string& failure() const { return failure_; }
+
+private:
+    bool enter() {
+        if (++depth_ <= kMaxJsonDepth) return true;
+        failure_ = "the reply is nested too deeply";
+        return false;
+    }
+
+    std::size_t depth_ = 0;
+    std::string failure_;
+};
+
+} // namespace
+
+std::optional<std::string_view> HttpResponse::header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (iequals(key, name)) return std::string_view(value);
+    return std::nullopt;
+}
+
+std::filesystem::path download_temporary_path(const std::filesystem::path& destination) {
+    std::filesystem::path temporary = destination;
+    temporary += ".part";
+    return temporary;
+}
+
+namespace detail {
+
+std::string describe_json_decode_failure(const std::exception& failure) { return clean_json_message(failure.what()); }
+
+Task<Outcome> HttpClientCore::request(HttpRequest request, bool error_status_fails, std::unique_ptr<FileSink> file) {
+    auto transfer = build_transfer(options, std::move(request), error_status_fails, std::move(file));
+    if (!transfer) co_return std::unexpected(std::move(transfer.error()));
+    co_return co_await perform(std::move(*transfer));
+}
+
+} // namespace detail
+
+std::expected<nlohmann::json, NetworkError> parse_json_reply(std::string_view body) {
+    nlohmann::json root;
+    BoundedJsonBuilder builder(root);
+    bool parsed = false;
+    try {
+        parsed = nlohmann::json::sax_parse(body, &builder);
+    } catch (const std::exception& e) {
+        return std::unexpected(network_error_from_http(HttpFailure::decode(clean_json_message(e.what()))));
+    }
+    if (!parsed) {
+        std::string failure = builder.failure().empty() ? std::string("the reply is not valid JSON") : builder.failure();
+        return std::unexpected(network_error_from_http(HttpFailure::decode(std::move(failure))));
+    }
+    return root;
+}
+
+// ---------------------------------------------------------------------------------------
+// A client
+
+HttpClient::HttpClient(std::shared_ptr<detail::HttpClientCore> core) : core_(std::move(core)) {}
+
+HttpClient::~HttpClient() { core_->shutdown(); }
+
+std::expected<std::shared_ptr<HttpClient>, NetworkError> HttpClient::create(HttpClientOptions options) {
+    auto core = std::make_shared<detail::HttpClientCore>(std::move(options));
+    if (auto failure = core->start()) return std::unexpected(NetworkError::connect(std::move(*failure)));
+    return std::shared_ptr<HttpClient>(new HttpClient(std::move(core)));
+}
+
+void HttpClient::shutdown() { core_->shutdown(); }
+
+const HttpClientOptions& HttpClient::options() const { return core_->options; }
+
+Task<std::expected<HttpResponse, NetworkError>> HttpClient::send(HttpRequest request) {
+    return core_->request(std::move(request), false);
+}
+
+Task<std::expected<HttpResponse, NetworkError>> HttpClient::fetch_response(std::string url) {
+    HttpRequest request;
+    request.url = std::move(url);
+    return core_->request(std::move(request), true);
+}
+
+Task<std::expected<nlohmann::json, NetworkError>> HttpClient::fetch_json_value(std::string url, HttpHeaders headers) {
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    auto response = co_await core_->request(std::move(request), true);
+    if (!response) co_return std::unexpected(std::move(response.error()));
+    co_return parse_json_reply(response->body);
+}
+
+Task<std::expected<nlohmann::json, NetworkError>> HttpClient::post_json_value(std::string url, HttpHeaders headers,
+                                                                              nlohmann::json body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    add_json_content_type(request.headers);
+    request.body = json_text(body);
+    auto response = co_await core_->request(std::move(request), true);
+    if (!response) co_return std::unexpected(std::move(response.error()));
+    co_return parse_json_reply(response->body);
+}
+
+Task<std::expected<HttpResponse, NetworkError>> HttpClient::post_json(std::string url, nlohmann::json body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = std::move(url);
+    add_json_content_type(request.headers);
+    request.body = json_text(body);
+    return core_->request(std::move(request), true);
+}
+
+Task<std::expected<std::string, NetworkError>> HttpClient::fetch_bytes(std::string url) {
+    HttpRequest request;
+    request.url = std::move(url);
+    auto response = co_await core_->request(std::move(request), true);
+    if (!response) co_return std::unexpected(std::move(response.error()));
+    co_return std::move(response->body);
+}
+
+Task<std::expected<void, NetworkError>> HttpClient::download_to_file(std::string url, std::filesystem::path destination,
+                                                                    DownloadProgress progress) {
+    if (!destination.has_filename())
+        co_return std::unexpected(NetworkError::connect("writing file: the destination has no file name"));
+    auto sink = std::make_unique<detail::FileSink>();
+    sink->temporary = download_temporary_path(destination);
+    sink->destination = std::move(destination);
+    sink->progress = std::move(progress);
+    HttpRequest request;
+    request.url = std::move(url);
+    auto response = co_await core_->request(std::move(request), true, std::move(sink));
+    if (!response) co_return std::unexpected(std::move(response.error()));
+    co_return std::expected<void, NetworkError>{};
+}
+
+// ---------------------------------------------------------------------------------------
+// The shared client
+
+namespace {
+
+struct SharedClient {
+    std::once_flag once;
+    std::shared_ptr<HttpClient> client;
+    std::string failure;
+};
+
+SharedClient& shared_slot() {
+    // Destroyed after main returns; the client's destructor joins its thread if nobody
+    // called shutdown_shared_http_client.
+    static SharedClient slot;
+    return slot;
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<HttpClient>, NetworkError> shared_http_client() {
+    SharedClient& slot = shared_slot();
+    std::call_once(slot.once, [&slot] {
+        auto built = HttpClient::create();
+        if (built) {
+            slot.client = std::move(*built);
+        } else if (const auto* connect = std::get_if<NetworkError::Connect>(&built.error().value)) {
+            slot.failure = connect->text;
+        } else {
+            slot.failure = fmt_network_error(built.error());
+        }
+    });
+    if (!slot.client) return std::unexpected(NetworkError::connect(slot.failure));
+    return slot.client;
+}
+
+void shutdown_shared_http_client() {
+    SharedClient& slot = shared_slot();
+    // A client never built is never built after this.
+    std::call_once(slot.once, [&slot] { slot.failure = "the HTTP client has shut down"; });
+    if (slot.client) slot.client->shutdown();
+}
+
+Task<std::expected<HttpResponse, NetworkError>> send_http_request(HttpRequest request) {
+    auto client = shared_http_client();
+    if (!client) co_return std::unexpected(std::move(client.error()));
+    std::shared_ptr<HttpClient> held = std::move(*client);
+    co_return co_await held->send(std::move(request));
+}
+
+Task<std::expected<HttpResponse, NetworkError>> fetch_response(std::string url) {
+    auto client = shared_http_client();
+    if (!client) co_return std::unexpected(std::move(client.error()));
+    std::shared_ptr<HttpClient> held = std::move(*client);
+    co_return co_await held->fetch_response(std::move(url));
+}
+
+Task<std::expected<HttpResponse, NetworkError>> post_json(std::string url, nlohmann::json body) {
+    auto client = shared_http_client();
+    if (!client) co_return std::unexpected(std::move(client.error()));
+    std::shared_ptr<HttpClient> held = std::move(*client);
+    co_return co_await held->post_json(std::move(url), std::move(body));
+}
+
+Task<std::expected<std::string, NetworkError>> fetch_bytes(std::string url) {
+    auto client = shared_http_client();
+    if (!client) co_return std::unexpected(std::move(client.error()));
+    std::shared_ptr<HttpClient> held = std::move(*client);
+    co_return co_await held->fetch_bytes(std::move(url));
+}
+
+Task<std::expected<void, NetworkError>> download_to_file(std::string url, std::filesystem::path destination,
+                                                        DownloadProgress progress) {
+    auto client = shared_http_client();
+    if (!client) co_return std::unexpected(std::move(client.error()));
+    std::shared_ptr<HttpClient> held = std::move(*client);
+    co_return co_await held->download_to_file(std::move(url), std::move(destination), std::move(progress));
+}
+
+} // namespace nortavine

@@ -1,0 +1,702 @@
+#include "nortavine/host/runtime.hpp"
+#include "nortavine/network/http.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_future.hpp>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace nortavine {
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------------------------------
+// Test peers
+
+// A cpp-httplib server on 127.0.0.1 with an ephemeral port.
+class WebServer {
+public:
+    httplib::Server server;
+
+    void start() {
+        server.set_logger([this](const httplib::Request&, const httplib::Response&) { ++requests; });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~WebServer() {
+        server.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port) + std::string(path); }
+
+    int port = 0;
+    std::atomic<int> requests{0};
+
+private:
+    std::thread thread_;
+};
+
+int listening_socket(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// A port nothing listens on.
+int closed_port() {
+    int port = 0;
+    const int fd = listening_socket(port);
+    ::close(fd);
+    return port;
+}
+
+// A bare TCP server whose replies a test writes byte by byte. Without a script it accepts
+// connections in the kernel but never reads or answers.
+class RawServer {
+public:
+    // Gets the connection, the request head, and the flag that says the test is over.
+    using Script = std::function<void(int fd, const std::string& head, const std::atomic<bool>& stop)>;
+
+    explicit RawServer(Script script = {}) {
+        listener_ = listening_socket(port);
+        if (script) thread_ = std::thread([this, script = std::move(script)] { serve(script); });
+    }
+    ~RawServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port) + std::string(path); }
+
+    std::string head() {
+        std::lock_guard lock(mutex_);
+        return head_;
+    }
+
+    // Writes all of `text`; false once the peer is gone.
+    static bool write_all(int fd, std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t written = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+            if (written <= 0) return false;
+            text.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+    // Holds the connection until the peer closes it or the test ends.
+    static void hold(int fd, const std::atomic<bool>& stop) {
+        char buffer[256];
+        while (!stop) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, 20) > 0 && ::recv(fd, buffer, sizeof buffer, 0) <= 0) return;
+        }
+    }
+
+    int port = 0;
+
+private:
+    void serve(const Script& script) {
+        while (!stop_) {
+            pollfd entry{listener_, POLLIN, 0};
+            if (::poll(&entry, 1, 20) <= 0) continue;
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::string request;
+            char buffer[4096];
+            while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+                pollfd client{fd, POLLIN, 0};
+                if (::poll(&client, 1, 20) <= 0) continue;
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                request.append(buffer, static_cast<std::size_t>(got));
+            }
+            {
+                std::lock_guard lock(mutex_);
+                head_ = request;
+            }
+            if (!stop_) script(fd, request, stop_);
+            ::close(fd);
+        }
+    }
+
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string head_;
+    std::thread thread_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Fixture
+
+struct Title {
+    std::string id;
+    int year = 0;
+};
+
+void from_json(const nlohmann::json& json, Title& title) {
+    json.at("id").get_to(title.id);
+    json.at("year").get_to(title.year);
+}
+
+HttpClientOptions quick_options() {
+    HttpClientOptions options;
+    options.connect_timeout = 2s;
+    options.total_timeout = 5s;
+    options.download_connect_timeout = 2s;
+    options.download_stall_time = 500ms;
+    return options;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> folder_entries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// No part of the request address, nor the secret in its query, ends up in an error text.
+void expect_no_address(const std::string& text, int port) {
+    for (const std::string& piece : {std::string("127.0.0.1"), std::to_string(port), std::string("token"),
+                                     std::string("secret"), std::string("/doc")})
+        EXPECT_EQ(text.find(piece), std::string::npos) << "'" << piece << "' in: " << text;
+}
+
+const std::string kFileBody = [] {
+    std::string body;
+    for (int i = 0; body.size() < 200'000; ++i) body += std::to_string(i) + ",";
+    return body;
+}();
+
+class NetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto started = Runtime::start(RuntimeOptions{2, 1});
+        ASSERT_TRUE(started) << started.error();
+        runtime = std::move(*started);
+        auto built = HttpClient::create(quick_options());
+        ASSERT_TRUE(built) << fmt_network_error(built.error());
+        client = std::move(*built);
+
+        auto& s = web.server;
+        for (int code : {404, 500, 429})
+            s.Get("/status/" + std::to_string(code) + "/doc", [code](const httplib::Request&, httplib::Response& res) {
+                res.status = code;
+                res.set_content("{\"error\":\"nope\"}", "application/json");
+            });
+        s.Get("/html/doc", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body>Welcome to 127.0.0.1 /doc?token=secret</body></html>", "text/html");
+        });
+        s.Get("/title/doc", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"id":"tt0133093","year":1999,"extra":[1,2]})", "application/json");
+        });
+        s.Get("/wrong-shape/doc", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"id":5,"year":1999})", "application/json");
+        });
+        s.Get("/deep/doc", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(100'000, '[') + std::string(100'000, ']'), "application/json");
+        });
+        s.Get("/moved/doc", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/title/doc"); });
+        s.Get("/port/doc", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(nlohmann::json{{"port", req.remote_port}}.dump(), "application/json");
+        });
+        s.Post("/echo/doc", [](const httplib::Request& req, httplib::Response& res) {
+            nlohmann::json reply{{"content_type", req.get_header_value("Content-Type")},
+                                 {"body", nlohmann::json::parse(req.body)}};
+            res.set_content(reply.dump(), "application/json");
+        });
+        s.Get("/file/doc", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kFileBody, "application/octet-stream");
+        });
+        // 64 MiB without a declared length, counted as the server hands it out.
+        s.Get("/endless/doc", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'x');
+                if (served >= std::size_t{64} * 1024 * 1024) {
+                    sink.done();
+                    return true;
+                }
+                if (!sink.write(chunk.data(), chunk.size())) return false;
+                served += chunk.size();
+                return true;
+            });
+        });
+        web.start();
+
+        folder = std::filesystem::temp_directory_path() /
+                 ("nortavine-network-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+
+    void TearDown() override {
+        if (client) client->shutdown();
+        if (runtime) runtime->shutdown();
+        std::filesystem::remove_all(folder);
+    }
+
+    template <class T>
+    T run(Task<T> task) {
+        auto future = asio::co_spawn(runtime->handle().executor(), std::move(task), asio::use_future);
+        if (future.wait_for(10s) != std::future_status::ready) {
+            ADD_FAILURE() << "the request did not finish";
+            std::abort();
+        }
+        return future.get();
+    }
+
+    std::unique_ptr<Runtime> runtime;
+    std::shared_ptr<HttpClient> client;
+    WebServer web;
+    std::atomic<std::size_t> served{0};
+    std::filesystem::path folder;
+};
+
+// ---------------------------------------------------------------------------------------
+// Errors
+
+TEST(NetworkErrorTest, TextsAndServiceErrors) {
+    struct Case {
+        NetworkError error;
+        std::string text;
+        bool transient;
+        ServiceErrorKind kind;
+    };
+    const Case cases[] = {
+        {NetworkError::connect("Couldn't connect to server"), "could not connect: Couldn't connect to server", true,
+         ServiceErrorKind::Unavailable},
+        {NetworkError::timeout(), "the server took too long to respond", true, ServiceErrorKind::TimedOut},
+        {NetworkError::status(404), "the server answered with error 404", false, ServiceErrorKind::NotFound},
+        {NetworkError::status(503), "the server answered with error 503", true, ServiceErrorKind::Unavailable},
+        {NetworkError::unexpected("bad"), "unexpected response: bad", false, ServiceErrorKind::Invalid},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fmt_network_error(c.error), c.text);
+        EXPECT_EQ(service_error_from_network(c.error), (ServiceError{c.text, c.transient, c.kind}));
+    }
+}
+
+TEST(NetworkErrorTest, LibraryFailuresMap) {
+    EXPECT_EQ(network_error_from_http(HttpFailure::transfer(CURLE_OPERATION_TIMEDOUT)), NetworkError::timeout());
+    EXPECT_EQ(network_error_from_http(HttpFailure::transfer(CURLE_COULDNT_CONNECT)),
+              NetworkError::connect(curl_easy_strerror(CURLE_COULDNT_CONNECT)));
+    EXPECT_EQ(network_error_from_http(HttpFailure::transfer(CURLE_TOO_MANY_REDIRECTS)).is_connect(), true);
+    EXPECT_TRUE(network_error_from_http(HttpFailure::transfer(CURLE_BAD_CONTENT_ENCODING)).is_unexpected());
+    EXPECT_EQ(network_error_from_http(HttpFailure::error_status(418)), NetworkError::status(418));
+    EXPECT_EQ(network_error_from_http(HttpFailure::decode("x")), NetworkError::unexpected("x"));
+}
+
+TEST(DownloadPathTest, TemporaryNameBelongsToItsDestination) {
+    EXPECT_EQ(download_temporary_path("/d/a.mkv"), std::filesystem::path("/d/a.mkv.part"));
+    EXPECT_NE(download_temporary_path("/d/a.mkv"), download_temporary_path("/d/a.mp4"));
+    EXPECT_EQ(download_temporary_path("/d/x.part"), std::filesystem::path("/d/x.part.part"));
+    EXPECT_EQ(download_temporary_path("/d/setup"), std::filesystem::path("/d/setup.part"));
+}
+
+// Nobody calls shutdown_shared_http_client here: the process still ends, its thread joined
+// by the shared slot's destructor. A plain io_context also keeps running until the
+// request's answer is in.
+TEST(SharedClientExitTest, ProcessEndsCleanlyWithoutAnExplicitShutdown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            asio::io_context context;
+            if (!shared_http_client()) std::_Exit(2);
+            auto answer = asio::co_spawn(
+                context, fetch_response("http://127.0.0.1:" + std::to_string(closed_port()) + "/"), asio::use_future);
+            context.run();
+            std::exit(answer.get().has_value() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Replies
+
+TEST_F(NetworkTest, ErrorStatusesBecomeServiceErrors) {
+    struct Case {
+        int code;
+        bool transient;
+        ServiceErrorKind kind;
+    };
+    for (const Case c : {Case{404, false, ServiceErrorKind::NotFound}, Case{500, true, ServiceErrorKind::Unavailable},
+                         Case{429, true, ServiceErrorKind::Unavailable}}) {
+        const auto path = "/status/" + std::to_string(c.code) + "/doc?token=secret";
+        auto reply = run(client->fetch_json<Title>(web.url(path)));
+        ASSERT_FALSE(reply);
+        EXPECT_EQ(reply.error(), NetworkError::status(static_cast<std::uint16_t>(c.code)));
+        const auto service = service_error_from_network(reply.error());
+        EXPECT_EQ(service.message, "the server answered with error " + std::to_string(c.code));
+        EXPECT_EQ(service.transient, c.transient);
+        EXPECT_EQ(service.kind, c.kind);
+
+        auto response = run(client->fetch_response(web.url(path)));
+        ASSERT_FALSE(response);
+        EXPECT_EQ(response.error(), NetworkError::status(static_cast<std::uint16_t>(c.code)));
+    }
+    // A general request sees the status as an answer, with its body.
+    auto any = run(client->send(HttpRequest(web.url("/status/404/doc"))));
+    ASSERT_TRUE(any) << fmt_network_error(any.error());
+    EXPECT_EQ(any->status, 404);
+    EXPECT_EQ(any->body, "{\"error\":\"nope\"}");
+}
+
+TEST_F(NetworkTest, JsonDecodesIntoRecordsAndRejectsOtherShapes) {
+    auto title = run(client->fetch_json<Title>(web.url("/title/doc")));
+    ASSERT_TRUE(title) << fmt_network_error(title.error());
+    EXPECT_EQ(title->id, "tt0133093");
+    EXPECT_EQ(title->year, 1999);
+
+    auto redirected = run(client->fetch_json<Title>(web.url("/moved/doc")));
+    ASSERT_TRUE(redirected) << fmt_network_error(redirected.error());
+    EXPECT_EQ(redirected->id, "tt0133093");
+
+    auto wrong = run(client->fetch_json<Title>(web.url("/wrong-shape/doc?token=secret")));
+    ASSERT_FALSE(wrong);
+    EXPECT_TRUE(wrong.error().is_unexpected());
+    EXPECT_NE(fmt_network_error(wrong.error()).find("type must be string"), std::string::npos);
+    EXPECT_EQ(service_error_from_network(wrong.error()).kind, ServiceErrorKind::Invalid);
+
+    auto deep = run(client->fetch_json_value(web.url("/deep/doc")));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), NetworkError::unexpected("the reply is nested too deeply"));
+}
+
+TEST_F(NetworkTest, HtmlWhereJsonWasExpectedIsInvalid) {
+    auto reply = run(client->fetch_json<Title>(web.url("/html/doc?token=secret")));
+    ASSERT_FALSE(reply);
+    EXPECT_TRUE(reply.error().is_unexpected());
+    const auto service = service_error_from_network(reply.error());
+    EXPECT_FALSE(service.transient);
+    EXPECT_EQ(service.kind, ServiceErrorKind::Invalid);
+    EXPECT_TRUE(service.message.starts_with("unexpected response: ")) << service.message;
+    expect_no_address(service.message, web.port);
+}
+
+TEST_F(NetworkTest, PostSendsJsonWithItsContentType) {
+    auto echoed = run(client->post_json_with_headers<nlohmann::json>(web.url("/echo/doc"), {{"X-Test", "1"}},
+                                                                      nlohmann::json{{"name", "Ann"}}));
+    ASSERT_TRUE(echoed) << fmt_network_error(echoed.error());
+    EXPECT_EQ((*echoed)["content_type"], "application/json");
+    EXPECT_EQ((*echoed)["body"], (nlohmann::json{{"name", "Ann"}}));
+
+    auto response = run(client->post_json(web.url("/echo/doc"), nlohmann::json::array({1, 2})));
+    ASSERT_TRUE(response) << fmt_network_error(response.error());
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->header("content-type"), "application/json");
+}
+
+TEST_F(NetworkTest, HeadersGoOutInOrderWithTheUserAgent) {
+    RawServer raw([](int fd, const std::string&, const std::atomic<bool>&) {
+        RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                                 "Connection: close\r\n\r\n{}");
+    });
+    auto reply = run(client->fetch_json<nlohmann::json>(
+        raw.url("/doc"), {{"X-Second", "b"}, {"X-First", "a"}, {"Authorization", "Bearer t"}}));
+    ASSERT_TRUE(reply) << fmt_network_error(reply.error());
+    const std::string head = raw.head();
+    EXPECT_NE(head.find("\r\nUser-Agent: Nortavine/0.1.6\r\n"), std::string::npos) << head;
+    const auto second = head.find("\r\nX-Second: b\r\n");
+    const auto first = head.find("\r\nX-First: a\r\n");
+    const auto authorization = head.find("\r\nAuthorization: Bearer t\r\n");
+    ASSERT_NE(second, std::string::npos) << head;
+    ASSERT_NE(first, std::string::npos) << head;
+    ASSERT_NE(authorization, std::string::npos) << head;
+    EXPECT_LT(second, first);
+    EXPECT_LT(first, authorization);
+}
+
+TEST_F(NetworkTest, SequentialRequestsShareOneConnection) {
+    auto first = run(client->fetch_json_value(web.url("/port/doc")));
+    auto second = run(client->fetch_json_value(web.url("/port/doc")));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ((*first)["port"], (*second)["port"]);
+}
+
+TEST_F(NetworkTest, SharedClientIsBuiltOnceAndReusesConnections) {
+    auto one = shared_http_client();
+    auto two = shared_http_client();
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->get(), two->get());
+    EXPECT_EQ((*one)->options().user_agent, "Nortavine/0.1.6");
+    EXPECT_EQ((*one)->options().connect_timeout, 10s);
+    EXPECT_EQ((*one)->options().total_timeout, 25s);
+
+    auto first = run(network_get_json<nlohmann::json>(web.url("/port/doc")));
+    auto second = run(fetch_json_with_headers<nlohmann::json>(web.url("/port/doc"), {}));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ((*first)["port"], (*second)["port"]);
+    auto missing = run(network_get(web.url("/status/404/doc")));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), NetworkError::status(404));
+
+    shutdown_shared_http_client();
+    auto after = run(fetch_bytes(web.url("/file/doc")));
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error(), NetworkError::connect("the HTTP client has shut down"));
+}
+
+TEST_F(NetworkTest, LongReplyFailsAsSoonAsItPassesTheCap) {
+    HttpRequest request(web.url("/endless/doc"));
+    request.max_reply_bytes = 1024 * 1024;
+    auto reply = run(client->send(std::move(request)));
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), NetworkError::unexpected("the reply is too large"));
+    // The server was stopped long before it could hand out its 64 MiB.
+    EXPECT_LT(served.load(), std::size_t{16} * 1024 * 1024);
+
+    auto bytes = run(client->fetch_bytes(web.url("/file/doc")));
+    ASSERT_TRUE(bytes) << fmt_network_error(bytes.error());
+    EXPECT_EQ(*bytes, kFileBody);
+}
+
+// ---------------------------------------------------------------------------------------
+// Failures to connect, time-outs and cancellation
+
+TEST_F(NetworkTest, RefusedConnectionIsConnect) {
+    const int port = closed_port();
+    auto reply = run(client->fetch_response("http://127.0.0.1:" + std::to_string(port) + "/doc?token=secret"));
+    ASSERT_FALSE(reply);
+    EXPECT_TRUE(reply.error().is_connect());
+    const auto service = service_error_from_network(reply.error());
+    EXPECT_TRUE(service.message.starts_with("could not connect: ")) << service.message;
+    EXPECT_TRUE(service.transient);
+    EXPECT_EQ(service.kind, ServiceErrorKind::Unavailable);
+    expect_no_address(service.message, port);
+}
+
+TEST_F(NetworkTest, UnreadableAddressIsConnectAndSendsNothing) {
+    const std::string port = std::to_string(web.port);
+    for (const std::string& address :
+         {"http://127.0.0.1:" + port + "/d oc?token=secret", "ftp://127.0.0.1:" + port + "/doc?token=secret",
+          "127.0.0.1:" + port + "/doc?token=secret", std::string("http://127.0.0.1:99999/doc?token=secret"), std::string()}) {
+        auto reply = run(client->fetch_json<Title>(address));
+        ASSERT_FALSE(reply) << address;
+        EXPECT_TRUE(reply.error().is_connect()) << address;
+        expect_no_address(fmt_network_error(reply.error()), web.port);
+    }
+    EXPECT_EQ(web.requests.load(), 0);
+}
+
+TEST_F(NetworkTest, SilentServerTimesOut) {
+    auto options = quick_options();
+    options.total_timeout = 300ms;
+    auto impatient = HttpClient::create(options);
+    ASSERT_TRUE(impatient);
+    RawServer silent; // accepts in the kernel, never answers
+    const auto start = std::chrono::steady_clock::now();
+    auto reply = run((*impatient)->fetch_json<Title>(silent.url("/doc?token=secret")));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), NetworkError::timeout());
+    const auto service = service_error_from_network(reply.error());
+    EXPECT_EQ(service, (ServiceError{"the server took too long to respond", true, ServiceErrorKind::TimedOut}));
+    EXPECT_GE(elapsed, 250ms);
+    EXPECT_LT(elapsed, 3s);
+    (*impatient)->shutdown();
+}
+
+Task<std::size_t> race_with_timer(std::shared_ptr<HttpClient> client, std::string url) {
+    using namespace asio::experimental::awaitable_operators;
+    asio::steady_timer timer(co_await asio::this_coro::executor, 100ms);
+    auto winner = co_await (client->send(HttpRequest(std::move(url))) || timer.async_wait(asio::use_awaitable));
+    co_return winner.index();
+}
+
+TEST_F(NetworkTest, CancelledRequestEndsAtOnceAndTheClientGoesOn) {
+    auto options = quick_options();
+    options.total_timeout = 30s;
+    auto slow = HttpClient::create(options);
+    ASSERT_TRUE(slow);
+    RawServer silent;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(race_with_timer(*slow, silent.url("/doc"))), 1u); // the timer won
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+
+    auto after = run((*slow)->fetch_json<Title>(web.url("/title/doc")));
+    EXPECT_TRUE(after) << fmt_network_error(after.error());
+    (*slow)->shutdown();
+}
+
+Task<std::expected<HttpResponse, NetworkError>> fetch_and_flag(std::shared_ptr<HttpClient> client, std::string url,
+                                                               std::shared_ptr<std::atomic<bool>> resumed) {
+    auto reply = co_await client->fetch_response(std::move(url));
+    resumed->store(true);
+    co_return reply;
+}
+
+TEST_F(NetworkTest, ClientShutdownEndsPendingRequests) {
+    auto options = quick_options();
+    options.total_timeout = 30s;
+    auto own = HttpClient::create(options);
+    ASSERT_TRUE(own);
+    RawServer silent;
+    auto resumed = std::make_shared<std::atomic<bool>>(false);
+    auto future = asio::co_spawn(runtime->handle().executor(), fetch_and_flag(*own, silent.url("/doc"), resumed),
+                                 asio::use_future);
+    std::this_thread::sleep_for(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    (*own)->shutdown();
+    ASSERT_EQ(future.wait_for(2s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    auto reply = future.get();
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), NetworkError::connect("the HTTP client has shut down"));
+
+    auto later = run((*own)->fetch_response(web.url("/title/doc")));
+    ASSERT_FALSE(later);
+    EXPECT_EQ(later.error(), NetworkError::connect("the HTTP client has shut down"));
+}
+
+TEST_F(NetworkTest, RuntimeShutdownWithPendingRequestsLeavesNothingDangling) {
+    auto options = quick_options();
+    options.total_timeout = 30s;
+    auto own = HttpClient::create(options);
+    ASSERT_TRUE(own);
+    RawServer silent;
+    auto resumed = std::make_shared<std::atomic<bool>>(false);
+    for (int i = 0; i < 3; ++i)
+        runtime->handle().spawn([](std::shared_ptr<HttpClient> c, std::string url,
+                                   std::shared_ptr<std::atomic<bool>> flag) -> Task<void> {
+            co_await fetch_and_flag(std::move(c), std::move(url), std::move(flag));
+        }(*own, silent.url("/doc"), resumed));
+    std::this_thread::sleep_for(100ms);
+    runtime->shutdown(); // destroys the awaiting coroutines
+    EXPECT_FALSE(resumed->load());
+    // The client lets go of the transfers nobody waits for, and still serves others.
+    auto started = Runtime::start(RuntimeOptions{1, 1});
+    ASSERT_TRUE(started);
+    runtime = std::move(*started);
+    auto after = run((*own)->fetch_json<Title>(web.url("/title/doc")));
+    EXPECT_TRUE(after);
+    (*own)->shutdown();
+}
+
+// ---------------------------------------------------------------------------------------
+// Downloads
+
+TEST_F(NetworkTest, CompletedDownloadLeavesOnlyTheDestination) {
+    const auto destination = folder / "films" / "new" / "x.part";
+    std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> reports;
+    auto done = run(client->download_to_file(web.url("/file/doc"), destination,
+                                             [&reports](std::uint64_t received, std::optional<std::uint64_t> declared) {
+                                                 reports.emplace_back(received, declared);
+                                                 return true;
+                                             }));
+    ASSERT_TRUE(done) << fmt_network_error(done.error());
+    EXPECT_EQ(read_file(destination), kFileBody);
+    EXPECT_EQ(folder_entries(destination.parent_path()), std::set<std::string>{"x.part"});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().first, kFileBody.size());
+    EXPECT_EQ(reports.back().second, kFileBody.size());
+
+    // A second download replaces the older file of that name.
+    write_file(destination, "old");
+    ASSERT_TRUE(run(client->download_to_file(web.url("/file/doc"), destination)));
+    EXPECT_EQ(read_file(destination), kFileBody);
+}
+
+TEST_F(NetworkTest, FailedDownloadLeavesNoTemporaryFileAndTheDestinationAsItWas) {
+    // The server declares 100000 bytes, sends half and hangs up.
+    RawServer breaking([](int fd, const std::string&, const std::atomic<bool>&) {
+        RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(50'000, 'y'));
+    });
+    struct Case {
+        std::string name;
+        std::string url;
+        DownloadProgress progress;
+        NetworkError expected;
+    };
+    const Case cases[] = {
+        {"server closes", breaking.url("/doc?token=secret"), {},
+         NetworkError::connect(curl_easy_strerror(CURLE_PARTIAL_FILE))},
+        {"caller stops", web.url("/file/doc?token=secret"),
+         [](std::uint64_t received, std::optional<std::uint64_t> declared) {
+             return !declared || received < *declared / 2;
+         },
+         NetworkError::connect("the download was cancelled")},
+        {"missing", web.url("/status/404/doc?token=secret"), {}, NetworkError::status(404)},
+    };
+    for (const auto& c : cases) {
+        const auto destination = folder / "a.mkv";
+        write_file(destination, "old");
+        auto done = run(client->download_to_file(c.url, destination, c.progress));
+        ASSERT_FALSE(done) << c.name;
+        EXPECT_EQ(done.error(), c.expected) << c.name;
+        EXPECT_EQ(read_file(destination), "old") << c.name;
+        EXPECT_EQ(folder_entries(folder), std::set<std::string>{"a.mkv"}) << c.name;
+        expect_no_address(fmt_network_error(done.error()), web.port);
+    }
+}
+
+TEST_F(NetworkTest, StalledDownloadTimesOut) {
+    RawServer stalling([](int fd, const std::string&, const std::atomic<bool>& stop) {
+        if (RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'z')))
+            RawServer::hold(fd, stop);
+    });
+    const auto destination = folder / "b.mkv";
+    const auto start = std::chrono::steady_clock::now();
+    auto done = run(client->download_to_file(stalling.url("/doc?token=secret"), destination));
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error(), NetworkError::timeout());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_TRUE(folder_entries(folder).empty());
+}
+
+TEST_F(NetworkTest, DownloadIntoUnwritablePlaceIsAFileError) {
+    write_file(folder / "blocker", "a file where a folder should be");
+    auto done = run(client->download_to_file(web.url("/file/doc"), folder / "blocker" / "c.mkv"));
+    ASSERT_FALSE(done);
+    ASSERT_TRUE(done.error().is_connect());
+    EXPECT_TRUE(fmt_network_error(done.error()).starts_with("could not connect: writing file: "))
+        << fmt_network_error(done.error());
+    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"blocker"});
+}
+
+} // namespace
+
+void PrintTo(const NetworkError& error, std::ostream* out) { *out << fmt_network_error(error); }
+
+} // namespace nortavine

@@ -1,0 +1,144 @@
+// Data folder, database paths, opening with migrations, storage errors and the clock.
+#include "nortavine/storage/storage.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <system_error>
+#include <thread>
+
+namespace nortavine {
+
+// ---------------------------------------------------------------- errors
+
+std::string StorageError::display() const { return "storage error: " + message; }
+
+std::string storage_error_text(const StorageError& error) { return error.display(); }
+
+ServiceError storage_error_for_user(StorageError error) {
+    // One write per line so that lines from several threads never interleave.
+    std::string line = "[storage] " + error.display() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return ServiceError{"Your data could not be read or saved.", true, ServiceErrorKind::Failed};
+}
+
+// ---------------------------------------------------------------- places
+
+std::filesystem::path data_folder() {
+    if (const char* dir = std::getenv("NORTAVINE_DATA_DIR")) return std::filesystem::path(dir);
+    // The XDG rules: an empty or relative XDG_DATA_HOME is ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg) / "Nortavine";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "Nortavine";
+    return std::filesystem::path("nortavine-data");
+}
+
+std::filesystem::path global_database_path(const StorageLocation& location) {
+    return location.data_folder / "global" / (location.module_id + ".sqlite");
+}
+
+std::filesystem::path account_database_path(const StorageLocation& location, std::optional<AccountId> account) {
+    if (!account) return location.data_folder / "anonymous" / (location.module_id + ".sqlite");
+    return location.data_folder / "accounts" / fmt_account_id(*account) / (location.module_id + ".sqlite");
+}
+
+std::filesystem::path account_database_path(const StorageLocation& location, const IdentityState& identity) {
+    return account_database_path(location, identity.account_id());
+}
+
+// ---------------------------------------------------------------- time
+
+std::uint64_t unix_seconds(std::chrono::system_clock::time_point time) {
+    auto since = time.time_since_epoch();
+    if (since.count() < 0) return 0;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+}
+
+std::uint64_t unix_now_seconds() { return unix_seconds(std::chrono::system_clock::now()); }
+
+// ---------------------------------------------------------------- opening
+
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+static_assert(kOpenFlags == 0x8046);
+constexpr int kBusyTimeoutMs = 5000;
+
+std::expected<std::int64_t, StorageError> read_user_version(Database& db) {
+    auto stmt = db.prepare("PRAGMA user_version");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    return *row ? stmt->column_int64(0) : 0;
+}
+
+// Switching a new file to WAL needs the exclusive lock, and SQLite answers "database is
+// locked" at once, without its busy handler, when another connection is switching the same
+// file at that moment. The switch is retried within the busy timeout.
+std::expected<void, StorageError> use_write_ahead_log(Database& db) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        auto done = db.exec("PRAGMA journal_mode=WAL");
+        if (done || (sqlite3_errcode(db.raw()) & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            return done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+StorageError newer_schema(std::int64_t found, std::size_t known) {
+    return StorageError{
+        fmt::format("database schema version {} is newer than this build supports ({})", found, known)};
+}
+
+} // namespace
+
+std::expected<Database, StorageError> open_module_database(const std::filesystem::path& path,
+                                                           std::span<const std::string_view> migrations) {
+    if (auto parent = path.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return std::unexpected(StorageError{fmt::format("creating {}: {}", parent.string(), ec.message())});
+    }
+
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &handle, kOpenFlags, nullptr);
+    Database db(handle); // closes the connection on every early return
+    if (rc != SQLITE_OK) return std::unexpected(storage_error_from(handle));
+
+    // The busy timeout comes first so that concurrent first opens wait for each other's
+    // journal switch, and the version check before the journal switch so that a file from a
+    // newer build is refused without being changed.
+    if (sqlite3_busy_timeout(handle, kBusyTimeoutMs) != SQLITE_OK) return std::unexpected(storage_error_from(handle));
+    auto version = read_user_version(db);
+    if (!version) return std::unexpected(std::move(version.error()));
+    const std::size_t count = migrations.size();
+    if (*version > static_cast<std::int64_t>(count)) return std::unexpected(newer_schema(*version, count));
+    if (auto done = use_write_ahead_log(db); !done) return std::unexpected(std::move(done.error()));
+    if (auto done = db.exec("PRAGMA foreign_keys=ON"); !done) return std::unexpected(std::move(done.error()));
+
+    if (static_cast<std::uint64_t>(std::max<std::int64_t>(*version, 0)) == count) return db; // up to date
+
+    // Each migration under the write lock, the version read again inside: another connection
+    // may have applied some of them since the first read.
+    for (;;) {
+        auto tx = db.transaction(TransactionMode::Immediate);
+        if (!tx) return std::unexpected(std::move(tx.error()));
+        auto current = read_user_version(db);
+        if (!current) return std::unexpected(std::move(current.error()));
+        if (*current > static_cast<std::int64_t>(count)) return std::unexpected(newer_schema(*current, count));
+        auto applied = static_cast<std::size_t>(std::max<std::int64_t>(*current, 0));
+        if (applied == count) break; // the other connection finished the work
+        if (auto done = db.exec(migrations[applied]); !done) return std::unexpected(std::move(done.error()));
+        if (auto done = db.exec(fmt::format("PRAGMA user_version = {}", applied + 1)); !done)
+            return std::unexpected(std::move(done.error()));
+        if (auto done = tx->commit(); !done) return std::unexpected(std::move(done.error()));
+        if (applied + 1 == count) break;
+    }
+    return db;
+}
+
+} // namespace nortavine

@@ -1,0 +1,565 @@
+#include "nortavine/storage/storage.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <fmt/format.h>
+#include <fstream>
+#include <future>
+#include <latch>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace nortavine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// ---------------------------------------------------------------- helpers
+
+// A folder of its own under the system's temporary folder, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        path_ = fs::temp_directory_path() / fmt::format("nortavine-storage-{}-{}", ::getpid(), counter++);
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Records the text of every statement run on any connection opened in this process.
+class StatementLog {
+public:
+    static StatementLog& instance() {
+        static StatementLog log;
+        return log;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    std::size_t count_starting(std::string_view prefix) {
+        std::size_t n = 0;
+        for (const auto& line : lines())
+            if (line.starts_with(prefix)) ++n;
+        return n;
+    }
+
+private:
+    StatementLog() { sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(&install)); }
+    static int install(sqlite3* db, const char**, const sqlite3_api_routines*) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &trace, nullptr);
+        return SQLITE_OK;
+    }
+    static int trace(unsigned, void*, void*, void* text) {
+        auto& log = instance();
+        std::lock_guard lock(log.mutex_);
+        log.lines_.emplace_back(static_cast<const char*>(text));
+        return 0;
+    }
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// A plain connection that bypasses the layer, to set up and inspect files.
+struct RawDb {
+    explicit RawDb(const fs::path& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK); }
+    ~RawDb() { sqlite3_close(db); }
+    void exec(const std::string& sql) const {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+    }
+    std::int64_t integer(const std::string& sql) const {
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        std::int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -999;
+        sqlite3_finalize(stmt);
+        return value;
+    }
+    bool has_table(const std::string& name) const {
+        return integer("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'") == 1;
+    }
+    sqlite3* db = nullptr;
+};
+
+std::string read_bytes(const fs::path& path) {
+    std::string bytes(fs::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// Migration i creates table t<i> and notes its run in the table runs.
+std::vector<std::string> counted_migrations(int count) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= count; ++i) {
+        std::string text = "-- t" + std::to_string(i) + ": one table per schema version\n";
+        if (i == 1) text += "CREATE TABLE runs(n INTEGER NOT NULL);\n";
+        text += fmt::format("CREATE TABLE t{}(x TEXT);\nINSERT INTO runs VALUES ({});", i, i);
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string>& texts) { return {texts.begin(), texts.end()}; }
+
+std::vector<std::int64_t> runs_of(const fs::path& path) {
+    RawDb raw(path);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw.db, "SELECT n FROM runs ORDER BY rowid", -1, &stmt, nullptr);
+    std::vector<std::int64_t> runs;
+    while (sqlite3_step(stmt) == SQLITE_ROW) runs.push_back(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    return runs;
+}
+
+AccountId account(std::string_view hex) { return parse_account_id(hex).value(); }
+
+// ---------------------------------------------------------------- data folder and paths
+
+class ScopedEnv {
+public:
+    explicit ScopedEnv(std::vector<std::string> names) : names_(std::move(names)) {
+        for (const auto& name : names_) {
+            const char* value = std::getenv(name.c_str());
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~ScopedEnv() {
+        for (std::size_t i = 0; i < names_.size(); ++i) set(names_[i], saved_[i]);
+    }
+    static void set(const std::string& name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(DataFolder, FollowsTheEnvironmentInOrder) {
+    struct Case {
+        std::optional<std::string> dir, xdg, home;
+        fs::path expected;
+    };
+    const std::vector<Case> cases = {
+        {"/srv/media", "/xdg", "/home/ana", "/srv/media"},
+        {"", "/xdg", "/home/ana", ""},
+        {std::nullopt, "/xdg", "/home/ana", "/xdg/Nortavine"},
+        {std::nullopt, "", "/home/ana", "/home/ana/.local/share/Nortavine"},
+        {std::nullopt, "relative/data", "/home/ana", "/home/ana/.local/share/Nortavine"},
+        {std::nullopt, std::nullopt, "/home/ana", "/home/ana/.local/share/Nortavine"},
+        {std::nullopt, std::nullopt, "", "nortavine-data"},
+        {std::nullopt, std::nullopt, std::nullopt, "nortavine-data"},
+    };
+    ScopedEnv saved({"NORTAVINE_DATA_DIR", "XDG_DATA_HOME", "HOME"});
+    for (const auto& c : cases) {
+        ScopedEnv::set("NORTAVINE_DATA_DIR", c.dir);
+        ScopedEnv::set("XDG_DATA_HOME", c.xdg);
+        ScopedEnv::set("HOME", c.home);
+        EXPECT_EQ(data_folder(), c.expected) << "dir=" << c.dir.value_or("<absent>") << " xdg="
+                                             << c.xdg.value_or("<absent>") << " home=" << c.home.value_or("<absent>");
+    }
+}
+
+TEST(DatabasePaths, PlaceEachScopeInItsOwnFile) {
+    const StorageLocation location{"/data", "watch-progress"};
+    const auto first = account("0123456789abcdef0123456789abcdef");
+    const auto second = account("fedcba9876543210fedcba9876543210");
+    const auto profile = parse_profile_id("00000000000000000000000000000001").value();
+
+    EXPECT_EQ(global_database_path(location), fs::path("/data/global/watch-progress.sqlite"));
+    EXPECT_EQ(account_database_path(location, std::nullopt), fs::path("/data/anonymous/watch-progress.sqlite"));
+    EXPECT_EQ(account_database_path(location, first),
+              fs::path("/data/accounts/0123456789abcdef0123456789abcdef/watch-progress.sqlite"));
+    EXPECT_NE(account_database_path(location, first), account_database_path(location, second));
+
+    EXPECT_EQ(account_database_path(location, IdentityState::anonymous()), account_database_path(location, std::nullopt));
+    EXPECT_EQ(account_database_path(location, IdentityState::account(first)), account_database_path(location, first));
+    EXPECT_EQ(account_database_path(location, IdentityState::profile(first, profile)),
+              account_database_path(location, first));
+
+    // An empty data folder leaves the paths relative to the working folder.
+    EXPECT_EQ(global_database_path(StorageLocation{"", "search"}), fs::path("global/search.sqlite"));
+}
+
+// ---------------------------------------------------------------- opening and migrations
+
+class OpenTest : public testing::Test {
+protected:
+    void SetUp() override { StatementLog::instance().clear(); }
+    // A database path whose folder exists, so that plain connections can prepare the file.
+    fs::path file(std::string_view name = "global/test.sqlite") const {
+        fs::create_directories((temp_.path() / name).parent_path());
+        return temp_.path() / name;
+    }
+    TempFolder temp_;
+};
+
+TEST_F(OpenTest, FirstOpenCreatesFoldersAndAppliesEveryMigrationOnce) {
+    const auto texts = counted_migrations(3);
+    const auto path = temp_.path() / "accounts" / "0123456789abcdef0123456789abcdef" / "test.sqlite";
+    {
+        auto db = open_module_database(path, views(texts));
+        ASSERT_TRUE(db) << db.error().message;
+        auto mode = db->prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(mode && mode->step().value_or(false));
+        EXPECT_EQ(mode->column_text(0), "wal");
+        auto keys = db->prepare("PRAGMA foreign_keys");
+        ASSERT_TRUE(keys && keys->step().value_or(false));
+        EXPECT_EQ(keys->column_int64(0), 1);
+        EXPECT_EQ(sqlite3_busy_timeout(db->raw(), 5000), SQLITE_OK);
+    }
+    EXPECT_EQ(StatementLog::instance().count_starting("BEGIN IMMEDIATE"), 3u);
+    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 3);
+    EXPECT_THAT(runs_of(path), ElementsAre(1, 2, 3));
+
+    // A later build with two more migrations applies only those.
+    const auto more = counted_migrations(5);
+    ASSERT_TRUE(open_module_database(path, views(more)));
+    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 5);
+    EXPECT_THAT(runs_of(path), ElementsAre(1, 2, 3, 4, 5));
+}
+
+TEST_F(OpenTest, UpToDateOpenRunsNoTransactionAndDoesNotWaitForAWriter) {
+    const auto texts = counted_migrations(2);
+    ASSERT_TRUE(open_module_database(file(), views(texts)));
+
+    RawDb writer(file());
+    writer.exec("BEGIN IMMEDIATE");
+    StatementLog::instance().clear();
+    const auto started = std::chrono::steady_clock::now();
+    auto db = open_module_database(file(), views(texts));
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    for (const auto& line : StatementLog::instance().lines()) {
+        EXPECT_THAT(line, testing::Not(HasSubstr("BEGIN")));
+        EXPECT_THAT(line, testing::Not(HasSubstr("user_version =")));
+    }
+    writer.exec("ROLLBACK");
+}
+
+TEST_F(OpenTest, NewerDatabaseIsRefusedAndLeftUntouched) {
+    {
+        RawDb raw(file());
+        raw.exec("CREATE TABLE kept(x); INSERT INTO kept VALUES (1); PRAGMA user_version = 7;");
+    }
+    const std::string before = read_bytes(file());
+    const auto texts = counted_migrations(5);
+
+    auto db = open_module_database(file(), views(texts));
+    ASSERT_FALSE(db);
+    EXPECT_EQ(db.error().message, "database schema version 7 is newer than this build supports (5)");
+    EXPECT_EQ(read_bytes(file()), before);
+    EXPECT_FALSE(fs::exists(file().string() + "-wal"));
+
+    auto none = open_module_database(file(), {});
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().message, "database schema version 7 is newer than this build supports (0)");
+}
+
+TEST_F(OpenTest, NegativeVersionCountsAsZero) {
+    RawDb(file()).exec("PRAGMA user_version = -3");
+    ASSERT_TRUE(open_module_database(file(), {})); // nothing to apply, and not newer
+
+    const auto texts = counted_migrations(2);
+    ASSERT_TRUE(open_module_database(file(), views(texts)));
+    EXPECT_EQ(RawDb(file()).integer("PRAGMA user_version"), 2);
+    EXPECT_THAT(runs_of(file()), ElementsAre(1, 2));
+}
+
+TEST_F(OpenTest, FailingMigrationIsRolledBackAndTriedAgainOnTheNextOpen) {
+    auto texts = counted_migrations(5);
+    const std::string good_third = texts[2];
+    texts[2] = "CREATE TABLE t3(x TEXT); INSERT INTO runs VALUES (3); INSERT INTO missing VALUES (1);";
+
+    auto failed = open_module_database(file(), views(texts));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "no such table: missing");
+    {
+        RawDb raw(file());
+        EXPECT_EQ(raw.integer("PRAGMA user_version"), 2);
+        EXPECT_TRUE(raw.has_table("t1"));
+        EXPECT_TRUE(raw.has_table("t2"));
+        EXPECT_FALSE(raw.has_table("t3"));
+        EXPECT_FALSE(raw.has_table("t4"));
+    }
+    EXPECT_THAT(runs_of(file()), ElementsAre(1, 2));
+
+    texts[2] = good_third;
+    ASSERT_TRUE(open_module_database(file(), views(texts)));
+    EXPECT_EQ(RawDb(file()).integer("PRAGMA user_version"), 5);
+    EXPECT_THAT(runs_of(file()), ElementsAre(1, 2, 3, 4, 5));
+}
+
+TEST_F(OpenTest, BlockedParentFolderIsReportedWithTheFolder) {
+    std::ofstream(temp_.path() / "blocker") << "not a folder";
+    const auto path = temp_.path() / "blocker" / "global" / "test.sqlite";
+    auto db = open_module_database(path, {});
+    ASSERT_FALSE(db);
+    EXPECT_TRUE(db.error().message.starts_with("creating " + path.parent_path().string() + ": ")) << db.error().message;
+    EXPECT_GT(db.error().message.size(), ("creating " + path.parent_path().string() + ": ").size());
+}
+
+TEST_F(OpenTest, ConcurrentFirstOpensApplyEachMigrationOnce) {
+    const auto texts = counted_migrations(4);
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 3; ++round) {
+        const auto path = file(fmt::format("race-{}/test.sqlite", round));
+        std::latch start(kThreads);
+        std::vector<std::string> errors(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                auto db = open_module_database(path, views(texts));
+                if (!db) errors[t] = db.error().message;
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        for (const auto& error : errors) EXPECT_EQ(error, "");
+        EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 4);
+        EXPECT_THAT(runs_of(path), ElementsAre(1, 2, 3, 4));
+    }
+}
+
+// ---------------------------------------------------------------- connections and statements
+
+class DatabaseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        static constexpr std::array<std::string_view, 1> kSchema = {
+            "-- items: one row per value kind under test\n"
+            "CREATE TABLE items(id INTEGER PRIMARY KEY, i INTEGER, r REAL, t TEXT, b BLOB, UNIQUE(t));"};
+        auto opened = open_module_database(temp_.path() / "db.sqlite", kSchema);
+        ASSERT_TRUE(opened) << opened.error().message;
+        db_.emplace(std::move(*opened));
+    }
+    TempFolder temp_;
+    std::optional<Database> db_;
+};
+
+TEST_F(DatabaseTest, ValuesRoundTripThroughBindAndColumns) {
+    const std::array<std::byte, 3> blob = {std::byte{0}, std::byte{0xff}, std::byte{7}};
+    const std::string with_nul("a\0b", 3);
+    auto insert = db_->prepare("INSERT INTO items(i, r, t, b) VALUES (?1, ?2, ?3, ?4)");
+    ASSERT_TRUE(insert) << insert.error().message;
+
+    ASSERT_TRUE(insert->bind(1, std::numeric_limits<std::int64_t>::min()).bind(2, 2.5).bind(3, with_nul).bind(4, blob).run());
+    const auto first = db_->last_insert_rowid();
+    ASSERT_TRUE(insert->bind(1, true).bind(2, std::nullopt).bind(3, std::string_view()).bind(4, std::span<const std::byte>()).run());
+    ASSERT_TRUE(insert->bind(1, std::optional<int>()).bind(2, 1.0f).bind(3, std::optional<std::string>("x")).bind(4, nullptr).run());
+    EXPECT_EQ(db_->last_insert_rowid(), first + 2);
+
+    auto select = db_->prepare("SELECT i, r, t, b FROM items ORDER BY id");
+    ASSERT_TRUE(select);
+    ASSERT_TRUE(select->step().value());
+    EXPECT_EQ(select->column_int64(0), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(select->column_double(1), 2.5);
+    EXPECT_EQ(select->column_text(2), with_nul);
+    auto read = select->column_blob(3);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), blob.begin(), blob.end()));
+
+    ASSERT_TRUE(select->step().value());
+    EXPECT_EQ(select->column_int64(0), 1);
+    EXPECT_TRUE(select->column_is_null(1));
+    EXPECT_FALSE(select->column_is_null(2)); // an empty text is not NULL
+    EXPECT_EQ(select->column_text(2), "");
+    EXPECT_FALSE(select->column_is_null(3));
+    EXPECT_TRUE(select->column_blob(3).empty());
+
+    ASSERT_TRUE(select->step().value());
+    EXPECT_TRUE(select->column_is_null(0));
+    EXPECT_EQ(select->column_double(1), 1.0);
+    EXPECT_EQ(select->column_text(2), "x");
+    EXPECT_TRUE(select->column_is_null(3));
+    EXPECT_EQ(select->column_text(3), "");
+
+    EXPECT_FALSE(select->step().value());
+    select->reset();
+    EXPECT_TRUE(select->step().value()); // runs again after reset
+}
+
+TEST_F(DatabaseTest, FailuresCarrySqliteMessages) {
+    auto missing = db_->prepare("SELECT * FROM nope");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "no such table: nope");
+
+    EXPECT_EQ(db_->exec("INSERT INTO nope VALUES (1)").error().message, "no such table: nope");
+    EXPECT_FALSE(db_->prepare("  -- nothing here\n"));
+
+    auto insert = db_->prepare("INSERT INTO items(t) VALUES (?1)");
+    ASSERT_TRUE(insert);
+    // A bad bind is reported by the next step, which then does not run.
+    auto bad = insert->bind(2, "x").step();
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message, "column index out of range");
+    insert->reset();
+    EXPECT_EQ(RawDb(temp_.path() / "db.sqlite").integer("SELECT count(*) FROM items"), 0);
+
+    ASSERT_TRUE(insert->bind(1, "same").run());
+    EXPECT_EQ(db_->changes(), 1);
+    auto duplicate = insert->bind(1, "same").run();
+    ASSERT_FALSE(duplicate);
+    EXPECT_EQ(duplicate.error().message, "UNIQUE constraint failed: items.t");
+    ASSERT_TRUE(insert->bind(1, "other").run()); // run() left it ready again
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted) {
+    auto count = [&] {
+        auto stmt = db_->prepare("SELECT count(*) FROM items");
+        return stmt && stmt->step().value_or(false) ? stmt->column_int64(0) : -1;
+    };
+    {
+        auto tx = db_->transaction();
+        ASSERT_TRUE(tx);
+        ASSERT_TRUE(db_->exec("INSERT INTO items(t) VALUES ('dropped')"));
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(sqlite3_get_autocommit(db_->raw()));
+    {
+        auto tx = db_->transaction(TransactionMode::Immediate);
+        ASSERT_TRUE(tx);
+        ASSERT_TRUE(db_->exec("INSERT INTO items(t) VALUES ('kept')"));
+        ASSERT_TRUE(tx->commit());
+    }
+    EXPECT_EQ(count(), 1);
+    auto tx = db_->transaction();
+    ASSERT_TRUE(tx);
+    auto nested = db_->transaction();
+    ASSERT_FALSE(nested);
+    EXPECT_EQ(nested.error().message, "cannot start a transaction within a transaction");
+}
+
+// ---------------------------------------------------------------- errors and time
+
+TEST(StorageErrors, UserSeesOneSentenceAndTheLogGetsOneLine) {
+    const StorageError error{"disk I/O error"};
+    EXPECT_EQ(error.display(), "storage error: disk I/O error");
+    EXPECT_EQ(storage_error_text(error), "storage error: disk I/O error");
+
+    testing::internal::CaptureStderr();
+    const ServiceError shown = storage_error_for_user(error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[storage] storage error: disk I/O error\n");
+    EXPECT_EQ(shown, (ServiceError{"Your data could not be read or saved.", true, ServiceErrorKind::Failed}));
+}
+
+TEST(UnixSeconds, CountsWholeSecondsAndNeverGoesBelowZero) {
+    using namespace std::chrono;
+    const system_clock::time_point epoch{};
+    EXPECT_EQ(unix_seconds(epoch - seconds(86400)), 0u);
+    EXPECT_EQ(unix_seconds(epoch - milliseconds(500)), 0u);
+    EXPECT_EQ(unix_seconds(epoch + milliseconds(1999)), 1u);
+    EXPECT_EQ(unix_seconds(sys_days(year(2024) / January / 1)), 1704067200u);
+
+    const auto before = unix_seconds(system_clock::now());
+    const auto now = unix_now_seconds();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, before + 1);
+}
+
+// ---------------------------------------------------------------- database work on the runtime
+
+class DatabaseTaskTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto started = Runtime::start(RuntimeOptions{2, 2});
+        ASSERT_TRUE(started) << started.error();
+        runtime_ = std::move(*started);
+    }
+
+    template <class T>
+    T run(Task<T> task) {
+        std::promise<T> done;
+        auto result = done.get_future();
+        runtime_->handle().spawn([](Task<T> inner, std::promise<T> out) -> Task<void> {
+            out.set_value(co_await std::move(inner));
+        }(std::move(task), std::move(done)));
+        return result.get();
+    }
+
+    static constexpr std::array<std::string_view, 1> kSchema = {
+        "-- notes: free text kept by the test\nCREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT NOT NULL);"};
+    TempFolder temp_;
+    fs::path path_ = temp_.path() / "anonymous" / "notes.sqlite";
+    std::unique_ptr<Runtime> runtime_;
+};
+
+TEST_F(DatabaseTaskTest, RunsWorkOnTheBlockingPoolAndClosesTheConnection) {
+    std::atomic<std::thread::id> work_thread;
+    auto insert = [&work_thread, text = std::string(64, 'n')](Database& db) {
+        work_thread = std::this_thread::get_id();
+        auto stmt = db.prepare("INSERT INTO notes(text) VALUES (?1)");
+        if (!stmt) return std::int64_t{-1};
+        (void)stmt->bind(1, text).run();
+        return db.last_insert_rowid();
+    };
+    auto inserted = run(run_database_task(runtime_->handle(), path_, kSchema, std::move(insert)));
+    ASSERT_TRUE(inserted) << inserted.error().message;
+    EXPECT_EQ(*inserted, 1);
+    EXPECT_NE(work_thread.load(), std::this_thread::get_id());
+    // The last connection's close removes the write-ahead log: the connection is gone.
+    EXPECT_FALSE(fs::exists(path_.string() + "-wal"));
+
+    // Work that returns std::expected passes its own error through.
+    auto read = run(run_database_task(runtime_->handle(), path_, kSchema,
+                                      [](Database& db) -> std::expected<std::string, StorageError> {
+                                          auto stmt = db.prepare("SELECT text FROM notes WHERE id = ?1");
+                                          if (!stmt) return std::unexpected(stmt.error());
+                                          auto row = stmt->bind(1, 1).step();
+                                          if (!row) return std::unexpected(row.error());
+                                          return std::string(stmt->column_text(0));
+                                      }));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, std::string(64, 'n'));
+
+    auto failed = run(run_database_task(runtime_->handle(), path_, kSchema,
+                                        [](Database& db) { return db.exec("INSERT INTO notes(text) VALUES (NULL)"); }));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "NOT NULL constraint failed: notes.text");
+}
+
+TEST_F(DatabaseTaskTest, OpenFailuresAndThrowingWorkBecomeStorageErrors) {
+    fs::create_directories(path_.parent_path());
+    RawDb(path_).exec("PRAGMA user_version = 9");
+    bool ran = false;
+    auto refused = run(run_database_task(runtime_->handle(), path_, kSchema, [&](Database&) { ran = true; }));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "database schema version 9 is newer than this build supports (1)");
+    EXPECT_FALSE(ran);
+
+    const auto fresh = temp_.path() / "global" / "notes.sqlite";
+    auto thrown = run(run_database_task(runtime_->handle(), fresh, kSchema,
+                                        [](Database&) -> int { throw std::runtime_error("disk vanished"); }));
+    ASSERT_FALSE(thrown);
+    EXPECT_EQ(thrown.error().message, "storage task failed: disk vanished");
+}
+
+} // namespace
+} // namespace nortavine

@@ -1,0 +1,116 @@
+#include "nortavine/text/unicode.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+
+namespace nortavine {
+namespace {
+
+// One decoded character and where it ends. An ill-formed sequence decodes as U+FFFD and
+// ends after its maximal well-formed prefix (at least one byte), as Unicode recommends.
+struct Decoded {
+    char32_t c;
+    std::size_t end;
+};
+
+Decoded decode_at(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    std::uint8_t lead = byte(at);
+    if (lead < 0x80) return {lead, at + 1};
+    std::size_t length = 0;
+    char32_t c = 0;
+    std::uint8_t low = 0x80, high = 0xBF; // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {0xFFFD, at + 1};
+    }
+    std::size_t i = at + 1;
+    for (std::size_t k = 1; k < length; ++k, ++i) {
+        if (i >= text.size()) return {0xFFFD, i};
+        std::uint8_t next = byte(i);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return {0xFFFD, i};
+        c = (c << 6) | (next & 0x3F);
+    }
+    return {c, i};
+}
+
+bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
+
+} // namespace
+
+std::string trim_white_space(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        Decoded d = decode_at(text, at);
+        if (!is_white_space(d.c)) {
+            if (begin == text.size()) begin = at;
+            end = d.end;
+        }
+        at = d.end;
+    }
+    if (begin >= end) return {};
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string to_lower_full(std::string_view text) {
+    if (text.empty()) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
+    if (U_FAILURE(status) || !map || text.size() > INT32_MAX / 4) return std::string(text);
+    auto length = static_cast<std::int32_t>(text.size());
+    // Lower-casing grows a UTF-8 text by at most a factor of three; ask again if not.
+    std::string out(text.size() * 3 + 8, '\0');
+    std::int32_t needed = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<std::int32_t>(out.size()),
+                                               text.data(), length, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        out.assign(static_cast<std::size_t>(needed), '\0');
+        needed = ucasemap_utf8ToLower(map.get(), out.data(), needed, text.data(), length, &status);
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    out.resize(static_cast<std::size_t>(needed));
+    return out;
+}
+
+std::size_t scalar_count(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at = decode_at(text, at).end) ++count;
+    return count;
+}
+
+std::string truncate_scalars(std::string_view text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) at = decode_at(text, at).end;
+    return std::string(text.substr(0, at));
+}
+
+bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+bool contains_control(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        Decoded d = decode_at(text, at);
+        // An ill-formed byte is not a control character, even when it decodes as U+FFFD.
+        if (is_control(d.c)) return true;
+        at = d.end;
+    }
+    return false;
+}
+
+} // namespace nortavine
