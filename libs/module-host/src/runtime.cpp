@@ -26,7 +26,7 @@ std::string describe_current_exception() {
 
 namespace {
 
-void run_context(asio::io_context& context, const char* name) {
+void run_context(detail::Context& context, const char* name) {
     pthread_setname_np(pthread_self(), name);
     // A handler that throws must not take the thread down with it.
     for (;;) {
@@ -94,10 +94,13 @@ void Runtime::shutdown() {
     for (auto& thread : core_->threads)
         if (thread.joinable()) thread.join();
     core_->threads.clear();
-    // Destroying the contexts destroys the handlers and coroutine frames still queued,
-    // which releases whatever they hold (services, handles to this runtime). A spawn from
-    // another thread that is still placing its task is waited for.
+    // Destroy the handlers and coroutine frames still queued, which releases whatever they
+    // hold (services, handles to this runtime). Work queued on one pool can hold work on the
+    // other, so both are emptied before either context goes away. A spawn from another
+    // thread that is still placing its task is waited for.
     std::unique_lock lock(core_->lifetime);
+    core_->blocking->drop_pending();
+    core_->workers->drop_pending();
     core_->workers.reset();
     core_->blocking.reset();
 }

@@ -99,3 +99,25 @@ TEST(Runtime, ShutdownJoinsThreadsAndDropsPendingWork) {
     handle.spawn([]() -> Task<void> { co_return; }()); // dropped, no crash
     (*runtime)->shutdown();                              // idempotent
 }
+
+// Shutting down while one blocking task runs and another waits in the queue: the queued one
+// holds work on the workers, so the pools must be emptied before either goes away.
+TEST(Runtime, ShutdownWhileBlockingWorkIsInFlight) {
+    auto runtime = Runtime::start(RuntimeOptions{2, 1});
+    auto handle = (*runtime)->handle();
+    std::promise<void> started;
+    auto caller = [](RuntimeHandle rt, std::promise<void>* promise) -> Task<void> {
+        auto slow = [promise] {
+            if (promise) promise->set_value();
+            std::this_thread::sleep_for(50ms);
+            return std::string(64, 'x');
+        };
+        auto result = co_await rt.run_blocking(std::move(slow));
+        (void)result;
+    };
+    handle.spawn(caller(handle, &started));
+    started.get_future().wait();
+    handle.spawn(caller(handle, nullptr));
+    std::this_thread::sleep_for(10ms);
+    (*runtime)->shutdown();
+}

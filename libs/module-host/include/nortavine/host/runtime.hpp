@@ -80,10 +80,18 @@ private:
 
 namespace detail {
 
+// An io_context whose queued work can be destroyed before the context itself, so that two
+// contexts whose handlers refer to each other can both be emptied before either goes away.
+class Context final : public asio::io_context {
+public:
+    using asio::io_context::io_context;
+    void drop_pending() { shutdown(); }
+};
+
 struct RuntimeCore {
     using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
-    std::optional<asio::io_context> workers;
-    std::optional<asio::io_context> blocking;
+    std::optional<Context> workers;
+    std::optional<Context> blocking;
     std::optional<Guard> workers_guard;
     std::optional<Guard> blocking_guard;
     std::atomic<bool> stopped{false};
