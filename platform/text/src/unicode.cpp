@@ -1,7 +1,7 @@
 #include "nortavine/text/unicode.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 
 #include <climits>
 #include <cstdint>

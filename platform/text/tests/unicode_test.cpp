@@ -15,8 +15,14 @@ TEST(UnicodeText, TrimsEveryWhiteSpaceCharacterAtBothEnds) {
     EXPECT_EQ(trim_white_space(spaces), "");
     EXPECT_EQ(trim_white_space(""), "");
     // Inner white space stays; U+200B (zero width space) is not White_Space.
-    EXPECT_EQ(trim_white_space(" a\xC2\xA0" "b "), "a\xC2\xA0" "b");
-    EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");
+    EXPECT_EQ(trim_white_space(" a\xC2\xA0"
+                               "b "),
+              "a\xC2\xA0"
+              "b");
+    EXPECT_EQ(trim_white_space("\xE2\x80\x8B"
+                               "x"),
+              "\xE2\x80\x8B"
+              "x");
 }
 
 TEST(UnicodeText, TrimKeepsIllFormedBytes) {
@@ -42,9 +48,13 @@ TEST(UnicodeText, CountsAndCutsCharactersNotBytes) {
     EXPECT_EQ(truncate_scalars(foxes, 2), fox + fox);
     EXPECT_EQ(truncate_scalars(foxes, 9), foxes);
     EXPECT_EQ(truncate_scalars("abc", 0), "");
-    EXPECT_EQ(scalar_count("\xC3\xA9" "a"), 2u);
+    EXPECT_EQ(scalar_count("\xC3\xA9"
+                           "a"),
+              2u);
     // An ill-formed sequence counts as one character.
-    EXPECT_EQ(scalar_count("a\xFF" "b"), 3u);
+    EXPECT_EQ(scalar_count("a\xFF"
+                           "b"),
+              3u);
 }
 
 TEST(UnicodeText, FindsControlCharacters) {
@@ -55,10 +65,13 @@ TEST(UnicodeText, FindsControlCharacters) {
     EXPECT_FALSE(is_control(0x20));
     EXPECT_FALSE(is_control(0xA0));
     EXPECT_TRUE(contains_control("a\tb"));
-    EXPECT_TRUE(contains_control("a\xC2\x85" "b")); // U+0085
+    EXPECT_TRUE(contains_control("a\xC2\x85"
+                                 "b")); // U+0085
     EXPECT_TRUE(contains_control(std::string("a\0b", 3)));
-    EXPECT_FALSE(contains_control("a\xC2\xA0" "b"));
-    EXPECT_FALSE(contains_control("a\xFF" "b"));
+    EXPECT_FALSE(contains_control("a\xC2\xA0"
+                                  "b"));
+    EXPECT_FALSE(contains_control("a\xFF"
+                                  "b"));
 }
 
 } // namespace

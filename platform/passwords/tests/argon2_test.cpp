@@ -1,0 +1,184 @@
+#include "nortavine/passwords/argon2.hpp"
+#include "nortavine/passwords/random.hpp"
+
+#include <argon2.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nortavine {
+namespace {
+
+constexpr std::array<std::uint8_t, 16> kSalt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+// A PHC string made by the reference library itself (it always writes the v= field).
+std::string reference_hash(argon2_type type, std::uint32_t version, std::uint32_t m, std::uint32_t t, std::uint32_t p,
+                           const std::string& secret) {
+    std::size_t length = argon2_encodedlen(t, m, p, kSalt.size(), 32, type);
+    std::string encoded(length, '\0');
+    int rc = argon2_hash(t, m, p, secret.data(), secret.size(), kSalt.data(), kSalt.size(), nullptr, 32, encoded.data(),
+                         encoded.size(), type, version);
+    EXPECT_EQ(rc, ARGON2_OK) << argon2_error_message(rc);
+    encoded.resize(encoded.find('\0'));
+    return encoded;
+}
+
+std::string b64(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (std::uint8_t byte : bytes) {
+        bits = (bits << 8) | byte;
+        count += 8;
+        while (count >= 6) {
+            count -= 6;
+            out.push_back(alphabet[(bits >> count) & 63]);
+        }
+    }
+    if (count > 0) out.push_back(alphabet[(bits << (6 - count)) & 63]);
+    return out;
+}
+
+std::string replace(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(PasswordHashing, NewHashesHaveTheFixedFormAndVerify) {
+    auto first = hash_password("correct horse");
+    auto second = hash_password("correct horse");
+    ASSERT_TRUE(first.has_value()) << first.error();
+    ASSERT_TRUE(second.has_value()) << second.error();
+    EXPECT_THAT(*first,
+                testing::MatchesRegex(R"(\$argon2id\$v=19\$m=19456,t=2,p=1\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43})"));
+    EXPECT_EQ(first->size(), 97u);
+    EXPECT_NE(*first, *second); // a new salt each time
+    EXPECT_TRUE(verify_password("correct horse", *first));
+    EXPECT_TRUE(verify_password("correct horse", *second));
+    EXPECT_FALSE(verify_password("Correct horse", *first));
+    EXPECT_FALSE(verify_password("correct horse ", *first));
+    EXPECT_FALSE(verify_password("", *first));
+}
+
+TEST(PasswordHashing, EmptySecretHashesNormally) {
+    auto hash = hash_password("");
+    ASSERT_TRUE(hash.has_value());
+    EXPECT_TRUE(verify_password("", *hash));
+    EXPECT_FALSE(verify_password(" ", *hash));
+}
+
+struct ForeignCase {
+    const char* name;
+    argon2_type type;
+    std::uint32_t version;
+    std::uint32_t m, t, p;
+};
+
+TEST(PasswordHashing, OtherCostsVariantsAndVersionsStillVerify) {
+    const ForeignCase cases[] = {
+        {"argon2id m=65536,t=3,p=4", Argon2_id, ARGON2_VERSION_13, 65536, 3, 4},
+        {"argon2i", Argon2_i, ARGON2_VERSION_13, 19456, 2, 1},
+        {"argon2d", Argon2_d, ARGON2_VERSION_13, 256, 1, 1},
+        {"version 16", Argon2_id, ARGON2_VERSION_10, 256, 2, 1},
+    };
+    for (const auto& c : cases) {
+        std::string stored = reference_hash(c.type, c.version, c.m, c.t, c.p, "s3cret");
+        EXPECT_TRUE(verify_password("s3cret", stored)) << c.name << ": " << stored;
+        EXPECT_FALSE(verify_password("s3cret!", stored)) << c.name;
+    }
+}
+
+TEST(PasswordHashing, AbsentVersionMeansNineteen) {
+    std::string v19 = reference_hash(Argon2_id, ARGON2_VERSION_13, 256, 2, 1, "pin1234");
+    std::string without = replace(v19, "$v=19$", "$");
+    EXPECT_TRUE(verify_password("pin1234", without)) << without;
+    // A version-16 hash read as 19 does not match.
+    std::string v16 = reference_hash(Argon2_id, ARGON2_VERSION_10, 256, 2, 1, "pin1234");
+    EXPECT_FALSE(verify_password("pin1234", replace(v16, "$v=16$", "$")));
+}
+
+TEST(PasswordHashing, KeyIdIsIgnoredAndDataIsAssociatedData) {
+    std::vector<std::uint8_t> ad{'h', 'o', 'u', 's', 'e'};
+    std::vector<std::uint8_t> out(32);
+    std::vector<std::uint8_t> salt(kSalt.begin(), kSalt.end());
+    std::string secret = "secret";
+    argon2_context context{};
+    context.out = out.data();
+    context.outlen = 32;
+    context.pwd = reinterpret_cast<std::uint8_t*>(secret.data());
+    context.pwdlen = static_cast<std::uint32_t>(secret.size());
+    context.salt = salt.data();
+    context.saltlen = static_cast<std::uint32_t>(salt.size());
+    context.ad = ad.data();
+    context.adlen = static_cast<std::uint32_t>(ad.size());
+    context.t_cost = 1;
+    context.m_cost = 64;
+    context.lanes = 1;
+    context.threads = 1;
+    context.version = ARGON2_VERSION_13;
+    ASSERT_EQ(argon2_ctx(&context, Argon2_id), ARGON2_OK);
+
+    std::string tail = "$" + b64(salt) + "$" + b64(out);
+    std::string with_data = "$argon2id$v=19$m=64,t=1,p=1,data=" + b64(ad) + tail;
+    std::string with_both = "$argon2id$v=19$m=64,t=1,p=1,keyid=" + b64({1, 2, 3}) + ",data=" + b64(ad) + tail;
+    EXPECT_TRUE(verify_password("secret", with_data));
+    EXPECT_TRUE(verify_password("secret", with_both));
+    EXPECT_FALSE(verify_password("secret", "$argon2id$v=19$m=64,t=1,p=1" + tail));
+    // The fields come in their defined order.
+    EXPECT_FALSE(verify_password("secret", "$argon2id$v=19$m=64,t=1,p=1,data=" + b64(ad) + ",keyid=AQID" + tail));
+}
+
+TEST(PasswordHashing, MalformedStoredTextsAreFalse) {
+    std::string good = reference_hash(Argon2_id, ARGON2_VERSION_13, 256, 2, 1, "pw");
+    ASSERT_TRUE(verify_password("pw", good));
+    auto last_dollar = good.rfind('$');
+    const std::string cases[] = {
+        "",
+        "$",
+        "pw",
+        good.substr(1),                       // no leading $
+        good.substr(0, last_dollar),          // no output field
+        good + "$extra",                      // a field too many
+        replace(good, "argon2id", "argon2x"), // unknown algorithm
+        replace(good, "argon2id", "scrypt"),
+        replace(good, "v=19", "v=18"), // unknown version
+        replace(good, "v=19", "v=019"),
+        replace(good, "m=256,t=2,p=1", "t=2,m=256,p=1"), // parameter order
+        replace(good, "m=256,t=2,p=1", "m=256,t=2"),     // missing parameter
+        replace(good, "m=256,t=2,p=1", "m=256,t=2,p=1,x=1"),
+        replace(good, "m=256,t=2,p=1", "m=7,t=2,p=1"), // below Argon2's minimum memory
+        replace(good, "m=256,t=2,p=1", "m=256,t=0,p=1"),
+        replace(good, "m=256,t=2,p=1", "m=256,t=2,p=0"),
+        replace(good, "m=256,t=2,p=1", "m=99999999999,t=2,p=1"),
+        good.substr(0, last_dollar + 1) + "!" + good.substr(last_dollar + 2), // broken Base64
+        good + "=",                                                           // padding is not PHC Base64
+        good.substr(0, good.size() - 1),                                      // truncated output
+        "$argon2id$v=19$m=256,t=2,p=1$$" + good.substr(last_dollar + 1),      // empty salt
+    };
+    for (const auto& text : cases) EXPECT_FALSE(verify_password("pw", text)) << text;
+}
+
+TEST(RandomIds, AreVersionFourAndDistinct) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 64; ++i) {
+        auto uuid = random_uuid_v4();
+        ASSERT_TRUE(uuid.has_value());
+        EXPECT_EQ((*uuid)[6] >> 4, 4);
+        EXPECT_EQ((*uuid)[8] >> 6, 2);
+        std::string hex = uuid_hex(*uuid);
+        EXPECT_THAT(hex, testing::MatchesRegex("[0-9a-f]{32}"));
+        seen.insert(hex);
+    }
+    EXPECT_EQ(seen.size(), 64u);
+}
+
+} // namespace
+} // namespace nortavine
