@@ -66,7 +66,13 @@ std::optional<std::vector<MetaPreview>> CatalogPageCache::lookup(std::string_vie
 void CatalogPageCache::store(std::string request_url, std::vector<MetaPreview> metas) {
     Entry entry{clock_(), std::move(metas)};
     std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const auto& item) { return entry.stored - item.second.stored >= kCatalogPageLifetime; });
     entries_.insert_or_assign(std::move(request_url), std::move(entry));
+}
+
+std::size_t CatalogPageCache::size() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
 }
 
 std::optional<Manifest> ManifestCache::lookup(std::string_view manifest_url) const {

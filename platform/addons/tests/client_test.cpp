@@ -327,3 +327,17 @@ TEST(ManifestCache, HandsOutCopiesAndReplacesEntries) {
 
 } // namespace
 } // namespace nortavine
+
+TEST(CatalogPageCacheTest, StoringDropsExpiredPagesSoSearchesDoNotPileUp) {
+    auto now = std::chrono::steady_clock::time_point{};
+    nortavine::CatalogPageCache cache([&now] { return now; });
+    cache.store("a", {});
+    now += std::chrono::seconds(300);
+    cache.store("b", {});
+    now += std::chrono::seconds(350); // "a" is 650 s old, "b" 350 s
+    cache.store("c", {});
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_FALSE(cache.lookup("a"));
+    EXPECT_TRUE(cache.lookup("b"));
+    EXPECT_TRUE(cache.lookup("c"));
+}

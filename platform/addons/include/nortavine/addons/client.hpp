@@ -44,7 +44,9 @@ public:
 
     // The stored list when it was stored less than 600 seconds ago.
     std::optional<std::vector<MetaPreview>> lookup(std::string_view request_url) const;
+    // Also drops every expired entry, so a long session's searches do not pile up.
     void store(std::string request_url, std::vector<MetaPreview> metas);
+    std::size_t size() const;
 
 private:
     struct Entry {
