@@ -22,15 +22,24 @@ function(nortavine_target_defaults target)
   target_compile_options(${target} PRIVATE ${NORTAVINE_WARNINGS})
 endfunction()
 
-# nortavine_add_test(<name> SOURCES ... LIBS ... [LABELS ...])
-# One GoogleTest executable; each test case becomes its own CTest test.
+# The in-process HTTP server that protocol tests run on 127.0.0.1.
+if(NORTAVINE_BUILD_TESTS)
+  pkg_check_modules(NORTAVINE_HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
+  add_library(nortavine_test_httplib INTERFACE)
+  target_link_libraries(nortavine_test_httplib INTERFACE PkgConfig::NORTAVINE_HTTPLIB)
+endif()
+
+# nortavine_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [LABELS ...])
+# One GoogleTest executable; each test case becomes its own CTest test. INCLUDES are private
+# include folders (a module's src/, to test its internals).
 function(nortavine_add_test name)
   if(NOT NORTAVINE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   nortavine_target_defaults(${name})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   set(properties TIMEOUT 120)
   if(ARG_LABELS)

@@ -2,11 +2,11 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
+#include "nortavine/host/wait.hpp"
 #include "nortavine/passwords/argon2.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/system/credential_store.hpp"
 
-#include <asio/detached.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,7 +17,6 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <latch>
 #include <thread>
 #include <tuple>
@@ -30,20 +29,7 @@ using ::testing::MatchesRegex;
 // Runs a service operation on the host's runtime and waits for its result.
 template <class T>
 T run(ModuleHost& host, Task<T> task) {
-    std::promise<T> promise;
-    auto future = promise.get_future();
-    asio::co_spawn(
-        host.runtime().executor(),
-        [](Task<T> inner, std::promise<T>* out) -> Task<void> {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(inner);
-                out->set_value();
-            } else {
-                out->set_value(co_await std::move(inner));
-            }
-        }(std::move(task), &promise),
-        asio::detached);
-    return future.get();
+    return wait_for_task(host.runtime(), std::move(task));
 }
 
 // The credential store of the desktop, whose writes can be made to fail.

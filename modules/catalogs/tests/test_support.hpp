@@ -5,9 +5,7 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/host.hpp"
-
-#include <asio/co_spawn.hpp>
-#include <asio/use_future.hpp>
+#include "nortavine/host/wait.hpp"
 
 #include <atomic>
 #include <filesystem>
@@ -133,8 +131,7 @@ public:
     // Runs a task on the host's runtime and waits for its result.
     template <class T>
     T run(Task<T> task) {
-        auto future = asio::co_spawn(host_->runtime().executor(), as_optional(std::move(task)), asio::use_future);
-        return std::move(*future.get());
+        return wait_for_task(host_->runtime(), std::move(task));
     }
 
     const std::filesystem::path& data_folder() const { return data_.path(); }
@@ -146,16 +143,6 @@ public:
     std::shared_ptr<FakeCatalogSource> plex;
 
 private:
-    // g++ 12 with sanitizers reports a false allocation mismatch for this small coroutine
-    // (Asio's frame allocator inlined on one side only).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-    template <class T>
-    static Task<std::optional<T>> as_optional(Task<T> task) {
-        co_return std::optional<T>(co_await std::move(task));
-    }
-#pragma GCC diagnostic pop
-
     TempDir data_;
     std::vector<CompositionEntry> table_;
     std::unique_ptr<ModuleHost> host_;

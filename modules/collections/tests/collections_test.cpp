@@ -4,11 +4,10 @@
 
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/host.hpp"
+#include "nortavine/host/wait.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/storage/storage.hpp"
 
-#include <asio/co_spawn.hpp>
-#include <asio/use_future.hpp>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -239,11 +238,6 @@ int unused_port() {
     return ntohs(address.sin_port);
 }
 
-template <class T>
-Task<std::optional<T>> hold(Task<T> task) {
-    co_return co_await std::move(task);
-}
-
 } // namespace
 
 class CollectionsTest : public ::testing::Test {
@@ -281,8 +275,7 @@ protected:
 
     template <class T>
     T run(Task<T> task) {
-        auto future = asio::co_spawn(host_->runtime().executor(), hold(std::move(task)), asio::use_future);
-        return std::move(*future.get());
+        return wait_for_task(host_->runtime(), std::move(task));
     }
 
     ServiceResult<std::string> submit(std::string input, IdentityState identity = kSignedIn) {

@@ -1,5 +1,6 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
+#include "nortavine/host/wait.hpp"
 #include "nortavine/modules/discover.hpp"
 
 #include <gmock/gmock.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <stdexcept>
 
@@ -91,22 +91,6 @@ std::span<const CompositionEntry> discover_composition() {
 
 // ---------------------------------------------------------------- helpers
 
-template <class T>
-T await_task(const RuntimeHandle& runtime, Task<T> task) {
-    auto promise = std::make_shared<std::promise<T>>();
-    auto future = promise->get_future();
-    runtime.spawn([](Task<T> inner, std::shared_ptr<std::promise<T>> done) -> Task<void> {
-        try {
-            done->set_value(co_await std::move(inner));
-        } catch (...) {
-            done->set_exception(std::current_exception());
-        }
-    }(std::move(task), promise));
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-        throw std::runtime_error("the task did not finish in time");
-    return future.get();
-}
-
 int this_year() {
     auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
     return static_cast<int>(std::chrono::year_month_day(today).year());
@@ -170,7 +154,7 @@ protected:
 
     ServiceOutcome<PageContent> outcome(std::map<std::string, std::string> filters, std::uint32_t page = 0) {
         PageRequest request{IdentityState::account(AccountId{0, 7}), std::nullopt, std::move(filters), page};
-        return await_task(host_->runtime(), page_->page_content(std::move(request)));
+        return wait_for_task(host_->runtime(), page_->page_content(std::move(request)));
     }
 
     std::vector<PageRegion> regions(std::map<std::string, std::string> filters, std::uint32_t page = 0) {

@@ -1,5 +1,4 @@
-// Test support: a scripted stand-in for the catalogs module, a temporary data folder and a
-// way to wait for a service task from a test thread.
+// Test support: a scripted stand-in for the catalogs module and a temporary data folder.
 #pragma once
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -7,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,23 +84,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-// Runs the task on the runtime's workers and waits for its result.
-template <class T>
-T await_task(const RuntimeHandle& runtime, Task<T> task) {
-    auto promise = std::make_shared<std::promise<T>>();
-    auto future = promise->get_future();
-    runtime.spawn([](Task<T> inner, std::shared_ptr<std::promise<T>> done) -> Task<void> {
-        try {
-            done->set_value(co_await std::move(inner));
-        } catch (...) {
-            done->set_exception(std::current_exception());
-        }
-    }(std::move(task), promise));
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-        throw std::runtime_error("the task did not finish in time");
-    return future.get();
-}
 
 inline MediaRef title(std::string id, std::string name, MediaKind kind = MediaKind::Movie) {
     return MediaRef{MediaId{MediaIdKind::Imdb, std::move(id)}, std::move(name), std::nullopt, std::nullopt, kind};

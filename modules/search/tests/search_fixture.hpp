@@ -3,6 +3,7 @@
 
 #include "fake_catalog.hpp"
 
+#include "nortavine/host/wait.hpp"
 #include "nortavine/modules/search.hpp"
 #include "nortavine/storage/storage.hpp"
 
@@ -38,7 +39,7 @@ protected:
 
     PageContent content(std::optional<std::string> query, IdentityState identity = kSignedOut) {
         PageRequest request{identity, std::move(query), {}, 0};
-        auto outcome = await_task(host_->runtime(), page_->page_content(std::move(request)));
+        auto outcome = wait_for_task(host_->runtime(), page_->page_content(std::move(request)));
         if (!outcome.is_ready()) throw std::runtime_error("the search page gave no content");
         EXPECT_EQ(outcome.value().title, "Search");
         EXPECT_EQ(outcome.value().subtitle, std::nullopt);
@@ -47,7 +48,7 @@ protected:
 
     ServiceResult<void> act(IdentityState identity, std::optional<std::string> query, std::string action = "remember") {
         PageRequest request{identity, std::move(query), {}, 0};
-        return await_task(host_->runtime(), page_->page_action(std::move(request), std::move(action)));
+        return wait_for_task(host_->runtime(), page_->page_action(std::move(request), std::move(action)));
     }
 
     // The recent list of the empty-query page.

@@ -5,29 +5,20 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
+#include "nortavine/host/wait.hpp"
 #include "nortavine/system/credential_store.hpp"
 
-#include <asio/detached.hpp>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <future>
 
 namespace nortavine {
 namespace {
 
 template <class T>
 T run(ModuleHost& host, Task<T> task) {
-    std::promise<T> promise;
-    auto future = promise.get_future();
-    asio::co_spawn(
-        host.runtime().executor(),
-        [](Task<T> inner, std::promise<T>* out) -> Task<void> {
-            out->set_value(co_await std::move(inner));
-        }(std::move(task), &promise),
-        asio::detached);
-    return future.get();
+    return wait_for_task(host.runtime(), std::move(task));
 }
 
 TEST(Household, TheThreeModulesServeOneSignedInHousehold) {

@@ -2,14 +2,13 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
+#include "nortavine/host/wait.hpp"
 
-#include <asio/detached.hpp>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <future>
 
 namespace nortavine {
 namespace {
@@ -17,15 +16,7 @@ namespace {
 // Runs a service operation on the host's runtime and waits for its result.
 template <class T>
 T run(ModuleHost& host, Task<T> task) {
-    std::promise<T> promise;
-    auto future = promise.get_future();
-    asio::co_spawn(
-        host.runtime().executor(),
-        [](Task<T> inner, std::promise<T>* out) -> Task<void> {
-            out->set_value(co_await std::move(inner));
-        }(std::move(task), &promise),
-        asio::detached);
-    return future.get();
+    return wait_for_task(host.runtime(), std::move(task));
 }
 
 std::string query_text(const std::filesystem::path& path, const std::string& sql) {

@@ -1,15 +1,12 @@
 #include "nortavine/addons/client.hpp"
 #include "nortavine/host/runtime.hpp"
-
-#include <asio/co_spawn.hpp>
-#include <asio/use_future.hpp>
+#include "nortavine/host/wait.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -136,12 +133,7 @@ protected:
 
     template <class T>
     T run(Task<T> task) {
-        auto future = asio::co_spawn(runtime->handle().executor(), std::move(task), asio::use_future);
-        if (future.wait_for(10s) != std::future_status::ready) {
-            ADD_FAILURE() << "the request did not finish";
-            std::abort();
-        }
-        return future.get();
+        return wait_for_task(runtime->handle(), std::move(task));
     }
 
     // The error of a failed manifest request, checked to carry no part of the address.

@@ -1,4 +1,5 @@
 #include "nortavine/host/runtime.hpp"
+#include "nortavine/host/wait.hpp"
 #include "nortavine/network/http.hpp"
 
 #include <asio/co_spawn.hpp>
@@ -279,12 +280,7 @@ protected:
 
     template <class T>
     T run(Task<T> task) {
-        auto future = asio::co_spawn(runtime->handle().executor(), std::move(task), asio::use_future);
-        if (future.wait_for(10s) != std::future_status::ready) {
-            ADD_FAILURE() << "the request did not finish";
-            std::abort();
-        }
-        return future.get();
+        return wait_for_task(runtime->handle(), std::move(task));
     }
 
     std::unique_ptr<Runtime> runtime;

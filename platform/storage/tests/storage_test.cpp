@@ -1,5 +1,7 @@
 #include "nortavine/storage/storage.hpp"
 
+#include "nortavine/host/wait.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,7 +11,6 @@
 #include <atomic>
 #include <fmt/format.h>
 #include <fstream>
-#include <future>
 #include <latch>
 #include <limits>
 #include <mutex>
@@ -496,12 +497,7 @@ protected:
 
     template <class T>
     T run(Task<T> task) {
-        std::promise<T> done;
-        auto result = done.get_future();
-        runtime_->handle().spawn([](Task<T> inner, std::promise<T> out) -> Task<void> {
-            out.set_value(co_await std::move(inner));
-        }(std::move(task), std::move(done)));
-        return result.get();
+        return wait_for_task(runtime_->handle(), std::move(task));
     }
 
     static constexpr std::array<std::string_view, 1> kSchema = {
