@@ -42,7 +42,7 @@ private:
 };
 
 std::expected<void, std::string> provide_page(ModuleContext& context, const Capability<PageService>& key) {
-    return context.provide(key, std::shared_ptr<PageService>(std::make_shared<FakePage>()));
+    return context.provide(key, std::make_shared<FakePage>());
 }
 
 std::pair<std::string, std::unique_ptr<Module>> linked(std::string id, Journal& journal, ScriptedModule::Body body,

@@ -87,23 +87,23 @@ public:
         auto state = std::make_shared<CatalogsState>(context.storage_location(), context.capabilities(),
                                                      context.spawner()->runtime(), builtin_url_);
         if (auto provided = context.provide(
-                capability_catalog(), std::shared_ptr<CatalogService>(std::make_shared<MergedCatalogService>(state)));
+                capability_catalog(), std::make_shared<MergedCatalogService>(state));
             !provided)
             return provided;
         if (auto provided = context.provide(
                 capability_catalog_year(),
-                std::shared_ptr<YearCatalogSourceService>(std::make_shared<CatalogYearService>(state)));
+                std::make_shared<CatalogYearService>(state));
             !provided)
             return provided;
         auto resolver_key = make_capability_key("CollectionResolverAddon", 1);
         if (!resolver_key) return std::unexpected(fmt_id_error(resolver_key.error()));
         if (auto provided = context.provide(
                 typed_capability<CollectionResolverService>(*resolver_key),
-                std::shared_ptr<CollectionResolverService>(std::make_shared<AddonCollectionResolver>(state)));
+                std::make_shared<AddonCollectionResolver>(state));
             !provided)
             return provided;
         return context.provide(capability_catalog_addons(),
-                               std::shared_ptr<CatalogAddonsService>(std::make_shared<CatalogAddons>(state)));
+                               std::make_shared<CatalogAddons>(state));
     }
 
 private:

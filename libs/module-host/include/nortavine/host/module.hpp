@@ -7,6 +7,7 @@
 #include "nortavine/host/registry.hpp"
 #include "nortavine/host/runtime.hpp"
 
+#include <concepts>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -56,8 +57,9 @@ public:
     // Offers a service; refused when the composition does not declare the key for this
     // module or when the module already provided it. Nothing reaches the registry until
     // register has returned successfully.
-    template <class I>
-    std::expected<void, std::string> provide(const Capability<I>& key, std::shared_ptr<I> service) {
+    template <class I, class S>
+        requires std::derived_from<S, I>
+    std::expected<void, std::string> provide(const Capability<I>& key, std::shared_ptr<S> service) {
         return stage(key, ServiceHandle::of<I>(std::move(service)));
     }
 
