@@ -354,7 +354,7 @@ public:
         auto spawner = context.spawner();
         service_ = std::make_shared<Service>(std::move(path), context.capabilities(), spawner->runtime(), credentials_);
         spawner->spawn(Service::restore_remembered_account(service_));
-        return context.provide(capability_accounts(), std::static_pointer_cast<AccountsService>(service_));
+        return context.provide(capability_accounts(), service_);
     }
 
     void stop() override {

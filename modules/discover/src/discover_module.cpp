@@ -9,7 +9,7 @@ namespace {
 
 std::expected<void, std::string> register_discover(ModuleContext& context) {
     auto service = std::make_shared<discover::DiscoverPageService>(context.capabilities());
-    return context.provide(capability_discover_page(), std::shared_ptr<PageService>(std::move(service)));
+    return context.provide(capability_discover_page(), std::move(service));
 }
 
 class DiscoverModule final : public Module {

@@ -321,13 +321,13 @@ public:
     std::expected<void, std::string> register_module(ModuleContext& context) override {
         auto service =
             std::make_shared<Service>(context.storage_location(), context.capabilities(), context.spawner()->runtime());
-        if (auto provided = context.provide(capability_profiles(), std::static_pointer_cast<ProfilesService>(service));
+        if (auto provided = context.provide(capability_profiles(), service);
             !provided)
             return provided;
         auto key = make_capability_key("ProfileImport", 1);
         if (!key) return std::unexpected(fmt_id_error(key.error()));
         return context.provide(typed_capability<ProfileImportService>(std::move(*key)),
-                               std::static_pointer_cast<ProfileImportService>(service));
+                               service);
     }
 };
 

@@ -10,7 +10,7 @@ namespace {
 std::expected<void, std::string> register_search(ModuleContext& context) {
     auto service = std::make_shared<search::SearchPageService>(context.storage_location(), context.capabilities(),
                                                                context.spawner()->runtime());
-    return context.provide(capability_search_page(), std::shared_ptr<PageService>(std::move(service)));
+    return context.provide(capability_search_page(), std::move(service));
 }
 
 class SearchModule final : public Module {

@@ -77,7 +77,7 @@ class SettingsModule final : public Module {
 public:
     std::expected<void, std::string> register_module(ModuleContext& context) override {
         auto service = std::make_shared<Service>(context.storage_location(), context.spawner()->runtime());
-        return context.provide(capability_preferences(), std::static_pointer_cast<PreferencesService>(service));
+        return context.provide(capability_preferences(), service);
     }
 };
 
