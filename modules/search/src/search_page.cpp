@@ -1,6 +1,5 @@
 #include "search_page.hpp"
 
-#include "blocking.hpp"
 #include "history.hpp"
 #include "text.hpp"
 
@@ -81,7 +80,7 @@ Task<std::vector<std::string>> SearchPageService::recent_searches(IdentityState 
     auto load = [path = account_database_path(location_, identity), profile = identity.profile_column()] {
         return load_recent_searches(path, profile);
     };
-    auto loaded = co_await run_on_blocking_pool(runtime_, std::move(load));
+    auto loaded = co_await runtime_.run_blocking(std::move(load));
     // The recent list is a convenience: any failure just leaves it empty.
     if (!loaded || !*loaded) co_return std::vector<std::string>{};
     co_return std::move(**loaded);
@@ -162,7 +161,7 @@ Task<ServiceResult<void>> SearchPageService::page_action(PageRequest request, st
                   profile = request.identity.profile_column(), query = std::move(query)] {
         return store_recent_search(path, profile, query);
     };
-    auto stored = co_await run_on_blocking_pool(self->runtime_, std::move(store));
+    auto stored = co_await self->runtime_.run_blocking(std::move(store));
     // Recording a search is bookkeeping: a failure is logged and the action still succeeds.
     if (!stored)
         log_line("storage task failed: " + stored.error());
