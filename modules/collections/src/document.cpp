@@ -2,6 +2,8 @@
 
 #include "text.hpp"
 
+#include "nortavine/text/ascii.hpp"
+
 #include "nortavine/json/strict.hpp"
 
 #include <fmt/format.h>

@@ -1,5 +1,5 @@
-// Small text rules of the collections module: ASCII case, decimal numbers and lossy UTF-8
-// decoding of downloaded documents.
+// Small text rules of the collections module: decimal numbers and lossy UTF-8 decoding of
+// downloaded documents.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,6 @@
 #include <string_view>
 
 namespace nortavine::collections {
-
-// Bytes A-Z become a-z; everything else is kept.
-std::string ascii_lower(std::string_view text);
-
-// Same length and equal with ASCII letters compared without regard to case.
-bool equals_ascii_nocase(std::string_view a, std::string_view b);
 
 // An optional "+" or "-" followed by one or more ASCII digits and nothing else, within the
 // signed 64-bit range.

@@ -1,7 +1,7 @@
 #include "search_page.hpp"
 
 #include "history.hpp"
-#include "text.hpp"
+#include "nortavine/text/ascii.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/storage/storage.hpp"
@@ -48,7 +48,7 @@ std::vector<std::string> suggestions_from(const std::vector<MediaRef>& results) 
     for (const auto& result : results) {
         if (taken.size() == kMaxSuggestions) break;
         bool seen = std::ranges::any_of(
-            taken, [&](const std::string& text) { return ascii_equal_ignoring_case(text, result.title); });
+            taken, [&](const std::string& text) { return equals_ascii_nocase(text, result.title); });
         if (!seen) taken.push_back(result.title);
     }
     return taken;
