@@ -2,7 +2,7 @@
 
 #include "text.hpp"
 
-#include "nortavine/json/strict.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include <fmt/format.h>
 

@@ -2,6 +2,7 @@
 
 #include "text.hpp"
 
+#include "nortavine/text/unicode.hpp"
 #include "nortavine/text/ascii.hpp"
 
 #include "nortavine/json/strict.hpp"

@@ -1,6 +1,6 @@
 #include "nortavine/addons/address.hpp"
 
-#include "nortavine/json/strict.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include <algorithm>
 

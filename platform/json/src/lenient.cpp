@@ -1,7 +1,6 @@
-// Numbers, the lenient conversions and the Unicode white space helpers.
+// Numbers and the lenient conversions of add-on replies.
 #include "nortavine/json/strict.hpp"
-
-#include "utf8.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -210,55 +209,6 @@ std::optional<std::string> lenient_text(const JsonRawValue& value) {
         if (text) return std::move(*text);
     }
     return std::nullopt;
-}
-
-bool is_unicode_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-namespace {
-
-// The length of the white space character at `p`, or 0.
-std::size_t white_space_at(const char* p, const char* end) {
-    const auto decoded = decode_utf8(p, end);
-    return decoded && is_unicode_white_space(decoded->code) ? decoded->length : 0;
-}
-
-} // namespace
-
-std::string_view trim_unicode_white_space(std::string_view text) {
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    while (begin < end) {
-        const std::size_t n = white_space_at(begin, end);
-        if (n == 0) break;
-        begin += n;
-    }
-    // From the back: step over continuation bytes to the start of the last character.
-    while (begin < end) {
-        const char* last = end - 1;
-        while (last > begin && (static_cast<unsigned char>(*last) & 0xC0) == 0x80 && end - last < 4) --last;
-        const std::size_t n = white_space_at(last, end);
-        if (n == 0 || last + n != end) break;
-        end = last;
-    }
-    return std::string_view(begin, static_cast<std::size_t>(end - begin));
-}
-
-bool contains_unicode_white_space(std::string_view text) {
-    const char* p = text.data();
-    const char* end = text.data() + text.size();
-    while (p < end) {
-        const auto decoded = decode_utf8(p, end);
-        if (!decoded) {
-            ++p;
-            continue;
-        }
-        if (is_unicode_white_space(decoded->code)) return true;
-        p += decoded->length;
-    }
-    return false;
 }
 
 } // namespace nortavine

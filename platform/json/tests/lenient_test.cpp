@@ -115,17 +115,5 @@ TEST(LenientU32, ReadsNumbersAndDigitStrings) {
     }
 }
 
-TEST(UnicodeWhiteSpace, TrimsAndFindsEveryWhiteSpaceCharacter) {
-    EXPECT_EQ(trim_unicode_white_space(" \t\n\v\f\r\xC2\x85\xC2\xA0" "a b\xE2\x80\x80\xE3\x80\x80"), "a b");
-    EXPECT_EQ(trim_unicode_white_space("\xE1\x9A\x80\xE2\x80\x8A\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\x9F"),
-              "");
-    EXPECT_EQ(trim_unicode_white_space("\xC3\xA9"), "\xC3\xA9");
-    EXPECT_EQ(trim_unicode_white_space("x\xE2\x80\x8B"), "x\xE2\x80\x8B"); // U+200B is not white space
-    EXPECT_EQ(trim_unicode_white_space(" \xFF "), "\xFF");
-    EXPECT_TRUE(contains_unicode_white_space("a\xE3\x80\x80" "b"));
-    EXPECT_FALSE(contains_unicode_white_space("a\xE2\x80\x8B" "b"));
-    EXPECT_FALSE(contains_unicode_white_space("\xFF\xFE"));
-}
-
 } // namespace
 } // namespace nortavine

@@ -1,7 +1,6 @@
 #include "nortavine/text/unicode.hpp"
 
 #include <unicode/ucasemap.h>
-#include <unicode/uchar.h>
 
 #include <climits>
 #include <cstdint>
@@ -50,23 +49,37 @@ Decoded decode_at(std::string_view text, std::size_t at) {
     return {c, i};
 }
 
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
-
 } // namespace
 
-std::string trim_white_space(std::string_view text) {
+bool is_unicode_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_unicode_white_space(std::string_view text) {
     std::size_t begin = text.size();
     std::size_t end = 0;
     for (std::size_t at = 0; at < text.size();) {
         Decoded d = decode_at(text, at);
-        if (!is_white_space(d.c)) {
+        if (!is_unicode_white_space(d.c)) {
             if (begin == text.size()) begin = at;
             end = d.end;
         }
         at = d.end;
     }
     if (begin >= end) return {};
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
+}
+
+std::string trim_white_space(std::string_view text) { return std::string(trim_unicode_white_space(text)); }
+
+bool contains_unicode_white_space(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        Decoded d = decode_at(text, at);
+        if (is_unicode_white_space(d.c)) return true;
+        at = d.end;
+    }
+    return false;
 }
 
 std::string to_lower_full(std::string_view text) {

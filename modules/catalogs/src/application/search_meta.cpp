@@ -2,6 +2,7 @@
 
 #include "application/merged_catalog.hpp"
 #include "nortavine/network/http.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include <algorithm>
 #include <set>

@@ -201,13 +201,4 @@ std::optional<std::uint32_t> lenient_u32(JsonReader& reader);
 // The lenient_text of a kept value.
 std::optional<std::string> lenient_text(const JsonRawValue& value);
 
-// ---------------------------------------------------------------------------------------
-// Unicode White_Space (tab, line feed, vertical tab, form feed, carriage return, space,
-// U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
-
-bool is_unicode_white_space(char32_t c);
-// `text` without white space at both ends. Bytes that are not valid UTF-8 count as text.
-std::string_view trim_unicode_white_space(std::string_view text);
-bool contains_unicode_white_space(std::string_view text);
-
 } // namespace nortavine

@@ -11,9 +11,13 @@
 
 namespace nortavine {
 
-// The text without the Unicode White_Space characters at both ends (tab to carriage return,
-// space, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+// Unicode White_Space: tab to carriage return, space, U+0085, U+00A0, U+1680, U+2000 to
+// U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool is_unicode_white_space(char32_t c);
+// The text without white space at both ends, as a view into `text`, or as a copy.
+std::string_view trim_unicode_white_space(std::string_view text);
 std::string trim_white_space(std::string_view text);
+bool contains_unicode_white_space(std::string_view text);
 
 // Full Unicode lower-casing, independent of the locale (ICU's root rules, final sigma included).
 std::string to_lower_full(std::string_view text);
