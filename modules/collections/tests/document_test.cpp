@@ -2,6 +2,8 @@
 #include "document.hpp"
 #include "text.hpp"
 
+#include "nortavine/text/unicode.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>

@@ -73,6 +73,31 @@ std::string_view trim_unicode_white_space(std::string_view text) {
 
 std::string trim_white_space(std::string_view text) { return std::string(trim_unicode_white_space(text)); }
 
+std::string decode_utf8_lossy(std::string bytes) {
+    const std::string_view text(bytes);
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    // U+FFFD from decode_at means an ill-formed sequence unless the bytes are U+FFFD itself.
+    auto ill_formed = [&](std::size_t at, const Decoded& d) {
+        return d.c == 0xFFFD && text.substr(at, d.end - at) != replacement;
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        Decoded d = decode_at(text, at);
+        if (ill_formed(at, d)) break;
+        at = d.end;
+    }
+    if (at == text.size()) return bytes;
+
+    std::string decoded(text.substr(0, at));
+    decoded.reserve(text.size() + 16);
+    while (at < text.size()) {
+        Decoded d = decode_at(text, at);
+        decoded.append(ill_formed(at, d) ? replacement : text.substr(at, d.end - at));
+        at = d.end;
+    }
+    return decoded;
+}
+
 bool contains_unicode_white_space(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         Decoded d = decode_at(text, at);

@@ -28,6 +28,10 @@ std::size_t scalar_count(std::string_view text);
 // The first `count` characters; the whole text when it is not longer.
 std::string truncate_scalars(std::string_view text, std::size_t count);
 
+// The bytes read as UTF-8, each maximal ill-formed sequence replaced by U+FFFD; valid text
+// comes back untouched.
+std::string decode_utf8_lossy(std::string bytes);
+
 // A control character: U+0000 to U+001F or U+007F to U+009F.
 bool is_control(char32_t c);
 
