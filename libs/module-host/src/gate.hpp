@@ -3,7 +3,7 @@
 #pragma once
 
 #include "nortavine/host/event_bus.hpp"
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 
 #include <memory>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "nortavine/passwords/argon2.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/system/credential_store.hpp"

@@ -5,7 +5,7 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/host.hpp"
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include <atomic>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include "nortavine/contracts/service.hpp"
 #include "nortavine/contracts/storage_location.hpp"
 #include "nortavine/host/registry.hpp"
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 #include "nortavine/storage/storage.hpp"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/host.hpp"
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/storage/storage.hpp"
 

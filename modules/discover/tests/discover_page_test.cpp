@@ -1,6 +1,6 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "nortavine/modules/discover.hpp"
 
 #include <gmock/gmock.h>

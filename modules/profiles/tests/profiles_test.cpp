@@ -2,7 +2,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

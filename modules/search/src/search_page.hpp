@@ -5,7 +5,7 @@
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/contracts/storage_location.hpp"
 #include "nortavine/host/registry.hpp"
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "fake_catalog.hpp"
 
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "nortavine/modules/search.hpp"
 #include "nortavine/storage/storage.hpp"
 

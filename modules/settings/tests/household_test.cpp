@@ -5,7 +5,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "nortavine/system/credential_store.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "nortavine/addons/client.hpp"
-#include "nortavine/host/runtime.hpp"
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/runtime.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -1,5 +1,5 @@
-#include "nortavine/host/runtime.hpp"
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/runtime.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "nortavine/network/http.hpp"
 
 #include <asio/co_spawn.hpp>

@@ -1,6 +1,6 @@
 #include "nortavine/storage/storage.hpp"
 
-#include "nortavine/host/wait.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // account installed, in installation order.
 #pragma once
 
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 #include "nortavine/storage/storage.hpp"
 
 #include <expected>

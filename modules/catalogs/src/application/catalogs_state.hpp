@@ -6,7 +6,7 @@
 #include "nortavine/contracts/identity.hpp"
 #include "nortavine/contracts/storage_location.hpp"
 #include "nortavine/host/registry.hpp"
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 
 #include <expected>
 #include <filesystem>

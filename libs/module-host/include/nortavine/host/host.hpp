@@ -5,7 +5,7 @@
 #include "nortavine/host/event_bus.hpp"
 #include "nortavine/host/module.hpp"
 #include "nortavine/host/registry.hpp"
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -8,7 +8,7 @@
 #include "nortavine/contracts/ids.hpp"
 #include "nortavine/contracts/service.hpp"
 #include "nortavine/contracts/storage_location.hpp"
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Running a task on the runtime from a plain thread and waiting for its result.
 #pragma once
 
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>

@@ -1,4 +1,4 @@
-#include "nortavine/host/runtime.hpp"
+#include "nortavine/runtime/runtime.hpp"
 
 #include <asio/steady_timer.hpp>
 #include <gtest/gtest.h>

@@ -1,0 +1,73 @@
+// The one log of the process. Every component writes through it with its tag and a level;
+// lines go to standard error as "[tag] text" unless the application routes them elsewhere.
+//
+// Addresses are cut before they are written: anything of the form scheme://host/... keeps only
+// its scheme and host, so a token in a path or query never reaches the log. Secrets must never
+// be passed in at all.
+#pragma once
+
+#include <fmt/core.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace nortavine::log {
+
+enum class Level : unsigned char { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+
+// Where lines go. The default writes "[tag] text\n" to standard error in one write.
+using Sink = std::function<void(std::string_view tag, Level level, std::string_view text)>;
+
+// Routes every later line to `sink`; an empty function restores standard error.
+void set_sink(Sink sink);
+// Lines below `level` are dropped. The start-up level is Info, or NORTAVINE_LOG_LEVEL
+// (debug, info, warning, error) when set.
+void set_minimum_level(Level level);
+bool enabled(Level level);
+
+// Writes one line (addresses cut as above).
+void write(std::string_view tag, Level level, std::string_view text);
+
+// `text` with every address reduced to scheme://host.
+std::string without_addresses(std::string_view text);
+
+// A component's writer: Logger kLog("storage"); kLog.warning("could not open {}", what);
+class Logger {
+public:
+    explicit constexpr Logger(std::string_view tag) : tag_(tag) {}
+
+    std::string_view tag() const { return tag_; }
+
+    void debug(std::string_view text) const { write(tag_, Level::Debug, text); }
+    void info(std::string_view text) const { write(tag_, Level::Info, text); }
+    void warning(std::string_view text) const { write(tag_, Level::Warning, text); }
+    void error(std::string_view text) const { write(tag_, Level::Error, text); }
+
+    template <class... Args>
+        requires(sizeof...(Args) > 0)
+    void debug(fmt::format_string<Args...> format, Args&&... args) const {
+        if (enabled(Level::Debug)) write(tag_, Level::Debug, fmt::format(format, std::forward<Args>(args)...));
+    }
+    template <class... Args>
+        requires(sizeof...(Args) > 0)
+    void info(fmt::format_string<Args...> format, Args&&... args) const {
+        if (enabled(Level::Info)) write(tag_, Level::Info, fmt::format(format, std::forward<Args>(args)...));
+    }
+    template <class... Args>
+        requires(sizeof...(Args) > 0)
+    void warning(fmt::format_string<Args...> format, Args&&... args) const {
+        if (enabled(Level::Warning)) write(tag_, Level::Warning, fmt::format(format, std::forward<Args>(args)...));
+    }
+    template <class... Args>
+        requires(sizeof...(Args) > 0)
+    void error(fmt::format_string<Args...> format, Args&&... args) const {
+        if (enabled(Level::Error)) write(tag_, Level::Error, fmt::format(format, std::forward<Args>(args)...));
+    }
+
+private:
+    std::string_view tag_;
+};
+
+} // namespace nortavine::log

@@ -1,0 +1,175 @@
+#include "nortavine/runtime/runtime.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <latch>
+#include <stdexcept>
+#include <thread>
+
+using namespace nortavine;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <class T>
+struct Delivery {
+    std::promise<TaskOutcome<T>> promise;
+    std::future<TaskOutcome<T>> future = promise.get_future();
+    std::atomic<int> calls{0};
+    auto callback() {
+        return [this](TaskOutcome<T> outcome) {
+            ++calls;
+            promise.set_value(std::move(outcome));
+        };
+    }
+    TaskOutcome<T> get() {
+        if (future.wait_for(10s) != std::future_status::ready) throw std::runtime_error("nothing was delivered");
+        return future.get();
+    }
+};
+
+Task<int> answer(int value) { co_return value; }
+
+Task<int> throws() {
+    throw std::runtime_error("broken");
+    co_return 0;
+}
+
+Task<int> sleeps(std::shared_ptr<std::atomic<bool>> woke) {
+    asio::steady_timer timer(co_await asio::this_coro::executor, 1h);
+    co_await timer.async_wait(asio::use_awaitable);
+    woke->store(true);
+    co_return 1;
+}
+
+class Delivered : public ::testing::Test {
+protected:
+    void SetUp() override { runtime = std::move(*Runtime::start(RuntimeOptions{2, 1})); }
+    std::unique_ptr<Runtime> runtime;
+};
+
+TEST_F(Delivered, ValueAndFailure) {
+    Delivery<int> value, failure;
+    runtime->handle().spawn_then<int>(answer(42), CancelSource(), value.callback());
+    runtime->handle().spawn_then<int>(throws(), CancelSource(), failure.callback());
+    EXPECT_EQ(value.get(), 42);
+    auto failed = failure.get();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, TaskFailure::Kind::Failed);
+    EXPECT_EQ(failed.error().text, "broken");
+}
+
+Task<void> records(std::shared_ptr<std::atomic<bool>> ran) {
+    ran->store(true);
+    co_return;
+}
+
+TEST_F(Delivered, CancelledBeforeItStartsNeverRuns) {
+    CancelSource cancel;
+    cancel.cancel();
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    Delivery<void> delivery;
+    runtime->handle().spawn_then<void>(records(ran), cancel, delivery.callback());
+    auto outcome = delivery.get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, TaskFailure::Kind::Cancelled);
+    EXPECT_FALSE(ran->load());
+}
+
+TEST_F(Delivered, CancelWhileWaitingEndsTheWaitOnce) {
+    CancelSource cancel;
+    auto woke = std::make_shared<std::atomic<bool>>(false);
+    Delivery<int> delivery;
+    runtime->handle().spawn_then<int>(sleeps(woke), cancel, delivery.callback());
+    std::this_thread::sleep_for(30ms);
+    cancel.cancel();
+    cancel.cancel(); // a second call changes nothing
+    auto outcome = delivery.get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, TaskFailure::Kind::Cancelled);
+    EXPECT_FALSE(woke->load());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(delivery.calls.load(), 1);
+}
+
+// The only blocking thread is busy; work queued behind it for a task that is then cancelled
+// never runs.
+Task<std::string> queued_blocking(RuntimeHandle runtime, std::shared_ptr<std::atomic<bool>> ran) {
+    auto work = [ran] {
+        ran->store(true);
+        return 5;
+    };
+    auto result = co_await runtime.run_blocking(std::move(work));
+    co_return result ? std::string("ran") : result.error();
+}
+
+Task<std::string> then_steps_on(RuntimeHandle runtime, std::shared_ptr<std::atomic<bool>> ran,
+                                std::shared_ptr<std::string> first) {
+    *first = co_await queued_blocking(runtime, ran);
+    co_return co_await queued_blocking(runtime, ran); // throws: the task was cancelled
+}
+
+TEST_F(Delivered, CancellationReachesTheBlockingPool) {
+    auto handle = runtime->handle();
+    std::latch busy(1);
+    std::promise<void> release;
+    auto hold = [&busy, gate = release.get_future().share()] {
+        busy.count_down();
+        gate.wait();
+    };
+    handle.spawn([](RuntimeHandle rt, decltype(hold) work) -> Task<void> {
+        co_await rt.run_blocking(std::move(work));
+    }(handle, hold));
+    busy.wait();
+
+    CancelSource cancel;
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    auto first = std::make_shared<std::string>();
+    Delivery<std::string> delivery;
+    handle.spawn_then<std::string>(then_steps_on(handle, ran, first), cancel, delivery.callback());
+    std::this_thread::sleep_for(30ms);
+    cancel.cancel();
+    std::this_thread::sleep_for(30ms);
+    release.set_value();
+    auto outcome = delivery.get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, TaskFailure::Kind::Cancelled);
+    EXPECT_EQ(*first, "the task was cancelled");
+    EXPECT_FALSE(ran->load());
+}
+
+TEST(DeliveredAfterShutdown, NothingRunsAndTheExecutorIsEmpty) {
+    auto runtime = std::move(*Runtime::start());
+    auto handle = runtime->handle();
+    runtime->shutdown();
+    EXPECT_FALSE(handle.valid());
+    EXPECT_FALSE(static_cast<bool>(handle.executor()));
+    EXPECT_FALSE(static_cast<bool>(handle.blocking_executor()));
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    bool called = false;
+    handle.spawn_then<void>(records(ran), CancelSource(), [&called](TaskOutcome<void>) { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(ran->load());
+}
+
+// A task still waiting when the runtime stops: its callback is destroyed without a call.
+TEST(DeliveredAfterShutdown, PendingCallbackIsDroppedNotCalled) {
+    auto runtime = std::move(*Runtime::start());
+    auto woke = std::make_shared<std::atomic<bool>>(false);
+    auto marker = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = marker;
+    std::atomic<bool> called{false};
+    runtime->handle().spawn_then<int>(sleeps(woke), CancelSource(),
+                                      [marker, &called](TaskOutcome<int>) { called = true; });
+    marker.reset();
+    std::this_thread::sleep_for(20ms);
+    runtime->shutdown();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(called.load());
+}
+
+} // namespace
