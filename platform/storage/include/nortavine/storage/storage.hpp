@@ -235,4 +235,27 @@ Task<std::expected<DatabaseTaskValue<Work>, StorageError>> run_database_task(
     co_return std::move(*result);
 }
 
+// Like run_database_task, but when no file exists at `path` nothing is created: the answer is
+// an empty optional. Work that returns nothing answers `true` when it ran.
+template <class Work>
+using ExistingTaskValue = std::conditional_t<std::is_void_v<DatabaseTaskValue<Work>>, bool, DatabaseTaskValue<Work>>;
+
+template <class Work>
+Task<std::expected<std::optional<ExistingTaskValue<Work>>, StorageError>> run_existing_database_task(
+    RuntimeHandle runtime, std::filesystem::path path, std::span<const std::string_view> migrations, Work work) {
+    using Value = DatabaseTaskValue<Work>;
+    using Result = std::expected<std::optional<ExistingTaskValue<Work>>, StorageError>;
+    auto exists = [&path] {
+        std::error_code error;
+        return std::filesystem::exists(path, error);
+    };
+    auto found = co_await runtime.run_blocking(exists);
+    if (!found) co_return std::unexpected(StorageError{"storage task failed: " + found.error()});
+    if (!*found) co_return Result(std::nullopt);
+    auto ran = co_await run_database_task(std::move(runtime), std::move(path), migrations, std::move(work));
+    if (!ran) co_return std::unexpected(std::move(ran.error()));
+    if constexpr (std::is_void_v<Value>) co_return Result(std::optional<bool>(true));
+    else co_return Result(std::optional<Value>(std::move(*ran)));
+}
+
 } // namespace nortavine
