@@ -7,6 +7,9 @@ find_package(fmt REQUIRED)
 set(NORTAVINE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
     -Wno-missing-field-initializers -Werror)
+# g++ 12 pairs asio's coroutine-frame operator new and delete wrongly once a coroutine is
+# inlined, and warns about a mismatch that is not there.
+list(APPEND NORTAVINE_WARNINGS -Wno-mismatched-new-delete)
 
 if(NORTAVINE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -11,6 +11,7 @@
 
 using namespace nortavine;
 using namespace nortavine::testing_support;
+using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -373,11 +374,12 @@ TEST_F(CatalogsTest, UnreachableBuiltinAddonStillLeavesTheStoredOnes) {
     ASSERT_EQ(first->size(), 1u);
     EXPECT_EQ(first->front().name, "New Movies");
     EXPECT_TRUE(second);
-    // Logged again on every use until a fetch succeeds.
+    ASSERT_EQ(second->size(), 1u);
+    // The failure is remembered for a minute: logged once, and not asked for again.
     std::size_t lines = 0;
     for (auto at = log.find("add-on unavailable"); at != std::string::npos; at = log.find("add-on unavailable", at + 1))
         ++lines;
-    EXPECT_EQ(lines, 2u);
+    EXPECT_EQ(lines, 1u);
 }
 
 TEST_F(CatalogsTest, ProfilesDecideKidsAndAFailedAnswerFailsTheOperation) {
@@ -524,10 +526,11 @@ TEST_F(CatalogsTest, SearchAsksEverySearchableCatalogueAndMergesRoundRobin) {
     ASSERT_TRUE(found.is_ready());
     EXPECT_EQ(values(found.value()), (std::vector<std::string>{"tt1", "tt4", "tt2", "tt3"}));
     EXPECT_EQ(found.value()[1].kind, MediaKind::Series); // from the series catalogue
-    EXPECT_EQ(alpha.targets(), (std::vector<std::string>{"/manifest.json",
-                                                         "/catalog/movie/top/search=the%20matrix.json",
-                                                         "/catalog/series/top/search=the%20matrix.json",
-                                                         "/catalog/movie/needs/search=the%20matrix.json"}));
+    // The catalogues are asked at once, so their requests arrive in any order.
+    EXPECT_THAT(alpha.targets(), ::testing::UnorderedElementsAre("/manifest.json",
+                                                                 "/catalog/movie/top/search=the%20matrix.json",
+                                                                 "/catalog/series/top/search=the%20matrix.json",
+                                                                 "/catalog/movie/needs/search=the%20matrix.json"));
 
     alpha.clear_log();
     EXPECT_TRUE(harness->run(harness->catalog()->search_catalogs(test_account(), "  ")).is_empty());
@@ -661,6 +664,63 @@ TEST(CatalogsOffline, SearchAndMetaFailWithTheConnectErrorOnceTheNetworkIsGone) 
 }
 
 // ---------------------------------------------------------------- collection resolver
+
+// ---------------------------------------------------------------- add-ons are asked at once
+
+std::string searchable_manifest(int n) {
+    return R"({"id": "org.test.slow)" + std::to_string(n) + R"(", "name": "Slow", "resources": ["catalog"],
+      "types": ["movie"], "catalogs": [{"type": "movie", "id": "top", "extra": [{"name": "search"}]}]})";
+}
+
+TEST_F(CatalogsTest, SlowAddonsAreAskedAtOnceForListsAndSearches) {
+    start();
+    std::vector<std::unique_ptr<FakeAddon>> slow;
+    for (int n = 0; n < 5; ++n) {
+        slow.push_back(std::make_unique<FakeAddon>());
+        install(*slow.back(), searchable_manifest(n));
+        slow.back()->serve("/catalog/movie/top/search=dune.json", ids_json({100 + n}));
+        slow.back()->delay_replies(1s);
+    }
+    auto timed = [](auto&& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::steady_clock::now() - start;
+    };
+    // A cold list fetches five manifests that each take a second.
+    const auto listing = timed([&] {
+        auto catalogs = harness->run(harness->catalog()->list_catalogs(test_account()));
+        ASSERT_TRUE(catalogs);
+        EXPECT_EQ(catalogs->size(), 3u + 5u); // alpha's three browsable catalogues, then one per slow add-on
+    });
+    EXPECT_LT(listing, 2500ms);
+    const auto searching = timed([&] {
+        auto found = harness->run(harness->catalog()->search_catalogs(test_account(), "dune"));
+        ASSERT_TRUE(found.is_ready());
+        // The answers keep the add-ons' order, whichever came first.
+        EXPECT_EQ(values(found.value()),
+                  (std::vector<std::string>{"tt100", "tt101", "tt102", "tt103", "tt104"}));
+    });
+    EXPECT_LT(searching, 2500ms);
+}
+
+TEST_F(CatalogsTest, AnAddonThatFailedIsNotAskedAgainForAMinute) {
+    start();
+    FakeAddon dead;
+    install(dead, searchable_manifest(9));
+    dead.serve("/manifest.json", "{}", 500);
+    dead.delay_replies(1s);
+    ::testing::internal::CaptureStderr();
+    auto first = harness->run(harness->catalog()->list_catalogs(test_account()));
+    ASSERT_TRUE(first);
+    const auto start = std::chrono::steady_clock::now();
+    auto second = harness->run(harness->catalog()->list_catalogs(test_account()));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->size(), first->size());
+    EXPECT_LT(took, 500ms);
+    EXPECT_EQ(dead.hits("/manifest.json"), 2); // the install, then the first list only
+}
 
 TEST_F(CatalogsTest, ResolverPagesTheNamedAddonsCatalogue) {
     start();

@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 
 FakeAddon::FakeAddon() : server_(std::make_unique<httplib::Server>()) {
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        if (const int delay = delay_ms_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::lock_guard lock(mutex_);
         log_.push_back(request.target);
         auto found = replies_.find(request.target);

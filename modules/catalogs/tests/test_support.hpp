@@ -8,6 +8,7 @@
 #include "nortavine/runtime/wait.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     // Every request target so far, in order.
     std::vector<std::string> targets() const;
     void clear_log();
+    // Every later reply waits this long first (requests are still served at once).
+    void delay_replies(std::chrono::milliseconds delay) { delay_ms_ = static_cast<int>(delay.count()); }
 
 private:
     struct Reply {
@@ -53,6 +56,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Reply, std::less<>> replies_;
     std::vector<std::string> log_;
+    std::atomic<int> delay_ms_{0};
 };
 
 // An address on 127.0.0.1 where nothing listens.

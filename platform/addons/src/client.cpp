@@ -75,6 +75,8 @@ std::size_t CatalogPageCache::size() const {
     return entries_.size();
 }
 
+ManifestCache::ManifestCache(AddonClock clock) : clock_(clock ? std::move(clock) : AddonClock(steady_now)) {}
+
 std::optional<Manifest> ManifestCache::lookup(std::string_view manifest_url) const {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(manifest_url);
@@ -84,7 +86,24 @@ std::optional<Manifest> ManifestCache::lookup(std::string_view manifest_url) con
 
 void ManifestCache::store(std::string manifest_url, Manifest manifest) {
     std::lock_guard lock(mutex_);
+    if (auto failed = failures_.find(manifest_url); failed != failures_.end()) failures_.erase(failed);
     entries_.insert_or_assign(std::move(manifest_url), std::move(manifest));
+}
+
+std::optional<NetworkError> ManifestCache::recent_failure(std::string_view manifest_url) const {
+    const auto now = clock_();
+    std::lock_guard lock(mutex_);
+    const auto found = failures_.find(manifest_url);
+    if (found == failures_.end() || now - found->second.when >= kManifestFailureLifetime) return std::nullopt;
+    return found->second.error;
+}
+
+void ManifestCache::store_failure(std::string manifest_url, NetworkError error) {
+    const auto now = clock_();
+    std::lock_guard lock(mutex_);
+    // Old failures go as new ones arrive, so the map stays as small as the add-on list.
+    std::erase_if(failures_, [&](const auto& entry) { return now - entry.second.when >= kManifestFailureLifetime; });
+    failures_.insert_or_assign(std::move(manifest_url), Failure{now, std::move(error)});
 }
 
 // ---------------------------------------------------------------------------------------

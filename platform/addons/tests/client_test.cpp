@@ -317,6 +317,25 @@ TEST(ManifestCache, HandsOutCopiesAndReplacesEntries) {
     EXPECT_FALSE(cache.lookup("https://a.example/manifest.json/").has_value());
 }
 
+TEST(ManifestCache, RemembersAFailureForAMinuteAndForgetsItOnSuccess) {
+    auto now = std::chrono::steady_clock::time_point{};
+    ManifestCache cache([&now] { return now; });
+    const std::string url = "https://dead.example/manifest.json";
+    EXPECT_FALSE(cache.recent_failure(url));
+    cache.store_failure(url, NetworkError::timeout());
+    now += std::chrono::seconds(59);
+    ASSERT_TRUE(cache.recent_failure(url));
+    EXPECT_TRUE(cache.recent_failure(url)->is_timeout());
+    EXPECT_FALSE(cache.recent_failure("https://other.example/manifest.json"));
+    now += std::chrono::seconds(1);
+    EXPECT_FALSE(cache.recent_failure(url)) << "a failure is remembered for 60 s only";
+
+    cache.store_failure(url, NetworkError::status(500));
+    cache.store(url, Manifest{.id = "a", .name = "Back"});
+    EXPECT_FALSE(cache.recent_failure(url));
+    EXPECT_TRUE(cache.lookup(url));
+}
+
 } // namespace
 } // namespace nortavine
 

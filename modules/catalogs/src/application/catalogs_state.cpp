@@ -2,9 +2,12 @@
 
 #include "adapters/addon_store.hpp"
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/log/log.hpp"
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/storage/storage.hpp"
 
-#include <cstdio>
+#include <asio/this_coro.hpp>
+
 #include <cstdlib>
 #include <utility>
 
@@ -12,13 +15,7 @@ namespace nortavine::catalogs {
 
 namespace {
 
-void log_line(std::string_view text) {
-    // One write per line, so lines from several threads never interleave.
-    std::string line = "[catalogs] ";
-    line += text;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
+constexpr log::Logger kLog("catalogs");
 
 // The storage failure as the log shows it; a task that did not finish keeps its own prefix.
 std::string storage_failure_text(const StorageError& error) {
@@ -48,32 +45,49 @@ std::string builtin_addon_url(const std::optional<std::string>& given) {
     return std::string(kDefaultBuiltinAddonUrl);
 }
 
+namespace {
+
+// One add-on's manifest: from the cache, else the remembered failure of the last minute, else
+// fetched (and the answer remembered either way).
+Task<std::expected<Manifest, NetworkError>> manifest_for(std::shared_ptr<CatalogsState> state, std::string url) {
+    if (auto cached = state->manifests().lookup(url)) co_return std::move(*cached);
+    if (auto failed = state->manifests().recent_failure(url)) co_return std::unexpected(std::move(*failed));
+    auto manifest = co_await state->client().fetch_manifest(url);
+    if (manifest) {
+        state->manifests().store(std::move(url), *manifest);
+        co_return manifest;
+    }
+    // The error text never carries the address, which may hold a token.
+    kLog.info("add-on unavailable: {}", fmt_network_error(manifest.error()));
+    // A request the caller gave up on says nothing about the add-on.
+    auto cancellation = co_await asio::this_coro::cancellation_state;
+    if (cancellation.cancelled() == asio::cancellation_type::none)
+        state->manifests().store_failure(std::move(url), manifest.error());
+    co_return manifest;
+}
+
+} // namespace
+
 Task<std::vector<InstalledAddon>> installed_catalog_addons(std::shared_ptr<CatalogsState> state,
                                                            IdentityState identity) {
     std::vector<std::string> urls{state->builtin_url()};
     auto stored = co_await load_addons(state->runtime(), state->database(identity));
     if (!stored) {
-        log_line(storage_failure_text(stored.error()));
+        kLog.info(storage_failure_text(stored.error()));
     } else {
         for (auto& row : *stored)
             if (row.url != state->builtin_url()) urls.push_back(std::move(row.url));
     }
 
+    // Every manifest is asked for at once; the answers are read in the add-ons' order.
+    std::vector<Task<std::expected<Manifest, NetworkError>>> asks;
+    asks.reserve(urls.size());
+    for (const auto& url : urls) asks.push_back(manifest_for(state, url));
+    auto manifests = co_await gather(std::move(asks));
+
     std::vector<InstalledAddon> addons;
-    for (auto& url : urls) {
-        if (auto cached = state->manifests().lookup(url)) {
-            addons.push_back(InstalledAddon{std::move(url), std::move(*cached)});
-            continue;
-        }
-        auto manifest = co_await state->client().fetch_manifest(url);
-        if (!manifest) {
-            // The error text never carries the address, which may hold a token.
-            log_line("add-on unavailable: " + fmt_network_error(manifest.error()));
-            continue;
-        }
-        state->manifests().store(url, *manifest);
-        addons.push_back(InstalledAddon{std::move(url), std::move(*manifest)});
-    }
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        if (manifests[i]) addons.push_back(InstalledAddon{std::move(urls[i]), std::move(*manifests[i])});
     co_return addons;
 }
 

@@ -2,6 +2,7 @@
 
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/network/http.hpp"
+#include "nortavine/runtime/gather.hpp"
 
 #include <fmt/format.h>
 
@@ -180,17 +181,25 @@ Task<ServiceResult<std::vector<CatalogInfo>>> list_catalogs(std::shared_ptr<Cata
     auto kids = co_await is_kids_profile(state, identity);
     if (!kids) co_return std::unexpected(std::move(kids.error()));
 
+    // Every catalogue source and every add-on manifest is asked at once; the answers are
+    // read in the sources' order, then the add-ons'.
+    auto providers = providers_with_prefix<CatalogSourceService>(state->capabilities(), kFamilyCatalogSource);
+    std::vector<Task<ServiceOutcome<std::vector<CatalogInfo>>>> asks;
+    asks.reserve(providers.size());
+    for (auto& [key, provider] : providers) asks.push_back(provider->list(identity));
+    auto listing = gather(std::move(asks));
+    auto installing = installed_catalog_addons(state, identity);
+    auto [lists, addons] = co_await gather_all(std::move(listing), std::move(installing));
+
     std::vector<CatalogInfo> catalogs;
-    for (auto& [key, provider] : providers_with_prefix<CatalogSourceService>(state->capabilities(),
-                                                                             kFamilyCatalogSource)) {
-        auto listed = co_await provider->list(identity);
+    for (std::size_t i = 0; i < providers.size(); ++i) {
+        auto& listed = lists[i];
         if (!listed.is_ready()) continue;
         for (auto& info : listed.value()) {
-            info.key = provider_catalog_key(key, info.key);
+            info.key = provider_catalog_key(providers[i].first, info.key);
             catalogs.push_back(std::move(info));
         }
     }
-    auto addons = co_await installed_catalog_addons(state, identity);
     for (auto& info : addon_catalog_infos(addons)) catalogs.push_back(std::move(info));
 
     if (*kids) keep_kids_catalogs(catalogs);

@@ -2,6 +2,7 @@
 
 #include "application/merged_catalog.hpp"
 #include "nortavine/network/http.hpp"
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <algorithm>
@@ -117,35 +118,49 @@ Task<ServiceOutcome<std::vector<MediaRef>>> search_catalogs(std::shared_ptr<Cata
     if (!kids) co_return std::move(kids.error());
 
     auto addons = co_await installed_catalog_addons(state, identity);
-    std::vector<std::vector<MediaRef>> answers;
-    std::optional<NetworkError> last_error;
+    // Every searchable catalogue is asked at once; the answers are read in catalogue order.
+    std::vector<std::pair<const InstalledAddon*, const ManifestCatalog*>> searched;
+    std::vector<Task<std::expected<std::vector<MetaPreview>, NetworkError>>> asks;
     for (const auto& addon : addons) {
         for (const auto& catalog : addon.manifest.catalogs) {
             if (!catalog_has_extra(catalog, "search") || (catalog.type != "movie" && catalog.type != "series"))
                 continue;
             std::vector<AddonExtra> extras{AddonExtra{"search", trimmed}};
-            auto previews =
-                co_await state->client().fetch_addon_catalog(addon.url, catalog.type, catalog.id, std::move(extras));
-            if (!previews) {
-                last_error = std::move(previews.error());
-                continue;
-            }
-            auto kind = default_kind_for_type(catalog.type);
-            std::vector<MediaRef> refs;
-            for (const auto& preview : *previews)
-                if (auto ref = preview_to_media_ref(preview, kind)) refs.push_back(std::move(*ref));
-            answers.push_back(std::move(refs));
+            searched.emplace_back(&addon, &catalog);
+            asks.push_back(state->client().fetch_addon_catalog(addon.url, catalog.type, catalog.id, std::move(extras)));
         }
+    }
+    auto replies = co_await gather(std::move(asks));
+
+    std::vector<std::vector<MediaRef>> answers;
+    std::optional<NetworkError> last_error;
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        auto& previews = replies[i];
+        if (!previews) {
+            last_error = std::move(previews.error());
+            continue;
+        }
+        auto kind = default_kind_for_type(searched[i].second->type);
+        std::vector<MediaRef> refs;
+        for (const auto& preview : *previews)
+            if (auto ref = preview_to_media_ref(preview, kind)) refs.push_back(std::move(*ref));
+        answers.push_back(std::move(refs));
     }
 
     auto merged = merge_round_robin(answers);
     if (*kids) {
+        // The first titles are checked at once; the add-ons listed above answer, so the table
+        // is not read again for every title.
+        const std::size_t checked = std::min(merged.size(), kKidsSearchChecks);
+        std::vector<Task<ServiceOutcome<TitleDetail>>> checks;
+        checks.reserve(checked);
+        for (std::size_t i = 0; i < checked; ++i)
+            checks.push_back(meta_from_addons(state, addons, merged[i].id, merged[i].kind));
+        auto details = co_await gather(std::move(checks));
         std::vector<MediaRef> allowed;
-        for (std::size_t i = 0; i < merged.size() && i < kKidsSearchChecks; ++i) {
-            // The add-ons listed above answer; the table is not read again for every title.
-            auto detail = co_await meta_from_addons(state, addons, merged[i].id, merged[i].kind);
-            if (detail.is_ready() && allowed_for_kids(detail.value().genres)) allowed.push_back(std::move(merged[i]));
-        }
+        for (std::size_t i = 0; i < checked; ++i)
+            if (details[i].is_ready() && allowed_for_kids(details[i].value().genres))
+                allowed.push_back(std::move(merged[i]));
         merged = std::move(allowed);
     }
 

@@ -58,16 +58,35 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
 };
 
-// Manifests by manifest address (exact text); no expiry, never cleared. Thread-safe; the lock
-// is held only for one lookup or one store. Lookups hand out copies.
+// A manifest that could not be fetched is not asked for again for this long, so an add-on
+// that is down costs its time-out at most once a minute.
+inline constexpr std::chrono::seconds kManifestFailureLifetime{60};
+
+// Manifests by manifest address (exact text); no expiry, never cleared. Failures are
+// remembered for kManifestFailureLifetime. Thread-safe; the lock is held only for one lookup
+// or one store. Lookups hand out copies.
 class ManifestCache {
 public:
+    // `clock` defaults to std::chrono::steady_clock::now; tests pass their own.
+    explicit ManifestCache(AddonClock clock = {});
+
     std::optional<Manifest> lookup(std::string_view manifest_url) const;
+    // Also forgets a failure remembered for that address.
     void store(std::string manifest_url, Manifest manifest);
 
+    // The failure of the last fetch of that address, when it happened less than 60 s ago.
+    std::optional<NetworkError> recent_failure(std::string_view manifest_url) const;
+    void store_failure(std::string manifest_url, NetworkError error);
+
 private:
+    struct Failure {
+        std::chrono::steady_clock::time_point when;
+        NetworkError error;
+    };
+    AddonClock clock_;
     mutable std::mutex mutex_;
     std::map<std::string, Manifest, std::less<>> entries_;
+    std::map<std::string, Failure, std::less<>> failures_;
 };
 
 // A cheap handle; copies share the HTTP client and the page cache. Each operation keeps
