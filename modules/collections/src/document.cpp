@@ -16,8 +16,8 @@
 namespace nortavine::collections {
 namespace {
 
-// A document is read in two steps: one strict pass over the JSON that keeps what the rules
-// look at (only ids and titles that are strings), then the checks, which need the whole
+// A document is read in two steps: one strict pass over the JSON (where a repeated key keeps
+// its last value) that keeps what the rules look at (only ids and titles that are strings), then the checks, which need the whole
 // candidate at hand (a folder's message names its collection's title, wherever it stands).
 
 struct LooseFolder {
@@ -33,36 +33,35 @@ struct LooseCollection {
     std::vector<LooseFolder> folders;
 };
 
-// A flattened field and the member keys that led to it: of two members that flatten to the
-// same name, the one that comes later when members are visited in key order wins, and that
-// is the one whose key path is greater.
-struct FlatField {
-    std::string value;
-    std::vector<std::string> path;
-};
-using FlatFields = std::map<std::string, FlatField>;
+// A source object's fields, by name.
+using FlatFields = std::map<std::string, std::string>;
 
-void flatten_object(JsonReader& reader, const std::string& prefix, std::vector<std::string>& path,
-                    FlatFields& fields) {
+// Flattens the members of the object the reader has just opened. A key written twice counts
+// only with its last value, whatever the earlier one held. The fields of the members then
+// meet in key order: of two members that flatten to the same name, the later one in key
+// order wins (the member "a.b" after the member "a" holding "b").
+FlatFields flatten_object(JsonReader& reader, const std::string* prefix, std::size_t depth) {
+    std::map<std::string, FlatFields> members; // what each key contributes
     std::string_view key;
     while (reader.next_key(key)) {
-        std::string name = prefix.empty() && path.empty() ? std::string(key) : prefix + "." + std::string(key);
-        path.emplace_back(key);
-        std::optional<std::string> text;
+        std::string member(key);
+        std::string name = prefix ? *prefix + "." + member : member;
+        FlatFields contribution;
         switch (reader.peek()) {
         case JsonKind::String:
-            text = std::string(reader.string());
+            contribution.emplace(std::move(name), std::string(reader.string()));
             break;
         case JsonKind::Boolean:
-            text = reader.boolean() ? "true" : "false";
+            contribution.emplace(std::move(name), reader.boolean() ? "true" : "false");
             break;
         case JsonKind::Number:
-            text = json_number_text(reader.number()); // none beyond the range of a double: no field
+            // None beyond the range of a double: no field.
+            if (auto text = json_number_text(reader.number())) contribution.emplace(std::move(name), std::move(*text));
             break;
         case JsonKind::Object:
             // The reader's own nesting cap is lower, so this only guards the recursion.
-            if (path.size() < kMaxFlattenDepth && reader.begin_object())
-                flatten_object(reader, name, path, fields);
+            if (depth < kMaxFlattenDepth && reader.begin_object())
+                contribution = flatten_object(reader, &name, depth + 1);
             else
                 reader.skip();
             break;
@@ -71,33 +70,29 @@ void flatten_object(JsonReader& reader, const std::string& prefix, std::vector<s
             reader.skip();
             break;
         }
-        if (text) {
-            auto found = fields.find(name);
-            if (found == fields.end()) fields.emplace(std::move(name), FlatField{std::move(*text), path});
-            else if (path > found->second.path) found->second = FlatField{std::move(*text), path};
-        }
-        path.pop_back();
+        members.insert_or_assign(std::move(member), std::move(contribution));
     }
+    // From the last member back, a name already taken keeps the later member's value.
+    FlatFields fields;
+    for (auto member = members.rbegin(); member != members.rend(); ++member) fields.merge(member->second);
+    return fields;
 }
 
 // One element of a source list: any JSON value.
 CollectionSource read_collection_source(JsonReader& reader) {
     FlatFields flat;
     if (reader.peek() == JsonKind::Object) {
-        if (reader.begin_object()) {
-            std::vector<std::string> path;
-            flatten_object(reader, {}, path, flat);
-        }
+        if (reader.begin_object()) flat = flatten_object(reader, nullptr, 1);
     } else {
         reader.skip();
     }
     CollectionSource source;
     source.provider = "addon";
     if (auto provider = flat.find("provider"); provider != flat.end()) {
-        source.provider = ascii_lower(provider->second.value);
+        source.provider = ascii_lower(provider->second);
         flat.erase(provider);
     }
-    for (auto& [name, field] : flat) source.fields.emplace_hint(source.fields.end(), name, std::move(field.value));
+    source.fields = std::move(flat);
     return source;
 }
 
@@ -188,6 +183,9 @@ void read_candidate_array(JsonReader& reader, Candidates& candidates) {
 }
 
 Candidates read_candidates(JsonReader& reader) {
+    // Hand-edited documents repeat keys: the last value counts, at every level. Every member
+    // reader below assigns what it reads, so a repeated key simply replaces the earlier value.
+    reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
     Candidates candidates;
     switch (reader.peek()) {
     case JsonKind::Array:
@@ -205,6 +203,7 @@ Candidates read_candidates(JsonReader& reader) {
             has_members = true;
             if (key == "collections") {
                 has_collections = true;
+                candidates = Candidates{}; // only the last `collections` member counts
                 if (reader.peek() == JsonKind::Array) read_candidate_array(reader, candidates);
                 else reader.skip();
             } else if (!read_collection_member(reader, key, root)) {

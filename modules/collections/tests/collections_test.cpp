@@ -438,7 +438,7 @@ TEST_F(CollectionsTest, RefusedImportsChangeNothingStored) {
     };
     const std::vector<Case> cases{
         {"[", 200, {"That isn't valid JSON: ", false, ServiceErrorKind::Invalid}},
-        {R"([{"id":"a","id":"a"}])", 200, {"That isn't valid JSON: ", false, ServiceErrorKind::Invalid}},
+        {R"([{"id":"a","id":"a"}])", 200, {"Collection a has no title.", false, ServiceErrorKind::Invalid}},
         {"[]", 200, {"No folders with sources were found in that document.", false, ServiceErrorKind::Invalid}},
         {"gone", 404, {"the server answered with error 404", false, ServiceErrorKind::NotFound}},
         {"oops", 503, {"the server answered with error 503", true, ServiceErrorKind::Unavailable}},

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(Document, MalformedJsonIsRefusedWithTheReadersPosition) {
-    for (std::string_view text : {"{", R"({"id":"a","id":"b"})", "[] []", "[1,]", "\"\xff\""}) {
+    for (std::string_view text : {"{", "[] []", "[1,]", "\"\xff\"", R"({"id":"a","id":})"}) {
         auto read = read_collection_document(text);
         ASSERT_FALSE(read) << text;
         EXPECT_TRUE(read.error().starts_with("That isn't valid JSON: ")) << read.error();
@@ -182,6 +182,91 @@ TEST(Document, FieldNamesMeetingAgainKeepTheLaterMemberInKeyOrder) {
         auto read = sources_of(sources);
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(read[0].fields, (std::map<std::string, std::string>{{"a.b", "flat"}})) << sources;
+    }
+}
+
+struct RepeatedKeyCase {
+    std::string name;
+    std::string document;
+    std::vector<ImportedCollection> expected;
+};
+
+class DocumentRepeatedKeys : public ::testing::TestWithParam<RepeatedKeyCase> {};
+
+TEST_P(DocumentRepeatedKeys, TheLastValueCounts) {
+    EXPECT_EQ(read_ok(GetParam().document), GetParam().expected);
+}
+
+// One collection "c" with the one folder "f".
+std::vector<ImportedCollection> one_folder(std::string title, std::string folder_title,
+                                           std::vector<CollectionSource> sources) {
+    return {ImportedCollection{"c", std::move(title), {CollectionFolder{"f", std::move(folder_title), std::move(sources)}}}};
+}
+
+const std::string kFolder = R"({"id":"f","title":"F","sources":[{}]})";
+const CollectionSource kBare{"addon", {}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, DocumentRepeatedKeys,
+    ::testing::Values(
+        RepeatedKeyCase{"RootCollectionTitle",
+                        R"({"id":"c","title":"Old","folders":[)" + kFolder + R"(],"title":" New "})",
+                        one_folder("New", "F", {kBare})},
+        RepeatedKeyCase{"CollectionTitleInAList",
+                        R"([{"title":"Old","id":"c","title":"New","folders":[)" + kFolder + "]}]",
+                        one_folder("New", "F", {kBare})},
+        RepeatedKeyCase{"FolderTitle",
+                        R"([{"id":"c","title":"C","folders":[{"id":"f","title":"Old","sources":[{}],"title":"New"}]}])",
+                        one_folder("C", "New", {kBare})},
+        RepeatedKeyCase{"SourceFieldAndProvider",
+                        R"([{"id":"c","title":"C","folders":[{"id":"f","title":"F","sources":[)"
+                        R"({"title":"Old","provider":"tmdb","title":"New","provider":"Trakt"}]}]}])",
+                        one_folder("C", "F", {CollectionSource{"trakt", {{"title", "New"}}}})},
+        RepeatedKeyCase{"NestedSourceField",
+                        R"([{"id":"c","title":"C","folders":[{"id":"f","title":"F","sources":[)"
+                        R"({"extra":{"title":"Old","title":"New"}}]}]}])",
+                        one_folder("C", "F", {CollectionSource{"addon", {{"extra.title", "New"}}}})},
+        // A repeated member is replaced whole: nothing of the earlier object survives, and a
+        // last value that gives no field leaves none.
+        RepeatedKeyCase{"SourceObjectReplacedWhole",
+                        R"([{"id":"c","title":"C","folders":[{"id":"f","title":"F","sources":[)"
+                        R"({"extra":{"a":"1","b":"2"},"mediaType":"movie","extra":{"b":"3"},"mediaType":null}]}]}])",
+                        one_folder("C", "F", {CollectionSource{"addon", {{"extra.b", "3"}}}})},
+        // "a.b" sorts after "a"; once "a.b" is null, the field a.b.c comes from "a" again.
+        RepeatedKeyCase{"FlattenedNameOfAReplacedMember",
+                        R"([{"id":"c","title":"C","folders":[{"id":"f","title":"F","sources":[)"
+                        R"({"a":{"b.c":"from a"},"a.b":{"c":"from a.b"},"a.b":null}]}]}])",
+                        one_folder("C", "F", {CollectionSource{"addon", {{"a.b.c", "from a"}}}})},
+        RepeatedKeyCase{"SourcesReplacedByAnEmptyListFallBackToCatalogSources",
+                        R"([{"id":"c","title":"C","folders":[{"id":"f","title":"F","sources":[{"provider":"tmdb"}],)"
+                        R"("catalogSources":[{"provider":"trakt"}],"sources":[]}]}])",
+                        one_folder("C", "F", {CollectionSource{"trakt", {}}})},
+        RepeatedKeyCase{"RootCollectionsList",
+                        R"({"collections":[{"id":"old","title":"Old","folders":[)" + kFolder + R"(]}],)"
+                        R"("collections":[{"id":"c","title":"New","folders":[)" + kFolder + "]}]}",
+                        one_folder("New", "F", {kBare})},
+        // The earlier list's 201 candidates no longer count against the limit.
+        RepeatedKeyCase{"EarlierCollectionsListIsNotCounted",
+                        R"({"collections":[)" + repeated("{},", 200) + R"({}],)"
+                        R"("collections":[{"id":"c","title":"New","folders":[)" + kFolder + "]}]}",
+                        one_folder("New", "F", {kBare})}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(Document, RepeatedKeysWhoseLastValueIsUnusableAreRefused) {
+    struct Case {
+        std::string document;
+        std::string message;
+    };
+    for (const auto& [document, message] : std::vector<Case>{
+             {R"([{"id":"c","title":"C","title":7,"folders":[)" + kFolder + "]}]", "Collection c has no title."},
+             {R"([{"id":"c","id":" ","title":"C","folders":[)" + kFolder + "]}]", "Collection 1 has no id."},
+             {R"([{"id":"c","title":"C","folders":[{"id":"f","title":"F","title":"","sources":[{}]}]}])",
+              "Folder f in C has no title."},
+             {R"({"collections":[{"id":"c","title":"C","folders":[)" + kFolder + R"(]}],"collections":{}})", kNothing},
+         }) {
+        auto read = read_collection_document(document);
+        ASSERT_FALSE(read) << document;
+        EXPECT_EQ(read.error(), message);
     }
 }
 
