@@ -126,13 +126,64 @@ IdentityState HostIdentity::current_identity() const {
     return poisoned_ ? IdentityState::anonymous() : current_;
 }
 
-void HostIdentity::set_identity(IdentityState identity) {
+template <class Decide>
+bool HostIdentity::store(const Decide& decide, IdentityState next) {
     {
         std::lock_guard guard(lock_);
-        if (poisoned_ || identity == current_) return;
-        current_ = identity;
+        if (poisoned_ || !decide(current_)) return false;
+        if (next == current_) return true;
+        try {
+            unpublished_.push_back(next);
+        } catch (...) {
+            poisoned_ = true; // failed while holding the lock
+            return false;
+        }
+        current_ = next;
+        if (publishing_) return true; // the publishing thread takes it, after the ones before it
+        publishing_ = true;
     }
-    bus_->publish(IdentityChanged{identity});
+    publish_queued();
+    return true;
+}
+
+void HostIdentity::publish_queued() {
+    for (;;) {
+        IdentityState next;
+        {
+            std::lock_guard guard(lock_);
+            if (unpublished_.empty() || poisoned_) {
+                unpublished_.clear();
+                publishing_ = false;
+                return;
+            }
+            next = unpublished_.front();
+            unpublished_.pop_front();
+        }
+        try {
+            bus_->publish(IdentityChanged{next});
+        } catch (...) {
+            // The bus loses this event only; the queue goes on.
+        }
+    }
+}
+
+void HostIdentity::set_identity(IdentityState identity) {
+    store([](const IdentityState&) { return true; }, identity);
+}
+
+bool HostIdentity::compare_and_set_identity(const IdentityState& expected, IdentityState next) {
+    return store([&expected](const IdentityState& current) { return current == expected; }, next);
+}
+
+bool HostIdentity::set_identity_if(const std::function<bool(const IdentityState&)>& decide, IdentityState next) {
+    auto guarded = [&decide](const IdentityState& current) {
+        try {
+            return decide && decide(current);
+        } catch (...) {
+            return false; // a failing decision stores nothing
+        }
+    };
+    return store(guarded, next);
 }
 
 void HostIdentity::poison() {

@@ -4,6 +4,7 @@
 #include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/identity.hpp"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,17 +45,32 @@ private:
 };
 
 // Identity@1: who is signed in. Immediate operations, safe from any thread.
+//
+// Changes are stored under the lock and queued; one thread at a time publishes the queue, in
+// store order, outside the lock. A thread that stores a change while another publishes leaves
+// it to that publisher and returns, so subscribers may read the identity or change it again
+// (even from inside their callback) without a deadlock, and never see events out of order.
 class HostIdentity final : public IdentityService {
 public:
     explicit HostIdentity(std::shared_ptr<EventBus> bus) : bus_(std::move(bus)) {}
     IdentityState current_identity() const override;
     void set_identity(IdentityState identity) override;
+    bool compare_and_set_identity(const IdentityState& expected, IdentityState next) override;
+    bool set_identity_if(const std::function<bool(const IdentityState&)>& decide, IdentityState next) override;
     void poison();
 
 private:
+    // Stores `next` when `decide` (if any) agrees, then publishes what is queued unless another
+    // thread is already doing so. Answers whether `decide` agreed.
+    template <class Decide>
+    bool store(const Decide& decide, IdentityState next);
+    void publish_queued();
+
     mutable std::mutex lock_;
     bool poisoned_ = false;
     IdentityState current_;
+    std::deque<IdentityState> unpublished_; // stored, not yet published, oldest first
+    bool publishing_ = false;               // a thread is emptying unpublished_
     std::shared_ptr<EventBus> bus_;
 };
 
