@@ -6,12 +6,12 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/text/unicode.hpp"
+#include "nortavine/log/log.hpp"
+#include "nortavine/runtime/gather.hpp"
 
-#include <fmt/core.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 
 namespace nortavine::search {
@@ -54,7 +54,7 @@ std::vector<std::string> suggestions_from(const std::vector<MediaRef>& results) 
     return taken;
 }
 
-void log_line(std::string_view text) { fmt::print(stderr, "[search] {}\n", text); }
+constexpr log::Logger kLog("search");
 
 } // namespace
 
@@ -87,27 +87,37 @@ Task<std::vector<std::string>> SearchPageService::recent_searches(IdentityState 
 }
 
 Task<PageContent> SearchPageService::empty_query_page(IdentityState identity) {
-    std::vector<std::string> recent = co_await recent_searches(identity);
     std::vector<PageRegion> regions;
-    regions.emplace_back(SearchRegion{std::string(), std::move(recent), {}});
-
     auto found = require_service(*capabilities_, capability_catalog());
-    if (!found) co_return make_search_page(std::move(regions));
+    if (!found) {
+        std::vector<std::string> recent = co_await recent_searches(identity);
+        regions.emplace_back(SearchRegion{std::string(), std::move(recent), {}});
+        co_return make_search_page(std::move(regions));
+    }
     std::shared_ptr<CatalogService> catalog = std::move(*found);
 
-    ServiceResult<std::vector<CatalogInfo>> listed = co_await catalog->list_catalogs(identity);
+    // The recent searches and the catalogue list do not depend on each other.
+    auto recalling = recent_searches(identity);
+    auto listing = catalog->list_catalogs(identity);
+    auto [recent, listed] = co_await gather_all(std::move(recalling), std::move(listing));
+    regions.emplace_back(SearchRegion{std::string(), std::move(recent), {}});
     if (!listed) co_return make_search_page(std::move(regions));
 
-    // The first page of the first movie catalogue and of the first series catalogue.
+    // The first page of the first movie catalogue and of the first series catalogue, asked at once.
     static constexpr std::array<MediaKind, 2> kKinds{MediaKind::Movie, MediaKind::Series};
-    std::array<std::vector<MediaRef>, 2> rows;
+    std::vector<std::size_t> asked_kinds;
+    std::vector<Task<ServiceOutcome<CatalogPage>>> asks;
     for (std::size_t k = 0; k < kKinds.size(); ++k) {
         auto info = std::ranges::find(*listed, kKinds[k], &CatalogInfo::kind);
         if (info == listed->end()) continue;
         CatalogPageRequest first_page{info->key, std::nullopt, 0};
-        ServiceOutcome<CatalogPage> page = co_await catalog->catalog_page(identity, std::move(first_page));
-        if (page.is_ready()) rows[k] = std::move(page.value().items);
+        asked_kinds.push_back(k);
+        asks.push_back(catalog->catalog_page(identity, std::move(first_page)));
     }
+    auto pages = co_await gather(std::move(asks));
+    std::array<std::vector<MediaRef>, 2> rows;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].is_ready()) rows[asked_kinds[i]] = std::move(pages[i].value().items);
 
     auto merged = interleave(std::move(rows[0]), std::move(rows[1]), kMaxBrowseCards);
     if (!merged.empty()) {
@@ -164,9 +174,9 @@ Task<ServiceResult<void>> SearchPageService::page_action(PageRequest request, st
     auto stored = co_await self->runtime_.run_blocking(std::move(store));
     // Recording a search is bookkeeping: a failure is logged and the action still succeeds.
     if (!stored)
-        log_line("storage task failed: " + stored.error());
+        kLog.warning("storage task failed: {}", stored.error());
     else if (!*stored)
-        log_line(storage_error_text(stored->error()));
+        kLog.warning(storage_error_text(stored->error()));
     co_return ServiceResult<void>{};
 }
 

@@ -1,6 +1,7 @@
 #include "nortavine/system/credential_store.hpp"
 
-#include <fmt/core.h>
+#include "nortavine/log/log.hpp"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -9,8 +10,12 @@
 
 namespace nortavine {
 
+namespace {
+constexpr log::Logger kLog("credentials");
+}
+
 ServiceError credential_error_for_user(const CredentialError& error) {
-    fmt::print(stderr, "[credentials] {}\n", error.message);
+    kLog.error(error.message);
     return ServiceError{std::string(credential_store_unavailable_text), false, ServiceErrorKind::Failed};
 }
 
@@ -66,15 +71,13 @@ std::expected<std::vector<std::string>, CredentialError> MemoryCredentialStore::
 
 std::unique_ptr<CredentialStore> open_credential_store(const SecretServiceOptions& options) {
     if (const char* choice = std::getenv("NORTAVINE_CREDENTIALS"); choice && std::string_view(choice) == "memory") {
-        fmt::print(stderr, "[credentials] NORTAVINE_CREDENTIALS=memory: secrets are kept in memory for this session\n");
+        kLog.info("NORTAVINE_CREDENTIALS=memory: secrets are kept in memory for this session");
         return std::make_unique<MemoryCredentialStore>();
     }
     auto store = std::make_unique<SecretServiceStore>(options);
     if (auto answered = store->probe(); !answered) {
-        fmt::print(stderr,
-                   "[credentials] no system credential store answered ({}); secrets are kept in memory for this "
-                   "session\n",
-                   answered.error().message);
+        kLog.warning("no system credential store answered ({}); secrets are kept in memory for this session",
+                     answered.error().message);
         return std::make_unique<MemoryCredentialStore>();
     }
     return store;
