@@ -18,6 +18,27 @@ constexpr std::uint32_t kLanes = 1;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kOutputBytes = 32;
 
+// What a stored hash may ask for before we check it. A stored string comes from our own
+// database, but a damaged or planted one must not cost more than a moment: m=2 GiB would take
+// 2 GiB to check and t=2^32-1 would never finish (planted in the remembered sign-in, it would
+// hang start-up). The bounds keep wide headroom over what we write (m=19456 KiB, t=2, p=1,
+// 16-byte salt, 32-byte output) and over common Argon2 settings elsewhere (m=64 MiB, t=3,
+// p=4): memory 13 times ours, passes 8 times ours, and memory times passes at most 1 GiB, so
+// one check stays near a second and a few hundred MiB at worst. Salts and outputs have the
+// lengths the PHC format recommends, with room on both sides.
+constexpr std::uint32_t kMaxMemoryKib = 256 * 1024;           // 256 MiB
+constexpr std::uint32_t kMaxPasses = 16;
+constexpr std::uint64_t kMaxMemoryTimesPassesKib = 1024 * 1024; // 1 GiB over all passes
+constexpr std::uint32_t kMaxLanes = 16;
+constexpr std::size_t kMinSaltBytes = 8; // also libargon2's own minimum
+constexpr std::size_t kMaxSaltBytes = 64;
+constexpr std::size_t kMinOutputBytes = 16;
+constexpr std::size_t kMaxOutputBytes = 64;
+constexpr std::size_t kMaxKeyIdBytes = 8;
+constexpr std::size_t kMaxDataBytes = 32;
+// The longest string within these bounds is under 300 characters.
+constexpr std::size_t kMaxStoredLength = 512;
+
 // ---------------------------------------------------------------- PHC Base64 (standard alphabet, no padding)
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -52,9 +73,13 @@ int b64_value(char c) {
     return -1;
 }
 
-// Strict decoding: only the alphabet, no padding, and unused trailing bits must be zero.
-std::optional<std::vector<std::uint8_t>> b64_decode(std::string_view text) {
-    if (text.size() % 4 == 1) return std::nullopt;
+// Characters of unpadded Base64 for `bytes` bytes.
+constexpr std::size_t b64_length(std::size_t bytes) { return (bytes * 4 + 2) / 3; }
+
+// Strict decoding: only the alphabet, no padding, and unused trailing bits must be zero. Text
+// that would decode to more than `max_bytes` is refused before anything is allocated.
+std::optional<std::vector<std::uint8_t>> b64_decode(std::string_view text, std::size_t max_bytes) {
+    if (text.size() % 4 == 1 || text.size() > b64_length(max_bytes)) return std::nullopt;
     std::vector<std::uint8_t> out;
     out.reserve(text.size() * 3 / 4);
     std::uint32_t bits = 0;
@@ -127,22 +152,25 @@ bool parse_parameters(std::string_view field, PhcHash& hash) {
     auto passes = parse_decimal(*t);
     auto lanes = parse_decimal(*p);
     if (!memory || !passes || !lanes) return false;
+    // Costs beyond the bounds are refused here, before any salt is decoded or memory taken.
+    if (*memory > kMaxMemoryKib || *passes > kMaxPasses || *lanes > kMaxLanes) return false;
+    if (std::uint64_t{*memory} * *passes > kMaxMemoryTimesPassesKib) return false;
     hash.memory_kib = *memory;
     hash.passes = *passes;
     hash.lanes = *lanes;
     std::size_t next = 3;
     if (next < items.size()) {
         if (auto keyid = named_value(items[next], "keyid")) {
-            auto bytes = b64_decode(*keyid);
-            if (!bytes || bytes->empty() || bytes->size() > 8) return false;
+            auto bytes = b64_decode(*keyid, kMaxKeyIdBytes);
+            if (!bytes || bytes->empty()) return false;
             ++next;
         }
     }
     if (next < items.size()) {
         auto data = named_value(items[next], "data");
         if (!data) return false;
-        auto bytes = b64_decode(*data);
-        if (!bytes || bytes->empty() || bytes->size() > 32) return false;
+        auto bytes = b64_decode(*data, kMaxDataBytes);
+        if (!bytes || bytes->empty()) return false;
         hash.data = std::move(*bytes);
         ++next;
     }
@@ -151,7 +179,7 @@ bool parse_parameters(std::string_view field, PhcHash& hash) {
 
 // $<id>[$v=<version>][$<parameters>][$<salt>[$<hash>]]
 std::optional<PhcHash> parse_phc(std::string_view text) {
-    if (text.empty() || text[0] != '$') return std::nullopt;
+    if (text.empty() || text[0] != '$' || text.size() > kMaxStoredLength) return std::nullopt;
     auto fields = split(text.substr(1), '$');
     PhcHash hash;
     std::size_t at = 0;
@@ -175,9 +203,9 @@ std::optional<PhcHash> parse_phc(std::string_view text) {
     ++at;
     // Both the salt and the output must be there, and nothing after them.
     if (fields.size() != at + 2) return std::nullopt;
-    auto salt = b64_decode(fields[at]);
-    auto output = b64_decode(fields[at + 1]);
-    if (!salt || !output || salt->empty() || output->empty()) return std::nullopt;
+    auto salt = b64_decode(fields[at], kMaxSaltBytes);
+    auto output = b64_decode(fields[at + 1], kMaxOutputBytes);
+    if (!salt || !output || salt->size() < kMinSaltBytes || output->size() < kMinOutputBytes) return std::nullopt;
     hash.salt = std::move(*salt);
     hash.output = std::move(*output);
     return hash;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -18,11 +19,15 @@ constexpr std::array<std::uint8_t, 16> kSalt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 
 // A PHC string made by the reference library itself (it always writes the v= field).
 std::string reference_hash(argon2_type type, std::uint32_t version, std::uint32_t m, std::uint32_t t, std::uint32_t p,
-                           const std::string& secret) {
-    std::size_t length = argon2_encodedlen(t, m, p, kSalt.size(), 32, type);
+                           const std::string& secret, std::size_t salt_bytes = kSalt.size(),
+                           std::size_t output_bytes = 32) {
+    std::vector<std::uint8_t> salt(salt_bytes);
+    for (std::size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<std::uint8_t>(i + 1);
+    std::size_t length = argon2_encodedlen(t, m, p, static_cast<std::uint32_t>(salt.size()),
+                                           static_cast<std::uint32_t>(output_bytes), type);
     std::string encoded(length, '\0');
-    int rc = argon2_hash(t, m, p, secret.data(), secret.size(), kSalt.data(), kSalt.size(), nullptr, 32, encoded.data(),
-                         encoded.size(), type, version);
+    int rc = argon2_hash(t, m, p, secret.data(), secret.size(), salt.data(), salt.size(), nullptr, output_bytes,
+                         encoded.data(), encoded.size(), type, version);
     EXPECT_EQ(rc, ARGON2_OK) << argon2_error_message(rc);
     encoded.resize(encoded.find('\0'));
     return encoded;
@@ -43,6 +48,14 @@ std::string b64(const std::vector<std::uint8_t>& bytes) {
     }
     if (count > 0) out.push_back(alphabet[(bits << (6 - count)) & 63]);
     return out;
+}
+
+// "$" and the bytes in Base64: one PHC field with its separator. (Built by appending: g++ 12
+// at -O3 warns falsely about "literal" + temporary string.)
+std::string field(const std::vector<std::uint8_t>& bytes) {
+    std::string text = "$";
+    text += b64(bytes);
+    return text;
 }
 
 std::string replace(std::string text, const std::string& from, const std::string& to) {
@@ -126,7 +139,7 @@ TEST(PasswordHashing, KeyIdIsIgnoredAndDataIsAssociatedData) {
     context.version = ARGON2_VERSION_13;
     ASSERT_EQ(argon2_ctx(&context, Argon2_id), ARGON2_OK);
 
-    std::string tail = "$" + b64(salt) + "$" + b64(out);
+    std::string tail = field(salt) + field(out);
     std::string with_data = "$argon2id$v=19$m=64,t=1,p=1,data=" + b64(ad) + tail;
     std::string with_both = "$argon2id$v=19$m=64,t=1,p=1,keyid=" + b64({1, 2, 3}) + ",data=" + b64(ad) + tail;
     EXPECT_TRUE(verify_password("secret", with_data));
@@ -164,6 +177,60 @@ TEST(PasswordHashing, MalformedStoredTextsAreFalse) {
         "$argon2id$v=19$m=256,t=2,p=1$$" + good.substr(last_dollar + 1),      // empty salt
     };
     for (const auto& text : cases) EXPECT_FALSE(verify_password("pw", text)) << text;
+}
+
+// Costs, salts and outputs have bounds well above what we write. Genuine hashes inside them
+// verify; genuine hashes outside them are refused (so they were never computed).
+TEST(PasswordHashing, StoredCostsAndLengthsHaveBounds) {
+    struct Case {
+        const char* what;
+        std::uint32_t m, t, p;
+        std::size_t salt_bytes, output_bytes;
+        bool verifies;
+    };
+    const Case cases[] = {
+        {"what we write", 19456, 2, 1, 16, 32, true},
+        {"most memory", 262144, 1, 1, 16, 32, true},
+        {"most passes", 64, 16, 1, 16, 32, true},
+        {"most lanes", 128, 1, 16, 16, 32, true},
+        {"shortest salt", 64, 1, 1, 8, 32, true},
+        {"longest salt", 64, 1, 1, 64, 32, true},
+        {"shortest output", 64, 1, 1, 16, 16, true},
+        {"longest output", 64, 1, 1, 16, 64, true},
+        {"a pass too many", 64, 17, 1, 16, 32, false},
+        {"a lane too many", 136, 1, 17, 16, 32, false},
+        {"salt too long", 64, 1, 1, 65, 32, false},
+        {"output too short", 64, 1, 1, 16, 15, false},
+        {"output too long", 64, 1, 1, 16, 65, false},
+    };
+    for (const auto& c : cases) {
+        std::string stored = reference_hash(Argon2_id, ARGON2_VERSION_13, c.m, c.t, c.p, "pw", c.salt_bytes,
+                                            c.output_bytes);
+        EXPECT_EQ(verify_password("pw", stored), c.verifies) << c.what << ": " << stored;
+    }
+}
+
+// Hashes that would take gigabytes or forever to check are refused at once, before anything
+// is allocated or hashed (these outputs are made up: computing them is what must not happen).
+TEST(PasswordHashing, RuinousCostsAreRefusedAtOnce) {
+    const std::string salt = field(std::vector<std::uint8_t>(16, 7));
+    const std::string output = field(std::vector<std::uint8_t>(32, 9));
+    const std::string cases[] = {
+        "$argon2id$v=19$m=2097152,t=2,p=1",       // 2 GiB
+        "$argon2id$v=19$m=262145,t=1,p=1",        // just over 256 MiB
+        "$argon2id$v=19$m=64,t=4294967295,p=1",   // never finishes
+        "$argon2id$v=19$m=131072,t=9,p=1",        // each bound kept, but over a GiB in all
+        "$argon2id$v=19$m=262144,t=16,p=16",      //
+        "$argon2id$v=19$m=4294967295,t=4294967295,p=16777215",
+    };
+    const auto started = std::chrono::steady_clock::now();
+    for (const auto& parameters : cases) EXPECT_FALSE(verify_password("pw", parameters + salt + output)) << parameters;
+    // A salt of 7 bytes, and texts too long to be any hash we accept.
+    EXPECT_FALSE(verify_password("pw", "$argon2id$v=19$m=64,t=1,p=1" + field(std::vector<std::uint8_t>(7, 1)) + output));
+    EXPECT_FALSE(verify_password("pw", "$argon2id$v=19$m=64,t=1,p=1" + salt + "$" + std::string(100000, 'A')));
+    EXPECT_FALSE(verify_password("pw", "$argon2id$v=19$m=64,t=1,p=1" + salt + output + std::string(600, '$')));
+    // Checking even the cheapest of these would take far longer than this.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
 }
 
 TEST(RandomIds, AreVersionFourAndDistinct) {

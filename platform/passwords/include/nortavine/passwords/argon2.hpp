@@ -18,7 +18,10 @@ std::expected<std::string, std::string> hash_password(std::string_view secret);
 
 // True only when `stored` is a well-formed Argon2 PHC string (argon2id, argon2i or argon2d;
 // version 16 or 19, 19 when the v= field is absent; m, t, p and the optional keyid and data
-// fields) and the secret hashes to its output. Every problem gives false.
+// fields) and the secret hashes to its output. Every problem gives false, and so does a hash
+// whose costs or lengths are beyond the bounds in argon2.cpp (memory at most 256 MiB, at most
+// 16 passes and 16 lanes, memory times passes at most 1 GiB, a salt of 8 to 64 bytes, an output
+// of 16 to 64 bytes): such a hash is refused before anything is allocated or hashed.
 bool verify_password(std::string_view secret, std::string_view stored);
 
 } // namespace nortavine
