@@ -2,6 +2,7 @@
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/modules/discover.hpp"
+#include "fake_catalog.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,72 +15,9 @@
 #include <stdexcept>
 
 using namespace nortavine;
+using namespace nortavine::testing_support;
 
 namespace {
-
-// ---------------------------------------------------------------- a scripted catalogue
-
-struct PageCall {
-    CatalogPageRequest request;
-    std::optional<std::uint16_t> year;
-    friend bool operator==(const PageCall&, const PageCall&) = default;
-};
-
-using PageScript = std::function<ServiceOutcome<CatalogPage>(const PageCall&)>;
-
-struct CatalogScript {
-    std::mutex lock;
-    ServiceResult<std::vector<CatalogInfo>> listed = std::vector<CatalogInfo>{};
-    PageScript pages = [](const PageCall&) { return ServiceOutcome<CatalogPage>::empty(); };
-    std::vector<PageCall> calls;
-
-    ServiceOutcome<CatalogPage> answer(PageCall call) {
-        std::lock_guard guard(lock);
-        calls.push_back(call);
-        return pages(call);
-    }
-};
-
-class FakeCatalog final : public CatalogService, public YearCatalogSourceService {
-public:
-    explicit FakeCatalog(std::shared_ptr<CatalogScript> script) : script_(std::move(script)) {}
-    Task<ServiceResult<std::vector<CatalogInfo>>> list_catalogs(IdentityState) override {
-        std::lock_guard guard(script_->lock);
-        co_return script_->listed;
-    }
-    Task<ServiceOutcome<CatalogPage>> catalog_page(IdentityState, CatalogPageRequest request) override {
-        co_return script_->answer(PageCall{std::move(request), std::nullopt});
-    }
-    Task<ServiceOutcome<CatalogPage>> page(IdentityState, CatalogPageRequest request, std::uint16_t year) override {
-        co_return script_->answer(PageCall{std::move(request), year});
-    }
-    Task<ServiceOutcome<std::vector<MediaRef>>> search_catalogs(IdentityState, std::string) override {
-        co_return ServiceOutcome<std::vector<MediaRef>>::empty();
-    }
-    Task<ServiceOutcome<TitleDetail>> fetch_addon_meta(IdentityState, MediaId, MediaKind) override {
-        co_return ServiceOutcome<TitleDetail>::empty();
-    }
-
-private:
-    std::shared_ptr<CatalogScript> script_;
-};
-
-class FakeCatalogsModule final : public Module {
-public:
-    FakeCatalogsModule(std::shared_ptr<CatalogScript> script, bool with_year)
-        : script_(std::move(script)), with_year_(with_year) {}
-    std::expected<void, std::string> register_module(ModuleContext& context) override {
-        auto fake = std::make_shared<FakeCatalog>(script_);
-        if (auto provided = context.provide(capability_catalog(), std::shared_ptr<CatalogService>(fake)); !provided)
-            return provided;
-        if (!with_year_) return {};
-        return context.provide(capability_catalog_year(), std::shared_ptr<YearCatalogSourceService>(fake));
-    }
-
-private:
-    std::shared_ptr<CatalogScript> script_;
-    bool with_year_;
-};
 
 std::span<const CompositionEntry> discover_composition() {
     static const std::vector<CompositionEntry> table{
@@ -96,7 +34,6 @@ int this_year() {
     return static_cast<int>(std::chrono::year_month_day(today).year());
 }
 
-MediaRef title(std::string id) { return MediaRef{MediaId{MediaIdKind::Imdb, std::move(id)}, "A title", {}, {}, {}}; }
 
 // A page of `count` titles named after the skip they answer, with or without more to come.
 CatalogPage numbered_page(const PageCall& call, int count, bool has_more) {

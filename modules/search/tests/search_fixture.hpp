@@ -3,6 +3,8 @@
 
 #include "fake_catalog.hpp"
 
+#include <gtest/gtest.h>
+
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/modules/search.hpp"
 #include "nortavine/storage/storage.hpp"

@@ -168,13 +168,14 @@ TEST_F(SearchPage, BrowseRowInterleavesTheFirstMovieAndSeriesPages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         script_->listed = c.listed;
-        script_->pages = c.pages;
-        script_->page_calls.clear();
+        script_->pages = CatalogScript::by_key(c.pages);
+        script_->take_calls();
         auto page = content(std::nullopt, kAccount);
 
-        std::vector<CatalogPageRequest> expected_calls;
-        for (const auto& key : c.asked) expected_calls.push_back(CatalogPageRequest{key, std::nullopt, 0});
-        EXPECT_EQ(script_->page_calls, expected_calls);
+        // The first pages are asked at once, so in any order.
+        std::vector<PageCall> expected_calls;
+        for (const auto& key : c.asked) expected_calls.push_back(PageCall{CatalogPageRequest{key, std::nullopt, 0}, {}});
+        EXPECT_THAT(script_->take_calls(), ::testing::UnorderedElementsAreArray(expected_calls));
 
         ASSERT_EQ(page.regions.size(), c.row.empty() ? 1u : 2u);
         EXPECT_TRUE(std::holds_alternative<SearchRegion>(page.regions[0]));
