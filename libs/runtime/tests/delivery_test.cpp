@@ -98,19 +98,21 @@ TEST_F(Delivered, CancelWhileWaitingEndsTheWaitOnce) {
 
 // The only blocking thread is busy; work queued behind it for a task that is then cancelled
 // never runs.
-Task<std::string> queued_blocking(RuntimeHandle runtime, std::shared_ptr<std::atomic<bool>> ran) {
+Task<std::string> queued_blocking(RuntimeHandle runtime, std::shared_ptr<std::atomic<bool>> ran,
+                                  std::latch* about_to_wait) {
     auto work = [ran] {
         ran->store(true);
         return 5;
     };
+    if (about_to_wait) about_to_wait->count_down();
     auto result = co_await runtime.run_blocking(std::move(work));
     co_return result ? std::string("ran") : result.error();
 }
 
 Task<std::string> then_steps_on(RuntimeHandle runtime, std::shared_ptr<std::atomic<bool>> ran,
-                                std::shared_ptr<std::string> first) {
-    *first = co_await queued_blocking(runtime, ran);
-    co_return co_await queued_blocking(runtime, ran); // throws: the task was cancelled
+                                std::shared_ptr<std::string> first, std::latch* about_to_wait) {
+    *first = co_await queued_blocking(runtime, ran, about_to_wait);
+    co_return co_await queued_blocking(runtime, ran, nullptr); // throws: the task was cancelled
 }
 
 TEST_F(Delivered, CancellationReachesTheBlockingPool) {
@@ -130,10 +132,12 @@ TEST_F(Delivered, CancellationReachesTheBlockingPool) {
     auto ran = std::make_shared<std::atomic<bool>>(false);
     auto first = std::make_shared<std::string>();
     Delivery<std::string> delivery;
-    handle.spawn_then<std::string>(then_steps_on(handle, ran, first), cancel, delivery.callback());
-    std::this_thread::sleep_for(30ms);
+    std::latch waiting(1);
+    handle.spawn_then<std::string>(then_steps_on(handle, ran, first, &waiting), cancel, delivery.callback());
+    waiting.wait();
     cancel.cancel();
-    std::this_thread::sleep_for(30ms);
+    // The cancellation is signalled on the task's strand; give it a moment before the pool frees.
+    std::this_thread::sleep_for(50ms);
     release.set_value();
     auto outcome = delivery.get();
     ASSERT_FALSE(outcome);

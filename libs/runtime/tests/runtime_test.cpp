@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <latch>
+#include <thread>
 #include <pthread.h>
 #include <stdexcept>
 #include <string>
@@ -101,23 +103,44 @@ TEST(Runtime, ShutdownJoinsThreadsAndDropsPendingWork) {
 }
 
 // Shutting down while one blocking task runs and another waits in the queue: the queued one
-// holds work on the workers, so the pools must be emptied before either goes away.
+// holds work on the workers, so the pools must be emptied before either goes away (a
+// use-after-free under the sanitizers otherwise). The running work finishes, the queued one is
+// dropped, and everything the waiting tasks held is released.
 TEST(Runtime, ShutdownWhileBlockingWorkIsInFlight) {
     auto runtime = Runtime::start(RuntimeOptions{2, 1});
     auto handle = (*runtime)->handle();
     std::promise<void> started;
-    auto caller = [](RuntimeHandle rt, std::promise<void>* promise) -> Task<void> {
-        auto slow = [promise] {
-            if (promise) promise->set_value();
-            std::this_thread::sleep_for(50ms);
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::latch second_waiting(1);
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+
+    auto caller = [](RuntimeHandle rt, std::promise<void>* began, std::latch* waiting, std::shared_future<void> hold,
+                     std::shared_ptr<std::atomic<int>> done, std::shared_ptr<int> keep) -> Task<void> {
+        auto slow = [began, hold, done] {
+            if (began) began->set_value();
+            hold.wait();
+            ++*done;
             return std::string(64, 'x');
         };
+        if (waiting) waiting->count_down();
         auto result = co_await rt.run_blocking(std::move(slow));
         (void)result;
+        (void)keep;
     };
-    handle.spawn(caller(handle, &started));
+    handle.spawn(caller(handle, &started, nullptr, gate, finished, nullptr));
     started.get_future().wait();
-    handle.spawn(caller(handle, nullptr));
-    std::this_thread::sleep_for(10ms);
+    handle.spawn(caller(handle, nullptr, &second_waiting, gate, finished, std::move(held)));
+    second_waiting.wait();
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(20ms);
+        release.set_value();
+    });
     (*runtime)->shutdown();
+    releaser.join();
+    EXPECT_EQ(finished->load(), 1) << "the running work finishes; the queued one never starts";
+    EXPECT_TRUE(watch.expired()) << "the task still waiting was not released";
+    EXPECT_FALSE(handle.valid());
 }
