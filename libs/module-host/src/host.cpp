@@ -4,9 +4,9 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/routes.hpp"
+#include "nortavine/log/log.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <fmt/format.h>
 
 namespace nortavine {
@@ -19,7 +19,7 @@ bool failed_to_start(const std::optional<ModuleStatus>& status) {
     return status && !status->started && status->reason != kNotLinked;
 }
 
-void log_line(const std::string& line) { std::fputs((line + "\n").c_str(), stderr); }
+constexpr log::Logger kLog("host");
 
 const CompositionEntry* find_entry(std::span<const CompositionEntry> composition, auto&& predicate) {
     auto it = std::find_if(composition.begin(), composition.end(), predicate);
@@ -94,13 +94,10 @@ std::expected<std::unique_ptr<ModuleHost>, std::string> ModuleHost::start(std::s
         }
 
         if (registered) {
-            for (auto& [key, service] : context.take_staged()) {
-                if (auto inserted = host->registry_->insert(key, std::move(service), std::string(entry.id));
-                    !inserted) {
-                    reason = inserted.error();
-                    registered = false;
-                    break;
-                }
+            // All of the module's services reach the registry, or none does.
+            if (auto inserted = host->registry_->insert_all(context.take_staged(), std::string(entry.id)); !inserted) {
+                reason = inserted.error();
+                registered = false;
             }
         }
 
@@ -111,7 +108,7 @@ std::expected<std::unique_ptr<ModuleHost>, std::string> ModuleHost::start(std::s
         } else {
             // Whatever the module set in motion while registering is dropped with it.
             gate->revoke();
-            log_line(fmt::format("[host] module {} failed to start: {}", entry.id, reason));
+            kLog.error("module {} failed to start: {}", entry.id, reason);
             host->statuses_[std::string(entry.id)] = ModuleStatus{false, reason};
             try {
                 module.reset();

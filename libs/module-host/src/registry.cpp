@@ -20,6 +20,33 @@ std::expected<void, std::string> CapabilityRegistry::insert(const CapabilityKey&
     return {};
 }
 
+std::expected<void, std::string>
+CapabilityRegistry::insert_all(std::vector<std::pair<CapabilityKey, ServiceHandle>> services, const std::string& provider) {
+    std::unique_lock guard(lock_);
+    if (poisoned_) return std::unexpected(std::string("capability registry poisoned"));
+    // Every key is checked before any is inserted, so a refusal leaves nothing of the batch.
+    for (std::size_t i = 0; i < services.size(); ++i) {
+        const CapabilityKey& key = services[i].first;
+        if (auto it = entries_.find(key); it != entries_.end())
+            return std::unexpected(
+                fmt::format("capability {} is already provided by {}", fmt_capability_key(key), it->second.provider));
+        for (std::size_t j = 0; j < i; ++j)
+            if (services[j].first == key) return std::unexpected(fmt::format("{} provided twice", fmt_capability_key(key)));
+    }
+    std::vector<CapabilityKey> inserted;
+    try {
+        inserted.reserve(services.size());
+        for (auto& [key, service] : services) {
+            entries_.emplace(key, Entry{std::move(service), provider});
+            inserted.push_back(key);
+        }
+    } catch (...) {
+        for (const auto& key : inserted) entries_.erase(key);
+        return std::unexpected(std::string("capability registry poisoned"));
+    }
+    return {};
+}
+
 std::optional<ServiceHandle> CapabilityRegistry::get(const CapabilityKey& key) const {
     std::shared_lock guard(lock_);
     if (poisoned_) return std::nullopt;

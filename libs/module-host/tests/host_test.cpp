@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 using namespace nortavine;
@@ -73,6 +74,55 @@ TEST(Composition, HasTheTwentyEightModulesInStartOrder) {
         }
     }
     EXPECT_FALSE(provided.contains("Identity@1"));
+}
+
+// The table is written by hand: every key in it must parse, every capability and page must
+// have one owner, and every requirement must name something this build declares.
+TEST(Composition, EveryKeyParsesAndEveryNameHasOneOwner) {
+    std::set<std::string_view> ids, provided{"Identity@1"}, surfaces;
+    for (const auto& entry : composition()) {
+        EXPECT_TRUE(ids.insert(entry.id).second) << "module " << entry.id << " is listed twice";
+        for (auto text : entry.provides) provided.insert(text);
+        for (auto page : entry.surfaces) EXPECT_TRUE(surfaces.insert(page).second) << "page " << page;
+        EXPECT_TRUE(entry.reserved.empty()) << entry.id;
+    }
+    for (const auto& entry : composition()) {
+        for (auto text : entry.requires_) {
+            auto key = parse_capability_key(text);
+            ASSERT_TRUE(key) << entry.id << " requires " << text;
+            EXPECT_EQ(fmt_capability_key(*key), text) << "not written the canonical way";
+            EXPECT_TRUE(provided.contains(text)) << entry.id << " requires " << text << ", which nobody provides";
+        }
+        for (auto text : entry.provides) {
+            auto key = parse_capability_key(text);
+            ASSERT_TRUE(key) << text;
+            EXPECT_EQ(fmt_capability_key(*key), text) << "not written the canonical way";
+        }
+    }
+}
+
+// A module whose second service is refused leaves none of its services in the registry.
+TEST(Host, RegistrationIsAllOrNothing) {
+    const std::vector<CompositionEntry> table{
+        {"first", "First", "0.1.0", {"SearchPage@1"}, {}, {}, {}},
+        {"second", "Second", "0.1.0", {"DiscoverPage@1", "SearchPage@1"}, {}, {}, {}},
+    };
+    Journal journal;
+    LinkedModules modules;
+    modules.push_back(linked("first", journal, [](ModuleContext& c) { return provide_page(c, capability_search_page()); }));
+    modules.push_back(linked("second", journal, [](ModuleContext& c) -> std::expected<void, std::string> {
+        if (auto discover = provide_page(c, capability_discover_page()); !discover) return discover;
+        return provide_page(c, capability_search_page());
+    }));
+    testing::internal::CaptureStderr();
+    auto host = ModuleHost::start(table, std::move(modules), "/tmp/nowhere");
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(host);
+    EXPECT_EQ((*host)->module_start_status("second")->reason, "capability SearchPage@1 is already provided by first");
+    auto reader = (*host)->capabilities();
+    EXPECT_FALSE(reader->get(capability_discover_page())) << "a refused module left a service behind";
+    EXPECT_TRUE(reader->get(capability_search_page()));
+    EXPECT_THAT(log, HasSubstr("[host] module second failed to start: capability SearchPage@1"));
 }
 
 TEST(Host, StartsModulesAndRecordsWhyOthersDidNot) {

@@ -39,6 +39,10 @@ struct ServiceHandle {
 class CapabilityRegistry {
 public:
     std::expected<void, std::string> insert(const CapabilityKey& key, ServiceHandle service, std::string provider);
+    // Inserts every service of one provider, or none of them: the first key that is already
+    // provided (or repeated) refuses the whole batch.
+    std::expected<void, std::string> insert_all(std::vector<std::pair<CapabilityKey, ServiceHandle>> services,
+                                                const std::string& provider);
     std::optional<ServiceHandle> get(const CapabilityKey& key) const;
     std::vector<CapabilityKey> list() const;
     // The provider of a key: a module id, or "host".
