@@ -2,6 +2,7 @@
 
 #include "text.hpp"
 
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/text/ascii.hpp"
 
 #include <fmt/format.h>
@@ -23,9 +24,10 @@ std::shared_ptr<CollectionResolverService> resolver_for(const Resolvers& resolve
 const CollectionFolder* find_folder(const std::vector<CollectionDocument>& documents, const FolderAddress& address) {
     for (const auto& document : documents) {
         if (document.id != address.document_id) continue;
-        if (address.collection < 0 || static_cast<std::uint64_t>(address.collection) >= document.collections.size())
+        const auto& collections = *document.collections;
+        if (address.collection < 0 || static_cast<std::uint64_t>(address.collection) >= collections.size())
             return nullptr;
-        const auto& folders = document.collections[static_cast<std::size_t>(address.collection)].folders;
+        const auto& folders = collections[static_cast<std::size_t>(address.collection)].folders;
         if (address.folder < 0 || static_cast<std::uint64_t>(address.folder) >= folders.size()) return nullptr;
         return &folders[static_cast<std::size_t>(address.folder)];
     }
@@ -69,11 +71,13 @@ bool folder_is_series(const CollectionFolder& folder) {
 
 Task<ServiceOutcome<std::vector<CatalogInfo>>> CollectionsCatalogSource::list(IdentityState identity) {
     SharedState state = state_;
-    const auto documents = co_await list_collection_documents(state, identity);
+    auto documents = co_await list_collection_documents(state, identity);
+    if (!documents) co_return storage_error_for_user(std::move(documents.error()));
     std::vector<CatalogInfo> catalogs;
-    for (const auto& document : documents) {
-        for (std::size_t c = 0; c < document.collections.size(); ++c) {
-            const auto& collection = document.collections[c];
+    for (const auto& document : *documents) {
+        const auto& collections = *document.collections;
+        for (std::size_t c = 0; c < collections.size(); ++c) {
+            const auto& collection = collections[c];
             for (std::size_t f = 0; f < collection.folders.size(); ++f) {
                 const auto& folder = collection.folders[f];
                 catalogs.push_back(CatalogInfo{folder_catalog_key(document.id, c, f),
@@ -93,8 +97,9 @@ Task<ServiceOutcome<CatalogPage>> CollectionsCatalogSource::page(IdentityState i
     const auto address = parse_folder_key(request.key);
     if (!address) co_return Outcome::empty();
 
-    const auto documents = co_await list_collection_documents(state, identity);
-    const CollectionFolder* found = find_folder(documents, *address);
+    auto documents = co_await list_collection_documents(state, identity);
+    if (!documents) co_return storage_error_for_user(std::move(documents.error()));
+    const CollectionFolder* found = find_folder(*documents, *address);
     if (!found) co_return Outcome::empty();
     const CollectionFolder& folder = *found;
 
@@ -104,12 +109,17 @@ Task<ServiceOutcome<CatalogPage>> CollectionsCatalogSource::page(IdentityState i
     // A folder of several sources delivers everything on its first page.
     if (!single && request.skip != 0) co_return Outcome::empty();
 
+    // Every source with a resolver is asked at once; the answers are read in source order.
+    // The resolvers and the folder live in this frame until every answer is in.
+    std::vector<Task<Outcome>> asks;
+    for (const auto& source : folder.sources)
+        if (auto resolver = resolver_for(resolvers, source.provider))
+            asks.push_back(resolver->resolve(identity, source, request.skip));
+    std::vector<Outcome> answers = co_await gather(std::move(asks));
+
     CatalogPage gathered;
     std::set<MediaId> seen;
-    for (const auto& source : folder.sources) {
-        auto resolver = resolver_for(resolvers, source.provider);
-        if (!resolver) continue;
-        auto answer = co_await resolver->resolve(identity, source, request.skip);
+    for (auto& answer : answers) {
         if (!answer.is_ready()) continue; // empty or failed: the other sources still count
         for (auto& item : answer.value().items)
             if (seen.insert(item.id).second) gathered.items.push_back(std::move(item));

@@ -30,7 +30,7 @@ std::string resolver_kinds(const CapabilityReader& capabilities) {
 
 std::size_t folder_total(const CollectionDocument& document) {
     std::size_t count = 0;
-    for (const auto& collection : document.collections) count += collection.folders.size();
+    for (const auto& collection : *document.collections) count += collection.folders.size();
     return count;
 }
 
@@ -39,7 +39,7 @@ std::size_t folder_total(const CollectionDocument& document) {
 Task<ServiceResult<ConnectionCard>> CollectionsConnection::card(IdentityState identity) {
     SharedState state = state_;
     if (!identity.account_id()) co_return signed_out_card();
-    const auto documents = co_await list_collection_documents(state, identity);
+    auto listed = co_await list_collection_documents(state, identity);
 
     ConnectionCard card;
     card.title = std::string(kCardTitle);
@@ -47,6 +47,15 @@ Task<ServiceResult<ConnectionCard>> CollectionsConnection::card(IdentityState id
         "Import collections made for Nuvio or ARVIO (for example with ARVIO's Collection Studio). Each folder "
         "becomes a row. Sources this build can read: {}. Imports don't include playable media.",
         resolver_kinds(*state->capabilities));
+    card.fields.push_back(CardField{"input", "Collection URL or JSON", "",
+                                    "https://\u2026/collections.json or paste JSON", false});
+    if (!listed) {
+        // The documents could not be read: the card says so instead of showing none (a card
+        // that failed would not be shown at all).
+        card.status = storage_error_for_user(std::move(listed.error())).message;
+        co_return card;
+    }
+    const auto& documents = *listed;
     for (const auto& document : documents) {
         if (!card.status.empty()) card.status += '\n';
         card.status += fmt::format("{} ({} folders)", document.title, folder_total(document));
@@ -57,8 +66,6 @@ Task<ServiceResult<ConnectionCard>> CollectionsConnection::card(IdentityState id
                                           fmt::format("Remove {}", document.title), false});
     }
     if (documents.empty()) card.status = "No collections imported.";
-    card.fields.push_back(CardField{"input", "Collection URL or JSON", "",
-                                    "https://\u2026/collections.json or paste JSON", false});
     card.connected = !documents.empty();
     co_return card;
 }
@@ -85,9 +92,10 @@ Task<ServiceResult<std::string>> CollectionsConnection::action(IdentityState ide
     const auto id = parse_signed_decimal(std::string_view(action_id).substr(colon + 1));
     if (!id) co_return std::unexpected(make_request_error("Unknown collection."));
 
-    const auto documents = co_await list_collection_documents(state, identity);
+    auto documents = co_await list_collection_documents(state, identity);
+    if (!documents) co_return std::unexpected(storage_error_for_user(std::move(documents.error())));
     const CollectionDocument* document = nullptr;
-    for (const auto& candidate : documents)
+    for (const auto& candidate : *documents)
         if (candidate.id == *id) document = &candidate;
     if (!document)
         co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That collection is gone."));

@@ -7,7 +7,6 @@ namespace {
 
 using collections::CollectionsCatalogSource;
 using collections::CollectionsConnection;
-using collections::CollectionsState;
 
 template <class I>
 std::expected<void, std::string> provide_member(ModuleContext& context, std::string_view name,
@@ -20,8 +19,8 @@ std::expected<void, std::string> provide_member(ModuleContext& context, std::str
 class CollectionsModule final : public Module {
 public:
     std::expected<void, std::string> register_module(ModuleContext& context) override {
-        auto state = std::make_shared<const CollectionsState>(
-            CollectionsState{context.storage_location(), context.capabilities(), context.spawner()->runtime()});
+        auto state = collections::make_collections_state(context.spawner()->runtime(), context.storage_location(),
+                                                         context.capabilities());
         if (auto provided = provide_member<CatalogSourceService>(context, "CatalogSourceCollections",
                                                                  std::make_shared<CollectionsCatalogSource>(state));
             !provided)

@@ -27,7 +27,10 @@ constexpr std::array<std::string_view, 1> kMigrations{
     ");\n",
 };
 
-constexpr std::string_view kListSql = "SELECT id, source, title, json FROM documents ORDER BY id";
+// The rows without their texts; a text is read only for a row that is not cached yet.
+constexpr std::string_view kListSql = "SELECT id, source, title, imported_unix FROM documents ORDER BY id";
+constexpr std::string_view kTextSql = "SELECT json FROM documents WHERE id = ?1";
+constexpr std::string_view kIdsBySourceSql = "SELECT id FROM documents WHERE source = ?1";
 constexpr std::string_view kDeleteBySourceSql = "DELETE FROM documents WHERE source = ?1";
 constexpr std::string_view kInsertSql =
     "INSERT INTO documents (source, title, json, imported_unix) VALUES (?1, ?2, ?3, ?4)";
@@ -36,11 +39,12 @@ constexpr std::string_view kDeleteByIdSql = "DELETE FROM documents WHERE id = ?1
 // What the network layer says when a reply passes the request's body cap.
 const NetworkError kReplyTooLarge = NetworkError::unexpected("the reply is too large");
 
-std::span<const std::string_view> migrations() { return kMigrations; }
-
-std::filesystem::path database_path(const CollectionsState& state, const IdentityState& identity) {
-    return account_database_path(state.location, identity);
-}
+// The new row of an import and the rows it replaced.
+struct StoredImport {
+    std::int64_t id = 0;
+    std::int64_t imported_unix = 0;
+    std::vector<std::int64_t> replaced;
+};
 
 // One GET of the document, read no further than the document size limit. The text is the
 // body decoded as UTF-8 with replacement characters.
@@ -103,54 +107,97 @@ Task<ServiceResult<std::string>> import_collection_document(SharedState state, I
     if (!collections) co_return std::unexpected(make_request_error(std::move(collections.error())));
     std::string title = joined_titles(*collections);
     const std::size_t count = folder_count(*collections);
+    const std::size_t text_bytes = text.size();
 
     // The replacement of an address's earlier copy and the new row commit together, so a
     // failed insert keeps the earlier copy.
-    auto store = [source, title, text = std::move(text)](Database& db) -> std::expected<void, StorageError> {
+    auto store = [source, title, text = std::move(text)](Database& db) -> std::expected<StoredImport, StorageError> {
         auto transaction = db.transaction(TransactionMode::Immediate);
         if (!transaction) return std::unexpected(std::move(transaction.error()));
+        StoredImport stored;
         if (source != kPastedSource) {
+            auto earlier = db.prepare(kIdsBySourceSql);
+            if (!earlier) return std::unexpected(std::move(earlier.error()));
+            earlier->bind(1, source);
+            while (true) {
+                auto row = earlier->step();
+                if (!row) return std::unexpected(std::move(row.error()));
+                if (!*row) break;
+                stored.replaced.push_back(earlier->column_int64(0));
+            }
             auto remove = db.prepare(kDeleteBySourceSql);
             if (!remove) return std::unexpected(std::move(remove.error()));
             remove->bind(1, source);
-            if (auto done = remove->run(); !done) return done;
+            if (auto done = remove->run(); !done) return std::unexpected(std::move(done.error()));
         }
+        stored.imported_unix = static_cast<std::int64_t>(unix_now_seconds());
         auto insert = db.prepare(kInsertSql);
         if (!insert) return std::unexpected(std::move(insert.error()));
-        insert->bind(1, source).bind(2, title).bind(3, text).bind(4, unix_now_seconds());
-        if (auto done = insert->run(); !done) return done;
-        return transaction->commit();
+        insert->bind(1, source).bind(2, title).bind(3, text).bind(4, stored.imported_unix);
+        if (auto done = insert->run(); !done) return std::unexpected(std::move(done.error()));
+        stored.id = db.last_insert_rowid();
+        if (auto done = transaction->commit(); !done) return std::unexpected(std::move(done.error()));
+        return stored;
     };
-    auto stored = co_await run_database_task(state->runtime, database_path(*state, identity), migrations(),
-                                             std::move(store));
+    const std::filesystem::path path = state->store.identity_path(identity);
+    auto stored = co_await state->store.at(path, std::move(store));
     if (!stored) co_return std::unexpected(storage_error_for_user(std::move(stored.error())));
+
+    // The new row is known already, read as it was just now; the replaced ones are gone.
+    const std::string database = path.string();
+    state->documents->forget(database, stored->replaced);
+    RowStamp stamp{source, title, stored->imported_unix};
+    auto reading = std::make_shared<const std::vector<ImportedCollection>>(std::move(*collections));
+    state->documents->keep(database, stored->id, std::move(stamp), std::move(reading), text_bytes);
 
     co_return fmt::format("Imported {}: {} folder(s) added as rows.", title, count);
 }
 
-Task<std::vector<CollectionDocument>> list_collection_documents(SharedState state, IdentityState identity) {
-    if (!identity.account_id()) co_return std::vector<CollectionDocument>{};
-    auto read = [](Database& db) -> std::expected<std::vector<CollectionDocument>, StorageError> {
+Task<std::expected<std::vector<CollectionDocument>, StorageError>> list_collection_documents(SharedState state,
+                                                                                            IdentityState identity) {
+    using Result = std::expected<std::vector<CollectionDocument>, StorageError>;
+    if (!identity.account_id()) co_return Result{};
+    const std::filesystem::path path = state->store.identity_path(identity);
+    std::shared_ptr<DocumentCache> cache = state->documents;
+    auto read = [cache, database = path.string()](Database& db) -> Result {
+        // One read transaction, so the rows and their texts come from the same state.
+        auto transaction = db.transaction(TransactionMode::Deferred);
+        if (!transaction) return std::unexpected(std::move(transaction.error()));
         auto select = db.prepare(kListSql);
         if (!select) return std::unexpected(std::move(select.error()));
+        auto text = db.prepare(kTextSql);
+        if (!text) return std::unexpected(std::move(text.error()));
         std::vector<CollectionDocument> found;
+        std::vector<std::int64_t> ids;
         while (true) {
             auto row = select->step();
             if (!row) return std::unexpected(std::move(row.error()));
             if (!*row) break;
-            // Stored texts are read again by the current rules; one that no longer reads is
-            // left out.
-            auto collections = read_collection_document(select->column_text(3));
+            const std::int64_t id = select->column_int64(0);
+            RowStamp stamp{std::string(select->column_text(1)), std::string(select->column_text(2)),
+                           select->column_int64(3)};
+            ids.push_back(id);
+            ReadCollections collections;
+            if (auto kept = cache->find(database, id, stamp)) {
+                collections = std::move(*kept);
+            } else {
+                // Stored texts are read by the current rules; one that no longer reads is
+                // left out.
+                text->reset();
+                text->bind(1, id);
+                auto stored = text->step();
+                if (!stored) return std::unexpected(std::move(stored.error()));
+                if (!*stored) continue;
+                collections = cache->read(database, id, stamp, text->column_text(0));
+            }
             if (!collections) continue;
-            found.push_back(CollectionDocument{select->column_int64(0), std::string(select->column_text(1)),
-                                               std::string(select->column_text(2)), std::move(*collections)});
+            found.push_back(CollectionDocument{id, std::move(stamp.source), std::move(stamp.title),
+                                               std::move(collections)});
         }
+        cache->keep_only(database, ids);
         return found;
     };
-    auto documents = co_await run_database_task(state->runtime, database_path(*state, identity), migrations(),
-                                                std::move(read));
-    if (!documents) co_return std::vector<CollectionDocument>{};
-    co_return std::move(*documents);
+    co_return co_await state->store.at(path, std::move(read));
 }
 
 Task<std::expected<void, StorageError>> remove_collection_document(SharedState state, IdentityState identity,
@@ -161,8 +208,20 @@ Task<std::expected<void, StorageError>> remove_collection_document(SharedState s
         statement->bind(1, id);
         return statement->run();
     };
-    co_return co_await run_database_task(state->runtime, database_path(*state, identity), migrations(),
-                                         std::move(remove));
+    const std::filesystem::path path = state->store.identity_path(identity);
+    auto removed = co_await state->store.at(path, std::move(remove));
+    if (removed) {
+        const std::int64_t gone[] = {id};
+        state->documents->forget(path.string(), gone);
+    }
+    co_return removed;
+}
+
+SharedState make_collections_state(RuntimeHandle runtime, StorageLocation location,
+                                   std::shared_ptr<CapabilityReader> capabilities) {
+    return std::make_shared<const CollectionsState>(
+        CollectionsState{ModuleStore(std::move(runtime), std::move(location), kMigrations), std::move(capabilities),
+                         std::make_shared<DocumentCache>()});
 }
 
 } // namespace nortavine::collections

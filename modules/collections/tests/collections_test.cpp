@@ -2,8 +2,11 @@
 // fake collection resolvers, importing from a real HTTP server on 127.0.0.1.
 #include "nortavine/modules/collections.hpp"
 
+#include "services.hpp"
+
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/host.hpp"
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/storage/storage.hpp"
@@ -19,9 +22,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -111,6 +121,76 @@ private:
     std::shared_ptr<Journal> journal_;
 };
 
+// Resolvers that only answer once every source of the page has been asked (so a page that
+// asked them one after another would wait out the deadline), then after the source's own
+// "delay" in milliseconds.
+struct Rendezvous {
+    std::mutex lock;
+    std::condition_variable arrived_all;
+    int expected = 0;
+    int arrived = 0;
+    bool missed = false;
+
+    void expect(int count) {
+        std::lock_guard guard(lock);
+        expected = count;
+        arrived = 0;
+        missed = false;
+    }
+    void arrive() {
+        std::unique_lock guard(lock);
+        ++arrived;
+        arrived_all.notify_all();
+        if (!arrived_all.wait_for(guard, 5s, [this] { return arrived >= expected; })) missed = true;
+    }
+};
+
+class SlowResolver final : public CollectionResolverService {
+public:
+    SlowResolver(RuntimeHandle runtime, std::shared_ptr<Rendezvous> rendezvous)
+        : runtime_(std::move(runtime)), rendezvous_(std::move(rendezvous)) {}
+    std::string kind() const override { return "slow"; }
+    Task<ServiceOutcome<CatalogPage>> resolve(IdentityState, CollectionSource source, std::uint32_t) override {
+        std::shared_ptr<Rendezvous> rendezvous = rendezvous_;
+        auto arrive = [rendezvous] { rendezvous->arrive(); };
+        co_await runtime_.run_blocking(arrive);
+        const auto delay = std::chrono::milliseconds(std::stoi(string_map_get(source.fields, "delay").value_or("0")));
+        asio::steady_timer timer(co_await asio::this_coro::executor, delay);
+        co_await timer.async_wait(asio::use_awaitable);
+        if (string_map_get(source.fields, "fail"))
+            co_return ServiceError{"the list is private", false, ServiceErrorKind::Invalid};
+        const std::string items = string_map_get(source.fields, "items").value_or("");
+        if (items.empty()) co_return ServiceOutcome<CatalogPage>::empty();
+        CatalogPage page;
+        page.has_more = string_map_get(source.fields, "more").has_value();
+        for (std::size_t start = 0; start < items.size();) {
+            std::size_t comma = items.find(',', start);
+            if (comma == std::string::npos) comma = items.size();
+            std::string id = items.substr(start, comma - start);
+            page.items.push_back(MediaRef{MediaId{MediaIdKind::Imdb, id}, id, {}, {}, MediaKind::Movie});
+            start = comma + 1;
+        }
+        co_return page;
+    }
+
+private:
+    RuntimeHandle runtime_;
+    std::shared_ptr<Rendezvous> rendezvous_;
+};
+
+class SlowResolverModule final : public Module {
+public:
+    explicit SlowResolverModule(std::shared_ptr<Rendezvous> rendezvous) : rendezvous_(std::move(rendezvous)) {}
+    std::expected<void, std::string> register_module(ModuleContext& context) override {
+        return context.provide(typed_capability<CollectionResolverService>(CapabilityKey{"CollectionResolverSlow", 1}),
+                               std::shared_ptr<CollectionResolverService>(
+                                   std::make_shared<SlowResolver>(context.spawner()->runtime(), rendezvous_)));
+    }
+
+private:
+    std::shared_ptr<Rendezvous> rendezvous_;
+};
+
 struct FakeResolverInfo {
     std::string_view module_id;
     std::string_view capability;
@@ -128,6 +208,7 @@ const std::vector<CompositionEntry>& test_composition() {
         {"fake-addon", "Fake addon", "0.1.0", {"CollectionResolverAddon@1"}, {}, {}, {}},
         {"fake-alt", "Fake alt", "0.1.0", {"CollectionResolverAlt@1"}, {}, {}, {}},
         {"fake-tmdb", "Fake tmdb", "0.1.0", {"CollectionResolverTmdb@1"}, {}, {}, {}},
+        {"fake-slow", "Fake slow", "0.1.0", {"CollectionResolverSlow@1"}, {}, {}, {}},
     };
     return table;
 }
@@ -254,7 +335,7 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    void start(std::vector<FakeResolverInfo> resolvers) {
+    void start(std::vector<FakeResolverInfo> resolvers, std::shared_ptr<Rendezvous> slow = nullptr) {
         host_.reset();
         LinkedModules modules;
         modules.emplace_back("collections", new_collections_module());
@@ -262,6 +343,7 @@ protected:
             modules.emplace_back(std::string(info.module_id),
                                  std::make_unique<ResolverModule>(std::string(info.capability), std::string(info.kind),
                                                                   journal_));
+        if (slow) modules.emplace_back("fake-slow", std::make_unique<SlowResolverModule>(std::move(slow)));
         auto host = ModuleHost::start(test_composition(), std::move(modules), folder_);
         ASSERT_TRUE(host) << host.error();
         host_ = std::move(*host);
@@ -668,4 +750,186 @@ TEST_F(CollectionsTest, TheFirstResolverByCapabilityNameServesAKind) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].resolver, "CollectionResolverAlt");
     EXPECT_THAT(card().description, HasSubstr("can read: addon, TMDB, tmdb."));
+}
+
+TEST_F(CollectionsTest, SourcesAreAskedAtOnceAndAnsweredInSourceOrder) {
+    auto rendezvous = std::make_shared<Rendezvous>();
+    start({kAddon}, rendezvous);
+    // The first source answers last; the failing and the empty one hide nothing; the addon
+    // source answers at once; the trakt source has no resolver and is not waited for.
+    imported(document_json({R"({"id":"c","title":"C","folders":[)" +
+                            folder_json("many", R"([{"provider":"slow","delay":"400","items":"tt1,tt2"},)"
+                                                R"({"provider":"slow","delay":"300","items":"tt2,tt3"},)"
+                                                R"({"provider":"slow","delay":"200","fail":"1"},)"
+                                                R"({"provider":"slow","delay":"100"},)"
+                                                R"({"items":"tt4,tt1"},{"provider":"trakt","items":"tt9"}])") + "," +
+                            folder_json("single", R"([{"provider":"slow","delay":"300","items":"tt5","more":"1"}])") +
+                            "]}"}));
+    const std::string id = std::to_string(rows().at(0).id);
+    auto items = [](const CatalogPage& page) {
+        std::vector<std::string> ids;
+        for (const auto& item : page.items) ids.push_back(item.id.value);
+        return ids;
+    };
+
+    rendezvous->expect(4);
+    const auto started = std::chrono::steady_clock::now();
+    auto many = page(id + ":0:0");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(rendezvous->missed) << "the slow sources were not all asked at once";
+    ASSERT_TRUE(many.is_ready());
+    EXPECT_EQ(items(many.value()), (std::vector<std::string>{"tt1", "tt2", "tt3", "tt4"}));
+    EXPECT_FALSE(many.value().has_more);
+    // About the slowest source's time, not the 1000 ms of all of them one after another.
+    EXPECT_GE(took, 400ms);
+    EXPECT_LT(took, 900ms);
+
+    rendezvous->expect(1);
+    auto single = page(id + ":0:1", 20);
+    EXPECT_FALSE(rendezvous->missed);
+    ASSERT_TRUE(single.is_ready());
+    EXPECT_EQ(items(single.value()), (std::vector<std::string>{"tt5"}));
+    EXPECT_TRUE(single.value().has_more);
+}
+
+// ---------------------------------------------------------------------------------------
+// Storage failures
+
+TEST_F(CollectionsTest, AnUnreadableDatabaseIsAFailureOnTheCardTheListAndThePage) {
+    const ServiceError failure{"Your data could not be read or saved.", true, ServiceErrorKind::Failed};
+    struct Case {
+        std::string name;
+        std::string account;
+        std::function<void(const std::filesystem::path&)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"a folder where the file should be", "11111111111111111111111111111111",
+         [](const std::filesystem::path& path) { std::filesystem::create_directories(path); }},
+        {"a file that is not a database", "22222222222222222222222222222222",
+         [](const std::filesystem::path& path) {
+             std::filesystem::create_directories(path.parent_path());
+             std::ofstream(path, std::ios::binary) << std::string(8192, 'x');
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IdentityState identity = IdentityState::account(*parse_account_id(c.account));
+        c.spoil(account_database_path(StorageLocation{folder_, "collections"}, identity));
+
+        testing::internal::CaptureStderr();
+        const ConnectionCard shown = card(identity);
+        const auto listed = run(source_->list(identity));
+        const auto paged = page("1:0:0", 0, identity);
+        const auto acted = action("remove:1", identity);
+        const std::string log = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(shown.status, failure.message);
+        EXPECT_TRUE(shown.actions.empty());
+        EXPECT_FALSE(shown.connected);
+        EXPECT_EQ(shown.fields.size(), 1u);
+        ASSERT_TRUE(listed.is_failed());
+        EXPECT_EQ(listed.error(), failure);
+        ASSERT_TRUE(paged.is_failed());
+        EXPECT_EQ(paged.error(), failure);
+        EXPECT_EQ(acted, std::unexpected(failure));
+        EXPECT_THAT(log, HasSubstr("[storage] storage error: "));
+        // A key that addresses nothing never reaches the database.
+        EXPECT_TRUE(page("nothing", 0, identity).is_empty());
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Readings kept between requests
+
+TEST_F(CollectionsTest, StoredTextsAreReadOncePerRowAndChangesShowAtOnce) {
+    // A second copy of the module's services over the same database, with readings of its own:
+    // the host's copy writes, this one only reads, so every write reaches it from outside.
+    auto state = collections::make_collections_state(host_->runtime(), StorageLocation{folder_, "collections"},
+                                                     host_->capabilities());
+    collections::CollectionsCatalogSource reader(state);
+    collections::CollectionsConnection reader_card(state);
+    auto names = [&] {
+        std::vector<std::string> found;
+        auto listed = run(reader.list(kSignedIn));
+        if (listed.is_ready())
+            for (const auto& info : listed.value()) found.push_back(info.name);
+        return found;
+    };
+    auto reads = [&] { return state->documents->reads(); };
+
+    imported(document_json({collection_json("a", "A", 2)}));
+    web_.serve(document_json({collection_json("w", "Web", 1)}));
+    imported(web_.url("/doc"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A: Folder f0", "A: Folder f1", "Web: Folder f0"}));
+    EXPECT_EQ(reads(), 2u);
+
+    // Unchanged rows are not read again, whatever asks.
+    names();
+    EXPECT_TRUE(run(reader.page(kSignedIn, CatalogPageRequest{fmt::format("{}:0:1", rows().at(0).id), {}, 0}))
+                    .is_ready());
+    EXPECT_EQ(run(reader_card.card(kSignedIn))->status, "A (2 folders)\nWeb (1 folders)");
+    EXPECT_EQ(reads(), 2u);
+
+    // A replaced document shows at once; only its new row is read.
+    web_.serve(document_json({collection_json("w", "Web again", 2)}));
+    imported(web_.url("/doc"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A: Folder f0", "A: Folder f1", "Web again: Folder f0",
+                                                 "Web again: Folder f1"}));
+    EXPECT_EQ(reads(), 3u);
+
+    // A removed one is gone at once, and its reading with it.
+    EXPECT_EQ(action(fmt::format("remove:{}", rows().at(0).id)), "Removed A.");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Web again: Folder f0", "Web again: Folder f1"}));
+    EXPECT_EQ(state->documents->size(), 1u);
+    EXPECT_EQ(reads(), 3u);
+
+    // What an import has read is kept, so listing it reads nothing.
+    FieldValues form{{"input", document_json({collection_json("p", "P", 1)})}};
+    EXPECT_TRUE(run(reader_card.submit(kSignedIn, std::move(form))));
+    EXPECT_EQ(names().size(), 3u);
+    EXPECT_EQ(reads(), 3u);
+}
+
+TEST(DocumentCache, KeepsTheRecentlyUsedWithinItsBoundsAndChecksTheStamp) {
+    const std::string text = R"([{"id":"c","title":"C","folders":[{"id":"f","title":"F","sources":[{}]}]}])";
+    const collections::RowStamp stamp{"pasted", "C", 7};
+    collections::DocumentCache cache(2, 10 * text.size());
+    ASSERT_TRUE(cache.read("db", 1, stamp, text));
+    ASSERT_TRUE(cache.read("db", 2, stamp, text));
+    ASSERT_TRUE(cache.find("db", 1, stamp)); // 1 is now the more recent
+    ASSERT_TRUE(cache.read("db", 3, stamp, text));
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_TRUE(cache.find("db", 1, stamp));
+    EXPECT_FALSE(cache.find("db", 2, stamp));
+    EXPECT_FALSE(cache.find("other", 1, stamp));
+
+    // Another stamp under the same id is another row: not served.
+    EXPECT_FALSE(cache.find("db", 1, collections::RowStamp{"pasted", "C", 8}));
+
+    // A text that no longer reads is kept as such.
+    EXPECT_EQ(cache.read("db", 4, stamp, "{"), nullptr);
+    auto broken = cache.find("db", 4, stamp);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(*broken, nullptr);
+    EXPECT_EQ(cache.reads(), 4u);
+
+    // The text bound: one large reading pushes the others out, but is itself kept.
+    collections::DocumentCache small(10, text.size() + 1);
+    small.read("db", 1, stamp, text);
+    small.read("db", 2, stamp, text);
+    EXPECT_EQ(small.size(), 1u);
+    EXPECT_TRUE(small.find("db", 2, stamp));
+}
+
+TEST_F(CollectionsTest, ManyPagesAtOnceGetTheSameAnswer) {
+    imported(document_json({collection_json("a", "A", 3)}));
+    const std::string key = fmt::format("{}:0:2", rows().at(0).id);
+    std::vector<Task<ServiceOutcome<CatalogPage>>> asks;
+    for (int i = 0; i < 16; ++i) asks.push_back(source_->page(kSignedIn, CatalogPageRequest{key, {}, 0}));
+    const auto answers = run(gather(std::move(asks)));
+    for (const auto& answer : answers) {
+        ASSERT_TRUE(answer.is_ready());
+        ASSERT_EQ(answer.value().items.size(), 1u);
+        EXPECT_EQ(answer.value().items[0].id.value, "tt2");
+    }
 }
