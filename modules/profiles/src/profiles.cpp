@@ -5,11 +5,13 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/passwords/argon2.hpp"
 #include "nortavine/passwords/random.hpp"
-#include "nortavine/storage/storage.hpp"
+#include "nortavine/storage/module_store.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <array>
 #include <fmt/format.h>
+#include <map>
+#include <mutex>
 
 namespace nortavine {
 namespace profiles {
@@ -37,6 +39,8 @@ constexpr std::array<std::string_view, 8> kAvatars = {
 constexpr std::size_t kMaxProfiles = 8;
 constexpr std::size_t kMaxNameCharacters = 30;
 constexpr std::string_view kPinRuleText = "A PIN is 4 to 12 digits.";
+constexpr std::string_view kOtherAccountText = "Sign in to that account first.";
+constexpr std::string_view kWrongPinText = "That PIN isn't right.";
 
 std::string pick_profile_avatar(std::string_view name) {
     std::uint32_t h = 0;
@@ -75,12 +79,74 @@ query_int(Database& db, std::string_view sql, std::string_view a = {}, std::stri
     return std::optional<std::int64_t>(select->column_int64(0));
 }
 
+// Wrong PINs per profile. After five in a row, every further try first waits: 30 seconds after
+// the fifth, doubling with each wrong one after it, at most an hour. A right PIN clears the
+// count. The count lives in memory only: a restart forgets it (starting the application again
+// takes longer than a try, and nothing about PIN tries is ever written to disk).
+class PinAttempts {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr unsigned kFreeTries = 5;
+    static constexpr std::chrono::seconds kFirstWait{30};
+    static constexpr std::chrono::seconds kLongestWait{3600};
+
+    // Called before a PIN is checked. While the profile must wait, answers how long, and the try
+    // does not count. Otherwise the try counts as wrong until right() says otherwise, so tries
+    // started at the same moment cannot get past the limit together.
+    std::optional<Clock::duration> begin(const std::string& profile, Clock::time_point now) {
+        std::lock_guard guard(lock_);
+        auto& entry = entries_[profile];
+        if (now < entry.wait_until) return entry.wait_until - now;
+        ++entry.wrong;
+        if (entry.wrong >= kFreeTries) entry.wait_until = now + wait_after(entry.wrong);
+        return std::nullopt;
+    }
+
+    void right(const std::string& profile) {
+        std::lock_guard guard(lock_);
+        entries_.erase(profile);
+    }
+
+    // The wait after `wrong` wrong PINs in a row (five or more).
+    static Clock::duration wait_after(unsigned wrong) {
+        auto wait = kFirstWait;
+        for (unsigned n = kFreeTries; n < wrong && wait < kLongestWait; ++n) wait *= 2;
+        return std::min(wait, kLongestWait);
+    }
+
+private:
+    struct Entry {
+        unsigned wrong = 0;
+        Clock::time_point wait_until{};
+    };
+    std::mutex lock_;
+    std::map<std::string, Entry> entries_; // by account and profile id
+};
+
+// "Too many wrong PINs. Try again in 30 seconds.": the wait rounded up, in seconds below a
+// minute, else in minutes.
+std::string pin_wait_text(PinAttempts::Clock::duration wait) {
+    auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    if (seconds < 60)
+        return fmt::format("Too many wrong PINs. Try again in {} second{}.", seconds, seconds == 1 ? "" : "s");
+    auto minutes = (seconds + 59) / 60;
+    return fmt::format("Too many wrong PINs. Try again in {} minute{}.", minutes, minutes == 1 ? "" : "s");
+}
+
 class Service final : public ProfilesService,
                       public ProfileImportService,
                       public std::enable_shared_from_this<Service> {
 public:
-    Service(StorageLocation location, std::shared_ptr<CapabilityReader> reader, RuntimeHandle runtime)
-        : location_(std::move(location)), reader_(std::move(reader)), runtime_(std::move(runtime)) {}
+    Service(StorageLocation location, std::shared_ptr<CapabilityReader> reader, RuntimeHandle runtime,
+            ProfilesOptions options)
+        : store_(runtime, std::move(location), kMigrations), reader_(std::move(reader)), runtime_(std::move(runtime)),
+          now_(std::move(options.now)), verify_pin_(std::move(options.verify_pin)) {
+        if (!now_) now_ = [] { return PinAttempts::Clock::now(); };
+        if (!verify_pin_) verify_pin_ = [](std::string_view pin, std::string_view stored) {
+            return verify_password(pin, stored);
+        };
+    }
 
     Task<ServiceOutcome<std::vector<ProfileSummary>>> list_profiles(AccountId account) override;
     Task<ServiceResult<ProfileSummary>> create_profile(AccountId account, std::string name, bool kids) override;
@@ -92,29 +158,42 @@ public:
     Task<ServiceResult<ProfileSummary>> import_profile(AccountId account, RestoredProfile profile) override;
 
 private:
-    // Database work on the blocking pool, on a connection of its own. Callers build the work
-    // as a named local and move it in (g++ 12 mis-compiles lambdas inside a co_await operand).
-    template <class Work>
-    auto database(AccountId account, Work work) const {
-        return run_database_task(runtime_, account_database_path(location_, std::optional<AccountId>(account)),
-                                 std::span<const std::string_view>(kMigrations), std::move(work));
-    }
+    // The identity service and the state the account guard passed on.
+    struct SignedIn {
+        std::shared_ptr<IdentityService> service;
+        IdentityState state;
+    };
 
     // The account guard: the caller must act for the signed-in account.
-    std::expected<std::shared_ptr<IdentityService>, ServiceError> require_signed_in_account(AccountId account) const {
+    std::expected<SignedIn, ServiceError> require_signed_in_account(AccountId account) const {
         auto identity = require_service(*reader_, capability_identity());
         if (!identity) return std::unexpected(make_service_error(ServiceErrorKind::Failed, "Identity is unavailable."));
-        if ((*identity)->current_identity().account_id() != account)
-            return std::unexpected(make_request_error("Sign in to that account first."));
-        return *identity;
+        auto state = (*identity)->current_identity();
+        if (state.account_id() != account) return std::unexpected(make_request_error(std::string(kOtherAccountText)));
+        return SignedIn{*identity, state};
     }
+
+    // Sets the identity the guard let through to `next`, unless it changed meanwhile: a
+    // sign-out (or another account) during the PIN check leaves the profile not entered.
+    static ServiceResult<void> switch_identity(const SignedIn& signed_in, AccountId account, IdentityState next);
 
     Task<ServiceResult<std::optional<std::string>>> hash_profile_pin(std::optional<std::string> pin) const;
 
-    StorageLocation location_;
+    ModuleStore store_;
     std::shared_ptr<CapabilityReader> reader_;
     RuntimeHandle runtime_;
+    std::function<PinAttempts::Clock::time_point()> now_;
+    std::function<bool(std::string_view, std::string_view)> verify_pin_;
+    PinAttempts attempts_;
 };
+
+ServiceResult<void> Service::switch_identity(const SignedIn& signed_in, AccountId account, IdentityState next) {
+    if (signed_in.service->compare_and_set_identity(signed_in.state, next)) return ServiceResult<void>{};
+    auto now = signed_in.service->current_identity();
+    if (now == next) return ServiceResult<void>{}; // entered by another call meanwhile
+    if (now.account_id() != account) return std::unexpected(make_request_error(std::string(kOtherAccountText)));
+    return std::unexpected(make_request_error("Another profile was chosen meanwhile."));
+}
 
 Task<ServiceOutcome<std::vector<ProfileSummary>>> Service::list_profiles(AccountId account) {
     auto self = shared_from_this();
@@ -135,7 +214,7 @@ Task<ServiceOutcome<std::vector<ProfileSummary>>> Service::list_profiles(Account
                                           select->column_int64(3) != 0});
         }
     };
-    auto rows = co_await database(account, std::move(work));
+    auto rows = co_await store_.account(account, std::move(work));
     if (!rows) co_return storage_error_for_user(std::move(rows.error()));
     if (rows->empty()) co_return ServiceOutcome<std::vector<ProfileSummary>>::empty();
     co_return std::move(*rows);
@@ -173,7 +252,7 @@ Task<ServiceResult<ProfileSummary>> Service::create_profile(AccountId account, s
         if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
         return Outcome{};
     };
-    auto created = co_await database(account, std::move(work));
+    auto created = co_await store_.account(account, std::move(work));
     if (!created) co_return std::unexpected(storage_error_for_user(std::move(created.error())));
     if (!*created) co_return std::unexpected(created->error());
     std::string avatar = pick_profile_avatar(trimmed);
@@ -187,10 +266,12 @@ Task<ServiceResult<bool>> Service::profile_is_kids(IdentityState identity) {
     auto work = [profile = *profile](Database& db) {
         return query_int(db, "SELECT kids FROM profiles WHERE id = ?1", fmt_account_id(profile), {}, 1);
     };
-    auto kids = co_await database(*identity.account_id(), std::move(work));
+    // Asking never creates a database: an account without one has no profiles, so no kids.
+    auto kids = co_await store_.existing(store_.account_path(identity.account_id()), std::move(work));
     // A flag that cannot be read is an error, never "not kids".
     if (!kids) co_return std::unexpected(storage_error_for_user(std::move(kids.error())));
-    co_return kids->value_or(0) != 0;
+    if (!*kids) co_return false;
+    co_return (**kids).value_or(0) != 0;
 }
 
 Task<ServiceResult<std::optional<std::string>>> Service::hash_profile_pin(std::optional<std::string> pin) const {
@@ -206,44 +287,46 @@ Task<ServiceResult<std::optional<std::string>>> Service::hash_profile_pin(std::o
 Task<ServiceResult<void>> Service::enter_profile(AccountId account, std::optional<ProfileId> target,
                                                  std::optional<std::string> pin) {
     auto self = shared_from_this();
-    auto identity = require_signed_in_account(account);
-    if (!identity) co_return std::unexpected(identity.error());
-    if (!target) {
-        (*identity)->set_identity(IdentityState::account(account));
-        co_return ServiceResult<void>{};
-    }
+    auto signed_in = require_signed_in_account(account);
+    if (!signed_in) co_return std::unexpected(signed_in.error());
+    if (!target) co_return switch_identity(*signed_in, account, IdentityState::account(account));
 
-    enum class Check { Missing, Open, Right, Wrong };
-    auto work = [id = *target, &pin](Database& db) -> std::expected<Check, StorageError> {
+    // The stored PIN, if the profile has one; nullopt when there is no such profile.
+    using StoredPin = std::optional<std::optional<std::string>>;
+    auto work = [id = *target](Database& db) -> std::expected<StoredPin, StorageError> {
         auto select = db.prepare("SELECT pin_hash FROM profiles WHERE id = ?1");
         if (!select) return std::unexpected(select.error());
         select->bind(1, fmt_account_id(id));
         auto row = select->step();
         if (!row) return std::unexpected(row.error());
-        if (!*row) return Check::Missing;
-        if (select->column_is_null(0)) return Check::Open;
-        std::string stored(select->column_text(0));
-        return pin && verify_password(*pin, stored) ? Check::Right : Check::Wrong;
+        if (!*row) return StoredPin();
+        if (select->column_is_null(0)) return StoredPin(std::optional<std::string>());
+        return StoredPin(std::optional<std::string>(std::string(select->column_text(0))));
     };
-    auto checked = co_await database(account, std::move(work));
-    if (!checked) co_return std::unexpected(storage_error_for_user(std::move(checked.error())));
-    switch (*checked) {
-    case Check::Missing:
+    auto stored = co_await store_.account(account, std::move(work));
+    if (!stored) co_return std::unexpected(storage_error_for_user(std::move(stored.error())));
+    if (!*stored)
         co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That profile no longer exists."));
-    case Check::Wrong: co_return std::unexpected(make_request_error("That PIN isn't right."));
-    case Check::Open:
-    case Check::Right: break;
-    }
-    (*identity)->set_identity(IdentityState::profile(account, *target));
-    co_return ServiceResult<void>{};
+    const IdentityState next = IdentityState::profile(account, *target);
+    if (!**stored) co_return switch_identity(*signed_in, account, next); // no PIN: a given one is ignored
+
+    // The wait after wrong PINs comes before any hash is checked.
+    const std::string attempt_key = fmt::format("{}/{}", fmt_account_id(account), fmt_account_id(*target));
+    if (auto wait = attempts_.begin(attempt_key, now_()))
+        co_return std::unexpected(make_request_error(pin_wait_text(*wait)));
+    auto check = [&verify = verify_pin_, &pin, &hash = ***stored] { return pin && verify(*pin, hash); };
+    auto checked = co_await runtime_.run_blocking(std::move(check));
+    if (!checked || !*checked) co_return std::unexpected(make_request_error(std::string(kWrongPinText)));
+    attempts_.right(attempt_key);
+    co_return switch_identity(*signed_in, account, next);
 }
 
 Task<ServiceResult<void>> Service::set_profile_pin(AccountId account, ProfileId profile,
                                                    std::optional<std::string> pin) {
     auto self = shared_from_this();
-    auto identity = require_signed_in_account(account);
-    if (!identity) co_return std::unexpected(identity.error());
-    if ((*identity)->current_identity() != IdentityState::profile(account, profile))
+    auto signed_in = require_signed_in_account(account);
+    if (!signed_in) co_return std::unexpected(signed_in.error());
+    if (signed_in->state != IdentityState::profile(account, profile))
         co_return std::unexpected(make_request_error("Switch to the profile to change its PIN."));
     auto hash = co_await hash_profile_pin(std::move(pin));
     if (!hash) co_return std::unexpected(hash.error());
@@ -253,7 +336,7 @@ Task<ServiceResult<void>> Service::set_profile_pin(AccountId account, ProfileId 
         update->bind(1, hash).bind(2, fmt_account_id(profile));
         return update->run();
     };
-    auto updated = co_await database(account, std::move(work));
+    auto updated = co_await store_.account(account, std::move(work));
     if (!updated) co_return std::unexpected(storage_error_for_user(std::move(updated.error())));
     co_return ServiceResult<void>{};
 }
@@ -309,7 +392,7 @@ Task<ServiceResult<ProfileSummary>> Service::import_profile(AccountId account, R
         if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
         return Outcome(std::move(candidate));
     };
-    auto stored = co_await database(account, std::move(work));
+    auto stored = co_await store_.account(account, std::move(work));
     if (!stored) co_return std::unexpected(storage_error_for_user(std::move(stored.error())));
     if (!*stored) co_return std::unexpected(stored->error());
     std::string avatar = pick_profile_avatar(**stored);
@@ -318,9 +401,11 @@ Task<ServiceResult<ProfileSummary>> Service::import_profile(AccountId account, R
 
 class ProfilesModule final : public Module {
 public:
+    explicit ProfilesModule(ProfilesOptions options) : options_(std::move(options)) {}
+
     std::expected<void, std::string> register_module(ModuleContext& context) override {
-        auto service =
-            std::make_shared<Service>(context.storage_location(), context.capabilities(), context.spawner()->runtime());
+        auto service = std::make_shared<Service>(context.storage_location(), context.capabilities(),
+                                                 context.spawner()->runtime(), options_);
         if (auto provided = context.provide(capability_profiles(), service);
             !provided)
             return provided;
@@ -329,11 +414,18 @@ public:
         return context.provide(typed_capability<ProfileImportService>(std::move(*key)),
                                service);
     }
+
+private:
+    ProfilesOptions options_;
 };
 
 } // namespace
 } // namespace profiles
 
-std::unique_ptr<Module> new_profiles_module() { return std::make_unique<profiles::ProfilesModule>(); }
+std::unique_ptr<Module> new_profiles_module() { return new_profiles_module(ProfilesOptions{}); }
+
+std::unique_ptr<Module> new_profiles_module(ProfilesOptions options) {
+    return std::make_unique<profiles::ProfilesModule>(std::move(options));
+}
 
 } // namespace nortavine

@@ -2,6 +2,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
+#include "nortavine/passwords/argon2.hpp"
 #include "nortavine/runtime/wait.hpp"
 
 #include <gmock/gmock.h>
@@ -10,7 +11,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <latch>
+#include <mutex>
 
 namespace nortavine {
 namespace {
@@ -37,6 +42,45 @@ const std::string kFox = "\U0001F98A", kPanda = "\U0001F43C", kLion = "\U0001F98
                   kTurtle = "\U0001F422";
 const ServiceError kStorageError{"Your data could not be read or saved.", true, ServiceErrorKind::Failed};
 
+// The PIN check and the clock of the service, under the test's control: the check counts its
+// calls and can be held up until the test lets it go; the clock moves only when told to.
+struct PinControl {
+    struct Hold {
+        std::latch entered{1};
+        std::latch release{1};
+    };
+    std::atomic<int> checks{0};
+    std::atomic<std::int64_t> seconds{1000};
+    std::mutex lock;
+    std::shared_ptr<Hold> hold;
+
+    // The next check waits, once, until the hold is released.
+    std::shared_ptr<Hold> hold_next() {
+        std::lock_guard guard(lock);
+        hold = std::make_shared<Hold>();
+        return hold;
+    }
+    bool verify(std::string_view pin, std::string_view stored) {
+        ++checks;
+        std::shared_ptr<Hold> taken;
+        {
+            std::lock_guard guard(lock);
+            taken.swap(hold);
+        }
+        if (taken) {
+            taken->entered.count_down();
+            taken->release.wait();
+        }
+        return verify_password(pin, stored);
+    }
+    ProfilesOptions options(const std::shared_ptr<PinControl>& self) {
+        ProfilesOptions options;
+        options.now = [self] { return std::chrono::steady_clock::time_point(std::chrono::seconds(self->seconds.load())); };
+        options.verify_pin = [self](std::string_view pin, std::string_view stored) { return self->verify(pin, stored); };
+        return options;
+    }
+};
+
 class ProfilesTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +88,7 @@ protected:
                   ("nortavine-profiles-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::remove_all(folder_);
         LinkedModules modules;
-        modules.emplace_back("profiles", new_profiles_module());
+        modules.emplace_back("profiles", new_profiles_module(pins_->options(pins_)));
         auto started = ModuleHost::start(composition(), std::move(modules), folder_);
         ASSERT_TRUE(started.has_value()) << started.error();
         host_ = std::move(*started);
@@ -99,6 +143,7 @@ protected:
     std::shared_ptr<ProfilesService> profiles_;
     std::shared_ptr<ProfileImportService> import_;
     std::shared_ptr<std::atomic<int>> changes_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<PinControl> pins_ = std::make_shared<PinControl>();
 };
 
 std::string message(const ServiceResult<ProfileSummary>& result) {
@@ -196,6 +241,15 @@ TEST_F(ProfilesTest, KidsCheckAnswersOnlyForAnActiveProfileAndNeverGuessesOnFail
     EXPECT_EQ(is_kids(IdentityState::account(kAnna)), false); // no database read at all
 }
 
+// Asking about an account that has no database yet answers "not kids" and creates nothing.
+TEST_F(ProfilesTest, KidsCheckNeverCreatesADatabase) {
+    EXPECT_EQ(is_kids(IdentityState::profile(kBob, ProfileId{3, 3})), false);
+    EXPECT_EQ(is_kids(IdentityState::profile(kAnna, ProfileId{3, 3})), false);
+    EXPECT_FALSE(std::filesystem::exists(database(kBob)));
+    EXPECT_FALSE(std::filesystem::exists(database(kBob).parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(database(kAnna)));
+}
+
 TEST_F(ProfilesTest, PinRules) {
     auto kid = create("Kid");
     ASSERT_TRUE(kid.has_value());
@@ -272,6 +326,95 @@ TEST_F(ProfilesTest, EnteringProfiles) {
     EXPECT_EQ(*changes_, before);
 }
 
+// The identity may change while a PIN is being checked. The profile is entered only over the
+// identity the check began with; a sign-out meanwhile is never undone.
+TEST_F(ProfilesTest, AChangeOfIdentityDuringThePinCheckWins) {
+    auto locked = create("Locked");
+    auto other = create("Other");
+    ASSERT_TRUE(locked && other);
+    ASSERT_TRUE(enter(locked->id).has_value());
+    ASSERT_TRUE(set_pin(locked->id, "2468").has_value());
+    struct Case {
+        const char* what;
+        IdentityState meanwhile;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"signed out", IdentityState::anonymous(), "Sign in to that account first."},
+        {"another account", IdentityState::account(kBob), "Sign in to that account first."},
+        {"another profile", IdentityState::profile(kAnna, other->id), "Another profile was chosen meanwhile."},
+    };
+    for (const auto& c : cases) {
+        sign_in(kAnna);
+        auto hold = pins_->hold_next();
+        auto entering = std::async(std::launch::async, [&] { return enter(locked->id, "2468"); });
+        hold->entered.wait(); // the right PIN is being checked
+        host_->identity()->set_identity(c.meanwhile);
+        int changes = *changes_;
+        hold->release.count_down();
+        auto result = entering.get();
+        ASSERT_FALSE(result.has_value()) << c.what;
+        EXPECT_EQ(result.error(), make_request_error(c.refusal)) << c.what;
+        EXPECT_EQ(identity(), c.meanwhile) << c.what;
+        EXPECT_EQ(*changes_, changes) << c.what;
+    }
+    // Without a change meanwhile the same check enters the profile.
+    sign_in(kAnna);
+    auto hold = pins_->hold_next();
+    auto entering = std::async(std::launch::async, [&] { return enter(locked->id, "2468"); });
+    hold->entered.wait();
+    hold->release.count_down();
+    EXPECT_TRUE(entering.get().has_value());
+    EXPECT_EQ(identity(), IdentityState::profile(kAnna, locked->id));
+}
+
+// After five wrong PINs every further try waits, 30 seconds doubling up to an hour, and the
+// wait is kept before any hash is checked. A right PIN clears the count; profiles count alone.
+TEST_F(ProfilesTest, WrongPinsMakeFurtherTriesWait) {
+    auto locked = create("Locked");
+    auto other = create("Other");
+    ASSERT_TRUE(locked && other);
+    for (const auto& profile : {*locked, *other}) {
+        ASSERT_TRUE(enter(profile.id).has_value());
+        ASSERT_TRUE(set_pin(profile.id, "2468").has_value());
+    }
+    ASSERT_TRUE(enter(std::nullopt).has_value());
+    const auto wrong = make_request_error("That PIN isn't right.");
+    auto wait = [](const std::string& how_long) {
+        return make_request_error("Too many wrong PINs. Try again in " + how_long + ".");
+    };
+    auto advance = [&](std::int64_t seconds) { pins_->seconds += seconds; };
+
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(enter(locked->id, "0000").error(), wrong) << i;
+    const int checked = pins_->checks;
+    EXPECT_EQ(enter(locked->id, "2468").error(), wait("30 seconds")); // even the right PIN
+    advance(29);
+    EXPECT_EQ(enter(locked->id, std::nullopt).error(), wait("1 second"));
+    EXPECT_EQ(pins_->checks, checked); // nothing was hashed while waiting
+    ASSERT_TRUE(enter(other->id, "2468").has_value()); // another profile does not wait
+    ASSERT_TRUE(enter(std::nullopt).has_value());
+
+    // Each wrong PIN after a wait doubles the next one, up to an hour.
+    const std::pair<std::int64_t, std::string> waits[] = {
+        {60, "1 minute"},     {120, "2 minutes"},   {240, "4 minutes"},   {480, "8 minutes"},
+        {960, "16 minutes"},  {1920, "32 minutes"}, {3600, "60 minutes"}, {3600, "60 minutes"},
+    };
+    advance(1);
+    for (const auto& [seconds, text] : waits) {
+        EXPECT_EQ(enter(locked->id, "1111").error(), wrong) << seconds;
+        EXPECT_EQ(enter(locked->id, "2468").error(), wait(text)) << seconds;
+        advance(seconds - 1);
+        EXPECT_EQ(enter(locked->id, "2468").error(), wait("1 second")) << seconds;
+        advance(1);
+    }
+
+    // The right PIN enters and clears the count: five more wrong ones before the next wait.
+    ASSERT_TRUE(enter(locked->id, "2468").has_value());
+    ASSERT_TRUE(enter(std::nullopt).has_value());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(enter(locked->id, "0000").error(), wrong) << i;
+    EXPECT_EQ(enter(locked->id, "2468").error(), wait("30 seconds"));
+}
+
 TEST_F(ProfilesTest, ImportCreatesOrUpdatesWithSuffixedNames) {
     ASSERT_TRUE(create("anna").has_value());
     const ProfileId first{10, 1}, second{10, 2}, third{10, 3};
@@ -310,7 +453,11 @@ TEST_F(ProfilesTest, ImportRefusalsStoreNothing) {
     EXPECT_EQ(message(import({ProfileId{1, 1}, "Ann", "12 34", false})), "A PIN is 4 to 12 digits.");
     EXPECT_TRUE(list().is_empty());
 
-    for (int i = 0; i < 8; ++i) ASSERT_TRUE(create("P" + std::to_string(i)).has_value());
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "P"; // appended: g++ 12 at -O3 warns falsely about "literal" + temporary
+        name += std::to_string(i);
+        ASSERT_TRUE(create(name).has_value());
+    }
     auto full = import({ProfileId{1, 1}, "New", std::nullopt, false});
     EXPECT_EQ(full.error(), make_request_error("Up to 8 profiles per account. The website profile was not restored."));
     // An existing profile is still updated.
