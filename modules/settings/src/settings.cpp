@@ -3,7 +3,7 @@
 #include "nortavine/modules/settings.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
-#include "nortavine/storage/storage.hpp"
+#include "nortavine/storage/module_store.hpp"
 
 namespace nortavine {
 namespace settings {
@@ -22,19 +22,10 @@ CREATE TABLE preferences (
 class Service final : public PreferencesService, public std::enable_shared_from_this<Service> {
 public:
     Service(StorageLocation location, RuntimeHandle runtime)
-        : location_(std::move(location)), runtime_(std::move(runtime)) {}
+        : store_(std::move(runtime), std::move(location), kMigrations) {}
 
 private:
-    // Database work on the blocking pool, on a connection of its own. Callers build the work
-    // as a named local and move it in (g++ 12 mis-compiles lambdas inside a co_await operand).
-    template <class Work>
-    auto database(const IdentityState& identity, Work work) const {
-        return run_database_task(runtime_, account_database_path(location_, identity),
-                                 std::span<const std::string_view>(kMigrations), std::move(work));
-    }
-
-    StorageLocation location_;
-    RuntimeHandle runtime_;
+    ModuleStore store_;
 
 public:
     Task<ServiceOutcome<std::optional<std::string>>> get_preference(IdentityState identity, std::string key) override {
@@ -51,7 +42,7 @@ public:
             if (!*row) return std::optional<std::string>();
             return std::optional<std::string>(std::string(select->column_text(0)));
         };
-        auto value = co_await database(identity, std::move(work));
+        auto value = co_await store_.for_identity(identity, std::move(work));
         if (!value) co_return storage_error_for_user(std::move(value.error()));
         co_return std::move(*value);
     }
@@ -67,7 +58,7 @@ public:
             insert->bind(1, profile).bind(2, key).bind(3, value);
             return insert->run();
         };
-        auto stored = co_await database(identity, std::move(work));
+        auto stored = co_await store_.for_identity(identity, std::move(work));
         if (!stored) co_return std::unexpected(storage_error_for_user(std::move(stored.error())));
         co_return ServiceResult<void>{};
     }
