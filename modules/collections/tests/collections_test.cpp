@@ -495,6 +495,12 @@ TEST_F(CollectionsTest, AnAddressReplacesItsEarlierCopyWhilePastesAddRows) {
     EXPECT_GT(after[2].id, before[2].id);
 }
 
+TEST_F(CollectionsTest, AHandEditedDocumentWithARepeatedTitleImportsWithItsLastTitle) {
+    EXPECT_EQ(imported(R"([{"id":"c","title":"Draft","folders":[{"id":"f","title":"F","sources":[{}]}],"title":"Final"}])"),
+              "Imported Final: 1 folder(s) added as rows.");
+    EXPECT_EQ(card().status, "Final (1 folders)");
+}
+
 TEST_F(CollectionsTest, InputThatIsNeitherAnAddressNorJsonIsRefused) {
     const ServiceError refused{"Paste a collection JSON document or its https:// address.", false,
                                ServiceErrorKind::Invalid};
