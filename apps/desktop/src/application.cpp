@@ -1,0 +1,80 @@
+#include "application.hpp"
+
+#include "nortavine/log/log.hpp"
+#include "nortavine/modules/accounts.hpp"
+#include "nortavine/modules/catalogs.hpp"
+#include "nortavine/modules/collections.hpp"
+#include "nortavine/modules/discover.hpp"
+#include "nortavine/modules/profiles.hpp"
+#include "nortavine/modules/search.hpp"
+#include "nortavine/modules/settings.hpp"
+#include "nortavine/network/http.hpp"
+#include "nortavine/storage/storage.hpp"
+#include "nortavine/system/credential_store.hpp"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <cstdio>
+#include <string>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr log::Logger kLog("shell");
+
+int fail_start(const std::string& text) {
+    std::string line = "Nortavine could not start: " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return 1;
+}
+
+} // namespace
+
+LinkedModules build_module_list() {
+    // Modules this build does not carry yet are simply not linked; the host reports them as
+    // not installed.
+    LinkedModules modules;
+    modules.reserve(28);
+    modules.emplace_back("accounts", new_accounts_module(std::shared_ptr<CredentialStore>(open_credential_store())));
+    modules.emplace_back("catalogs", new_catalogs_module());
+    modules.emplace_back("collections", new_collections_module());
+    modules.emplace_back("discover", new_discover_module());
+    modules.emplace_back("profiles", new_profiles_module());
+    modules.emplace_back("search", new_search_module());
+    modules.emplace_back("settings", new_settings_module());
+    return modules;
+}
+
+int run_application(int& argc, char** argv, std::span<const CompositionEntry> composition, LinkedModules modules) {
+    // The native windowing backend with the OpenGL renderer: video is drawn into the window's
+    // OpenGL context.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Nortavine"));
+
+    auto host = ModuleHost::start(composition, std::move(modules), data_folder());
+    if (!host) return fail_start(host.error());
+    for (const auto& entry : composition) {
+        auto status = (*host)->module_start_status(entry.id);
+        if (status && !status->started) kLog.warning("module {} didn't start: {}", entry.id, status->reason);
+    }
+
+    int code = 0;
+    {
+        QQmlApplicationEngine engine;
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/ui/Shell.qml")));
+        if (engine.rootObjects().isEmpty()) {
+            host->reset();
+            return fail_start("the root window could not be created");
+        }
+        code = QGuiApplication::exec() == 0 ? 0 : 1;
+    }
+    host->reset();
+    shutdown_shared_http_client();
+    return code;
+}
+
+} // namespace nortavine::desktop
