@@ -2,6 +2,8 @@
 // curl_multi_wakeup, delivering each result to the awaiting coroutine's executor.
 #include "http_core.hpp"
 
+#include "nortavine/log/log.hpp"
+
 #include <asio/associated_cancellation_slot.hpp>
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
@@ -13,8 +15,12 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/random.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 #include <unordered_set>
@@ -27,7 +33,7 @@ constexpr std::string_view kShutDownText = "the HTTP client has shut down";
 constexpr std::string_view kCancelledText = "the request was cancelled";
 constexpr std::size_t kMaxHeaderBytes = std::size_t{1} * 1024 * 1024;
 
-void log_line(const std::string& text) { std::fputs(fmt::format("[network] {}\n", text).c_str(), stderr); }
+constexpr log::Logger kLog("network");
 
 // Guards every waiter's result slot and every tracker's list. Never destroyed, because
 // execution contexts may end during static destruction.
@@ -35,8 +41,6 @@ std::mutex& waiter_mutex() {
     static auto* mutex = new std::mutex;
     return *mutex;
 }
-
-
 
 NetworkError shut_down_error() { return NetworkError::connect(std::string(kShutDownText)); }
 
@@ -87,6 +91,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     transfer.last_activity = std::chrono::steady_clock::now();
     if (transfer.waiter->settled.load(std::memory_order_relaxed))
         return abort_transfer(transfer, Transfer::Abort::Abandoned);
+
+    if (transfer.redirecting()) {
+        // Nobody reads a redirect's own body; it is skipped (within the cap) like an error's.
+        transfer.discarded += length;
+        if (transfer.discarded > transfer.max_reply_bytes) return abort_transfer(transfer, Transfer::Abort::TooLarge);
+        return length;
+    }
 
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -209,6 +220,22 @@ bool settle(Waiter& waiter, Outcome outcome) {
 // ---------------------------------------------------------------------------------------
 // Files
 
+namespace {
+
+// Sixteen hex digits from the system's random source; a counter keeps them apart should that
+// source fail. Creating the file exclusively is what makes the name a download's own.
+std::string random_token() {
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
+        value = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (static_cast<std::uint64_t>(::getpid()) << 32);
+    value ^= counter.fetch_add(0x9e3779b97f4a7c15ULL);
+    return fmt::format("{:016x}", value);
+}
+
+} // namespace
+
 std::optional<std::string> FileSink::open() {
     if (file) return std::nullopt;
     std::error_code error;
@@ -217,9 +244,21 @@ std::optional<std::string> FileSink::open() {
         std::filesystem::create_directories(folder, error);
         if (error) return error.message();
     }
-    file = std::fopen(temporary.c_str(), "wbe");
-    if (!file) return std::generic_category().message(errno);
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = download_temporary_path(destination, random_token());
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return std::generic_category().message(errno);
+    }
+    if (fd < 0) return std::generic_category().message(EEXIST);
     created = true;
+    file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int failure = errno;
+        ::close(fd);
+        discard();
+        return std::generic_category().message(failure);
+    }
     return std::nullopt;
 }
 
@@ -358,7 +397,7 @@ void HttpClientCore::run() {
 
         int running = 0;
         if (CURLMcode performed = curl_multi_perform(multi_, &running); performed != CURLM_OK)
-            log_line(fmt::format("transfer loop failed: {}", curl_multi_strerror(performed)));
+            kLog.error("transfer loop failed: {}", curl_multi_strerror(performed));
 
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
@@ -368,7 +407,26 @@ void HttpClientCore::run() {
             curl_multi_remove_handle(multi_, easy);
             auto node = active_.extract(easy);
             if (node.empty()) continue;
-            Outcome outcome = finish_transfer(*node.mapped(), result);
+            Transfer& transfer = *node.mapped();
+            if (result == CURLE_OK && transfer.abort == Transfer::Abort::None) {
+                // A redirect goes on as the next hop of the same transfer, on this thread.
+                auto next = prepare_redirect(transfer);
+                if (!next) {
+                    complete(std::move(node.mapped()), std::unexpected(std::move(next.error())));
+                    continue;
+                }
+                if (*next) {
+                    if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+                        complete(std::move(node.mapped()),
+                                 std::unexpected(NetworkError::connect(curl_multi_strerror(added))));
+                        continue;
+                    }
+                    transfer.last_activity = std::chrono::steady_clock::now();
+                    active_.insert(std::move(node));
+                    continue;
+                }
+            }
+            Outcome outcome = finish_transfer(transfer, result);
             complete(std::move(node.mapped()), std::move(outcome));
         }
 
@@ -390,7 +448,7 @@ void HttpClientCore::run() {
         for (auto& transfer : stalled) complete(std::move(transfer), std::unexpected(NetworkError::timeout()));
 
         if (CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, 1000, nullptr); polled != CURLM_OK) {
-            log_line(fmt::format("waiting for the network failed: {}", curl_multi_strerror(polled)));
+            kLog.error("waiting for the network failed: {}", curl_multi_strerror(polled));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }

@@ -35,11 +35,11 @@ struct Waiter {
 // Hands `outcome` to the waiter unless it was already settled; returns whether it did.
 bool settle(Waiter& waiter, Outcome outcome);
 
-// A download's target: the temporary file, renamed into place on success and removed on
-// any failure.
+// A download's target: a temporary file of its own beside the destination, created when the
+// first byte arrives, renamed into place on success and removed on any failure.
 struct FileSink {
     std::filesystem::path destination;
-    std::filesystem::path temporary;
+    std::filesystem::path temporary; // chosen when the file is created
     DownloadProgress progress;
     std::FILE* file = nullptr;
     bool created = false;
@@ -57,13 +57,28 @@ struct FileSink {
     void discard();
 };
 
+// The statuses the client follows when they carry a Location.
+inline bool is_redirect_status(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // One request on its way: built on the caller's thread, then owned by the client's thread.
 struct Transfer {
     enum class Abort : std::uint8_t { None, TooLarge, ErrorStatus, File, Cancelled, Abandoned };
 
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
-    std::string request_body;
+    // The request as the current hop sends it; a redirect rewrites it for the next one.
+    std::string method;
+    std::string url;
+    HttpHeaders headers;
+    std::optional<std::string> request_body;
+    // Redirects followed so far, the most allowed, and the bounds of the whole chain.
+    long redirects = 0;
+    long max_redirects = 0;
+    std::chrono::steady_clock::time_point started;
+    std::optional<std::chrono::milliseconds> total_limit; // none for downloads
+    std::chrono::milliseconds connect_limit{0};
     bool error_status_fails = false;
     std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
     std::size_t discarded = 0;
@@ -83,7 +98,17 @@ struct Transfer {
     ~Transfer();
 
     void install_callbacks();
+    // Whether the response being read is a redirect the client will follow (or refuse).
+    bool redirecting() const;
 };
+
+// Sets the easy handle up for the current hop: address, method, body, headers and the time
+// left of the chain; Timeout when none is left.
+std::optional<NetworkError> apply_request(Transfer& transfer);
+
+// After a hop ended without error: false when its response is the answer, true when the
+// transfer has been set up for the redirect's next hop, or why the redirect is refused.
+std::expected<bool, NetworkError> prepare_redirect(Transfer& transfer);
 
 class HttpClientCore : public std::enable_shared_from_this<HttpClientCore> {
 public:

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 
 namespace nortavine {
@@ -83,66 +84,49 @@ build_transfer(const HttpClientOptions& options, HttpRequest request, bool error
     if (!address) return std::unexpected(std::move(address.error()));
     if (!valid_method(request.method))
         return std::unexpected(NetworkError::connect("the request method is not valid"));
+    for (const auto& [name, value] : request.headers) {
+        if (!valid_header_name(name) || !valid_header_value(value))
+            return std::unexpected(NetworkError::connect("a request header is not valid"));
+    }
 
     auto transfer = std::make_unique<detail::Transfer>();
     transfer->error_status_fails = error_status_fails;
     transfer->max_reply_bytes = request.max_reply_bytes;
     transfer->file = std::move(file);
-    for (const auto& [name, value] : request.headers) {
-        if (!valid_header_name(name) || !valid_header_value(value))
-            return std::unexpected(NetworkError::connect("a request header is not valid"));
-        // "Name;" is libcurl's way of sending a header with an empty value.
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* extended = curl_slist_append(transfer->header_list, line.c_str());
-        if (!extended) return std::unexpected(NetworkError::connect("out of memory"));
-        transfer->header_list = extended;
+    transfer->method = std::move(request.method);
+    transfer->url = std::move(*address);
+    transfer->headers = std::move(request.headers);
+    transfer->request_body = std::move(request.body);
+    transfer->max_redirects = std::max(options.max_redirects, 0L);
+    transfer->started = std::chrono::steady_clock::now();
+    const bool download = transfer->file != nullptr;
+    if (download) {
+        // No bound on the whole download; it fails only when data stops arriving (checked by
+        // the client's thread).
+        transfer->connect_limit = options.download_connect_timeout;
+        transfer->stall_limit = options.download_stall_time;
+    } else {
+        transfer->connect_limit = options.connect_timeout;
+        transfer->total_limit = options.total_timeout;
     }
 
     transfer->easy = curl_easy_init();
     CURL* easy = transfer->easy;
     if (!easy) return std::unexpected(NetworkError::connect("could not create the request"));
-    const bool download = transfer->file != nullptr;
 
     CURLcode failure = CURLE_OK;
-    set_option(easy, CURLOPT_URL, address->c_str(), failure);
     set_option(easy, CURLOPT_USERAGENT, options.user_agent.c_str(), failure);
     set_option(easy, CURLOPT_NOSIGNAL, 1L, failure);
-    set_option(easy, CURLOPT_FOLLOWLOCATION, 1L, failure);
-    set_option(easy, CURLOPT_MAXREDIRS, options.max_redirects, failure);
+    // Redirects are followed by the client's thread, which decides what goes along.
+    set_option(easy, CURLOPT_FOLLOWLOCATION, 0L, failure);
     set_option(easy, CURLOPT_PROTOCOLS_STR, "http,https", failure);
-    set_option(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", failure);
     set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L, failure);
     set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L, failure);
-    if (download) {
-        // No bound on the whole download; it fails only when data stops arriving (checked by
-        // the client's thread).
-        set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.download_connect_timeout.count()),
-                   failure);
-        set_option(easy, CURLOPT_TIMEOUT_MS, 0L, failure);
-        transfer->stall_limit = options.download_stall_time;
-    } else {
-        set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()), failure);
-        set_option(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()), failure);
-        set_option(easy, CURLOPT_ACCEPT_ENCODING, "", failure);
-    }
-
-    if (request.body) transfer->request_body = std::move(*request.body);
-    if (request.method == "GET" && !request.body) {
-        set_option(easy, CURLOPT_HTTPGET, 1L, failure);
-    } else if (request.method == "HEAD") {
-        set_option(easy, CURLOPT_NOBODY, 1L, failure);
-    } else {
-        if (request.method != "POST") set_option(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str(), failure);
-        if (request.method == "POST" || request.body) {
-            set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->request_body.size()),
-                       failure);
-            set_option(easy, CURLOPT_POSTFIELDS, transfer->request_body.c_str(), failure);
-        }
-    }
-    if (transfer->header_list) set_option(easy, CURLOPT_HTTPHEADER, transfer->header_list, failure);
+    if (!download) set_option(easy, CURLOPT_ACCEPT_ENCODING, "", failure);
     if (failure != CURLE_OK) return std::unexpected(network_error_from_http(HttpFailure::transfer(failure)));
     // HTTP/2 where the server offers it over TLS; a libcurl without it still speaks HTTP/1.1.
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    if (auto refused = detail::apply_request(*transfer)) return std::unexpected(std::move(*refused));
     transfer->install_callbacks();
     return transfer;
 }
@@ -201,13 +185,74 @@ std::optional<std::string_view> HttpResponse::header(std::string_view name) cons
     return std::nullopt;
 }
 
-std::filesystem::path download_temporary_path(const std::filesystem::path& destination) {
+std::filesystem::path download_temporary_path(const std::filesystem::path& destination, std::string_view token) {
     std::filesystem::path temporary = destination;
+    temporary += ".";
+    temporary += token;
     temporary += ".part";
     return temporary;
 }
 
 namespace detail {
+
+std::optional<NetworkError> apply_request(Transfer& transfer) {
+    CURL* easy = transfer.easy;
+    CURLcode failure = CURLE_OK;
+
+    using std::chrono::milliseconds;
+    if (transfer.total_limit) {
+        const auto spent = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - transfer.started);
+        const milliseconds left = *transfer.total_limit - spent;
+        if (left <= milliseconds::zero()) return NetworkError::timeout();
+        set_option(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()), failure);
+        set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(transfer.connect_limit, left).count()),
+                   failure);
+    } else {
+        set_option(easy, CURLOPT_TIMEOUT_MS, 0L, failure);
+        set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.connect_limit.count()), failure);
+    }
+    set_option(easy, CURLOPT_URL, transfer.url.c_str(), failure);
+
+    // Back to a plain GET first, undoing whatever an earlier hop set (setting the post fields
+    // makes a POST, so they go before HTTPGET).
+    set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1), failure);
+    set_option(easy, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr), failure);
+    set_option(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr), failure);
+    set_option(easy, CURLOPT_NOBODY, 0L, failure);
+    set_option(easy, CURLOPT_HTTPGET, 1L, failure);
+    const std::string& method = transfer.method;
+    const auto& body = transfer.request_body;
+    if (method == "GET" && !body) {
+        // done above
+    } else if (method == "HEAD") {
+        set_option(easy, CURLOPT_NOBODY, 1L, failure);
+    } else {
+        if (method != "POST") set_option(easy, CURLOPT_CUSTOMREQUEST, method.c_str(), failure);
+        if (method == "POST" || body) {
+            set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0), failure);
+            set_option(easy, CURLOPT_POSTFIELDS, body ? body->c_str() : "", failure);
+        }
+    }
+
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : transfer.headers) {
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        curl_slist* extended = curl_slist_append(list, line.c_str());
+        if (!extended) {
+            curl_slist_free_all(list);
+            return NetworkError::connect("out of memory");
+        }
+        list = extended;
+    }
+    set_option(easy, CURLOPT_HTTPHEADER, list, failure);
+    // The handle is in no multi handle now, so the list of the earlier hop is no longer read.
+    if (transfer.header_list) curl_slist_free_all(transfer.header_list);
+    transfer.header_list = list;
+
+    if (failure != CURLE_OK) return network_error_from_http(HttpFailure::transfer(failure));
+    return std::nullopt;
+}
 
 std::string describe_json_decode_failure(const std::exception& failure) { return clean_json_message(failure.what()); }
 
@@ -306,7 +351,6 @@ Task<std::expected<void, NetworkError>> HttpClient::download_to_file(std::string
     if (!destination.has_filename())
         co_return std::unexpected(NetworkError::connect("writing file: the destination has no file name"));
     auto sink = std::make_unique<detail::FileSink>();
-    sink->temporary = download_temporary_path(destination);
     sink->destination = std::move(destination);
     sink->progress = std::move(progress);
     HttpRequest request;

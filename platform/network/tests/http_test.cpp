@@ -1,3 +1,4 @@
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/network/http.hpp"
@@ -8,6 +9,7 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_future.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -19,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -204,6 +207,52 @@ void expect_no_address(const std::string& text, int port) {
         EXPECT_EQ(text.find(piece), std::string::npos) << "'" << piece << "' in: " << text;
 }
 
+// Answers with what reached it: the method, the body and the headers a redirect may or may not
+// carry along.
+void add_seen_route(httplib::Server& server) {
+    auto seen = [](const httplib::Request& req, httplib::Response& res) {
+        nlohmann::json reply{{"method", req.method}, {"body", req.body}};
+        for (const char* name : {"X-Api-Key", "trakt-api-key", "Authorization", "Accept", "Content-Type"})
+            reply[name] = req.has_header(name) ? nlohmann::json(req.get_header_value(name)) : nlohmann::json();
+        res.set_content(reply.dump(), "application/json");
+    };
+    server.Get("/seen/doc", seen);
+    server.Post("/seen/doc", seen);
+    server.Put("/seen/doc", seen);
+}
+
+// Lets each caller through once `count` callers have arrived, or after five seconds.
+class Gate {
+public:
+    explicit Gate(int count) : count_(count) {}
+    bool pass() {
+        std::unique_lock lock(mutex_);
+        ++arrived_;
+        changed_.notify_all();
+        return changed_.wait_for(lock, 5s, [this] { return arrived_ >= count_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_;
+    int arrived_ = 0;
+};
+
+// A one-shot event another thread can fire any number of times.
+class Event {
+public:
+    void fire() {
+        if (!fired_.exchange(true)) promise_.set_value();
+    }
+    bool wait(std::chrono::milliseconds limit) { return future_.wait_for(limit) == std::future_status::ready; }
+
+private:
+    std::atomic<bool> fired_{false};
+    std::promise<void> promise_;
+    std::future<void> future_ = promise_.get_future();
+};
+
 const std::string kFileBody = [] {
     std::string body;
     for (int i = 0; body.size() < 200'000; ++i) body += std::to_string(i) + ",";
@@ -250,6 +299,45 @@ protected:
         s.Get("/file/doc", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kFileBody, "application/octet-stream");
         });
+        // Redirects with the given status to ?to=..., with a body of its own.
+        auto redirect = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"), std::stoi(req.matches[1]));
+            res.set_content("the redirect's own body", "text/plain");
+        };
+        s.Get(R"(/redirect/(\d+)/doc)", redirect);
+        s.Post(R"(/redirect/(\d+)/doc)", redirect);
+        s.Put(R"(/redirect/(\d+)/doc)", redirect);
+        add_seen_route(s);
+        // /hop/N redirects N times before it answers; /slow-hop/N takes 150 ms for each step.
+        for (const bool slow : {false, true}) {
+            s.Get(slow ? R"(/slow-hop/(\d+))" : R"(/hop/(\d+))", [slow](const httplib::Request& req, httplib::Response& res) {
+                if (slow) std::this_thread::sleep_for(150ms);
+                const int left = std::stoi(req.matches[1]);
+                if (left == 0) res.set_content("arrived", "text/plain");
+                else res.set_redirect((slow ? "/slow-hop/" : "/hop/") + std::to_string(left - 1), 302);
+            });
+        }
+        s.Get("/loop/doc", [this](const httplib::Request&, httplib::Response& res) {
+            ++loops;
+            res.set_redirect("/loop/doc", 302);
+        });
+        // Two downloads that are served only once both have asked, each holding its last chunk
+        // until the other has come that far.
+        s.Get(R"(/gated/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+            if (!arrivals.pass()) {
+                res.status = 503;
+                return;
+            }
+            const std::string body = req.matches[1] == "a" ? kBodyA : kBodyB;
+            res.set_content_provider(body.size(), "application/octet-stream",
+                                     [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         const std::size_t length = std::min<std::size_t>(16 * 1024, body.size() - offset);
+                                         if (offset + length == body.size()) last_chunks.pass();
+                                         if (!sink.write(body.data() + offset, length)) return false;
+                                         if (offset == 0) first_chunks.pass();
+                                         return true;
+                                     });
+        });
         // 64 MiB without a declared length, counted as the server hands it out.
         s.Get("/endless/doc", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
@@ -264,6 +352,8 @@ protected:
             });
         });
         web.start();
+        add_seen_route(other.server);
+        other.start();
 
         folder = std::filesystem::temp_directory_path() /
                  ("nortavine-network-" + std::to_string(::getpid()) + "-" +
@@ -285,7 +375,15 @@ protected:
 
     std::unique_ptr<Runtime> runtime;
     std::shared_ptr<HttpClient> client;
+    // What the servers' handlers use is declared before the servers, which stop first.
+    std::atomic<int> loops{0};
+    Gate arrivals{2};
+    Gate first_chunks{2};
+    Gate last_chunks{2};
+    const std::string kBodyA = std::string(300'000, 'a');
+    const std::string kBodyB = std::string(300'000, 'b');
     WebServer web;
+    WebServer other; // another origin: the same address on another port
     std::atomic<std::size_t> served{0};
     std::filesystem::path folder;
 };
@@ -324,11 +422,80 @@ TEST(NetworkErrorTest, LibraryFailuresMap) {
     EXPECT_EQ(network_error_from_http(HttpFailure::decode("x")), NetworkError::unexpected("x"));
 }
 
-TEST(DownloadPathTest, TemporaryNameBelongsToItsDestination) {
-    EXPECT_EQ(download_temporary_path("/d/a.mkv"), std::filesystem::path("/d/a.mkv.part"));
-    EXPECT_NE(download_temporary_path("/d/a.mkv"), download_temporary_path("/d/a.mp4"));
-    EXPECT_EQ(download_temporary_path("/d/x.part"), std::filesystem::path("/d/x.part.part"));
-    EXPECT_EQ(download_temporary_path("/d/setup"), std::filesystem::path("/d/setup.part"));
+TEST(DownloadPathTest, TemporaryNameBelongsToItsDestinationAndItsDownload) {
+    EXPECT_EQ(download_temporary_path("/d/a.mkv", "0f1e"), std::filesystem::path("/d/a.mkv.0f1e.part"));
+    EXPECT_NE(download_temporary_path("/d/a.mkv", "0f1e"), download_temporary_path("/d/a.mp4", "0f1e"));
+    EXPECT_NE(download_temporary_path("/d/a.mkv", "0f1e"), download_temporary_path("/d/a.mkv", "0f1f"));
+    EXPECT_EQ(download_temporary_path("/d/x.part", "ab"), std::filesystem::path("/d/x.part.ab.part"));
+    EXPECT_EQ(download_temporary_path("setup", "ab"), std::filesystem::path("setup.ab.part"));
+}
+
+TEST(RedirectRuleTest, TargetsAreReadAgainstTheSourceAndJudgedByOrigin) {
+    struct Case {
+        std::string from;
+        std::string location;
+        std::string url; // empty: refused
+        bool same_origin = false;
+    };
+    const Case cases[] = {
+        // Relative locations stay with the source.
+        {"http://127.0.0.1:8080/a/b?q=1", "/c", "http://127.0.0.1:8080/c", true},
+        {"http://127.0.0.1:8080/a/b", "c?x=1", "http://127.0.0.1:8080/a/c?x=1", true},
+        {"http://127.0.0.1:8080/a/b", "?only", "http://127.0.0.1:8080/a/b?only", true},
+        {"http://example.com/a", "/b c", "http://example.com/b%20c", true},
+        // Case of scheme and host, and the scheme's own port written or not.
+        {"http://Example.COM/a", "HTTP://example.com:80/b", "http://example.com:80/b", true},
+        {"https://example.com/a", "https://EXAMPLE.com:443/b", "https://EXAMPLE.com:443/b", true},
+        {"http://example.com:80/a", "http://example.com/b", "http://example.com/b", true},
+        // Another port, host or scheme is another origin.
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1:8081/a", "http://127.0.0.1:8081/a", false},
+        {"https://example.com/a", "https://example.com:8443/b", "https://example.com:8443/b", false},
+        {"http://example.com/a", "http://example.com:443/b", "http://example.com:443/b", false},
+        {"http://example.com/a", "https://example.com/b", "https://example.com/b", false},
+        {"http://localhost:8080/a", "http://127.0.0.1:8080/a", "http://127.0.0.1:8080/a", false},
+        {"https://example.com/a", "//other.example/b", "https://other.example/b", false},
+        {"http://example.com/a", "http://example.com.evil.example/b", "http://example.com.evil.example/b", false},
+        // User names and passwords are no part of the origin; a host after '@' is the host.
+        {"http://user:pw@example.com/a", "/b", "http://user:pw@example.com/b", true},
+        {"http://user:pw@example.com/a", "//other.example/b", "http://other.example/b", false},
+        {"http://example.com/a", "http://user:pw@example.com/b", "http://user:pw@example.com/b", true},
+        {"http://example.com/a", "http://example.com@evil.example/b", "http://example.com@evil.example/b", false},
+        // Literal addresses as the library writes them.
+        {"http://[::1]:8080/a", "http://[0:0:0:0:0:0:0:1]:8080/b", "http://[::1]:8080/b", true},
+        {"http://[::1]:8080/a", "http://[::2]:8080/b", "http://[::2]:8080/b", false},
+        {"http://[::1]:8080/a", "http://127.0.0.1:8080/b", "http://127.0.0.1:8080/b", false},
+        {"http://[fe80::1%25eth0]/a", "http://[fe80::1%25eth1]/b", "http://[fe80::1%25eth1]/b", false},
+        {"http://127.0.0.1/a", "http://127.1/b", "http://127.0.0.1/b", true},
+        // Refused: a downgrade from https, other schemes, and what cannot be read.
+        {"https://example.com/a", "http://example.com/b", ""},
+        {"https://example.com/a", "http://other.example/b", ""},
+        {"https://example.com/a", "HTTP://example.com:443/b", ""},
+        {"http://example.com/a", "ftp://example.com/b", ""},
+        {"http://example.com/a", "file:///etc/passwd", ""},
+        {"http://example.com/a", "javascript:alert(1)", ""},
+        {"http://example.com/a", "", ""},
+        {"http://example.com/a", "http://example.com:99999/b", ""},
+        {"http://example.com/a", "http://exa\\mple.com/b", ""},
+        {"not an address", "/b", ""},
+    };
+    for (const auto& c : cases) {
+        const auto target = resolve_redirect(c.from, c.location);
+        if (c.url.empty()) {
+            ASSERT_FALSE(target) << c.from << " -> " << c.location << " gave " << target->url;
+            EXPECT_TRUE(target.error().is_connect());
+            const auto text = fmt_network_error(target.error());
+            for (const std::string& piece : {std::string("example"), std::string("etc"), std::string("alert")})
+                EXPECT_EQ(text.find(piece), std::string::npos) << text;
+        } else {
+            ASSERT_TRUE(target) << c.from << " -> " << c.location << ": " << fmt_network_error(target.error());
+            EXPECT_EQ(target->url, c.url) << c.from << " -> " << c.location;
+            EXPECT_EQ(target->same_origin, c.same_origin) << c.from << " -> " << c.location;
+        }
+    }
+    const auto downgrade = resolve_redirect("https://example.com/a", "http://example.com/b");
+    ASSERT_FALSE(downgrade);
+    EXPECT_EQ(fmt_network_error(downgrade.error()),
+              "could not connect: the server redirected a secure request to an insecure address");
 }
 
 // Nobody calls shutdown_shared_http_client here: the process still ends, its thread joined
@@ -489,6 +656,139 @@ TEST_F(NetworkTest, LongReplyFailsAsSoonAsItPassesTheCap) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Redirects
+
+// `text` as one value of a query.
+std::string query_value(std::string_view text) {
+    std::string encoded;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            encoded += c;
+        else
+            encoded += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    }
+    return encoded;
+}
+
+// What reached the target of a redirect.
+nlohmann::json seen_by_target(const std::expected<HttpResponse, NetworkError>& reply) {
+    if (!reply) return {{"failure", fmt_network_error(reply.error())}};
+    if (reply->status != 200) return {{"status", reply->status}};
+    return nlohmann::json::parse(reply->body);
+}
+
+TEST_F(NetworkTest, RedirectsRewriteTheMethodAndKeepKeysOnlyWithinTheOrigin) {
+    struct Case {
+        int status;
+        std::string method;
+        bool same_origin;
+        std::string arrives_as;
+        bool body_kept;
+    };
+    const Case cases[] = {
+        {302, "GET", true, "GET", false},   {302, "GET", false, "GET", false},
+        {301, "POST", false, "GET", false}, {302, "POST", true, "GET", false},
+        {303, "POST", false, "GET", false}, {303, "PUT", true, "GET", false},
+        {307, "POST", false, "POST", true}, {307, "POST", true, "POST", true},
+        {308, "PUT", true, "PUT", true},    {308, "PUT", false, "PUT", true},
+        {302, "PUT", false, "PUT", true}, // only a POST becomes a GET on 301 and 302
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.status) + " " + c.method + " to " +
+                                 (c.same_origin ? "the same origin" : "another origin");
+        const std::string target = c.same_origin ? "/seen/doc" : other.url("/seen/doc");
+        HttpRequest request(c.method, web.url("/redirect/" + std::to_string(c.status) + "/doc?to=" + target));
+        request.headers = {{"X-Api-Key", "key-1"},
+                           {"trakt-api-key", "key-2"},
+                           {"Authorization", "Bearer token-3"},
+                           {"Accept", "application/json"}};
+        if (c.method != "GET") {
+            request.headers.emplace_back("Content-Type", "application/json");
+            request.body = R"({"name":"Ann"})";
+        }
+        const auto seen = seen_by_target(run(client->send(std::move(request))));
+        ASSERT_TRUE(seen.contains("method")) << name << ": " << seen.dump();
+        EXPECT_EQ(seen["method"], c.arrives_as) << name;
+        EXPECT_EQ(seen["body"], c.body_kept ? R"({"name":"Ann"})" : "") << name;
+        EXPECT_EQ(seen["Accept"], "application/json") << name;
+        if (c.body_kept) EXPECT_EQ(seen["Content-Type"], "application/json") << name;
+        else EXPECT_TRUE(seen["Content-Type"].is_null()) << name << ": " << seen.dump();
+        if (c.same_origin) {
+            EXPECT_EQ(seen["X-Api-Key"], "key-1") << name;
+            EXPECT_EQ(seen["trakt-api-key"], "key-2") << name;
+            EXPECT_EQ(seen["Authorization"], "Bearer token-3") << name;
+        } else {
+            EXPECT_TRUE(seen["X-Api-Key"].is_null()) << name << ": " << seen.dump();
+            EXPECT_TRUE(seen["trakt-api-key"].is_null()) << name << ": " << seen.dump();
+            EXPECT_TRUE(seen["Authorization"].is_null()) << name << ": " << seen.dump();
+        }
+    }
+}
+
+TEST_F(NetworkTest, CredentialsOfTheAddressStayWithItsOrigin) {
+    // The JSON helpers take the same path; a password in the address is sent to its own host
+    // only.
+    const std::string with_password =
+        "http://user:secret@127.0.0.1:" + std::to_string(web.port) + "/redirect/302/doc?to=";
+    const HttpHeaders keys{{"X-Api-Key", "key-1"}};
+    auto same = run(client->fetch_json_value(with_password + "/seen/doc", keys));
+    ASSERT_TRUE(same) << fmt_network_error(same.error());
+    EXPECT_EQ((*same)["X-Api-Key"], "key-1");
+    EXPECT_EQ((*same)["Authorization"], "Basic dXNlcjpzZWNyZXQ="); // user:secret
+
+    auto elsewhere = run(client->fetch_json_value(with_password + other.url("/seen/doc"), keys));
+    ASSERT_TRUE(elsewhere) << fmt_network_error(elsewhere.error());
+    EXPECT_TRUE((*elsewhere)["X-Api-Key"].is_null()) << elsewhere->dump();
+    EXPECT_TRUE((*elsewhere)["Authorization"].is_null()) << elsewhere->dump();
+}
+
+TEST_F(NetworkTest, RedirectChainsAreBoundedInLengthAndTime) {
+    auto options = quick_options();
+    options.max_redirects = 5;
+    options.total_timeout = 700ms;
+    auto bounded = HttpClient::create(options);
+    ASSERT_TRUE(bounded);
+
+    auto five = run((*bounded)->fetch_bytes(web.url("/hop/5")));
+    ASSERT_TRUE(five) << fmt_network_error(five.error());
+    EXPECT_EQ(*five, "arrived");
+    auto six = run((*bounded)->fetch_bytes(web.url("/hop/6")));
+    ASSERT_FALSE(six);
+    EXPECT_EQ(six.error(), NetworkError::connect(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
+    auto any = run((*bounded)->send(HttpRequest(web.url("/hop/6"))));
+    ASSERT_FALSE(any); // the limit holds for every kind of request
+    EXPECT_EQ(any.error(), NetworkError::connect(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
+
+    auto loop = run((*bounded)->fetch_bytes(web.url("/loop/doc")));
+    ASSERT_FALSE(loop);
+    EXPECT_TRUE(loop.error().is_connect());
+    EXPECT_EQ(loops.load(), 6); // the first request and five redirects
+
+    // Each step takes 150 ms, well within the time-out; six of them, all allowed, do not.
+    auto short_chain = run((*bounded)->fetch_bytes(web.url("/slow-hop/1")));
+    EXPECT_TRUE(short_chain) << fmt_network_error(short_chain.error());
+    const auto start = std::chrono::steady_clock::now();
+    auto long_chain = run((*bounded)->fetch_bytes(web.url("/slow-hop/5")));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(long_chain);
+    EXPECT_EQ(long_chain.error(), NetworkError::timeout());
+    EXPECT_LT(elapsed, 1500ms);
+    (*bounded)->shutdown();
+}
+
+TEST_F(NetworkTest, RefusedRedirectsFailWithoutTheAddress) {
+    for (const std::string target : {"ftp://127.0.0.1/doc?token=secret", "file:///etc/hostname?token=secret",
+                                     "http://127.0.0.1:99999/doc?token=secret"}) {
+        auto reply = run(client->fetch_response(web.url("/redirect/302/doc?to=" + query_value(target))));
+        ASSERT_FALSE(reply) << target;
+        EXPECT_TRUE(reply.error().is_connect()) << target;
+        EXPECT_TRUE(fmt_network_error(reply.error()).starts_with("could not connect: the server redirected to "))
+            << fmt_network_error(reply.error());
+        expect_no_address(fmt_network_error(reply.error()), web.port);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Failures to connect, time-outs and cancellation
 
 TEST_F(NetworkTest, RefusedConnectionIsConnect) {
@@ -610,6 +910,44 @@ TEST_F(NetworkTest, RuntimeShutdownWithPendingRequestsLeavesNothingDangling) {
     (*own)->shutdown();
 }
 
+
+// Cancelled through the runtime, a request waiting on a server that never answers ends at
+// once, its connection is closed, and the client serves the next request.
+TEST_F(NetworkTest, CancelledTaskDropsItsTransfer) {
+    auto options = quick_options();
+    options.total_timeout = 30s;
+    auto own = HttpClient::create(options);
+    ASSERT_TRUE(own);
+    auto asked = std::make_shared<Event>();
+    auto hung_up = std::make_shared<Event>();
+    RawServer silent([asked, hung_up](int fd, const std::string&, const std::atomic<bool>& stop) {
+        asked->fire();
+        RawServer::hold(fd, stop);
+        if (!stop) hung_up->fire();
+    });
+
+    using Reply = std::expected<HttpResponse, NetworkError>;
+    auto delivered = std::make_shared<std::promise<TaskOutcome<Reply>>>();
+    auto outcome = delivered->get_future();
+    auto resumed = std::make_shared<std::atomic<bool>>(false);
+    CancelSource cancel;
+    runtime->handle().spawn_then<Reply>(fetch_and_flag(*own, silent.url("/doc"), resumed), cancel,
+                                        [delivered](TaskOutcome<Reply> result) { delivered->set_value(std::move(result)); });
+    ASSERT_TRUE(asked->wait(5s)); // the request is with the server
+    const auto start = std::chrono::steady_clock::now();
+    cancel.cancel();
+    ASSERT_EQ(outcome.wait_for(2s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    auto result = outcome.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, TaskFailure::Kind::Cancelled);
+    EXPECT_TRUE(hung_up->wait(2s)) << "the connection was left open";
+
+    auto after = run((*own)->fetch_json<Title>(web.url("/title/doc")));
+    EXPECT_TRUE(after) << fmt_network_error(after.error());
+    (*own)->shutdown();
+}
+
 // ---------------------------------------------------------------------------------------
 // Downloads
 
@@ -665,6 +1003,70 @@ TEST_F(NetworkTest, FailedDownloadLeavesNoTemporaryFileAndTheDestinationAsItWas)
         EXPECT_EQ(folder_entries(folder), std::set<std::string>{"a.mkv"}) << c.name;
         expect_no_address(fmt_network_error(done.error()), web.port);
     }
+}
+
+TEST_F(NetworkTest, DownloadFollowsRedirectsAndWritesOnlyTheFinalBody) {
+    const auto destination = folder / "moved.mkv";
+    const std::string twice = "/redirect/302/doc?to=" + query_value("/redirect/307/doc?to=/file/doc");
+    auto done = run(client->download_to_file(web.url(twice), destination));
+    ASSERT_TRUE(done) << fmt_network_error(done.error());
+    EXPECT_EQ(read_file(destination), kFileBody);
+    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"moved.mkv"});
+}
+
+TEST_F(NetworkTest, ConcurrentDownloadsToOneDestinationKeepTheirTemporaryFilesApart) {
+    const auto destination = folder / "same.mkv";
+    write_file(destination, "old");
+    std::vector<Task<std::expected<void, NetworkError>>> downloads;
+    downloads.push_back(client->download_to_file(web.url("/gated/a"), destination));
+    downloads.push_back(client->download_to_file(web.url("/gated/b"), destination));
+    auto results = run(gather(std::move(downloads)));
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto& result : results) EXPECT_TRUE(result) << fmt_network_error(result.error());
+    const std::string held = read_file(destination);
+    EXPECT_TRUE(held == kBodyA || held == kBodyB) << held.size() << " bytes, starting " << held.substr(0, 8);
+    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"same.mkv"});
+}
+
+TEST_F(NetworkTest, CancelledDownloadLeavesTheDestinationAsItWas) {
+    auto options = quick_options();
+    options.download_stall_time = 30s;
+    auto own = HttpClient::create(options);
+    ASSERT_TRUE(own);
+    auto hung_up = std::make_shared<Event>();
+    RawServer stalling([hung_up](int fd, const std::string&, const std::atomic<bool>& stop) {
+        if (!RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'z')))
+            return;
+        RawServer::hold(fd, stop);
+        if (!stop) hung_up->fire();
+    });
+    const auto destination = folder / "a.mkv";
+    write_file(destination, "old");
+    auto receiving = std::make_shared<Event>();
+    DownloadProgress progress = [receiving](std::uint64_t, std::optional<std::uint64_t>) {
+        receiving->fire();
+        return true;
+    };
+    auto delivered = std::make_shared<std::promise<TaskOutcome<std::expected<void, NetworkError>>>>();
+    auto outcome = delivered->get_future();
+    CancelSource cancel;
+    runtime->handle().spawn_then<std::expected<void, NetworkError>>(
+        (*own)->download_to_file(stalling.url("/doc"), destination, std::move(progress)), cancel,
+        [delivered](TaskOutcome<std::expected<void, NetworkError>> result) { delivered->set_value(std::move(result)); });
+    ASSERT_TRUE(receiving->wait(5s)); // the temporary file is being written
+    EXPECT_EQ(folder_entries(folder).size(), 2u);
+    cancel.cancel();
+    ASSERT_EQ(outcome.wait_for(2s), std::future_status::ready);
+    auto result = outcome.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, TaskFailure::Kind::Cancelled);
+    ASSERT_TRUE(hung_up->wait(2s));
+    // Once the client has answered another request, it has let go of the cancelled one.
+    auto after = run((*own)->fetch_bytes(web.url("/file/doc")));
+    EXPECT_TRUE(after) << fmt_network_error(after.error());
+    EXPECT_EQ(read_file(destination), "old");
+    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"a.mkv"});
+    (*own)->shutdown();
 }
 
 TEST_F(NetworkTest, StalledDownloadTimesOut) {

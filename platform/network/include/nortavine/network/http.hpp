@@ -147,9 +147,31 @@ struct HttpClientOptions {
 };
 
 // The temporary file a download of `destination` is written to before it is renamed into
-// place: the whole file name with ".part" added (a.mkv -> a.mkv.part), so every destination
-// has its own.
-std::filesystem::path download_temporary_path(const std::filesystem::path& destination);
+// place: beside it, the whole file name with the download's own token and ".part" added
+// (a.mkv -> a.mkv.<token>.part). Each download picks a fresh random token and creates its
+// file exclusively, so two downloads of one destination never share a temporary file.
+std::filesystem::path download_temporary_path(const std::filesystem::path& destination, std::string_view token);
+
+// ---------------------------------------------------------------------------------------
+// Redirects
+//
+// The client follows redirects itself (301, 302 and 303 turn a POST into a GET, 303 turns
+// every method but HEAD into one; 307 and 308 keep the method and body), at most
+// `max_redirects` of them, all within the one total time-out. The request's own headers go
+// along only to the same origin; to another origin only Accept, Accept-Language,
+// Content-Language and Content-Type do, so API keys and Authorization stay with the host they
+// were meant for.
+
+// Where a redirect leads.
+struct RedirectTarget {
+    std::string url;          // absolute, as it will be requested
+    bool same_origin = false; // same scheme, host and port as the address redirected from
+};
+
+// Reads a Location header (absolute or relative) against the absolute address `from`. Refused
+// with Connect, whose text never carries either address: a location that cannot be read, one
+// that is not http or https, and one from https to http.
+std::expected<RedirectTarget, NetworkError> resolve_redirect(std::string_view from, std::string_view location);
 
 namespace detail {
 class HttpClientCore;
