@@ -7,12 +7,13 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/passwords/argon2.hpp"
 #include "nortavine/passwords/random.hpp"
-#include "nortavine/storage/storage.hpp"
+#include "nortavine/storage/module_store.hpp"
 #include "nortavine/system/credential_store.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr std::string_view kRememberEntry = "accounts.remember";
 constexpr std::string_view kWrongPasswordText = "That password isn't right.";
+constexpr std::string_view kSignedOutMeanwhileText = "You signed out before the sign-in finished.";
+constexpr std::string_view kSignedInMeanwhileText = "Another sign-in started before this one finished.";
 
 ServiceError identity_unavailable() { return make_service_error(ServiceErrorKind::Failed, "Identity is unavailable."); }
 
@@ -108,10 +111,8 @@ private:
 
 class Service final : public AccountsService, public std::enable_shared_from_this<Service> {
 public:
-    Service(std::filesystem::path path, std::shared_ptr<CapabilityReader> reader, RuntimeHandle runtime,
-            std::shared_ptr<CredentialStore> credentials)
-        : path_(std::move(path)), reader_(std::move(reader)), runtime_(std::move(runtime)),
-          credentials_(std::move(credentials)) {}
+    Service(ModuleStore store, std::shared_ptr<CapabilityReader> reader, std::shared_ptr<CredentialStore> credentials)
+        : store_(std::move(store)), reader_(std::move(reader)), credentials_(std::move(credentials)) {}
 
     Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override;
     Task<ServiceResult<AccountSummary>> create_account(std::string name, std::optional<std::string> password) override;
@@ -127,13 +128,6 @@ public:
     void stop() { forgetting_.join_all(); }
 
 private:
-    // Database work on the blocking pool, on a connection of its own. Callers build the work
-    // as a named local and move it in (g++ 12 mis-compiles lambdas inside a co_await operand).
-    template <class Work>
-    auto database(Work work) const {
-        return run_database_task(runtime_, path_, account_migrations(), std::move(work));
-    }
-
     std::shared_ptr<IdentityService> require_identity_service() const {
         auto found = require_service(*reader_, capability_identity());
         return found ? *found : nullptr;
@@ -143,21 +137,41 @@ private:
         return identity ? identity->current_identity().account_id() : std::nullopt;
     }
 
+    // Every sign-in and sign-out takes a ticket when it begins, and only the latest one may
+    // still change the identity, the lock and the remembered sign-in when it ends: a sign-out
+    // during a sign-in's password check or remember step is never undone, whatever the
+    // identity was before (signing out while nobody is signed in changes no state, so the
+    // state alone cannot tell). The lowest bit says whether the latest was a sign-out.
+    std::uint64_t take_ticket(bool sign_out) {
+        auto current = intents_.load();
+        std::uint64_t next = 0;
+        do {
+            next = (((current >> 1) + 1) << 1) | (sign_out ? 1u : 0u);
+        } while (!intents_.compare_exchange_weak(current, next));
+        return next;
+    }
+    bool is_latest(std::uint64_t ticket) const { return intents_.load() == ticket; }
+    bool latest_is_sign_out() const { return (intents_.load() & 1u) != 0; }
+    // What a sign-in that lost to a later sign-in or sign-out answers.
+    ServiceError superseded() const {
+        return make_request_error(std::string(latest_is_sign_out() ? kSignedOutMeanwhileText : kSignedInMeanwhileText));
+    }
+
     Task<ServiceResult<std::optional<MasterRow>>> master_row() const;
-    Task<void> remember_master(AccountId id);
+    Task<void> remember_master(AccountId id, std::uint64_t ticket);
     Task<bool> check_remember_token(std::string stored_hash) const;
 
-    std::filesystem::path path_;
+    ModuleStore store_; // global/accounts.sqlite
     std::shared_ptr<CapabilityReader> reader_;
-    RuntimeHandle runtime_;
     std::shared_ptr<CredentialStore> credentials_;
     std::atomic<bool> unlocked_{false};
+    std::atomic<std::uint64_t> intents_{0};
     ForgetWorkers forgetting_;
 };
 
 Task<ServiceResult<std::optional<MasterRow>>> Service::master_row() const {
     auto work = [](Database& db) { return read_master(db); };
-    auto master = co_await database(std::move(work));
+    auto master = co_await store_.global(std::move(work));
     if (!master) co_return std::unexpected(storage_error_for_user(std::move(master.error())));
     co_return std::move(*master);
 }
@@ -165,7 +179,7 @@ Task<ServiceResult<std::optional<MasterRow>>> Service::master_row() const {
 Task<ServiceOutcome<std::vector<AccountSummary>>> Service::list_accounts() {
     auto self = shared_from_this();
     auto work = [](Database& db) { return list_account_rows(db); };
-    auto rows = co_await database(std::move(work));
+    auto rows = co_await store_.global(std::move(work));
     if (!rows) co_return storage_error_for_user(std::move(rows.error()));
     if (rows->empty()) co_return ServiceOutcome<std::vector<AccountSummary>>::empty();
     co_return std::move(*rows);
@@ -197,7 +211,7 @@ Task<ServiceResult<AccountSummary>> Service::create_account(std::string name, st
     auto work = [&id = *id, &name = *valid, &password, &rules](Database& db) {
         return insert_account(db, id, name, password, rules);
     };
-    auto inserted = co_await database(std::move(work));
+    auto inserted = co_await store_.global(std::move(work));
     if (!inserted) co_return std::unexpected(storage_error_for_user(std::move(inserted.error())));
     if (!*inserted) co_return std::unexpected(inserted->error());
     co_return AccountSummary{*id, std::move(*valid), std::move(avatar), password.has_value(), **inserted};
@@ -215,54 +229,90 @@ Task<ServiceResult<void>> Service::delete_account(AccountId id) {
             co_return std::unexpected(make_request_error(std::string(kMasterOnlyText)));
     }
     auto work = [id](Database& db) { return delete_user_account(db, id); };
-    auto deleted = co_await database(std::move(work));
+    auto deleted = co_await store_.global(std::move(work));
     if (!deleted) co_return std::unexpected(storage_error_for_user(std::move(deleted.error())));
     if (*deleted == 0) co_return std::unexpected(make_request_error("The master account can't be deleted."));
-    if (auto identity = require_identity_service())
-        if (identity->current_identity().account_id() == id) identity->set_identity(IdentityState::anonymous());
+    // The deleted account is signed out, whatever profile it is in by now.
+    if (auto identity = require_identity_service()) {
+        for (;;) {
+            auto current = identity->current_identity();
+            if (current.account_id() != id) break;
+            if (identity->compare_and_set_identity(current, IdentityState::anonymous())) break;
+        }
+    }
     co_return ServiceResult<void>{};
 }
 
 Task<ServiceResult<void>> Service::sign_in_account(AccountId id, std::optional<std::string> password) {
     auto self = shared_from_this();
-    auto work = [forgetting = &forgetting_, id, &password](Database& db) {
+    const std::uint64_t ticket = take_ticket(false);
+    std::function<bool()> still_current = [this, ticket] { return is_latest(ticket); };
+    auto work = [forgetting = &forgetting_, id, &password, &still_current](Database& db) {
         forgetting->wait_idle();
-        return record_sign_in(db, id, password);
+        return record_sign_in(db, id, password, still_current);
     };
-    auto recorded = co_await database(std::move(work));
+    auto recorded = co_await store_.global(std::move(work));
     if (!recorded) co_return std::unexpected(storage_error_for_user(std::move(recorded.error())));
-    if (!*recorded) co_return std::unexpected(make_request_error(std::string(kWrongPasswordText)));
+    if (recorded->check == SignInCheck::Refused)
+        co_return std::unexpected(make_request_error(std::string(kWrongPasswordText)));
+    if (recorded->check == SignInCheck::Superseded) co_return std::unexpected(superseded());
     auto identity = require_identity_service();
     if (!identity) co_return std::unexpected(identity_unavailable());
 
-    bool master = (*recorded)->master;
-    unlocked_.exchange(master);
-    if (master) co_await remember_master(id);
-    identity->set_identity(IdentityState::account(id));
+    const bool master = recorded->auth.master;
+    if (master) co_await remember_master(id, ticket);
+    // The lock follows the account in the same step as the identity: a master sign-in unlocks
+    // the settings, a user sign-in locks them, and a sign-out after this ticket wins over both.
+    auto decide = [this, ticket, master](const IdentityState&) {
+        if (!is_latest(ticket)) return false;
+        unlocked_.exchange(master);
+        return true;
+    };
+    if (!identity->set_identity_if(decide, IdentityState::account(id))) co_return std::unexpected(superseded());
     co_return ServiceResult<void>{};
 }
 
 // Remembers a master sign-in on this device: a new random token in the credential store and
-// its hash in the database. Any failure just leaves the sign-in unremembered.
-Task<void> Service::remember_master(AccountId id) {
+// its hash in the database. Any failure just leaves the sign-in unremembered; so does a later
+// sign-in or sign-out, which decides what is remembered instead.
+Task<void> Service::remember_master(AccountId id, std::uint64_t ticket) {
     if (!credentials_) co_return;
     auto first = random_uuid_v4();
     auto second = random_uuid_v4();
     if (!first || !second) co_return;
     std::string token = uuid_hex(*first) + uuid_hex(*second);
-    auto work = [&credentials = credentials_, &token, id](Database& db) {
+    std::function<bool()> still_current = [this, ticket] { return is_latest(ticket); };
+    auto work = [this, &token, id, &still_current](Database& db) -> std::expected<void, StorageError> {
+        if (!still_current()) return {};
         auto hash = hash_password(token);
-        if (!hash) return std::expected<void, StorageError>{};
-        if (!credentials->write(kRememberEntry, token)) return std::expected<void, StorageError>{};
-        return write_remember_value(db, fmt_account_id(id) + " " + *hash);
+        if (!hash) return {};
+        if (!credentials_->write(kRememberEntry, token)) return {};
+        std::string value = fmt_account_id(id);
+        value += ' ';
+        value += *hash;
+        auto written = write_remember_value(db, value, still_current);
+        // A sign-out while the token was written may have removed the entry before we wrote it:
+        // the token must not outlive the sign-out.
+        if (!(written && *written) && latest_is_sign_out()) (void)credentials_->remove(kRememberEntry);
+        if (!written) return std::unexpected(written.error());
+        return {};
     };
-    co_await database(std::move(work));
+    co_await store_.global(std::move(work));
 }
 
 void Service::sign_out_account() {
     unlocked_.exchange(false);
-    if (auto identity = require_identity_service()) identity->set_identity(IdentityState::anonymous());
-    forgetting_.start(path_, credentials_);
+    const std::uint64_t ticket = take_ticket(true);
+    if (auto identity = require_identity_service()) {
+        // Only a sign-in begun after this sign-out (from another thread) may keep its own state.
+        auto decide = [this, ticket](const IdentityState&) {
+            if (!is_latest(ticket)) return false;
+            unlocked_.exchange(false);
+            return true;
+        };
+        identity->set_identity_if(decide, IdentityState::anonymous());
+    }
+    forgetting_.start(store_.global_path(), credentials_);
 }
 
 Task<ServiceResult<void>> Service::unlock_settings(std::string password) {
@@ -273,7 +323,7 @@ Task<ServiceResult<void>> Service::unlock_settings(std::string password) {
         if (!*master || !(*master)->password_hash) return false;
         return verify_password(password, *(*master)->password_hash);
     };
-    auto verified = co_await database(std::move(work));
+    auto verified = co_await store_.global(std::move(work));
     if (!verified) co_return std::unexpected(storage_error_for_user(std::move(verified.error())));
     if (!*verified) co_return std::unexpected(make_request_error(std::string(kWrongPasswordText)));
     unlocked_.exchange(true);
@@ -301,7 +351,7 @@ Task<ServiceResult<AccountSummary>> Service::edit_account(AccountId id, std::str
     if (!valid) co_return std::unexpected(valid.error());
     if (!is_account_avatar(avatar)) co_return std::unexpected(make_request_error("Choose one of the icons."));
     auto work = [id, &name = *valid, &avatar](Database& db) { return update_account(db, id, name, avatar); };
-    auto updated = co_await database(std::move(work));
+    auto updated = co_await store_.global(std::move(work));
     if (!updated) co_return std::unexpected(storage_error_for_user(std::move(updated.error())));
     if (!*updated) co_return std::unexpected(updated->error());
     co_return AccountSummary{id, std::move(*valid), std::move(avatar), (*updated)->has_password, (*updated)->master};
@@ -314,13 +364,15 @@ Task<bool> Service::check_remember_token(std::string stored_hash) const {
         if (!token || !*token) return false;
         return verify_password(**token, stored_hash);
     };
-    auto checked = co_await runtime_.run_blocking(std::move(work));
+    auto checked = co_await store_.runtime().run_blocking(std::move(work));
     co_return checked&&* checked;
 }
 
 Task<void> Service::restore_remembered_account(std::shared_ptr<Service> self) {
+    // Any sign-in or sign-out the user begins from here on wins over this task.
+    const std::uint64_t seen = self->intents_.load();
     auto work = [](Database& db) { return read_remembered_sign_in(db); };
-    auto remembered = co_await self->database(std::move(work));
+    auto remembered = co_await self->store_.global(std::move(work));
     if (!remembered || !*remembered) co_return;
     auto identity = self->require_identity_service();
     if (!identity) co_return;
@@ -329,7 +381,10 @@ Task<void> Service::restore_remembered_account(std::shared_ptr<Service> self) {
 
     RememberedSignIn& account = **remembered;
     if (!account.password_hash) {
-        identity->set_identity(IdentityState::account(account.id));
+        auto decide = [&self, seen](const IdentityState& current) {
+            return current.is_anonymous() && self->is_latest(seen);
+        };
+        identity->set_identity_if(decide, IdentityState::account(account.id));
         co_return;
     }
     if (!account.master || !account.remember) co_return;
@@ -339,10 +394,13 @@ Task<void> Service::restore_remembered_account(std::shared_ptr<Service> self) {
     if (!remembered_id || *remembered_id != account.id) co_return;
     std::string stored_hash = account.remember->substr(space + 1);
     if (!co_await self->check_remember_token(std::move(stored_hash))) co_return;
-    // The check takes a moment; somebody may have signed in meanwhile.
-    if (!identity->current_identity().is_anonymous()) co_return;
-    self->unlocked_.exchange(true);
-    identity->set_identity(IdentityState::account(account.id));
+    // The check takes a moment: somebody may have signed in or out meanwhile.
+    auto decide = [&self, seen](const IdentityState& current) {
+        if (!current.is_anonymous() || !self->is_latest(seen)) return false;
+        self->unlocked_.exchange(true);
+        return true;
+    };
+    identity->set_identity_if(decide, IdentityState::account(account.id));
 }
 
 class AccountsModule final : public Module {
@@ -350,9 +408,9 @@ public:
     explicit AccountsModule(std::shared_ptr<CredentialStore> credentials) : credentials_(std::move(credentials)) {}
 
     std::expected<void, std::string> register_module(ModuleContext& context) override {
-        auto path = global_database_path(context.storage_location());
         auto spawner = context.spawner();
-        service_ = std::make_shared<Service>(std::move(path), context.capabilities(), spawner->runtime(), credentials_);
+        ModuleStore store(spawner->runtime(), context.storage_location(), account_migrations());
+        service_ = std::make_shared<Service>(std::move(store), context.capabilities(), credentials_);
         spawner->spawn(Service::restore_remembered_account(service_));
         return context.provide(capability_accounts(), service_);
     }

@@ -207,20 +207,36 @@ std::expected<std::int64_t, StorageError> delete_user_account(Database& db, cons
     return db.changes();
 }
 
-std::expected<std::optional<AccountAuth>, StorageError> record_sign_in(Database& db, const AccountId& id,
-                                                                       const std::optional<std::string>& password) {
+std::expected<SignInRecord, StorageError> record_sign_in(Database& db, const AccountId& id,
+                                                         const std::optional<std::string>& password,
+                                                         const std::function<bool()>& still_current) {
     auto auth = read_account_auth(db, id);
     if (!auth) return std::unexpected(auth.error());
-    if (!*auth) return std::optional<AccountAuth>();
+    if (!*auth) return SignInRecord{};
+    // The slow password check runs before the write lock is taken.
     if ((*auth)->password_hash && !(password && verify_password(*password, *(*auth)->password_hash)))
-        return std::optional<AccountAuth>();
+        return SignInRecord{};
+    SignInRecord record{SignInCheck::Recorded, std::move(**auth)};
+    auto tx = db.transaction(TransactionMode::Immediate);
+    if (!tx) return std::unexpected(tx.error());
+    if (!still_current()) {
+        record.check = SignInCheck::Superseded;
+        return record;
+    }
     if (auto written = write_state(db, kLastAccountKey, fmt_account_id(id)); !written)
         return std::unexpected(written.error());
-    return *auth;
+    if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+    return record;
 }
 
-std::expected<void, StorageError> write_remember_value(Database& db, const std::string& value) {
-    return write_state(db, kRememberKey, value);
+std::expected<bool, StorageError> write_remember_value(Database& db, const std::string& value,
+                                                       const std::function<bool()>& still_current) {
+    auto tx = db.transaction(TransactionMode::Immediate);
+    if (!tx) return std::unexpected(tx.error());
+    if (!still_current()) return false;
+    if (auto written = write_state(db, kRememberKey, value); !written) return std::unexpected(written.error());
+    if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+    return true;
 }
 
 std::expected<std::optional<RememberedSignIn>, StorageError> read_remembered_sign_in(Database& db) {

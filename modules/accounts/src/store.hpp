@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,12 +76,28 @@ update_account(Database& db, const AccountId& id, const std::string& name, const
 
 std::expected<std::int64_t, StorageError> delete_user_account(Database& db, const AccountId& id);
 
-// Checks the password where the account has one and records the sign-in as last_account.
-// nullopt: refused (no such account, or a wrong or missing password).
-std::expected<std::optional<AccountAuth>, StorageError> record_sign_in(Database& db, const AccountId& id,
-                                                                       const std::optional<std::string>& password);
+// What a sign-in attempt came to in the database.
+enum class SignInCheck : std::uint8_t {
+    Refused,    // no such account, or a wrong or missing password
+    Superseded, // accepted, but `still_current` said a later sign-in or sign-out decides
+    Recorded,   // accepted and recorded as last_account
+};
+struct SignInRecord {
+    SignInCheck check = SignInCheck::Refused;
+    AccountAuth auth;
+};
 
-std::expected<void, StorageError> write_remember_value(Database& db, const std::string& value);
+// Checks the password where the account has one and records the sign-in as last_account.
+// `still_current` is asked inside the write transaction, so a sign-out that takes its turn
+// after the answer also deletes after the write.
+std::expected<SignInRecord, StorageError> record_sign_in(Database& db, const AccountId& id,
+                                                         const std::optional<std::string>& password,
+                                                         const std::function<bool()>& still_current);
+
+// Writes the remember row when `still_current` (asked inside the write transaction) agrees;
+// answers whether it wrote.
+std::expected<bool, StorageError> write_remember_value(Database& db, const std::string& value,
+                                                       const std::function<bool()>& still_current);
 
 struct RememberedSignIn {
     AccountId id;

@@ -17,11 +17,17 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <latch>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
 namespace nortavine {
+
+// Identities read as text in failure messages.
+void PrintTo(const IdentityState& identity, std::ostream* out) { *out << identity_cache_text(identity); }
+
 namespace {
 
 using ::testing::MatchesRegex;
@@ -32,16 +38,27 @@ T run(ModuleHost& host, Task<T> task) {
     return wait_for_task(host.runtime(), std::move(task));
 }
 
-// The credential store of the desktop, whose writes can be made to fail.
+// Holds up one call until the test lets it go.
+struct Hold {
+    std::latch entered{1};
+    std::latch release{1};
+};
+
+// The credential store of the desktop, whose writes can be made to fail, and whose next read
+// or write can be held up.
 class TestCredentialStore final : public CredentialStore {
 public:
     std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override {
+        wait_if_held(read_hold_);
         return memory_.read(name);
     }
     std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override {
+        wait_if_held(write_hold_);
         if (fail_writes) return std::unexpected(CredentialError{"writes are off"});
         return memory_.write(name, secret);
     }
+    std::shared_ptr<Hold> hold_next_read() { return hold(read_hold_); }
+    std::shared_ptr<Hold> hold_next_write() { return hold(write_hold_); }
     std::expected<void, CredentialError> remove(std::string_view name) override { return memory_.remove(name); }
     std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override {
         return memory_.list(prefix);
@@ -51,7 +68,26 @@ public:
     std::atomic<bool> fail_writes{false};
 
 private:
+    std::shared_ptr<Hold> hold(std::shared_ptr<Hold>& slot) {
+        std::lock_guard guard(lock_);
+        slot = std::make_shared<Hold>();
+        return slot;
+    }
+    void wait_if_held(std::shared_ptr<Hold>& slot) {
+        std::shared_ptr<Hold> taken;
+        {
+            std::lock_guard guard(lock_);
+            taken.swap(slot);
+        }
+        if (!taken) return;
+        taken->entered.count_down();
+        taken->release.wait();
+    }
+
     MemoryCredentialStore memory_;
+    std::mutex lock_;
+    std::shared_ptr<Hold> read_hold_;
+    std::shared_ptr<Hold> write_hold_;
 };
 
 // Direct access to the accounts database, for arranging and inspecting rows.
@@ -142,6 +178,29 @@ protected:
     }
     ServiceResult<void> sign_in(AccountId id, std::optional<std::string> password = std::nullopt) {
         return run(*host_, accounts_->sign_in_account(id, std::move(password)));
+    }
+    // Starts a sign-in on the runtime and returns once it has begun (taken its first step on the
+    // worker): with one worker, a round trip queued after it runs after that step.
+    std::future<ServiceResult<void>> start_sign_in(AccountId id, std::optional<std::string> password = std::nullopt) {
+        auto done = std::make_shared<std::promise<ServiceResult<void>>>();
+        auto result = done->get_future();
+        auto deliver = [done](TaskOutcome<ServiceResult<void>> outcome) {
+            if (outcome) done->set_value(std::move(*outcome));
+            else done->set_value(std::unexpected(ServiceError{outcome.error().text}));
+        };
+        auto task = accounts_->sign_in_account(id, std::move(password));
+        host_->runtime().spawn_then<ServiceResult<void>>(std::move(task), CancelSource(), std::move(deliver));
+        auto nothing = []() -> Task<void> { co_return; };
+        run(*host_, nothing());
+        return result;
+    }
+    // Records every identity change from now on.
+    std::shared_ptr<std::vector<IdentityState>> record_changes() {
+        auto seen = std::make_shared<std::vector<IdentityState>>();
+        host_->event_bus()->subscribe([seen](const HostEvent& event) {
+            if (auto* changed = std::get_if<IdentityChanged>(&event)) seen->push_back(changed->identity);
+        });
+        return seen;
     }
     ServiceResult<void> unlock(std::string password) { return run(*host_, accounts_->unlock_settings(password)); }
     bool unlocked() { return run(*host_, accounts_->settings_unlocked()); }
@@ -516,6 +575,13 @@ TEST_F(AccountsTest, AMissingOrForeignProofRestoresNobody) {
              RawDatabase(database_path())
                  .exec("UPDATE state SET value = '" + fmt_account_id(bob.id) + " " + hash + "' WHERE key = 'remember'");
          }},
+        {"remember holds a hash that would take forever to check",
+         [&] {
+             RawDatabase(database_path())
+                 .exec("UPDATE state SET value = '" + fmt_account_id(anna.id) +
+                       " $argon2id$v=19$m=2097152,t=4294967295,p=1$" + hash.substr(hash.size() - 66) +
+                       "' WHERE key = 'remember'");
+         }},
         {"remember without a space",
          [&] { RawDatabase(database_path()).exec("UPDATE state SET value = 'x' WHERE key = 'remember'"); }},
         {"last account is no id",
@@ -549,6 +615,93 @@ TEST_F(AccountsTest, AnUnwritableCredentialStoreOnlyLosesTheRestore) {
     EXPECT_FALSE(RawDatabase(database_path()).text("SELECT value FROM state WHERE key = 'remember'"));
     restart();
     EXPECT_TRUE(identity().is_anonymous());
+}
+
+// ---------------------------------------------------------------- sign-ins and sign-outs that overlap
+
+// Whatever begins while a master sign-in remembers itself decides: a sign-out is never undone
+// and leaves nothing remembered, a later sign-in keeps its account (and the settings locked).
+TEST_F(AccountsTest, WhatBeginsDuringTheRememberStepWins) {
+    auto [anna, bob] = household();
+    const std::string signed_out = "You signed out before the sign-in finished.";
+    const std::string signed_in = "Another sign-in started before this one finished.";
+    struct Case {
+        const char* what;
+        bool bob_before;    // bob is signed in when anna's sign-in begins
+        bool bob_meanwhile; // otherwise somebody signs out meanwhile
+        std::string refusal;
+        IdentityState after;
+    };
+    const Case cases[] = {
+        {"sign-out while nobody was signed in", false, false, signed_out, IdentityState::anonymous()},
+        {"sign-out while bob was signed in", true, false, signed_out, IdentityState::anonymous()},
+        {"bob signs in meanwhile", false, true, signed_in, IdentityState::account(bob.id)},
+    };
+    for (const auto& c : cases) {
+        if (c.bob_before) {
+            ASSERT_TRUE(sign_in(bob.id).has_value()) << c.what;
+        }
+        auto hold = credentials_->hold_next_write();
+        auto anna_signing_in = start_sign_in(anna.id, "hunter2");
+        hold->entered.wait(); // the token is being written
+        std::future<ServiceResult<void>> bob_signing_in;
+        if (c.bob_meanwhile) bob_signing_in = start_sign_in(bob.id);
+        else accounts_->sign_out_account();
+        hold->release.count_down();
+
+        auto result = anna_signing_in.get();
+        ASSERT_FALSE(result.has_value()) << c.what;
+        EXPECT_EQ(result.error(), make_request_error(c.refusal)) << c.what;
+        if (c.bob_meanwhile) {
+            EXPECT_TRUE(bob_signing_in.get().has_value()) << c.what;
+        }
+        EXPECT_EQ(identity(), c.after) << c.what;
+        EXPECT_FALSE(unlocked()) << c.what;
+        EXPECT_FALSE(RawDatabase(database_path()).text("SELECT value FROM state WHERE key = 'remember'")) << c.what;
+        if (!c.bob_meanwhile) {
+            EXPECT_FALSE(credentials_->entry()) << c.what;
+        }
+        restart();
+        EXPECT_EQ(identity(), c.after) << c.what;
+        EXPECT_FALSE(unlocked()) << c.what;
+        accounts_->sign_out_account();
+    }
+}
+
+// The start-up task restores the master only when the user has neither signed in nor out
+// since start-up, also when the user's sign-in has not finished yet.
+TEST_F(AccountsTest, TheStartUpRestoreGivesWayToTheUser) {
+    auto [anna, bob] = household();
+    struct Case {
+        const char* what;
+        bool then_sign_out;
+        IdentityState after;
+        std::vector<IdentityState> changes;
+    };
+    const Case cases[] = {
+        {"bob signs in", false, IdentityState::account(bob.id), {IdentityState::account(bob.id)}},
+        {"bob signs in, then somebody signs out", true, IdentityState::anonymous(), {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sign_in(anna.id, "hunter2").has_value()) << c.what;
+        settle();
+        stop();
+        auto hold = credentials_->hold_next_read();
+        start();
+        auto changes = record_changes();
+        hold->entered.wait(); // the start-up task is checking the remembered token
+        auto bob_signing_in = start_sign_in(bob.id);
+        if (c.then_sign_out) accounts_->sign_out_account();
+        hold->release.count_down();
+        // One worker, one blocking thread: the start-up task has ended before bob's sign-in does.
+        auto result = bob_signing_in.get();
+        EXPECT_EQ(result.has_value(), !c.then_sign_out) << c.what;
+        EXPECT_EQ(identity(), c.after) << c.what;
+        EXPECT_FALSE(unlocked()) << c.what;
+        EXPECT_EQ(*changes, c.changes) << c.what;
+        restart();
+        EXPECT_EQ(identity(), c.after) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------- migrations

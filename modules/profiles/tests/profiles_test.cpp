@@ -18,6 +18,10 @@
 #include <mutex>
 
 namespace nortavine {
+
+// Identities read as text in failure messages.
+void PrintTo(const IdentityState& identity, std::ostream* out) { *out << identity_cache_text(identity); }
+
 namespace {
 
 // Runs a service operation on the host's runtime and waits for its result.
