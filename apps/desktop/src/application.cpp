@@ -1,5 +1,7 @@
 #include "application.hpp"
 
+#include "controller.hpp"
+
 #include "nortavine/log/log.hpp"
 #include "nortavine/modules/accounts.hpp"
 #include "nortavine/modules/catalogs.hpp"
@@ -16,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -66,11 +69,24 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
     {
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/ui/Shell.qml")));
-        if (engine.rootObjects().isEmpty()) {
+        auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!root) {
             host->reset();
             return fail_start("the root window could not be created");
         }
+        auto controller = std::make_unique<Controller>(root, &engine, std::move(*host), composition);
+        controller->bind_root_signals();
+        controller->apply_settings_and_load();
+        QPointer<Controller> weak(controller.get());
+        QTimer::singleShot(300, controller.get(), [weak] {
+            if (!weak || !weak->root()) return;
+            if (!weak->full_screen_mode()) weak->root()->showMaximized();
+            weak->root()->requestActivate();
+            weak->focus_initial();
+        });
         code = QGuiApplication::exec() == 0 ? 0 : 1;
+        // The controller (and with it the module host) goes before the window.
+        controller.reset();
     }
     host->reset();
     shutdown_shared_http_client();

@@ -1,0 +1,415 @@
+#include "controller.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
+#include "nortavine/contracts/services/preferences.hpp"
+#include "nortavine/log/log.hpp"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <utility>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr log::Logger kLog("shell");
+
+constexpr int kNoticeMilliseconds = static_cast<int>(kNoticeLifetime.count());
+constexpr const char* kGuestLabel = "Guest \u00B7 Sign in";
+
+ModuleStatus status_of(UnavailableReason reason) { return static_cast<ModuleStatus>(reason); }
+
+// One appearance preference, read in the background; absent and failed both give none.
+Task<std::optional<std::string>> read_preference(std::shared_ptr<PreferencesService> preferences,
+                                                 IdentityState identity, std::string key) {
+    auto value = co_await preferences->get_preference(std::move(identity), std::move(key));
+    if (!value.is_ready()) co_return std::nullopt;
+    co_return value.value();
+}
+
+// The signed-in account's name, or none.
+Task<std::optional<std::string>> account_name(std::shared_ptr<AccountsService> accounts, AccountId id) {
+    auto listed = co_await accounts->list_accounts();
+    if (!listed.is_ready()) co_return std::nullopt;
+    for (const auto& account : listed.value())
+        if (account.id == id) co_return account.name;
+    co_return std::nullopt;
+}
+
+} // namespace
+
+Controller::Controller(QQuickWindow* root, QQmlEngine* engine, std::unique_ptr<ModuleHost> host,
+                       std::span<const CompositionEntry> composition)
+    : root_(root), engine_(engine), host_(std::move(host)), composition_(composition),
+      ui_thread_(std::this_thread::get_id()) {}
+
+Controller::~Controller() {
+    // Work still running for this controller stops; its results would find nobody.
+    cancel_.cancel();
+}
+
+// ---------------------------------------------------------------- the root window
+
+bool Controller::ui_ready() const { return std::this_thread::get_id() == ui_thread_ && root_; }
+
+void Controller::set_root(const char* name, const QVariant& value) {
+    if (!ui_ready()) return;
+    if (!root_->setProperty(name, value)) kLog.debug("the root window has no property {}", name);
+}
+
+QVariant Controller::root_value(const char* name) const {
+    if (!ui_ready()) return {};
+    return root_->property(name);
+}
+
+QObject* Controller::global(const char* name) const {
+    if (!engine_) return nullptr;
+    const int type = qmlTypeId("Nortavine", 1, 0, name);
+    if (type < 0) return nullptr;
+    return engine_->singletonInstance<QObject*>(type);
+}
+
+void Controller::post_to_ui(std::function<void()> step) {
+    QPointer<Controller> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, step = std::move(step)] {
+            if (self && self->ui_ready()) step();
+        },
+        Qt::QueuedConnection);
+}
+
+void Controller::bind_root_signals() {
+    if (!root_) return;
+    struct Binding {
+        const char* signal;
+        const char* slot;
+    };
+    // Signals the frame answers; the screens that raise the others come with their own work.
+    static const Binding kBindings[] = {
+        {SIGNAL(remoteKey(QString, bool)), SLOT(on_remote_key(QString, bool))},
+        {SIGNAL(goBack()), SLOT(on_go_back())},
+        {SIGNAL(moveFocus(QString, int)), SLOT(on_move_focus(QString, int))},
+        {SIGNAL(openPage(QString)), SLOT(on_open_page(QString))},
+        {SIGNAL(setFullscreen(bool)), SLOT(on_set_fullscreen(bool))},
+        {SIGNAL(focusCurrentLater()), SLOT(on_focus_current_later())},
+        {SIGNAL(focusNavigation()), SLOT(on_focus_navigation())},
+        {SIGNAL(retryRoute()), SLOT(on_retry_route())},
+        {SIGNAL(reloadCurrentPage(int)), SLOT(on_reload_current_page(int))},
+    };
+    for (const auto& binding : kBindings) {
+        const QByteArray signature = QMetaObject::normalizedSignature(binding.signal + 1);
+        if (root_->metaObject()->indexOfSignal(signature.constData()) < 0) {
+            kLog.warning("the root window has no signal {}", signature.constData());
+            continue;
+        }
+        QObject::connect(root_, binding.signal, this, binding.slot);
+    }
+}
+
+// ---------------------------------------------------------------- notices
+
+void Controller::show_notice(const QString& text) {
+    if (!ui_ready()) return;
+    const std::uint64_t generation = notices_.show(text.toStdString());
+    set_root("noticeText", text);
+    QPointer<Controller> self(this);
+    QTimer::singleShot(kNoticeMilliseconds, this, [self, generation] {
+        if (self && self->notices_.clear_if_current(generation)) self->set_root("noticeText", QString());
+    });
+}
+
+// ---------------------------------------------------------------- navigation commands
+
+bool Controller::text_entry_open() const {
+    QObject* entry = global("TextEntry");
+    return entry && entry->property("open").toBool();
+}
+
+void Controller::send_key(int qt_key, const QString& text) {
+    if (!ui_ready()) return;
+    // Delivered from a zero-delay timer, as a press and a release, so that a command dispatched
+    // from inside a key handler reaches the window after that handler has returned.
+    QPointer<QQuickWindow> window = root_;
+    QTimer::singleShot(0, this, [window, qt_key, text] {
+        if (!window) return;
+        QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window, &release);
+    });
+}
+
+void Controller::dispatch_navigation_command(NavigationCommand command) {
+    if (!ui_ready()) return;
+    emit navigationCommandDispatched(static_cast<int>(command));
+    const bool typing = text_entry_open();
+    const bool player = route().kind == Route::Kind::Player;
+    switch (command) {
+    case NavigationCommand::MoveUp: send_key(Qt::Key_Up, {}); break;
+    case NavigationCommand::MoveDown: send_key(Qt::Key_Down, {}); break;
+    case NavigationCommand::MoveLeft: send_key(Qt::Key_Left, {}); break;
+    case NavigationCommand::MoveRight: send_key(Qt::Key_Right, {}); break;
+    case NavigationCommand::Activate: send_key(Qt::Key_Return, QStringLiteral("\r")); break;
+    case NavigationCommand::LongPress:
+        if (typing || player) send_key(Qt::Key_Return, QStringLiteral("\r"));
+        else send_key(Qt::Key_Menu, {});
+        break;
+    case NavigationCommand::GoBack: send_key(Qt::Key_Escape, QStringLiteral("\x1b")); break;
+    case NavigationCommand::PlayPause:
+        // The player arrives with its own issue; until then only the text entry takes it.
+        if (typing) send_key(Qt::Key_Backspace, QStringLiteral("\b"));
+        break;
+    case NavigationCommand::OpenSearch:
+        if (typing) send_key(Qt::Key_Space, QStringLiteral(" "));
+        else open_page(QStringLiteral("search"));
+        break;
+    case NavigationCommand::PreviousPage:
+    case NavigationCommand::NextPage:
+        if (typing) break;
+        push_route(next_main_page(route(), command == NavigationCommand::NextPage), true);
+        break;
+    case NavigationCommand::OpenAccounts:
+        if (typing) break;
+        if (player) send_key(Qt::Key_Tab, QStringLiteral("\t"));
+        else open_page(QStringLiteral("accounts"));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- routes
+
+FocusSnapshot Controller::focus_snapshot() const {
+    FocusSnapshot snapshot;
+    if (!ui_ready()) return snapshot;
+    if (QObject* focus = global("FocusState")) {
+        snapshot.zone = focus->property("zone").toString().toStdString();
+        snapshot.region = focus->property("focusGroup").toInt();
+        snapshot.row = focus->property("focusRow").toInt();
+        snapshot.column = focus->property("focusIndex").toInt();
+    }
+    return snapshot;
+}
+
+void Controller::push_route(Route route, bool record) {
+    routes_.push(std::move(route), record, focus_snapshot());
+    navigate();
+}
+
+void Controller::navigate() {
+    if (!ui_ready()) return;
+    const Route current = route();
+    if (auto marked = current.marked_page_id()) set_root("pageId", QString::fromUtf8(marked->data(), static_cast<int>(marked->size())));
+    if (auto index = current.page_index()) {
+        show_page(*index);
+        return;
+    }
+    switch (current.kind) {
+    case Route::Kind::Player: set_root("view", QStringLiteral("player")); break;
+    case Route::Kind::Settings: set_root("view", QStringLiteral("settings")); break;
+    case Route::Kind::Details: set_root("view", QStringLiteral("details")); break;
+    default: break;
+    }
+}
+
+void Controller::show_page(std::size_t index) {
+    if (!ui_ready()) return;
+    const PageInfo& page = page_info(index);
+    std::optional<std::string> text;
+    const SurfaceStatus surface = host_->surface_status(page.id);
+    if (!surface.ready) {
+        text = unavailable_text(page.display_name, status_of(surface.reason), surface.failure);
+    } else if (auto key = parse_capability_key(page.service); !key || !host_->capabilities()->get(*key)) {
+        const UnavailableReason reason = key ? host_->capability_status(*key) : UnavailableReason::NotInstalled;
+        text = unavailable_text(page.display_name, status_of(reason));
+    }
+    ++view_generation_;
+    if (!text) {
+        set_root("pageIsHome", index == 0);
+        set_root("pageMessage", QString());
+        set_root("pageTitle", QString::fromUtf8(page.display_name.data(), static_cast<int>(page.display_name.size())));
+        set_root("view", QStringLiteral("page"));
+        // The page host fills the page area; until it does, the page is shown empty.
+        set_root("pageLoading", false);
+        return;
+    }
+    const QString name = QString::fromUtf8(page.display_name.data(), static_cast<int>(page.display_name.size()));
+    set_root("unavailableTitle", name + QStringLiteral(" isn't available"));
+    set_root("unavailableMessage", QString::fromStdString(*text));
+    set_root("unavailableHint", QStringLiteral("Other sections still work."));
+    set_root("view", QStringLiteral("unavailable"));
+}
+
+void Controller::open_page(const QString& page_id) {
+    const std::string id = page_id.toStdString();
+    if (auto next = route_for_page_id(id)) {
+        push_route(std::move(*next), true);
+        return;
+    }
+    if (id == "accounts") {
+        // The account menu arrives with its own issue; the chrome already offers the button.
+        set_root("accountMenuOpen", true);
+        return;
+    }
+    if (id == "report-bug") {
+        set_root("bugReportStatus", QString());
+        set_root("bugReportSending", false);
+        set_root("bugReportOpen", true);
+    }
+}
+
+void Controller::go_back() {
+    if (!ui_ready()) return;
+    auto previous = routes_.back();
+    if (!previous) {
+        // Nothing to go back to: the navigation takes the focus.
+        focus_navigation(-1);
+        return;
+    }
+    navigate();
+}
+
+// ---------------------------------------------------------------- focus
+
+void Controller::focus_initial() {
+    if (!ui_ready()) return;
+    focus_navigation(-1);
+}
+
+void Controller::focus_navigation(int index) {
+    if (!ui_ready()) return;
+    QObject* focus = global("FocusState");
+    if (!focus) return;
+    const int remembered = focus->property("navIndex").toInt();
+    focus->setProperty("zone", QStringLiteral("nav"));
+    focus->setProperty("navIndex", -1);
+    QPointer<Controller> self(this);
+    QTimer::singleShot(50, this, [self, index, remembered] {
+        if (!self || !self->ui_ready()) return;
+        QObject* state = self->global("FocusState");
+        if (!state) return;
+        int target = index >= 0 ? index : remembered;
+        if (target < 0) {
+            // The entry of the page shown, else the first.
+            target = 0;
+            const QString page = self->root_value("pageId").toString();
+            const QVariant items = self->root_value("navItems");
+            if (auto* model = qobject_cast<QAbstractItemModel*>(items.value<QObject*>())) {
+                const auto roles = model->roleNames();
+                const int id_role = roles.key("id", -1);
+                for (int row = 0; id_role >= 0 && row < model->rowCount(); ++row)
+                    if (model->index(row, 0).data(id_role).toString() == page) target = row;
+            }
+        }
+        state->setProperty("navIndex", target);
+        QMetaObject::invokeMethod(self->root_.data(), "focusRoot");
+    });
+}
+
+void Controller::focus_current_later() {
+    if (!ui_ready()) return;
+    QPointer<QQuickWindow> window = root_;
+    QTimer::singleShot(50, this, [window] {
+        if (window) QMetaObject::invokeMethod(window.data(), "focusRoot");
+    });
+}
+
+// ---------------------------------------------------------------- appearance and account
+
+void Controller::set_display_mode(bool full_screen, bool store) {
+    if (!ui_ready()) return;
+    display_full_screen_ = full_screen;
+    set_root("fullscreenEnabled", full_screen);
+    if (full_screen) {
+        root_->showFullScreen();
+    } else if (!player_full_screen_) {
+        root_->showMaximized();
+    }
+    if (!store) return;
+    auto preferences = require_service(*host_->capabilities(), capability_preferences());
+    const IdentityState identity = host_->current_session();
+    if (!preferences || identity.is_anonymous()) return;
+    std::shared_ptr<PreferencesService> service = std::move(*preferences);
+    auto write = [](std::shared_ptr<PreferencesService> prefs, IdentityState who, bool on) -> Task<bool> {
+        auto stored = co_await prefs->set_preference(std::move(who), "appearance.fullscreen", on ? "on" : "off");
+        co_return stored.has_value();
+    }(service, identity, full_screen);
+    QPointer<Controller> self(this);
+    run_ui_task<bool>(std::move(write), [self](bool stored) {
+        if (self && !stored) kLog.warning("the window mode could not be saved");
+    });
+}
+
+void Controller::load_preferences() {
+    ++view_generation_;
+    load_account_label();
+    auto found = require_service(*host_->capabilities(), capability_preferences());
+    if (!found) return;
+    std::shared_ptr<PreferencesService> preferences = std::move(*found);
+    const IdentityState identity = host_->current_session();
+    const std::uint64_t generation = view_generation_;
+    QPointer<Controller> self(this);
+    auto full_screen = read_preference(preferences, identity, "appearance.fullscreen");
+    run_ui_task<std::optional<std::string>>(std::move(full_screen), [self, generation](std::optional<std::string> value) {
+        if (!self || self->view_generation_ != generation) return;
+        const bool on = value && *value == "on";
+        if (on != self->display_full_screen_) self->set_display_mode(on, false);
+    });
+}
+
+void Controller::load_account_label() {
+    const IdentityState identity = host_->current_session();
+    auto account = identity.account_id();
+    if (!account) {
+        set_root("userName", QString::fromUtf8(kGuestLabel));
+        return;
+    }
+    auto found = require_service(*host_->capabilities(), capability_accounts());
+    if (!found) {
+        set_root("userName", QString::fromUtf8(kGuestLabel));
+        return;
+    }
+    std::shared_ptr<AccountsService> accounts = std::move(*found);
+    QPointer<Controller> self(this);
+    run_ui_task<std::optional<std::string>>(account_name(accounts, *account), [self](std::optional<std::string> name) {
+        if (!self) return;
+        self->set_root("userName", name ? QString::fromStdString(*name) : QString::fromUtf8(kGuestLabel));
+    });
+}
+
+void Controller::refresh_navigation() {}
+
+void Controller::apply_settings_and_load() {
+    refresh_navigation();
+    load_preferences();
+    navigate();
+}
+
+// ---------------------------------------------------------------- signal handlers
+
+void Controller::on_remote_key(const QString&, bool) {}
+
+void Controller::on_go_back() {
+    if (root_) QMetaObject::invokeMethod(root_.data(), "focusRoot");
+    go_back();
+}
+
+void Controller::on_move_focus(const QString&, int) {}
+
+void Controller::on_open_page(const QString& page_id) { open_page(page_id); }
+
+void Controller::on_set_fullscreen(bool on) { set_display_mode(on, true); }
+
+void Controller::on_focus_current_later() { focus_current_later(); }
+
+void Controller::on_focus_navigation() { focus_navigation(-1); }
+
+void Controller::on_retry_route() { navigate(); }
+
+void Controller::on_reload_current_page(int) { navigate(); }
+
+} // namespace nortavine::desktop

@@ -1,0 +1,134 @@
+// The application controller: the UI thread's half of every operation. It owns the module host,
+// keeps the route and the notice, writes the root window's properties and the UI globals, and
+// answers the root window's signals. Service calls run on the runtime; their results come back
+// to the UI thread through a queued call and are dropped when a newer load has started.
+#pragma once
+
+#include "navigation.hpp"
+#include "notices.hpp"
+#include "routes.hpp"
+
+#include "nortavine/host/host.hpp"
+#include "nortavine/runtime/runtime.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <thread>
+
+class QQmlEngine;
+
+namespace nortavine::desktop {
+
+class Controller final : public QObject {
+    Q_OBJECT
+
+public:
+    Controller(QQuickWindow* root, QQmlEngine* engine, std::unique_ptr<ModuleHost> host,
+               std::span<const CompositionEntry> composition);
+    ~Controller() override;
+
+    ModuleHost& host() { return *host_; }
+    QQuickWindow* root() const { return root_; }
+
+    // Connects a handler to each root-window signal of the frame.
+    void bind_root_signals();
+    // Applies the stored appearance (layout, skin, window mode) and shows the first route.
+    void apply_settings_and_load();
+
+    // ---- operations
+    void show_notice(const QString& text);
+    void dispatch_navigation_command(NavigationCommand command);
+    void open_page(const QString& page_id);
+    void push_route(Route route, bool record);
+    void navigate();
+    void go_back();
+    void focus_initial();
+    void focus_navigation(int index);
+    void focus_current_later();
+    void set_display_mode(bool full_screen, bool store);
+    void load_preferences();
+    void load_account_label();
+
+    // The chrome entries after a skin or the module set changed.
+    void refresh_navigation();
+
+    const Route& route() const { return routes_.current(); }
+    const NoticeBoard& notices() const { return notices_; }
+    bool full_screen_mode() const { return display_full_screen_; }
+
+    // Runs `work` on the runtime and `then` with its value on the UI thread, unless the
+    // controller is gone by then. A task that fails shows "A background task failed: ".
+    template <class T>
+    void run_ui_task(Task<T> work, std::function<void(T)> then);
+
+    // A UI global by its QML name ("FocusState", "TextEntry", ...), or null.
+    QObject* global(const char* name) const;
+
+public slots:
+    void on_remote_key(const QString& key, bool pressed);
+    void on_go_back();
+    void on_move_focus(const QString& direction, int columns);
+    void on_open_page(const QString& page_id);
+    void on_set_fullscreen(bool on);
+    void on_focus_current_later();
+    void on_focus_navigation();
+    void on_retry_route();
+    void on_reload_current_page(int ignored);
+
+signals:
+    // A navigation command for the key-repeat and game-controller owners (tests listen here).
+    void navigationCommandDispatched(int command);
+
+private:
+    bool ui_ready() const;
+    void set_root(const char* name, const QVariant& value);
+    QVariant root_value(const char* name) const;
+    void send_key(int qt_key, const QString& text);
+    bool text_entry_open() const;
+    void show_page(std::size_t index);
+    FocusSnapshot focus_snapshot() const;
+    void post_to_ui(std::function<void()> step);
+
+    QPointer<QQuickWindow> root_;
+    QQmlEngine* engine_ = nullptr;
+    std::unique_ptr<ModuleHost> host_;
+    std::span<const CompositionEntry> composition_;
+    std::thread::id ui_thread_;
+    RouteHistory routes_;
+    NoticeBoard notices_;
+    std::uint64_t view_generation_ = 0;
+    bool display_full_screen_ = false;
+    bool player_full_screen_ = false;
+    CancelSource cancel_; // cancelled when the controller goes, so late work stops
+};
+
+template <class T>
+void Controller::run_ui_task(Task<T> work, std::function<void(T)> then) {
+    QPointer<Controller> self(this);
+    auto done = [self, then = std::move(then)](TaskOutcome<T> outcome) mutable {
+        // On a worker: hand the outcome to the UI thread and return.
+        auto step = [self, then = std::move(then), outcome = std::move(outcome)]() mutable {
+            if (!self) return;
+            if (!outcome) {
+                if (outcome.error().kind == TaskFailure::Kind::Failed)
+                    self->show_notice(QStringLiteral("A background task failed: ") +
+                                      QString::fromStdString(outcome.error().text));
+                return;
+            }
+            then(std::move(*outcome));
+        };
+        if (self) QMetaObject::invokeMethod(self.data(), std::move(step), Qt::QueuedConnection);
+    };
+    host_->runtime().spawn_then<T>(std::move(work), cancel_, std::move(done));
+}
+
+} // namespace nortavine::desktop
