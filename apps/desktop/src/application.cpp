@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 namespace nortavine::desktop {
@@ -75,6 +77,7 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
             return fail_start("the root window could not be created");
         }
         auto controller = std::make_unique<Controller>(root, &engine, std::move(*host), composition);
+        controller->subscribe_to_events();
         controller->bind_root_signals();
         controller->apply_settings_and_load();
         QPointer<Controller> weak(controller.get());
@@ -84,6 +87,16 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
             weak->root()->requestActivate();
             weak->focus_initial();
         });
+        // For the start-up benchmark: one byte on that descriptor at the first frame, then quit.
+        if (const char* fd_text = std::getenv("NORTAVINE_FIRST_FRAME_FD")) {
+            const int fd = std::atoi(fd_text);
+            QObject::connect(root, &QQuickWindow::frameSwapped, &app, [fd] {
+                const char byte = '1';
+                if (::write(fd, &byte, 1) != 1) kLog.warning("the first-frame mark could not be written");
+                ::close(fd);
+                QCoreApplication::quit();
+            }, Qt::SingleShotConnection);
+        }
         code = QGuiApplication::exec() == 0 ? 0 : 1;
         // The controller (and with it the module host) goes before the window.
         controller.reset();

@@ -1,6 +1,7 @@
 #include "controller.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/accounts.hpp"
 #include "nortavine/contracts/services/preferences.hpp"
 #include "nortavine/log/log.hpp"
@@ -81,6 +82,20 @@ void Controller::post_to_ui(std::function<void()> step) {
             if (self && self->ui_ready()) step();
         },
         Qt::QueuedConnection);
+}
+
+void Controller::subscribe_to_events() {
+    // Runs on the publisher's thread: it only posts the work to the UI thread.
+    QPointer<Controller> self(this);
+    host_->event_bus()->subscribe([self](const HostEvent& event) {
+        if (std::holds_alternative<IdentityChanged>(event)) {
+            QMetaObject::invokeMethod(
+                qApp, [self] { if (self && self->ui_ready()) self->load_preferences(); }, Qt::QueuedConnection);
+        } else if (std::holds_alternative<DataRestored>(event)) {
+            QMetaObject::invokeMethod(
+                qApp, [self] { if (self && self->ui_ready()) self->navigate(); }, Qt::QueuedConnection);
+        }
+    });
 }
 
 void Controller::bind_root_signals() {

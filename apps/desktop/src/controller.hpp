@@ -39,6 +39,8 @@ public:
     ModuleHost& host() { return *host_; }
     QQuickWindow* root() const { return root_; }
 
+    // Identity changes reload the preferences; restored data reloads the page shown.
+    void subscribe_to_events();
     // Connects a handler to each root-window signal of the frame.
     void bind_root_signals();
     // Applies the stored appearance (layout, skin, window mode) and shows the first route.
