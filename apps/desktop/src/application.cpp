@@ -20,7 +20,11 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <unistd.h>
 #include <string>
@@ -29,6 +33,32 @@ namespace nortavine::desktop {
 namespace {
 
 constexpr log::Logger kLog("shell");
+
+// SIGINT and SIGTERM close the window the ordinary way, so that shutdown runs in order. The
+// handler only writes to a pipe; the event loop reads it.
+int g_signal_pipe[2] = {-1, -1};
+
+void on_quit_signal(int) {
+    const char byte = 'q';
+    [[maybe_unused]] const ssize_t written = ::write(g_signal_pipe[1], &byte, 1);
+}
+
+void install_quit_signals(QObject* owner) {
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte = 0;
+        while (::read(g_signal_pipe[0], &byte, 1) == 1) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 
 int fail_start(const std::string& text) {
     std::string line = "Nortavine could not start: " + text + "\n";
@@ -59,6 +89,7 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Nortavine"));
+    install_quit_signals(&app);
 
     auto host = ModuleHost::start(composition, std::move(modules), data_folder());
     if (!host) return fail_start(host.error());
