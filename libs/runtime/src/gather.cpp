@@ -34,13 +34,19 @@ struct Launch {
 
     template <class Handler>
     void operator()(Handler handler) {
+        // Once the first task is spawned, the last one may finish and resume the caller on another
+        // thread before this function returns, which destroys this object: from here on only
+        // locals are touched.
+        std::vector<Task<void>> owned = std::move(tasks);
+        const asio::any_io_executor base = executor;
         auto slot = asio::get_associated_cancellation_slot(handler);
         auto home = asio::get_associated_executor(handler);
         auto state = std::make_shared<Gathering>();
-        state->remaining = tasks.size();
-        state->errors.resize(tasks.size());
-        state->signals = std::vector<asio::cancellation_signal>(tasks.size());
-        for (std::size_t i = 0; i < tasks.size(); ++i) state->strands.push_back(asio::make_strand(executor));
+        const std::size_t count = owned.size();
+        state->remaining = count;
+        state->errors.resize(count);
+        state->signals = std::vector<asio::cancellation_signal>(count);
+        for (std::size_t i = 0; i < count; ++i) state->strands.push_back(asio::make_strand(base));
 
         state->resume = [slot, home, handler = std::move(handler), state_ptr = state.get()]() mutable {
             // The first failure in the tasks' own order wins.
@@ -65,7 +71,7 @@ struct Launch {
                     asio::post(held->strands[i], [held, i, type] { held->signals[i].emit(type); });
             });
         }
-        for (std::size_t i = 0; i < tasks.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             auto done = [state, i](std::exception_ptr error) {
                 std::move_only_function<void()> resume;
                 {
@@ -75,7 +81,7 @@ struct Launch {
                 }
                 if (resume) resume();
             };
-            asio::co_spawn(state->strands[i], std::move(tasks[i]),
+            asio::co_spawn(state->strands[i], std::move(owned[i]),
                            asio::bind_cancellation_slot(state->signals[i].slot(), std::move(done)));
         }
     }
