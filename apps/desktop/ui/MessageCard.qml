@@ -1,0 +1,169 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects as Effects
+import Nortavine
+
+// The full-page notice: a 460-wide card centred in the area it is given, with a round icon badge,
+// a bold title, a message, an optional detail line and an optional action button. The embedding
+// component sets width and height to its area and handles `action`.
+Item {
+    id: card
+
+    property string icon: "info"
+    property string title: ""
+    property string message: ""
+    property string detail: ""
+    property string actionLabel: ""
+    signal action()
+
+    readonly property real cardWidth: 460
+    // The content column's height, which is the card's height.
+    readonly property real columnHeight: 36 + 56 + 14 + titleText.height + 14 + messageText.height
+                                         + (detailLoader.active ? 14 + detailLoader.height : 0)
+                                         + (buttonLoader.active ? 14 + 48 : 0) + 36
+    readonly property real cardTop: Math.max((height - columnHeight) / 2, 0)
+    readonly property real cardLeft: Math.max((width - cardWidth) / 2, 0)
+    // Reached by tests and by the embedding page (to focus the button).
+    readonly property alias box: box
+    readonly property alias button: buttonLoader.item
+    readonly property alias detailLine: detailLoader.item
+
+    implicitWidth: cardWidth
+    implicitHeight: columnHeight
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title + ". " + message
+
+    Item {
+        id: band
+        y: card.cardTop
+        width: card.width
+        height: card.columnHeight
+
+        Effects.RectangularGlow {
+            // Drop shadow: blur 40, 16 below the card.
+            x: card.cardLeft
+            y: 16
+            width: card.cardWidth
+            height: card.columnHeight
+            glowRadius: 20
+            spread: 0
+            cornerRadius: Theme.length18 + glowRadius
+            color: "#80000000"
+        }
+
+        Rectangle {
+            id: box
+            objectName: "box"
+            x: card.cardLeft
+            width: card.cardWidth
+            height: card.columnHeight
+            color: Theme.surface
+            border.width: 1
+            border.color: "#14FFFFFF"
+            radius: 18
+
+            // The content column: padding 36, cells 14 apart, each at x 36 and 388 wide. Laid out by
+            // bindings rather than a positioner, so the card's height is right at once.
+            Item {
+                id: column
+                x: 36
+                width: 388
+                height: card.columnHeight
+
+                Item {
+                    id: badgeRow
+                    y: 36
+                    objectName: "badgeRow"
+                    width: 388
+                    height: 56
+
+                    Rectangle {
+                        id: badge
+                        objectName: "badge"
+                        x: 166
+                        width: 56
+                        height: 56
+                        radius: 28
+                        color: Shared.withAlpha(Theme.accent, 0.16)
+
+                        IconGlyph {
+                            objectName: "badgeIcon"
+                            x: 15
+                            y: 15
+                            name: card.icon
+                            size: 26
+                            color: Theme.brighten(Theme.accent, 0.3)
+                        }
+                    }
+                }
+
+                Text {
+                    id: titleText
+                    objectName: "title"
+                    y: badgeRow.y + 56 + 14
+                    width: 388
+                    text: card.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 20
+                    font.weight: Font.Bold
+                    color: Theme.text
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                Text {
+                    id: messageText
+                    objectName: "message"
+                    y: titleText.y + titleText.height + 14
+                    width: 388
+                    text: card.message
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15
+                    color: Theme.textMuted
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                Loader {
+                    id: detailLoader
+                    y: messageText.y + messageText.height + 14
+                    width: 388
+                    active: card.detail !== ""
+                    visible: active
+                    sourceComponent: Text {
+                        objectName: "detail"
+                        width: 388
+                        text: card.detail
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+                        color: Shared.withAlpha(Theme.textMuted, 0.8)
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+
+                Loader {
+                    id: buttonLoader
+                    y: (detailLoader.active ? detailLoader.y + detailLoader.height : messageText.y + messageText.height) + 14
+                    width: 388
+                    height: active ? 48 : 0
+                    active: card.actionLabel !== ""
+                    visible: active
+                    sourceComponent: MessageCardButton {
+                        objectName: "actionButton"
+                        width: 388
+                        height: 48
+                        text: card.actionLabel
+                        onClicked: card.action()
+                    }
+                }
+            }
+        }
+    }
+}
