@@ -114,10 +114,4 @@ std::string unavailable_text(std::string_view display_name, ModuleStatus status,
     return "The " + name + " module isn't installed in this build.";
 }
 
-Route next_main_page(const Route& route, bool forward) {
-    if (route.kind != Route::Kind::Page) return Route::page(0);
-    const std::size_t step = forward ? 1 : kMainPageCount - 1;
-    return Route::page((route.main_page + step) % kMainPageCount);
-}
-
 } // namespace nortavine::desktop

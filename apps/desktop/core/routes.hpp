@@ -85,8 +85,4 @@ enum class ModuleStatus : std::uint8_t { NotInstalled = 0, TurnedOff = 1, Incomp
 std::string unavailable_text(std::string_view display_name, ModuleStatus status,
                              const std::optional<std::string>& reason = std::nullopt);
 
-// The page after or before `route` among the four main pages, cyclically; from any other
-// route both open for-you.
-Route next_main_page(const Route& route, bool forward);
-
 } // namespace nortavine::desktop

@@ -111,6 +111,7 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
         controller->subscribe_to_events();
         controller->bind_root_signals();
         controller->apply_settings_and_load();
+        controller->start_input();
         QPointer<Controller> weak(controller.get());
         QTimer::singleShot(300, controller.get(), [weak] {
             if (!weak || !weak->root()) return;
@@ -129,7 +130,8 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
             }, Qt::SingleShotConnection);
         }
         code = QGuiApplication::exec() == 0 ? 0 : 1;
-        // The controller (and with it the module host) goes before the window.
+        // Input threads first, then the controller (and with it the module host), then the window.
+        controller->stop_input();
         controller.reset();
     }
     host->reset();

@@ -1,5 +1,11 @@
 #include "controller.hpp"
 
+#include "gamepad_thread.hpp"
+#include "key_input.hpp"
+#include "keys.hpp"
+#include "screen_awake.hpp"
+#include "skin_apply.hpp"
+
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/accounts.hpp"
@@ -46,11 +52,46 @@ Task<std::optional<std::string>> account_name(std::shared_ptr<AccountsService> a
 Controller::Controller(QQuickWindow* root, QQmlEngine* engine, std::unique_ptr<ModuleHost> host,
                        std::span<const CompositionEntry> composition)
     : root_(root), engine_(engine), host_(std::move(host)), composition_(composition),
-      ui_thread_(std::this_thread::get_id()) {}
+      ui_thread_(std::this_thread::get_id()), skins_(load_builtin_skins()),
+      skin_(select_skin(skins_.valid, std::nullopt)) {
+    log_rejected_skins(skins_);
+}
 
 Controller::~Controller() {
+    stop_input();
     // Work still running for this controller stops; its results would find nobody.
     cancel_.cancel();
+}
+
+void Controller::start_input() {
+    key_repeat_timer_ = new QTimer(this);
+    key_repeat_timer_->setInterval(static_cast<int>(kKeyRepeatTickInterval.count()));
+    connect(key_repeat_timer_, &QTimer::timeout, this, [this] {
+        if (auto command = key_repeat_tick(key_repeat_, std::chrono::steady_clock::now()))
+            dispatch_navigation_command(*command);
+    });
+    key_repeat_timer_->start();
+
+    gamepad_ = GamepadThread::start();
+    if (gamepad_) {
+        gamepad_timer_ = new QTimer(this);
+        gamepad_timer_->setInterval(16);
+        connect(gamepad_timer_, &QTimer::timeout, this, [this] {
+            if (!gamepad_) return;
+            for (NavigationCommand command : gamepad_->drain()) dispatch_navigation_command(command);
+        });
+        gamepad_timer_->start();
+    }
+
+    // The player comes with its own work; until then nothing plays and the display is never held.
+    screen_awake_ = std::make_unique<ScreenAwake>(std::function<bool()>{});
+}
+
+void Controller::stop_input() {
+    if (gamepad_timer_) gamepad_timer_->stop();
+    if (key_repeat_timer_) key_repeat_timer_->stop();
+    gamepad_.reset();      // joins the controller thread
+    screen_awake_.reset(); // releases a display hold and joins its monitor
 }
 
 // ---------------------------------------------------------------- the root window
@@ -145,54 +186,20 @@ bool Controller::text_entry_open() const {
     return entry && entry->property("open").toBool();
 }
 
-void Controller::send_key(int qt_key, const QString& text) {
-    if (!ui_ready()) return;
-    // Delivered from a zero-delay timer, as a press and a release, so that a command dispatched
-    // from inside a key handler reaches the window after that handler has returned.
-    QPointer<QQuickWindow> window = root_;
-    QTimer::singleShot(0, this, [window, qt_key, text] {
-        if (!window) return;
-        QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window, &release);
-    });
-}
-
 void Controller::dispatch_navigation_command(NavigationCommand command) {
     if (!ui_ready()) return;
     emit navigationCommandDispatched(static_cast<int>(command));
-    const bool typing = text_entry_open();
-    const bool player = route().kind == Route::Kind::Player;
-    switch (command) {
-    case NavigationCommand::MoveUp: send_key(Qt::Key_Up, {}); break;
-    case NavigationCommand::MoveDown: send_key(Qt::Key_Down, {}); break;
-    case NavigationCommand::MoveLeft: send_key(Qt::Key_Left, {}); break;
-    case NavigationCommand::MoveRight: send_key(Qt::Key_Right, {}); break;
-    case NavigationCommand::Activate: send_key(Qt::Key_Return, QStringLiteral("\r")); break;
-    case NavigationCommand::LongPress:
-        if (typing || player) send_key(Qt::Key_Return, QStringLiteral("\r"));
-        else send_key(Qt::Key_Menu, {});
-        break;
-    case NavigationCommand::GoBack: send_key(Qt::Key_Escape, QStringLiteral("\x1b")); break;
-    case NavigationCommand::PlayPause:
-        // The player arrives with its own issue; until then only the text entry takes it.
-        if (typing) send_key(Qt::Key_Backspace, QStringLiteral("\b"));
-        break;
-    case NavigationCommand::OpenSearch:
-        if (typing) send_key(Qt::Key_Space, QStringLiteral(" "));
-        else open_page(QStringLiteral("search"));
-        break;
-    case NavigationCommand::PreviousPage:
-    case NavigationCommand::NextPage:
-        if (typing) break;
-        push_route(next_main_page(route(), command == NavigationCommand::NextPage), true);
-        break;
-    case NavigationCommand::OpenAccounts:
-        if (typing) break;
-        if (player) send_key(Qt::Key_Tab, QStringLiteral("\t"));
-        else open_page(QStringLiteral("accounts"));
-        break;
+    const std::optional<std::string_view> marked = route().marked_page_id();
+    NavigationContext context{text_entry_open(), route().kind == Route::Kind::Player, marked.value_or("")};
+    const NavigationAction action = navigation_action(command, context);
+    switch (action.kind) {
+    case NavigationAction::Kind::Nothing: break;
+    // Delivered on the next turn of the event loop, so that a command dispatched from inside a
+    // key handler reaches the window after that handler has returned.
+    case NavigationAction::Kind::PressKey: send_key_later(root_, action.key); break;
+    case NavigationAction::Kind::OpenPage: open_page(QString::fromUtf8(action.page.data(), static_cast<int>(action.page.size()))); break;
+    // The player arrives with its own work; there is nothing to pause yet.
+    case NavigationAction::Kind::TogglePause: break;
     }
 }
 
@@ -368,11 +375,22 @@ void Controller::load_preferences() {
     const IdentityState identity = host_->current_session();
     const std::uint64_t generation = view_generation_;
     QPointer<Controller> self(this);
+    // Three reads, each applied as it arrives: the window mode, the card size, the skin.
     auto full_screen = read_preference(preferences, identity, "appearance.fullscreen");
     run_ui_task<std::optional<std::string>>(std::move(full_screen), [self, generation](std::optional<std::string> value) {
         if (!self || self->view_generation_ != generation) return;
         const bool on = value && *value == "on";
         if (on != self->display_full_screen_) self->set_display_mode(on, false);
+    });
+    auto card_size = read_preference(preferences, identity, "appearance.card-size");
+    run_ui_task<std::optional<std::string>>(std::move(card_size), [self, generation](std::optional<std::string> value) {
+        if (!self || self->view_generation_ != generation) return;
+        self->set_card_size(value.value_or("medium"));
+    });
+    auto skin = read_preference(preferences, identity, "appearance.skin");
+    run_ui_task<std::optional<std::string>>(std::move(skin), [self, generation](std::optional<std::string> value) {
+        if (!self || self->view_generation_ != generation) return;
+        self->choose_skin(std::move(value));
     });
 }
 
@@ -396,7 +414,33 @@ void Controller::load_account_label() {
     });
 }
 
-void Controller::refresh_navigation() {}
+void Controller::refresh_navigation() {
+    if (!ui_ready()) return;
+    PageAvailability pages;
+    pages.main_page_ready = [this](std::uint8_t index) { return host_->surface_status_by_index(index).ready; };
+    pages.page_ready = [this](std::string_view page_id) { return host_->surface_status(page_id).ready; };
+    apply_skin(root_, applied_skin(skin_, pages));
+    // The entries were replaced: a focused entry takes the focus again.
+    if (QObject* focus = global("FocusState"); focus && focus->property("zone").toString() == QStringLiteral("nav"))
+        focus_navigation(-1);
+}
+
+void Controller::choose_skin(std::optional<std::string> id) {
+    std::optional<std::string_view> requested;
+    if (id) requested = *id;
+    Skin chosen = select_skin(skins_.valid, requested);
+    if (chosen.id == skin_.id && chosen.layout == skin_.layout) return;
+    skin_ = std::move(chosen);
+    refresh_navigation();
+}
+
+void Controller::set_card_size(const std::string& id) {
+    static constexpr std::pair<std::string_view, double> kSizes[] = {
+        {"extra-small", 0.7}, {"small", 0.85}, {"medium", 1.0}, {"large", 1.15}};
+    for (const auto& [name, scale] : kSizes)
+        if (name == id)
+            if (QObject* theme = global("Theme")) theme->setProperty("cardScale", scale);
+}
 
 void Controller::apply_settings_and_load() {
     refresh_navigation();
@@ -406,7 +450,9 @@ void Controller::apply_settings_and_load() {
 
 // ---------------------------------------------------------------- signal handlers
 
-void Controller::on_remote_key(const QString&, bool) {}
+void Controller::on_remote_key(const QString& key, bool pressed) {
+    if (auto command = remote_key(key_repeat_, key, pressed)) dispatch_navigation_command(*command);
+}
 
 void Controller::on_go_back() {
     if (root_) QMetaObject::invokeMethod(root_.data(), "focusRoot");

@@ -4,9 +4,11 @@
 // to the UI thread through a queued call and are dropped when a newer load has started.
 #pragma once
 
+#include "key_repeat.hpp"
 #include "navigation.hpp"
 #include "notices.hpp"
 #include "routes.hpp"
+#include "skins.hpp"
 
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/runtime.hpp"
@@ -25,8 +27,12 @@
 #include <thread>
 
 class QQmlEngine;
+class QTimer;
 
 namespace nortavine::desktop {
+
+class GamepadThread;
+class ScreenAwake;
 
 class Controller final : public QObject {
     Q_OBJECT
@@ -38,6 +44,12 @@ public:
 
     ModuleHost& host() { return *host_; }
     QQuickWindow* root() const { return root_; }
+
+    // What runs beside the UI: the 16 ms key-repeat timer, the game-controller thread with its
+    // 16 ms drain, and holding the display awake during playback.
+    void start_input();
+    // Stops them again, joining their threads; the destructor does it too.
+    void stop_input();
 
     // Identity changes reload the preferences; restored data reloads the page shown.
     void subscribe_to_events();
@@ -59,6 +71,10 @@ public:
     void set_display_mode(bool full_screen, bool store);
     void load_preferences();
     void load_account_label();
+    // Applies the skin with that id, or the fallbacks of the skin choice when it is not valid.
+    void choose_skin(std::optional<std::string> id);
+    // The card size: "extra-small", "small", "medium" or "large"; any other id changes nothing.
+    void set_card_size(const std::string& id);
 
     // The chrome entries after a skin or the module set changed.
     void refresh_navigation();
@@ -94,7 +110,6 @@ private:
     bool ui_ready() const;
     void set_root(const char* name, const QVariant& value);
     QVariant root_value(const char* name) const;
-    void send_key(int qt_key, const QString& text);
     bool text_entry_open() const;
     void show_page(std::size_t index);
     FocusSnapshot focus_snapshot() const;
@@ -111,6 +126,13 @@ private:
     bool display_full_screen_ = false;
     bool player_full_screen_ = false;
     CancelSource cancel_; // cancelled when the controller goes, so late work stops
+    LoadedSkins skins_;
+    Skin skin_;
+    KeyRepeatState key_repeat_;
+    QTimer* key_repeat_timer_ = nullptr;
+    QTimer* gamepad_timer_ = nullptr;
+    std::unique_ptr<GamepadThread> gamepad_;
+    std::unique_ptr<ScreenAwake> screen_awake_;
 };
 
 template <class T>

@@ -42,16 +42,9 @@ TEST(Routes, HistoryKeepsFiftySkipsRepeatsAndThePlayer) {
     EXPECT_EQ(history.size(), RouteHistory::kLimit) << "leaving the player records nothing";
     auto back = history.back();
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->first, Route::of(Route::Kind::Player).kind == Route::Kind::Player ? back->first : back->first);
+    EXPECT_EQ(back->first, Route::page(1)) << "the route before the player comes back, not the player";
     EXPECT_EQ(back->second.region, 99);
     EXPECT_EQ(history.current(), back->first);
-}
-
-TEST(Routes, MainPagesCycleAndOtherRoutesStartAtForYou) {
-    EXPECT_EQ(next_main_page(Route::page(3), true), Route::page(0));
-    EXPECT_EQ(next_main_page(Route::page(0), false), Route::page(3));
-    EXPECT_EQ(next_main_page(Route::page(1), true), Route::page(2));
-    EXPECT_EQ(next_main_page(Route::of(Route::Kind::Settings), false), Route::page(0));
 }
 
 TEST(Routes, UnavailableTexts) {
