@@ -1,6 +1,8 @@
 // The RAII layer over SQLite connections, statements and transactions.
 #include "nortavine/storage/storage.hpp"
 
+#include "connection_cache.hpp"
+
 #include <sqlite3.h>
 
 namespace nortavine {
@@ -12,6 +14,7 @@ std::expected<void, StorageError> exec_text(sqlite3* db, const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return {};
+    detail::note_statement_failure(db, rc);
     StorageError error{message ? std::string(message) : std::string(sqlite3_errstr(rc))};
     sqlite3_free(message);
     return std::unexpected(std::move(error));
@@ -91,7 +94,9 @@ std::expected<bool, StorageError> Statement::step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    return std::unexpected(storage_error_from(sqlite3_db_handle(stmt_)));
+    sqlite3* db = sqlite3_db_handle(stmt_);
+    detail::note_statement_failure(db, rc);
+    return std::unexpected(storage_error_from(db));
 }
 
 std::expected<void, StorageError> Statement::run() {
@@ -176,6 +181,7 @@ std::expected<Statement, StorageError> Database::prepare(std::string_view sql) {
     int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), 0, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
+        detail::note_statement_failure(db_, rc);
         return std::unexpected(storage_error_from(db_));
     }
     if (!stmt) return std::unexpected(StorageError{sqlite3_errstr(SQLITE_MISUSE)}); // only blanks or comments

@@ -1,16 +1,22 @@
 // Data folder, database paths, opening with migrations, storage errors and the clock.
 #include "nortavine/storage/storage.hpp"
 
+#include "connection_cache.hpp"
+#include "nortavine/log/log.hpp"
+
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <system_error>
 #include <thread>
 
 namespace nortavine {
+
+namespace {
+constexpr log::Logger kLog("storage");
+} // namespace
 
 // ---------------------------------------------------------------- errors
 
@@ -19,9 +25,7 @@ std::string StorageError::display() const { return "storage error: " + message; 
 std::string storage_error_text(const StorageError& error) { return error.display(); }
 
 ServiceError storage_error_for_user(StorageError error) {
-    // One write per line so that lines from several threads never interleave.
-    std::string line = "[storage] " + error.display() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    kLog.error(error.display());
     return ServiceError{"Your data could not be read or saved.", true, ServiceErrorKind::Failed};
 }
 
@@ -66,7 +70,8 @@ namespace {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 static_assert(kOpenFlags == 0x8046);
-constexpr int kBusyTimeoutMs = 5000;
+constexpr int kOpenExistingFlags = kOpenFlags & ~SQLITE_OPEN_CREATE;
+using detail::kBusyTimeoutMs;
 
 std::expected<std::int64_t, StorageError> read_user_version(Database& db) {
     auto stmt = db.prepare("PRAGMA user_version");
@@ -98,14 +103,19 @@ StorageError newer_schema(std::int64_t found, std::size_t known) {
 
 std::expected<Database, StorageError> open_module_database(const std::filesystem::path& path,
                                                            std::span<const std::string_view> migrations) {
-    if (auto parent = path.parent_path(); !parent.empty()) {
+    return detail::open_database(path, migrations, true);
+}
+
+std::expected<Database, StorageError> detail::open_database(const std::filesystem::path& path,
+                                                            std::span<const std::string_view> migrations, bool create) {
+    if (auto parent = path.parent_path(); create && !parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
         if (ec) return std::unexpected(StorageError{fmt::format("creating {}: {}", parent.string(), ec.message())});
     }
 
     sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &handle, kOpenFlags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &handle, create ? kOpenFlags : kOpenExistingFlags, nullptr);
     Database db(handle); // closes the connection on every early return
     if (rc != SQLITE_OK) return std::unexpected(storage_error_from(handle));
 

@@ -1,5 +1,6 @@
 #include "nortavine/storage/storage.hpp"
 
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/runtime/wait.hpp"
 
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <fmt/format.h>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <limits>
 #include <mutex>
@@ -507,7 +509,7 @@ protected:
     std::unique_ptr<Runtime> runtime_;
 };
 
-TEST_F(DatabaseTaskTest, RunsWorkOnTheBlockingPoolAndClosesTheConnection) {
+TEST_F(DatabaseTaskTest, RunsWorkOnTheBlockingPoolAndKeepsTheConnectionUntilClosed) {
     std::atomic<std::thread::id> work_thread;
     auto insert = [&work_thread, text = std::string(64, 'n')](Database& db) {
         work_thread = std::this_thread::get_id();
@@ -520,7 +522,10 @@ TEST_F(DatabaseTaskTest, RunsWorkOnTheBlockingPoolAndClosesTheConnection) {
     ASSERT_TRUE(inserted) << inserted.error().message;
     EXPECT_EQ(*inserted, 1);
     EXPECT_NE(work_thread.load(), std::this_thread::get_id());
-    // The last connection's close removes the write-ahead log: the connection is gone.
+    // The pool thread keeps its connection, so the write-ahead log stays until it is closed;
+    // the last connection's close writes the log back and removes it.
+    EXPECT_TRUE(fs::exists(path_.string() + "-wal"));
+    close_cached_connections(path_);
     EXPECT_FALSE(fs::exists(path_.string() + "-wal"));
 
     // Work that returns std::expected passes its own error through.
@@ -555,6 +560,364 @@ TEST_F(DatabaseTaskTest, OpenFailuresAndThrowingWorkBecomeStorageErrors) {
                                         [](Database&) -> int { throw std::runtime_error("disk vanished"); }));
     ASSERT_FALSE(thrown);
     EXPECT_EQ(thrown.error().message, "storage task failed: disk vanished");
+}
+
+// ---------------------------------------------------------------- connections kept per thread and file
+
+// One blocking thread, so that consecutive tasks run on the same thread and its cached
+// connection.
+class ConnectionReuseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        StatementLog::instance().clear();
+        start(1);
+    }
+    void start(unsigned blocking_threads) {
+        runtime_.reset();
+        auto started = Runtime::start(RuntimeOptions{2, blocking_threads});
+        ASSERT_TRUE(started) << started.error();
+        runtime_ = std::move(*started);
+    }
+
+    template <class T>
+    T run(Task<T> task) {
+        return wait_for_task(runtime_->handle(), std::move(task));
+    }
+
+    // Runs `work` on `path` through the layer and gives its answer, failing the test on a
+    // storage error.
+    template <class Work>
+    auto on(const fs::path& path, Work work) {
+        auto done = run(run_database_task(runtime_->handle(), path, kSchema, std::move(work)));
+        EXPECT_TRUE(done) << done.error().message;
+        return done.value_or(DatabaseTaskValue<Work>{});
+    }
+
+    // Marks the connection: a temporary table lives only as long as its connection.
+    void mark(const fs::path& path) {
+        on(path, [](Database& db) { return db.exec("CREATE TEMP TABLE IF NOT EXISTS marker(x)").has_value(); });
+    }
+    bool marked(const fs::path& path) {
+        return on(path, [](Database& db) {
+            auto stmt = db.prepare("SELECT count(*) FROM sqlite_temp_master WHERE name = 'marker'");
+            return stmt && stmt->step().value_or(false) && stmt->column_int64(0) == 1;
+        });
+    }
+    std::vector<std::string> notes(const fs::path& path) {
+        return on(path, [](Database& db) {
+            std::vector<std::string> texts;
+            auto stmt = db.prepare("SELECT text FROM notes ORDER BY id");
+            while (stmt && stmt->step().value_or(false)) texts.emplace_back(stmt->column_text(0));
+            return texts;
+        });
+    }
+    void add_note(const fs::path& path, std::string text) {
+        auto insert = [text = std::move(text)](Database& db) {
+            auto stmt = db.prepare("INSERT INTO notes(text) VALUES (?1)");
+            return stmt && stmt->bind(1, text).run().has_value();
+        };
+        EXPECT_TRUE(on(path, std::move(insert)));
+    }
+    static bool wal_exists(const fs::path& path) { return fs::exists(path.string() + "-wal"); }
+    // How many descriptors of this process have the file open.
+    static int open_handles(const fs::path& path) {
+        int count = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec))
+            if (fs::read_symlink(entry.path(), ec) == path) ++count;
+        return count;
+    }
+
+    static constexpr std::array<std::string_view, 1> kSchema = {
+        "-- notes: free text kept by the test\nCREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT NOT NULL);"};
+    TempFolder temp_;
+    fs::path path_ = temp_.path() / "anonymous" / "notes.sqlite";
+    std::unique_ptr<Runtime> runtime_;
+};
+
+TEST_F(ConnectionReuseTest, TheNextTaskOnTheThreadUsesTheSameConnectionWithoutOpeningAgain) {
+    mark(path_);
+    StatementLog::instance().clear();
+    EXPECT_TRUE(marked(path_));
+    add_note(path_, "kept");
+    for (const auto& line : StatementLog::instance().lines()) {
+        EXPECT_THAT(line, testing::Not(HasSubstr("journal_mode")));
+        EXPECT_THAT(line, testing::Not(HasSubstr("CREATE TABLE")));
+    }
+
+    // Another file, or the same file with other migrations, has a connection of its own.
+    const auto other = temp_.path() / "global" / "notes.sqlite";
+    EXPECT_FALSE(marked(other));
+    static constexpr std::array<std::string_view, 2> kLonger = {
+        kSchema[0], "-- tags: one per note\nCREATE TABLE tags(note INTEGER NOT NULL, tag TEXT NOT NULL);"};
+    auto longer = run(run_database_task(runtime_->handle(), path_, kLonger, [](Database& db) {
+        auto stmt = db.prepare("SELECT count(*) FROM sqlite_temp_master WHERE name = 'marker'");
+        return stmt && stmt->step().value_or(false) && stmt->column_int64(0) == 1;
+    }));
+    ASSERT_TRUE(longer) << longer.error().message;
+    EXPECT_FALSE(*longer);
+    EXPECT_EQ(RawDb(path_).integer("PRAGMA user_version"), 2);
+    EXPECT_EQ(RawDb(path_).integer("SELECT count(*) FROM notes WHERE text = 'kept'"), 1);
+    // The connection kept for the shorter list notices that the file has moved past it.
+    auto older = run(run_database_task(runtime_->handle(), path_, kSchema, [](Database&) {}));
+    ASSERT_FALSE(older);
+    EXPECT_EQ(older.error().message, "database schema version 2 is newer than this build supports (1)");
+}
+
+TEST_F(ConnectionReuseTest, ADeletedOrReplacedFileIsOpenedAgainAndMigrated) {
+    const auto remove_with_logs = [](const fs::path& path) {
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix);
+    };
+    // A database written beside the file, then moved over it.
+    const auto replace_with = [&](const fs::path& path, const std::string& sql) {
+        const auto fresh = path.parent_path() / "fresh.sqlite";
+        RawDb(fresh).exec(sql);
+        remove_with_logs(path);
+        fs::rename(fresh, path);
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> change;
+        std::vector<std::string> expected_notes;
+        bool kept_table = false;
+    };
+    const std::vector<Case> cases = {
+        {"deleted with its log", remove_with_logs, {}},
+        // The old connection's log must not be written into the new file.
+        {"deleted, log left behind", [](const fs::path& path) { fs::remove(path); }, {}},
+        {"replaced by a database at this version",
+         [&](const fs::path& path) {
+             replace_with(path, "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
+                                "INSERT INTO notes(text) VALUES ('restored'); PRAGMA user_version = 1;");
+         },
+         {"restored"}},
+        {"replaced by an older database",
+         [&](const fs::path& path) { replace_with(path, "CREATE TABLE kept(x); PRAGMA user_version = 0;"); },
+         {},
+         true},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto path = temp_.path() / fmt::format("case-{}", i) / "notes.sqlite";
+        mark(path);
+        add_note(path, "before");
+        ASSERT_TRUE(marked(path));
+
+        c.change(path);
+        EXPECT_FALSE(marked(path)); // a new connection
+        EXPECT_EQ(notes(path), c.expected_notes);
+        add_note(path, "after");
+        RawDb raw(path);
+        EXPECT_EQ(raw.integer("PRAGMA user_version"), 1);
+        EXPECT_EQ(raw.has_table("kept"), c.kept_table);
+        EXPECT_EQ(raw.integer("SELECT count(*) FROM notes WHERE text = 'after'"), 1);
+        EXPECT_EQ(raw.integer("SELECT count(*) FROM notes WHERE text = 'before'"), 0);
+    }
+}
+
+TEST_F(ConnectionReuseTest, ClosingTheConnectionToADeletedFileLeavesTheNewFilesLogAlone) {
+    mark(path_);
+    add_note(path_, "old");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_.string() + suffix);
+    // Another program creates the file again; its rows are still only in its log.
+    RawDb other(path_);
+    other.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+               "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
+               "INSERT INTO notes(text) VALUES ('new'); PRAGMA user_version = 1;");
+    ASSERT_TRUE(wal_exists(path_));
+
+    EXPECT_FALSE(marked(path_)); // the old connection is closed here, the new file opened
+    EXPECT_TRUE(wal_exists(path_));
+    EXPECT_THAT(notes(path_), ElementsAre("new"));
+    EXPECT_EQ(other.integer("SELECT count(*) FROM notes"), 1);
+}
+
+TEST_F(ConnectionReuseTest, ASchemaChangedByAnotherProgramIsCheckedAgain) {
+    add_note(path_, "one");
+    RawDb(path_).exec("PRAGMA user_version = 4");
+    auto refused = run(run_database_task(runtime_->handle(), path_, kSchema, [](Database&) {}));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "database schema version 4 is newer than this build supports (1)");
+    RawDb(path_).exec("PRAGMA user_version = 1");
+    EXPECT_THAT(notes(path_), ElementsAre("one"));
+}
+
+TEST_F(ConnectionReuseTest, OnlyAConnectionLevelErrorClosesTheConnection) {
+    // A function that fails its statement with the code it is given.
+    static constexpr auto fail_with = [](sqlite3_context* context, int, sqlite3_value** args) {
+        sqlite3_result_error_code(context, sqlite3_value_int(args[0]));
+    };
+    struct Case {
+        int code;
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {SQLITE_CORRUPT, true},     {SQLITE_NOTADB, true},   {SQLITE_IOERR, true},
+        {SQLITE_IOERR_READ, true},  {SQLITE_READONLY, true}, {SQLITE_CONSTRAINT, false},
+        {SQLITE_ERROR, false},      {SQLITE_BUSY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sqlite3_errstr(c.code));
+        const auto path = temp_.path() / fmt::format("code-{}", c.code) / "notes.sqlite";
+        mark(path);
+        auto failing = [code = c.code](Database& db) -> std::expected<void, StorageError> {
+            sqlite3_create_function_v2(db.raw(), "fail_with", 1, SQLITE_UTF8, nullptr, fail_with, nullptr, nullptr,
+                                       nullptr);
+            std::expected<bool, StorageError> row;
+            {
+                auto stmt = db.prepare("SELECT fail_with(?1)");
+                if (!stmt) return std::unexpected(stmt.error());
+                row = stmt->bind(1, code).step();
+            }
+            if (row) return {};
+            // A later statement that fails for another reason: the first error still counts.
+            (void)db.exec("SELECT * FROM missing");
+            return std::unexpected(row.error());
+        };
+        auto failed = run(run_database_task(runtime_->handle(), path, kSchema, std::move(failing)));
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(marked(path), !c.closed);
+        add_note(path, "still works");
+        EXPECT_THAT(notes(path), ElementsAre("still works"));
+    }
+}
+
+TEST_F(ConnectionReuseTest, ATransactionLeftOpenIsRolledBackBeforeTheConnectionIsUsedAgain) {
+    struct Case {
+        std::string name;
+        std::function<void(Database&)> work;
+    };
+    const std::vector<Case> cases = {
+        {"returned early",
+         [](Database& db) { (void)db.exec("BEGIN IMMEDIATE; INSERT INTO notes(text) VALUES ('lost')"); }},
+        {"threw",
+         [](Database& db) {
+             (void)db.exec("BEGIN; INSERT INTO notes(text) VALUES ('lost')");
+             throw std::runtime_error("gave up");
+         }},
+    };
+    mark(path_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)run(run_database_task(runtime_->handle(), path_, kSchema, c.work));
+        // Another connection can write at once: no lock is held any more.
+        RawDb raw(path_);
+        raw.exec("INSERT INTO notes(text) VALUES ('outside')");
+        raw.exec("DELETE FROM notes");
+        auto next = run(run_database_task(runtime_->handle(), path_, kSchema, [](Database& db) {
+            auto tx = db.transaction(TransactionMode::Immediate);
+            return tx.has_value() && tx->commit().has_value();
+        }));
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(*next);
+        EXPECT_TRUE(notes(path_).empty());
+        EXPECT_TRUE(marked(path_)); // the connection itself was kept
+    }
+}
+
+TEST_F(ConnectionReuseTest, TasksFromManyThreadsOnOneFileEachSeeTheOthersWrites) {
+    start(8);
+    constexpr int kTasks = 96;
+    std::vector<Task<std::expected<std::int64_t, StorageError>>> tasks;
+    for (int i = 0; i < kTasks; ++i) {
+        // Every task reads the count and writes from it in one transaction: a lost write or a
+        // stale read would repeat a number.
+        auto work = [](Database& db) -> std::expected<std::int64_t, StorageError> {
+            auto tx = db.transaction(TransactionMode::Immediate);
+            if (!tx) return std::unexpected(tx.error());
+            auto stmt = db.prepare("INSERT INTO notes(text) SELECT 'n' || count(*) FROM notes");
+            if (!stmt) return std::unexpected(stmt.error());
+            if (auto done = stmt->run(); !done) return std::unexpected(done.error());
+            if (auto done = tx->commit(); !done) return std::unexpected(done.error());
+            return db.last_insert_rowid();
+        };
+        tasks.push_back(run_database_task(runtime_->handle(), path_, kSchema, std::move(work)));
+    }
+    auto results = run(gather(std::move(tasks)));
+    for (const auto& result : results) EXPECT_TRUE(result) << result.error().message;
+    RawDb raw(path_);
+    EXPECT_EQ(raw.integer("SELECT count(DISTINCT text) FROM notes"), kTasks);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM notes WHERE text = 'n" + std::to_string(kTasks - 1) + "'"), 1);
+}
+
+TEST_F(ConnectionReuseTest, ClosingAFileOrAFolderClosesTheConnectionsOfEveryThread) {
+    start(4);
+    const auto first = temp_.path() / "accounts" / "a" / "notes.sqlite";
+    const auto second = temp_.path() / "accounts" / "a" / "other.sqlite";
+    const auto elsewhere = temp_.path() / "accounts" / "b" / "notes.sqlite";
+    // Enough tasks at once that several threads open the file.
+    std::vector<Task<std::expected<void, StorageError>>> tasks;
+    for (int i = 0; i < 16; ++i)
+        for (const auto& path : {first, second, elsewhere})
+            tasks.push_back(run_database_task(runtime_->handle(), path, kSchema, [](Database& db) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                (void)db.exec("INSERT INTO notes(text) VALUES ('x')");
+            }));
+    for (const auto& result : run(gather(std::move(tasks)))) EXPECT_TRUE(result);
+    ASSERT_TRUE(wal_exists(first) && wal_exists(second) && wal_exists(elsewhere));
+    EXPECT_GT(open_handles(first), 0);
+
+    // Another spelling of the same file; the last close removes the log.
+    close_cached_connections(temp_.path() / "accounts" / "a" / ".." / "a" / "notes.sqlite");
+    EXPECT_FALSE(wal_exists(first));
+    EXPECT_EQ(open_handles(first), 0);
+    EXPECT_TRUE(wal_exists(second));
+    close_cached_connections(temp_.path() / "accounts" / "a");
+    EXPECT_FALSE(wal_exists(second));
+    EXPECT_EQ(open_handles(second), 0);
+    EXPECT_TRUE(wal_exists(elsewhere));
+    EXPECT_GT(open_handles(elsewhere), 0);
+    EXPECT_EQ(RawDb(first).integer("SELECT count(*) FROM notes"), 16);
+
+    // The folder can go now, and the next task starts over.
+    fs::remove_all(temp_.path() / "accounts" / "a");
+    EXPECT_TRUE(notes(first).empty());
+
+    // The runtime's threads close theirs when they end (threads closing at the same moment
+    // may each leave the log to the other, so only the descriptors tell).
+    runtime_.reset();
+    EXPECT_EQ(open_handles(elsewhere), 0);
+    EXPECT_EQ(RawDb(elsewhere).integer("SELECT count(*) FROM notes"), 16);
+}
+
+TEST_F(ConnectionReuseTest, AThreadKeepsAtMost64ConnectionsAndClosesTheLeastRecentlyUsed) {
+    std::vector<fs::path> files;
+    for (int i = 0; i < 65; ++i) files.push_back(temp_.path() / "many" / fmt::format("{}.sqlite", i));
+    for (int i = 0; i < 64; ++i) mark(files[i]);
+    mark(files[0]); // now the most recently used
+    mark(files[64]);
+    EXPECT_TRUE(wal_exists(files[0]));
+    EXPECT_FALSE(wal_exists(files[1])); // closed to make room
+    EXPECT_TRUE(wal_exists(files[2]));
+    EXPECT_TRUE(marked(files[0]));
+    EXPECT_FALSE(marked(files[1]));
+}
+
+TEST_F(ConnectionReuseTest, WorkOnAnExistingDatabaseNeverCreatesOne) {
+    auto count = [](Database& db) {
+        auto stmt = db.prepare("SELECT count(*) FROM notes");
+        return stmt && stmt->step().value_or(false) ? stmt->column_int64(0) : std::int64_t{-1};
+    };
+    auto missing = run(run_existing_database_task(runtime_->handle(), path_, kSchema, count));
+    ASSERT_TRUE(missing) << missing.error().message;
+    EXPECT_EQ(*missing, std::nullopt);
+    EXPECT_FALSE(fs::exists(path_.parent_path()));
+
+    add_note(path_, "one");
+    auto found = run(run_existing_database_task(runtime_->handle(), path_, kSchema, count));
+    ASSERT_TRUE(found) << found.error().message;
+    EXPECT_EQ(*found, std::optional<std::int64_t>(1));
+    auto ran = run(run_existing_database_task(runtime_->handle(), path_, kSchema, [](Database&) {}));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(*ran, std::optional<bool>(true));
+
+    // Deleted while the thread holds a connection to it: still not created again.
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_.string() + suffix);
+    auto gone = run(run_existing_database_task(runtime_->handle(), path_, kSchema, count));
+    ASSERT_TRUE(gone) << gone.error().message;
+    EXPECT_EQ(*gone, std::nullopt);
+    EXPECT_FALSE(fs::exists(path_));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Module storage: where the data folder and each module's database files lie, opening a
 // database and bringing it up to the module's schema, a thin RAII layer over SQLite
-// connections and statements, and running database work on the runtime's blocking pool.
+// connections and statements, and running database work on the runtime's blocking pool over
+// connections that each pool thread keeps open per database file.
 #pragma once
 
 #include "nortavine/contracts/errors.hpp"
@@ -70,6 +71,12 @@ std::uint64_t unix_now_seconds();
 // ---------------------------------------------------------------- connections and statements
 
 class Database;
+
+namespace detail {
+// Opens the file like open_module_database; with `create` false a missing file is not created.
+std::expected<Database, StorageError> open_database(const std::filesystem::path& path,
+                                                   std::span<const std::string_view> migrations, bool create);
+} // namespace detail
 
 // A prepared statement. Parameters are positional, ?1 ?2 ... (index 1 is the first). A bind
 // that fails is remembered and reported by the next step(); reset() forgets it.
@@ -172,8 +179,8 @@ public:
     sqlite3* raw() const { return db_; }
 
 private:
-    friend std::expected<Database, StorageError> open_module_database(const std::filesystem::path&,
-                                                                      std::span<const std::string_view>);
+    friend std::expected<Database, StorageError> detail::open_database(const std::filesystem::path&,
+                                                                       std::span<const std::string_view>, bool);
     explicit Database(sqlite3* db) : db_(db) {}
     sqlite3* db_ = nullptr;
 };
@@ -188,6 +195,13 @@ std::expected<Database, StorageError> open_module_database(const std::filesystem
 
 // ---------------------------------------------------------------- database work on the blocking pool
 
+// Closes the connections the runtime's threads keep open for the database file at `path`, or
+// for every database file below `path` when it is a folder. Call it before deleting or
+// replacing a database file (with its -wal and -shm files): a connection closed here writes
+// its log back into the file and removes it, so nothing of the old file is left behind. A
+// connection that a task is using at that moment is closed when the task ends.
+void close_cached_connections(const std::filesystem::path& path);
+
 namespace detail {
 template <class T>
 struct StorageExpected : std::false_type {
@@ -197,39 +211,86 @@ template <class T>
 struct StorageExpected<std::expected<T, StorageError>> : std::true_type {
     using value_type = T;
 };
+
+struct CachedConnection;
+
+// The calling thread's connection to one database file, taken from the thread's cache for the
+// time of one piece of work. Giving it back rolls back a transaction the work left open; a
+// connection that met a connection-level error (corrupt file, not a database, I/O error ...)
+// is closed instead of being kept.
+class ConnectionLease {
+public:
+    ConnectionLease(CachedConnection* cached, std::optional<Database> owned);
+    ConnectionLease(ConnectionLease&& other) noexcept;
+    ConnectionLease& operator=(ConnectionLease&&) = delete;
+    ~ConnectionLease();
+
+    Database& database();
+
+private:
+    CachedConnection* cached_ = nullptr;
+    std::optional<Database> owned_; // a connection of its own when the cached one is in use
+};
+
+enum class OpenMode : std::uint8_t {
+    CreateMissing, // creates the folders and the file when they are missing
+    ExistingOnly,  // answers an empty optional when there is no file, and creates nothing
+};
+
+// The calling thread's connection to `path` brought up to `migrations`: the cached one when it
+// still refers to the file now at `path` at the schema version it was opened with, else a new
+// one (opened, migrated and cached). An empty optional only with OpenMode::ExistingOnly.
+std::expected<std::optional<ConnectionLease>, StorageError> lease_connection(const std::filesystem::path& path,
+                                                                            std::span<const std::string_view> migrations,
+                                                                            OpenMode mode);
+
+template <class Work>
+using WorkValue = typename StorageExpected<std::invoke_result_t<Work&, Database&>>::value_type;
+
+// Runs the work and gives its answer as std::expected.
+template <class Work>
+std::expected<WorkValue<Work>, StorageError> run_work(Work& work, Database& db) {
+    using Value = WorkValue<Work>;
+    if constexpr (StorageExpected<std::invoke_result_t<Work&, Database&>>::value) {
+        return work(db);
+    } else if constexpr (std::is_void_v<Value>) {
+        work(db);
+        return {};
+    } else {
+        return std::expected<Value, StorageError>(std::in_place, work(db));
+    }
+}
 } // namespace detail
 
 template <class Work>
-using DatabaseTaskValue = typename detail::StorageExpected<std::invoke_result_t<Work&, Database&>>::value_type;
+using DatabaseTaskValue = detail::WorkValue<Work>;
 
-// Opens the database, runs `work` on it and closes it, all on the runtime's blocking pool.
-// `work` returns a value (or nothing) or std::expected<value, StorageError>. Work that does not
-// finish (it threw, or the runtime stopped) gives "storage task failed: " + the reason. The
-// migration texts must outlive the task (modules keep them in static arrays).
+// Runs `work` on the database on the runtime's blocking pool, over the pool thread's open
+// connection to the file (opened and brought up to `migrations` on first use, and again when
+// the file was deleted or replaced). `work` returns a value (or nothing) or
+// std::expected<value, StorageError>. Work that does not finish (it threw, or the runtime
+// stopped) gives "storage task failed: " + the reason; a transaction it left open is rolled
+// back. What the work sets on the connection itself (temporary tables, pragmas) stays for the
+// thread's next task on the same file. The migration texts must outlive the task (modules keep
+// them in static arrays).
 // With g++ 12, hand over a work lambda that captures values (strings, ids) as a named local,
 // not as a temporary inside the co_await expression: the compiler destroys such temporaries twice.
 template <class Work>
 Task<std::expected<DatabaseTaskValue<Work>, StorageError>> run_database_task(
     RuntimeHandle runtime, std::filesystem::path path, std::span<const std::string_view> migrations, Work work) {
-    using Value = DatabaseTaskValue<Work>;
-    using Result = std::expected<Value, StorageError>;
+    using Result = std::expected<DatabaseTaskValue<Work>, StorageError>;
     // The job holds only references into this frame, which waits here until the job is done;
     // the result comes back the same way. (g++ 12 destroys some closure temporaries of a
     // co_await expression twice, so nothing that owns memory travels inside one.)
     std::optional<Result> result;
     auto job = [&] {
-        auto db = open_module_database(path, migrations);
-        if (!db) {
-            result.emplace(std::unexpect, std::move(db.error()));
-        } else if constexpr (detail::StorageExpected<std::invoke_result_t<Work&, Database&>>::value) {
-            result.emplace(work(*db));
-        } else if constexpr (std::is_void_v<Value>) {
-            work(*db);
-            result.emplace();
-        } else {
-            result.emplace(std::in_place, work(*db));
+        auto lease = detail::lease_connection(path, migrations, detail::OpenMode::CreateMissing);
+        if (!lease) {
+            result.emplace(std::unexpect, std::move(lease.error()));
+            return;
         }
-    }; // the connection closes here, on the blocking thread
+        result.emplace(detail::run_work(work, (*lease)->database()));
+    }; // the connection goes back to the thread's cache here, on the blocking thread
     auto finished = co_await runtime.run_blocking(job);
     if (!finished) co_return std::unexpected(StorageError{"storage task failed: " + finished.error()});
     co_return std::move(*result);
@@ -244,18 +305,31 @@ template <class Work>
 Task<std::expected<std::optional<ExistingTaskValue<Work>>, StorageError>> run_existing_database_task(
     RuntimeHandle runtime, std::filesystem::path path, std::span<const std::string_view> migrations, Work work) {
     using Value = DatabaseTaskValue<Work>;
-    using Result = std::expected<std::optional<ExistingTaskValue<Work>>, StorageError>;
-    auto exists = [&path] {
-        std::error_code error;
-        return std::filesystem::exists(path, error);
+    using Answer = std::optional<ExistingTaskValue<Work>>;
+    using Result = std::expected<Answer, StorageError>;
+    std::optional<Result> result;
+    auto job = [&] {
+        auto lease = detail::lease_connection(path, migrations, detail::OpenMode::ExistingOnly);
+        if (!lease) {
+            result.emplace(std::unexpect, std::move(lease.error()));
+            return;
+        }
+        if (!*lease) {
+            result.emplace(Answer());
+            return;
+        }
+        auto ran = detail::run_work(work, (*lease)->database());
+        if (!ran) {
+            result.emplace(std::unexpect, std::move(ran.error()));
+        } else if constexpr (std::is_void_v<Value>) {
+            result.emplace(Answer(true));
+        } else {
+            result.emplace(Answer(std::move(*ran)));
+        }
     };
-    auto found = co_await runtime.run_blocking(exists);
-    if (!found) co_return std::unexpected(StorageError{"storage task failed: " + found.error()});
-    if (!*found) co_return Result(std::nullopt);
-    auto ran = co_await run_database_task(std::move(runtime), std::move(path), migrations, std::move(work));
-    if (!ran) co_return std::unexpected(std::move(ran.error()));
-    if constexpr (std::is_void_v<Value>) co_return Result(std::optional<bool>(true));
-    else co_return Result(std::optional<Value>(std::move(*ran)));
+    auto finished = co_await runtime.run_blocking(job);
+    if (!finished) co_return std::unexpected(StorageError{"storage task failed: " + finished.error()});
+    co_return std::move(*result);
 }
 
 } // namespace nortavine
