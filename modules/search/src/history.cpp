@@ -1,6 +1,7 @@
 #include "history.hpp"
 
 #include <array>
+#include <utility>
 
 namespace nortavine::search {
 namespace {
@@ -23,15 +24,8 @@ constexpr std::string_view kTrim = "DELETE FROM history WHERE profile = ?1 AND q
                                    "ORDER BY used_unix DESC LIMIT 50)";
 static_assert(kSearchesKept == 50, "the trim statement keeps 50 rows");
 
-} // namespace
-
-std::span<const std::string_view> history_migrations() { return kMigrations; }
-
-std::expected<std::vector<std::string>, StorageError> load_recent_searches(const std::filesystem::path& database,
-                                                                           const std::string& profile) {
-    auto db = open_module_database(database, history_migrations());
-    if (!db) return std::unexpected(std::move(db.error()));
-    auto select = db->prepare(kSelectRecent);
+std::expected<std::vector<std::string>, StorageError> read_recent(Database& db, const std::string& profile) {
+    auto select = db.prepare(kSelectRecent);
     if (!select) return std::unexpected(std::move(select.error()));
     select->bind(1, profile).bind(2, kRecentSearchesShown);
     std::vector<std::string> recent;
@@ -44,19 +38,49 @@ std::expected<std::vector<std::string>, StorageError> load_recent_searches(const
     return recent;
 }
 
-std::expected<void, StorageError> store_recent_search(const std::filesystem::path& database, const std::string& profile,
-                                                      const std::string& query) {
-    auto db = open_module_database(database, history_migrations());
-    if (!db) return std::unexpected(std::move(db.error()));
+std::expected<void, StorageError> write_recent(Database& db, const std::string& profile, const std::string& query) {
     // Each statement commits on its own: a failed trim leaves the new row in place.
-    auto insert = db->prepare(kInsert);
+    auto insert = db.prepare(kInsert);
     if (!insert) return std::unexpected(std::move(insert.error()));
     insert->bind(1, profile).bind(2, query).bind(3, unix_now_seconds());
     if (auto done = insert->run(); !done) return done;
-    auto trim = db->prepare(kTrim);
+    auto trim = db.prepare(kTrim);
     if (!trim) return std::unexpected(std::move(trim.error()));
     trim->bind(1, profile);
     return trim->run();
+}
+
+} // namespace
+
+std::span<const std::string_view> history_migrations() { return kMigrations; }
+
+SearchHistory::SearchHistory(RuntimeHandle runtime, StorageLocation location)
+    : store_(std::move(runtime), std::move(location), kMigrations) {}
+
+Task<std::expected<std::vector<std::string>, StorageError>> SearchHistory::recent(const IdentityState& identity) const {
+    auto work = [profile = identity.profile_column()](Database& db) { return read_recent(db, profile); };
+    return store_.for_identity(identity, std::move(work));
+}
+
+Task<std::expected<void, StorageError>> SearchHistory::remember(const IdentityState& identity, std::string query) const {
+    auto work = [profile = identity.profile_column(), query = std::move(query)](Database& db) {
+        return write_recent(db, profile, query);
+    };
+    return store_.for_identity(identity, std::move(work));
+}
+
+std::expected<std::vector<std::string>, StorageError> load_recent_searches(const std::filesystem::path& database,
+                                                                           const std::string& profile) {
+    auto db = open_module_database(database, kMigrations);
+    if (!db) return std::unexpected(std::move(db.error()));
+    return read_recent(*db, profile);
+}
+
+std::expected<void, StorageError> store_recent_search(const std::filesystem::path& database, const std::string& profile,
+                                                      const std::string& query) {
+    auto db = open_module_database(database, kMigrations);
+    if (!db) return std::unexpected(std::move(db.error()));
+    return write_recent(*db, profile, query);
 }
 
 } // namespace nortavine::search

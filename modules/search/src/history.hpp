@@ -2,6 +2,7 @@
 // search module's database in the signed-in account's folder.
 #pragma once
 
+#include "nortavine/storage/module_store.hpp"
 #include "nortavine/storage/storage.hpp"
 
 #include <cstdint>
@@ -20,14 +21,29 @@ inline constexpr std::int64_t kSearchesKept = 50;
 // The module's migrations, in order.
 std::span<const std::string_view> history_migrations();
 
-// The newest searches of the profile ("" is the account's default scope), newest first, at
-// most kRecentSearchesShown. Opens the database; call it on the blocking pool.
+// The history in the databases of the module's storage location, worked on the runtime's
+// blocking pool.
+class SearchHistory {
+public:
+    SearchHistory(RuntimeHandle runtime, StorageLocation location);
+
+    // The newest searches of the identity's profile (its account's default scope when it has
+    // none), newest first, at most kRecentSearchesShown.
+    Task<std::expected<std::vector<std::string>, StorageError>> recent(const IdentityState& identity) const;
+
+    // Records the query for the identity's profile with the current time, replacing a stored
+    // spelling that differs only in ASCII letter case, then keeps the profile's kSearchesKept
+    // newest rows.
+    Task<std::expected<void, StorageError>> remember(const IdentityState& identity, std::string query) const;
+
+private:
+    ModuleStore store_;
+};
+
+// The same two operations on the database file at `database`, opened for the call: for
+// callers already on the blocking pool.
 std::expected<std::vector<std::string>, StorageError> load_recent_searches(const std::filesystem::path& database,
                                                                            const std::string& profile);
-
-// Records the query for the profile with the current time, replacing a stored spelling that
-// differs only in ASCII letter case, then keeps the profile's kSearchesKept newest rows.
-// Opens the database; call it on the blocking pool.
 std::expected<void, StorageError> store_recent_search(const std::filesystem::path& database, const std::string& profile,
                                                       const std::string& query);
 

@@ -173,16 +173,27 @@ TEST_F(SearchHistory, AStorageFailureIsLoggedOnceAndTheActionStillSucceeds) {
     EXPECT_THAT(read_log, ::testing::Not(HasSubstr("[search]")));
 }
 
-TEST(SearchHistoryStore, TheDirectReadGivesAtMostThreeNewestFirst) {
+TEST(SearchHistoryStore, RecentGivesAtMostThreeNewestOfTheScopeFirst) {
     TempFolder folder;
-    auto path = folder.path() / "search.sqlite";
-    for (const char* query : {"one", "two"}) ASSERT_TRUE(search::store_recent_search(path, "", query));
+    auto runtime = Runtime::start(RuntimeOptions{1, 1});
+    ASSERT_TRUE(runtime) << runtime.error();
+    const search::SearchHistory history((*runtime)->handle(), StorageLocation{folder.path(), "search"});
+    for (const char* query : {"one", "two"}) ASSERT_TRUE(wait_for_task((*runtime)->handle(), history.remember(kAccount, query)));
+
+    auto path = account_database_path(StorageLocation{folder.path(), "search"}, kAccount);
     auto db = open_module_database(path, search::history_migrations());
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->exec("UPDATE history SET used_unix = 5 WHERE query = 'one';"
                          "INSERT INTO history VALUES ('', 'three', 1), ('', 'four', 9), ('p', 'elsewhere', 99)"));
-    auto loaded = search::load_recent_searches(path, "");
-    ASSERT_TRUE(loaded);
+    auto loaded = wait_for_task((*runtime)->handle(), history.recent(kAccount));
+    ASSERT_TRUE(loaded) << loaded.error().message;
     // "two" was stored now, far later than the seeded times.
     EXPECT_THAT(*loaded, ElementsAre("two", "four", "one"));
+
+    // The profile has a history of its own in the same file.
+    ASSERT_TRUE(wait_for_task((*runtime)->handle(), history.remember(kProfile, "mine")));
+    auto mine = wait_for_task((*runtime)->handle(), history.recent(kProfile));
+    ASSERT_TRUE(mine);
+    EXPECT_THAT(*mine, ElementsAre("mine"));
+    EXPECT_EQ(account_database_path(StorageLocation{folder.path(), "search"}, kProfile), path);
 }

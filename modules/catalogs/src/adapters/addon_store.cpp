@@ -1,5 +1,7 @@
 #include "adapters/addon_store.hpp"
 
+#include "nortavine/storage/module_store.hpp"
+
 #include <array>
 #include <utility>
 
@@ -26,14 +28,10 @@ constexpr std::string_view kSave =
     "INSERT OR REPLACE INTO addons (url, name, description, added_unix) VALUES (?1, ?2, ?3, ?4)";
 constexpr std::string_view kDelete = "DELETE FROM addons WHERE url = ?1";
 
-} // namespace
-
-std::span<const std::string_view> addon_store_migrations() { return kMigrations; }
-
-Task<std::expected<std::vector<StoredAddon>, StorageError>> load_addons(RuntimeHandle runtime,
-                                                                        std::filesystem::path database) {
-    // Work lambdas are named locals: g++ 12 destroys closure temporaries of a co_await twice.
-    auto work = [](Database& db) -> std::expected<std::vector<StoredAddon>, StorageError> {
+// The database work of each operation. The store takes it as a named local: g++ 12 destroys
+// closure temporaries of a co_await twice.
+auto load_work() {
+    return [](Database& db) -> std::expected<std::vector<StoredAddon>, StorageError> {
         auto statement = db.prepare(kLoad);
         if (!statement) return std::unexpected(std::move(statement.error()));
         std::vector<StoredAddon> rows;
@@ -47,32 +45,49 @@ Task<std::expected<std::vector<StoredAddon>, StorageError>> load_addons(RuntimeH
         }
         return rows;
     };
-    co_return co_await run_database_task(std::move(runtime), std::move(database), addon_store_migrations(),
-                                         std::move(work));
 }
 
-Task<std::expected<void, StorageError>> save_addon(RuntimeHandle runtime, std::filesystem::path database,
-                                                   StoredAddon addon) {
-    auto work = [addon = std::move(addon)](Database& db) -> std::expected<void, StorageError> {
+auto save_work(StoredAddon addon) {
+    return [addon = std::move(addon)](Database& db) -> std::expected<void, StorageError> {
         auto statement = db.prepare(kSave);
         if (!statement) return std::unexpected(std::move(statement.error()));
         statement->bind(1, addon.url).bind(2, addon.name).bind(3, addon.description).bind(4, unix_now_seconds());
         return statement->run();
     };
-    co_return co_await run_database_task(std::move(runtime), std::move(database), addon_store_migrations(),
-                                         std::move(work));
 }
 
-Task<std::expected<void, StorageError>> delete_addon(RuntimeHandle runtime, std::filesystem::path database,
-                                                     std::string url) {
-    auto work = [url = std::move(url)](Database& db) -> std::expected<void, StorageError> {
+auto delete_work(std::string url) {
+    return [url = std::move(url)](Database& db) -> std::expected<void, StorageError> {
         auto statement = db.prepare(kDelete);
         if (!statement) return std::unexpected(std::move(statement.error()));
         statement->bind(1, url);
         return statement->run();
     };
-    co_return co_await run_database_task(std::move(runtime), std::move(database), addon_store_migrations(),
-                                         std::move(work));
+}
+
+// The module's store; the callers name the account database file themselves.
+ModuleStore store_at(RuntimeHandle runtime) { return ModuleStore(std::move(runtime), StorageLocation{}, kMigrations); }
+
+} // namespace
+
+std::span<const std::string_view> addon_store_migrations() { return kMigrations; }
+
+Task<std::expected<std::vector<StoredAddon>, StorageError>> load_addons(RuntimeHandle runtime,
+                                                                        std::filesystem::path database) {
+    auto work = load_work();
+    return store_at(std::move(runtime)).at(std::move(database), std::move(work));
+}
+
+Task<std::expected<void, StorageError>> save_addon(RuntimeHandle runtime, std::filesystem::path database,
+                                                   StoredAddon addon) {
+    auto work = save_work(std::move(addon));
+    return store_at(std::move(runtime)).at(std::move(database), std::move(work));
+}
+
+Task<std::expected<void, StorageError>> delete_addon(RuntimeHandle runtime, std::filesystem::path database,
+                                                     std::string url) {
+    auto work = delete_work(std::move(url));
+    return store_at(std::move(runtime)).at(std::move(database), std::move(work));
 }
 
 } // namespace nortavine::catalogs
