@@ -101,7 +101,8 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
     int code = 0;
     {
         QQmlApplicationEngine engine;
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/ui/Shell.qml")));
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
         auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         if (!root) {
             host->reset();
