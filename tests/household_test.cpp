@@ -4,6 +4,9 @@
 #include "nortavine/modules/settings.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
+#include "nortavine/contracts/services/preferences.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/system/credential_store.hpp"

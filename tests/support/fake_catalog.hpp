@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/pages.hpp"
 #include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/host.hpp"

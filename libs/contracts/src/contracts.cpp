@@ -5,6 +5,8 @@
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/pages.hpp"
 #include "nortavine/contracts/routes.hpp"
+#include "nortavine/contracts/services/families.hpp"
+#include "nortavine/contracts/services/page.hpp"
 
 #include <array>
 #include <fmt/format.h>

@@ -1,4 +1,5 @@
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/page.hpp"
 #include "nortavine/host/host.hpp"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,6 @@
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/families.hpp"
+#include "nortavine/contracts/services/page.hpp"
 #include "nortavine/host/registry.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "nortavine/modules/accounts.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/passwords/argon2.hpp"

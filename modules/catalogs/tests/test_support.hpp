@@ -3,7 +3,9 @@
 #pragma once
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/families.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/wait.hpp"
 

@@ -1,6 +1,7 @@
 #include "discover_page.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/catalog.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -3,6 +3,7 @@
 #include "nortavine/modules/profiles.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/passwords/argon2.hpp"
 #include "nortavine/passwords/random.hpp"
 #include "nortavine/storage/module_store.hpp"

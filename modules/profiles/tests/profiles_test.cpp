@@ -1,6 +1,7 @@
 #include "nortavine/modules/profiles.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/passwords/argon2.hpp"
 #include "nortavine/runtime/wait.hpp"

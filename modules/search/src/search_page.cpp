@@ -4,6 +4,7 @@
 #include "nortavine/text/ascii.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/text/unicode.hpp"
 #include "nortavine/log/log.hpp"

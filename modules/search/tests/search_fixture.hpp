@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fake_catalog.hpp"
+#include "nortavine/contracts/services/page.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "nortavine/modules/settings.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/preferences.hpp"
 #include "nortavine/storage/module_store.hpp"
 
 namespace nortavine {

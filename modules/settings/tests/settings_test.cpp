@@ -1,6 +1,7 @@
 #include "nortavine/modules/settings.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/preferences.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/wait.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "adapters/addon_store.hpp"
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/runtime/gather.hpp"
 #include "nortavine/storage/storage.hpp"

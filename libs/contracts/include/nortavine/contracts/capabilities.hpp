@@ -1,16 +1,23 @@
 // The fixed capability names, each tied to the interface its provider implements.
+//
+// A key needs only a declaration of its interface: this header declares them and includes
+// none of the interface headers, so that the many files naming a key do not compile every
+// interface. A file that calls or implements a service includes its header under
+// nortavine/contracts/services/.
 #pragma once
 
 #include "nortavine/contracts/service.hpp"
-#include "nortavine/contracts/services/accounts.hpp"
-#include "nortavine/contracts/services/catalog.hpp"
-#include "nortavine/contracts/services/families.hpp"
-#include "nortavine/contracts/services/identity.hpp"
-#include "nortavine/contracts/services/page.hpp"
-#include "nortavine/contracts/services/preferences.hpp"
-#include "nortavine/contracts/services/profiles.hpp"
 
 namespace nortavine {
+
+// Declared in nortavine/contracts/services/<name>.hpp.
+class AccountsService;
+class CatalogAddonsService;
+class CatalogService;
+class IdentityService;
+class PageService;
+class PreferencesService;
+class ProfilesService;
 
 // Interfaces whose operations are defined with the module that provides them.
 class AddonSyncService;
