@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Window
 import Nortavine
 
+// The one window of the app. The controller shows things only by writing the properties below and
+// learns what the user did only through the signals below; every screen and overlay lives in a
+// slot that exists while its condition on these properties holds.
 Window {
     id: root
     title: "Nortavine"
@@ -9,5 +12,401 @@ Window {
     minimumHeight: 560
     width: 1280
     height: 800
-    color: Theme.bg
+    color: view === "player" || videoCutout ? "#00000000" : Theme.bg
+
+    // ---- derived by the window itself (the controller never writes these)
+    readonly property real windowWidth: width
+    readonly property real windowHeight: height
+    readonly property bool playerActive: view === "player"
+    readonly property bool navVisible: !playerActive && !fullscreenView
+    readonly property real contentX: navVisible && navLayout === "sidebar" ? 248 : 0
+    readonly property real contentY: navVisible && navLayout === "top-bar" ? 68 : 0
+    readonly property real contentWidth: windowWidth - contentX
+    readonly property real contentHeight: windowHeight - contentY
+    readonly property int gridColumns: columnsFor(windowWidth, contentX, Theme.cardScale)
+    readonly property bool videoCutout: PreviewArea.active && view === "page"
+
+    // ---- navigation and window state
+    property string view: "page"
+    property string navLayout: "sidebar"
+    property string pageId: ""
+    property var navItems: []
+    property string userName: "Guest"
+    property bool fullscreenEnabled: false
+    property bool fullscreenView: false
+    property string noticeText: ""
+
+    // ---- page host
+    property var pageRegions: []
+    property string pageTitle: ""
+    property string pageSubtitle: ""
+    property string pageMessage: ""
+    property bool pageLoading: false
+    property bool pageIsHome: false
+    property var heroItem: ({})
+    property int heroRow: -1
+    property int heroColumn: -1
+    property bool heroShown: false
+    property int guideIndex: -1
+    property string guideMessage: ""
+
+    // ---- unavailable view
+    property string unavailableTitle: ""
+    property string unavailableMessage: ""
+    property string unavailableHint: ""
+
+    // ---- details view
+    property var detailsData: ({})
+    property string detailsMessage: ""
+    property bool detailsLoading: false
+
+    // ---- settings
+    property var settingsState: ({})
+
+    // ---- player
+    property var playerState: ({})
+    property var playerTracks: []
+    property int playerTracksIndex: 0
+    property var liveChannels: []
+    property int liveChannelIndex: 0
+    property string liveChannelText: ""
+    property string nowPlayingTitle: ""
+
+    // ---- overlays
+    property bool accountMenuOpen: false
+    property var accountMenuItems: []
+    property bool canAddUsers: false
+    property int currentAccountIndex: -1
+    property bool bugReportOpen: false
+    property bool bugReportSending: false
+    property string bugReportStatus: ""
+    property bool titleMenuOpen: false
+    property var titleMenuItems: []
+    property string titleMenuTitle: ""
+    property bool sourcePickerOpen: false
+    property var sourceRows: []
+    property bool sourcesLoading: false
+    property string sourcePickerMessage: ""
+    property string sourcePickerTitle: ""
+    property bool sourcesCanDownload: false
+
+    // ---- keys and focus
+    signal remoteKey(string key, bool pressed)
+    signal goBack()
+    signal moveFocus(string direction, int columns)
+    signal openPage(string pageId)
+    signal setFullscreen(bool on)
+    signal closeSourcePicker()
+    signal focusCurrentLater()
+
+    // ---- page host
+    signal focusContentRow(int region, int day)
+    signal refreshPageAt(int row, int column)
+    signal activateCard(int row, int column)
+    signal heroSelect(int row, int column)
+    signal heroSelectShow(int row, int column, bool show)
+    signal showTitleActions(int row, int column)
+    signal heroActivate()
+    signal choosePageOption(string kind, string value)
+    signal liveWatchFromStart(int channel, int programme)
+    signal liveSelectProgramme(int channel)
+    signal liveCatchUp(int channel, int programme)
+    signal openMenuEntry(int itemId)
+    signal openPlayerForRoute(int itemId)
+    signal reloadCurrentPage(int ignored)
+    signal retryRoute()
+    signal loadHome(int row, string action)
+    signal applySearchQuery(string text)
+    signal openSearchPage(string text)
+    signal pageForRoute(string routeId)
+    signal pageForRoute2(string routeId)
+    signal focusNextFrame(bool forward)
+    signal settingsFocusRequest(bool forward)
+    signal focusNavigation()
+
+    // ---- details view
+    signal openEpisodeMenu(int position)
+    signal playTrailer(int index)
+    signal playItem()
+    signal playEpisode(int position)
+    signal selectSeason(int index)
+    signal openRelated(int index)
+    signal toggleLibrary()
+
+    // ---- settings
+    signal openInBrowser(string address)
+    signal chooseCardSize(string sizeId)
+    signal connectionAction(int card, string actionId)
+    signal setConnectionField(string key, int card, string value)
+    signal saveConnection(int card)
+    signal createAccount(string name, string password)
+    signal createProfile(string name, bool kids)
+    signal deleteAccount(int row)
+    signal saveUser(string name, string icon)
+    signal installAddon(string kind, string address)
+    signal removeAddon(string kind, int row)
+    signal saveLanguagePreferences(string audio, string subtitles)
+    signal selectProfile(int row)
+    signal chooseSkin(int row)
+    signal setProfilePin(string pin)
+    signal signIn(int row, string password)
+    signal signOut()
+    signal unlockProfile(string pin)
+    signal settingsChanged(string key, string value)
+    signal linkAddonSync(string email, string password)
+    signal syncAddonsNow()
+    signal unlinkAddonSync()
+    signal toggleAutoplay()
+    signal unlockSettings(string password)
+
+    // ---- player
+    signal closePlayer()
+    signal playNextEpisode()
+    signal openAudioTracks()
+    signal openSubtitleTracks()
+    signal chooseAudioTrack(int row)
+    signal chooseSubtitleTrack(int row)
+    signal seekBy(real seconds)
+    signal seekTo(real seconds)
+    signal setVolume(real percent)
+    signal toggleNightMode()
+    signal togglePause()
+    signal toggleFullscreenView()
+    signal liveStepChannel(int step)
+    signal liveSelectChannel(int row)
+
+    // ---- source picker
+    signal startDownload(int row)
+    signal openLocalFile()
+    signal playLink(string link)
+    signal playSource(int row)
+
+    // ---- account menu
+    signal switchUser(int row, string password)
+    signal addUser(string name)
+    signal accountMenuSettings()
+    signal powerAction(string action)
+
+    // ---- dialogs
+    signal sendBugReport(string text)
+    signal runTitleMenuAction(int row)
+
+    // Gives the keyboard focus to the full-window key area, so the global keys keep arriving.
+    function focusRoot() {
+        keyArea.forceActiveFocus()
+    }
+
+    // Card columns of a grid in a content area that starts at `left`; at least 1, at most the
+    // largest int.
+    function columnsFor(width, left, cardScale) {
+        const columns = Math.floor((width - left - 96 + 22) / (cardScale * 123 + 22))
+        if (isNaN(columns)) return 1
+        return Math.min(Math.max(1, columns), 2147483647)
+    }
+
+    // ---- focus recovery: when what held the focus goes away, the controller re-applies the focus
+    // or the key area takes it. Each rule runs once after its property changed (not inside the
+    // code that changed it) and compares with the value it saw last.
+    QtObject {
+        id: seen
+        property string view: "page"
+        property bool accountMenuOpen: false
+        property bool titleMenuOpen: false
+        property bool sourcePickerOpen: false
+        property bool bugReportOpen: false
+    }
+
+    function checkOverlayClosed(name) {
+        const now = root[name]
+        if (now === seen[name]) return
+        seen[name] = now
+        if (!now && !playerActive) focusCurrentLater()
+    }
+    function checkAccountMenu() { checkOverlayClosed("accountMenuOpen") }
+    function checkTitleMenu() { checkOverlayClosed("titleMenuOpen") }
+    function checkSourcePicker() { checkOverlayClosed("sourcePickerOpen") }
+    function checkBugReport() { checkOverlayClosed("bugReportOpen") }
+    function checkView() {
+        if (view === seen.view) return
+        seen.view = view
+        if (playerActive) return
+        if (FocusState.zone === "nav") focusCurrentLater()
+        else focusRoot()
+    }
+
+    onAccountMenuOpenChanged: Qt.callLater(checkAccountMenu)
+    onTitleMenuOpenChanged: Qt.callLater(checkTitleMenu)
+    onSourcePickerOpenChanged: Qt.callLater(checkSourcePicker)
+    onBugReportOpenChanged: Qt.callLater(checkBugReport)
+    onViewChanged: Qt.callLater(checkView)
+
+    // A chrome that is destroyed (a skin switch, the player, full-screen viewing) takes the focus it
+    // held with it; the new chrome's element takes it when the focus position names it, else the
+    // key area does, so the keys never go nowhere.
+    function checkFocusAfterChromeChange() {
+        const item = activeFocusItem
+        if (item === null || item === contentItem || item === sidebarSlot || item === topBarSlot) focusRoot()
+    }
+    onNavLayoutChanged: Qt.callLater(checkFocusAfterChromeChange)
+    onNavVisibleChanged: Qt.callLater(checkFocusAfterChromeChange)
+
+    // ---- global keys: what the focused element and its ancestors did not accept.
+    function remoteKeyText(key) {
+        if (key >= Qt.Key_F13 && key <= Qt.Key_F24) return String.fromCharCode(0xF710 + key - Qt.Key_F13)
+        return ""
+    }
+
+    function directionOf(key) {
+        switch (key) {
+        case Qt.Key_Up: return "up"
+        case Qt.Key_Down: return "down"
+        case Qt.Key_Left: return "left"
+        case Qt.Key_Right: return "right"
+        }
+        return ""
+    }
+
+    // Answers whether the key was used; the first rule that applies decides.
+    function handleKeyPress(key, text, modifiers) {
+        const remote = remoteKeyText(key)
+        if (remote !== "") {
+            remoteKey(remote, true)
+            return true
+        }
+        const back = key === Qt.Key_Escape || key === Qt.Key_Back
+        if (back && sourcePickerOpen) {
+            FocusState.keyboardActive = true
+            closeSourcePicker()
+            return true
+        }
+        if (back && accountMenuOpen) {
+            accountMenuOpen = false
+            return true
+        }
+        if (back && !playerActive) {
+            FocusState.keyboardActive = true
+            goBack()
+            return true
+        }
+        const direction = directionOf(key)
+        if (direction !== "") {
+            FocusState.keyboardActive = true
+            moveFocus(direction, gridColumns)
+            return true
+        }
+        if (text === "h" && !(modifiers & (Qt.ControlModifier | Qt.AltModifier)) && !playerActive) {
+            FocusState.keyboardActive = true
+            openPage("for-you")
+            return true
+        }
+        if (key === Qt.Key_F11) {
+            setFullscreen(!fullscreenEnabled)
+            return true
+        }
+        if (key === Qt.Key_Tab || key === Qt.Key_Backtab) FocusState.keyboardActive = true
+        return false
+    }
+
+    function handleKeyRelease(key) {
+        const remote = remoteKeyText(key)
+        if (remote === "") return false
+        remoteKey(remote, false)
+        return true
+    }
+
+    Item {
+        id: keyArea
+        objectName: "keyArea"
+        anchors.fill: parent
+        focus: true
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => { event.accepted = root.handleKeyPress(event.key, event.text, event.modifiers) }
+        Keys.onReleased: (event) => { event.accepted = root.handleKeyRelease(event.key) }
+
+        // Slots 1-4 (video cut-out panels) come with the page previews.
+
+        Loader {
+            id: sidebarSlot
+            objectName: "sidebarSlot"
+            active: root.navVisible && root.navLayout === "sidebar"
+            x: 0
+            y: 0
+            width: 248
+            height: root.windowHeight
+            sourceComponent: Sidebar {
+                items: root.navItems
+                currentPage: root.pageId
+                accountName: root.userName
+                height: root.windowHeight
+                onActivate: (id) => root.openPage(id)
+            }
+        }
+
+        Loader {
+            id: topBarSlot
+            objectName: "topBarSlot"
+            active: root.navVisible && root.navLayout === "top-bar"
+            x: 0
+            y: 0
+            width: root.windowWidth
+            height: 68
+            sourceComponent: TopBar {
+                items: root.navItems
+                currentPage: root.pageId
+                accountName: root.userName
+                width: root.windowWidth
+                onActivate: (id) => root.openPage(id)
+            }
+        }
+
+        Item {
+            id: contentArea
+            objectName: "contentArea"
+            x: root.contentX
+            y: root.contentY
+            width: root.contentWidth
+            height: root.contentHeight
+
+            // Slot 7: the page host comes with the pages.
+            Item {
+                id: pageSlot
+                objectName: "pageSlot"
+                anchors.fill: parent
+                visible: root.view === "page"
+            }
+
+            Loader {
+                id: unavailableSlot
+                objectName: "unavailableSlot"
+                active: root.view === "unavailable"
+                anchors.fill: parent
+                sourceComponent: UnavailableView {
+                    heading: root.unavailableTitle
+                    body: root.unavailableMessage
+                    hint: root.unavailableHint
+                    width: root.contentWidth
+                    height: root.contentHeight
+                }
+            }
+
+            // Slots 9-11 (details, settings, player) come with their screens.
+        }
+
+        // Slots 12-17 (account menu, bug report, title menu, source picker, on-screen keyboard,
+        // phone input) come with their overlays.
+
+        Loader {
+            id: noticeSlot
+            objectName: "noticeSlot"
+            active: root.noticeText !== ""
+            anchors.fill: parent
+            sourceComponent: NoticeToast {
+                text: root.noticeText
+                windowWidth: root.windowWidth
+                windowHeight: root.windowHeight
+            }
+        }
+    }
+
+    Component.onCompleted: focusRoot()
 }
