@@ -244,6 +244,7 @@ Window {
     // held with it; the new chrome's element takes it when the focus position names it, else the
     // key area does, so the keys never go nowhere.
     function checkFocusAfterChromeChange() {
+        if (!active) return
         const item = activeFocusItem
         if (item === null || item === contentItem || item === sidebarSlot || item === topBarSlot) focusRoot()
     }

@@ -52,7 +52,8 @@ Item {
     readonly property real brandHeight: Math.max(34, brandTitle.implicitHeight)
     readonly property real captionTop: 26 + brandHeight + 4 + 30 + 4
     readonly property real entriesTop: captionTop + caption.implicitHeight + 4 + 6 + 4
-    readonly property real entriesBottom: entriesTop + entryCount * 48
+    // The last entry, its spacing, the spacer (at least 0) and the spacing before the bottom row.
+    readonly property real entriesBottom: entriesTop + entryCount * 48 + 4
     readonly property real bottomRowTop: Math.max(entriesBottom, height - 18 - 58)
 
     // Brand row: the logo box and the product name, inset 8.
