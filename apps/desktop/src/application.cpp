@@ -14,6 +14,7 @@
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/system/credential_store.hpp"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -90,6 +91,9 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Nortavine"));
     install_quit_signals(&app);
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(14);
+    QGuiApplication::setFont(font);
 
     auto host = ModuleHost::start(composition, std::move(modules), data_folder());
     if (!host) return fail_start(host.error());
