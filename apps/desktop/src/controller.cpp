@@ -367,29 +367,30 @@ void Controller::set_display_mode(bool full_screen, bool store) {
 }
 
 void Controller::load_preferences() {
-    ++view_generation_;
+    // A newer load (another account or profile) supersedes this one; page loads do not.
+    ++preferences_generation_;
     load_account_label();
     auto found = require_service(*host_->capabilities(), capability_preferences());
     if (!found) return;
     std::shared_ptr<PreferencesService> preferences = std::move(*found);
     const IdentityState identity = host_->current_session();
-    const std::uint64_t generation = view_generation_;
+    const std::uint64_t generation = preferences_generation_;
     QPointer<Controller> self(this);
     // Three reads, each applied as it arrives: the window mode, the card size, the skin.
     auto full_screen = read_preference(preferences, identity, "appearance.fullscreen");
     run_ui_task<std::optional<std::string>>(std::move(full_screen), [self, generation](std::optional<std::string> value) {
-        if (!self || self->view_generation_ != generation) return;
+        if (!self || self->preferences_generation_ != generation) return;
         const bool on = value && *value == "on";
         if (on != self->display_full_screen_) self->set_display_mode(on, false);
     });
     auto card_size = read_preference(preferences, identity, "appearance.card-size");
     run_ui_task<std::optional<std::string>>(std::move(card_size), [self, generation](std::optional<std::string> value) {
-        if (!self || self->view_generation_ != generation) return;
+        if (!self || self->preferences_generation_ != generation) return;
         self->set_card_size(value.value_or("medium"));
     });
     auto skin = read_preference(preferences, identity, "appearance.skin");
     run_ui_task<std::optional<std::string>>(std::move(skin), [self, generation](std::optional<std::string> value) {
-        if (!self || self->view_generation_ != generation) return;
+        if (!self || self->preferences_generation_ != generation) return;
         self->choose_skin(std::move(value));
     });
 }

@@ -123,6 +123,7 @@ private:
     RouteHistory routes_;
     NoticeBoard notices_;
     std::uint64_t view_generation_ = 0;
+    std::uint64_t preferences_generation_ = 0;
     bool display_full_screen_ = false;
     bool player_full_screen_ = false;
     CancelSource cancel_; // cancelled when the controller goes, so late work stops
