@@ -113,7 +113,11 @@ TEST_F(SearchHistory, RememberKeepsTheFiftyNewestOfTheProfileAndLeavesOtherScope
     start();
     const std::string p = profile_text();
     std::vector<Row> seeded;
-    for (int i = 1; i <= 50; ++i) seeded.push_back({p, "q" + std::to_string(i), i});
+    for (int i = 1; i <= 50; ++i) {
+        std::string query = "q"; // appended, not "q" + ...: g++ 12 sees a false overlap there at -O3
+        query += std::to_string(i);
+        seeded.push_back({p, query, i});
+    }
     std::vector<Row> default_scope{{"", "x", 1}, {"", "y", 2}, {"", "z", 3}};
     insert(kProfile, seeded);
     insert(kProfile, default_scope);
