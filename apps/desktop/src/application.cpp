@@ -134,6 +134,7 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
                 QCoreApplication::quit();
             }, Qt::SingleShotConnection);
         }
+        root->show();
         code = QGuiApplication::exec() == 0 ? 0 : 1;
         // Input threads first, then the controller (and with it the module host), then the window.
         controller->stop_input();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 
 // A named line icon drawn as vector outlines on a 24 x 24 grid, in one colour, at any size. The
 // outline keeps its width whatever the size; "play", "pause" and "star" are filled instead.
@@ -23,10 +22,23 @@ Item {
     height: size
     implicitWidth: size
     implicitHeight: size
-    // Curves on the OpenGL renderer are smooth only with multisampling; the layer covers the
-    // whole square, inset outlines included.
-    layer.enabled: commands !== "" && GraphicsInfo.api !== GraphicsInfo.Software
-    layer.samples: 4
+
+    // The outline is drawn as a small SVG picture: smooth on every renderer, one shared texture
+    // per name, size and colour, and no off-screen layer per icon. The grid is inset by half the
+    // stroke, in grid units, so the outline keeps its width in pixels at any size.
+    readonly property real inset: gridSide > 0 ? strokeWidth / 2 * 24 / gridSide : 0
+    readonly property string svg: {
+        if (commands === "" || gridSide <= 0) return ""
+        const paint = "rgb(" + Math.round(color.r * 255) + "," + Math.round(color.g * 255) + ","
+                      + Math.round(color.b * 255) + ")"
+        const look = filled
+            ? "fill='" + paint + "' fill-opacity='" + color.a + "' stroke='none'"
+            : "fill='none' stroke='" + paint + "' stroke-opacity='" + color.a + "' stroke-width='"
+              + (strokeWidth * 24 / gridSide) + "' stroke-linecap='butt' stroke-linejoin='miter' stroke-miterlimit='4'"
+        return "<svg xmlns='http://www.w3.org/2000/svg' width='" + size + "' height='" + size
+               + "' viewBox='" + (-inset) + " " + (-inset) + " " + (24 + 2 * inset) + " " + (24 + 2 * inset)
+               + "'><path fill-rule='nonzero' " + look + " d='" + commands + "'/></svg>"
+    }
 
     readonly property var paths: ({
         "home": "M3 11 L12 3.5 L21 11 M5.5 9 V20.5 H10 V14.5 H14 V20.5 H18.5 V9",
@@ -64,26 +76,12 @@ Item {
         "palette": "M12 3.5 A8.5 8.5 0 1 0 12 20.5 C13.5 20.5 13.8 19.2 13 18.2 C12.2 17.2 12.8 15.5 14.5 15.5 H16.5 A4 4 0 0 0 20.5 11.5 C20.5 7 16.7 3.5 12 3.5 Z M7.5 11.5 H8.5 M10 7.5 H11 M14.5 7.5 H15.5"
     })
 
-    Shape {
-        id: shape
-        x: glyph.strokeWidth / 2
-        y: glyph.strokeWidth / 2
-        width: glyph.gridSide
-        height: glyph.gridSide
-        visible: glyph.commands !== ""
-
-        ShapePath {
-            // Scales the path's coordinates, not the outline's width.
-            scale: Qt.size(glyph.gridSide / 24, glyph.gridSide / 24)
-            fillColor: glyph.filled ? glyph.color : "transparent"
-            strokeColor: glyph.filled ? "transparent" : glyph.color
-            strokeWidth: glyph.strokeWidth
-            capStyle: ShapePath.FlatCap
-            joinStyle: ShapePath.MiterJoin
-            miterLimit: 4
-            fillRule: ShapePath.WindingFill
-
-            PathSvg { path: glyph.commands }
-        }
+    Image {
+        id: picture
+        anchors.fill: parent
+        visible: glyph.svg !== ""
+        smooth: true
+        sourceSize: Qt.size(Math.ceil(glyph.size * Screen.devicePixelRatio), Math.ceil(glyph.size * Screen.devicePixelRatio))
+        source: glyph.svg === "" ? "" : "data:image/svg+xml;utf8," + encodeURIComponent(glyph.svg)
     }
 }
