@@ -1,10 +1,12 @@
 #include "gamepad.hpp"
+#include "timeline.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace nortavine::desktop;
+using namespace nortavine::desktop::timeline;
 using namespace std::chrono_literals;
 using B = GamepadButton;
 using A = GamepadAxis;
@@ -18,18 +20,6 @@ struct EventAt {
     GamepadEvent event;
 };
 
-struct Sent {
-    int ms;
-    NavigationCommand command;
-    friend bool operator==(const Sent&, const Sent&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Sent& s) {
-    return out << navigation_command_name(s.command) << "@" << s.ms;
-}
-
-const SteadyTime kStart = SteadyTime{} + 1000h;
-SteadyTime at(int ms) { return kStart + std::chrono::milliseconds(ms); }
 
 // Plays the events as the controller thread would: every event at its time, and an idle step
 // every 10 ms at the milliseconds where no event is pending.

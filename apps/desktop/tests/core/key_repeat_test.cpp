@@ -1,4 +1,5 @@
 #include "key_repeat.hpp"
+#include "timeline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace nortavine::desktop;
+using namespace nortavine::desktop::timeline;
 using namespace std::chrono_literals;
 
 namespace {
@@ -23,19 +25,6 @@ struct KeyAt {
     bool pressed;
 };
 
-struct Sent {
-    int ms;
-    NavigationCommand command;
-    friend bool operator==(const Sent&, const Sent&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Sent& s) {
-    return out << navigation_command_name(s.command) << "@" << s.ms;
-}
-
-const SteadyTime kStart = SteadyTime{} + 1000h;
-
-SteadyTime at(int ms) { return kStart + std::chrono::milliseconds(ms); }
 
 // Plays the key events against the 16 ms timer, whose runs fall on `phase` + 16 k ms, until `end`.
 // An event and a run at the same millisecond: the event comes first.
