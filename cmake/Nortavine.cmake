@@ -11,8 +11,18 @@ set(NORTAVINE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wol
 # inlined, and warns about a mismatch that is not there.
 list(APPEND NORTAVINE_WARNINGS -Wno-mismatched-new-delete)
 
+# Warnings that only the optimiser's inlining produces (and that g++ 12 often gets wrong) stop
+# the Debug build, the one CI compiles; in the optimised build types they are reported and the
+# build goes on, so every build type a user may pick compiles.
+foreach(warning restrict maybe-uninitialized null-dereference array-bounds stringop-overflow
+        stringop-overread free-nonheap-object dangling-pointer use-after-free)
+  list(APPEND NORTAVINE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=${warning}>)
+endforeach()
+
+# The sanitizer build also checks bounds and preconditions inside the standard library.
 if(NORTAVINE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -21,8 +31,120 @@ add_library(nortavine_asio INTERFACE)
 target_compile_definitions(nortavine_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(nortavine_asio INTERFACE Threads::Threads)
 
+# ---------------------------------------------------------------------------------------
+# Precompiled headers. The heavy third-party headers (Asio's coroutine family, fmt, the common
+# standard headers, and for tests GoogleTest/GMock) are compiled once per build folder into two
+# shared headers: nortavine_pch_lib for libraries, modules, benchmarks and tools,
+# nortavine_pch_test for test executables (everything that links GTest). Every target set up
+# with nortavine_target_defaults reuses one of them. g++ only takes a precompiled header whose
+# macros match the ones the user is compiled with, so every target of ours gets the same
+# definitions and -pthread; a mismatch is reported (-Winvalid-pch) and fails the build.
+# Targets that reach Qt are built position-independent and skip the shared headers.
+# A target opts out with set_property(TARGET <t> PROPERTY NORTAVINE_PCH OFF).
+# A header belongs here only when most files include it anyway: what a precompiled header holds
+# is compiled into every file that uses it (nlohmann/json.hpp alone adds about 2 s to each file
+# at -O0, so it stays out; the few files that read JSON include it themselves).
+option(NORTAVINE_PCH "Precompile the heavy third-party headers once per build folder" ON)
+
+get_target_property(nortavine_fmt_definitions fmt::fmt INTERFACE_COMPILE_DEFINITIONS)
+if(NOT nortavine_fmt_definitions)
+  set(nortavine_fmt_definitions)
+endif()
+set(NORTAVINE_COMMON_DEFINITIONS ASIO_STANDALONE ASIO_NO_DEPRECATED ${nortavine_fmt_definitions})
+
+set(NORTAVINE_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <exception> <expected> <filesystem>
+  <functional> <future> <map> <memory> <mutex> <optional> <span> <stdexcept> <string>
+  <string_view> <thread> <tuple> <type_traits> <utility> <variant> <vector>
+  <asio/any_io_executor.hpp> <asio/associated_cancellation_slot.hpp> <asio/async_result.hpp>
+  <asio/awaitable.hpp> <asio/cancellation_signal.hpp> <asio/co_spawn.hpp> <asio/detached.hpp>
+  <asio/io_context.hpp> <asio/post.hpp> <asio/steady_timer.hpp> <asio/this_coro.hpp>
+  <asio/use_awaitable.hpp>
+  <fmt/core.h> <fmt/format.h>)
+set(NORTAVINE_TEST_PCH_HEADERS ${NORTAVINE_PCH_HEADERS} <gmock/gmock.h> <gtest/gtest.h>)
+
+function(nortavine_make_pch name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  set(source ${CMAKE_BINARY_DIR}/nortavine_pch/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Compiled only to produce the precompiled header of ${name}.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  target_compile_options(${name} PRIVATE ${NORTAVINE_WARNINGS} -pthread)
+  target_compile_definitions(${name} PRIVATE ${NORTAVINE_COMMON_DEFINITIONS})
+  target_link_libraries(${name} PRIVATE nortavine_asio fmt::fmt ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+if(NORTAVINE_PCH)
+  nortavine_make_pch(nortavine_pch_lib HEADERS ${NORTAVINE_PCH_HEADERS})
+  if(NORTAVINE_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    nortavine_make_pch(nortavine_pch_test HEADERS ${NORTAVINE_TEST_PCH_HEADERS} LIBS GTest::gmock GTest::gtest)
+  endif()
+endif()
+
+# Whether `target` links `prefix`* directly or through the targets it links.
+function(_nortavine_links_prefix target prefix out)
+  set(pending ${target})
+  set(seen)
+  set(found OFF)
+  while(pending AND NOT found)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    set(links)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      if(type STREQUAL "INTERFACE_LIBRARY" AND property STREQUAL "LINK_LIBRARIES")
+        continue()
+      endif()
+      get_target_property(value ${current} ${property})
+      if(value)
+        list(APPEND links ${value})
+      endif()
+    endforeach()
+    foreach(link ${links})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      string(FIND "${link}" "${prefix}" at)
+      if(at EQUAL 0)
+        set(found ON)
+      elseif(TARGET ${link})
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Called at the end of the folder that defined `target`, once its libraries are all linked.
+function(_nortavine_use_pch target)
+  get_target_property(own ${target} PRECOMPILE_HEADERS)
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  get_target_property(wanted ${target} NORTAVINE_PCH)
+  if(own OR reused OR (NOT wanted AND NOT wanted STREQUAL "wanted-NOTFOUND"))
+    return()
+  endif()
+  _nortavine_links_prefix(${target} "Qt6::" uses_qt)
+  if(uses_qt)
+    return()
+  endif()
+  _nortavine_links_prefix(${target} "GTest::" uses_gtest)
+  if(uses_gtest AND TARGET nortavine_pch_test)
+    target_precompile_headers(${target} REUSE_FROM nortavine_pch_test)
+  elseif(NOT uses_gtest)
+    target_precompile_headers(${target} REUSE_FROM nortavine_pch_lib)
+  endif()
+endfunction()
+
 function(nortavine_target_defaults target)
-  target_compile_options(${target} PRIVATE ${NORTAVINE_WARNINGS})
+  target_compile_options(${target} PRIVATE ${NORTAVINE_WARNINGS} -pthread)
+  target_compile_definitions(${target} PRIVATE ${NORTAVINE_COMMON_DEFINITIONS})
+  if(NORTAVINE_PCH)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _nortavine_use_pch [[${target}]])")
+  endif()
 endfunction()
 
 # The in-process HTTP server that protocol tests run on 127.0.0.1.
