@@ -69,18 +69,4 @@ Task<std::expected<void, StorageError>> SearchHistory::remember(const IdentitySt
     return store_.for_identity(identity, std::move(work));
 }
 
-std::expected<std::vector<std::string>, StorageError> load_recent_searches(const std::filesystem::path& database,
-                                                                           const std::string& profile) {
-    auto db = open_module_database(database, kMigrations);
-    if (!db) return std::unexpected(std::move(db.error()));
-    return read_recent(*db, profile);
-}
-
-std::expected<void, StorageError> store_recent_search(const std::filesystem::path& database, const std::string& profile,
-                                                      const std::string& query) {
-    auto db = open_module_database(database, kMigrations);
-    if (!db) return std::unexpected(std::move(db.error()));
-    return write_recent(*db, profile, query);
-}
-
 } // namespace nortavine::search

@@ -40,11 +40,4 @@ private:
     ModuleStore store_;
 };
 
-// The same two operations on the database file at `database`, opened for the call: for
-// callers already on the blocking pool.
-std::expected<std::vector<std::string>, StorageError> load_recent_searches(const std::filesystem::path& database,
-                                                                           const std::string& profile);
-std::expected<void, StorageError> store_recent_search(const std::filesystem::path& database, const std::string& profile,
-                                                      const std::string& query);
-
 } // namespace nortavine::search

@@ -61,7 +61,7 @@ constexpr log::Logger kLog("search");
 
 SearchPageService::SearchPageService(StorageLocation location, std::shared_ptr<CapabilityReader> capabilities,
                                      RuntimeHandle runtime)
-    : location_(std::move(location)), capabilities_(std::move(capabilities)), runtime_(std::move(runtime)) {}
+    : capabilities_(std::move(capabilities)), history_(runtime, std::move(location)) {}
 
 Task<ServiceOutcome<PageContent>> SearchPageService::page_content(PageRequest request) {
     auto self = shared_from_this(); // kept alive for the whole call
@@ -76,15 +76,10 @@ Task<ServiceOutcome<PageContent>> SearchPageService::page_content(PageRequest re
 
 Task<std::vector<std::string>> SearchPageService::recent_searches(IdentityState identity) {
     if (identity.is_anonymous()) co_return std::vector<std::string>{};
-    // Closures and braced records handed to a coroutine are built as named locals first:
-    // g++ 12 mishandles such temporaries when they are created inside a co_await.
-    auto load = [path = account_database_path(location_, identity), profile = identity.profile_column()] {
-        return load_recent_searches(path, profile);
-    };
-    auto loaded = co_await runtime_.run_blocking(std::move(load));
+    auto loaded = co_await history_.recent(identity);
     // The recent list is a convenience: any failure just leaves it empty.
-    if (!loaded || !*loaded) co_return std::vector<std::string>{};
-    co_return std::move(**loaded);
+    if (!loaded) co_return std::vector<std::string>{};
+    co_return std::move(*loaded);
 }
 
 Task<PageContent> SearchPageService::empty_query_page(IdentityState identity) {
@@ -168,16 +163,9 @@ Task<ServiceResult<void>> SearchPageService::page_action(PageRequest request, st
     std::string query = trim_white_space(*request.query);
     if (query.empty() || request.identity.is_anonymous()) co_return ServiceResult<void>{};
 
-    auto store = [path = account_database_path(self->location_, request.identity),
-                  profile = request.identity.profile_column(), query = std::move(query)] {
-        return store_recent_search(path, profile, query);
-    };
-    auto stored = co_await self->runtime_.run_blocking(std::move(store));
+    auto stored = co_await self->history_.remember(request.identity, std::move(query));
     // Recording a search is bookkeeping: a failure is logged and the action still succeeds.
-    if (!stored)
-        kLog.warning("storage task failed: {}", stored.error());
-    else if (!*stored)
-        kLog.warning(storage_error_text(stored->error()));
+    if (!stored) kLog.warning(storage_error_text(stored.error()));
     co_return ServiceResult<void>{};
 }
 

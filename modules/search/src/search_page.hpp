@@ -2,6 +2,8 @@
 // results for a search text, and the "remember" action that records a search.
 #pragma once
 
+#include "history.hpp"
+
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/contracts/storage_location.hpp"
 #include "nortavine/host/registry.hpp"
@@ -27,9 +29,8 @@ private:
     Task<PageContent> empty_query_page(IdentityState identity);
     Task<PageContent> query_page(IdentityState identity, std::string query);
 
-    StorageLocation location_;
     std::shared_ptr<CapabilityReader> capabilities_;
-    RuntimeHandle runtime_;
+    SearchHistory history_;
 };
 
 } // namespace nortavine::search
