@@ -76,6 +76,10 @@ Item {
         "palette": "M12 3.5 A8.5 8.5 0 1 0 12 20.5 C13.5 20.5 13.8 19.2 13 18.2 C12.2 17.2 12.8 15.5 14.5 15.5 H16.5 A4 4 0 0 0 20.5 11.5 C20.5 7 16.7 3.5 12 3.5 Z M7.5 11.5 H8.5 M10 7.5 H11 M14.5 7.5 H15.5"
     })
 
+    // True once the outline is on screen (or there is none to draw): the picture is read apart
+    // from the scene and may arrive a moment after the icon.
+    readonly property bool ready: svg === "" || picture.status === Image.Ready
+
     Image {
         id: picture
         anchors.fill: parent

@@ -149,13 +149,13 @@ TestCase {
 
     function test_glyph_draws_in_its_colour() {
         const g = createTemporaryObject(glyphComponent, testCase, { name: "play", size: 48, color: "#FF48D597" })
-        waitForRendering(g)
+        tryVerify(() => g.ready)
         const image = grabImage(g)
         // The middle of the filled triangle carries the colour; a corner shows what is behind.
         verify(Qt.colorEqual(image.pixel(24, 24), "#48D597"), String(image.pixel(24, 24)))
         verify(!Qt.colorEqual(image.pixel(2, 2), "#48D597"))
         g.name = "close"
-        waitForRendering(g)
+        tryVerify(() => g.ready)
         const cross = grabImage(g)
         // The outline crosses the centre; nothing is filled beside it.
         verify(Qt.colorEqual(cross.pixel(24, 24), "#48D597"), String(cross.pixel(24, 24)))
