@@ -1,5 +1,7 @@
 #include "skins.hpp"
 
+#include "routes.hpp"
+
 #include "nortavine/log/log.hpp"
 
 #include <toml++/toml.h>
@@ -320,24 +322,6 @@ Skin make_fallback() {
     return skin;
 }
 
-struct PageTitle {
-    std::string_view id;
-    std::string_view title;
-};
-
-constexpr std::array<PageTitle, 10> kPageTitles{{
-    {"for-you", "For you"},
-    {"search", "Search"},
-    {"discover", "Discover"},
-    {"library", "Library"},
-    {"anime", "Anime"},
-    {"game-zone", "Game Zone"},
-    {"calendar", "Calendar"},
-    {"live-tv", "Live TV"},
-    {"retro-games", "Retro Games"},
-    {"pc-games", "PC Games"},
-}};
-
 // Pages listed after the primary destinations, in this order, each only when served.
 constexpr std::array<std::string_view, 4> kOptionalPages{"anime", "game-zone", "calendar", "live-tv"};
 
@@ -459,9 +443,8 @@ Skin select_skin(std::span<const Skin> skins, std::optional<std::string_view> re
 }
 
 std::string_view navigation_title(std::string_view page_id) {
-    for (const PageTitle& page : kPageTitles) {
-        if (page.id == page_id) return page.title;
-    }
+    // The pages' display names live with the page table.
+    if (auto index = page_index(page_id)) return page_info(*index).display_name;
     return {};
 }
 
