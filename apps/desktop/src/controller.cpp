@@ -14,7 +14,6 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -188,7 +187,6 @@ bool Controller::text_entry_open() const {
 
 void Controller::dispatch_navigation_command(NavigationCommand command) {
     if (!ui_ready()) return;
-    emit navigationCommandDispatched(static_cast<int>(command));
     const std::optional<std::string_view> marked = route().marked_page_id();
     NavigationContext context{text_entry_open(), route().kind == Route::Kind::Player, marked.value_or("")};
     const NavigationAction action = navigation_action(command, context);
@@ -348,7 +346,7 @@ void Controller::set_display_mode(bool full_screen, bool store) {
     set_root("fullscreenEnabled", full_screen);
     if (full_screen) {
         root_->showFullScreen();
-    } else if (!player_full_screen_) {
+    } else {
         root_->showMaximized();
     }
     if (!store) return;

@@ -102,10 +102,6 @@ public slots:
     void on_retry_route();
     void on_reload_current_page(int ignored);
 
-signals:
-    // A navigation command for the key-repeat and game-controller owners (tests listen here).
-    void navigationCommandDispatched(int command);
-
 private:
     bool ui_ready() const;
     void set_root(const char* name, const QVariant& value);
@@ -125,7 +121,6 @@ private:
     std::uint64_t view_generation_ = 0;
     std::uint64_t preferences_generation_ = 0;
     bool display_full_screen_ = false;
-    bool player_full_screen_ = false;
     CancelSource cancel_; // cancelled when the controller goes, so late work stops
     LoadedSkins skins_;
     Skin skin_;
