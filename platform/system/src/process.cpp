@@ -111,7 +111,8 @@ std::expected<ProcessOutput, std::string> run_process(std::span<const std::strin
     if (argv.empty() || argv[0].empty()) {
         return std::unexpected("could not be started: no program given");
     }
-    const auto deadline = Clock::now() + limits.timeout;
+    // Clamped so that "practically never" cannot overflow the clock.
+    const auto deadline = Clock::now() + std::min(limits.timeout, std::chrono::milliseconds(std::chrono::days(365)));
 
     std::array<int, 2> fds{};
     if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
