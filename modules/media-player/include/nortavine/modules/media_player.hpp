@@ -1,0 +1,49 @@
+// The media player module: playback through libmpv (Player@1) and its video drawn with OpenGL
+// into the application's window (VideoSurface@1).
+#pragma once
+
+#include "nortavine/host/module.hpp"
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace nortavine {
+
+class EventBus;
+class PlayerService;
+class VideoSurfaceService;
+
+struct MediaPlayerOptions {
+    // libmpv's video output: "libmpv" draws through VideoSurface@1; tests use "null".
+    std::string video_output = "libmpv";
+    // libmpv's audio output; empty lets it choose, tests use "null".
+    std::string audio_output;
+    std::string hardware_decoding = "auto-safe";
+    // The library to open; none means NORTAVINE_LIBMPV, else libmpv.so.2 beside the executable,
+    // else the system's.
+    std::optional<std::filesystem::path> library;
+    // The tool that turns a YouTube page into stream addresses, and how long it may take.
+    std::filesystem::path trailer_tool = "yt-dlp";
+    std::chrono::milliseconds trailer_timeout{20'000};
+    // How often the player reports; progress goes out every tenth tick.
+    std::chrono::milliseconds tick{500};
+};
+
+// The player and its surface, for the module and for tests that run without a host.
+struct MediaPlayer {
+    std::shared_ptr<PlayerService> player;
+    std::shared_ptr<VideoSurfaceService> surface;
+};
+
+// Opens libmpv (an error text when it cannot be loaded) and starts the player's thread.
+// Playback events go to `bus` when given.
+std::expected<MediaPlayer, std::string> create_media_player(MediaPlayerOptions options,
+                                                            std::shared_ptr<EventBus> bus);
+
+std::unique_ptr<Module> new_media_player_module(MediaPlayerOptions options = {});
+
+} // namespace nortavine

@@ -1,0 +1,564 @@
+#include "engine.hpp"
+
+#include "trailer.hpp"
+
+#include "nortavine/log/log.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace nortavine::media_player {
+namespace {
+
+constexpr log::Logger kLog("media-player");
+
+// How long a file waits for the window's video surface before it loads without one.
+constexpr auto kSurfaceWait = std::chrono::milliseconds(1500);
+
+enum Observed : std::uint64_t {
+    kTimePos = 1,
+    kDuration,
+    kPause,
+    kEofReached,
+    kPausedForCache,
+    kTrackList,
+    kVolume,
+};
+
+std::string error_sentence(int error) {
+    switch (error) {
+    case MPV_ERROR_LOADING_FAILED: return "This video couldn't be opened.";
+    case MPV_ERROR_UNKNOWN_FORMAT: return "This video's format isn't supported.";
+    case MPV_ERROR_NOTHING_TO_PLAY: return "There is nothing to play at this address.";
+    case MPV_ERROR_AO_INIT_FAILED: return "The sound device couldn't be opened.";
+    case MPV_ERROR_VO_INIT_FAILED: return "The video couldn't be shown.";
+    default: return "Playback stopped because of an error.";
+    }
+}
+
+std::optional<std::string_view> node_text(const mpv_node& node) {
+    if (node.format != MPV_FORMAT_STRING || !node.u.string) return std::nullopt;
+    return std::string_view(node.u.string);
+}
+
+std::vector<TrackInfo> parse_track_list(const mpv_node& list) {
+    std::vector<TrackInfo> tracks;
+    if (list.format != MPV_FORMAT_NODE_ARRAY || !list.u.list) return tracks;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP || !entry.u.list) continue;
+        TrackInfo track;
+        for (int k = 0; k < entry.u.list->num; ++k) {
+            const std::string_view key = entry.u.list->keys[k];
+            const mpv_node& value = entry.u.list->values[k];
+            if (key == "id" && value.format == MPV_FORMAT_INT64) track.id = value.u.int64;
+            else if (key == "type") track.type = std::string(node_text(value).value_or(""));
+            else if (key == "title") track.title = std::string(node_text(value).value_or(""));
+            else if (key == "lang") track.lang = std::string(node_text(value).value_or(""));
+            else if (key == "selected" && value.format == MPV_FORMAT_FLAG) track.selected = value.u.flag != 0;
+            else if (key == "external" && value.format == MPV_FORMAT_FLAG) track.external = value.u.flag != 0;
+        }
+        tracks.push_back(std::move(track));
+    }
+    return tracks;
+}
+
+std::string number_text(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", value);
+    return buffer;
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<Engine>, std::string>
+Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus) {
+    const MpvLibrary& mpv = *library;
+    mpv_handle* handle = mpv.mpv_create();
+    if (!handle) return std::unexpected(std::string("libmpv could not create a player"));
+
+    struct Setting {
+        const char* name;
+        std::string value;
+        bool required;
+    };
+    // Stream addresses come from outside: no configuration files, scripts, downloader or key
+    // bindings of mpv's own, and no playlist from the network that could point anywhere.
+    const Setting settings[] = {
+        {"config", "no", true},
+        {"load-scripts", "no", true},
+        {"ytdl", "no", true},
+        {"input-default-bindings", "no", true},
+        {"input-vo-keyboard", "no", true},
+        {"load-unsafe-playlists", "no", true},
+        {"osc", "no", false},
+        {"load-stats-overlay", "no", false},
+        {"load-osd-console", "no", false},
+        {"load-auto-profiles", "no", false},
+        {"terminal", "no", true},
+        {"osd-level", "0", true},
+        {"idle", "yes", true},
+        {"keep-open", "yes", true},
+        {"network-timeout", "30", false},
+        {"vo", options.video_output, true},
+        {"hwdec", options.hardware_decoding, false},
+        {"ao", options.audio_output, false},
+    };
+    for (const Setting& setting : settings) {
+        if (setting.value.empty()) continue;
+        const int result = mpv.mpv_set_option_string(handle, setting.name, setting.value.c_str());
+        if (result < 0 && setting.required) {
+            std::string error = std::string("libmpv refused the option ") + setting.name + ": " +
+                                mpv.mpv_error_string(result);
+            mpv.mpv_terminate_destroy(handle);
+            return std::unexpected(std::move(error));
+        }
+    }
+    if (const int result = mpv.mpv_initialize(handle); result < 0) {
+        std::string error = std::string("libmpv could not start: ") + mpv.mpv_error_string(result);
+        mpv.mpv_terminate_destroy(handle);
+        return std::unexpected(std::move(error));
+    }
+    mpv.mpv_request_log_messages(handle, "warn");
+    mpv.mpv_observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv.mpv_observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv.mpv_observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv.mpv_observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv.mpv_observe_property(handle, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv.mpv_observe_property(handle, kTrackList, "track-list", MPV_FORMAT_NODE);
+    mpv.mpv_observe_property(handle, kVolume, "volume", MPV_FORMAT_DOUBLE);
+
+    std::unique_ptr<Engine> engine(new Engine(std::move(library), std::move(options), std::move(bus), handle));
+    engine->thread_ = std::thread([raw = engine.get()] { raw->run(); });
+    return engine;
+}
+
+Engine::Engine(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus,
+               mpv_handle* mpv)
+    : library_(std::move(library)), options_(std::move(options)), bus_(std::move(bus)), mpv_(mpv) {}
+
+Engine::~Engine() {
+    shut_down();
+    library_->mpv_terminate_destroy(mpv_);
+}
+
+void Engine::shut_down() {
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (quitting_) return;
+        quitting_ = true;
+    }
+    running_ = false;
+    library_->mpv_wakeup(mpv_);
+    if (thread_.joinable()) thread_.join();
+}
+
+// ---------------------------------------------------------------- callers' side
+
+std::expected<void, std::string> Engine::play(IdentityState identity, PlayRequest request) {
+    if (!running_) return std::unexpected(std::string("Playback isn't available."));
+    if (request.url.empty()) return std::unexpected(std::string("There is no address to play."));
+    if (!is_playable_address(request.url)) {
+        std::string shown = log::without_addresses(request.url);
+        std::ranges::replace_if(shown, [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+        kLog.warning("refused to play {}", shown);
+        return std::unexpected(std::string("This address can't be played."));
+    }
+    std::erase_if(request.subtitles, [](const SubtitleEntry& entry) { return !is_http_address(entry.url); });
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(snapshot_mutex_);
+        generation = ++requested_generation_;
+        snapshot_ = PlayerStatus{};
+        snapshot_.state = PlayerState::Loading;
+        snapshot_.title = request.title.title;
+        snapshot_.night_mode = night_mode_;
+        snapshot_.volume = capped_volume(static_cast<unsigned>(std::lround(volume_)));
+        audio_tracks_.clear();
+        subtitle_tracks_.clear();
+    }
+    post(PlayMessage{generation, std::move(identity), std::move(request)});
+    return {};
+}
+
+void Engine::command(PlayerCommand command) {
+    if (!running_) return;
+    post(std::move(command));
+}
+
+PlayerStatus Engine::status() const {
+    std::lock_guard lock(snapshot_mutex_);
+    return snapshot_;
+}
+
+std::vector<TrackEntry> Engine::tracks(bool subtitles) const {
+    std::lock_guard lock(snapshot_mutex_);
+    return subtitles ? subtitle_tracks_ : audio_tracks_;
+}
+
+void Engine::surface_changed(bool attached) { post(SurfaceMessage{attached}); }
+
+void Engine::post(Message message) {
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (quitting_) return;
+        queue_.push_back(std::move(message));
+    }
+    library_->mpv_wakeup(mpv_);
+}
+
+// ---------------------------------------------------------------- the player thread
+
+void Engine::run() {
+    pthread_setname_np(pthread_self(), "media-player");
+    const auto tick = std::max(options_.tick, std::chrono::milliseconds(1));
+    auto next_tick = std::chrono::steady_clock::now() + tick;
+    unsigned ticks = 0;
+    for (;;) {
+        std::deque<Message> work;
+        {
+            std::lock_guard lock(queue_mutex_);
+            if (quitting_) break;
+            work.swap(queue_);
+        }
+        for (Message& message : work) std::visit([this](auto& m) { handle(m); }, message);
+
+        auto now = std::chrono::steady_clock::now();
+        auto until = next_tick;
+        if (waiting_load_) until = std::min(until, waiting_deadline_);
+        const double timeout = std::max(0.0, std::chrono::duration<double>(until - now).count());
+        for (mpv_event* event = library_->mpv_wait_event(mpv_, timeout); event->event_id != MPV_EVENT_NONE;
+             event = library_->mpv_wait_event(mpv_, 0))
+            handle_event(*event);
+
+        now = std::chrono::steady_clock::now();
+        if (waiting_load_ && now >= waiting_deadline_) {
+            kLog.warning("no video surface appeared; playing without one");
+            load_now();
+        }
+        if (now >= next_tick) {
+            if (++ticks % 10 == 0) report(false);
+            next_tick += tick;
+            if (next_tick < now) next_tick = now + tick;
+        }
+    }
+    // Leaving: the last position of what played is kept, then playback stops.
+    report(false);
+    reporter_.end();
+    stop_trailer_lookup();
+    run_command({"stop"});
+}
+
+void Engine::handle(PlayMessage& message) {
+    report(false); // the item that played until now
+    stop_trailer_lookup();
+    generation_ = message.generation;
+    reporter_.begin(std::move(message.identity), message.request.title, message.request.episode);
+    request_ = std::move(message.request);
+    waiting_load_.reset();
+    error_.reset();
+    have_item_ = true;
+    loading_ = true;
+    end_reached_ = false;
+    position_.reset();
+    duration_.reset();
+    paused_ = false;
+    buffering_ = false;
+    current_entry_ = 0;
+
+    if (auto video_id = youtube_video_id(request_->url)) {
+        run_command({"stop"}); // what played before does not go on meanwhile
+        // A trailer page: its stream addresses come from the outside tool, off this thread.
+        const std::uint64_t generation = generation_;
+        trailer_lookup_ = std::jthread([this, generation, address = request_->url](std::stop_token stop) {
+            auto streams = resolve_trailer(address, options_.trailer_tool, options_.trailer_timeout, stop);
+            if (stop.stop_requested()) return;
+            TrailerMessage found{generation, std::unexpected(std::string())};
+            if (streams) found.streams = std::pair(std::move(streams->video), std::move(streams->audio));
+            else found.streams = std::unexpected(std::move(streams.error()));
+            post(std::move(found));
+        });
+        refresh_state();
+        return;
+    }
+    load(request_->url, std::nullopt);
+}
+
+void Engine::handle(TrailerMessage& message) {
+    if (message.generation != generation_ || !request_) return;
+    if (!message.streams) {
+        kLog.warning("trailer lookup failed: {}", message.streams.error());
+        fail("The trailer couldn't be played.");
+        return;
+    }
+    load(std::move(message.streams->first), std::move(message.streams->second));
+}
+
+void Engine::handle(SurfaceMessage& message) {
+    surface_attached_ = message.attached;
+    if (surface_attached_ && waiting_load_) load_now();
+}
+
+void Engine::load(std::string url, std::optional<std::string> audio) {
+    waiting_load_ = std::pair(std::move(url), std::move(audio));
+    // Video drawn through the window waits a moment for the window's surface: a file opened
+    // before it would play without a picture.
+    if (options_.video_output == "libmpv" && !surface_attached_) {
+        waiting_deadline_ = std::chrono::steady_clock::now() + kSurfaceWait;
+        run_command({"stop"}); // what played before does not go on meanwhile
+        refresh_state();
+        return;
+    }
+    load_now();
+}
+
+void Engine::load_now() {
+    if (!waiting_load_ || !request_) return;
+    auto [url, audio] = std::move(*waiting_load_);
+    waiting_load_.reset();
+    for (const MpvOption& option : options_for(request_->settings)) set_property(option.name.c_str(), option.value, option.optional);
+    set_property("start", request_->start_seconds && *request_->start_seconds > 0
+                              ? number_text(*request_->start_seconds)
+                              : std::string("none"));
+    // A split trailer: its sound is a second file played beside the picture.
+    mpv_node audio_file{};
+    mpv_node_list audio_list{};
+    char* audio_text = audio ? audio->data() : nullptr;
+    audio_file.format = MPV_FORMAT_STRING;
+    audio_file.u.string = audio_text;
+    audio_list.num = audio ? 1 : 0;
+    audio_list.values = audio ? &audio_file : nullptr;
+    mpv_node files{};
+    files.format = MPV_FORMAT_NODE_ARRAY;
+    files.u.list = &audio_list;
+    library_->mpv_set_property(mpv_, "audio-files", MPV_FORMAT_NODE, &files);
+
+    const char* args[] = {"loadfile", url.c_str(), "replace", nullptr};
+    mpv_node reply{};
+    const int result = library_->mpv_command_ret(mpv_, args, &reply);
+    if (result < 0) {
+        kLog.warning("could not load a file: {}", library_->mpv_error_string(result));
+        fail("This video couldn't be opened.");
+        return;
+    }
+    current_entry_ = -1; // an entry whose id libmpv did not give: the next file started
+    if (reply.format == MPV_FORMAT_NODE_MAP && reply.u.list) {
+        for (int i = 0; i < reply.u.list->num; ++i)
+            if (std::string_view(reply.u.list->keys[i]) == "playlist_entry_id" &&
+                reply.u.list->values[i].format == MPV_FORMAT_INT64)
+                current_entry_ = reply.u.list->values[i].u.int64;
+    }
+    library_->mpv_free_node_contents(&reply);
+    refresh_state();
+}
+
+void Engine::fail(std::string message) {
+    report(false);
+    reporter_.end();
+    error_ = std::move(message);
+    loading_ = false;
+    current_entry_ = 0;
+    run_command({"stop"});
+    refresh_state();
+}
+
+void Engine::handle(PlayerCommand& command) {
+    report(false);
+    using namespace player_command;
+    std::visit(
+        [this](auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, TogglePause>) run_command({"cycle", "pause"});
+            else if constexpr (std::is_same_v<C, SetPaused>) set_property("pause", c.paused ? "yes" : "no");
+            else if constexpr (std::is_same_v<C, SeekRelative>) {
+                if (std::isfinite(c.seconds)) run_command({"seek", number_text(c.seconds).c_str(), "relative"});
+            } else if constexpr (std::is_same_v<C, SeekAbsolute>) {
+                if (std::isfinite(c.seconds))
+                    run_command({"seek", number_text(std::max(0.0, c.seconds)).c_str(), "absolute"});
+            } else if constexpr (std::is_same_v<C, CycleAudio>) run_command({"cycle", "audio"});
+            else if constexpr (std::is_same_v<C, CycleSubtitles>) run_command({"cycle", "sub"});
+            else if constexpr (std::is_same_v<C, SelectSubtitle>)
+                set_property("sid", c.track ? std::to_string(*c.track) : std::string("no"));
+            else if constexpr (std::is_same_v<C, SelectAudio>) set_property("aid", std::to_string(c.track));
+            else if constexpr (std::is_same_v<C, SetNightMode>) {
+                if (set_property("af", c.on ? std::string(kNightModeFilter) : std::string())) night_mode_ = c.on;
+            } else if constexpr (std::is_same_v<C, SetVolume>) set_property("volume", std::to_string(capped_volume(c.volume)));
+            else if constexpr (std::is_same_v<C, Stop>) {
+                reporter_.end();
+                stop_trailer_lookup();
+                waiting_load_.reset();
+                request_.reset();
+                have_item_ = false;
+                loading_ = false;
+                error_.reset();
+                current_entry_ = 0;
+                run_command({"stop"});
+            } else if constexpr (std::is_same_v<C, SetVideoArea>) {
+                const VideoArea area = c.area.enabled ? c.area : VideoArea{};
+                set_property("video-margin-ratio-left", number_text(area.left), true);
+                set_property("video-margin-ratio-top", number_text(area.top), true);
+                set_property("video-margin-ratio-right", number_text(area.right), true);
+                set_property("video-margin-ratio-bottom", number_text(area.bottom), true);
+            }
+        },
+        command);
+    refresh_state();
+}
+
+void Engine::handle_event(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        std::string_view text = message->text ? message->text : "";
+        while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        kLog.warning("mpv {}: {}", message->prefix ? message->prefix : "", text);
+        break;
+    }
+    case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        if (current_entry_ == -1) current_entry_ = start->playlist_entry_id;
+        started_entry_ = start->playlist_entry_id;
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        if (!ours() || !request_) break;
+        // The household's external subtitles, beside the ones inside the file.
+        for (const SubtitleEntry& subtitle : request_->subtitles) {
+            const bool chosen = request_->subtitle_choice && *request_->subtitle_choice == subtitle.url;
+            run_command({"sub-add", subtitle.url.c_str(), chosen ? "select" : "auto", subtitle.label.c_str(),
+                         subtitle.lang.c_str()});
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (ours()) loading_ = false;
+        break;
+    case MPV_EVENT_END_FILE: {
+        // The end of a file that a newer load already replaced changes nothing.
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (current_entry_ == 0 || end->playlist_entry_id != current_entry_) break;
+        started_entry_ = 0;
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            kLog.warning("playback failed: {}", library_->mpv_error_string(end->error));
+            if (have_item_) fail(error_sentence(end->error));
+        } else if (end->reason == MPV_END_FILE_REASON_EOF) {
+            end_reached_ = true;
+            report(true);
+            reporter_.end();
+        } else {
+            report(false);
+            reporter_.end();
+            have_item_ = false;
+        }
+        loading_ = false;
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        on_property(*static_cast<const mpv_event_property*>(event.data), event.reply_userdata);
+        break;
+    case MPV_EVENT_SHUTDOWN:
+        running_ = false;
+        break;
+    default: break;
+    }
+    refresh_state();
+}
+
+void Engine::on_property(const mpv_event_property& property, std::uint64_t which) {
+    const bool present = property.format != MPV_FORMAT_NONE && property.data;
+    auto number = [&]() -> std::optional<double> {
+        if (!present || property.format != MPV_FORMAT_DOUBLE) return std::nullopt;
+        return *static_cast<const double*>(property.data);
+    };
+    auto flag = [&] { return present && property.format == MPV_FORMAT_FLAG && *static_cast<const int*>(property.data); };
+    // Positions of a file that is being replaced would be taken for the new one's.
+    if ((which == kTimePos || which == kDuration || which == kEofReached) && !ours()) return;
+    switch (which) {
+    case kTimePos: position_ = number(); break;
+    case kDuration: duration_ = number(); break;
+    case kPause: paused_ = flag(); break;
+    case kPausedForCache: buffering_ = flag(); break;
+    case kVolume: volume_ = number().value_or(volume_); break;
+    case kEofReached: {
+        const bool reached = flag();
+        if (reached && !end_reached_ && have_item_) {
+            end_reached_ = true;
+            report(true); // finished, once
+        } else if (!reached) {
+            end_reached_ = false; // sought back from the end
+        }
+        break;
+    }
+    case kTrackList: {
+        std::vector<TrackEntry> audio, subtitles;
+        if (present && property.format == MPV_FORMAT_NODE) {
+            for (const TrackInfo& track : parse_track_list(*static_cast<const mpv_node*>(property.data))) {
+                if (track.type == "audio") audio.push_back({track_label(track), track.id, track.selected});
+                else if (track.type == "sub") subtitles.push_back({track_label(track), track.id, track.selected});
+            }
+        }
+        std::lock_guard lock(snapshot_mutex_);
+        audio_tracks_ = std::move(audio);
+        subtitle_tracks_ = std::move(subtitles);
+        break;
+    }
+    default: break;
+    }
+}
+
+void Engine::report(bool end_reached) {
+    if (!reporter_.active()) return;
+    auto event = reporter_.report(position_, duration_, end_reached || end_reached_);
+    if (event && bus_) bus_->publish(*event);
+}
+
+void Engine::refresh_state() {
+    PlayerState state = PlayerState::Idle;
+    if (error_) state = PlayerState::Error;
+    else if (!have_item_) state = PlayerState::Idle;
+    else if (loading_ || waiting_load_ || buffering_ || !ours()) state = PlayerState::Loading;
+    else if (end_reached_) state = PlayerState::Ended;
+    else if (paused_) state = PlayerState::Paused;
+    else state = PlayerState::Playing;
+
+    std::lock_guard lock(snapshot_mutex_);
+    snapshot_.night_mode = night_mode_;
+    snapshot_.volume = capped_volume(static_cast<unsigned>(std::lround(std::clamp(volume_, 0.0, 255.0))));
+    // A newer request than the one this thread has taken shows as loading until it is taken.
+    if (requested_generation_ != generation_) return;
+    snapshot_.state = state;
+    snapshot_.error = error_.value_or("");
+    snapshot_.title = request_ ? request_->title.title : std::string();
+    snapshot_.position = position_ ? std::optional(seconds_to_duration(*position_)) : std::nullopt;
+    snapshot_.duration = duration_ ? std::optional(seconds_to_duration(*duration_)) : std::nullopt;
+    snapshot_.audio_label.reset();
+    snapshot_.subtitle_label.reset();
+    for (const TrackEntry& track : audio_tracks_)
+        if (track.selected) snapshot_.audio_label = track.label;
+    for (const TrackEntry& track : subtitle_tracks_)
+        if (track.selected) snapshot_.subtitle_label = track.label;
+}
+
+void Engine::stop_trailer_lookup() {
+    if (!trailer_lookup_.joinable()) return;
+    trailer_lookup_.request_stop();
+    trailer_lookup_.join();
+}
+
+bool Engine::set_property(const char* name, const std::string& value, bool quiet) {
+    const int result = library_->mpv_set_property_string(mpv_, name, value.c_str());
+    if (result < 0 && !quiet) kLog.warning("could not set {}: {}", name, library_->mpv_error_string(result));
+    return result >= 0;
+}
+
+bool Engine::run_command(std::initializer_list<const char*> args) {
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    const int result = library_->mpv_command(mpv_, argv.data());
+    if (result < 0) kLog.warning("command {} failed: {}", argv[0], library_->mpv_error_string(result));
+    return result >= 0;
+}
+
+} // namespace nortavine::media_player

@@ -1,0 +1,124 @@
+// The player: one libmpv instance driven by its own thread. Callers on any thread queue work
+// and read the last snapshot; only the player thread talks to libmpv's event queue.
+#pragma once
+
+#include "mpv_library.hpp"
+#include "playback_rules.hpp"
+
+#include "nortavine/contracts/services/player.hpp"
+#include "nortavine/host/event_bus.hpp"
+#include "nortavine/modules/media_player.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+namespace nortavine::media_player {
+
+struct TrailerStreams;
+
+class Engine {
+public:
+    static std::expected<std::unique_ptr<Engine>, std::string>
+    start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    std::expected<void, std::string> play(IdentityState identity, PlayRequest request);
+    void command(PlayerCommand command);
+    PlayerStatus status() const;
+    std::vector<TrackEntry> tracks(bool subtitles) const;
+    // Stops playback and ends the player thread; later requests are refused.
+    void shut_down();
+
+    const MpvLibrary& library() const { return *library_; }
+    mpv_handle* handle() const { return mpv_; }
+    // The video surface tells the player when it can draw, so that a file waits for it.
+    void surface_changed(bool attached);
+
+private:
+    Engine(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus,
+           mpv_handle* mpv);
+
+    struct PlayMessage {
+        std::uint64_t generation;
+        IdentityState identity;
+        PlayRequest request;
+    };
+    struct TrailerMessage {
+        std::uint64_t generation;
+        std::expected<std::pair<std::string, std::optional<std::string>>, std::string> streams;
+    };
+    struct SurfaceMessage {
+        bool attached;
+    };
+    using Message = std::variant<PlayMessage, PlayerCommand, TrailerMessage, SurfaceMessage>;
+
+    void post(Message message);
+    void run();
+    void handle(PlayMessage& message);
+    void handle(PlayerCommand& command);
+    void handle(TrailerMessage& message);
+    void handle(SurfaceMessage& message);
+    void handle_event(const mpv_event& event);
+    void on_property(const mpv_event_property& property, std::uint64_t which);
+    void load(std::string url, std::optional<std::string> audio);
+    void load_now();
+    void fail(std::string message);
+    void report(bool end_reached);
+    void refresh_state();
+    void stop_trailer_lookup();
+
+    bool set_property(const char* name, const std::string& value, bool quiet = false);
+    bool run_command(std::initializer_list<const char*> args);
+    bool ours() const { return current_entry_ != 0 && started_entry_ == current_entry_; }
+
+    std::shared_ptr<const MpvLibrary> library_;
+    MediaPlayerOptions options_;
+    std::shared_ptr<EventBus> bus_;
+    mpv_handle* mpv_;
+
+    // Queue of work for the player thread.
+    std::mutex queue_mutex_;
+    std::deque<Message> queue_;
+    bool quitting_ = false;
+    std::atomic<bool> running_{true};
+
+    // What callers read.
+    mutable std::mutex snapshot_mutex_;
+    PlayerStatus snapshot_;
+    std::vector<TrackEntry> audio_tracks_;
+    std::vector<TrackEntry> subtitle_tracks_;
+    std::uint64_t requested_generation_ = 0; // the newest accepted request (under snapshot_mutex_)
+
+    // The player thread's own state.
+    std::uint64_t generation_ = 0;
+    ProgressReporter reporter_;
+    std::optional<PlayRequest> request_;            // what plays
+    std::optional<std::pair<std::string, std::optional<std::string>>> waiting_load_; // for the surface
+    std::chrono::steady_clock::time_point waiting_deadline_;
+    bool surface_attached_ = false;
+    // libmpv's playlist entries: the one this request loaded (0 while none) and the one whose
+    // file started last. Events of any other entry belong to a file already replaced.
+    std::int64_t current_entry_ = 0;
+    std::int64_t started_entry_ = 0;
+    bool loading_ = false;     // between a load and its first picture
+    bool have_item_ = false;
+    std::optional<std::string> error_;
+    std::optional<double> position_;
+    std::optional<double> duration_;
+    bool paused_ = false;
+    bool buffering_ = false;
+    bool end_reached_ = false;
+    bool night_mode_ = false;
+    double volume_ = 100;
+    std::jthread trailer_lookup_;
+    std::thread thread_;
+};
+
+} // namespace nortavine::media_player

@@ -1,0 +1,434 @@
+// The player against the real libmpv, headless (no picture, no sound device), on clips that
+// ffmpeg makes when the tests start.
+#include "nortavine/contracts/services/player.hpp"
+#include "nortavine/host/event_bus.hpp"
+#include "nortavine/modules/media_player.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace nortavine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+fs::path g_folder;
+
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A four-second clip: a test picture, English and French sound, English subtitles inside.
+class Clips : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_folder = fs::temp_directory_path() / ("nortavine-player-" + std::to_string(::getpid()));
+        fs::create_directories(g_folder);
+        write_file(g_folder / "inside.srt", "1\n00:00:00,000 --> 00:00:04,000\nHello from inside\n");
+        write_file(g_folder / "outside.srt", "1\n00:00:00,000 --> 00:00:04,000\nHallo von draussen\n");
+        const std::string command =
+            std::string(NORTAVINE_FFMPEG) +
+            " -hide_banner -loglevel error -y -f lavfi -i testsrc=duration=4:size=160x120:rate=25"
+            " -f lavfi -i sine=frequency=440:duration=4 -f lavfi -i sine=frequency=880:duration=4"
+            " -i " + (g_folder / "inside.srt").string() +
+            " -map 0 -map 1 -map 2 -map 3 -c:v mpeg4 -c:a aac -c:s srt"
+            " -metadata:s:a:0 language=eng -metadata:s:a:1 language=fra -metadata:s:a:1 title=Doublage"
+            " -metadata:s:s:0 language=eng " + (g_folder / "clip.mkv").string();
+        ASSERT_EQ(run(command), 0) << command;
+    }
+    void TearDown() override { fs::remove_all(g_folder); }
+};
+
+const auto* const g_clips = ::testing::AddGlobalTestEnvironment(new Clips);
+
+// Collects what the player publishes.
+class Events {
+public:
+    explicit Events(const std::shared_ptr<EventBus>& bus) {
+        bus->subscribe([this](const HostEvent& event) {
+            std::lock_guard lock(mutex_);
+            events_.push_back({std::chrono::steady_clock::now(), event});
+            changed_.notify_all();
+        });
+    }
+    struct Seen {
+        std::chrono::steady_clock::time_point at;
+        HostEvent event;
+    };
+    std::vector<Seen> all() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    template <class E> std::vector<E> of() {
+        std::vector<E> out;
+        for (auto& seen : all())
+            if (auto* event = std::get_if<E>(&seen.event)) out.push_back(*event);
+        return out;
+    }
+    // Waits until `count` events of kind E arrived.
+    template <class E> bool wait_for(std::size_t count, std::chrono::milliseconds limit = 10s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] {
+            return std::ranges::count_if(events_, [](const Seen& s) { return std::holds_alternative<E>(s.event); }) >=
+                   static_cast<std::ptrdiff_t>(count);
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Seen> events_;
+};
+
+MediaPlayerOptions headless() {
+    MediaPlayerOptions options;
+    options.video_output = "null";
+    options.audio_output = "null";
+    options.hardware_decoding = "no";
+    options.tick = 50ms; // progress every 500 ms instead of every 5 s
+    return options;
+}
+
+const IdentityState kViewer = IdentityState::profile(AccountId{0x12, 0x34}, ProfileId{0x5, 0x6});
+
+PlayRequest request_for(const std::string& url, std::string title = "Test clip") {
+    PlayRequest request;
+    request.title = MediaRef{MediaId{MediaIdKind::Imdb, "tt0000001"}, std::move(title), std::nullopt, std::nullopt,
+                             MediaKind::Movie};
+    request.url = url;
+    return request;
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(headless()); }
+    void start(MediaPlayerOptions options) {
+        auto created = create_media_player(std::move(options), bus_);
+        ASSERT_TRUE(created) << created.error();
+        player_ = created->player;
+    }
+
+    // The state is a snapshot that the player thread refreshes: wait for it with a deadline.
+    bool wait_state(PlayerState state, std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (player_->status().state != state) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    template <class F> bool wait_until(F condition, std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    static double seconds(std::optional<std::chrono::nanoseconds> value) {
+        return value ? std::chrono::duration<double>(*value).count() : -1;
+    }
+    std::string clip() const { return (g_folder / "clip.mkv").string(); }
+
+    std::shared_ptr<EventBus> bus_ = std::make_shared<EventBus>();
+    Events events_{bus_};
+    std::shared_ptr<PlayerService> player_;
+};
+
+TEST_F(PlayerTest, PlaysAFileToItsEndReportingProgressAndFinishedOnce) {
+    EXPECT_EQ(player_->status().state, PlayerState::Idle);
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
+    EXPECT_EQ(player_->status().state, PlayerState::Loading) << "accepted at once, loading in the background";
+    EXPECT_EQ(player_->status().title, "Test clip");
+
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    ASSERT_TRUE(wait_until([&] { return player_->status().duration.has_value(); }));
+    EXPECT_NEAR(seconds(player_->status().duration), 4.0, 0.1);
+
+    ASSERT_TRUE(wait_state(PlayerState::Ended));
+    EXPECT_NEAR(seconds(player_->status().position), 4.0, 0.2);
+    ASSERT_TRUE(events_.wait_for<PlaybackFinished>(1));
+    std::this_thread::sleep_for(700ms); // more than one report interval after the end
+    const auto finished = events_.of<PlaybackFinished>();
+    ASSERT_EQ(finished.size(), 1u) << "finished once at the end of the file";
+    EXPECT_EQ(finished[0].identity, kViewer);
+    EXPECT_EQ(finished[0].title.title, "Test clip");
+
+    // Progress every tenth tick while playing, none after the end.
+    const auto all = events_.all();
+    std::vector<std::chrono::steady_clock::time_point> progress_times;
+    double last_position = -1;
+    for (const auto& seen : all) {
+        if (const auto* progress = std::get_if<PlaybackProgress>(&seen.event)) {
+            EXPECT_EQ(progress->identity, kViewer);
+            EXPECT_GE(std::chrono::duration<double>(progress->position).count(), last_position);
+            last_position = std::chrono::duration<double>(progress->position).count();
+            EXPECT_NEAR(seconds(progress->duration), 4.0, 0.1);
+            progress_times.push_back(seen.at);
+        } else {
+            EXPECT_TRUE(std::holds_alternative<PlaybackFinished>(seen.event));
+        }
+    }
+    EXPECT_TRUE(std::holds_alternative<PlaybackFinished>(all.back().event));
+    ASSERT_GE(progress_times.size(), 5u) << "4 s of playback at one report per 500 ms";
+    for (std::size_t i = 1; i < progress_times.size(); ++i) {
+        const auto gap = progress_times[i] - progress_times[i - 1];
+        EXPECT_GT(gap, 350ms);
+        EXPECT_LT(gap, 800ms);
+    }
+}
+
+TEST_F(PlayerTest, PauseSeekAndReportBeforeEachCommand) {
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    player_->command(player_command::SetPaused{true});
+    ASSERT_TRUE(wait_state(PlayerState::Paused));
+
+    const auto before = events_.of<PlaybackProgress>().size();
+    player_->command(player_command::SeekAbsolute{2.5});
+    ASSERT_TRUE(events_.wait_for<PlaybackProgress>(before + 1, 2s)) << "a report before the command";
+    ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 2.5) < 0.2; }));
+    EXPECT_EQ(player_->status().state, PlayerState::Paused);
+
+    player_->command(player_command::SeekRelative{-1.0});
+    ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 1.5) < 0.2; }));
+
+    player_->command(player_command::TogglePause{});
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    player_->command(player_command::TogglePause{});
+    ASSERT_TRUE(wait_state(PlayerState::Paused));
+    // The progress published before the last command carries the paused position.
+    ASSERT_TRUE(wait_until([&] {
+        auto progress = events_.of<PlaybackProgress>();
+        return !progress.empty() && std::chrono::duration<double>(progress.back().position).count() > 1.4;
+    }));
+
+    player_->command(player_command::Stop{});
+    ASSERT_TRUE(wait_state(PlayerState::Idle));
+    const auto after_stop = events_.all().size();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(events_.all().size(), after_stop) << "nothing is reported once stopped";
+    EXPECT_TRUE(events_.of<PlaybackFinished>().empty()) << "stopping early is not finishing";
+}
+
+TEST_F(PlayerTest, PreferredLanguagesPickTracksAndTracksCanBeChosen) {
+    auto request = request_for(clip());
+    request.settings.audio_languages = "fra,eng";
+    request.settings.subtitle_languages = "eng";
+    ASSERT_TRUE(player_->play(kViewer, request));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    player_->command(player_command::SetPaused{true});
+
+    auto audio = player_->audio_tracks();
+    ASSERT_EQ(audio.size(), 2u);
+    EXPECT_EQ(audio[0].label, "eng");
+    EXPECT_FALSE(audio[0].selected);
+    EXPECT_EQ(audio[1].label, "Doublage (fra)");
+    EXPECT_TRUE(audio[1].selected) << "French comes first in the household's languages";
+    auto subtitles = player_->subtitle_tracks();
+    ASSERT_EQ(subtitles.size(), 1u);
+    EXPECT_TRUE(subtitles[0].selected);
+    ASSERT_TRUE(wait_until([&] { return player_->status().audio_label == "Doublage (fra)"; }));
+    EXPECT_EQ(player_->status().subtitle_label, "eng");
+
+    player_->command(player_command::SelectAudio{audio[0].id});
+    player_->command(player_command::SelectSubtitle{std::nullopt});
+    ASSERT_TRUE(wait_until([&] {
+        auto now = player_->audio_tracks();
+        auto subs = player_->subtitle_tracks();
+        return now.size() == 2 && now[0].selected && !now[1].selected && subs.size() == 1 && !subs[0].selected;
+    }));
+    ASSERT_TRUE(wait_until([&] { return !player_->status().subtitle_label.has_value(); }));
+    EXPECT_EQ(player_->status().audio_label, "eng");
+
+    player_->command(player_command::CycleAudio{});
+    ASSERT_TRUE(wait_until([&] { return player_->audio_tracks().at(1).selected; }));
+    player_->command(player_command::CycleSubtitles{});
+    ASSERT_TRUE(wait_until([&] { return player_->subtitle_tracks().at(0).selected; }));
+}
+
+TEST_F(PlayerTest, ExternalSubtitlesJoinTheTracksAndTheChosenOneShows) {
+    httplib::Server server;
+    server.Get("/subtitles/de.srt", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("1\n00:00:00,000 --> 00:00:04,000\nHallo\n", "application/x-subrip");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+
+    auto request = request_for(clip());
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/subtitles/de.srt";
+    request.subtitles.push_back({address, "deu", "deu (Test add-on)"});
+    request.subtitles.push_back({"file:///etc/passwd", "xxx", "not from the network"});
+    request.subtitle_choice = address;
+    ASSERT_TRUE(player_->play(kViewer, request));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+
+    ASSERT_TRUE(wait_until([&] { return player_->subtitle_tracks().size() == 2; }))
+        << "the file's own track and the external one; a local file is never added";
+    const auto subtitles = player_->subtitle_tracks();
+    EXPECT_EQ(subtitles[0].label, "eng");
+    EXPECT_FALSE(subtitles[0].selected);
+    EXPECT_EQ(subtitles[1].label, "deu (Test add-on)");
+    EXPECT_TRUE(subtitles[1].selected);
+
+    player_->command(player_command::Stop{});
+    server.stop();
+    serving.join();
+}
+
+TEST_F(PlayerTest, ANewRequestReportsTheOldItemAndReplacesIt) {
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip(), "First")));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    player_->command(player_command::SetPaused{true});
+    player_->command(player_command::SeekAbsolute{1.0});
+    ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 1.0) < 0.2; }));
+
+    const auto before = events_.all().size();
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip(), "Second")));
+    EXPECT_EQ(player_->status().title, "Second");
+    ASSERT_TRUE(events_.wait_for<PlaybackProgress>(1));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    ASSERT_TRUE(wait_until([&] { return events_.all().size() > before + 2; }));
+
+    const auto all = events_.all();
+    const auto& replaced = std::get<PlaybackProgress>(all.at(before).event);
+    EXPECT_EQ(replaced.title.title, "First");
+    EXPECT_NEAR(std::chrono::duration<double>(replaced.position).count(), 1.0, 0.2);
+    for (std::size_t i = before + 1; i < all.size(); ++i) {
+        const auto* progress = std::get_if<PlaybackProgress>(&all[i].event);
+        ASSERT_TRUE(progress);
+        EXPECT_EQ(progress->title.title, "Second");
+        EXPECT_LT(std::chrono::duration<double>(progress->position).count(), 3.5)
+            << "no position of the first file is taken for the second";
+    }
+}
+
+TEST_F(PlayerTest, NightModeAndVolume) {
+    auto request = request_for(clip());
+    request.settings.volume = 180;
+    ASSERT_TRUE(player_->play(kViewer, request));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    ASSERT_TRUE(wait_until([&] { return player_->status().volume == 100; })) << "capped at 100";
+    player_->command(player_command::SetVolume{40});
+    ASSERT_TRUE(wait_until([&] { return player_->status().volume == 40; }));
+    player_->command(player_command::SetVolume{250});
+    ASSERT_TRUE(wait_until([&] { return player_->status().volume == 100; }));
+
+    EXPECT_FALSE(player_->status().night_mode);
+    player_->command(player_command::SetNightMode{true});
+    ASSERT_TRUE(wait_until([&] { return player_->status().night_mode; }));
+    EXPECT_EQ(player_->status().state, PlayerState::Playing) << "the filter keeps the sound going";
+    player_->command(player_command::SetNightMode{false});
+    ASSERT_TRUE(wait_until([&] { return !player_->status().night_mode; }));
+
+    player_->command(player_command::SetVideoArea{VideoArea{true, 0.5f, 0.1f, 0.05f, 0.3f}});
+    player_->command(player_command::SetVideoArea{VideoArea{}});
+    EXPECT_EQ(player_->status().state, PlayerState::Playing);
+}
+
+TEST_F(PlayerTest, AMissingFileEndsInAnErrorWithAMessage) {
+    ASSERT_TRUE(player_->play(kViewer, request_for((g_folder / "no-such-clip.mkv").string())));
+    ASSERT_TRUE(wait_state(PlayerState::Error));
+    EXPECT_EQ(player_->status().error, "This video couldn't be opened.");
+    EXPECT_TRUE(events_.all().empty());
+
+    // The player recovers with the next request.
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    EXPECT_TRUE(player_->status().error.empty());
+}
+
+TEST_F(PlayerTest, RefusedAddressesLeaveWhatPlaysAlone) {
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    for (const char* address : {"edl://%10%/etc/passwd", "ftp://files.example.test/a.mkv", "relative.mkv",
+                                "av://lavfi:sine", "https://cdn.example.test/a\n.mkv"}) {
+        auto refused = player_->play(kViewer, request_for(address));
+        ASSERT_FALSE(refused) << address;
+        EXPECT_EQ(refused.error(), "This address can't be played.");
+    }
+    auto empty = player_->play(kViewer, request_for(""));
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error(), "There is no address to play.");
+    EXPECT_EQ(player_->status().state, PlayerState::Playing);
+    EXPECT_EQ(player_->status().title, "Test clip");
+}
+
+TEST_F(PlayerTest, TrailerPagesPlayThroughTheLookupTool) {
+    httplib::Server server;
+    server.set_mount_point("/media", g_folder.string());
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+
+    // A stand-in for the lookup tool: prints the clip's address as the stream.
+    const fs::path tool = g_folder / "lookup-ok";
+    write_file(tool, "#!/bin/sh\necho http://127.0.0.1:" + std::to_string(port) + "/media/clip.mkv\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    const fs::path broken = g_folder / "lookup-broken";
+    write_file(broken, "#!/bin/sh\necho 'ERROR: Video unavailable' >&2\nexit 1\n");
+    fs::permissions(broken, fs::perms::owner_all);
+
+    auto options = headless();
+    options.trailer_tool = tool;
+    start(options);
+    auto trailer = request_for("https://www.youtube.com/watch?v=dQw4w9WgXcQ", "Film (trailer)");
+    trailer.title.kind = MediaKind::Other;
+    ASSERT_TRUE(player_->play(kViewer, trailer));
+    EXPECT_EQ(player_->status().state, PlayerState::Loading);
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    EXPECT_NEAR(seconds(player_->status().duration), 4.0, 0.1);
+    player_->command(player_command::Stop{});
+    ASSERT_TRUE(wait_state(PlayerState::Idle));
+
+    options.trailer_tool = broken;
+    start(options);
+    ASSERT_TRUE(player_->play(kViewer, trailer));
+    ASSERT_TRUE(wait_state(PlayerState::Error));
+    EXPECT_EQ(player_->status().error, "The trailer couldn't be played.");
+
+    server.stop();
+    serving.join();
+}
+
+TEST(MediaPlayerLibrary, AMissingLibmpvIsReportedNotFatal) {
+    auto options = headless();
+    options.library = "/nonexistent/libmpv.so.2";
+    auto created = create_media_player(options, nullptr);
+    ASSERT_FALSE(created);
+    EXPECT_TRUE(created.error().starts_with("libmpv could not be loaded: ")) << created.error();
+
+    // The same through the environment, as a household would point at another build.
+    ::setenv("NORTAVINE_LIBMPV", "/nonexistent/other/libmpv.so", 1);
+    auto from_environment = create_media_player(headless(), nullptr);
+    ::unsetenv("NORTAVINE_LIBMPV");
+    ASSERT_FALSE(from_environment);
+    EXPECT_NE(from_environment.error().find("/nonexistent/other/libmpv.so"), std::string::npos);
+
+    // A library that is not libmpv at all.
+    options.library = "libz.so.1";
+    auto wrong = create_media_player(options, nullptr);
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.error().find("has no mpv_"), std::string::npos) << wrong.error();
+}
+
+} // namespace
+} // namespace nortavine
