@@ -1,0 +1,285 @@
+#include "test_support.hpp"
+
+#include "nortavine/log/log.hpp"
+#include "nortavine/modules/tmdb.hpp"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+namespace nortavine::tmdb_testing {
+
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------- FakeTmdb
+
+FakeTmdb::FakeTmdb() : server_(std::make_unique<httplib::Server>()) {
+    // Enough threads for every request of an episode wave at once.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(24); };
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        const int now = ++in_flight_;
+        int most = most_in_flight_.load();
+        while (now > most && !most_in_flight_.compare_exchange_weak(most, now)) {
+        }
+        std::unique_lock lock(mutex_);
+        log_.push_back(SeenRequest{request.target, request.get_header_value("Authorization")});
+        events_.push_back("+" + request.target);
+        arrived_.notify_all();
+        if (std::ranges::find(held_, request.path) != held_.end()) released_.wait(lock, [this] { return open_; });
+        auto found = replies_.find(request.path);
+        if (found == replies_.end()) {
+            response.status = 404;
+            response.set_content("{}", "application/json");
+        } else {
+            response.status = found->second.status;
+            response.set_content(found->second.body, "application/json");
+        }
+        events_.push_back("-" + request.target);
+        --in_flight_;
+    });
+    server_->set_keep_alive_max_count(1);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("the test server could not bind");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
+}
+
+FakeTmdb::~FakeTmdb() {
+    release();
+    server_->stop();
+    thread_.join();
+}
+
+void FakeTmdb::serve(std::string path, std::string body, int status) {
+    std::lock_guard lock(mutex_);
+    replies_.insert_or_assign(std::move(path), Reply{status, std::move(body)});
+}
+
+void FakeTmdb::hold(std::string path) {
+    std::lock_guard lock(mutex_);
+    held_.push_back(std::move(path));
+}
+
+void FakeTmdb::release() {
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    released_.notify_all();
+}
+
+std::string FakeTmdb::address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::vector<SeenRequest> FakeTmdb::requests() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+std::vector<std::string> FakeTmdb::targets() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& seen : log_) out.push_back(seen.target);
+    return out;
+}
+
+int FakeTmdb::hits(std::string_view path) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::ranges::count_if(log_, [&](const SeenRequest& seen) {
+        return std::string_view(seen.target).substr(0, seen.target.find('?')) == path;
+    }));
+}
+
+void FakeTmdb::clear_log() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+    events_.clear();
+}
+
+bool FakeTmdb::wait_for_requests(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] { return log_.size() >= count; });
+}
+
+std::vector<std::string> FakeTmdb::events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+std::string unreachable_address() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) ::close(fd);
+    return "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port);
+}
+
+// ---------------------------------------------------------------- TempDir
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nortavine-tmdb-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+// ---------------------------------------------------------------- credentials
+
+namespace {
+CredentialError broken() { return CredentialError{"the keyring is locked"}; }
+} // namespace
+
+std::expected<std::optional<std::string>, CredentialError> SwitchableStore::read(std::string_view name) {
+    if (failing) return std::unexpected(broken());
+    return memory_.read(name);
+}
+std::expected<void, CredentialError> SwitchableStore::write(std::string_view name, std::string_view secret) {
+    if (failing) return std::unexpected(broken());
+    return memory_.write(name, secret);
+}
+std::expected<void, CredentialError> SwitchableStore::remove(std::string_view name) {
+    if (failing) return std::unexpected(broken());
+    return memory_.remove(name);
+}
+std::expected<std::vector<std::string>, CredentialError> SwitchableStore::list(std::string_view prefix) {
+    if (failing) return std::unexpected(broken());
+    return memory_.list(prefix);
+}
+std::optional<std::string> SwitchableStore::peek(std::string_view name) {
+    auto value = memory_.read(name);
+    return value ? *value : std::nullopt;
+}
+
+// ---------------------------------------------------------------- accounts
+
+AccountId master_account() { return AccountId{0x1111, 0x2222}; }
+AccountId user_account() { return AccountId{0x3333, 0x4444}; }
+IdentityState master() { return IdentityState::account(master_account()); }
+IdentityState user() { return IdentityState::account(user_account()); }
+IdentityState master_profile() { return IdentityState::profile(master_account(), ProfileId{0x5, 0x6}); }
+
+Task<ServiceOutcome<std::vector<AccountSummary>>> FakeAccounts::list_accounts() {
+    co_return std::vector<AccountSummary>{
+        AccountSummary{master_account(), "Parent", "a", true, true},
+        AccountSummary{user_account(), "Child", "b", false, false},
+    };
+}
+Task<ServiceResult<AccountSummary>> FakeAccounts::create_account(std::string, std::optional<std::string>) {
+    co_return std::unexpected(make_request_error("not here"));
+}
+Task<ServiceResult<void>> FakeAccounts::delete_account(AccountId) {
+    co_return std::unexpected(make_request_error("not here"));
+}
+Task<ServiceResult<void>> FakeAccounts::sign_in_account(AccountId, std::optional<std::string>) {
+    co_return std::unexpected(make_request_error("not here"));
+}
+Task<ServiceResult<void>> FakeAccounts::unlock_settings(std::string) {
+    co_return std::unexpected(make_request_error("not here"));
+}
+Task<bool> FakeAccounts::settings_unlocked() { co_return false; }
+Task<ServiceResult<AccountSummary>> FakeAccounts::edit_account(AccountId, std::string, std::string) {
+    co_return std::unexpected(make_request_error("not here"));
+}
+
+// ---------------------------------------------------------------- Harness
+
+namespace {
+
+class FunctionModule final : public Module {
+public:
+    explicit FunctionModule(std::function<std::expected<void, std::string>(ModuleContext&)> body)
+        : body_(std::move(body)) {}
+    std::expected<void, std::string> register_module(ModuleContext& context) override { return body_(context); }
+
+private:
+    std::function<std::expected<void, std::string>(ModuleContext&)> body_;
+};
+
+} // namespace
+
+Harness::Harness(const FakeTmdb& tmdb, bool with_accounts) : Harness(tmdb.address(), with_accounts) {}
+
+Harness::Harness(std::string api_address, bool with_accounts) {
+    LinkedModules modules;
+    TmdbOptions options;
+    options.api_address = std::move(api_address);
+    options.image_address = std::string(kImages);
+    modules.emplace_back("tmdb", new_tmdb_module(credentials, std::move(options)));
+    if (with_accounts) {
+        modules.emplace_back("accounts", std::make_unique<FunctionModule>([a = accounts](ModuleContext& context) {
+            return context.provide(capability_accounts(), std::shared_ptr<AccountsService>(a));
+        }));
+    }
+    auto host = ModuleHost::start(composition(), std::move(modules), data_.path(), RuntimeOptions{2, 4});
+    if (!host) throw std::runtime_error("the host did not start: " + host.error());
+    host_ = std::move(*host);
+    if (auto status = host_->module_start_status("tmdb"); !status || !status->started)
+        throw std::runtime_error("the tmdb module did not start: " + (status ? status->reason : std::string()));
+}
+
+Harness::~Harness() { host_.reset(); }
+
+std::shared_ptr<MetadataEnrichmentService> Harness::enrichment() const {
+    return *require_service(*host_->capabilities(), capability_metadata_enrichment());
+}
+std::shared_ptr<EpisodeIdsService> Harness::episodes() const {
+    return *require_service(*host_->capabilities(), capability_episode_ids());
+}
+std::shared_ptr<CatalogSourceService> Harness::catalogs() const {
+    return service<CatalogSourceService>("CatalogSourceTmdb@1");
+}
+std::shared_ptr<YearCatalogSourceService> Harness::years() const {
+    return service<YearCatalogSourceService>("YearCatalogSourceTmdb@1");
+}
+std::shared_ptr<CollectionResolverService> Harness::resolver() const {
+    return service<CollectionResolverService>("CollectionResolverTmdb@1");
+}
+std::shared_ptr<TmdbDiscoverService> Harness::discover() const {
+    return *require_service(*host_->capabilities(), capability_tmdb_discover());
+}
+std::shared_ptr<ConnectionService> Harness::connection() const { return service<ConnectionService>("ConnectionTmdb@1"); }
+
+std::string image(std::string_view size, std::string_view path) {
+    std::string address(kImages);
+    address.append("/t/p/").append(size).append(path);
+    return address;
+}
+
+// ---------------------------------------------------------------- LogCapture
+
+struct LogCapture::Shared {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+LogCapture::LogCapture() : shared_(std::make_shared<Shared>()) {
+    log::set_sink([shared = shared_](std::string_view tag, log::Level, std::string_view text) {
+        std::lock_guard lock(shared->mutex);
+        shared->lines.push_back("[" + std::string(tag) + "] " + std::string(text));
+    });
+}
+
+LogCapture::~LogCapture() { log::set_sink({}); }
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->lines;
+}
+
+} // namespace nortavine::tmdb_testing

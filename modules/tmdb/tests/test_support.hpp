@@ -1,0 +1,191 @@
+// Test helpers: a scripted TMDB on 127.0.0.1, a credential store that can be made to fail,
+// and the tmdb module started by a real host beside a fake accounts module.
+#pragma once
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
+#include "nortavine/contracts/services/families.hpp"
+#include "nortavine/contracts/services/metadata.hpp"
+#include "nortavine/contracts/services/tmdb_discover.hpp"
+#include "nortavine/host/host.hpp"
+#include "nortavine/runtime/wait.hpp"
+#include "nortavine/system/credential_store.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace nortavine::tmdb_testing {
+
+// One request as the server saw it.
+struct SeenRequest {
+    std::string target;        // path and query as sent
+    std::string authorization; // the Authorization header, or empty
+};
+
+// An HTTP server on 127.0.0.1 answering GET requests by path (the query is not matched);
+// anything unknown is a 404 with "{}".
+class FakeTmdb {
+public:
+    FakeTmdb();
+    ~FakeTmdb();
+    FakeTmdb(const FakeTmdb&) = delete;
+    FakeTmdb& operator=(const FakeTmdb&) = delete;
+
+    void serve(std::string path, std::string body, int status = 200);
+    // Replies to this path wait until `release` is called.
+    void hold(std::string path);
+    void release();
+    // "http://127.0.0.1:<port>"
+    std::string address() const;
+
+    std::vector<SeenRequest> requests() const;
+    std::vector<std::string> targets() const;
+    int hits(std::string_view path) const;
+    void clear_log();
+    // Waits until at least `count` requests have arrived; false when they did not in time.
+    bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+    // The order in which replies started and ended ("+target", "-target"), and the most
+    // requests in flight at once.
+    std::vector<std::string> events() const;
+    int most_in_flight() const { return most_in_flight_.load(); }
+
+private:
+    struct Reply {
+        int status;
+        std::string body;
+    };
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    mutable std::condition_variable arrived_;
+    bool open_ = false;
+    std::map<std::string, Reply, std::less<>> replies_;
+    std::vector<std::string> held_;
+    std::vector<SeenRequest> log_;
+    std::vector<std::string> events_;
+    std::atomic<int> in_flight_{0};
+    std::atomic<int> most_in_flight_{0};
+};
+
+// An address on 127.0.0.1 where nothing listens.
+std::string unreachable_address();
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A memory store that fails every call while `failing` is set.
+class SwitchableStore final : public CredentialStore {
+public:
+    std::atomic<bool> failing{false};
+    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override;
+    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override;
+    std::expected<void, CredentialError> remove(std::string_view name) override;
+    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override;
+    // The secret stored under `name`, read past `failing`.
+    std::optional<std::string> peek(std::string_view name);
+
+private:
+    MemoryCredentialStore memory_;
+};
+
+// The household: a master account and a user account.
+AccountId master_account();
+AccountId user_account();
+IdentityState master();
+IdentityState user();
+IdentityState master_profile();
+
+class FakeAccounts final : public AccountsService {
+public:
+    Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override;
+    Task<ServiceResult<AccountSummary>> create_account(std::string, std::optional<std::string>) override;
+    Task<ServiceResult<void>> delete_account(AccountId) override;
+    Task<ServiceResult<void>> sign_in_account(AccountId, std::optional<std::string>) override;
+    void sign_out_account() override {}
+    Task<ServiceResult<void>> unlock_settings(std::string) override;
+    Task<bool> settings_unlocked() override;
+    std::vector<std::string> account_avatars() const override { return {}; }
+    Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override;
+};
+
+// The tmdb module started by a real host with the build's composition, talking to `tmdb`.
+class Harness {
+public:
+    explicit Harness(const FakeTmdb& tmdb, bool with_accounts = true);
+    explicit Harness(std::string api_address, bool with_accounts = true);
+    ~Harness();
+
+    template <class I>
+    std::shared_ptr<I> service(std::string_view key) const {
+        auto parsed = parse_capability_key(key);
+        auto found = require_service<I>(*host_->capabilities(), *parsed);
+        return found ? *found : nullptr;
+    }
+    std::shared_ptr<MetadataEnrichmentService> enrichment() const;
+    std::shared_ptr<EpisodeIdsService> episodes() const;
+    std::shared_ptr<CatalogSourceService> catalogs() const;
+    std::shared_ptr<YearCatalogSourceService> years() const;
+    std::shared_ptr<CollectionResolverService> resolver() const;
+    std::shared_ptr<TmdbDiscoverService> discover() const;
+    std::shared_ptr<ConnectionService> connection() const;
+
+    template <class T>
+    T run(Task<T> task) {
+        return wait_for_task(host_->runtime(), std::move(task));
+    }
+
+    // Stores a key the way a submit would, but without asking TMDB.
+    void store_key(std::string_view entry, std::string_view key) { (void)credentials->write(entry, key); }
+
+    const ModuleHost& host() const { return *host_; }
+    const std::filesystem::path& data_folder() const { return data_.path(); }
+
+    std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
+    std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
+
+private:
+    TempDir data_;
+    std::unique_ptr<ModuleHost> host_;
+};
+
+// The image base the harness's module uses.
+inline constexpr std::string_view kImages = "http://images.test";
+std::string image(std::string_view size, std::string_view path);
+
+// Collects every log line written while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
+
+} // namespace nortavine::tmdb_testing
