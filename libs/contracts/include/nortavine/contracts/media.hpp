@@ -56,4 +56,13 @@ struct SourceEntry {
     friend bool operator==(const SourceEntry&, const SourceEntry&) = default;
 };
 
+// One external subtitle file offered beside the tracks inside the video.
+struct SubtitleEntry {
+    std::string url;   // http(s) address of the file
+    std::string lang;  // the language text as the offering add-on gave it
+    std::string label; // what the track menu shows
+    std::optional<std::string> id; // the offering add-on's own id of the file, when it gave one
+    friend bool operator==(const SubtitleEntry&, const SubtitleEntry&) = default;
+};
+
 } // namespace nortavine

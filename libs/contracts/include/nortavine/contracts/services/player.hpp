@@ -28,14 +28,6 @@ struct PlaybackSettings {
     friend bool operator==(const PlaybackSettings&, const PlaybackSettings&) = default;
 };
 
-// One external subtitle file offered beside the tracks inside the video.
-struct SubtitleEntry {
-    std::string url;   // http(s) address of the file
-    std::string lang;  // the language text as the offering add-on gave it
-    std::string label; // what the track menu shows
-    friend bool operator==(const SubtitleEntry&, const SubtitleEntry&) = default;
-};
-
 struct PlayRequest {
     MediaRef title;
     std::optional<EpisodeRef> episode;
