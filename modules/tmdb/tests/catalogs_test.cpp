@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+
 using namespace nortavine;
 using namespace nortavine::tmdb_testing;
 using ::testing::ElementsAre;
@@ -107,6 +109,23 @@ TEST_F(Catalogues, AFailedGenreFetchIsAskedAgainAndANewKeyClearsTheLists) {
     (void)harness.run(harness.catalogs()->list(IdentityState::anonymous()));
     EXPECT_THAT(tmdb.targets(), ::testing::UnorderedElementsAre("/3/genre/movie/list?language=de-DE&api_key=k2",
                                                                  "/3/genre/tv/list?language=de-DE&api_key=k2"));
+}
+
+TEST_F(Catalogues, AnAnswerFetchedBeforeAKeyChangeIsNotKept) {
+    // The genre list is in flight with the old key while a new key is saved.
+    tmdb.hold("/3/genre/movie/list");
+    auto listing = std::async(std::launch::async, [this] { return harness.run(harness.catalogs()->list(IdentityState::anonymous())); });
+    const bool arrived = tmdb.wait_for_requests(2);
+    tmdb.serve("/3/configuration", "{}");
+    auto saved = harness.run(harness.connection()->submit(IdentityState::anonymous(), {{"key", "k2"}}));
+    tmdb.release();
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(listing.get().is_ready());
+    tmdb.clear_log();
+    (void)harness.run(harness.catalogs()->list(IdentityState::anonymous()));
+    EXPECT_THAT(tmdb.targets(), ::testing::UnorderedElementsAre("/3/genre/movie/list?api_key=k2",
+                                                                 "/3/genre/tv/list?api_key=k2"));
 }
 
 TEST_F(Catalogues, EachPageAsksTheMatchingRequest) {
@@ -253,6 +272,12 @@ TEST_F(Catalogues, KeywordIdsAreRememberedExactlyAsAsked) {
     EXPECT_TRUE(keyword("slice of life").is_failed());
     tmdb.serve("/3/search/keyword", R"({"results": [{"id": 9, "name": "Slice of Life"}]})");
     EXPECT_EQ(keyword("slice of life").value(), 9u);
+
+    // A new key forgets the remembered answers.
+    tmdb.serve("/3/configuration", "{}");
+    ASSERT_TRUE(harness.run(harness.connection()->submit(IdentityState::anonymous(), {{"key", "k2"}})));
+    EXPECT_EQ(keyword("slice of life").value(), 9u);
+    EXPECT_EQ(tmdb.targets().back(), "/3/search/keyword?query=slice%20of%20life&api_key=k2");
 
     // Without a key only remembered answers are given.
     (void)harness.credentials->remove("tmdb-api-key");

@@ -2,9 +2,6 @@
 // test and remove actions, who may touch the shared key, and the module in a running host.
 #include "test_support.hpp"
 
-#include "nortavine/modules/tmdb.hpp"
-
-#include "nortavine/storage/storage.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +45,7 @@ TEST(TmdbModule, RegistersEveryCapabilityInARunningHost) {
     Harness harness(tmdb);
     for (std::string_view key : {"MetadataEnrichment@1", "EpisodeIds@1", "CatalogSourceTmdb@1", "YearCatalogSourceTmdb@1",
                                  "ConnectionTmdb@1", "CollectionResolverTmdb@1", "TmdbDiscover@1"})
-        EXPECT_EQ(harness.host().capabilities()->get(*parse_capability_key(key)).has_value(), true) << key;
+        EXPECT_TRUE(harness.provides(key)) << key;
     EXPECT_TRUE(harness.enrichment() && harness.episodes() && harness.catalogs() && harness.years() &&
                 harness.resolver() && harness.discover() && harness.connection());
     // Registration opens no database and asks nothing.
@@ -57,21 +54,11 @@ TEST(TmdbModule, RegistersEveryCapabilityInARunningHost) {
 }
 
 TEST(TmdbModule, RegistrationStopsAtTheFirstRefusal) {
-    const std::vector<CompositionEntry> table{
-        {"tmdb", "TMDB", "0.1.0", {"MetadataEnrichment@1", "EpisodeIds@1", "CatalogSourceTmdb@1"}, {}, {}, {}},
-    };
-    TempDir data;
-    LinkedModules modules;
-    modules.emplace_back("tmdb", new_tmdb_module(std::make_shared<MemoryCredentialStore>()));
     LogCapture log;
-    auto host = ModuleHost::start(table, std::move(modules), data.path(), RuntimeOptions{1, 1});
-    ASSERT_TRUE(host);
-    auto status = (*host)->module_start_status("tmdb");
-    ASSERT_TRUE(status);
-    EXPECT_FALSE(status->started);
-    EXPECT_THAT(status->reason, HasSubstr("YearCatalogSourceTmdb@1"));
+    const StartFailure failure = start_with_only({"MetadataEnrichment@1", "EpisodeIds@1", "CatalogSourceTmdb@1"});
+    EXPECT_THAT(failure.reason, HasSubstr("YearCatalogSourceTmdb@1"));
     // Nothing of a module that did not start reaches the registry.
-    EXPECT_FALSE((*host)->capabilities()->get(CapabilityKey{"MetadataEnrichment", 1}));
+    EXPECT_FALSE(failure.anything_provided);
 }
 
 TEST_F(Card, StatesFollowTheKeyOfTheCaller) {
@@ -168,17 +155,12 @@ TEST_F(Card, StoreFailuresAreReportedPlainly) {
     // A module without any store behaves the same.
     FakeTmdb other;
     other.serve("/3/configuration", "{}");
-    TempDir data;
-    LinkedModules modules;
-    TmdbOptions options;
-    options.api_address = other.address();
-    modules.emplace_back("tmdb", new_tmdb_module(nullptr, options));
-    auto host = ModuleHost::start(composition(), std::move(modules), data.path(), RuntimeOptions{1, 2});
-    ASSERT_TRUE(host);
-    auto connection = *require_service<ConnectionService>(*(*host)->capabilities(), CapabilityKey{"ConnectionTmdb", 1});
-    auto without = wait_for_task((*host)->runtime(), connection->submit(IdentityState::anonymous(), {{"key", "k"}}));
-    ASSERT_FALSE(without);
-    EXPECT_EQ(without.error().message, "The system credential store isn't available.");
+    HarnessOptions options;
+    options.with_store = false;
+    Harness without(other, options);
+    auto saved_without = without.run(without.connection()->submit(IdentityState::anonymous(), {{"key", "k"}}));
+    ASSERT_FALSE(saved_without);
+    EXPECT_EQ(saved_without.error().message, "The system credential store isn't available.");
 }
 
 TEST_F(Card, LanguageStorageFailuresAreTheUsersText) {
@@ -258,7 +240,9 @@ TEST_F(Card, OnlyTheMasterOrNobodySignedInRemovesTheSharedKey) {
 
     // Without the accounts service nobody signed in can prove to be the master.
     FakeTmdb other;
-    Harness alone(other, false);
+    HarnessOptions options;
+    options.with_accounts = false;
+    Harness alone(other, options);
     alone.store_key(kShared, "shared");
     auto removed = alone.run(alone.connection()->action(master(), "remove"));
     ASSERT_FALSE(removed);

@@ -211,6 +211,12 @@ TEST_F(Enrichment, ExtrasAreCachedPerIdentityAndBounded) {
     EXPECT_TRUE(extras(kMatrix).is_ready());
     EXPECT_EQ(tmdb.hits("/3/movie/2000"), 1);
     EXPECT_EQ(tmdb.hits("/3/movie/603"), 1);
+
+    // Saving a key forgets every cached title.
+    tmdb.serve("/3/configuration", "{}");
+    ASSERT_TRUE(harness.run(harness.connection()->submit(IdentityState::anonymous(), {{"key", "k2"}})));
+    EXPECT_TRUE(extras(MediaId{MediaIdKind::TmdbMovie, "2000"}).is_ready());
+    EXPECT_EQ(tmdb.hits("/3/movie/2000"), 2);
 }
 
 TEST_F(Enrichment, WithoutAKeyNothingIsAsked) {

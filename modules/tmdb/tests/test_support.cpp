@@ -1,7 +1,10 @@
 #include "test_support.hpp"
 
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/host/host.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/modules/tmdb.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include <httplib.h>
 
@@ -213,34 +216,49 @@ private:
 
 } // namespace
 
-Harness::Harness(const FakeTmdb& tmdb, bool with_accounts) : Harness(tmdb.address(), with_accounts) {}
+struct Harness::Host {
+    std::unique_ptr<ModuleHost> host;
+};
 
-Harness::Harness(std::string api_address, bool with_accounts) {
+Harness::Harness(const FakeTmdb& tmdb, HarnessOptions options) : Harness(tmdb.address(), options) {}
+
+Harness::Harness(std::string api_address, HarnessOptions options) : host_(std::make_unique<Host>()) {
     LinkedModules modules;
-    TmdbOptions options;
-    options.api_address = std::move(api_address);
-    options.image_address = std::string(kImages);
-    modules.emplace_back("tmdb", new_tmdb_module(credentials, std::move(options)));
-    if (with_accounts) {
+    TmdbOptions addresses;
+    addresses.api_address = std::move(api_address);
+    addresses.image_address = std::string(kImages);
+    std::shared_ptr<CredentialStore> store;
+    if (options.with_store) store = credentials;
+    modules.emplace_back("tmdb", new_tmdb_module(std::move(store), std::move(addresses)));
+    if (options.with_accounts) {
         modules.emplace_back("accounts", std::make_unique<FunctionModule>([a = accounts](ModuleContext& context) {
             return context.provide(capability_accounts(), std::shared_ptr<AccountsService>(a));
         }));
     }
     auto host = ModuleHost::start(composition(), std::move(modules), data_.path(), RuntimeOptions{2, 4});
     if (!host) throw std::runtime_error("the host did not start: " + host.error());
-    host_ = std::move(*host);
-    if (auto status = host_->module_start_status("tmdb"); !status || !status->started)
+    host_->host = std::move(*host);
+    if (auto status = host_->host->module_start_status("tmdb"); !status || !status->started)
         throw std::runtime_error("the tmdb module did not start: " + (status ? status->reason : std::string()));
 }
 
-Harness::~Harness() { host_.reset(); }
+Harness::~Harness() { host_->host.reset(); }
+
+template <class I>
+std::shared_ptr<I> Harness::service(std::string_view key) const {
+    auto found = require_service<I>(*host_->host->capabilities(), *parse_capability_key(key));
+    return found ? *found : nullptr;
+}
+
+bool Harness::provides(std::string_view key) const {
+    auto parsed = parse_capability_key(key);
+    return parsed && host_->host->capabilities()->get(*parsed).has_value();
+}
 
 std::shared_ptr<MetadataEnrichmentService> Harness::enrichment() const {
-    return *require_service(*host_->capabilities(), capability_metadata_enrichment());
+    return service<MetadataEnrichmentService>("MetadataEnrichment@1");
 }
-std::shared_ptr<EpisodeIdsService> Harness::episodes() const {
-    return *require_service(*host_->capabilities(), capability_episode_ids());
-}
+std::shared_ptr<EpisodeIdsService> Harness::episodes() const { return service<EpisodeIdsService>("EpisodeIds@1"); }
 std::shared_ptr<CatalogSourceService> Harness::catalogs() const {
     return service<CatalogSourceService>("CatalogSourceTmdb@1");
 }
@@ -250,10 +268,44 @@ std::shared_ptr<YearCatalogSourceService> Harness::years() const {
 std::shared_ptr<CollectionResolverService> Harness::resolver() const {
     return service<CollectionResolverService>("CollectionResolverTmdb@1");
 }
-std::shared_ptr<TmdbDiscoverService> Harness::discover() const {
-    return *require_service(*host_->capabilities(), capability_tmdb_discover());
-}
+std::shared_ptr<TmdbDiscoverService> Harness::discover() const { return service<TmdbDiscoverService>("TmdbDiscover@1"); }
 std::shared_ptr<ConnectionService> Harness::connection() const { return service<ConnectionService>("ConnectionTmdb@1"); }
+
+template <class T>
+T Harness::wait(Task<T> task) {
+    return wait_for_task(host_->host->runtime(), std::move(task));
+}
+
+ServiceOutcome<MediaId> Harness::run(Task<ServiceOutcome<MediaId>> task) { return wait(std::move(task)); }
+ServiceOutcome<TitleExtras> Harness::run(Task<ServiceOutcome<TitleExtras>> task) { return wait(std::move(task)); }
+ServiceOutcome<std::vector<EpisodeImdbId>> Harness::run(Task<ServiceOutcome<std::vector<EpisodeImdbId>>> task) {
+    return wait(std::move(task));
+}
+ServiceOutcome<std::vector<CatalogInfo>> Harness::run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task) {
+    return wait(std::move(task));
+}
+ServiceOutcome<CatalogPage> Harness::run(Task<ServiceOutcome<CatalogPage>> task) { return wait(std::move(task)); }
+ServiceOutcome<std::vector<MediaRef>> Harness::run(Task<ServiceOutcome<std::vector<MediaRef>>> task) {
+    return wait(std::move(task));
+}
+ServiceOutcome<std::optional<std::uint64_t>> Harness::run(Task<ServiceOutcome<std::optional<std::uint64_t>>> task) {
+    return wait(std::move(task));
+}
+ServiceResult<ConnectionCard> Harness::run(Task<ServiceResult<ConnectionCard>> task) { return wait(std::move(task)); }
+ServiceResult<std::string> Harness::run(Task<ServiceResult<std::string>> task) { return wait(std::move(task)); }
+
+StartFailure start_with_only(std::vector<std::string_view> provides) {
+    const std::vector<CompositionEntry> table{{"tmdb", "TMDB", "0.1.0", std::move(provides), {}, {}, {}}};
+    TempDir data;
+    LinkedModules modules;
+    modules.emplace_back("tmdb", new_tmdb_module(std::make_shared<MemoryCredentialStore>()));
+    auto host = ModuleHost::start(table, std::move(modules), data.path(), RuntimeOptions{1, 1});
+    if (!host) throw std::runtime_error("the host did not start: " + host.error());
+    StartFailure failure;
+    if (auto status = (*host)->module_start_status("tmdb"); status && !status->started) failure.reason = status->reason;
+    failure.anything_provided = (*host)->capabilities()->get(CapabilityKey{"MetadataEnrichment", 1}).has_value();
+    return failure;
+}
 
 std::string image(std::string_view size, std::string_view path) {
     std::string address(kImages);

@@ -2,13 +2,10 @@
 // and the tmdb module started by a real host beside a fake accounts module.
 #pragma once
 
-#include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/accounts.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/metadata.hpp"
 #include "nortavine/contracts/services/tmdb_discover.hpp"
-#include "nortavine/host/host.hpp"
-#include "nortavine/runtime/wait.hpp"
 #include "nortavine/system/credential_store.hpp"
 
 #include <atomic>
@@ -132,19 +129,18 @@ public:
     Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override;
 };
 
+struct HarnessOptions {
+    bool with_accounts = true; // a fake Accounts@1 beside the module
+    bool with_store = true;    // false: the module gets no credential store at all
+};
+
 // The tmdb module started by a real host with the build's composition, talking to `tmdb`.
 class Harness {
 public:
-    explicit Harness(const FakeTmdb& tmdb, bool with_accounts = true);
-    explicit Harness(std::string api_address, bool with_accounts = true);
+    explicit Harness(const FakeTmdb& tmdb, HarnessOptions options = {});
+    explicit Harness(std::string api_address, HarnessOptions options = {});
     ~Harness();
 
-    template <class I>
-    std::shared_ptr<I> service(std::string_view key) const {
-        auto parsed = parse_capability_key(key);
-        auto found = require_service<I>(*host_->capabilities(), *parsed);
-        return found ? *found : nullptr;
-    }
     std::shared_ptr<MetadataEnrichmentService> enrichment() const;
     std::shared_ptr<EpisodeIdsService> episodes() const;
     std::shared_ptr<CatalogSourceService> catalogs() const;
@@ -152,25 +148,47 @@ public:
     std::shared_ptr<CollectionResolverService> resolver() const;
     std::shared_ptr<TmdbDiscoverService> discover() const;
     std::shared_ptr<ConnectionService> connection() const;
+    // Whether the registry holds a service under the key ("Name@1").
+    bool provides(std::string_view key) const;
 
-    template <class T>
-    T run(Task<T> task) {
-        return wait_for_task(host_->runtime(), std::move(task));
-    }
+    // Run a task on the host's runtime and wait for its result (one overload per result type,
+    // so that the test files do not compile the runtime's machinery again).
+    ServiceOutcome<MediaId> run(Task<ServiceOutcome<MediaId>> task);
+    ServiceOutcome<TitleExtras> run(Task<ServiceOutcome<TitleExtras>> task);
+    ServiceOutcome<std::vector<EpisodeImdbId>> run(Task<ServiceOutcome<std::vector<EpisodeImdbId>>> task);
+    ServiceOutcome<std::vector<CatalogInfo>> run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task);
+    ServiceOutcome<CatalogPage> run(Task<ServiceOutcome<CatalogPage>> task);
+    ServiceOutcome<std::vector<MediaRef>> run(Task<ServiceOutcome<std::vector<MediaRef>>> task);
+    ServiceOutcome<std::optional<std::uint64_t>> run(Task<ServiceOutcome<std::optional<std::uint64_t>>> task);
+    ServiceResult<ConnectionCard> run(Task<ServiceResult<ConnectionCard>> task);
+    ServiceResult<std::string> run(Task<ServiceResult<std::string>> task);
 
     // Stores a key the way a submit would, but without asking TMDB.
     void store_key(std::string_view entry, std::string_view key) { (void)credentials->write(entry, key); }
 
-    const ModuleHost& host() const { return *host_; }
     const std::filesystem::path& data_folder() const { return data_.path(); }
 
     std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
     std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
 
 private:
+    template <class T>
+    T wait(Task<T> task);
+    template <class I>
+    std::shared_ptr<I> service(std::string_view key) const;
+
+    struct Host;
     TempDir data_;
-    std::unique_ptr<ModuleHost> host_;
+    std::unique_ptr<Host> host_;
 };
+
+// Starts the tmdb module under a composition that declares only `provides` for it; gives why
+// it did not start ("" when it did) and whether any of its services reached the registry.
+struct StartFailure {
+    std::string reason;
+    bool anything_provided = false;
+};
+StartFailure start_with_only(std::vector<std::string_view> provides);
 
 // The image base the harness's module uses.
 inline constexpr std::string_view kImages = "http://images.test";

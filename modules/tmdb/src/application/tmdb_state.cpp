@@ -93,11 +93,6 @@ void TmdbState::remember_details(std::string key, TitleExtras extras, std::uint6
     details_.insert_or_assign(std::move(key), std::move(extras));
 }
 
-std::size_t TmdbState::details_size() const {
-    std::lock_guard lock(details_mutex_);
-    return details_.size();
-}
-
 std::optional<std::vector<Genre>> TmdbState::cached_genres(const std::string& media_type) const {
     std::lock_guard lock(genres_mutex_);
     auto found = genres_.find(media_type);

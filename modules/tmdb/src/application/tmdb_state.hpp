@@ -74,7 +74,6 @@ public:
 
     std::optional<TitleExtras> cached_details(const std::string& key) const;
     void remember_details(std::string key, TitleExtras extras, std::uint64_t generation);
-    std::size_t details_size() const;
 
     std::optional<std::vector<Genre>> cached_genres(const std::string& media_type) const;
     void remember_genres(std::string media_type, std::vector<Genre> genres, std::uint64_t generation);
