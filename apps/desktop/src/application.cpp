@@ -1,12 +1,16 @@
 #include "application.hpp"
 
 #include "controller.hpp"
+#include "video_view.hpp"
 
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/modules/accounts.hpp"
 #include "nortavine/modules/catalogs.hpp"
 #include "nortavine/modules/collections.hpp"
 #include "nortavine/modules/discover.hpp"
+#include "nortavine/modules/media_player.hpp"
 #include "nortavine/modules/profiles.hpp"
 #include "nortavine/modules/search.hpp"
 #include "nortavine/modules/settings.hpp"
@@ -78,6 +82,7 @@ LinkedModules build_module_list() {
     modules.emplace_back("catalogs", new_catalogs_module());
     modules.emplace_back("collections", new_collections_module());
     modules.emplace_back("discover", new_discover_module());
+    modules.emplace_back("media-player", new_media_player_module());
     modules.emplace_back("profiles", new_profiles_module());
     modules.emplace_back("search", new_search_module());
     modules.emplace_back("settings", new_settings_module());
@@ -112,6 +117,9 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
             host->reset();
             return fail_start("the root window could not be created");
         }
+        // The player's video goes into the window's video items, which draw from the first frame on.
+        if (auto surface = require_service(*(*host)->capabilities(), capability_video_surface()))
+            VideoView::set_surface(std::move(*surface));
         auto controller = std::make_unique<Controller>(root, &engine, std::move(*host), composition);
         controller->subscribe_to_events();
         controller->bind_root_signals();
@@ -136,10 +144,15 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
         }
         root->show();
         code = QGuiApplication::exec() == 0 ? 0 : 1;
+        // Playback ends first.
+        if (auto player = require_service(*controller->host().capabilities(), capability_player()))
+            (*player)->command(player_command::Stop{});
         // Input threads first, then the controller (and with it the module host), then the window.
         controller->stop_input();
         controller.reset();
     }
+    // The window and its video items are gone: the last hold on the player's surface goes too.
+    VideoView::set_surface(nullptr);
     host->reset();
     shutdown_shared_http_client();
     return code;

@@ -9,6 +9,7 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/accounts.hpp"
+#include "nortavine/contracts/services/player.hpp"
 #include "nortavine/contracts/services/preferences.hpp"
 #include "nortavine/log/log.hpp"
 
@@ -82,8 +83,15 @@ void Controller::start_input() {
         gamepad_timer_->start();
     }
 
-    // The player comes with its own work; until then nothing plays and the display is never held.
-    screen_awake_ = std::make_unique<ScreenAwake>(std::function<bool()>{});
+    // The display is held while the player loads or plays; without a player, never.
+    std::function<bool()> is_playing;
+    if (auto player = require_service(*host_->capabilities(), capability_player())) {
+        is_playing = [player = std::move(*player)] {
+            const PlayerState state = player->status().state;
+            return state == PlayerState::Loading || state == PlayerState::Playing;
+        };
+    }
+    screen_awake_ = std::make_unique<ScreenAwake>(std::move(is_playing));
 }
 
 void Controller::stop_input() {
@@ -196,8 +204,10 @@ void Controller::dispatch_navigation_command(NavigationCommand command) {
     // key handler reaches the window after that handler has returned.
     case NavigationAction::Kind::PressKey: send_key_later(root_, action.key); break;
     case NavigationAction::Kind::OpenPage: open_page(QString::fromUtf8(action.page.data(), static_cast<int>(action.page.size()))); break;
-    // The player arrives with its own work; there is nothing to pause yet.
-    case NavigationAction::Kind::TogglePause: break;
+    case NavigationAction::Kind::TogglePause:
+        if (auto player = require_service(*host_->capabilities(), capability_player()))
+            (*player)->command(player_command::TogglePause{});
+        break;
     }
 }
 

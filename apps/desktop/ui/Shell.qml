@@ -315,6 +315,17 @@ Window {
         return true
     }
 
+    // The player's video under everything else, shown while the window is see-through for it. Only
+    // Qt Quick's OpenGL renderer can draw it (not the software one of the offscreen tests).
+    Loader {
+        id: videoSlot
+        objectName: "videoSlot"
+        active: GraphicsInfo.api === GraphicsInfo.OpenGL
+        visible: root.playerActive || PreviewArea.active
+        anchors.fill: parent
+        sourceComponent: VideoView {}
+    }
+
     Item {
         id: keyArea
         objectName: "keyArea"
