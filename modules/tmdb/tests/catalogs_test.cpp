@@ -279,7 +279,7 @@ TEST_F(Catalogues, KeywordIdsAreRememberedExactlyAsAsked) {
     EXPECT_EQ(keyword("slice of life").value(), 9u);
     EXPECT_EQ(tmdb.targets().back(), "/3/search/keyword?query=slice%20of%20life&api_key=k2");
 
-    // Without a key only remembered answers are given.
+    // Without a key a new query fails.
     (void)harness.credentials->remove("tmdb-api-key");
     (void)harness.run(harness.connection()->action(IdentityState::anonymous(), "remove"));
     auto no_key = keyword("new words");
