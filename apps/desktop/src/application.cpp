@@ -14,6 +14,9 @@
 #include "nortavine/modules/profiles.hpp"
 #include "nortavine/modules/search.hpp"
 #include "nortavine/modules/settings.hpp"
+#include "nortavine/modules/skip_intro.hpp"
+#include "nortavine/modules/sources.hpp"
+#include "nortavine/modules/tmdb.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/system/credential_store.hpp"
@@ -78,7 +81,9 @@ LinkedModules build_module_list() {
     // not installed.
     LinkedModules modules;
     modules.reserve(28);
-    modules.emplace_back("accounts", new_accounts_module(std::shared_ptr<CredentialStore>(open_credential_store())));
+    // One credential store for every module that keeps secrets.
+    std::shared_ptr<CredentialStore> credentials(open_credential_store());
+    modules.emplace_back("accounts", new_accounts_module(credentials));
     modules.emplace_back("catalogs", new_catalogs_module());
     modules.emplace_back("collections", new_collections_module());
     modules.emplace_back("discover", new_discover_module());
@@ -86,6 +91,9 @@ LinkedModules build_module_list() {
     modules.emplace_back("profiles", new_profiles_module());
     modules.emplace_back("search", new_search_module());
     modules.emplace_back("settings", new_settings_module());
+    modules.emplace_back("skip-intro", new_skip_intro_module());
+    modules.emplace_back("sources", new_sources_module());
+    modules.emplace_back("tmdb", new_tmdb_module(credentials));
     return modules;
 }
 

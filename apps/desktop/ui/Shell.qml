@@ -315,13 +315,13 @@ Window {
         return true
     }
 
-    // The player's video under everything else, shown while the window is see-through for it. Only
-    // Qt Quick's OpenGL renderer can draw it (not the software one of the offscreen tests).
+    // The player's video under everything else, shown exactly while the window is see-through for
+    // it. Only Qt Quick's OpenGL renderer can draw it (not the software one of the offscreen tests).
     Loader {
         id: videoSlot
         objectName: "videoSlot"
         active: GraphicsInfo.api === GraphicsInfo.OpenGL
-        visible: root.playerActive || PreviewArea.active
+        visible: root.playerActive || root.videoCutout
         anchors.fill: parent
         sourceComponent: VideoView {}
     }

@@ -122,7 +122,9 @@ Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions opti
         mpv.mpv_terminate_destroy(handle);
         return std::unexpected(std::move(error));
     }
-    mpv.mpv_request_log_messages(handle, "warn");
+    // libmpv's warnings are mostly probing noise (hardware decoders the machine lacks); its
+    // errors say why something did not play.
+    mpv.mpv_request_log_messages(handle, "error");
     mpv.mpv_observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv.mpv_observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv.mpv_observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
