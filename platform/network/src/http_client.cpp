@@ -138,7 +138,7 @@ Outcome finish_transfer(Transfer& transfer, CURLcode code) {
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     // A failed download leaves nothing behind before its caller hears of it.
     auto fail = [&](NetworkError error) -> Outcome {
-        if (transfer.file) transfer.file->discard();
+        if (transfer.file) transfer.file->discard(transfer.abort == Transfer::Abort::Cancelled);
         return std::unexpected(std::move(error));
     };
     switch (transfer.abort) {
@@ -245,6 +245,15 @@ std::optional<std::string> FileSink::open() {
         if (error) return error.message();
     }
     int fd = -1;
+    if (fixed_temporary) {
+        temporary = *fixed_temporary;
+        if (const auto own_folder = temporary.parent_path(); !own_folder.empty() && own_folder != folder) {
+            std::filesystem::create_directories(own_folder, error);
+            if (error) return error.message();
+        }
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return std::generic_category().message(errno);
+    }
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
         temporary = download_temporary_path(destination, random_token());
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -256,7 +265,7 @@ std::optional<std::string> FileSink::open() {
     if (!file) {
         const int failure = errno;
         ::close(fd);
-        discard();
+        discard(true);
         return std::generic_category().message(failure);
     }
     return std::nullopt;
@@ -279,13 +288,13 @@ std::optional<std::string> FileSink::commit() {
     return std::nullopt;
 }
 
-void FileSink::discard() {
+void FileSink::discard(bool stopped) {
     if (file) std::fclose(std::exchange(file, nullptr));
-    if (created) {
+    if (created && (stopped || !keep_partial)) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        created = false;
     }
+    created = false;
 }
 
 FileSink::~FileSink() { discard(); }

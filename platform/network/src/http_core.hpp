@@ -35,11 +35,14 @@ struct Waiter {
 // Hands `outcome` to the waiter unless it was already settled; returns whether it did.
 bool settle(Waiter& waiter, Outcome outcome);
 
-// A download's target: a temporary file of its own beside the destination, created when the
-// first byte arrives, renamed into place on success and removed on any failure.
+// A download's target: a temporary file of its own beside the destination (or the one the
+// caller named), created when the first byte arrives, renamed into place on success and
+// removed on failure unless the caller keeps it.
 struct FileSink {
     std::filesystem::path destination;
     std::filesystem::path temporary; // chosen when the file is created
+    std::optional<std::filesystem::path> fixed_temporary;
+    bool keep_partial = false;
     DownloadProgress progress;
     std::FILE* file = nullptr;
     bool created = false;
@@ -54,7 +57,9 @@ struct FileSink {
     std::optional<std::string> open();
     std::optional<std::string> write(const char* data, std::size_t length);
     std::optional<std::string> commit();
-    void discard();
+    // Closes the file and removes it, unless it is kept; `stopped` (by the progress callback)
+    // removes it even then.
+    void discard(bool stopped = false);
 };
 
 // The statuses the client follows when they carry a Location.

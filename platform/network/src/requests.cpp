@@ -347,11 +347,13 @@ Task<std::expected<std::string, NetworkError>> HttpClient::fetch_bytes(std::stri
 }
 
 Task<std::expected<void, NetworkError>> HttpClient::download_to_file(std::string url, std::filesystem::path destination,
-                                                                    DownloadProgress progress) {
-    if (!destination.has_filename())
+                                                                    DownloadProgress progress, DownloadFileOptions file) {
+    if (!destination.has_filename() || (file.temporary && !file.temporary->has_filename()))
         co_return std::unexpected(NetworkError::connect("writing file: the destination has no file name"));
     auto sink = std::make_unique<detail::FileSink>();
     sink->destination = std::move(destination);
+    sink->fixed_temporary = std::move(file.temporary);
+    sink->keep_partial = file.keep_partial_file;
     sink->progress = std::move(progress);
     HttpRequest request;
     request.url = std::move(url);

@@ -1005,6 +1005,55 @@ TEST_F(NetworkTest, FailedDownloadLeavesNoTemporaryFileAndTheDestinationAsItWas)
     }
 }
 
+TEST_F(NetworkTest, NamedTemporaryFileIsTruncatedAndKeptOnlyWhenTheDownloadFailsOnItsOwn) {
+    // The server declares 100000 bytes, sends 50000 and hangs up.
+    RawServer breaking([](int fd, const std::string&, const std::atomic<bool>&) {
+        RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(50'000, 'y'));
+    });
+    struct Case {
+        std::string name;
+        std::string url;
+        DownloadProgress progress;
+        bool succeeds;
+        std::optional<std::string> temporary; // what the temporary file holds afterwards
+    };
+    const Case cases[] = {
+        {"complete", web.url("/file/doc"), {}, true, std::nullopt},
+        {"server closes", breaking.url("/doc"), {}, false, std::string(50'000, 'y')},
+        {"caller stops", web.url("/file/doc"),
+         [](std::uint64_t received, std::optional<std::uint64_t>) { return received < 1000; }, false, std::nullopt},
+        {"missing", web.url("/status/404/doc"), {}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        const auto destination = folder / "films" / "a.mkv";
+        const auto temporary = folder / "films" / "a.part";
+        DownloadFileOptions file;
+        file.temporary = temporary;
+        file.keep_partial_file = true;
+        auto done = run(client->download_to_file(c.url, destination, c.progress, file));
+        EXPECT_EQ(done.has_value(), c.succeeds) << c.name;
+        EXPECT_EQ(std::filesystem::exists(destination), c.succeeds) << c.name;
+        if (c.succeeds) {
+            EXPECT_EQ(read_file(destination), kFileBody) << c.name;
+        }
+        ASSERT_EQ(std::filesystem::exists(temporary), c.temporary.has_value()) << c.name;
+        if (c.temporary) {
+            EXPECT_EQ(read_file(temporary), *c.temporary) << c.name;
+        }
+    }
+
+    // A temporary file left by an earlier attempt is started afresh, never appended to.
+    const auto destination = folder / "films" / "a.mkv";
+    const auto temporary = folder / "films" / "a.part";
+    write_file(temporary, std::string(80'000, 'o'));
+    DownloadFileOptions file;
+    file.temporary = temporary;
+    file.keep_partial_file = true;
+    ASSERT_FALSE(run(client->download_to_file(breaking.url("/doc"), destination, {}, file)));
+    EXPECT_EQ(read_file(temporary), std::string(50'000, 'y'));
+}
+
 TEST_F(NetworkTest, DownloadFollowsRedirectsAndWritesOnlyTheFinalBody) {
     const auto destination = folder / "moved.mkv";
     const std::string twice = "/redirect/302/doc?to=" + query_value("/redirect/307/doc?to=/file/doc");

@@ -152,6 +152,16 @@ struct HttpClientOptions {
 // file exclusively, so two downloads of one destination never share a temporary file.
 std::filesystem::path download_temporary_path(const std::filesystem::path& destination, std::string_view token);
 
+// How a download uses its temporary file, when the default above does not fit the caller.
+struct DownloadFileOptions {
+    // The temporary file to write, created (with its folder) or truncated when the first byte
+    // arrives; the caller makes sure no other download uses it. None: a fresh one as above.
+    std::optional<std::filesystem::path> temporary;
+    // A failed download leaves what it wrote in the temporary file, for the caller to keep or
+    // clear; one stopped by its progress callback removes it all the same.
+    bool keep_partial_file = false;
+};
+
 // ---------------------------------------------------------------------------------------
 // Redirects
 //
@@ -229,9 +239,10 @@ public:
     // GET; the whole body as bytes.
     Task<std::expected<std::string, NetworkError>> fetch_bytes(std::string url);
     // GET into `destination`, through its temporary file; on failure the destination is left
-    // as it was and no temporary file remains.
+    // as it was and no temporary file remains (unless `file` keeps it).
     Task<std::expected<void, NetworkError>> download_to_file(std::string url, std::filesystem::path destination,
-                                                            DownloadProgress progress = {});
+                                                            DownloadProgress progress = {},
+                                                            DownloadFileOptions file = {});
 
     template <class T>
     Task<std::expected<T, NetworkError>> fetch_json(std::string url, HttpHeaders headers = {}) {
