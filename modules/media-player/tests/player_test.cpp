@@ -1,7 +1,9 @@
 // The player against the real libmpv, headless (no picture, no sound device), on clips that
 // ffmpeg makes when the tests start.
 #include "nortavine/contracts/services/player.hpp"
+#include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/event_bus.hpp"
+#include "nortavine/host/host.hpp"
 #include "nortavine/modules/media_player.hpp"
 
 #include <gtest/gtest.h>
@@ -407,6 +409,64 @@ TEST_F(PlayerTest, TrailerPagesPlayThroughTheLookupTool) {
 
     server.stop();
     serving.join();
+}
+
+// The module as the application runs it: libmpv loads beside the host's start, the services are
+// there at once, and playback events reach the host's subscribers.
+struct HostedPlayer {
+    explicit HostedPlayer(MediaPlayerOptions options) {
+        data = fs::temp_directory_path() / ("nortavine-player-host-" + std::to_string(::getpid()));
+        LinkedModules modules;
+        modules.emplace_back("media-player", new_media_player_module(std::move(options)));
+        auto started = ModuleHost::start(composition(), std::move(modules), data, RuntimeOptions{1, 1});
+        if (!started) throw std::runtime_error(started.error());
+        host = std::move(*started);
+    }
+    ~HostedPlayer() {
+        host.reset();
+        fs::remove_all(data);
+    }
+    template <class I> std::shared_ptr<I> service(const Capability<I>& key) {
+        auto found = require_service(*host->capabilities(), key);
+        return found ? *found : nullptr;
+    }
+    fs::path data;
+    std::unique_ptr<ModuleHost> host;
+};
+
+TEST(MediaPlayerModule, RegistersAtOnceAndPublishesOnTheHostsBus) {
+    HostedPlayer hosted(headless());
+    ASSERT_TRUE(hosted.host->module_start_status("media-player")->started);
+    auto player = hosted.service(capability_player());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(hosted.service(capability_video_surface()));
+    Events events(hosted.host->event_bus());
+
+    // A play request made while libmpv may still be loading waits for it.
+    ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string())));
+    ASSERT_TRUE(events.wait_for<PlaybackProgress>(2));
+    EXPECT_EQ(events.of<PlaybackProgress>().front().identity, kViewer);
+    // The host stops the module while it plays: the player's thread ends and libmpv goes.
+    hosted.host.reset();
+}
+
+TEST(MediaPlayerModule, WithoutLibmpvTheAppStartsAndPlaybackIsUnavailable) {
+    auto options = headless();
+    options.library = "/nonexistent/libmpv.so.2";
+    HostedPlayer hosted(options);
+    auto player = hosted.service(capability_player());
+    auto surface = hosted.service(capability_video_surface());
+    ASSERT_TRUE(player && surface);
+
+    auto refused = player->play(kViewer, request_for((g_folder / "clip.mkv").string()));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Playback isn't available.");
+    EXPECT_EQ(player->status().state, PlayerState::Idle);
+    EXPECT_TRUE(player->audio_tracks().empty());
+    player->command(player_command::TogglePause{}); // nothing to act on, and no harm
+    auto attached = surface->attach([](void*, const char*) -> void* { return nullptr; }, nullptr, [] {});
+    ASSERT_FALSE(attached);
+    EXPECT_NE(attached.error().find("libmpv could not be loaded"), std::string::npos) << attached.error();
 }
 
 TEST(MediaPlayerLibrary, AMissingLibmpvIsReportedNotFatal) {
