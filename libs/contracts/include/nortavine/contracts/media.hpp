@@ -38,12 +38,20 @@ struct ProgressEntry {
     std::optional<EpisodeRef> episode;
     std::chrono::nanoseconds position{0};
     std::optional<std::chrono::nanoseconds> duration;
-    std::uint64_t updated_unix = 0;
+    std::int64_t updated_unix = 0; // Unix seconds of the last change
+    bool finished = false;         // the title or episode counts as watched
     friend bool operator==(const ProgressEntry&, const ProgressEntry&) = default;
 };
 
 // The watched fraction of a progress entry, capped at 1; absent without a positive duration.
 std::optional<float> watched_fraction(const ProgressEntry& entry);
+
+// One rating of a title from a ratings provider: its source ("IMDb") and the value as shown.
+struct TitleRating {
+    std::string source;
+    std::string value;
+    friend bool operator==(const TitleRating&, const TitleRating&) = default;
+};
 
 // One playable stream offered for a title.
 struct SourceEntry {

@@ -75,6 +75,8 @@ struct HeroRegion {
     std::optional<std::string> description;
     std::vector<std::string> badges;
     std::vector<ItemAction> actions;
+    std::optional<std::string> trailer;  // address of the trailer the banner plays
+    std::optional<TitleRating> rating;   // the IMDb rating from a ratings provider
     friend bool operator==(const HeroRegion&, const HeroRegion&) = default;
 };
 

@@ -18,6 +18,8 @@ public:
     virtual Task<ServiceOutcome<PageContent>> page_content(PageRequest request) = 0;
     // A hero or customisation region shown with the page; none by default.
     virtual Task<std::optional<PageRegion>> hero_or_customisation(PageRequest request);
+    // The banner of one title the page shows (the home page's hero); none by default.
+    virtual Task<std::optional<HeroRegion>> title_hero(PageRequest, MediaRef) { co_return std::nullopt; }
     // Runs a page action by id; by default every page refuses customisation.
     virtual Task<ServiceResult<void>> page_action(PageRequest request, std::string action_id);
 };
