@@ -146,7 +146,9 @@ struct GuideProgramme {
     std::uint64_t start_unix = 0;
     std::uint64_t stop_unix = 0;
     std::optional<std::string> description;
-    bool catchup = false;
+    bool catchup = false;                   // the provider can replay it: `replay` is set
+    std::optional<std::string> category;
+    std::optional<MediaRef> replay;         // the past programme to play from catch-up
     friend bool operator==(const GuideProgramme&, const GuideProgramme&) = default;
 };
 
@@ -155,13 +157,31 @@ struct GuideChannel {
     std::optional<std::string> logo;
     std::vector<GuideProgramme> programmes;
     bool favourite = false;
+    std::optional<std::uint32_t> number;    // the channel number, when the provider gives one
+    std::uint32_t catch_up_days = 0;        // how far back the provider replays; 0 for none
     friend bool operator==(const GuideChannel&, const GuideChannel&) = default;
+};
+
+// One entry of the guide's category column.
+struct GuideCategory {
+    std::string id;    // sent back as the page parameter "group"
+    std::string label;
+    std::uint32_t count = 0;
+    friend bool operator==(const GuideCategory&, const GuideCategory&) = default;
 };
 
 struct GuideRegion {
     std::vector<GuideChannel> channels;
     std::uint64_t window_start_unix = 0;
     std::uint64_t window_end_unix = 0;
+    std::vector<GuideCategory> categories;
+    std::string selected;                 // the id of the category shown; "" for all channels
+    std::string query;                    // the channel search as received
+    std::optional<std::string> earlier;   // the page parameter "time" of the window before
+    std::optional<std::string> later;     // the page parameter "time" of the window after
+    std::optional<std::string> message;   // why the guide shows no channels or no programmes
+    std::uint64_t now_unix = 0;           // when the page was built
+    bool more = false;                    // more channels follow on a larger page number
     friend bool operator==(const GuideRegion&, const GuideRegion&) = default;
 };
 
