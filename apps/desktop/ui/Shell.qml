@@ -315,13 +315,14 @@ Window {
         return true
     }
 
-    // The player's video under everything else, shown exactly while the window is see-through for
-    // it. Only Qt Quick's OpenGL renderer can draw it (not the software one of the offscreen tests).
+    // The player's video under everything else, there exactly while the window is see-through for
+    // it: creating it attaches the player's surface (and opens libmpv when that has not happened
+    // yet), so it does not exist before anything plays. Only Qt Quick's OpenGL renderer can draw
+    // it (not the software one of the offscreen tests).
     Loader {
         id: videoSlot
         objectName: "videoSlot"
-        active: GraphicsInfo.api === GraphicsInfo.OpenGL
-        visible: root.playerActive || root.videoCutout
+        active: GraphicsInfo.api === GraphicsInfo.OpenGL && (root.playerActive || root.videoCutout)
         anchors.fill: parent
         sourceComponent: VideoView {}
     }

@@ -1,8 +1,9 @@
 // The media-player module: one player for the whole application, started with the host.
 //
-// Opening libmpv loads a hundred-odd libraries, which would cost the window its first frame, so
-// the module loads it on a thread of its own and its services wait for it only when they need
-// the player itself: a status asked before then is Idle, a play request waits.
+// Opening libmpv loads a hundred-odd libraries under the dynamic loader's lock, which the window's
+// own start-up needs too (Qt loads its plugins then). So the module loads it on a thread of its
+// own a little after start-up, or at once when something needs the player itself: a status asked
+// before then is Idle, a play request or the video surface waits for it.
 #include "nortavine/modules/media_player.hpp"
 
 #include "engine.hpp"
@@ -36,6 +37,16 @@ public:
     explicit EngineSlot(std::shared_ptr<Engine> ready) : engine_(std::move(ready)), settled_(true) {}
     EngineSlot(MediaPlayerOptions options, std::shared_ptr<EventBus> bus) {
         loader_ = std::thread([this, options = std::move(options), bus = std::move(bus)]() mutable {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, options.load_delay, [this] { return needed_ || quitting_; });
+                if (quitting_) {
+                    error_ = "the player stopped before libmpv was loaded";
+                    settled_ = true;
+                    changed_.notify_all();
+                    return;
+                }
+            }
             auto opened = open_engine(std::move(options), std::move(bus));
             if (!opened) kLog.error("{}", opened.error());
             std::lock_guard lock(mutex_);
@@ -54,11 +65,18 @@ public:
     }
     std::expected<std::shared_ptr<Engine>, std::string> wait() const {
         std::unique_lock lock(mutex_);
+        needed_ = true;
+        changed_.notify_all();
         changed_.wait(lock, [this] { return settled_; });
         if (engine_) return engine_;
         return std::unexpected(error_);
     }
     void shut_down() {
+        {
+            std::lock_guard lock(mutex_);
+            quitting_ = true;
+            changed_.notify_all();
+        }
         if (loader_.joinable()) loader_.join();
         if (auto engine = now()) engine->shut_down();
     }
@@ -69,6 +87,8 @@ private:
     std::shared_ptr<Engine> engine_;
     std::string error_;
     bool settled_ = false;
+    mutable bool needed_ = false; // someone waits for the player: load now
+    bool quitting_ = false;
     std::thread loader_;
 };
 

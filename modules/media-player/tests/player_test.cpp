@@ -450,6 +450,17 @@ TEST(MediaPlayerModule, RegistersAtOnceAndPublishesOnTheHostsBus) {
     hosted.host.reset();
 }
 
+TEST(MediaPlayerModule, StoppingBeforeLibmpvIsLoadedEndsAtOnce) {
+    auto options = headless();
+    options.load_delay = 60s;
+    const auto started = std::chrono::steady_clock::now();
+    {
+        HostedPlayer hosted(options);
+        EXPECT_EQ(hosted.service(capability_player())->status().state, PlayerState::Idle);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
 TEST(MediaPlayerModule, WithoutLibmpvTheAppStartsAndPlaybackIsUnavailable) {
     auto options = headless();
     options.library = "/nonexistent/libmpv.so.2";

@@ -29,6 +29,9 @@ struct MediaPlayerOptions {
     // The tool that turns a YouTube page into stream addresses, and how long it may take.
     std::filesystem::path trailer_tool = "yt-dlp";
     std::chrono::milliseconds trailer_timeout{20'000};
+    // The module opens libmpv this long after it started, or earlier when a play request or the
+    // video surface needs it, so that loading it does not hold up the window's first frame.
+    std::chrono::milliseconds load_delay{3'000};
     // How often the player reports; progress goes out every tenth tick.
     std::chrono::milliseconds tick{500};
 };
