@@ -37,7 +37,7 @@ TEST(StreamFeatures, ReadsAWholeRealisticStream) {
     EXPECT_EQ(f.resolution, 2160u);
     ASSERT_TRUE(f.size_gb);
     EXPECT_DOUBLE_EQ(*f.size_gb, 61.42);
-    EXPECT_EQ(f.languages, (Views{"multi", "en"}));
+    EXPECT_EQ(f.languages.list(), (Views{"multi", "en"}));
     EXPECT_EQ(f.seeders, 152u);
     EXPECT_EQ(f.release_group, "FraMeSToR");
     EXPECT_EQ(f.codec, "hevc");
@@ -135,7 +135,7 @@ TEST(StreamFeatures, LanguagesInTheOrderOfTheRules) {
         {"Ger " + kFrench, {"de"}},
     };
     for (const auto& [text, languages] : cases)
-        EXPECT_EQ(parse_stream_features("", text).languages, languages) << text;
+        EXPECT_EQ(parse_stream_features("", text).languages.list(), languages) << text;
 }
 
 TEST(StreamFeatures, SeedersFollowThePersonEmoji) {
@@ -218,9 +218,9 @@ TEST(StreamFeatures, ReleaseGroupFromTheTitlesFileName) {
 
 TEST(StreamFeatures, LowerCasesBeyondAscii) {
     // Capital letters outside ASCII are lowered before the words are matched.
-    EXPECT_EQ(parse_stream_features("", "ESPA\xC3\x91OL ENGLISH").languages, (Views{"en"}));
-    EXPECT_EQ(parse_stream_features("", "\xC3\x89" "ENG").languages, (Views{}));
-    EXPECT_EQ(parse_stream_features("", "VFF\xE3\x80\x80" "FRE").languages, (Views{"fr"}));
+    EXPECT_EQ(parse_stream_features("", "ESPA\xC3\x91OL ENGLISH").languages.list(), (Views{"en"}));
+    EXPECT_EQ(parse_stream_features("", "\xC3\x89" "ENG").languages.list(), (Views{}));
+    EXPECT_EQ(parse_stream_features("", "VFF\xE3\x80\x80" "FRE").languages.list(), (Views{"fr"}));
 }
 
 TEST(StreamTags, InTagOrder) {

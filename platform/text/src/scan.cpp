@@ -20,7 +20,7 @@ bool icu_alphabetic_or_numeric(char32_t c) {
 
 } // namespace detail
 
-char32_t next_scalar(std::string_view text, std::size_t& offset) {
+char32_t detail::next_scalar_checked(std::string_view text, std::size_t& offset) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     auto at = static_cast<std::int32_t>(offset);
     const auto length = static_cast<std::int32_t>(text.size());

@@ -48,6 +48,17 @@ TEST(ScanText, DecodesCharactersAndIllFormedSequences) {
     EXPECT_EQ(decoded, (std::vector<char32_t>{U'a', U'\u00E9', U'\U0001F464', U'\uFFFD', U'b', U'\uFFFD'}));
     // The truncated three-byte sequence is one replacement of two bytes; the stray byte one of one.
     EXPECT_EQ(ends, (std::vector<std::size_t>{1, 3, 7, 9, 10, 11}));
+
+    // Every sequence of up to three bytes decodes as ICU decodes it, whether inline or not.
+    for (unsigned a = 0x80; a < 0x100; ++a)
+        for (unsigned b = 0; b < 0x100; b += 0x0F)
+            for (unsigned c : {0x00u, 0x80u, 0x8Fu, 0xBFu, 0xC0u}) {
+                const std::string bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                                        static_cast<char>(0x80)};
+                std::size_t inline_end = 0, icu_end = 0;
+                EXPECT_EQ(next_scalar(bytes, inline_end), detail::next_scalar_checked(bytes, icu_end)) << a << " " << b;
+                EXPECT_EQ(inline_end, icu_end) << a << " " << b << " " << c;
+            }
 }
 
 TEST(ScanText, QuickLowerCasingMatchesFullLowerCasing) {

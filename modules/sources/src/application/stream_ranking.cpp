@@ -131,28 +131,27 @@ double score_stream(std::string_view name, const StreamFeatures& features, const
     return score_with(name, features, history, tag_affinity(history), limit_gb, prefer_english);
 }
 
-std::vector<std::size_t> order_streams(std::span<const StreamText> streams, const ChoiceHistory& history,
-                                       const RankOptions& options) {
-    const double limit_gb = static_cast<double>(options.size_limit_mb) / 1024.0;
-    const TagAffinity affinity = tag_affinity(history);
-    std::vector<StreamRank> ranks;
-    ranks.reserve(streams.size());
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-        const StreamText& text = streams[i];
-        const StreamFeatures features = parse_stream_features(text);
-        StreamRank rank;
-        rank.index = i;
-        const DubTier tier = options.dub_first ? stream_dub_tier(text) : DubTier::Unmarked;
-        if (tier == DubTier::EnglishDub || tier == DubTier::MultiAudio) {
-            rank.tier = static_cast<std::uint8_t>(tier);
-        } else {
-            rank.language_ok = !(options.prefer_english && !features.languages.empty() &&
-                                 !features.has_language("en") && !features.has_language("multi"));
-        }
-        rank.score_key = total_order_key(
-            score_with(text.name(), features, history, affinity, limit_gb, options.prefer_english));
-        ranks.push_back(rank);
+namespace {
+
+// The rank of one stream; `affinity` and `limit_gb` come from the history and options.
+StreamRank rank_stream(const StreamText& text, std::size_t index, const ChoiceHistory& history,
+                       const TagAffinity& affinity, double limit_gb, const RankOptions& options) {
+    const StreamFeatures features = parse_stream_features(text);
+    StreamRank rank;
+    rank.index = index;
+    const DubTier tier = options.dub_first ? stream_dub_tier(text) : DubTier::Unmarked;
+    if (tier == DubTier::EnglishDub || tier == DubTier::MultiAudio) {
+        rank.tier = static_cast<std::uint8_t>(tier);
+    } else {
+        rank.language_ok = !(options.prefer_english && !features.languages.empty() && !features.has_language("en") &&
+                             !features.has_language("multi"));
     }
+    rank.score_key =
+        total_order_key(score_with(text.name(), features, history, affinity, limit_gb, options.prefer_english));
+    return rank;
+}
+
+std::vector<std::size_t> sorted_positions(std::vector<StreamRank>& ranks) {
     std::sort(ranks.begin(), ranks.end(), [](const StreamRank& a, const StreamRank& b) {
         if (a.tier != b.tier) return a.tier < b.tier;
         if (a.language_ok != b.language_ok) return a.language_ok;
@@ -165,12 +164,32 @@ std::vector<std::size_t> order_streams(std::span<const StreamText> streams, cons
     return order;
 }
 
+} // namespace
+
+std::vector<std::size_t> order_streams(std::span<const StreamText> streams, const ChoiceHistory& history,
+                                       const RankOptions& options) {
+    const double limit_gb = static_cast<double>(options.size_limit_mb) / 1024.0;
+    const TagAffinity affinity = tag_affinity(history);
+    std::vector<StreamRank> ranks;
+    ranks.reserve(streams.size());
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        ranks.push_back(rank_stream(streams[i], i, history, affinity, limit_gb, options));
+    return sorted_positions(ranks);
+}
+
 std::vector<std::size_t> order_streams(std::span<const std::pair<std::string, std::string>> streams,
                                        const ChoiceHistory& history, const RankOptions& options) {
-    std::vector<StreamText> texts;
-    texts.reserve(streams.size());
-    for (const auto& [name, title] : streams) texts.emplace_back(name, title);
-    return order_streams(texts, history, options);
+    const double limit_gb = static_cast<double>(options.size_limit_mb) / 1024.0;
+    const TagAffinity affinity = tag_affinity(history);
+    std::vector<StreamRank> ranks;
+    ranks.reserve(streams.size());
+    // Each stream's texts are prepared once, in one reused buffer, and ranked at once.
+    StreamText text("", "");
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        text.assign(streams[i].first, streams[i].second);
+        ranks.push_back(rank_stream(text, i, history, affinity, limit_gb, options));
+    }
+    return sorted_positions(ranks);
 }
 
 } // namespace nortavine::sources

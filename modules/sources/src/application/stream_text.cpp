@@ -14,6 +14,26 @@ namespace nortavine::sources {
 
 namespace {
 
+// `rest` begins with `pattern` (lower-case ASCII, or bytes beyond ASCII), ASCII letters of
+// `rest` compared as their lower case.
+bool starts_with_lowered(std::string_view rest, std::string_view pattern) {
+    if (rest.size() < pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        auto c = static_cast<unsigned char>(rest[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
+        if (c != static_cast<unsigned char>(pattern[i])) return false;
+    }
+    return true;
+}
+
+constexpr std::array<unsigned char, 256> kLowerAscii = [] {
+    std::array<unsigned char, 256> lower{};
+    for (unsigned c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return lower;
+}();
+
+unsigned char lower_ascii(unsigned char c) { return kLowerAscii[c]; }
+
 // ---------------------------------------------------------------------------------------
 // Word lists: each is one bit; a token may be in several lists.
 
@@ -93,12 +113,16 @@ public:
             for (std::string_view word : list.words) insert(word, bit(list.word));
     }
 
+    // The lists of a token of ASCII letters, digits and '+', its letters compared as lower case.
     std::uint64_t lookup(std::string_view token) const {
         if (token.empty() || token.size() > kLongest) return 0;
+        // Most tokens of a text are in no list: their length, first and last byte tell.
+        const std::uint32_t key = shape(token);
+        if (((shapes_[key >> 6] >> (key & 63)) & 1) == 0) return 0;
         for (std::size_t slot = hash(token) & kMask;; slot = (slot + 1) & kMask) {
             const Slot& entry = slots_[slot];
             if (entry.word.empty()) return 0;
-            if (entry.word == token) return entry.words;
+            if (entry.word.size() == token.size() && starts_with_lowered(token, entry.word)) return entry.words;
         }
     }
 
@@ -110,13 +134,23 @@ private:
         std::uint64_t words = 0;
     };
 
+    // Token bytes lower-case with one OR (digits and '+' already have the bit).
     static std::size_t hash(std::string_view text) {
-        std::uint32_t h = 2166136261u;
-        for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-        return h ^ (h >> 15);
+        const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(text[i])} | 0x20u; };
+        const std::uint32_t h = static_cast<std::uint32_t>(text.size()) * 0x9E3779B1u ^ byte(0) * 0x85EBCA77u ^
+                                byte(text.size() - 1) * 0xC2B2AE3Du ^ byte(text.size() / 2) * 0x27D4EB2Fu;
+        return h ^ (h >> 13);
+    }
+
+    static std::uint32_t shape(std::string_view text) {
+        const std::uint32_t first = static_cast<unsigned char>(text.front()) | 0x20u;
+        const std::uint32_t last = static_cast<unsigned char>(text.back()) | 0x20u;
+        return ((static_cast<std::uint32_t>(text.size()) * 977u) ^ (first * 61u) ^ (last * 7919u)) & 8191u;
     }
 
     void insert(std::string_view word, std::uint64_t words) {
+        const std::uint32_t key = shape(word);
+        shapes_[key >> 6] |= std::uint64_t{1} << (key & 63);
         for (std::size_t slot = hash(word) & kMask;; slot = (slot + 1) & kMask) {
             Slot& entry = slots_[slot];
             if (entry.word.empty()) {
@@ -131,6 +165,7 @@ private:
     }
 
     std::array<Slot, kSize> slots_{};
+    std::array<std::uint64_t, 128> shapes_{}; // 8192 bits: the shapes of the listed words
 };
 
 const WordTable& word_table() {
@@ -138,49 +173,203 @@ const WordTable& word_table() {
     return table;
 }
 
-bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// ---------------------------------------------------------------------------------------
+// Marks: texts the rules look for anywhere in the lowered text, also inside longer words.
 
-// Calls `visit(begin, end)` for each run of the text between runs of Unicode white space,
-// until it returns false.
-template <class Visit>
-void for_each_white_space_word(std::string_view text, Visit&& visit) {
-    std::size_t at = 0;
-    std::size_t begin = std::string_view::npos;
-    while (at < text.size()) {
-        const std::size_t here = at;
-        const auto byte = static_cast<unsigned char>(text[at]);
-        bool space = false;
-        if (byte < 0x80) {
-            space = is_ascii_space(byte);
-            ++at;
-        } else {
-            space = is_unicode_white_space(next_scalar(text, at));
-        }
-        if (space) {
-            if (begin != std::string_view::npos && !visit(begin, here)) return;
-            begin = std::string_view::npos;
-        } else if (begin == std::string_view::npos) {
-            begin = here;
-        }
+enum Mark : std::uint8_t {
+    Hourglass,      // U+23F3
+    Uncached,       // "uncached"
+    NotCached,      // "not cached"
+    DebridDownload, // "[" code " download", "[" code U+2B07
+    Lightning,      // U+26A1
+    Cached,         // "cached"
+    DebridCached,   // "[" code "+]"
+    MultiAudioText, // "multi-audio"
+    DolbyVisionText,
+    H265, H264, AtmosText, TrueHdText, DtsText, Eac3Text, RemuxText,
+    WebDlText,  // "web-dl", "webdl", "web.dl"
+    WebRipText, // "webrip", "web-rip"
+};
+
+constexpr std::uint32_t mark(Mark m) { return std::uint32_t{1} << m; }
+
+// Token sequences the dub tier asks about ("followed by" is the next token).
+enum Sequence : std::uint8_t {
+    EnglishDubbed,        // "eng"/"english" followed by a dub word
+    DualAudio,            // "dual" followed by "audio"
+    MultiNotSubtitled,    // "multi" not followed by a subtitle word (the last token counts)
+    ThreeAudioCodes,      // three audio language codes in a row
+    SubtitledAfterPrefix, // "eng"/"english"/"multi"/"multiple" followed by a subtitle word
+};
+
+constexpr std::uint32_t sequence(Sequence s) { return std::uint32_t{1} << s; }
+
+constexpr std::array<std::string_view, 7> kDebridCodes{"rd", "ad", "pm", "tb", "dl", "ed", "oc"};
+constexpr std::string_view kDownArrow = "\xE2\xAC\x87"; // U+2B07
+
+// The marks that begin at the start of `rest` (its first byte ASCII), as in the lowered text.
+std::uint32_t marks_at(std::string_view rest) {
+    const auto starts = [&](std::string_view text) { return starts_with_lowered(rest, text); };
+    switch (lower_ascii(static_cast<unsigned char>(rest.front()))) {
+    case 'a': return starts("atmos") ? mark(AtmosText) : 0;
+    case 'c': return starts("cached") ? mark(Cached) : 0;
+    case 'd': return (starts("dts") ? mark(DtsText) : 0) | (starts("dolby vision") ? mark(DolbyVisionText) : 0);
+    case 'e': return starts("e-ac-3") ? mark(Eac3Text) : 0;
+    case 'h': return (starts("h.265") ? mark(H265) : 0) | (starts("h.264") ? mark(H264) : 0);
+    case 'm': return starts("multi-audio") ? mark(MultiAudioText) : 0;
+    case 'n': return starts("not cached") ? mark(NotCached) : 0;
+    case 'r': return starts("remux") ? mark(RemuxText) : 0;
+    case 't': return starts("truehd") ? mark(TrueHdText) : 0;
+    case 'u': return starts("uncached") ? mark(Uncached) : 0;
+    case 'w':
+        if (starts("web-dl") || starts("webdl") || starts("web.dl")) return mark(WebDlText);
+        if (starts("webrip") || starts("web-rip")) return mark(WebRipText);
+        return 0;
+    case '[': {
+        if (rest.size() < 3) return 0;
+        const bool code = std::any_of(kDebridCodes.begin(), kDebridCodes.end(),
+                                      [&](std::string_view c) { return starts_with_lowered(rest.substr(1), c); });
+        if (!code) return 0;
+        const std::string_view after = rest.substr(3);
+        if (starts_with_lowered(after, " download") || after.starts_with(kDownArrow)) return mark(DebridDownload);
+        if (after.starts_with("+]")) return mark(DebridCached);
+        return 0;
     }
-    if (begin != std::string_view::npos) visit(begin, text.size());
+    default: return 0;
+    }
 }
 
-// Every character of the text is a letter or a number.
-bool all_alphanumeric(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();)
-        if (!is_alphabetic_or_numeric(next_scalar(text, at))) return false;
-    return true;
+// The first three bytes of every mark, hashed into a table of bits: most positions of a text
+// begin none of them and are passed over with one look-up.
+class MarkStarts {
+public:
+    MarkStarts() {
+        for (std::string_view start : {"atm", "cac", "dts", "dol", "e-a", "h.2", "mul", "not", "rem", "tru", "unc", "web"})
+            set(start);
+        for (std::string_view code : kDebridCodes) set(std::string("[") + std::string(code));
+    }
+    // Whether a mark may begin at `at`: its first two bytes as they stand, then its first three
+    // bytes with ASCII letters as their lower case, begin one (every mark is at least three
+    // bytes long). The text must be followed by a NUL byte, which no mark holds: the third byte
+    // is read only when the second is not that NUL.
+    bool may_start(const unsigned char* bytes, std::size_t at) const {
+        const unsigned pair = (unsigned{bytes[at]} << 8) | bytes[at + 1];
+        if (((pairs_[pair >> 6] >> (pair & 63)) & 1) == 0) return false;
+        return key_bits(bytes[at], bytes[at + 1], bytes[at + 2]);
+    }
+
+private:
+    static std::uint32_t key(unsigned char a, unsigned char b, unsigned char c) {
+        const std::uint32_t k = (std::uint32_t{kLowerAscii[a]} << 16) | (std::uint32_t{kLowerAscii[b]} << 8) | kLowerAscii[c];
+        return (k * 2654435761u) >> 19;
+    }
+    bool key_bits(unsigned char a, unsigned char b, unsigned char c) const {
+        const std::uint32_t k = key(a, b, c);
+        return (bits_[k >> 6] >> (k & 63)) & 1;
+    }
+    void set(std::string_view start) {
+        const std::uint32_t k = key(static_cast<unsigned char>(start[0]), static_cast<unsigned char>(start[1]),
+                                    static_cast<unsigned char>(start[2]));
+        bits_[k >> 6] |= std::uint64_t{1} << (k & 63);
+        // Every letter case of the first two bytes.
+        for (unsigned a : cases(static_cast<unsigned char>(start[0])))
+            for (unsigned b : cases(static_cast<unsigned char>(start[1]))) {
+                const unsigned pair = (a << 8) | b;
+                pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+            }
+    }
+    static std::array<unsigned, 2> cases(unsigned char c) {
+        return {c, c >= 'a' && c <= 'z' ? unsigned{c} - ('a' - 'A') : unsigned{c}};
+    }
+    std::array<std::uint64_t, 128> bits_{};
+    std::array<std::uint64_t, 1024> pairs_{}; // 65536 bits, one per pair of bytes
+};
+
+const MarkStarts& mark_starts() {
+    static const MarkStarts starts;
+    return starts;
 }
 
 // ---------------------------------------------------------------------------------------
-// Size
+// Characters beyond ASCII: ICU's answers, remembered per thread for the characters just seen
+// (a stream list repeats the same few emoji and flags over and over).
+
+struct CharClass {
+    char32_t c = 0xFFFFFFFF;
+    bool alphanumeric = false;
+    bool lowers = false; // lower-casing changes it
+    bool space = false;
+};
+
+const CharClass& classify(char32_t c) {
+    thread_local std::array<CharClass, 256> memo{};
+    CharClass& slot = memo[(c ^ (c >> 8)) & 0xFF];
+    if (slot.c != c) {
+        slot.c = c;
+        slot.alphanumeric = is_alphabetic_or_numeric(c);
+        slot.lowers = changes_when_lowercased(c);
+        slot.space = is_unicode_white_space(c);
+    }
+    return slot;
+}
+
+bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+
+// Every character of the text is a letter or a number.
+bool all_alphanumeric(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if (!is_alphabetic_or_numeric(byte)) return false;
+            ++at;
+        } else if (!classify(next_scalar(text, at)).alphanumeric) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text without Unicode white space at both ends.
+std::string_view trim_white_space_quick(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[begin]);
+        if (byte < 0x80) {
+            if (!is_ascii_space(byte)) break;
+            ++begin;
+            continue;
+        }
+        std::size_t next = begin;
+        if (!classify(next_scalar(text, next)).space) break;
+        begin = next;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        const auto byte = static_cast<unsigned char>(text[end - 1]);
+        if (byte < 0x80) {
+            if (!is_ascii_space(byte)) break;
+            --end;
+            continue;
+        }
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t next = start;
+        const char32_t c = next_scalar(text, next);
+        if (next != end || !classify(c).space) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbers
 
 // A decimal floating-point number: optional sign, digits with an optional point (a digit on
-// at least one side), an optional exponent; or "inf", "infinity", "nan" (already lower case).
+// at least one side), an optional exponent; or "inf", "infinity", "nan", in any letter case.
 std::optional<double> parse_number(std::string_view word) {
     std::string text(word);
-    std::replace(text.begin(), text.end(), ',', '.');
+    for (char& c : text) c = c == ',' ? '.' : static_cast<char>(lower_ascii(static_cast<unsigned char>(c)));
     std::string_view rest = text;
     bool negative = false;
     if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
@@ -188,7 +377,8 @@ std::optional<double> parse_number(std::string_view word) {
         rest.remove_prefix(1);
     }
     if (rest == "inf" || rest == "infinity" || rest == "nan") {
-        double value = rest == "nan" ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
+        const double value =
+            rest == "nan" ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
         return negative ? -value : value;
     }
     std::size_t i = 0;
@@ -199,9 +389,10 @@ std::optional<double> parse_number(std::string_view word) {
         while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i, ++digits;
     }
     if (digits == 0) return std::nullopt;
-    if (i < rest.size() && (rest[i] == 'e' || rest[i] == 'E')) {
+    bool tiny_exponent = false;
+    if (i < rest.size() && rest[i] == 'e') {
         ++i;
-        if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) ++i;
+        if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) tiny_exponent = rest[i++] == '-';
         std::size_t exponent_digits = 0;
         while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i, ++exponent_digits;
         if (exponent_digits == 0) return std::nullopt;
@@ -209,122 +400,76 @@ std::optional<double> parse_number(std::string_view word) {
     if (i != rest.size()) return std::nullopt;
     double value = 0;
     const auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    // Out of range: from_chars leaves the value; the number still is one, as large or small as it gets.
     if (parsed.ec == std::errc::result_out_of_range) {
-        std::size_t e = rest.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && rest.substr(e + 1).starts_with('-');
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        value = tiny_exponent ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (parsed.ec != std::errc()) {
         return std::nullopt;
     }
     return negative ? -value : value;
 }
 
-std::optional<double> find_size(std::string_view lowered) {
-    std::optional<double> size;
-    std::string_view previous;
-    for_each_white_space_word(lowered, [&](std::size_t begin, std::size_t end) {
-        const std::string_view word = lowered.substr(begin, end - begin);
-        if (!previous.empty()) {
-            double factor = 0;
-            if (word == "gb" || word == "gib") factor = 1.0;
-            else if (word == "mb" || word == "mib") factor = 1.0 / 1024.0;
-            else if (word == "tb") factor = 1024.0;
-            if (factor != 0) {
-                if (auto number = parse_number(previous)) {
-                    // Dividing by 1024 and multiplying by 1024 are exact in binary.
-                    size = *number * factor;
-                    return false;
-                }
-            }
-        }
-        previous = word;
-        return true;
-    });
-    return size;
+// The factor of a size unit word, or 0 for any other word.
+double unit_factor(std::string_view word) {
+    const auto is = [&](std::string_view unit) { return word.size() == unit.size() && starts_with_lowered(word, unit); };
+    if (is("gb") || is("gib")) return 1.0;
+    if (is("mb") || is("mib")) return 1.0 / 1024.0; // dividing by 1024 is exact in binary
+    if (is("tb")) return 1024.0;
+    return 0.0;
 }
-
-// ---------------------------------------------------------------------------------------
-// Cache state
-
-constexpr std::array<std::string_view, 7> kDebridCodes{"rd", "ad", "pm", "tb", "dl", "ed", "oc"};
-constexpr std::string_view kHourglass = "\xE2\x8F\xB3";   // U+23F3
-constexpr std::string_view kLightning = "\xE2\x9A\xA1";   // U+26A1
-constexpr std::string_view kDownArrow = "\xE2\xAC\x87";   // U+2B07
-
-struct CacheMarks {
-    bool download = false; // "[" code " download" or "[" code U+2B07
-    bool cached = false;   // "[" code "+]"
-};
-
-// The bracketed debrid marks: every "[" followed by a service code and what follows it.
-CacheMarks bracket_marks(std::string_view lowered) {
-    CacheMarks marks;
-    for (std::size_t at = lowered.find('['); at != std::string_view::npos; at = lowered.find('[', at + 1)) {
-        const std::string_view rest = lowered.substr(at + 1);
-        if (rest.size() < 2) break;
-        if (std::find(kDebridCodes.begin(), kDebridCodes.end(), rest.substr(0, 2)) == kDebridCodes.end()) continue;
-        const std::string_view after = rest.substr(2);
-        if (after.starts_with(" download") || after.starts_with(kDownArrow)) marks.download = true;
-        if (after.starts_with("+]")) marks.cached = true;
-    }
-    return marks;
-}
-
-// ---------------------------------------------------------------------------------------
-// Flags and emoji
-
-constexpr std::string_view kBritishFlag = "\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7";  // U+1F1EC U+1F1E7
-constexpr std::string_view kAmericanFlag = "\xF0\x9F\x87\xBA\xF0\x9F\x87\xB8"; // U+1F1FA U+1F1F8
-constexpr std::string_view kIndicatorLead = "\xF0\x9F\x87";                    // U+1F1C0 .. U+1F1FF
-
-// The regional indicator letters of the text (U+1F1E6 .. U+1F1FF), one bit each.
-std::uint32_t regional_indicators(std::string_view text) {
-    std::uint32_t letters = 0;
-    for (std::size_t at = text.find(kIndicatorLead); at != std::string_view::npos;
-         at = text.find(kIndicatorLead, at + 1)) {
-        if (at + 3 >= text.size()) break;
-        const auto last = static_cast<unsigned char>(text[at + 3]);
-        if (last >= 0xA6 && last <= 0xBF) letters |= std::uint32_t{1} << (last - 0xA6);
-    }
-    return letters;
-}
-
-constexpr std::string_view kPerson = "\xF0\x9F\x91\xA4";  // U+1F464
-constexpr std::string_view kPeople = "\xF0\x9F\x91\xA5";  // U+1F465
-constexpr std::string_view kMiddleDot = "\xC2\xB7";       // U+00B7
-constexpr std::string_view kGear = "\xE2\x9A\x99";        // U+2699
-constexpr std::string_view kFloppy = "\xF0\x9F\x92\xBE";  // U+1F4BE
 
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
-    std::uint32_t value = 0;
     for (char c : text)
         if (c < '0' || c > '9') return std::nullopt;
+    std::uint32_t value = 0;
     const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
     if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
-std::optional<std::uint32_t> find_seeders(std::string_view combined) {
-    const std::size_t person = combined.find(kPerson);
-    const std::size_t people = combined.find(kPeople);
-    const std::size_t at = std::min(person, people);
-    if (at == std::string_view::npos) return std::nullopt;
-    const std::string_view after = combined.substr(at + kPerson.size());
-    std::optional<std::uint32_t> seeders;
-    for_each_white_space_word(after, [&](std::size_t begin, std::size_t end) {
-        seeders = parse_u32(after.substr(begin, end - begin));
-        return false;
-    });
-    return seeders;
+// The first white-space separated word from `at` on, read as seeders.
+std::optional<std::uint32_t> seeders_after(std::string_view text, std::size_t at) {
+    std::size_t begin = std::string_view::npos;
+    while (at < text.size()) {
+        const std::size_t here = at;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        bool space = false;
+        if (byte < 0x80) {
+            space = is_ascii_space(byte);
+            ++at;
+        } else {
+            space = classify(next_scalar(text, at)).space;
+        }
+        if (space && begin != std::string_view::npos) return parse_u32(text.substr(begin, here - begin));
+        if (!space && begin == std::string_view::npos) begin = here;
+    }
+    if (begin == std::string_view::npos) return std::nullopt;
+    return parse_u32(text.substr(begin));
 }
 
-std::optional<std::string> find_release_group(std::string_view title) {
-    std::size_t cut = title.size();
-    for (std::string_view mark : {kMiddleDot, kGear, kFloppy, kPerson}) cut = std::min(cut, title.find(mark));
-    std::string_view name = trim_unicode_white_space(title.substr(0, cut));
+// ---------------------------------------------------------------------------------------
+// Release group
+
+constexpr std::string_view kBritishFlag = "\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7";  // U+1F1EC U+1F1E7
+constexpr std::string_view kAmericanFlag = "\xF0\x9F\x87\xBA\xF0\x9F\x87\xB8"; // U+1F1FA U+1F1F8
+
+// Where the file name of a title ends: before the first middle dot U+00B7, gear U+2699,
+// floppy disk U+1F4BE or person U+1F464.
+std::size_t file_name_end(std::string_view title) {
+    for (std::size_t at = 0; at < title.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(title[at]);
+        if (byte < 0xC2) continue;
+        const std::string_view rest = title.substr(at);
+        if (rest.starts_with("\xC2\xB7") || rest.starts_with("\xE2\x9A\x99") || rest.starts_with("\xF0\x9F\x92\xBE") ||
+            rest.starts_with("\xF0\x9F\x91\xA4"))
+            return at;
+    }
+    return title.size();
+}
+
+std::optional<std::string> find_release_group(std::string_view title, std::size_t name_end) {
+    std::string_view name = trim_white_space_quick(title.substr(0, name_end));
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
         const std::string_view extension = name.substr(dot + 1);
         if (extension.size() >= 2 && extension.size() <= 4 && all_alphanumeric(extension)) name = name.substr(0, dot);
@@ -341,101 +486,260 @@ std::optional<std::string> find_release_group(std::string_view title) {
 // ---------------------------------------------------------------------------------------
 // Prepared texts
 
-StreamText::StreamText(std::string_view name, std::string_view title) {
-    combined_.reserve(name.size() + 1 + title.size());
-    combined_.append(name).append(1, ' ').append(title);
-    title_at_ = name.size() + 1;
-    lowered_ = to_lower_quick(combined_);
+StreamText::StreamText(std::string_view name, std::string_view title) { assign(name, title); }
 
-    const WordTable& table = word_table();
-    const std::string_view text = lowered_;
-    tokens_.reserve(24);
-    std::size_t begin = std::string_view::npos;
-    const auto close = [&](std::size_t end) {
-        if (begin == std::string_view::npos) return;
-        const std::uint64_t words = table.lookup(text.substr(begin, end - begin));
-        tokens_.push_back(Token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin), words});
-        all_words_ |= words;
-        begin = std::string_view::npos;
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t here = at;
-        const auto byte = static_cast<unsigned char>(text[at]);
-        bool inside = false;
-        if (byte < 0x80) {
-            inside = byte == '+' || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                     (byte >= 'A' && byte <= 'Z');
-            ++at;
-        } else {
-            inside = is_alphabetic_or_numeric(next_scalar(text, at));
-        }
-        if (!inside) {
-            close(here);
-        } else if (begin == std::string_view::npos) {
-            begin = here;
-        }
+void StreamText::assign(std::string_view name, std::string_view title) {
+    text_.clear();
+    text_.reserve(name.size() + 1 + title.size());
+    text_.append(name).append(1, ' ').append(title);
+    title_at_ = name.size() + 1;
+    words_ = 0;
+    marks_ = 0;
+    sequences_ = 0;
+    regional_letters_ = 0;
+    english_flag_ = false;
+    size_gb_.reset();
+    seeders_.reset();
+    file_name_end_ = kUnknown;
+    // ASCII letters are lowered as they are read; a text in which something beyond A-Z changes
+    // is lowered whole by ICU first and read again.
+    if (!scan(text_, true)) {
+        const std::string lowered = to_lower_full(text_);
+        scan(lowered, false);
     }
-    close(text.size());
+}
+
+namespace {
+
+enum ByteClass : std::uint8_t { TokenByte = 1, SpaceByte = 2, MarkByte = 4, LeadByte = 8 };
+
+// The class of every byte: ASCII token bytes, ASCII white space, bytes a mark may begin with,
+// and bytes beyond ASCII (decoded as characters).
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t cls = 0;
+        if (c == '+' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) cls |= TokenByte;
+        if (c == ' ' || (c >= '\t' && c <= '\r')) cls |= SpaceByte;
+        for (char start : std::string_view("acdehmnrtuw"))
+            if (c == start || c == start - ('a' - 'A')) cls |= MarkByte;
+        if (c == '[') cls |= MarkByte;
+        if (c >= 0x80) cls |= LeadByte;
+        classes[static_cast<std::size_t>(c)] = cls;
+    }
+    return classes;
+}();
+
+} // namespace
+
+// One pass: tokens and their sequences, white-space words and the first size, marks, flags
+// and where the seeders stand. Runs of ASCII token bytes, the bulk of any text, go through a
+// tight inner loop that relies on the NUL after the characters of a std::string. Gives false,
+// having kept nothing, when `check_lowering` is set and a character beyond ASCII changes when
+// lowered.
+bool StreamText::scan(const std::string& whole, bool check_lowering) {
+    const std::string_view text = whole;
+    const std::size_t length = text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const WordTable& table = word_table();
+    const MarkStarts& starts = mark_starts();
+
+    std::uint64_t words = 0;
+    std::uint32_t marks = 0;
+    std::uint32_t sequences = 0;
+    std::uint32_t letters = 0;
+    bool english_flag = false;
+    std::optional<double> size;
+
+    std::size_t token_begin = 0;
+    bool in_token = false;
+    bool ascii_token = true; // only ASCII bytes so far: only those can be listed words
+    std::uint64_t previous_words = 0;
+    bool has_previous = false;
+    std::size_t codes_in_a_row = 0;
+
+    std::size_t word_begin = 0;
+    bool in_word = false;
+    std::size_t previous_word_begin = std::string_view::npos;
+    std::size_t previous_word_end = 0;
+
+    std::size_t seeders_at = std::string_view::npos;
+    std::size_t file_name_end = std::string_view::npos;
+    char32_t previous = 0;
+
+    const auto end_token = [&](std::size_t end) __attribute__((always_inline)) {
+        std::uint64_t here = 0;
+        if (ascii_token) here = table.lookup(text.substr(token_begin, end - token_begin));
+        words |= here;
+        if (has_previous && (previous_words | here) != 0) {
+            if ((previous_words & bit(DubEnglish)) && (here & bit(DubWord))) sequences |= sequence(EnglishDubbed);
+            if ((previous_words & bit(Dual)) && (here & bit(Audio))) sequences |= sequence(DualAudio);
+            if ((previous_words & bit(SubtitledPrefix)) && (here & bit(SubtitleWord)))
+                sequences |= sequence(SubtitledAfterPrefix);
+            if ((previous_words & bit(Multi)) && !(here & bit(SubtitleWord))) sequences |= sequence(MultiNotSubtitled);
+        }
+        codes_in_a_row = (here & bit(AudioCode)) ? codes_in_a_row + 1 : 0;
+        if (codes_in_a_row >= 3) sequences |= sequence(ThreeAudioCodes);
+        previous_words = here;
+        has_previous = true;
+        in_token = false;
+    };
+    const auto end_word = [&](std::size_t end) __attribute__((always_inline)) {
+        // A size unit after a number gives the size (the first such pair only).
+        const std::size_t word_length = end - word_begin;
+        if (!size && (word_length == 2 || word_length == 3) && previous_word_begin != std::string_view::npos) {
+            if (const double factor = unit_factor(text.substr(word_begin, word_length)); factor != 0) {
+                if (auto number = parse_number(text.substr(previous_word_begin, previous_word_end - previous_word_begin)))
+                    size = *number * factor;
+            }
+        }
+        previous_word_begin = word_begin;
+        previous_word_end = end;
+        in_word = false;
+    };
+
+    std::size_t at = 0;
+    while (at < length) {
+        unsigned byte = bytes[at];
+        std::uint8_t cls = kByteClasses[byte];
+        if (cls & TokenByte) {
+            if (!in_token) {
+                token_begin = at;
+                in_token = true;
+                ascii_token = true;
+            }
+            if (!in_word) {
+                word_begin = at;
+                in_word = true;
+            }
+            // The NUL after the text ends the run at the latest.
+            // Every byte is looked up in the table of pairs a mark may begin with (no branch on
+            // the byte itself: a test per letter would be guessed wrong half of the time).
+            do {
+                if (starts.may_start(bytes, at)) marks |= marks_at(text.substr(at));
+                cls = kByteClasses[bytes[++at]];
+            } while (cls & TokenByte);
+            previous = bytes[at - 1];
+            continue;
+        }
+        if (!(cls & LeadByte)) {
+            if (in_token) end_token(at);
+            if (cls & SpaceByte) {
+                if (in_word) end_word(at);
+            } else {
+                if (!in_word) {
+                    word_begin = at;
+                    in_word = true;
+                }
+                if ((cls & MarkByte) && starts.may_start(bytes, at)) marks |= marks_at(text.substr(at));
+            }
+            previous = byte;
+            ++at;
+            continue;
+        }
+
+        std::size_t next = at;
+        const char32_t c = next_scalar(text, next);
+        const CharClass& found = classify(c);
+        if (check_lowering && found.lowers) return false;
+        if (found.alphanumeric) {
+            if (!in_token) {
+                token_begin = at;
+                in_token = true;
+            }
+            ascii_token = false;
+        } else if (in_token) {
+            end_token(at);
+        }
+        if (found.space) {
+            if (in_word) end_word(at);
+        } else if (!in_word) {
+            word_begin = at;
+            in_word = true;
+        }
+        if (c == 0x23F3) {
+            marks |= mark(Hourglass);
+        } else if (c == 0x26A1) {
+            marks |= mark(Lightning);
+        } else if (c >= 0x1F1E6 && c <= 0x1F1FF) {
+            letters |= std::uint32_t{1} << (c - 0x1F1E6);
+            if ((previous == 0x1F1EC && c == 0x1F1E7) || (previous == 0x1F1FA && c == 0x1F1F8)) english_flag = true;
+        } else if ((c == 0x1F464 || c == 0x1F465) && seeders_at == std::string_view::npos) {
+            seeders_at = next;
+        }
+        if (check_lowering && file_name_end == std::string_view::npos && at >= title_at_ &&
+            (c == 0xB7 || c == 0x2699 || c == 0x1F4BE || c == 0x1F464))
+            file_name_end = at - title_at_;
+        previous = c;
+        at = next;
+    }
+    if (in_token) end_token(length);
+    if (in_word) end_word(length);
+    if (has_previous && (previous_words & bit(Multi))) sequences |= sequence(MultiNotSubtitled);
+    words_ = words;
+    marks_ = marks;
+    sequences_ = sequences;
+    regional_letters_ = letters;
+    english_flag_ = english_flag;
+    size_gb_ = size;
+    if (seeders_at != std::string_view::npos) seeders_ = seeders_after(text, seeders_at);
+    // Positions in a text lowered by ICU are not the title's: its file name end is found later.
+    if (check_lowering) file_name_end_ = file_name_end == std::string_view::npos ? text.size() - title_at_ : file_name_end;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
 // Features
 
-bool StreamFeatures::has_language(std::string_view code) const {
-    return std::find(languages.begin(), languages.end(), code) != languages.end();
-}
+bool LanguageList::has(std::string_view code) const { return std::find(begin(), end(), code) != end(); }
 
 StreamFeatures parse_stream_features(const StreamText& text) {
     StreamFeatures out;
-    const std::string_view lowered = text.lowered();
-
     if (text.has_word(bit(Res2160))) out.resolution = 2160;
     else if (text.has_word(bit(Res1080))) out.resolution = 1080;
     else if (text.has_word(bit(Res720))) out.resolution = 720;
     else if (text.has_word(bit(Res480))) out.resolution = 480;
 
-    out.size_gb = find_size(lowered);
+    out.size_gb = text.size_gb();
+    out.uncached = text.has_mark(mark(Hourglass) | mark(Uncached) | mark(NotCached) | mark(DebridDownload));
+    out.cached = !out.uncached && text.has_mark(mark(Lightning) | mark(Cached) | mark(DebridCached));
 
-    const CacheMarks marks = bracket_marks(lowered);
-    out.uncached = text.contains(kHourglass) || text.contains("uncached") || text.contains("not cached") || marks.download;
-    out.cached = !out.uncached && (text.contains(kLightning) || text.contains("cached") || marks.cached);
-
-    if (text.has_word(bit(LangMulti)) || text.contains("multi-audio")) out.languages.push_back("multi");
+    if (text.has_word(bit(LangMulti)) || text.has_mark(mark(MultiAudioText))) out.languages.add("multi");
     static constexpr std::array<std::pair<Word, std::string_view>, 9> kLanguages{{
         {LangEn, "en"}, {LangFr, "fr"}, {LangEs, "es"}, {LangDe, "de"}, {LangIt, "it"},
         {LangPt, "pt"}, {LangJa, "ja"}, {LangKo, "ko"}, {LangHi, "hi"},
     }};
     for (const auto& [word, code] : kLanguages)
-        if (text.has_word(bit(word))) out.languages.push_back(code);
-    const std::string_view combined = text.combined();
-    if (combined.find(kBritishFlag) != std::string_view::npos || combined.find(kAmericanFlag) != std::string_view::npos) {
-        if (!out.has_language("en")) out.languages.push_back("en");
-    } else if (out.languages.empty() && regional_indicators(combined) != 0) {
-        out.languages.push_back("other");
+        if (text.has_word(bit(word))) out.languages.add(code);
+    if (text.english_flag()) {
+        if (!out.languages.has("en")) out.languages.add("en");
+    } else if (out.languages.empty() && text.regional_letters() != 0) {
+        out.languages.add("other");
     }
 
-    out.seeders = find_seeders(combined);
+    out.seeders = text.seeders();
     out.cam = text.has_word(bit(Cam));
     out.hdr = text.has_word(bit(Hdr));
-    out.dolby_vision = text.has_word(bit(DolbyVision)) || text.contains("dolby vision");
+    out.dolby_vision = text.has_word(bit(DolbyVision)) || text.has_mark(mark(DolbyVisionText));
 
     if (text.has_word(bit(CodecAv1))) out.codec = "av1";
-    else if (text.has_word(bit(CodecHevc)) || text.contains("h.265")) out.codec = "hevc";
-    else if (text.has_word(bit(CodecAvc)) || text.contains("h.264")) out.codec = "avc";
+    else if (text.has_word(bit(CodecHevc)) || text.has_mark(mark(H265))) out.codec = "hevc";
+    else if (text.has_word(bit(CodecAvc)) || text.has_mark(mark(H264))) out.codec = "avc";
 
-    if (text.contains("atmos")) out.audio = "atmos";
-    else if (text.contains("truehd")) out.audio = "truehd";
-    else if (text.contains("dts")) out.audio = "dts"; // also covers the token "dts"
-    else if (text.has_word(bit(AudioDdp)) || text.contains("e-ac-3")) out.audio = "ddp";
+    if (text.has_mark(mark(AtmosText))) out.audio = "atmos";
+    else if (text.has_mark(mark(TrueHdText))) out.audio = "truehd";
+    else if (text.has_mark(mark(DtsText))) out.audio = "dts"; // also covers the token "dts"
+    else if (text.has_word(bit(AudioDdp)) || text.has_mark(mark(Eac3Text))) out.audio = "ddp";
     else if (text.has_word(bit(AudioAac))) out.audio = "aac";
 
-    if (text.contains("remux")) out.source = "remux";
+    if (text.has_mark(mark(RemuxText))) out.source = "remux";
     else if (text.has_word(bit(SourceBluray))) out.source = "bluray";
-    else if (text.contains("web-dl") || text.contains("webdl") || text.contains("web.dl")) out.source = "webdl";
-    else if (text.contains("webrip") || text.contains("web-rip")) out.source = "webrip";
+    else if (text.has_mark(mark(WebDlText))) out.source = "webdl";
+    else if (text.has_mark(mark(WebRipText))) out.source = "webrip";
     else if (text.has_word(bit(SourceHdtv))) out.source = "hdtv";
 
-    out.release_group = find_release_group(text.title());
+    const std::string_view title = text.title();
+    out.release_group = find_release_group(title, text.file_name_end().value_or(file_name_end(title)));
     return out;
 }
 
@@ -495,39 +799,18 @@ std::vector<std::string> stream_tags(const StreamFeatures& features) {
 // Dub tier and label
 
 DubTier stream_dub_tier(const StreamText& text) {
-    const std::size_t count = text.token_count();
-    const auto followed_by = [&](std::size_t i, std::uint64_t words) {
-        return i + 1 < count && (text.token_words(i + 1) & words) != 0;
-    };
-
     // 1. An English dub, said outright.
-    if (text.has_word(bit(EnglishDubWord))) return DubTier::EnglishDub;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t words = text.token_words(i);
-        if ((words & bit(DubEnglish)) && followed_by(i, bit(DubWord))) return DubTier::EnglishDub;
-        if ((words & bit(Dual)) && followed_by(i, bit(Audio))) return DubTier::EnglishDub;
-    }
-
+    if (text.has_word(bit(EnglishDubWord)) || text.has_sequence(sequence(EnglishDubbed) | sequence(DualAudio)))
+        return DubTier::EnglishDub;
     // 2. Several audio languages.
-    if (text.has_word(bit(MultiAudioWord))) return DubTier::MultiAudio;
-    std::size_t codes_in_a_row = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t words = text.token_words(i);
-        if ((words & bit(Multi)) && !followed_by(i, bit(SubtitleWord))) return DubTier::MultiAudio;
-        codes_in_a_row = (words & bit(AudioCode)) ? codes_in_a_row + 1 : 0;
-        if (codes_in_a_row >= 3) return DubTier::MultiAudio;
-    }
-
+    if (text.has_word(bit(MultiAudioWord)) || text.has_sequence(sequence(MultiNotSubtitled) | sequence(ThreeAudioCodes)))
+        return DubTier::MultiAudio;
     // 3. A dub, of whatever language.
     if (text.has_word(bit(DubWord))) return DubTier::EnglishDub;
-
     // 4. Subtitles.
-    if (text.has_word(bit(SubtitleMark))) return DubTier::Subtitled;
-    for (std::size_t i = 0; i < count; ++i)
-        if ((text.token_words(i) & bit(SubtitledPrefix)) && followed_by(i, bit(SubtitleWord))) return DubTier::Subtitled;
-
+    if (text.has_word(bit(SubtitleMark)) || text.has_sequence(sequence(SubtitledAfterPrefix))) return DubTier::Subtitled;
     // 5. Two different flags.
-    if (std::popcount(regional_indicators(text.combined())) > 3) return DubTier::MultiAudio;
+    if (std::popcount(text.regional_letters()) > 3) return DubTier::MultiAudio;
     return DubTier::Unmarked;
 }
 

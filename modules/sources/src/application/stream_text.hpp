@@ -3,9 +3,12 @@
 // dub tier and the language label. Pure functions that never fail.
 //
 // Every rule reads the same prepared texts: the combined text (name, a space, title), its
-// lower-cased form, and its word tokens (the lowered text cut at every character that is
-// neither a letter or number nor '+'). A StreamText prepares them once, so that the many rules
-// of ranking a stream look at each text only as often as they must.
+// lower-cased form, its word tokens (the lowered text cut at every character that is neither
+// a letter or number nor '+') and its white-space separated words. A StreamText prepares a
+// stream once, in one pass that lowers as it reads, and keeps only what the rules ask of it: the
+// word lists its tokens fall in, which pairs and runs of tokens occur, the marks the rules look
+// for inside the text, the first size, the flags. Ranking hundreds of streams then looks at
+// each text as few times as it can.
 #pragma once
 
 #include <array>
@@ -21,39 +24,69 @@ namespace nortavine::sources {
 class StreamText {
 public:
     StreamText(std::string_view name, std::string_view title);
+    // Prepares other texts in place, keeping the memory already held.
+    void assign(std::string_view name, std::string_view title);
 
-    std::string_view combined() const { return combined_; }
-    std::string_view name() const { return std::string_view(combined_).substr(0, title_at_ - 1); }
-    std::string_view title() const { return std::string_view(combined_).substr(title_at_); }
-    std::string_view lowered() const { return lowered_; }
+    std::string_view combined() const { return text_; }
+    std::string_view name() const { return combined().substr(0, title_at_ - 1); }
+    std::string_view title() const { return combined().substr(title_at_); }
 
-    std::size_t token_count() const { return tokens_.size(); }
-    std::string_view token(std::size_t i) const {
-        return std::string_view(lowered_).substr(tokens_[i].begin, tokens_[i].length);
+    // Whether any token is in one of the word lists (bits of the word lists, stream_text.cpp).
+    bool has_word(std::uint64_t words) const { return (words_ & words) != 0; }
+    // Whether the lowered text holds one of the marks (bits of the marks, stream_text.cpp).
+    bool has_mark(std::uint32_t marks) const { return (marks_ & marks) != 0; }
+    // Which token sequences occur (bits of the sequences, stream_text.cpp).
+    bool has_sequence(std::uint32_t sequences) const { return (sequences_ & sequences) != 0; }
+    // The regional indicator letters of the text, one bit each from U+1F1E6.
+    std::uint32_t regional_letters() const { return regional_letters_; }
+    // A British or American flag somewhere in the text.
+    bool english_flag() const { return english_flag_; }
+    const std::optional<double>& size_gb() const { return size_gb_; }
+    // Where the title's first line, the release file name, ends: before the first middle dot,
+    // gear, floppy disk or person (none when the scan could not tell).
+    std::optional<std::size_t> file_name_end() const {
+        if (file_name_end_ == kUnknown) return std::nullopt;
+        return file_name_end_;
     }
-    // The word lists (bits of `Word`) the token belongs to.
-    std::uint64_t token_words(std::size_t i) const { return tokens_[i].words; }
-    // Whether any token belongs to the word list.
-    bool has_word(std::uint64_t words) const { return (all_words_ & words) != 0; }
-    bool contains(std::string_view needle) const { return lowered().find(needle) != std::string_view::npos; }
+    const std::optional<std::uint32_t>& seeders() const { return seeders_; }
 
 private:
-    struct Token {
-        std::uint32_t begin = 0;
-        std::uint32_t length = 0;
-        std::uint64_t words = 0;
-    };
-    std::string combined_;
-    std::string lowered_;
+    bool scan(const std::string& text, bool check_lowering);
+
+    std::string text_; // the combined text
     std::size_t title_at_ = 0;
-    std::vector<Token> tokens_;
-    std::uint64_t all_words_ = 0;
+    std::uint64_t words_ = 0;
+    std::uint32_t marks_ = 0;
+    std::uint32_t sequences_ = 0;
+    std::uint32_t regional_letters_ = 0;
+    bool english_flag_ = false;
+    std::optional<double> size_gb_;
+    std::optional<std::uint32_t> seeders_;
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::size_t file_name_end_ = kUnknown;
+};
+
+// The languages found, in order, each at most once: "multi", the table codes, "other".
+class LanguageList {
+public:
+    void add(std::string_view code) { codes_[count_++] = code; }
+    bool has(std::string_view code) const;
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    const std::string_view* begin() const { return codes_.data(); }
+    const std::string_view* end() const { return codes_.data() + count_; }
+    std::vector<std::string_view> list() const { return {begin(), end()}; }
+    friend bool operator==(const LanguageList& a, const LanguageList& b) { return a.list() == b.list(); }
+
+private:
+    std::array<std::string_view, 12> codes_{};
+    std::size_t count_ = 0;
 };
 
 struct StreamFeatures {
     std::uint32_t resolution = 0; // 2160, 1080, 720, 480, or 0
     std::optional<double> size_gb;
-    std::vector<std::string_view> languages; // "multi", "en", "fr", ... or "other", in the order found
+    LanguageList languages; // "multi", "en", "fr", ... or "other", in the order found
     std::optional<std::uint32_t> seeders;
     std::optional<std::string> release_group;
     std::string_view codec;  // "av1", "hevc", "avc" or empty
@@ -65,7 +98,7 @@ struct StreamFeatures {
     bool hdr = false;
     bool dolby_vision = false;
 
-    bool has_language(std::string_view code) const;
+    bool has_language(std::string_view code) const { return languages.has(code); }
     friend bool operator==(const StreamFeatures&, const StreamFeatures&) = default;
 };
 

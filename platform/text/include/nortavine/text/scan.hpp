@@ -11,12 +11,47 @@ namespace nortavine {
 
 namespace detail {
 bool icu_alphabetic_or_numeric(char32_t c);
+char32_t next_scalar_checked(std::string_view text, std::size_t& offset);
 } // namespace detail
 
 // Decodes the character at `offset` (which must be inside `text`) and moves `offset` past it.
 // An ill-formed sequence gives U+FFFD and moves past its maximal well-formed prefix (at least
-// one byte).
-char32_t next_scalar(std::string_view text, std::size_t& offset);
+// one byte). Well-formed sequences are decoded inline, anything else by ICU.
+inline char32_t next_scalar(std::string_view text, std::size_t& offset) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t left = text.size() - offset;
+    if (lead < 0x80) {
+        ++offset;
+        return lead;
+    }
+    const auto trail = [&](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left >= 2 && trail(1)) {
+            const char32_t c = (char32_t{lead} & 0x1F) << 6 | (byte(1) & 0x3F);
+            offset += 2;
+            return c;
+        }
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        if (left >= 3 && byte(1) >= low && byte(1) <= high && trail(2)) {
+            const char32_t c = (char32_t{lead} & 0x0F) << 12 | char32_t{byte(1) & 0x3Fu} << 6 | (byte(2) & 0x3F);
+            offset += 3;
+            return c;
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        if (left >= 4 && byte(1) >= low && byte(1) <= high && trail(2) && trail(3)) {
+            const char32_t c = (char32_t{lead} & 0x07) << 18 | char32_t{byte(1) & 0x3Fu} << 12 |
+                               char32_t{byte(2) & 0x3Fu} << 6 | (byte(3) & 0x3F);
+            offset += 4;
+            return c;
+        }
+    }
+    return detail::next_scalar_checked(text, offset);
+}
 
 // Unicode Alphabetic, or a number (general category Nd, Nl or No).
 inline bool is_alphabetic_or_numeric(char32_t c) {
