@@ -192,59 +192,108 @@ std::vector<HomeRow> arrange_rows(std::vector<HomeRow> rows, const RowLayout& la
     return rows;
 }
 
-Task<ServiceOutcome<PageContent>> home_page_content(State state, IdentityState identity) {
-    HomeRows built;
-    RowLayout layout;
-    std::vector<std::string> wide;
-    if (state->concurrent) {
-        auto rows_ask = build_home_rows(state, identity);
-        auto layout_ask = read_row_layout(state, identity);
-        auto wide_ask = read_wide_rows(state, identity);
-        std::tie(built, layout, wide) =
-            co_await gather_all(std::move(rows_ask), std::move(layout_ask), std::move(wide_ask));
-    } else {
-        built = co_await build_home_rows(state, identity);
-        layout = co_await read_row_layout(state, identity);
-        wide = co_await read_wide_rows(state, identity);
-    }
-    auto rows = arrange_rows(std::move(built.rows), layout);
+namespace {
 
-    // The wide rows' images: one task per card; the hero's calls beside them.
-    std::vector<std::size_t> wide_rows;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* row = std::get_if<RowRegion>(&rows[i].region);
-        if (!row || std::find(wide.begin(), wide.end(), rows[i].id) == wide.end()) continue;
-        row->wide = true;
-        wide_rows.push_back(i);
-    }
-    std::optional<HeroRegion> hero;
-    if (state->concurrent) {
-        std::vector<Task<std::optional<std::string>>> images;
-        for (auto i : wide_rows)
-            for (auto& task : wide_image_tasks(state, identity, std::get<RowRegion>(rows[i].region)))
-                images.push_back(std::move(task));
-        auto hero_ask = hero_for(state, identity, built.hero);
-        auto images_ask = gather(std::move(images));
-        auto [hero_answer, found] = co_await gather_all(std::move(hero_ask), std::move(images_ask));
-        hero = std::move(hero_answer);
-        std::size_t next = 0;
-        for (auto i : wide_rows)
-            for (auto& item : std::get<RowRegion>(rows[i].region).items) item.wide_image = std::move(found[next++]);
-    } else {
-        hero = co_await hero_for(state, identity, built.hero);
-        for (auto i : wide_rows) {
-            auto& row = std::get<RowRegion>(rows[i].region);
-            auto tasks = wide_image_tasks(state, identity, row);
-            auto found = co_await gather(std::move(tasks));
-            for (std::size_t k = 0; k < row.items.size(); ++k) row.items[k].wide_image = std::move(found[k]);
-        }
-    }
+bool listed(const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
+// Turns the row wide when it is a row of cards listed as wide; answers whether it did.
+bool make_wide(HomeRow& row, const std::vector<std::string>& wide) {
+    auto* region = std::get_if<RowRegion>(&row.region);
+    if (!region || region->wide || !listed(wide, row.id)) return false;
+    region->wide = true;
+    return true;
+}
+
+void add_image_tasks(std::vector<Task<std::optional<std::string>>>& tasks, const State& state,
+                     const IdentityState& identity, const HomeRow& row) {
+    for (auto& task : wide_image_tasks(state, identity, std::get<RowRegion>(row.region))) tasks.push_back(std::move(task));
+}
+
+// Hands the images out to the cards of the rows, in row and card order.
+void fill_images(std::vector<HomeRow*> rows, std::vector<std::optional<std::string>> images) {
+    std::size_t next = 0;
+    for (auto* row : rows)
+        for (auto& item : std::get<RowRegion>(row->region).items) item.wide_image = std::move(images[next++]);
+}
+
+PageContent assemble(std::optional<HeroRegion> hero, std::vector<HomeRow> rows, std::optional<std::string> failure) {
     PageContent page{"For you", {}, std::nullopt};
     if (hero) page.regions.emplace_back(std::move(*hero));
     for (auto& row : rows) page.regions.push_back(std::move(row.region));
-    if (built.catalog_failure)
-        page.regions.emplace_back(MessageRegion{"Couldn't load catalogs", std::move(*built.catalog_failure)});
+    if (failure) page.regions.emplace_back(MessageRegion{"Couldn't load catalogs", std::move(*failure)});
+    return page;
+}
+
+// Every call after the one before, the wide rows' cards each row at once.
+Task<PageContent> sequential_page(State state, IdentityState identity) {
+    auto built = co_await build_home_rows(state, identity);
+    auto layout = co_await read_row_layout(state, identity);
+    auto wide = co_await read_wide_rows(state, identity);
+    auto rows = arrange_rows(std::move(built.rows), layout);
+    auto hero = co_await hero_for(state, identity, built.hero);
+    for (auto& row : rows) {
+        if (!make_wide(row, wide)) continue;
+        std::vector<Task<std::optional<std::string>>> tasks;
+        add_image_tasks(tasks, state, identity, row);
+        auto images = co_await gather(std::move(tasks));
+        fill_images({&row}, std::move(images));
+    }
+    co_return assemble(std::move(hero), std::move(rows), std::move(built.catalog_failure));
+}
+
+// What does not wait for something else starts at once: the stored rows and preferences
+// first (local reads), then the catalogue pages beside the images of the stored wide rows,
+// then the hero beside the images of the wide catalogue rows.
+Task<PageContent> concurrent_page(State state, IdentityState identity) {
+    auto layout_ask = read_row_layout(state, identity);
+    auto wide_ask = read_wide_rows(state, identity);
+    auto watching_ask = continue_row(find(state, capability_progress()), identity);
+    auto saved_ask = library_row(find(state, capability_library()), identity);
+    auto stored = co_await gather_all(std::move(layout_ask), std::move(wide_ask), std::move(watching_ask),
+                                      std::move(saved_ask));
+    auto& [layout, wide, watching, saved] = stored;
+
+    std::vector<HomeRow> rows;
+    if (watching) rows.push_back(std::move(*watching));
+    if (saved) rows.push_back(std::move(*saved));
+    std::vector<Task<std::optional<std::string>>> early;
+    std::vector<HomeRow*> early_rows;
+    for (auto& row : rows)
+        if (!listed(layout.hidden, row.id) && make_wide(row, wide)) {
+            add_image_tasks(early, state, identity, row);
+            early_rows.push_back(&row);
+        }
+    auto catalogs_ask = catalog_rows(state, find(state, capability_catalog()), identity);
+    auto early_ask = gather(std::move(early));
+    auto fetched = co_await gather_all(std::move(catalogs_ask), std::move(early_ask));
+    auto& [catalogs, early_images] = fetched;
+    fill_images(std::move(early_rows), std::move(early_images));
+
+    for (auto& row : catalogs.rows) rows.push_back(std::move(row));
+    rows = arrange_rows(std::move(rows), layout);
+    std::vector<Task<std::optional<std::string>>> late;
+    std::vector<HomeRow*> late_rows;
+    for (auto& row : rows)
+        if (make_wide(row, wide)) {
+            add_image_tasks(late, state, identity, row);
+            late_rows.push_back(&row);
+        }
+    auto hero_ask = hero_for(state, identity, std::move(catalogs.hero));
+    auto late_ask = gather(std::move(late));
+    auto last = co_await gather_all(std::move(hero_ask), std::move(late_ask));
+    auto& [hero, late_images] = last;
+    fill_images(std::move(late_rows), std::move(late_images));
+    co_return assemble(std::move(hero), std::move(rows), std::move(catalogs.failure));
+}
+
+} // namespace
+
+Task<ServiceOutcome<PageContent>> home_page_content(State state, IdentityState identity) {
+    PageContent page;
+    if (state->concurrent) page = co_await concurrent_page(std::move(state), std::move(identity));
+    else page = co_await sequential_page(std::move(state), std::move(identity));
     if (page.regions.empty()) co_return ServiceOutcome<PageContent>::empty();
     co_return page;
 }
