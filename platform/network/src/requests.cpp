@@ -105,6 +105,10 @@ build_transfer(const HttpClientOptions& options, HttpRequest request, bool error
         // the client's thread).
         transfer->connect_limit = options.download_connect_timeout;
         transfer->stall_limit = options.download_stall_time;
+    } else if (request.stall_time) {
+        // A long reply: bounded by the silence between its chunks, not by its whole length.
+        transfer->connect_limit = options.connect_timeout;
+        transfer->stall_limit = *request.stall_time;
     } else {
         transfer->connect_limit = options.connect_timeout;
         transfer->total_limit = options.total_timeout;

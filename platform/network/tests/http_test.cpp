@@ -1132,6 +1132,43 @@ TEST_F(NetworkTest, StalledDownloadTimesOut) {
     EXPECT_TRUE(folder_entries(folder).empty());
 }
 
+// A long reply that keeps arriving outlives the total time-out when the request asks for a
+// stall time instead; one that falls silent still ends, with Timeout, after that stall time.
+TEST_F(NetworkTest, LongReplyWithStallTimeOutlivesTheTotalTimeOut) {
+    auto options = quick_options();
+    options.total_timeout = 300ms;
+    auto impatient = HttpClient::create(options);
+    ASSERT_TRUE(impatient);
+    RawServer trickling([](int fd, const std::string&, const std::atomic<bool>& stop) {
+        if (!RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n")) return;
+        for (int i = 0; i < 8 && !stop; ++i) {
+            std::this_thread::sleep_for(100ms);
+            if (!RawServer::write_all(fd, "x")) return;
+        }
+    });
+    HttpRequest patient(trickling.url("/doc"));
+    patient.stall_time = 1s;
+    auto reply = run((*impatient)->send(std::move(patient)));
+    ASSERT_TRUE(reply) << fmt_network_error(reply.error());
+    EXPECT_EQ(reply->body, "xxxxxxxx");
+
+    auto cut = run((*impatient)->send(HttpRequest(trickling.url("/doc"))));
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error(), NetworkError::timeout());
+
+    RawServer stalling([](int fd, const std::string&, const std::atomic<bool>& stop) {
+        if (RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc")) RawServer::hold(fd, stop);
+    });
+    HttpRequest stalled(stalling.url("/doc?token=secret"));
+    stalled.stall_time = 400ms;
+    const auto start = std::chrono::steady_clock::now();
+    auto silent = run((*impatient)->send(std::move(stalled)));
+    ASSERT_FALSE(silent);
+    EXPECT_EQ(silent.error(), NetworkError::timeout());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 350ms);
+    (*impatient)->shutdown();
+}
+
 TEST_F(NetworkTest, DownloadIntoUnwritablePlaceIsAFileError) {
     write_file(folder / "blocker", "a file where a folder should be");
     auto done = run(client->download_to_file(web.url("/file/doc"), folder / "blocker" / "c.mkv"));

@@ -120,6 +120,9 @@ struct HttpRequest {
     HttpHeaders headers;              // sent in this order
     std::optional<std::string> body;  // sent as it is; set the content type among the headers
     std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
+    // For long replies (playlists, large listings): when set, the client's total time-out does
+    // not apply; the request fails with Timeout only when nothing arrives for this long.
+    std::optional<std::chrono::milliseconds> stall_time;
 };
 
 struct HttpResponse {
