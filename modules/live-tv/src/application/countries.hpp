@@ -1,0 +1,35 @@
+// Countries and languages of channels: the country detector the provider readers run once per
+// channel, the language detector of the lineup filter, and the two settings' parsers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nortavine::live_tv {
+
+// Full Unicode upper-casing ("français" -> "FRANÇAIS"); ASCII texts take a quick path.
+std::string to_upper_full(std::string_view text);
+
+struct Word {
+    std::string text;
+    bool separated = false; // a separator other than a space follows before the next word
+    friend bool operator==(const Word&, const Word&) = default;
+};
+// Maximal runs of ASCII letters, digits, '-' and Unicode letters or numbers.
+std::vector<Word> split_words(std::string_view text);
+
+std::optional<std::string> normalise_country(std::string_view text);
+std::optional<std::string> country_from_text(std::string_view text, bool allow_prefix);
+std::optional<std::string> detect_country(std::optional<std::string_view> attribute,
+                                          std::optional<std::string_view> guide_id, std::string_view group,
+                                          std::string_view name);
+std::vector<std::string> parse_countries(std::string_view text);
+
+std::optional<std::string> language_from_name(std::string_view text);
+std::vector<std::string> parse_hidden_languages(std::string_view text);
+std::optional<std::string> detect_language(std::string_view group, std::string_view name);
+std::string format_languages(const std::vector<std::string>& names);
+
+} // namespace nortavine::live_tv

@@ -1,0 +1,131 @@
+// The two records that travel through the whole module, the channel, one live channel of an
+// account's lineup, and the programme, one entry of a guide, with the ids and keys that tie
+// them together.
+#pragma once
+
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/pages.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace nortavine::live_tv {
+
+// Hash sets and maps of texts that can be searched with a string_view, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+using KeySet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+template <class V>
+using KeyMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+// How past programmes of a channel are played; every kind carries the archive depth in days.
+struct XtreamCatchUp {
+    std::string stream_id;
+    std::uint32_t days = 0;
+    friend bool operator==(const XtreamCatchUp&, const XtreamCatchUp&) = default;
+};
+struct TemplateCatchUp {
+    std::string source;
+    bool append = false;
+    std::uint32_t days = 0;
+    friend bool operator==(const TemplateCatchUp&, const TemplateCatchUp&) = default;
+};
+struct ShiftCatchUp {
+    std::uint32_t days = 0;
+    friend bool operator==(const ShiftCatchUp&, const ShiftCatchUp&) = default;
+};
+struct FlussonicCatchUp {
+    std::uint32_t days = 0;
+    friend bool operator==(const FlussonicCatchUp&, const FlussonicCatchUp&) = default;
+};
+using CatchUp = std::variant<XtreamCatchUp, TemplateCatchUp, ShiftCatchUp, FlussonicCatchUp>;
+
+std::uint32_t catch_up_days(const CatchUp& catch_up);
+
+struct Channel {
+    std::string id;    // unique per provider ("m…", "x…", "s…"), "p<slot>" before it in the lineup
+    std::string name;
+    std::string group; // never absent; empty when the provider gives none
+    std::string url;   // the stream address (Stalker: the portal's command)
+    std::optional<std::string> logo;
+    std::optional<std::string> guide_id;
+    std::optional<std::string> country;
+    std::optional<CatchUp> catch_up;
+    std::optional<std::uint32_t> number;
+    friend bool operator==(const Channel&, const Channel&) = default;
+};
+
+struct Programme {
+    std::string channel; // the guide key
+    std::int64_t start = 0;
+    std::int64_t stop = 0;
+    std::string title;
+    std::optional<std::string> description;
+    std::optional<std::string> category;
+    friend bool operator==(const Programme&, const Programme&) = default;
+};
+
+// What one provider yields: its channels, its guide address and its clock offset in seconds.
+struct PlaylistContent {
+    std::vector<Channel> channels;
+    std::optional<std::string> guide_address;
+    std::int64_t clock_offset = 0;
+};
+
+// "m" + the 64-bit FNV-1a hash of the address, as 16 lower-case hexadecimal digits.
+std::string m3u_channel_id(std::string_view address);
+
+// The ASCII letters and digits of the text, in order.
+std::string alphanumeric_only(std::string_view text);
+
+// A media id value: the channel id and, for a past programme ("<id>_t<start>_<stop>"), its times.
+struct ChannelKey {
+    std::string channel;
+    std::optional<std::pair<std::int64_t, std::int64_t>> programme;
+};
+ChannelKey split_channel_key(std::string_view value);
+
+// "p12x9" -> (12, "x9"); no prefix, or a slot beyond 32 bits -> (0, the whole id).
+struct ChannelSlot {
+    std::uint32_t slot = 0;
+    std::string own_id;
+};
+ChannelSlot channel_slot(std::string_view id);
+
+// The id a provider's channel carries in the lineup: slot 0 keeps the reader's id.
+std::string slotted_channel_id(std::uint32_t slot, std::string_view id);
+
+// Signed and unsigned decimal texts: an optional sign ('+' only for unsigned), one or more
+// ASCII digits, nothing else, within range.
+std::optional<std::int64_t> parse_signed(std::string_view text);
+std::optional<std::uint32_t> parse_unsigned32(std::string_view text);
+std::optional<std::uint64_t> parse_unsigned64(std::string_view text);
+
+// The title references of a channel and of a past programme; none when the id is not a valid
+// channel media id.
+std::optional<MediaRef> channel_title_ref(const Channel& channel);
+std::optional<MediaRef> programme_title_ref(const Channel& channel, const Programme& programme);
+
+// "Live TV", "Channels from your IPTV provider" and the given regions.
+PageContent live_tv_page_frame(std::vector<PageRegion> regions);
+PageContent notice_page(std::string title, std::string text);
+
+// Civil date and time of Unix seconds in the proleptic Gregorian calendar, UTC.
+struct CivilTime {
+    std::int64_t year = 1970;
+    unsigned month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+CivilTime civil_from_unix(std::int64_t seconds);
+// Days from 1970-01-01 of a date; month and day may lie outside their ranges.
+std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day);
+
+} // namespace nortavine::live_tv

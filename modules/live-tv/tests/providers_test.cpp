@@ -1,0 +1,180 @@
+// The three provider protocols against local servers, through the connection card: the
+// request shapes, the credentials on the wire, the answers and every failure's text.
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nortavine::live_tv_testing {
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::string add(Harness& harness, Fields fields, std::string* error = nullptr) {
+    auto answer = harness.run(harness.connection()->submit(signed_in(), std::move(fields)));
+    if (!answer) {
+        if (error) *error = answer.error().message;
+        return "error: " + answer.error().message;
+    }
+    return *answer;
+}
+
+void serve_xtream(FakeProvider& server) {
+    const std::string base = "/player_api.php?username=a%20b&password=p%26%3Dw";
+    server.serve(base, R"({"user_info":{"auth":1},"server_info":{"time_now":"2024-05-01 14:07:00","timestamp_now":1714564800}})");
+    server.serve(base + "&action=get_live_categories", R"([{"category_id":"3","category_name":"News"}])");
+    server.serve(base + "&action=get_live_streams",
+                 R"([{"stream_id":7,"name":"CNN","category_id":3,"epg_channel_id":"cnn.us","tv_archive":1,
+                      "tv_archive_duration":"3"},{"stream_id":8,"name":"BBC","category_id":"3"}])");
+}
+
+TEST(XtreamProtocolTest, CredentialsAreEncodedAndChannelsRead) {
+    Harness harness;
+    FakeProvider server;
+    serve_xtream(server);
+    EXPECT_EQ(add(harness, {{"server", server.address() + "/"}, {"username", "a b"}, {"password", "p&=w"}}),
+              "Live TV connected: 2 channels.");
+    const auto targets = server.targets();
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[0], "/player_api.php?username=a%20b&password=p%26%3Dw");
+    EXPECT_EQ(targets[2], "/player_api.php?username=a%20b&password=p%26%3Dw&action=get_live_streams");
+    const auto guide = harness.guide(signed_in());
+    ASSERT_EQ(guide.channels.size(), 2u);
+    EXPECT_EQ(guide.channels[0].channel.id.value, "x7");
+    EXPECT_EQ(guide.channels[0].catch_up_days, 3u);
+    // The provider guide was asked for with the same encoded credentials.
+    EXPECT_EQ(server.hits("/xmltv.php"), 1);
+
+    // Catch-up of the provider uses the server's clock (two hours ahead here).
+    MediaRef past;
+    past.id = MediaId{MediaIdKind::Channel, "x7_t1700000000_1700003600"};
+    auto sources = harness.run(harness.sources()->sources(signed_in(), past, std::nullopt));
+    ASSERT_TRUE(sources.is_ready());
+    EXPECT_EQ(sources.value()[0].url, server.address() + "/timeshift/a%20b/p%26%3Dw/60/2023-11-15:00-13/7.ts");
+    EXPECT_EQ(sources.value()[0].key, "live-tv#x7_t1700000000_1700003600");
+    EXPECT_EQ(sources.value()[0].title, "Catch-up");
+}
+
+TEST(XtreamProtocolTest, RejectionsAndFailuresHaveTheirTexts) {
+    struct Case {
+        std::string what;
+        int account, streams;
+        std::string streams_body;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"account refused", 401, 200, "[]", "The provider rejected that username or password."},
+        {"account forbidden", 403, 200, "[]", "The provider rejected that username or password."},
+        {"streams forbidden", 200, 403, "[]", "the server answered with error 403"},
+        {"streams not a list", 200, 200, R"({"user_info":{"auth":0}})", "The provider rejected that username or password."},
+        {"streams not JSON", 200, 200, "<html>", "unexpected response: "},
+        {"no streams", 200, 200, "[]", "Live TV connected: 0 channels."},
+    };
+    for (const auto& c : cases) {
+        Harness harness;
+        FakeProvider server;
+        server.serve("/player_api.php?username=u&password=p", "{}", c.account);
+        server.serve("/player_api.php?username=u&password=p&action=get_live_categories", "{}");
+        server.serve("/player_api.php?username=u&password=p&action=get_live_streams", c.streams_body, c.streams);
+        const std::string answer = add(harness, {{"server", server.address()}, {"username", "u"}, {"password", "p"}});
+        EXPECT_TRUE(answer.find(c.expected) != std::string::npos) << c.what << ": " << answer;
+    }
+}
+
+TEST(StalkerProtocolTest, FindsThePortalLogsInAndReadsEveryPage) {
+    Harness harness;
+    FakeProvider server;
+    server.route("/c/server/load.php", [](const auto&) { return Reply{404, "{}"}; });
+    server.route("/server/load.php", [](const std::map<std::string, std::string>& params) {
+        const std::string action = params.count("action") ? params.at("action") : "";
+        if (action == "handshake") return Reply{200, R"({"js":{"token":"T0K"}})"};
+        if (action == "get_profile") return Reply{200, R"({"js":{"status":"1","blocked":"0"}})"};
+        if (action == "get_genres") return Reply{200, R"({"js":[{"id":3,"title":"Sport"}]})"};
+        if (action == "get_all_channels") {
+            const std::string page = params.at("p");
+            if (page == "1")
+                return Reply{200, R"({"js":{"total_items":3,"data":[{"id":"12:5","name":" One ","cmd":"ffmpeg http://s/1 x",
+                    "tv_genre_id":3,"number":"4"},{"id":"9","name":"No command"}]}})"};
+            return Reply{200, R"({"js":{"total_items":3,"data":[{"id":"12:5","name":"Again","cmd":"x"},
+                    {"id":"13","cmd":"ffmpeg http://s/2"},{"id":"14","name":"Three","cmd":"http://s/3"}]}})"};
+        }
+        if (action == "create_link") return Reply{200, R"({"js":{"cmd":"ffmpeg http://play/1?t=1 extra"}})"};
+        if (action == "get_epg_info") return Reply{200, R"({"js":{"data":{"125":[{"start_timestamp":1700000000,
+                    "stop_timestamp":1700001800,"name":"Match","category":"Sports"}]}}})"};
+        return Reply{404, "{}"};
+    });
+    EXPECT_EQ(add(harness, {{"portal", server.address() + "/c/"}, {"mac", "00-1a-79-12-34-56"}}),
+              "Live TV connected: 3 channels.");
+    const auto targets = server.targets();
+    ASSERT_GE(targets.size(), 2u);
+    EXPECT_EQ(targets[0], "/c/server/load.php?type=stb&action=handshake&token=&JsHttpRequest=1-xml");
+    EXPECT_EQ(targets[1], "/server/load.php?type=stb&action=handshake&token=&JsHttpRequest=1-xml");
+    const auto headers = server.headers();
+    // The server decodes the cookie's value; on the wire each ':' travels as %3A (see the readers' test).
+    EXPECT_EQ(headers[1].at("Cookie"), "mac=00:1A:79:12:34:56; stb_lang=en; timezone=UTC");
+    EXPECT_EQ(headers[1].count("Authorization"), 0u);
+    EXPECT_EQ(headers[2].at("Authorization"), "Bearer T0K");
+    EXPECT_EQ(headers[2].at("X-User-Agent"), "Model: MAG250; Link: WiFi");
+    EXPECT_TRUE(headers[2].at("User-Agent").find("MAG200 stbapp") != std::string::npos);
+
+    const auto guide = harness.guide(signed_in());
+    ASSERT_EQ(guide.channels.size(), 3u);
+    EXPECT_EQ(guide.channels[0].channel.id.value, "s125");
+    EXPECT_EQ(guide.channels[0].channel.title, "One");
+    EXPECT_EQ(guide.channels[0].number, 4u);
+    ASSERT_EQ(guide.channels[0].programmes.size(), 1u);
+    EXPECT_EQ(guide.channels[0].programmes[0].title, "Match");
+    EXPECT_EQ(guide.channels[1].channel.title, "Channel");
+
+    MediaRef live;
+    live.id = MediaId{MediaIdKind::Channel, "s125"};
+    auto sources = harness.run(harness.sources()->sources(signed_in(), live, std::nullopt));
+    ASSERT_TRUE(sources.is_ready());
+    EXPECT_EQ(sources.value()[0].url, "http://play/1?t=1");
+    EXPECT_EQ(sources.value()[0].title, "Sport");
+}
+
+TEST(StalkerProtocolTest, RefusedMacAndUnreachablePortal) {
+    Harness harness;
+    FakeProvider server;
+    server.route("/server/load.php", [](const std::map<std::string, std::string>& params) {
+        if (params.at("action") == "handshake") return Reply{200, R"({"js":{"token":""}})"};
+        return Reply{200, R"({"js":{"status":2}})"};
+    });
+    std::string error;
+    add(harness, {{"portal", server.address()}, {"mac", "001a79123456"}}, &error);
+    EXPECT_EQ(error, "The portal didn't accept this MAC address. Check it's registered with your provider.");
+    add(harness, {{"portal", unreachable_address()}, {"mac", "001a79123456"}}, &error);
+    EXPECT_EQ(error, "Couldn't reach a Stalker portal at that address. Check the portal URL.");
+}
+
+TEST(M3uProtocolTest, PlaylistFailures) {
+    Harness harness;
+    FakeProvider server;
+    server.serve("/gone.m3u", "", 404, "text/plain");
+    server.serve("/broken.m3u", "", 500, "text/plain");
+    server.serve("/empty.m3u", "#EXTM3U\n", 200, "text/plain");
+    std::string binary;
+    for (int i = 0; i < 70'000; ++i) binary.push_back(static_cast<char>((i * 131) % 256));
+    server.serve("/binary.m3u", binary, 200, "application/octet-stream");
+    struct Case {
+        std::string address, message;
+        ServiceErrorKind kind;
+        bool transient;
+    };
+    for (const Case& c : {Case{server.address() + "/gone.m3u", "the server answered with error 404", ServiceErrorKind::NotFound, false},
+                          Case{server.address() + "/broken.m3u", "the server answered with error 500", ServiceErrorKind::Unavailable, true},
+                          Case{server.address() + "/empty.m3u", "That playlist has no channels.", ServiceErrorKind::Invalid, false},
+                          Case{server.address() + "/binary.m3u", "That playlist has no channels.", ServiceErrorKind::Invalid, false},
+                          Case{unreachable_address() + "/x.m3u", "could not connect: ", ServiceErrorKind::Unavailable, true}}) {
+        auto answer = harness.run(harness.connection()->submit(signed_in(), {{"m3u", c.address}}));
+        ASSERT_FALSE(answer) << c.address;
+        EXPECT_TRUE(answer.error().message.starts_with(c.message)) << answer.error().message;
+        EXPECT_EQ(answer.error().kind, c.kind) << c.address;
+        EXPECT_EQ(answer.error().transient, c.transient) << c.address;
+        EXPECT_EQ(answer.error().message.find("127.0.0.1"), std::string::npos);
+    }
+    EXPECT_FALSE(harness.credentials->peek("live-tv:" + fmt_account_id(account())));
+}
+
+} // namespace
+} // namespace nortavine::live_tv_testing

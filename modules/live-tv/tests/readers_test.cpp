@@ -1,0 +1,355 @@
+// The readers of outside input: M3U playlists, XMLTV guides (in memory and from files, plain
+// and gzip), the Xtream and Stalker replies and the provider entry, with hostile input.
+#include "adapters/m3u.hpp"
+#include "adapters/providers.hpp"
+#include "adapters/stalker.hpp"
+#include "adapters/xmltv.hpp"
+#include "adapters/xtream.hpp"
+#include "application/guides.hpp"
+#include "test_support.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace nortavine::live_tv {
+namespace {
+
+using live_tv_testing::gzip;
+using live_tv_testing::TempDir;
+
+std::vector<Programme> programmes_of(std::string_view document, KeySet wanted, std::int64_t now) {
+    MemoryByteSource source(document);
+    return read_guide_programmes(source, wanted, now);
+}
+
+std::vector<std::string> titles(const std::vector<Programme>& programmes) {
+    std::vector<std::string> out;
+    for (const auto& p : programmes) out.push_back(p.title);
+    return out;
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// ---------------------------------------------------------------- M3U
+
+TEST(M3uTest, ReadsEntriesWithTheirAttributes) {
+    const std::string playlist =
+        "\xEF\xBB\xBF#EXTM3U url-tvg=\"http://guide/a.xml,http://other\"\r\n"
+        "#EXTINF:-1 tvg-id=\"cnn.us\" tvg-logo=\"https://logo/cnn.png\" group-title=\"News\" tvg-chno=\"+5\","
+        "CNN, International\r\n"
+        "#EXTVLCOPT:http-user-agent=x\r\n"
+        "http://stream/cnn\r\n"
+        "#EXTINF:-1 tvg-logo='http://single' tvg-chno=\"-5\" catchup-days=\"7\" catchup=\"Append\","
+        "Shifted\n"
+        "http://stream/shift?x=1\n"
+        "#EXTINF:-1 catchup-days=\"3\" catchup-source=\"?s={utc}&amp;e={utcend}\",Template\n"
+        "https://stream/tpl\n"
+        "#EXTINF:-1 catchup-days=\"0\" catchup=\"shift\",No archive\n"
+        "HTTP://STREAM/upper\n"
+        "#EXTINF:-1 timeshift=\"2\" catchup=\"fs\" tvg-chno=\"4294967296\",Flussonic\n"
+        "rtmp://other/scheme\n"
+        "http://stream/orphan\n"
+        "#EXTINF:-1,\n"
+        "http://stream/unnamed\n"
+        "#EXTINF:-1 catchup-days=\"1\",Default without source\n"
+        "http://stream/cnn\n";
+    const PlaylistContent content = read_m3u_playlist(playlist);
+    EXPECT_EQ(content.guide_address, std::nullopt) << "a byte-order mark keeps the first line from being a header";
+    ASSERT_EQ(content.channels.size(), 5u);
+    const Channel& cnn = content.channels[0];
+    EXPECT_EQ(cnn.id, m3u_channel_id("http://stream/cnn"));
+    EXPECT_EQ(cnn.name, "International");
+    EXPECT_EQ(cnn.group, "News");
+    EXPECT_EQ(cnn.logo, "https://logo/cnn.png");
+    EXPECT_EQ(cnn.guide_id, "cnn.us");
+    EXPECT_EQ(cnn.country, "US");
+    EXPECT_EQ(cnn.number, 5u);
+    EXPECT_FALSE(cnn.catch_up);
+    const Channel& shifted = content.channels[1];
+    EXPECT_EQ(shifted.logo, std::nullopt);
+    EXPECT_EQ(shifted.number, std::nullopt);
+    EXPECT_EQ(shifted.catch_up, CatchUp(ShiftCatchUp{7}));
+    EXPECT_EQ(content.channels[2].catch_up, CatchUp(TemplateCatchUp{"?s={utc}&e={utcend}", false, 3}));
+    EXPECT_EQ(content.channels[3].name, "Channel");
+    EXPECT_FALSE(content.channels[4].catch_up) << "the default mode needs a source";
+    EXPECT_EQ(content.channels[4].id, cnn.id) << "the same address gives the same id; both are kept";
+}
+
+TEST(M3uTest, HeadersAndLineEndings) {
+    EXPECT_EQ(read_m3u_playlist("#EXTM3U x-tvg-url=\"http://b\"\n#EXTM3U\n").guide_address, std::nullopt);
+    EXPECT_EQ(read_m3u_playlist("#EXTM3U x-tvg-url=\"http://b\"\n").guide_address, "http://b");
+    EXPECT_EQ(read_m3u_playlist("#EXTM3U url-tvg=\"ftp://a\" x-tvg-url=\"http://b\"\n").guide_address, std::nullopt);
+    EXPECT_TRUE(read_m3u_playlist("#EXTM3U\r#EXTINF:-1,A\rhttp://a\r").channels.empty())
+        << "a carriage return alone does not end a line";
+    EXPECT_EQ(read_m3u_playlist("#EXTINF:-1,A\r\nhttp://a").channels.size(), 1u);
+    EXPECT_EQ(m3u_attribute("a=\"1\" ba=\"2\"", "a"), "1");
+    EXPECT_EQ(m3u_attribute("x=\"\"", "x"), std::nullopt);
+    EXPECT_EQ(m3u_attribute("x=\"open", "x"), std::nullopt);
+}
+
+TEST(M3uTest, BinaryNoiseYieldsNoChannels) {
+    std::string noise;
+    for (int i = 0; i < 100'000; ++i) noise.push_back(static_cast<char>((i * 7919) % 256));
+    EXPECT_TRUE(read_m3u_playlist(noise).channels.empty());
+}
+
+// ---------------------------------------------------------------- XMLTV
+
+constexpr std::int64_t kNow = 1'700'000'000;
+
+std::string programme(std::string_view channel, std::int64_t start, std::int64_t stop, std::string_view inner) {
+    auto stamp = [](std::int64_t t) {
+        const CivilTime c = civil_from_unix(t);
+        return fmt::format("{:04}{:02}{:02}{:02}{:02}{:02} +0000", c.year, c.month, c.day, c.hour, c.minute, c.second);
+    };
+    return fmt::format("<programme start=\"{}\" stop=\"{}\" channel=\"{}\">{}</programme>\n", stamp(start), stamp(stop),
+                       channel, inner);
+}
+
+TEST(XmltvTest, ProgrammePassKeepsWantedChannelsInTheWindow) {
+    std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n";
+    doc += programme("a", kNow - 172800 - 100, kNow - 172800, "<title>stops at the low bound</title>");
+    doc += programme("a", kNow - 172800 - 100, kNow - 172800 + 1, "<title>one second later</title>");
+    doc += programme("a", kNow + 172800, kNow + 172900, "<title>starts at the high bound</title>");
+    doc += programme("b", kNow, kNow + 60, "<title>unwanted</title>");
+    doc += programme("a", kNow + 60, kNow, "<title>stop before start</title>");
+    doc += programme("a", kNow, kNow + 60,
+                     "<title> Tom &amp; Jerry &#233;t&#xE9; &nbsp;x &#x2019; </title><desc>  </desc>"
+                     "<category>Sports</category><category>Other</category>");
+    doc += programme("a", kNow, kNow + 60, "<title>  </title><title>second</title>");
+    doc += programme("a", kNow, kNow + 60, "<title><![CDATA[hidden]]></title>");
+    doc += programme("a", kNow, kNow + 60, "<title>Two <b>parts</b> text</title>");
+    doc += "<programme start=\"20231114221320 +0000\" stop=\"20231114231320 +0000\" channel=\"a\"/>\n";
+    doc += "</tv>\n";
+    const auto found = programmes_of(doc, {"a"}, kNow);
+    EXPECT_EQ(titles(found), (std::vector<std::string>{"one second later", "stop before start",
+                                                       "Tom & Jerry été x \u2019", "Two"}));
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[2].category, "Sports");
+    EXPECT_EQ(found[2].description, std::nullopt);
+    EXPECT_EQ(found[2].start, kNow);
+    EXPECT_TRUE(programmes_of(doc, {}, kNow).empty());
+}
+
+TEST(XmltvTest, ChannelPassReadsChannelsWhereverTheyStand) {
+    const std::string doc =
+        "<tv><channel id=\" CNN.us \"><display-name>CNN</display-name><display-name> </display-name></channel>"
+        + programme("x", kNow, kNow + 1, "<title>t</title>") +
+        "<channel id=\"late.uk\"><display-name>Late &amp; Live</display-name></channel>"
+        "<channel><display-name>no id</display-name></channel><channel id=\"   \"/><channel id=\"empty\"/></tv>";
+    MemoryByteSource source(doc);
+    const auto channels = read_guide_channels(source);
+    EXPECT_EQ(channels, (std::vector<XmltvChannel>{{"CNN.us", {"CNN"}}, {"late.uk", {"Late & Live"}}}));
+}
+
+TEST(XmltvTest, Latin1GuidesAndBrokenBytes) {
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tv>" +
+                               programme("a", kNow, kNow + 60, "<title>caf\xE9</title>") + "</tv>";
+    EXPECT_EQ(titles(programmes_of(latin1, {"a"}, kNow)), std::vector<std::string>{"café"});
+    const std::string broken = "<tv>" + programme("a", kNow, kNow + 60, "<title>a\xFF\x01z</title>") +
+                               programme("a", kNow, kNow + 60, "<title>next</title>") + "</tv>";
+    EXPECT_EQ(titles(programmes_of(broken, {"a"}, kNow)), (std::vector<std::string>{"a\uFFFD\uFFFDz", "next"}));
+}
+
+TEST(XmltvTest, FaultsEndThePassWithWhatWasRead) {
+    const std::string bare = "<tv>" + programme("a", kNow, kNow + 60, "<title>first</title>") +
+                             programme("a", kNow, kNow + 60, "<title>Tom & Jerry</title>") +
+                             programme("a", kNow, kNow + 60, "<title>never</title>") + "</tv>";
+    EXPECT_EQ(titles(programmes_of(bare, {"a"}, kNow)), std::vector<std::string>{"first"});
+
+    std::string nested = "<tv>" + programme("a", kNow, kNow + 60, "<title>before</title>");
+    for (int i = 0; i < 100'000; ++i) nested += "<x>";
+    EXPECT_EQ(titles(programmes_of(nested, {"a"}, kNow)), std::vector<std::string>{"before"});
+
+    // Entities are never expanded: the references inside the declarations and in the text are
+    // dropped, so the bomb costs nothing.
+    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'k'; ++c)
+        bomb += fmt::format("<!ENTITY {0} \"&{1};&{1};&{1};&{1};&{1};&{1};&{1};&{1};&{1};&{1};\">", c,
+                            static_cast<char>(c - 1));
+    bomb += "]><tv>" + programme("a", kNow, kNow + 60, "<title>x&k;y</title>") + "</tv>";
+    EXPECT_EQ(titles(programmes_of(bomb, {"a"}, kNow)), std::vector<std::string>{"xy"});
+}
+
+TEST(XmltvTest, FilesPlainAndGzipReadAlike) {
+    TempDir dir;
+    std::string doc = "<tv><channel id=\"a\"><display-name>A</display-name></channel>";
+    for (int i = 0; i < 3000; ++i) doc += programme("a", kNow + i * 60, kNow + i * 60 + 60, fmt::format("<title>p{}</title>", i));
+    doc += "</tv>";
+    write_file(dir.path() / "plain.xml", doc);
+    write_file(dir.path() / "packed.xml.gz", gzip(doc) + gzip("")); // two members
+    auto plain = open_guide_file(dir.path() / "plain.xml");
+    auto packed = open_guide_file(dir.path() / "packed.xml.gz");
+    ASSERT_TRUE(plain && packed);
+    const auto from_plain = read_guide_programmes(**plain, {"a"}, kNow);
+    EXPECT_EQ(from_plain.size(), 2880u); // the ones inside two days
+    EXPECT_EQ(read_guide_programmes(**packed, {"a"}, kNow), from_plain);
+
+    const std::string whole = gzip(doc);
+    write_file(dir.path() / "cut.xml.gz", whole.substr(0, whole.size() / 2));
+    auto cut = open_guide_file(dir.path() / "cut.xml.gz");
+    ASSERT_TRUE(cut);
+    const auto partial = read_guide_programmes(**cut, {"a"}, kNow);
+    EXPECT_GT(partial.size(), 0u);
+    EXPECT_LT(partial.size(), from_plain.size());
+
+    std::string garbage = "\x1F\x8B";
+    for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>(i * 31));
+    write_file(dir.path() / "garbage.gz", garbage);
+    auto broken = open_guide_file(dir.path() / "garbage.gz");
+    ASSERT_TRUE(broken);
+    EXPECT_TRUE(read_guide_programmes(**broken, {"a"}, kNow).empty());
+    EXPECT_FALSE(open_guide_file(dir.path() / "missing.xml"));
+}
+
+TEST(XmltvTest, ExtraGuideMatchesCandidatesAndDeletesItsFile) {
+    TempDir dir;
+    const std::string doc = "<tv><channel id=\"CNN.us\"><display-name>CNN</display-name></channel>"
+                            "<channel id=\"BBC1.uk\"><display-name>BBC One</display-name></channel>" +
+                            programme("CNN.us", kNow, kNow + 60, "<title>News</title>") +
+                            programme("BBC1.uk", kNow, kNow + 60, "<title>Drama</title>") + "</tv>";
+    const auto file = dir.path() / "live-tv-guide-0.download";
+    write_file(file, gzip(doc));
+    Channel cnn, bbc;
+    cnn.id = "m1";
+    cnn.name = "US: CNN";
+    cnn.country = "US";
+    bbc.id = "m2";
+    bbc.name = "BBC One";
+    bbc.guide_id = "bbc1.uk";
+    const auto guide = read_extra_guide(file, {cnn, bbc}, KeySet{"m1"}, kNow);
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->aliases.size(), 1u);
+    EXPECT_EQ(guide->aliases.at("m1"), "CNN.us");
+    EXPECT_EQ(titles(guide->programmes), std::vector<std::string>{"News"});
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// ---------------------------------------------------------------- Xtream and Stalker replies
+
+TEST(XtreamReplyTest, StreamsCategoriesAndClock) {
+    const XtreamProvider provider{"http://x:8080", "a b", "p&=w"};
+    const auto categories = read_xtream_categories(R"([{"category_id":3,"category_name":"News"},
+        {"category_id":"4","category_name":5},{"category_name":"none"},{"category_id":"3","category_name":"Info"}])");
+    EXPECT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories.at("3"), "Info");
+    const auto streams = read_xtream_streams(R"([
+        {"stream_id":1234,"name":"  BBC One  ","category_id":"3","tv_archive":1,"tv_archive_duration":"7",
+         "epg_channel_id":"bbc1.uk","stream_icon":"https://i/logo.png","num":"+5"},
+        {"stream_id":"ab-12","name":"Two","category_id":3,"tv_archive":"1","tv_archive_duration":"7.5",
+         "epg_channel_id":"","stream_icon":"HTTP://I/X","num":"5.0"},
+        {"stream_id":"9","name":7},{"name":"no id"},
+        {"stream_id":"8","name":"Three","tv_archive":"true","tv_archive_duration":3,"num":"4294967296"}])",
+                                             categories, provider);
+    ASSERT_TRUE(streams && *streams);
+    const auto& channels = **streams;
+    ASSERT_EQ(channels.size(), 3u);
+    EXPECT_EQ(channels[0].id, "x1234");
+    EXPECT_EQ(channels[0].name, "BBC One");
+    EXPECT_EQ(channels[0].group, "Info");
+    EXPECT_EQ(channels[0].url, "http://x:8080/live/a%20b/p%26%3Dw/1234.ts");
+    EXPECT_EQ(channels[0].logo, "https://i/logo.png");
+    EXPECT_EQ(channels[0].guide_id, "bbc1.uk");
+    EXPECT_EQ(channels[0].country, "GB");
+    EXPECT_EQ(channels[0].catch_up, CatchUp(XtreamCatchUp{"1234", 7}));
+    EXPECT_EQ(channels[0].number, 5u);
+    EXPECT_EQ(channels[1].id, "xab12");
+    EXPECT_EQ(channels[1].url, "http://x:8080/live/a%20b/p%26%3Dw/ab-12.ts");
+    EXPECT_FALSE(channels[1].catch_up);
+    EXPECT_FALSE(channels[1].logo);
+    EXPECT_FALSE(channels[1].guide_id);
+    EXPECT_FALSE(channels[1].number);
+    EXPECT_FALSE(channels[2].catch_up);
+    EXPECT_FALSE(channels[2].number);
+    auto not_array = read_xtream_streams(R"({"user_info":{"auth":0}})", categories, provider);
+    ASSERT_TRUE(not_array);
+    EXPECT_FALSE(*not_array);
+    EXPECT_FALSE(read_xtream_streams("[{", categories, provider));
+
+    auto offset = [](std::string time_now, std::string stamp) {
+        return server_clock_offset(R"({"server_info":{"time_now":)" + time_now + R"(,"timestamp_now":)" + stamp + "}}");
+    };
+    const std::int64_t noon = 1714564800; // 2024-05-01 12:00:00 UTC
+    EXPECT_EQ(offset("\"2024-05-01 14:07:00\"", std::to_string(noon)), 7200);
+    EXPECT_EQ(offset("\"2024-05-01 12:07:30\"", std::to_string(noon)), 900);
+    EXPECT_EQ(offset("\"2024-05-01 11:52:30\"", std::to_string(noon)), -900);
+    EXPECT_EQ(offset("\"2024-05-01 12:07:29\"", std::to_string(noon)), 0);
+    EXPECT_EQ(offset("20240501140700", std::to_string(noon)), 0);
+    EXPECT_EQ(offset("\"2024-05-01 14:07\"", std::to_string(noon)), 0);
+    EXPECT_EQ(server_clock_offset("[]"), 0);
+}
+
+TEST(StalkerReplyTest, PortalAddressesCommandsAndGuide) {
+    EXPECT_EQ(stalker_portal_candidates(" http://p:80/c/ "),
+              (std::vector<std::string>{"http://p:80/c", "http://p:80", "http://p:80/stalker_portal",
+                                        "http://p:80/portal", "http://p:80/ministra"}));
+    EXPECT_EQ(stalker_portal_candidates("http://p").size(), 4u);
+    const auto headers = stalker_headers(StalkerSession{"http://p", "00:1A:79:12:34:56", ""});
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[2].second, "mac=00%3A1A%3A79%3A12%3A34%3A56; stb_lang=en; timezone=UTC");
+    EXPECT_EQ(stalker_headers(StalkerSession{"http://p", "m", "tok"}).back().second, "Bearer tok");
+    EXPECT_EQ(stream_address_from_command("ffmpeg https://a/b c"), "https://a/b");
+    EXPECT_EQ(stream_address_from_command("rtmp://a/b"), std::nullopt);
+    EXPECT_EQ(stream_address_from_command("x https://a y http://b z"), "http://b");
+    const auto guide = read_stalker_guide(R"({"data":{"15":[
+        {"start_timestamp":"1700000000","stop_timestamp":1700003600,"name":" News ","descr":"  ","category":" Sport "},
+        {"start_timestamp":"1.5e9","stop_timestamp":1,"name":"skipped"},
+        {"start_timestamp":1,"stop_timestamp":2,"name":"  "}], "x":"not a list"}})");
+    ASSERT_EQ(guide.size(), 1u);
+    EXPECT_EQ(guide[0], (Programme{"s15", 1700000000, 1700003600, "News", std::nullopt, " Sport "}));
+    EXPECT_TRUE(read_stalker_guide(R"({"data":[]})").empty());
+}
+
+// ---------------------------------------------------------------- the provider entry
+
+TEST(ProviderEntryTest, StoredTextRoundTripsAndOldFormsLoad) {
+    ProviderList list{{Saved{0, M3uProvider{"http://a/\"q\""}}, Saved{3, XtreamProvider{"http://x", "u", "p"}},
+                       Saved{4, StalkerProvider{"http://p/c", "00:1A:79:12:34:56"}}},
+                      {}};
+    const std::string text = write_provider_list(list);
+    EXPECT_TRUE(text.starts_with(R"([{"slot":0,"provider":{"type":"m3u","url":"http://a/\"q\""}},{"slot":3,)")) << text;
+    EXPECT_EQ(read_provider_list(text), list);
+    list.guides = "http://user:pass@g/epg.xml";
+    EXPECT_EQ(read_provider_list(write_provider_list(list)), list);
+    EXPECT_EQ(read_provider_list(R"({"url":"http://old","type":"m3u"})"),
+              (ProviderList{{Saved{0, M3uProvider{"http://old"}}}, {}}));
+    EXPECT_EQ(read_provider_list(R"([{"provider":{"type":"m3u","url":"u","extra":[1]},"slot":2,"x":{}}])"),
+              (ProviderList{{Saved{2, M3uProvider{"u"}}}, {}}));
+    for (std::string_view bad : {R"([{"slot":-1,"provider":{"type":"m3u","url":"u"}}])",
+                                 R"([{"slot":1.5,"provider":{"type":"m3u","url":"u"}}])",
+                                 R"([{"slot":1,"provider":{"type":"M3U","url":"u"}}])",
+                                 R"([{"slot":1,"provider":{"type":"m3u","url":"u"}})", R"([] x)", "garbage"})
+        EXPECT_EQ(read_provider_list(bad), ProviderList{}) << bad;
+}
+
+TEST(ProviderEntryTest, FormFields) {
+    auto provider = [](FormFields fields) { return provider_from_fields(fields); };
+    EXPECT_EQ(provider({{"m3u", " HTTPS://Host/list/// "}, {"server", "x"}, {"username", "u"}, {"password", "p"}}),
+              Provider(M3uProvider{"https://Host/list"}));
+    EXPECT_EQ(provider({{"m3u", "a b"}, {"server", "x"}, {"username", "u"}, {"password", "p"}}).error().message,
+              "That playlist address isn't valid.");
+    EXPECT_EQ(provider({{"m3u", "   "}}).error().message,
+              "Enter a playlist URL, the Xtream server, username and password, or a Stalker portal and MAC address.");
+    EXPECT_EQ(provider({{"portal", "p/c/"}}).error().message,
+              "Enter the MAC address registered with your portal, e.g. 00:1A:79:12:34:56.");
+    for (std::string_view mac : {"00-1a-79-12-34-56", "001a79123456", "00 1A 79 12 34 56"})
+        EXPECT_EQ(provider({{"portal", "p/c/"}, {"mac", std::string(mac)}}),
+                  Provider(StalkerProvider{"http://p/c", "00:1A:79:12:34:56"}));
+    EXPECT_FALSE(provider({{"portal", "p"}, {"mac", "001a7912345"}}));
+    EXPECT_EQ(provider({{"server", "x:8080/"}, {"username", " u "}, {"password", " p w "}}),
+              Provider(XtreamProvider{"http://x:8080", "u", "p w"}));
+    EXPECT_EQ(provider({{"server", "///"}, {"username", "u"}, {"password", "p"}}).error().message,
+              "That server address isn't valid.");
+    EXPECT_EQ(normalize_address("ftp://host/list"), std::nullopt);
+    EXPECT_EQ(normalize_address("Http://h"), "http://h");
+    EXPECT_EQ(provider_label(M3uProvider{"http://user:secret@host:81/x"}), "M3U playlist on host:81");
+    EXPECT_EQ(provider_label(XtreamProvider{"plain/x", "u", "p"}), "Xtream Codes on plain");
+    EXPECT_EQ(provider_label(StalkerProvider{"http://portal/c", "m"}), "Stalker portal on portal");
+}
+
+} // namespace
+} // namespace nortavine::live_tv

@@ -1,0 +1,158 @@
+// Test helpers: a scripted IPTV server on 127.0.0.1, a temporary folder, a credential store
+// that can be made to fail, a log capture, and the live-tv module started by a real host.
+#pragma once
+
+#include "nortavine/contracts/events.hpp"
+#include "nortavine/contracts/services/families.hpp"
+#include "nortavine/contracts/services/favorite_channels.hpp"
+#include "nortavine/contracts/services/page.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
+#include "nortavine/system/credential_store.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace nortavine::live_tv_testing {
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string type = "application/json";
+};
+
+// Answers GET requests by path and query: a reply registered for "path?query" wins over one for
+// "path"; anything else is a 404. Every request's target and headers are kept.
+class FakeProvider {
+public:
+    FakeProvider();
+    ~FakeProvider();
+    FakeProvider(const FakeProvider&) = delete;
+    FakeProvider& operator=(const FakeProvider&) = delete;
+
+    void serve(std::string target, std::string body, int status = 200, std::string type = "application/json");
+    // Computes the reply from the query parameters.
+    void route(std::string path, std::function<Reply(const std::map<std::string, std::string>& params)> handler);
+    std::string address() const; // "http://127.0.0.1:<port>"
+    std::vector<std::string> targets() const;
+    std::vector<std::map<std::string, std::string>> headers() const;
+    int hits(std::string_view path) const;
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::map<std::string, Reply, std::less<>> replies_;
+    std::map<std::string, std::function<Reply(const std::map<std::string, std::string>&)>, std::less<>> routes_;
+    std::vector<std::string> targets_;
+    std::vector<std::map<std::string, std::string>> headers_;
+};
+
+std::string unreachable_address();
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class SwitchableStore final : public CredentialStore {
+public:
+    std::atomic<bool> failing{false};
+    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override;
+    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override;
+    std::expected<void, CredentialError> remove(std::string_view name) override;
+    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override;
+    std::optional<std::string> peek(std::string_view name);
+
+private:
+    MemoryCredentialStore memory_;
+};
+
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
+
+AccountId account();
+IdentityState signed_in();
+IdentityState in_profile();
+
+class FakeProfiles final : public ProfilesService {
+public:
+    std::atomic<int> kids{0}; // 0 no, 1 yes, 2 the flag cannot be read
+    Task<ServiceOutcome<std::vector<ProfileSummary>>> list_profiles(AccountId) override;
+    Task<ServiceResult<ProfileSummary>> create_profile(AccountId, std::string, bool) override;
+    Task<ServiceResult<bool>> profile_is_kids(IdentityState identity) override;
+    Task<ServiceResult<void>> enter_profile(AccountId, std::optional<ProfileId>, std::optional<std::string>) override;
+    Task<ServiceResult<void>> set_profile_pin(AccountId, ProfileId, std::optional<std::string>) override;
+};
+
+// The module under a real host, with clocks the test moves.
+class Harness {
+public:
+    explicit Harness(bool with_profiles = true);
+    ~Harness();
+
+    std::shared_ptr<PageService> page() const;
+    std::shared_ptr<SourceProviderService> sources() const;
+    std::shared_ptr<FavoriteChannelsService> favourites() const;
+    std::shared_ptr<ConnectionService> connection() const;
+
+    ServiceOutcome<PageContent> run(Task<ServiceOutcome<PageContent>> task);
+    ServiceResult<void> run(Task<ServiceResult<void>> task);
+    ServiceOutcome<std::vector<SourceEntry>> run(Task<ServiceOutcome<std::vector<SourceEntry>>> task);
+    ServiceOutcome<std::vector<PageItem>> run(Task<ServiceOutcome<std::vector<PageItem>>> task);
+    ServiceResult<ConnectionCard> run(Task<ServiceResult<ConnectionCard>> task);
+    ServiceResult<std::string> run(Task<ServiceResult<std::string>> task);
+
+    // The page for the identity with the given parameters; the guide region (fails the test
+    // when there is none).
+    GuideRegion guide(IdentityState identity, std::map<std::string, std::string> filters = {},
+                      std::optional<std::string> query = {}, std::uint32_t page = 0);
+    void publish(const HostEvent& event);
+    // Waits until the runtime has run everything spawned so far (one round trip through it).
+    void settle();
+
+    std::filesystem::path database() const;
+    const std::filesystem::path& data_folder() const { return data_.path(); }
+
+    std::atomic<std::int64_t> now{1'700'000'000};
+    std::atomic<std::int64_t> monotonic_seconds{1'000'000};
+    std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
+    std::shared_ptr<FakeProfiles> profiles = std::make_shared<FakeProfiles>();
+
+private:
+    template <class T>
+    T wait(Task<T> task);
+    struct Host;
+    TempDir data_;
+    std::unique_ptr<Host> host_;
+};
+
+// A gzip file of `text`.
+std::string gzip(std::string_view text);
+
+} // namespace nortavine::live_tv_testing
