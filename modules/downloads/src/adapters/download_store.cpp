@@ -1,0 +1,152 @@
+#include "adapters/download_store.hpp"
+
+#include "application/naming.hpp"
+#include "nortavine/text/unicode.hpp"
+
+#include <fmt/format.h>
+
+#include <set>
+#include <system_error>
+
+namespace nortavine::downloads {
+
+namespace {
+
+constexpr std::string_view kMigrations[] = {
+    "-- Downloaded or queued files for this account.\n"
+    "CREATE TABLE downloads (\n"
+    "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "    media_id TEXT NOT NULL,\n"
+    "    episode TEXT NOT NULL,\n"
+    "    title TEXT NOT NULL,\n"
+    "    url TEXT NOT NULL,\n"
+    "    path TEXT NOT NULL,\n"
+    "    status TEXT NOT NULL CHECK (status IN ('queued', 'downloading', 'done', 'failed')),\n"
+    "    message TEXT NOT NULL DEFAULT '',\n"
+    "    created_unix INTEGER NOT NULL\n"
+    ");\n",
+};
+
+// Numbered names tried before giving up; far more than one title ever gets.
+constexpr unsigned kMostNumberedNames = 10'000;
+
+// Whether something is at `path`; a place that cannot be examined counts as taken.
+bool occupied(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error) return error != std::errc::no_such_file_or_directory;
+    return status.type() != std::filesystem::file_type::not_found;
+}
+
+// File names compare without case, so that a case-blind file system never sees two as one.
+std::string name_key(const std::filesystem::path& stem) { return to_lower_full(path_text(stem)); }
+
+} // namespace
+
+std::span<const std::string_view> download_migrations() { return kMigrations; }
+
+std::expected<std::vector<DownloadRow>, StorageError> list_downloads(Database& db) {
+    auto select = db.prepare(
+        "SELECT id, media_id, episode, title, url, path, status, message FROM downloads ORDER BY id DESC");
+    if (!select) return std::unexpected(select.error());
+    std::vector<DownloadRow> rows;
+    for (;;) {
+        auto row = select->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) break;
+        DownloadRow read;
+        read.id = select->column_int64(0);
+        read.media_id = std::string(select->column_text(1));
+        read.episode = std::string(select->column_text(2));
+        read.title = std::string(select->column_text(3));
+        read.url = std::string(select->column_text(4));
+        read.path = std::string(select->column_text(5));
+        read.status = std::string(select->column_text(6));
+        read.message = std::string(select->column_text(7));
+        rows.push_back(std::move(read));
+    }
+    return rows;
+}
+
+std::expected<InsertedDownload, StorageError> insert_download(Database& db, const NewDownload& download) {
+    auto transaction = db.transaction(TransactionMode::Immediate);
+    if (!transaction) return std::unexpected(transaction.error());
+
+    // The stems of the rows' files in this folder (a file and its temporary file share one).
+    std::set<std::string> taken;
+    {
+        auto select = db.prepare("SELECT path FROM downloads");
+        if (!select) return std::unexpected(select.error());
+        const auto folder = download.folder.lexically_normal();
+        for (;;) {
+            auto row = select->step();
+            if (!row) return std::unexpected(row.error());
+            if (!*row) break;
+            const std::filesystem::path path = std::filesystem::path(select->column_text(0)).lexically_normal();
+            if (path.parent_path() == folder) taken.insert(name_key(path.stem()));
+        }
+    }
+
+    std::optional<std::filesystem::path> chosen;
+    for (unsigned number = 1; number <= kMostNumberedNames && !chosen; ++number) {
+        const std::string stem = numbered_stem(download.stem, number);
+        const auto path = download.folder / fmt::format("{}.{}", stem, download.extension);
+        if (taken.contains(name_key(path.stem())) || occupied(path) || occupied(temporary_path(path))) continue;
+        chosen = path;
+    }
+    if (!chosen) return std::unexpected(StorageError{"no free file name for the download in its folder"});
+
+    InsertedDownload inserted;
+    inserted.path = path_text(*chosen);
+    auto insert = db.prepare("INSERT INTO downloads (media_id, episode, title, url, path, status, created_unix) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, 'queued', ?6)");
+    if (!insert) return std::unexpected(insert.error());
+    insert->bind(1, download.media_id)
+        .bind(2, download.episode)
+        .bind(3, download.title)
+        .bind(4, download.url)
+        .bind(5, inserted.path)
+        .bind(6, static_cast<std::int64_t>(download.created_unix));
+    if (auto ran = insert->run(); !ran) return std::unexpected(ran.error());
+    inserted.id = db.last_insert_rowid();
+    if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+    return inserted;
+}
+
+std::expected<bool, StorageError> set_download_status(Database& db, std::int64_t id, std::string_view status,
+                                                      std::string_view message) {
+    auto update = db.prepare("UPDATE downloads SET status = ?1, message = ?2 WHERE id = ?3");
+    if (!update) return std::unexpected(update.error());
+    update->bind(1, status).bind(2, message).bind(3, id);
+    if (auto ran = update->run(); !ran) return std::unexpected(ran.error());
+    return db.changes() > 0;
+}
+
+std::expected<bool, StorageError> delete_download_row(Database& db, std::int64_t id, std::string_view path) {
+    auto transaction = db.transaction(TransactionMode::Immediate);
+    if (!transaction) return std::unexpected(transaction.error());
+    auto erase = db.prepare("DELETE FROM downloads WHERE id = ?1");
+    if (!erase) return std::unexpected(erase.error());
+    erase->bind(1, id);
+    if (auto ran = erase->run(); !ran) return std::unexpected(ran.error());
+    auto shared = path_in_use(db, path);
+    if (!shared) return std::unexpected(shared.error());
+    if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+    return *shared;
+}
+
+std::expected<bool, StorageError> path_in_use(Database& db, std::string_view path) {
+    auto select = db.prepare("SELECT 1 FROM downloads WHERE path = ?1 LIMIT 1");
+    if (!select) return std::unexpected(select.error());
+    select->bind(1, path);
+    return select->step();
+}
+
+std::expected<void, StorageError> fail_interrupted_downloads(Database& db) {
+    auto update = db.prepare("UPDATE downloads SET status = 'failed', message = ?1 WHERE status = 'downloading'");
+    if (!update) return std::unexpected(update.error());
+    update->bind(1, kInterruptedMessage);
+    return update->run();
+}
+
+} // namespace nortavine::downloads

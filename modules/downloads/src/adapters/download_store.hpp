@@ -1,0 +1,78 @@
+// The downloads table of an account's database: the rows, the name a new download gets, and
+// the status changes of the worker. Every function runs on the blocking pool with the
+// connection it is given.
+#pragma once
+
+#include "nortavine/storage/storage.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nortavine::downloads {
+
+std::span<const std::string_view> download_migrations();
+
+inline constexpr std::string_view kQueued = "queued";
+inline constexpr std::string_view kDownloading = "downloading";
+inline constexpr std::string_view kDone = "done";
+inline constexpr std::string_view kFailed = "failed";
+
+// The message of a row that was downloading when the application last stopped.
+inline constexpr std::string_view kInterruptedMessage = "interrupted: Nortavine closed before it finished";
+
+struct DownloadRow {
+    std::int64_t id = 0;
+    std::string media_id;
+    std::string episode;
+    std::string title;
+    std::string url;
+    std::string path;
+    std::string status;
+    std::string message;
+    friend bool operator==(const DownloadRow&, const DownloadRow&) = default;
+};
+
+// Every row, newest first.
+std::expected<std::vector<DownloadRow>, StorageError> list_downloads(Database& db);
+
+// What a start asks to store; the file is named when the row is inserted.
+struct NewDownload {
+    std::string media_id;
+    std::string episode;
+    std::string title;
+    std::string url;
+    std::filesystem::path folder; // the account's downloads folder
+    std::string stem;             // already made safe (file_stem)
+    std::string extension;
+    std::uint64_t created_unix = 0;
+};
+
+struct InsertedDownload {
+    std::int64_t id = 0;
+    std::string path;
+};
+
+// Inserts the row as queued under a file name of its own: the stem, else the stem numbered
+// " (2)", " (3)", ..., skipping every name whose file or temporary file another row of this
+// table uses or that exists on disk. Deciding and inserting share one write transaction, so
+// two starts never get one name.
+std::expected<InsertedDownload, StorageError> insert_download(Database& db, const NewDownload& download);
+
+// Sets the status and message; answers whether the row was still there.
+std::expected<bool, StorageError> set_download_status(Database& db, std::int64_t id, std::string_view status,
+                                                      std::string_view message);
+
+// Deletes the row; answers whether another row names the same file (then it must stay).
+std::expected<bool, StorageError> delete_download_row(Database& db, std::int64_t id, std::string_view path);
+
+// Whether any row names the file.
+std::expected<bool, StorageError> path_in_use(Database& db, std::string_view path);
+
+// Marks every row still "downloading" as failed with kInterruptedMessage.
+std::expected<void, StorageError> fail_interrupted_downloads(Database& db);
+
+} // namespace nortavine::downloads

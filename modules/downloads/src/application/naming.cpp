@@ -1,0 +1,79 @@
+#include "application/naming.hpp"
+
+#include "nortavine/text/ascii.hpp"
+#include "nortavine/text/scan.hpp"
+#include "nortavine/text/unicode.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+
+namespace nortavine::downloads {
+
+std::string episode_text(const std::optional<EpisodeRef>& episode) {
+    if (!episode) return {};
+    return fmt::format("{}:{}", episode->season, episode->episode);
+}
+
+std::string display_title(std::string_view title, const std::optional<EpisodeRef>& episode) {
+    if (!episode) return std::string(title);
+    return fmt::format("{} S{:02}E{:02}", title, episode->season, episode->episode);
+}
+
+std::string file_stem(std::string_view display) {
+    std::string kept;
+    kept.reserve(display.size());
+    for (std::size_t at = 0; at < display.size();) {
+        const std::size_t start = at;
+        const char32_t c = next_scalar(display, at);
+        // U+FFFD stands for ill-formed bytes too; it is no letter, so they never pass.
+        if (c == U'-' || c == U' ' || is_alphabetic_or_numeric(c))
+            kept.append(display.substr(start, at - start));
+        else
+            kept.push_back('_');
+    }
+    const auto first = kept.find_first_not_of(' ');
+    if (first == std::string::npos) return "video";
+    const auto last = kept.find_last_not_of(' ');
+    return truncate_scalars(std::string_view(kept).substr(first, last - first + 1), kMaxStemCharacters);
+}
+
+std::string_view file_extension(std::string_view url) {
+    static constexpr std::array<std::string_view, 7> kExtensions{"mkv", "mp4", "m4v", "avi", "mov", "webm", "ts"};
+    const std::string path = ascii_lower(url.substr(0, url.find_first_of("?#")));
+    for (std::string_view extension : kExtensions) {
+        if (path.size() > extension.size() && path.ends_with(extension) &&
+            path[path.size() - extension.size() - 1] == '.')
+            return extension;
+    }
+    return kExtensions[0];
+}
+
+bool is_web_address(std::string_view url) {
+    const std::string lowered = ascii_lower(url.substr(0, 8));
+    return lowered.starts_with("http://") || lowered.starts_with("https://");
+}
+
+std::string numbered_stem(std::string_view stem, unsigned number) {
+    if (number <= 1) return std::string(stem);
+    return fmt::format("{} ({})", stem, number);
+}
+
+std::filesystem::path temporary_path(const std::filesystem::path& path) {
+    std::filesystem::path temporary = path;
+    temporary.replace_extension("part");
+    return temporary;
+}
+
+bool lies_inside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    if (folder.empty() || path.empty()) return false;
+    const auto relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+    if (relative.empty() || relative == ".") return false;
+    for (const auto& part : relative)
+        if (part == "..") return false;
+    return true;
+}
+
+std::string path_text(const std::filesystem::path& path) { return decode_utf8_lossy(path.string()); }
+
+} // namespace nortavine::downloads

@@ -1,0 +1,186 @@
+#include "application/offline.hpp"
+
+#include "application/naming.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <system_error>
+
+namespace nortavine::downloads {
+
+namespace {
+
+constexpr std::string_view kSignedInHelp =
+    "Use Download in the play menu to save a title. Downloaded titles appear first in the play menu and work offline.";
+constexpr std::string_view kSignedOutHelp = "Sign in to download titles for offline playback.";
+
+// The account's rows, newest first; none when its database does not exist yet.
+Task<std::expected<std::vector<DownloadRow>, StorageError>> account_rows(std::shared_ptr<DownloadsState> state,
+                                                                        AccountId account) {
+    std::vector<DownloadRow> rows;
+    DatabaseWork list = [&rows](Database& db) -> std::expected<void, StorageError> {
+        auto listed = list_downloads(db);
+        if (!listed) return std::unexpected(listed.error());
+        rows = std::move(*listed);
+        return {};
+    };
+    auto read = co_await state->with_existing_database(account, std::move(list));
+    if (!read) co_return std::unexpected(std::move(read.error()));
+    co_return rows;
+}
+
+// A signed 64-bit decimal: an optional sign, then digits only.
+std::optional<std::int64_t> parse_download_id(std::string_view text) {
+    std::string_view digits = text;
+    if (digits.starts_with('+') || digits.starts_with('-')) digits.remove_prefix(1);
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
+    if (text.starts_with('+')) text.remove_prefix(1);
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return id;
+}
+
+} // namespace
+
+std::string size_text(std::uint64_t bytes) {
+    const double mebibytes = static_cast<double>(bytes) / 1'048'576.0;
+    if (mebibytes >= 1024.0) return fmt::format("{:.1f} GB", mebibytes / 1024.0);
+    return fmt::format("{:.0f} MB", mebibytes);
+}
+
+std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& row,
+                                                             const std::optional<TransferProgress>& progress) {
+    const std::string& title = row.title;
+    auto action = [&](std::string_view verb, std::string_view label) {
+        return CardAction{fmt::format("{}:{}", verb, row.id), fmt::format("{} {}", label, title), false};
+    };
+    if (row.status == kQueued) return {title + ": waiting", std::nullopt};
+    if (row.status == kDownloading) {
+        std::string line;
+        if (!progress) {
+            line = title + ": starting\u2026";
+        } else if (progress->total && *progress->total > 0) {
+            const std::uint64_t percent = progress->received * 100 / *progress->total;
+            line = fmt::format("{}: {}% of {}", title, percent, size_text(*progress->total));
+        } else {
+            line = fmt::format("{}: {}", title, size_text(progress->received));
+        }
+        return {std::move(line), action("cancel", "Cancel")};
+    }
+    if (row.status == kDone) return {title + ": ready offline", action("delete", "Delete")};
+    return {fmt::format("{}: failed ({})", title, row.message), action("delete", "Clear")};
+}
+
+Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<DownloadsState> state,
+                                                               IdentityState identity, MediaRef title,
+                                                               std::optional<EpisodeRef> episode) {
+    using Outcome = ServiceOutcome<std::vector<SourceEntry>>;
+    const auto account = identity.account_id();
+    if (!account) co_return Outcome::empty();
+    const std::string media_id = fmt_media_id(title.id);
+    const std::string wanted_episode = episode_text(episode);
+    // The rows are read and their files looked at on the blocking pool.
+    std::vector<SourceEntry> entries;
+    DatabaseWork find = [&media_id, &wanted_episode, &entries](Database& db) -> std::expected<void, StorageError> {
+        auto rows = list_downloads(db);
+        if (!rows) return std::unexpected(rows.error());
+        for (const auto& row : *rows) {
+            if (row.status != kDone || row.media_id != media_id || row.episode != wanted_episode) continue;
+            std::error_code unreadable;
+            const auto file = std::filesystem::status(std::filesystem::path(row.path), unreadable);
+            if (unreadable || file.type() == std::filesystem::file_type::not_found) continue;
+            SourceEntry entry;
+            entry.key = fmt::format("download#{}", row.id);
+            entry.provider = "Downloads";
+            entry.name = "Downloaded \u00b7 Plays offline";
+            entry.title = row.path;
+            entry.url = row.path;
+            entries.push_back(std::move(entry));
+        }
+        return {};
+    };
+    auto found = co_await state->with_existing_database(*account, std::move(find));
+    if (!found || entries.empty()) co_return Outcome::empty();
+    co_return std::move(entries);
+}
+
+Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsState> state, IdentityState identity) {
+    ConnectionCard card;
+    card.title = "Downloads";
+    const auto account = identity.account_id();
+    if (!account) {
+        card.description = std::string(kSignedOutHelp);
+        co_return card;
+    }
+    auto rows = co_await account_rows(state, *account);
+    std::vector<DownloadRow> listed = rows ? std::move(*rows) : std::vector<DownloadRow>();
+    const auto progress = state->progress_snapshot();
+
+    card.description = std::string(kSignedInHelp);
+    card.connected = !listed.empty();
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < listed.size() && i < kCardRows; ++i) {
+        const DownloadRow& row = listed[i];
+        std::optional<TransferProgress> live;
+        if (auto found = progress.find(DownloadKey{*account, row.id}); found != progress.end()) live = found->second;
+        auto [line, action] = card_entry(row, live);
+        lines.push_back(std::move(line));
+        if (action) card.actions.push_back(std::move(*action));
+        if (row.status == kQueued || row.status == kDownloading) card.waiting = true;
+    }
+    if (lines.empty()) card.status = "Nothing downloaded yet.";
+    for (const auto& line : lines) {
+        if (!card.status.empty()) card.status += '\n';
+        card.status += line;
+    }
+    co_return card;
+}
+
+Task<ServiceResult<std::string>> downloads_action(std::shared_ptr<DownloadsState> state, IdentityState identity,
+                                                  std::string action_id) {
+    const auto account = identity.account_id();
+    if (!account) co_return std::unexpected(make_request_error("Not signed in."));
+    const auto colon = action_id.find(':');
+    if (colon == std::string::npos) co_return std::unexpected(make_request_error("Unknown action."));
+    const std::string verb = action_id.substr(0, colon);
+    const auto id = parse_download_id(std::string_view(action_id).substr(colon + 1));
+    if (!id) co_return std::unexpected(make_request_error("Unknown download."));
+
+    auto rows = co_await account_rows(state, *account);
+    if (!rows) co_return std::unexpected(storage_error_for_user(std::move(rows.error())));
+    const auto row = std::ranges::find(*rows, *id, &DownloadRow::id);
+    if (row == rows->end())
+        co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That download is gone."));
+    const DownloadKey key{*account, *id};
+
+    if (verb == "cancel") {
+        state->request_cancel(key);
+        co_return "Cancelling " + row->title + ".";
+    }
+    if (verb != "delete") co_return std::unexpected(make_request_error("Unknown action."));
+
+    // A download still queued or running stops too, so that no file of a deleted row is
+    // left behind when the worker gets to it.
+    if (row->status == kQueued || row->status == kDownloading) state->request_cancel(key);
+    const std::int64_t row_id = *id;
+    const std::string path = row->path;
+    const std::string title = row->title;
+    const std::filesystem::path folder = state->downloads_folder(*account);
+    DatabaseWork erase = [row_id, &path, &folder](Database& db) -> std::expected<void, StorageError> {
+        auto shared = delete_download_row(db, row_id, path);
+        if (!shared) return std::unexpected(shared.error());
+        // Only a file of ours: inside the account's folder and named by no other row.
+        if (!*shared && lies_inside(folder, std::filesystem::path(path))) {
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::path(path), ignored);
+        }
+        return {};
+    };
+    auto erased = co_await state->with_database(*account, std::move(erase));
+    if (!erased) co_return std::unexpected(storage_error_for_user(std::move(erased.error())));
+    co_return "Removed " + title + ".";
+}
+
+} // namespace nortavine::downloads

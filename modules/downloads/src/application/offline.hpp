@@ -1,0 +1,42 @@
+// The finished downloads as offline sources, and the downloads card of the settings with its
+// cancel and delete actions.
+#pragma once
+
+#include "adapters/download_store.hpp"
+#include "application/downloads_state.hpp"
+#include "nortavine/contracts/connection.hpp"
+#include "nortavine/contracts/media.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nortavine::downloads {
+
+// The card shows this many downloads, newest first.
+inline constexpr std::size_t kCardRows = 15;
+
+// Ready with the title's (or the episode's) finished downloads whose files are there, newest
+// first; Empty otherwise, also when anything fails.
+Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<DownloadsState> state,
+                                                               IdentityState identity, MediaRef title,
+                                                               std::optional<EpisodeRef> episode);
+
+// The card; never fails (a storage failure shows it as empty).
+Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsState> state, IdentityState identity);
+
+// "cancel:<id>" or "delete:<id>"; answers the notice text.
+Task<ServiceResult<std::string>> downloads_action(std::shared_ptr<DownloadsState> state, IdentityState identity,
+                                                  std::string action_id);
+
+// A byte count as the card shows it: "12 MB", or "2.9 GB" from 1024 MiB on.
+std::string size_text(std::uint64_t bytes);
+
+// The card's line for a row and its action, when it has one.
+std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& row,
+                                                             const std::optional<TransferProgress>& progress);
+
+} // namespace nortavine::downloads

@@ -1,0 +1,259 @@
+// The offline sources and the downloads card with its actions, over rows stored by hand.
+#include "application/offline.hpp"
+#include "test_support.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace nortavine::downloads {
+namespace {
+
+using namespace downloads_testing;
+
+// ---------------------------------------------------------------- card lines
+
+TEST(DownloadsCardTest, EachStatusHasItsLineAndAction) {
+    auto row = [](std::string status, std::string message = "") {
+        return stored_row("Heat", std::move(status), "/d/Heat.mkv", "imdb:tt0113277", "", std::move(message));
+    };
+    struct Case {
+        DownloadRow row;
+        std::optional<TransferProgress> progress;
+        std::string line;
+        std::optional<CardAction> action;
+    };
+    const CardAction cancel{"cancel:7", "Cancel Heat", false};
+    const Case cases[] = {
+        {row("queued"), std::nullopt, "Heat: waiting", std::nullopt},
+        {row("queued"), TransferProgress{5, 10}, "Heat: waiting", std::nullopt},
+        {row("downloading"), std::nullopt, "Heat: starting\u2026", cancel},
+        {row("downloading"), TransferProgress{1'572'864'000, 3'145'728'000}, "Heat: 50% of 2.9 GB", cancel},
+        {row("downloading"), TransferProgress{497'025'024, 1'288'490'189}, "Heat: 38% of 1.2 GB", cancel},
+        {row("downloading"), TransferProgress{12'582'912, std::nullopt}, "Heat: 12 MB", cancel},
+        {row("downloading"), TransferProgress{12'582'912, 0}, "Heat: 12 MB", cancel},
+        {row("downloading"), TransferProgress{3'000, 2'000}, "Heat: 150% of 0 MB", cancel},
+        {row("done"), std::nullopt, "Heat: ready offline", CardAction{"delete:7", "Delete Heat", false}},
+        {row("failed", "cancelled"), std::nullopt, "Heat: failed (cancelled)",
+         CardAction{"delete:7", "Clear Heat", false}},
+    };
+    for (auto c : cases) {
+        c.row.id = 7;
+        auto [line, action] = card_entry(c.row, c.progress);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(action, c.action) << c.line;
+    }
+    DownloadRow negative = row("done");
+    negative.id = -3;
+    EXPECT_EQ(card_entry(negative, std::nullopt).second->id, "delete:-3");
+}
+
+TEST(DownloadsCardTest, SizesInMegabytesThenGigabytes) {
+    const std::pair<std::uint64_t, std::string> cases[] = {
+        {0, "0 MB"},
+        {12'582'912, "12 MB"},
+        {1'572'864, "2 MB"},   // 1.5 MiB: a tie goes to the even digit
+        {2'621'440, "2 MB"},   // 2.5 MiB
+        {1'073'636'966, "1024 MB"}, // 1023.9 MiB still counts in MB
+        {1'073'741'824, "1.0 GB"},
+        {3'145'728'000, "2.9 GB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
+}
+
+// ---------------------------------------------------------------- whole cards
+
+TEST(DownloadsCardTest, SignedOutAndEmptyCards) {
+    Downloads downloads;
+    auto signed_out = downloads.card(IdentityState::anonymous());
+    ASSERT_TRUE(signed_out);
+    ConnectionCard expected;
+    expected.title = "Downloads";
+    expected.description = "Sign in to download titles for offline playback.";
+    EXPECT_EQ(*signed_out, expected);
+
+    auto empty = downloads.card(with_profile());
+    ASSERT_TRUE(empty);
+    expected.description = "Use Download in the play menu to save a title. Downloaded titles appear first in the play "
+                           "menu and work offline.";
+    expected.status = "Nothing downloaded yet.";
+    EXPECT_EQ(*empty, expected);
+    // Reading a card creates no database.
+    EXPECT_TRUE(folder_entries(downloads.data_folder()).empty());
+}
+
+TEST(DownloadsCardTest, ShowsTheFifteenNewestWithTheirLiveProgress) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    // The rows below are this run's own, not left by an earlier one.
+    ASSERT_EQ(downloads.card(signed_in())->status, "Nothing downloaded yet.");
+    // Five old queued rows, then fifteen finished ones.
+    for (int i = 1; i <= 5; ++i)
+        downloads.add_row(first_account(), stored_row(fmt::format("Old {}", i), "queued", path_text(folder / "o.mkv")));
+    for (int i = 6; i <= 20; ++i)
+        downloads.add_row(first_account(), stored_row(fmt::format("T{}", i), "done",
+                                                      path_text(folder / fmt::format("T{}.mkv", i))));
+    auto card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->connected);
+    EXPECT_FALSE(card->waiting); // the queued rows are not among the fifteen shown
+    ASSERT_EQ(card->actions.size(), 15u);
+    EXPECT_TRUE(card->status.starts_with("T20: ready offline\nT19: ready offline\n")) << card->status;
+    EXPECT_TRUE(card->status.ends_with("\nT6: ready offline")) << card->status;
+
+    // A running download: first starting, then with the progress the worker reports. The
+    // other account's download of the same id does not show here.
+    const auto running =
+        downloads.add_row(first_account(), stored_row("Now", "downloading", path_text(folder / "Now.mkv")));
+    downloads.state->record_progress(DownloadKey{second_account(), running}, TransferProgress{1'048'576, 2'097'152});
+    card = downloads.card(signed_in());
+    EXPECT_TRUE(card->waiting);
+    EXPECT_EQ(card->actions.front(), (CardAction{"cancel:21", "Cancel Now", false}));
+    EXPECT_EQ(card->actions.back(), (CardAction{"delete:7", "Delete T7", false}));
+    EXPECT_TRUE(card->status.starts_with("Now: starting\u2026\nT20: ready offline\n")) << card->status;
+    downloads.state->record_progress(DownloadKey{first_account(), running}, TransferProgress{1'048'576, 4'194'304});
+    card = downloads.card(signed_in());
+    EXPECT_TRUE(card->status.starts_with("Now: 25% of 4 MB\n")) << card->status;
+
+    // A storage failure shows an empty card rather than an error.
+    std::filesystem::remove(downloads.database(first_account()));
+    std::filesystem::create_directories(downloads.database(first_account()));
+    card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->status, "Nothing downloaded yet.");
+    EXPECT_FALSE(card->connected);
+    EXPECT_TRUE(downloads.sources(signed_in(), movie("T20")).is_empty());
+}
+
+// ---------------------------------------------------------------- actions
+
+TEST(DownloadsActionTest, ErrorsComeInTheirOrder) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    for (int i = 1; i <= 7; ++i)
+        downloads.add_row(first_account(), stored_row(fmt::format("T{}", i), "failed", path_text(folder / "x.mkv")));
+    const auto invalid = [](std::string text) { return make_request_error(std::move(text)); };
+    const std::pair<std::string, ServiceResult<std::string>> cases[] = {
+        {"refresh", std::unexpected(invalid("Unknown action."))},
+        {"cancel:", std::unexpected(invalid("Unknown download."))},
+        {"cancel:x", std::unexpected(invalid("Unknown download."))},
+        {"cancel:7 ", std::unexpected(invalid("Unknown download."))},
+        {"cancel: 7", std::unexpected(invalid("Unknown download."))},
+        {"cancel:-", std::unexpected(invalid("Unknown download."))},
+        {"cancel:+-7", std::unexpected(invalid("Unknown download."))},
+        {"cancel:99999999999999999999", std::unexpected(invalid("Unknown download."))},
+        {"nothing:x", std::unexpected(invalid("Unknown download."))},
+        {"pause:7", std::unexpected(invalid("Unknown action."))},
+        {"Cancel:7", std::unexpected(invalid("Unknown action."))},
+        {"pause:8", std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That download is gone."))},
+        {"cancel:-7", std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That download is gone."))},
+        {"cancel:7", ServiceResult<std::string>("Cancelling T7.")},
+        {"cancel:+7", ServiceResult<std::string>("Cancelling T7.")},
+        {"cancel:007", ServiceResult<std::string>("Cancelling T7.")},
+    };
+    for (const auto& [id, expected] : cases) EXPECT_EQ(downloads.action(signed_in(), id), expected) << id;
+    EXPECT_EQ(downloads.action(IdentityState::anonymous(), "refresh"),
+              ServiceResult<std::string>(std::unexpected(invalid("Not signed in."))));
+    EXPECT_TRUE(downloads.state->cancel_requested(DownloadKey{first_account(), 7}));
+    EXPECT_FALSE(downloads.state->cancel_requested(DownloadKey{second_account(), 7}));
+
+    // The listing's storage failure is the one transient error.
+    std::filesystem::remove(downloads.database(first_account()));
+    std::filesystem::create_directories(downloads.database(first_account()));
+    auto failed = downloads.action(signed_in(), "delete:1");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "Your data could not be read or saved.");
+    EXPECT_TRUE(failed.error().transient);
+}
+
+TEST(DownloadsActionTest, DeleteRemovesOnlyFilesOfItsOwnInsideTheFolder) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    TempDir elsewhere;
+    write_file(folder / "Done.mkv", "done");
+    write_file(folder / "Failed.part", "partial");
+    write_file(folder / "Shared.mkv", "shared");
+    write_file(elsewhere.path() / "Moved.mkv", "moved");
+    const auto done = downloads.add_row(first_account(), stored_row("Done", "done", path_text(folder / "Done.mkv")));
+    const auto failed = downloads.add_row(first_account(), stored_row("Failed", "failed", path_text(folder / "Failed.mkv")));
+    const auto moved =
+        downloads.add_row(first_account(), stored_row("Moved", "done", path_text(elsewhere.path() / "Moved.mkv")));
+    const auto escaping = downloads.add_row(
+        first_account(), stored_row("Escaping", "done", path_text(folder / ".." / ".." / "escape.mkv")));
+    write_file(downloads.data_folder() / "downloads" / "escape.mkv", "not ours");
+    // Two rows an older build gave one file.
+    const auto shared_a = downloads.add_row(first_account(), stored_row("A", "done", path_text(folder / "Shared.mkv")));
+    const auto shared_b = downloads.add_row(first_account(), stored_row("B", "done", path_text(folder / "Shared.mkv")));
+
+    for (auto [id, title] : {std::pair{done, "Done"}, std::pair{failed, "Failed"}, std::pair{moved, "Moved"},
+                             std::pair{escaping, "Escaping"}, std::pair{shared_a, "A"}})
+        EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", id)),
+                  ServiceResult<std::string>(fmt::format("Removed {}.", title)));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Done.mkv"));
+    EXPECT_EQ(read_file(folder / "Failed.part"), "partial"); // a failed download's partial file stays
+    EXPECT_EQ(read_file(elsewhere.path() / "Moved.mkv"), "moved");
+    EXPECT_EQ(read_file(downloads.data_folder() / "downloads" / "escape.mkv"), "not ours");
+    EXPECT_EQ(read_file(folder / "Shared.mkv"), "shared");
+    const auto left = downloads.rows(first_account());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, shared_b);
+    EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", shared_b)),
+              ServiceResult<std::string>("Removed B."));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Shared.mkv"));
+    EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", shared_b)),
+              ServiceResult<std::string>(
+                  std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That download is gone."))));
+}
+
+// ---------------------------------------------------------------- offline sources
+
+TEST(OfflineSourcesTest, OnlyFinishedFilesOfThatTitleOrEpisode) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    const MediaRef heat = movie("Heat");
+    const MediaRef show = series("Show");
+    write_file(folder / "Heat.mkv", "film");
+    write_file(folder / "Show S01E02.mkv", "episode");
+    write_file(folder / "Queued.mkv", "not yet");
+    const auto film = downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Heat.mkv")));
+    const auto episode = downloads.add_row(
+        first_account(), stored_row("Show S01E02", "done", path_text(folder / "Show S01E02.mkv"), "imdb:tt0903747", "1:2"));
+    downloads.add_row(first_account(), stored_row("Heat", "queued", path_text(folder / "Queued.mkv")));
+    downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Removed by hand.mkv")));
+    downloads.add_row(first_account(), stored_row("Heat", "failed", path_text(folder / "Heat.mkv")));
+
+    auto offered = downloads.sources(with_profile(), heat);
+    ASSERT_TRUE(offered.is_ready());
+    const SourceEntry expected{fmt::format("download#{}", film), "Downloads", "Downloaded \u00b7 Plays offline",
+                               path_text(folder / "Heat.mkv"), path_text(folder / "Heat.mkv"), {}};
+    EXPECT_EQ(offered.value(), std::vector<SourceEntry>{expected});
+
+    offered = downloads.sources(signed_in(), show, episode_of(show, 1, 2));
+    ASSERT_TRUE(offered.is_ready());
+    ASSERT_EQ(offered.value().size(), 1u);
+    EXPECT_EQ(offered.value()[0].key, fmt::format("download#{}", episode));
+
+    struct Miss {
+        std::string why;
+        IdentityState identity;
+        MediaRef title;
+        std::optional<EpisodeRef> episode;
+    };
+    const Miss misses[] = {
+        {"signed out", IdentityState::anonymous(), heat, std::nullopt},
+        {"another account", signed_in_other(), heat, std::nullopt},
+        {"the series without an episode", signed_in(), show, std::nullopt},
+        {"another episode", signed_in(), show, episode_of(show, 2, 1)},
+        {"a film asked as an episode", signed_in(), heat, episode_of(heat, 1, 2)},
+        {"another title", signed_in(), movie("Ronin", "tt0122690"), std::nullopt},
+    };
+    for (const auto& miss : misses)
+        EXPECT_TRUE(downloads.sources(miss.identity, miss.title, miss.episode).is_empty()) << miss.why;
+
+    // A finished file removed by hand is no longer offered, though the card still lists it.
+    std::filesystem::remove(folder / "Heat.mkv");
+    EXPECT_TRUE(downloads.sources(signed_in(), heat).is_empty());
+    EXPECT_NE(downloads.card(signed_in())->status.find("Heat: ready offline"), std::string::npos);
+}
+
+} // namespace
+} // namespace nortavine::downloads

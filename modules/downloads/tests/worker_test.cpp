@@ -1,0 +1,309 @@
+// Downloads fetched from a server on 127.0.0.1: complete, failed, cancelled, stalled and
+// interrupted ones, the names they are saved under, and the module in a running host.
+#include "test_support.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/downloads.hpp"
+#include "nortavine/contracts/services/families.hpp"
+#include "nortavine/host/host.hpp"
+#include "nortavine/modules/downloads.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace nortavine::downloads {
+namespace {
+
+using namespace downloads_testing;
+using namespace std::chrono_literals;
+
+// The row with the id; an empty row (and a failure) when there is none.
+DownloadRow find_row(const std::vector<DownloadRow>& rows, std::int64_t id) {
+    auto found = std::ranges::find(rows, id, &DownloadRow::id);
+    if (found != rows.end()) return *found;
+    ADD_FAILURE() << "no row " << id;
+    return {};
+}
+
+TEST(DownloadStartTest, RefusalsComeInOrderAndStoreNothing) {
+    Downloads downloads;
+    struct Case {
+        IdentityState identity;
+        MediaRef title;
+        std::string url;
+        std::string message;
+    };
+    const Case cases[] = {
+        {IdentityState::anonymous(), channel("News"), "ftp://h/a", "Sign in to download."},
+        {IdentityState::anonymous(), movie("Heat"), "https://h/a.mkv", "Sign in to download."},
+        {signed_in(), channel("News"), "https://h/live.ts", "Live channels can't be downloaded."},
+        {with_profile(), channel("News"), "nonsense", "Live channels can't be downloaded."},
+        {signed_in(), movie("Heat"), " https://h/a.mkv", "Only web links can be downloaded."},
+        {signed_in(), movie("Heat"), "ftp://h/a.mkv", "Only web links can be downloaded."},
+        {signed_in(), movie("Heat"), "/home/me/a.mkv", "Only web links can be downloaded."},
+    };
+    for (const auto& c : cases) {
+        auto answer = downloads.start(c.identity, c.title, std::nullopt, c.url);
+        ASSERT_FALSE(answer) << c.message;
+        EXPECT_EQ(answer.error(), make_request_error(c.message));
+    }
+    EXPECT_TRUE(folder_entries(downloads.data_folder()).empty());
+
+    // A database that cannot be written: the user hears so and nothing is fetched.
+    std::filesystem::create_directories(downloads.database(first_account()));
+    auto unstored = downloads.start(signed_in(), movie("Heat"), std::nullopt, "https://h/a.mkv");
+    ASSERT_FALSE(unstored);
+    EXPECT_EQ(unstored.error().message, "Your data could not be read or saved.");
+    EXPECT_TRUE(unstored.error().transient);
+    EXPECT_FALSE(downloads.state->worker_running.load());
+}
+
+TEST(DownloadWorkerTest, QueuedDownloadsAreFetchedOneAfterAnotherIntoTheirFiles) {
+    FileServer server;
+    const std::string film = sample_body(300'000);
+    const std::string episode = sample_body(70'000, 'k');
+    server.serve("/films/heat.MKV", film);
+    server.serve("/shows/s01e02", episode, FileServer::Mode::Chunked);
+    server.serve("/empty.mp4", "");
+    Downloads downloads;
+    const MediaRef show = series("Breaking: Bad");
+
+    // A profile downloads for its account; the address is stored exactly as given.
+    const std::string film_url = "HTTP://127.0.0.1:" + server.url("/films/heat.MKV").substr(17);
+    auto started = downloads.start(with_profile(), movie("Heat"), std::nullopt, film_url);
+    ASSERT_TRUE(started) << started.error().message;
+    EXPECT_EQ(*started, "Downloading Heat. Progress is under Settings, Downloads.");
+    auto second = downloads.start(signed_in(), show, episode_of(show, 1, 2), server.url("/shows/s01e02"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, "Downloading Breaking: Bad S01E02. Progress is under Settings, Downloads.");
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Nothing", "tt1"), std::nullopt, server.url("/empty.mp4")));
+
+    const auto ended = downloads.wait_for_endings(3);
+    EXPECT_EQ(ended, (std::vector<Ended>{{1, "done"}, {2, "done"}, {3, "done"}}));
+    EXPECT_EQ(server.requested(), (std::vector<std::string>{"/films/heat.MKV", "/shows/s01e02", "/empty.mp4"}));
+    for (const auto& agent : server.user_agents()) EXPECT_EQ(agent, "Nortavine/0.1.6");
+
+    const auto folder = downloads.folder(first_account());
+    EXPECT_EQ(folder_entries(folder),
+              (std::set<std::string>{"Heat.mkv", "Breaking_ Bad S01E02.mkv", "Nothing.mp4"}));
+    EXPECT_EQ(read_file(folder / "Heat.mkv"), film);
+    EXPECT_EQ(read_file(folder / "Breaking_ Bad S01E02.mkv"), episode);
+    EXPECT_EQ(read_file(folder / "Nothing.mp4"), "");
+
+    const auto rows = downloads.rows(first_account());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2], (DownloadRow{1, "imdb:tt0113277", "", "Heat", film_url, path_text(folder / "Heat.mkv"), "done", ""}));
+    EXPECT_EQ(rows[1].media_id, "imdb:tt0903747");
+    EXPECT_EQ(rows[1].episode, "1:2");
+    EXPECT_EQ(rows[1].title, "Breaking: Bad S01E02");
+}
+
+TEST(DownloadWorkerTest, FailuresAreRecordedAndKeepWhatWasReceived) {
+    FileServer server;
+    const std::string body = sample_body(200'000);
+    server.serve("/broken.mkv", body, FileServer::Mode::Broken);
+    server.serve("/fine.mkv", "fine");
+    Downloads downloads;
+    // A queued row whose file would lie outside the account's folder is never written.
+    TempDir elsewhere;
+    auto outside = stored_row("Outside", "queued", path_text(elsewhere.path() / "Outside.mkv"));
+    outside.url = server.url("/fine.mkv");
+    downloads.add_row(first_account(), outside);
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Missing"), std::nullopt, server.url("/missing.mkv")));
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Broken"), std::nullopt, server.url("/broken.mkv")));
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Nowhere"), std::nullopt, "http://127.0.0.1:1/a.mkv"));
+    EXPECT_EQ(downloads.wait_for_endings(4),
+              (std::vector<Ended>{{1, "failed"}, {2, "failed"}, {3, "failed"}, {4, "failed"}}));
+
+    const auto rows = downloads.rows(first_account());
+    EXPECT_EQ(find_row(rows, 1).message, "writing file: the file is not inside the downloads folder");
+    EXPECT_TRUE(folder_entries(elsewhere.path()).empty());
+    EXPECT_EQ(find_row(rows, 2).message, "the server answered with error 404");
+    EXPECT_EQ(find_row(rows, 3).message, "could not connect: Transferred a partial file");
+    EXPECT_TRUE(find_row(rows, 4).message.starts_with("could not connect: ")) << find_row(rows, 4).message;
+    // Only the download that received something has a temporary file, holding what came.
+    const auto folder = downloads.folder(first_account());
+    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"Broken.part"});
+    EXPECT_EQ(read_file(folder / "Broken.part"), body.substr(0, body.size() / 2));
+}
+
+TEST(DownloadWorkerTest, CancelTakesEffectAfterTheNextChunkAndClearsTheTemporaryFile) {
+    FileServer server;
+    server.serve("/held.mkv", sample_body(100'000), FileServer::Mode::Held);
+    server.serve("/next.mkv", sample_body(50'000));
+    Downloads downloads;
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Held"), std::nullopt, server.url("/held.mkv")));
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Next", "tt2"), std::nullopt, server.url("/next.mkv")));
+    ASSERT_TRUE(server.wait_first_piece("/held.mkv"));
+
+    // Both are cancelled while the first is under way; the card shows where they stand.
+    auto card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->waiting);
+    EXPECT_TRUE(card->status.starts_with("Next: waiting\nHeld: ")) << card->status;
+    ASSERT_EQ(card->actions.size(), 1u);
+    EXPECT_EQ(card->actions[0], (CardAction{"cancel:1", "Cancel Held", false}));
+    EXPECT_EQ(downloads.action(signed_in(), "cancel:1"), ServiceResult<std::string>("Cancelling Held."));
+    EXPECT_EQ(downloads.action(signed_in(), "cancel:+2"), ServiceResult<std::string>("Cancelling Next."));
+    EXPECT_EQ(downloads.rows(first_account())[0].status, "queued"); // a cancel changes no row itself
+    server.release("/held.mkv");
+
+    // The queued one is still asked for and stops after its first chunk.
+    EXPECT_EQ(downloads.wait_for_endings(2), (std::vector<Ended>{{1, "failed"}, {2, "failed"}}));
+    EXPECT_EQ(server.requested(), (std::vector<std::string>{"/held.mkv", "/next.mkv"}));
+    for (const auto& row : downloads.rows(first_account())) EXPECT_EQ(row.message, "cancelled") << row.title;
+    EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
+}
+
+TEST(DownloadWorkerTest, StalledTransferFailsAndTheQueueGoesOn) {
+    FileServer server;
+    const std::string body = sample_body(100'000);
+    server.serve("/stalled.mkv", body, FileServer::Mode::Stalled);
+    server.serve("/after.mkv", "after");
+    Downloads downloads(300ms);
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Stalled"), std::nullopt, server.url("/stalled.mkv")));
+    ASSERT_TRUE(downloads.start(signed_in(), movie("After", "tt2"), std::nullopt, server.url("/after.mkv")));
+    EXPECT_EQ(downloads.wait_for_endings(2), (std::vector<Ended>{{1, "failed"}, {2, "done"}}));
+    const auto rows = downloads.rows(first_account());
+    EXPECT_EQ(find_row(rows, 1).message, "the server took too long to respond");
+    const auto folder = downloads.folder(first_account());
+    EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"Stalled.part", "After.mkv"}));
+    EXPECT_EQ(read_file(folder / "Stalled.part"), body.substr(0, 16 * 1024));
+}
+
+TEST(DownloadWorkerTest, DownloadsNeverShareAFileAndDeletingOneKeepsTheOthers) {
+    FileServer server;
+    server.serve("/one.mkv", "first copy");
+    server.serve("/two.mkv", "second copy");
+    server.serve("/q.mkv", "question");
+    server.serve("/c.mkv", "colon");
+    Downloads downloads;
+    const MediaRef heat = movie("Heat");
+    ASSERT_TRUE(downloads.start(signed_in(), heat, std::nullopt, server.url("/one.mkv")));
+    ASSERT_TRUE(downloads.start(signed_in(), heat, std::nullopt, server.url("/two.mkv")));
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Who?", "tt2"), std::nullopt, server.url("/q.mkv")));
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Who:", "tt3"), std::nullopt, server.url("/c.mkv")));
+    downloads.wait_for_endings(4);
+
+    const auto folder = downloads.folder(first_account());
+    EXPECT_EQ(read_file(folder / "Heat.mkv"), "first copy");
+    EXPECT_EQ(read_file(folder / "Heat (2).mkv"), "second copy");
+    EXPECT_EQ(read_file(folder / "Who_.mkv"), "question");
+    EXPECT_EQ(read_file(folder / "Who_ (2).mkv"), "colon");
+
+    auto offered = downloads.sources(signed_in(), heat);
+    ASSERT_TRUE(offered.is_ready());
+    ASSERT_EQ(offered.value().size(), 2u);
+    EXPECT_EQ(offered.value()[0].key, "download#2"); // newest first
+
+    EXPECT_EQ(downloads.action(signed_in(), "delete:1"), ServiceResult<std::string>("Removed Heat."));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Heat.mkv"));
+    EXPECT_EQ(read_file(folder / "Heat (2).mkv"), "second copy");
+    offered = downloads.sources(signed_in(), heat);
+    ASSERT_TRUE(offered.is_ready());
+    ASSERT_EQ(offered.value().size(), 1u);
+    EXPECT_EQ(offered.value()[0].url, path_text(folder / "Heat (2).mkv"));
+}
+
+TEST(DownloadWorkerTest, DeletingARunningDownloadStopsItAndLeavesNoFile) {
+    FileServer server;
+    server.serve("/held.mkv", sample_body(100'000), FileServer::Mode::Held);
+    Downloads downloads;
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Held"), std::nullopt, server.url("/held.mkv")));
+    ASSERT_TRUE(server.wait_first_piece("/held.mkv"));
+    EXPECT_EQ(downloads.action(signed_in(), "delete:1"), ServiceResult<std::string>("Removed Held."));
+    server.release("/held.mkv");
+    EXPECT_EQ(downloads.wait_for_endings(1), (std::vector<Ended>{{1, "failed"}}));
+    EXPECT_TRUE(downloads.rows(first_account()).empty());
+    EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
+}
+
+TEST(DownloadWorkerTest, RowsOfAnInterruptedRunAreMarkedFailedAndKeepTheirPartialFile) {
+    FileServer server;
+    server.serve("/new.mkv", "new");
+    server.serve("/old.mkv", "old");
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    // What a run that stopped mid-download leaves: a row still downloading with its partial
+    // file, and a row that never started.
+    const auto partial = folder / "Cut.part";
+    write_file(partial, "partial bytes");
+    downloads.add_row(first_account(), stored_row("Cut", "downloading", path_text(folder / "Cut.mkv")));
+    auto waiting = stored_row("Old", "queued", path_text(folder / "Old.mkv"), "imdb:tt2");
+    waiting.url = server.url("/old.mkv");
+    downloads.add_row(first_account(), waiting);
+
+    auto card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->status, "Old: waiting\nCut: failed (interrupted: Nortavine closed before it finished)");
+    EXPECT_EQ(card->actions, (std::vector<CardAction>{{"delete:1", "Clear Cut", false}}));
+    EXPECT_EQ(read_file(partial), "partial bytes");
+
+    // The next start in the account serves what waited first; the failed row stays failed.
+    ASSERT_TRUE(downloads.start(signed_in(), movie("New", "tt3"), std::nullopt, server.url("/new.mkv")));
+    EXPECT_EQ(downloads.wait_for_endings(2), (std::vector<Ended>{{2, "done"}, {3, "done"}}));
+    const auto rows = downloads.rows(first_account());
+    EXPECT_EQ(find_row(rows, 1).status, "failed");
+    EXPECT_EQ(read_file(partial), "partial bytes");
+}
+
+TEST(DownloadWorkerTest, AccountsShareTheOneWorkerButNotTheirDownloadIds) {
+    FileServer server;
+    server.serve("/held.mkv", sample_body(100'000), FileServer::Mode::Held);
+    server.serve("/other.mkv", "other account");
+    Downloads downloads;
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Mine"), std::nullopt, server.url("/held.mkv")));
+    ASSERT_TRUE(server.wait_first_piece("/held.mkv"));
+    // The other account's first download has the same id, 1; cancelling this account's 1
+    // must not touch it, and it is fetched once the worker is free.
+    ASSERT_TRUE(downloads.start(signed_in_other(), movie("Theirs"), std::nullopt, server.url("/other.mkv")));
+    ASSERT_TRUE(downloads.action(signed_in(), "cancel:1"));
+    server.release("/held.mkv");
+    EXPECT_EQ(downloads.wait_for_endings(2), (std::vector<Ended>{{1, "failed"}, {1, "done"}}));
+    EXPECT_EQ(read_file(downloads.folder(second_account()) / "Theirs.mkv"), "other account");
+    EXPECT_EQ(downloads.rows(second_account())[0].status, "done");
+    EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
+}
+
+TEST(DownloadsModuleTest, RegistersItsThreeServicesInTheHost) {
+    FileServer server;
+    server.serve("/film.mp4", "film");
+    TempDir data;
+    std::promise<void> ended;
+    DownloadsOptions options;
+    options.on_download_ended = [&ended](std::int64_t, std::string_view) { ended.set_value(); };
+    LinkedModules modules;
+    modules.emplace_back("downloads", new_downloads_module(std::move(options)));
+    auto host = ModuleHost::start(composition(), std::move(modules), data.path(), RuntimeOptions{2, 4});
+    ASSERT_TRUE(host) << host.error();
+    auto status = (*host)->module_start_status("downloads");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->started) << status->reason;
+    // Registering opened no database.
+    EXPECT_TRUE(folder_entries(data.path()).empty());
+
+    auto registry = (*host)->capabilities();
+    auto start = require_service<DownloadsService>(*registry, capability_downloads());
+    auto provider = require_service<SourceProviderService>(*registry, *parse_capability_key("SourceProviderDownloads@1"));
+    auto card = require_service<ConnectionService>(*registry, *parse_capability_key("ConnectionDownloads@1"));
+    ASSERT_TRUE(start && provider && card);
+
+    const RuntimeHandle runtime = (*host)->runtime();
+    auto answer = run(runtime, (*start)->start_download(signed_in(), movie("Film"), std::nullopt,
+                                                                  server.url("/film.mp4")));
+    ASSERT_TRUE(answer) << answer.error().message;
+    auto finished = ended.get_future();
+    ASSERT_EQ(finished.wait_for(15s), std::future_status::ready);
+    auto offered = run(runtime, (*provider)->sources(signed_in(), movie("Film"), std::nullopt));
+    ASSERT_TRUE(offered.is_ready());
+    EXPECT_EQ(read_file(offered.value().at(0).url), "film");
+    auto shown = run(runtime, (*card)->card(signed_in()));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, "Film: ready offline");
+    auto submitted = run(runtime, (*card)->submit(signed_in(), {}));
+    EXPECT_EQ(submitted, ServiceResult<std::string>(""));
+}
+
+} // namespace
+} // namespace nortavine::downloads
