@@ -56,7 +56,8 @@ private:
 };
 
 template <class I, class S>
-std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name, std::shared_ptr<S> service) {
+std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name,
+                                               std::shared_ptr<S> service) {
     auto key = make_capability_key(name, 1);
     if (!key) return std::unexpected(fmt_id_error(key.error()));
     return context.provide(typed_capability<I>(std::move(*key)), std::move(service));

@@ -174,7 +174,8 @@ TEST(DownloadsActionTest, DeleteRemovesOnlyFilesOfItsOwnInsideTheFolder) {
     write_file(folder / "Shared.mkv", "shared");
     write_file(elsewhere.path() / "Moved.mkv", "moved");
     const auto done = downloads.add_row(first_account(), stored_row("Done", "done", path_text(folder / "Done.mkv")));
-    const auto failed = downloads.add_row(first_account(), stored_row("Failed", "failed", path_text(folder / "Failed.mkv")));
+    const auto failed =
+        downloads.add_row(first_account(), stored_row("Failed", "failed", path_text(folder / "Failed.mkv")));
     const auto moved =
         downloads.add_row(first_account(), stored_row("Moved", "done", path_text(elsewhere.path() / "Moved.mkv")));
     const auto escaping = downloads.add_row(
@@ -216,7 +217,8 @@ TEST(OfflineSourcesTest, OnlyFinishedFilesOfThatTitleOrEpisode) {
     write_file(folder / "Queued.mkv", "not yet");
     const auto film = downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Heat.mkv")));
     const auto episode = downloads.add_row(
-        first_account(), stored_row("Show S01E02", "done", path_text(folder / "Show S01E02.mkv"), "imdb:tt0903747", "1:2"));
+        first_account(),
+        stored_row("Show S01E02", "done", path_text(folder / "Show S01E02.mkv"), "imdb:tt0903747", "1:2"));
     downloads.add_row(first_account(), stored_row("Heat", "queued", path_text(folder / "Queued.mkv")));
     downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Removed by hand.mkv")));
     downloads.add_row(first_account(), stored_row("Heat", "failed", path_text(folder / "Heat.mkv")));

@@ -247,7 +247,8 @@ ServiceResult<std::string> Downloads::action(IdentityState identity, std::string
 
 ServiceOutcome<std::vector<SourceEntry>> Downloads::sources(IdentityState identity, MediaRef title,
                                                             std::optional<EpisodeRef> episode) {
-    return run(runtime_->handle(), downloads::offline_sources(state, std::move(identity), std::move(title), std::move(episode)));
+    return run(runtime_->handle(),
+               downloads::offline_sources(state, std::move(identity), std::move(title), std::move(episode)));
 }
 
 std::vector<Ended> Downloads::wait_for_endings(std::size_t count, std::chrono::milliseconds limit) {

@@ -93,7 +93,8 @@ TEST(DownloadWorkerTest, QueuedDownloadsAreFetchedOneAfterAnotherIntoTheirFiles)
 
     const auto rows = downloads.rows(first_account());
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2], (DownloadRow{1, "imdb:tt0113277", "", "Heat", film_url, path_text(folder / "Heat.mkv"), "done", ""}));
+    EXPECT_EQ(rows[2],
+              (DownloadRow{1, "imdb:tt0113277", "", "Heat", film_url, path_text(folder / "Heat.mkv"), "done", ""}));
     EXPECT_EQ(rows[1].media_id, "imdb:tt0903747");
     EXPECT_EQ(rows[1].episode, "1:2");
     EXPECT_EQ(rows[1].title, "Breaking: Bad S01E02");
@@ -209,12 +210,19 @@ TEST(DownloadWorkerTest, DownloadsNeverShareAFileAndDeletingOneKeepsTheOthers) {
 TEST(DownloadWorkerTest, DeletingARunningDownloadStopsItAndLeavesNoFile) {
     FileServer server;
     server.serve("/held.mkv", sample_body(100'000), FileServer::Mode::Held);
-    Downloads downloads;
+    server.serve("/stalled.mkv", sample_body(100'000), FileServer::Mode::Stalled);
+    Downloads downloads(std::chrono::milliseconds(300));
+    // Stopped by the cancel that comes with the delete, after its next chunk.
     ASSERT_TRUE(downloads.start(signed_in(), movie("Held"), std::nullopt, server.url("/held.mkv")));
     ASSERT_TRUE(server.wait_first_piece("/held.mkv"));
     EXPECT_EQ(downloads.action(signed_in(), "delete:1"), ServiceResult<std::string>("Removed Held."));
     server.release("/held.mkv");
     EXPECT_EQ(downloads.wait_for_endings(1), (std::vector<Ended>{{1, "failed"}}));
+    // Failing on its own after the delete: its temporary file goes as well.
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Stalled"), std::nullopt, server.url("/stalled.mkv")));
+    ASSERT_TRUE(server.wait_first_piece("/stalled.mkv"));
+    EXPECT_EQ(downloads.action(signed_in(), "delete:2"), ServiceResult<std::string>("Removed Stalled."));
+    EXPECT_EQ(downloads.wait_for_endings(2), (std::vector<Ended>{{1, "failed"}, {2, "failed"}}));
     EXPECT_TRUE(downloads.rows(first_account()).empty());
     EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
 }
@@ -285,7 +293,8 @@ TEST(DownloadsModuleTest, RegistersItsThreeServicesInTheHost) {
 
     auto registry = (*host)->capabilities();
     auto start = require_service<DownloadsService>(*registry, capability_downloads());
-    auto provider = require_service<SourceProviderService>(*registry, *parse_capability_key("SourceProviderDownloads@1"));
+    auto provider =
+        require_service<SourceProviderService>(*registry, *parse_capability_key("SourceProviderDownloads@1"));
     auto card = require_service<ConnectionService>(*registry, *parse_capability_key("ConnectionDownloads@1"));
     ASSERT_TRUE(start && provider && card);
 

@@ -101,15 +101,18 @@ Task<void> serve_account(std::shared_ptr<DownloadsState> state, AccountId accoun
 
         const bool done = !failure.has_value();
         const std::string_view status = done ? kDone : kFailed;
-        DatabaseWork finish = [&row, &failure, done, status](Database& db) -> std::expected<void, StorageError> {
+        DatabaseWork finish = [&row, &failure, &folder, done,
+                               status](Database& db) -> std::expected<void, StorageError> {
             auto present = set_download_status(db, row.id, status, failure.value_or(std::string()));
             if (!present) return std::unexpected(present.error());
-            if (*present || !done) return {};
-            // The row was deleted while its file was fetched: the file belongs to nobody.
+            if (*present) return {};
+            // The row was deleted while it was fetched: what was written belongs to nobody.
             auto used = path_in_use(db, row.path);
             if (!used) return std::unexpected(used.error());
+            const std::filesystem::path path(row.path);
             std::error_code ignored;
-            if (!*used) std::filesystem::remove(std::filesystem::path(row.path), ignored);
+            if (!*used && lies_inside(folder, path))
+                std::filesystem::remove(done ? path : temporary_path(path), ignored);
             return {};
         };
         auto finished = co_await state->with_database(account, std::move(finish));
@@ -128,7 +131,8 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
                                                 MediaRef title, std::optional<EpisodeRef> episode, std::string url) {
     const auto account = identity.account_id();
     if (!account) co_return std::unexpected(make_request_error("Sign in to download."));
-    if (title.kind == MediaKind::Other) co_return std::unexpected(make_request_error("Live channels can't be downloaded."));
+    if (title.kind == MediaKind::Other)
+        co_return std::unexpected(make_request_error("Live channels can't be downloaded."));
     if (!is_web_address(url)) co_return std::unexpected(make_request_error("Only web links can be downloaded."));
 
     NewDownload download;
