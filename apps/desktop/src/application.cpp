@@ -10,6 +10,11 @@
 #include "nortavine/modules/catalogs.hpp"
 #include "nortavine/modules/collections.hpp"
 #include "nortavine/modules/discover.hpp"
+#include "nortavine/modules/downloads.hpp"
+#include "nortavine/modules/for_you.hpp"
+#include "nortavine/modules/library.hpp"
+#include "nortavine/modules/live_tv.hpp"
+#include "nortavine/modules/media_details.hpp"
 #include "nortavine/modules/media_player.hpp"
 #include "nortavine/modules/profiles.hpp"
 #include "nortavine/modules/search.hpp"
@@ -17,6 +22,7 @@
 #include "nortavine/modules/skip_intro.hpp"
 #include "nortavine/modules/sources.hpp"
 #include "nortavine/modules/tmdb.hpp"
+#include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/system/credential_store.hpp"
@@ -87,6 +93,11 @@ LinkedModules build_module_list() {
     modules.emplace_back("catalogs", new_catalogs_module());
     modules.emplace_back("collections", new_collections_module());
     modules.emplace_back("discover", new_discover_module());
+    modules.emplace_back("downloads", new_downloads_module());
+    modules.emplace_back("for-you", new_for_you_module());
+    modules.emplace_back("library", new_library_module());
+    modules.emplace_back("live-tv", new_live_tv_module(credentials));
+    modules.emplace_back("media-details", new_media_details_module());
     modules.emplace_back("media-player", new_media_player_module());
     modules.emplace_back("profiles", new_profiles_module());
     modules.emplace_back("search", new_search_module());
@@ -94,6 +105,7 @@ LinkedModules build_module_list() {
     modules.emplace_back("skip-intro", new_skip_intro_module());
     modules.emplace_back("sources", new_sources_module());
     modules.emplace_back("tmdb", new_tmdb_module(credentials));
+    modules.emplace_back("watch-progress", new_watch_progress_module());
     return modules;
 }
 
