@@ -114,6 +114,10 @@ Task<Gathered> gather_streams(State state, IdentityState identity, MediaRef titl
         for (auto& entry : entries) out.entries.push_back(std::move(entry));
     out.provider_entries = out.entries.size();
     out.installed = addons.size();
+    std::size_t offered = 0;
+    for (const auto& answer : answers) offered += answer.items.size();
+    out.entries.reserve(out.entries.size() + offered);
+    out.addon_texts.reserve(offered);
     for (std::size_t i = 0; i < addons.size(); ++i) {
         auto& answer = answers[i];
         if (answer.kind == AddonAnswer<Stream>::Kind::Failed) {

@@ -82,8 +82,8 @@ double score_with(std::string_view name, const StreamFeatures& f, const ChoiceHi
     if (f.cam) score -= 60;
     if (f.size_gb && *f.size_gb > limit_gb) score -= 200;
     if (prefer_english && !f.languages.empty()) {
-        if (f.has_language("en")) score += 8;
-        else if (f.has_language("multi")) score += 8;
+        if (f.languages.has_english()) score += 8;
+        else if (f.languages.has_multi()) score += 8;
         else score -= 15;
     }
     if (history.last_source) {
@@ -143,8 +143,8 @@ StreamRank rank_stream(const StreamText& text, std::size_t index, const ChoiceHi
     if (tier == DubTier::EnglishDub || tier == DubTier::MultiAudio) {
         rank.tier = static_cast<std::uint8_t>(tier);
     } else {
-        rank.language_ok = !(options.prefer_english && !features.languages.empty() && !features.has_language("en") &&
-                             !features.has_language("multi"));
+        rank.language_ok = !(options.prefer_english && !features.languages.empty() &&
+                             !features.languages.has_english() && !features.languages.has_multi());
     }
     rank.score_key =
         total_order_key(score_with(text.name(), features, history, affinity, limit_gb, options.prefer_english));

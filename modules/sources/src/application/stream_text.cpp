@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -41,6 +42,7 @@ enum Word : std::uint8_t {
     Res2160, Res1080, Res720, Res480,
     LangMulti, LangEn, LangFr, LangEs, LangDe, LangIt, LangPt, LangJa, LangKo, LangHi,
     Cam, Hdr, DolbyVision, CodecAv1, CodecHevc, CodecAvc, AudioDdp, AudioAac, SourceBluray, SourceHdtv,
+    SizeUnit,        // "gb", "gib", "mb", "mib", "tb": a size when a number stands before it
     DubEnglish,      // "eng", "english": followed by a dub word, an explicit English dub
     DubWord,         // "dubbed", "dubs", "dub"
     Dual, Audio,     // "dual" followed by "audio"
@@ -86,6 +88,7 @@ const std::initializer_list<WordList> kWordLists{
     {AudioAac, {"aac", "ac3", "dd5"}},
     {SourceBluray, {"blu", "bd25", "bd50", "bdrip", "brrip", "bluray"}},
     {SourceHdtv, {"hdtv", "pdtv"}},
+    {SizeUnit, {"gb", "gib", "mb", "mib", "tb"}},
     {DubEnglish, {"eng", "english"}},
     {DubWord, {"dubbed", "dubs", "dub"}},
     {Dual, {"dual"}},
@@ -246,14 +249,18 @@ public:
     MarkStarts() {
         for (std::string_view start : {"atm", "cac", "dts", "dol", "e-a", "h.2", "mul", "not", "rem", "tru", "unc", "web"})
             set(start);
-        for (std::string_view code : kDebridCodes) set(std::string("[") + std::string(code));
+        for (std::string_view code : kDebridCodes) {
+            const std::array<char, 3> start{'[', code[0], code[1]};
+            set(std::string_view(start.data(), start.size()));
+        }
     }
     // Whether a mark may begin at `at`: its first two bytes as they stand, then its first three
     // bytes with ASCII letters as their lower case, begin one (every mark is at least three
     // bytes long). The text must be followed by a NUL byte, which no mark holds: the third byte
     // is read only when the second is not that NUL.
     bool may_start(const unsigned char* bytes, std::size_t at) const {
-        const unsigned pair = (unsigned{bytes[at]} << 8) | bytes[at + 1];
+        std::uint16_t pair = 0; // the two bytes in the machine's own order, as the table holds them
+        std::memcpy(&pair, bytes + at, sizeof pair);
         if (((pairs_[pair >> 6] >> (pair & 63)) & 1) == 0) return false;
         return key_bits(bytes[at], bytes[at + 1], bytes[at + 2]);
     }
@@ -274,7 +281,9 @@ private:
         // Every letter case of the first two bytes.
         for (unsigned a : cases(static_cast<unsigned char>(start[0])))
             for (unsigned b : cases(static_cast<unsigned char>(start[1]))) {
-                const unsigned pair = (a << 8) | b;
+                const std::array<unsigned char, 2> bytes{static_cast<unsigned char>(a), static_cast<unsigned char>(b)};
+                std::uint16_t pair = 0;
+                std::memcpy(&pair, bytes.data(), sizeof pair);
                 pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
             }
     }
@@ -449,6 +458,55 @@ std::optional<std::uint32_t> seeders_after(std::string_view text, std::size_t at
 }
 
 // ---------------------------------------------------------------------------------------
+// White-space words around a token
+
+// The white-space test of the character at `at`; `next` is set past it.
+bool space_at(std::string_view text, std::size_t at, std::size_t& next) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+        next = at + 1;
+        return is_ascii_space(byte);
+    }
+    next = at;
+    return classify(next_scalar(text, next)).space;
+}
+
+// Where the character that ends at `end` (above 0) begins, and whether it is white space.
+// White space is always well formed, so a sequence that does not decode to end exactly at
+// `end` is no white space, as it is not when read forwards.
+bool space_before(std::string_view text, std::size_t end, std::size_t& start) {
+    start = end - 1;
+    if (static_cast<unsigned char>(text[start]) < 0x80) return is_ascii_space(static_cast<unsigned char>(text[start]));
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t next = 0;
+    const bool space = space_at(text, start, next);
+    if (next != end) {
+        start = end - 1;
+        return false;
+    }
+    return space;
+}
+
+// The size a unit token at [begin, end) gives: when the token is a white-space word of its own
+// and the white-space word before it reads as a number.
+std::optional<double> size_at_unit(std::string_view text, std::size_t begin, std::size_t end) {
+    std::size_t ignored = 0;
+    if (end < text.size() && !space_at(text, end, ignored)) return std::nullopt;
+    if (begin == 0) return std::nullopt; // no word before it
+    std::size_t at = begin;
+    std::size_t start = 0;
+    if (!space_before(text, at, start)) return std::nullopt;
+    // Back over the white space, then over the word before it.
+    while (at > 0 && space_before(text, at, start)) at = start;
+    if (at == 0) return std::nullopt;
+    const std::size_t word_end = at;
+    while (at > 0 && !space_before(text, at, start)) at = start;
+    const double factor = unit_factor(text.substr(begin, end - begin));
+    if (auto number = parse_number(text.substr(at, word_end - at))) return *number * factor;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------
 // Release group
 
 constexpr std::string_view kBritishFlag = "\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7";  // U+1F1EC U+1F1E7
@@ -456,7 +514,7 @@ constexpr std::string_view kAmericanFlag = "\xF0\x9F\x87\xBA\xF0\x9F\x87\xB8"; /
 
 // Where the file name of a title ends: before the first middle dot U+00B7, gear U+2699,
 // floppy disk U+1F4BE or person U+1F464.
-std::size_t file_name_end(std::string_view title) {
+std::size_t file_name_end_of(std::string_view title) {
     for (std::size_t at = 0; at < title.size(); ++at) {
         const auto byte = static_cast<unsigned char>(title[at]);
         if (byte < 0xC2) continue;
@@ -468,7 +526,8 @@ std::size_t file_name_end(std::string_view title) {
     return title.size();
 }
 
-std::optional<std::string> find_release_group(std::string_view title, std::size_t name_end) {
+// The release group of a title whose file name ends at `name_end`, as a view into the title.
+std::optional<std::string_view> find_release_group(std::string_view title, std::size_t name_end) {
     std::string_view name = trim_white_space_quick(title.substr(0, name_end));
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
         const std::string_view extension = name.substr(dot + 1);
@@ -478,7 +537,7 @@ std::optional<std::string> find_release_group(std::string_view title, std::size_
     if (dash == std::string_view::npos) return std::nullopt;
     const std::string_view group = name.substr(dash + 1);
     if (group.size() < 2 || group.size() > 12 || !all_alphanumeric(group)) return std::nullopt;
-    return std::string(group);
+    return group;
 }
 
 } // namespace
@@ -500,7 +559,8 @@ void StreamText::assign(std::string_view name, std::string_view title) {
     english_flag_ = false;
     size_gb_.reset();
     seeders_.reset();
-    file_name_end_ = kUnknown;
+    group_at_ = 0;
+    group_length_ = 0;
     // ASCII letters are lowered as they are read; a text in which something beyond A-Z changes
     // is lowered whole by ICU first and read again.
     if (!scan(text_, true)) {
@@ -532,8 +592,8 @@ constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
 
 } // namespace
 
-// One pass: tokens and their sequences, white-space words and the first size, marks, flags
-// and where the seeders stand. Runs of ASCII token bytes, the bulk of any text, go through a
+// One pass: tokens and their sequences, the first size (at a unit token), marks, flags and
+// where the seeders stand. Runs of ASCII token bytes, the bulk of any text, go through a
 // tight inner loop that relies on the NUL after the characters of a std::string. Gives false,
 // having kept nothing, when `check_lowering` is set and a character beyond ASCII changes when
 // lowered.
@@ -558,19 +618,18 @@ bool StreamText::scan(const std::string& whole, bool check_lowering) {
     bool has_previous = false;
     std::size_t codes_in_a_row = 0;
 
-    std::size_t word_begin = 0;
-    bool in_word = false;
-    std::size_t previous_word_begin = std::string_view::npos;
-    std::size_t previous_word_end = 0;
 
     std::size_t seeders_at = std::string_view::npos;
     std::size_t file_name_end = std::string_view::npos;
-    char32_t previous = 0;
+    char32_t previous_letter = 0; // the last regional indicator, and where it ended
+    std::size_t letter_end = std::string_view::npos;
 
     const auto end_token = [&](std::size_t end) __attribute__((always_inline)) {
         std::uint64_t here = 0;
         if (ascii_token) here = table.lookup(text.substr(token_begin, end - token_begin));
         words |= here;
+        // The first number followed by a size unit, each a white-space word, gives the size.
+        if ((here & bit(SizeUnit)) && !size) size = size_at_unit(text, token_begin, end);
         if (has_previous && (previous_words | here) != 0) {
             if ((previous_words & bit(DubEnglish)) && (here & bit(DubWord))) sequences |= sequence(EnglishDubbed);
             if ((previous_words & bit(Dual)) && (here & bit(Audio))) sequences |= sequence(DualAudio);
@@ -584,20 +643,6 @@ bool StreamText::scan(const std::string& whole, bool check_lowering) {
         has_previous = true;
         in_token = false;
     };
-    const auto end_word = [&](std::size_t end) __attribute__((always_inline)) {
-        // A size unit after a number gives the size (the first such pair only).
-        const std::size_t word_length = end - word_begin;
-        if (!size && (word_length == 2 || word_length == 3) && previous_word_begin != std::string_view::npos) {
-            if (const double factor = unit_factor(text.substr(word_begin, word_length)); factor != 0) {
-                if (auto number = parse_number(text.substr(previous_word_begin, previous_word_end - previous_word_begin)))
-                    size = *number * factor;
-            }
-        }
-        previous_word_begin = word_begin;
-        previous_word_end = end;
-        in_word = false;
-    };
-
     std::size_t at = 0;
     while (at < length) {
         unsigned byte = bytes[at];
@@ -608,10 +653,6 @@ bool StreamText::scan(const std::string& whole, bool check_lowering) {
                 in_token = true;
                 ascii_token = true;
             }
-            if (!in_word) {
-                word_begin = at;
-                in_word = true;
-            }
             // The NUL after the text ends the run at the latest.
             // Every byte is looked up in the table of pairs a mark may begin with (no branch on
             // the byte itself: a test per letter would be guessed wrong half of the time).
@@ -619,21 +660,11 @@ bool StreamText::scan(const std::string& whole, bool check_lowering) {
                 if (starts.may_start(bytes, at)) marks |= marks_at(text.substr(at));
                 cls = kByteClasses[bytes[++at]];
             } while (cls & TokenByte);
-            previous = bytes[at - 1];
             continue;
         }
         if (!(cls & LeadByte)) {
             if (in_token) end_token(at);
-            if (cls & SpaceByte) {
-                if (in_word) end_word(at);
-            } else {
-                if (!in_word) {
-                    word_begin = at;
-                    in_word = true;
-                }
-                if ((cls & MarkByte) && starts.may_start(bytes, at)) marks |= marks_at(text.substr(at));
-            }
-            previous = byte;
+            if ((cls & MarkByte) && starts.may_start(bytes, at)) marks |= marks_at(text.substr(at));
             ++at;
             continue;
         }
@@ -651,30 +682,27 @@ bool StreamText::scan(const std::string& whole, bool check_lowering) {
         } else if (in_token) {
             end_token(at);
         }
-        if (found.space) {
-            if (in_word) end_word(at);
-        } else if (!in_word) {
-            word_begin = at;
-            in_word = true;
-        }
         if (c == 0x23F3) {
             marks |= mark(Hourglass);
         } else if (c == 0x26A1) {
             marks |= mark(Lightning);
         } else if (c >= 0x1F1E6 && c <= 0x1F1FF) {
             letters |= std::uint32_t{1} << (c - 0x1F1E6);
-            if ((previous == 0x1F1EC && c == 0x1F1E7) || (previous == 0x1F1FA && c == 0x1F1F8)) english_flag = true;
+            // A flag is two regional indicators in a row.
+            if (letter_end == at &&
+                ((previous_letter == 0x1F1EC && c == 0x1F1E7) || (previous_letter == 0x1F1FA && c == 0x1F1F8)))
+                english_flag = true;
+            previous_letter = c;
+            letter_end = next;
         } else if ((c == 0x1F464 || c == 0x1F465) && seeders_at == std::string_view::npos) {
             seeders_at = next;
         }
         if (check_lowering && file_name_end == std::string_view::npos && at >= title_at_ &&
             (c == 0xB7 || c == 0x2699 || c == 0x1F4BE || c == 0x1F464))
             file_name_end = at - title_at_;
-        previous = c;
         at = next;
     }
     if (in_token) end_token(length);
-    if (in_word) end_word(length);
     if (has_previous && (previous_words & bit(Multi))) sequences |= sequence(MultiNotSubtitled);
     words_ = words;
     marks_ = marks;
@@ -683,15 +711,49 @@ bool StreamText::scan(const std::string& whole, bool check_lowering) {
     english_flag_ = english_flag;
     size_gb_ = size;
     if (seeders_at != std::string_view::npos) seeders_ = seeders_after(text, seeders_at);
-    // Positions in a text lowered by ICU are not the title's: its file name end is found later.
-    if (check_lowering) file_name_end_ = file_name_end == std::string_view::npos ? text.size() - title_at_ : file_name_end;
+    // The release group, from the title in its own letter case. Positions in a text lowered by
+    // ICU are not the title's: there the file name's end is looked for in the title itself.
+    const std::string_view title = std::string_view(text_).substr(title_at_);
+    const std::size_t name_end = !check_lowering                            ? file_name_end_of(title)
+                                 : file_name_end == std::string_view::npos ? title.size()
+                                                                           : file_name_end;
+    if (const auto group = find_release_group(title, name_end)) {
+        group_at_ = static_cast<std::size_t>(group->data() - text_.data());
+        group_length_ = group->size();
+    }
     return true;
 }
 
 // ---------------------------------------------------------------------------------------
 // Features
 
-bool LanguageList::has(std::string_view code) const { return std::find(begin(), end(), code) != end(); }
+namespace {
+constexpr std::array<std::string_view, 11> kLanguageCodes{"multi", "en", "fr", "es", "de", "it",
+                                                          "pt",    "ja", "ko", "hi", "other"};
+
+std::size_t language_index(std::string_view code) {
+    return static_cast<std::size_t>(std::find(kLanguageCodes.begin(), kLanguageCodes.end(), code) -
+                                    kLanguageCodes.begin());
+}
+} // namespace
+
+void LanguageList::add(std::string_view code) {
+    const std::size_t index = language_index(code);
+    if (index >= kLanguageCodes.size() || count_ >= codes_.size()) return;
+    codes_[count_++] = static_cast<std::uint8_t>(index);
+    present_ = static_cast<std::uint16_t>(present_ | (1u << index));
+}
+
+bool LanguageList::has(std::string_view code) const {
+    const std::size_t index = language_index(code);
+    return index < kLanguageCodes.size() && (present_ >> index) & 1u;
+}
+
+std::vector<std::string_view> LanguageList::list() const {
+    std::vector<std::string_view> out;
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(kLanguageCodes[codes_[i]]);
+    return out;
+}
 
 StreamFeatures parse_stream_features(const StreamText& text) {
     StreamFeatures out;
@@ -712,7 +774,7 @@ StreamFeatures parse_stream_features(const StreamText& text) {
     for (const auto& [word, code] : kLanguages)
         if (text.has_word(bit(word))) out.languages.add(code);
     if (text.english_flag()) {
-        if (!out.languages.has("en")) out.languages.add("en");
+        if (!out.languages.has_english()) out.languages.add("en");
     } else if (out.languages.empty() && text.regional_letters() != 0) {
         out.languages.add("other");
     }
@@ -738,8 +800,7 @@ StreamFeatures parse_stream_features(const StreamText& text) {
     else if (text.has_mark(mark(WebRipText))) out.source = "webrip";
     else if (text.has_word(bit(SourceHdtv))) out.source = "hdtv";
 
-    const std::string_view title = text.title();
-    out.release_group = find_release_group(title, text.file_name_end().value_or(file_name_end(title)));
+    if (const auto group = text.release_group()) out.release_group = std::string(*group);
     return out;
 }
 

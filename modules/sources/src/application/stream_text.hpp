@@ -42,11 +42,10 @@ public:
     // A British or American flag somewhere in the text.
     bool english_flag() const { return english_flag_; }
     const std::optional<double>& size_gb() const { return size_gb_; }
-    // Where the title's first line, the release file name, ends: before the first middle dot,
-    // gear, floppy disk or person (none when the scan could not tell).
-    std::optional<std::size_t> file_name_end() const {
-        if (file_name_end_ == kUnknown) return std::nullopt;
-        return file_name_end_;
+    // The release group at the end of the title's file name, if it names one.
+    std::optional<std::string_view> release_group() const {
+        if (group_length_ == 0) return std::nullopt;
+        return std::string_view(text_).substr(group_at_, group_length_);
     }
     const std::optional<std::uint32_t>& seeders() const { return seeders_; }
 
@@ -62,25 +61,29 @@ private:
     bool english_flag_ = false;
     std::optional<double> size_gb_;
     std::optional<std::uint32_t> seeders_;
-    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
-    std::size_t file_name_end_ = kUnknown;
+    std::size_t group_at_ = 0;
+    std::size_t group_length_ = 0;
 };
 
 // The languages found, in order, each at most once: "multi", the table codes, "other".
 class LanguageList {
 public:
-    void add(std::string_view code) { codes_[count_++] = code; }
+    // One of "multi", "en", "fr", "es", "de", "it", "pt", "ja", "ko", "hi", "other".
+    void add(std::string_view code);
     bool has(std::string_view code) const;
+    bool has_english() const { return (present_ & 2u) != 0; }
+    bool has_multi() const { return (present_ & 1u) != 0; }
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }
-    const std::string_view* begin() const { return codes_.data(); }
-    const std::string_view* end() const { return codes_.data() + count_; }
-    std::vector<std::string_view> list() const { return {begin(), end()}; }
-    friend bool operator==(const LanguageList& a, const LanguageList& b) { return a.list() == b.list(); }
+    std::vector<std::string_view> list() const;
+    friend bool operator==(const LanguageList& a, const LanguageList& b) {
+        return a.count_ == b.count_ && a.codes_ == b.codes_;
+    }
 
 private:
-    std::array<std::string_view, 12> codes_{};
-    std::size_t count_ = 0;
+    std::array<std::uint8_t, 11> codes_{}; // indices into the code table, in order found
+    std::uint8_t count_ = 0;
+    std::uint16_t present_ = 0; // one bit per code
 };
 
 struct StreamFeatures {
