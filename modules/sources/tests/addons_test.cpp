@@ -1,5 +1,6 @@
 // SourceAddons@1 and the account database: install, list, remove, migrations, bad stored values.
 #include "adapters/source_store.hpp"
+#include "nortavine/modules/sources.hpp"
 #include "test_support.hpp"
 
 #include "nortavine/storage/storage.hpp"
@@ -26,6 +27,21 @@ std::int64_t user_version(const std::filesystem::path& path) {
     auto statement = db->prepare("PRAGMA user_version");
     (void)statement->step();
     return statement->column_int64(0);
+}
+
+TEST(SourcesModule, ARefusedCapabilityLeavesNothingServed) {
+    TempDir data;
+    const std::vector<CompositionEntry> table{
+        {"sources", "Sources", "0.1.0", {"Sources@1", "SourceAddons@1"}, {"Preferences@1", "AnimeIndex@1"}, {}, {}}};
+    LinkedModules modules;
+    modules.emplace_back("sources", new_sources_module());
+    auto host = ModuleHost::start(table, std::move(modules), data.path(), RuntimeOptions{1, 1});
+    ASSERT_TRUE(host) << host.error();
+    const auto status = (*host)->module_start_status("sources");
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->started);
+    EXPECT_EQ(status->reason, "sources provides Subtitles@1 but does not declare it in module.toml");
+    EXPECT_FALSE(require_service((*(*host)->capabilities()), capability_sources()));
 }
 
 TEST(SourceAddons, FreshAccountListsNothingAndGetsBothMigrations) {
