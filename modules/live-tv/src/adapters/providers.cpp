@@ -1,4 +1,5 @@
 #include "adapters/providers.hpp"
+#include "application/records.hpp"
 
 #include "nortavine/json/strict.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -160,7 +161,7 @@ bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
 
 std::string field(const FormFields& fields, std::string_view key) {
     for (const auto& [id, value] : fields)
-        if (id == key) return std::string(trim_unicode_white_space(value));
+        if (id == key) return std::string(trim_space(value));
     return {};
 }
 
@@ -220,7 +221,7 @@ ProviderList read_provider_list(std::string_view text) {
 }
 
 std::optional<std::string> normalize_address(std::string_view text) {
-    std::string_view trimmed = trim_unicode_white_space(text);
+    std::string_view trimmed = trim_space(text);
     while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
     if (trimmed.empty() || contains_unicode_white_space(trimmed)) return std::nullopt;
     // The scheme is read without regard to case and written in lower case; an address of

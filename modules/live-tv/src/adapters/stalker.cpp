@@ -30,7 +30,7 @@ bool is_web_address(std::string_view text) { return text.size() >= 4 && text.sta
 } // namespace
 
 std::vector<std::string> stalker_portal_candidates(std::string_view portal) {
-    std::string s(trim_unicode_white_space(portal));
+    std::string s(trim_space(portal));
     while (!s.empty() && s.back() == '/') s.pop_back();
     std::string base = s;
     while (base.ends_with("/c")) base.resize(base.size() - 2);
@@ -134,6 +134,7 @@ Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider) {
     }
 
     std::vector<Channel> channels;
+    CountryDetector countries;
     std::unordered_set<std::string> seen;
     Fields fields({"id", "name", "tv_genre_id", "cmd", "logo", "number"});
     for (std::uint32_t page = 1; page <= kMaxPages; ++page) {
@@ -161,7 +162,7 @@ Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider) {
                         if (!seen.insert(*raw_id).second) continue;
                         Channel channel;
                         channel.id = "s" + alphanumeric_only(*raw_id);
-                        channel.name = std::string(trim_unicode_white_space(
+                        channel.name = std::string(trim_space(
                             fields["name"].is_string() ? std::string_view(fields["name"].text) : "Channel"));
                         if (auto genre = json_text(fields["tv_genre_id"]))
                             if (auto found = genres.find(*genre); found != genres.end()) channel.group = found->second;
@@ -169,7 +170,7 @@ Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider) {
                         if (fields["logo"].is_string() && is_web_address(fields["logo"].text))
                             channel.logo = fields["logo"].text;
                         channel.guide_id = channel.id;
-                        channel.country = detect_country(std::nullopt, std::nullopt, channel.group, channel.name);
+                        channel.country = countries.detect(std::nullopt, std::nullopt, channel.group, channel.name);
                         if (auto number = json_text(fields["number"])) channel.number = parse_unsigned32(*number);
                         channels.push_back(std::move(channel));
                         ++added;
@@ -235,13 +236,13 @@ std::vector<Programme> read_stalker_guide(std::string_view payload) {
             auto start = json_integer(fields["start_timestamp"]);
             auto stop = json_integer(fields["stop_timestamp"]);
             if (!start || !stop || !fields["name"].is_string()) continue;
-            std::string_view title = trim_unicode_white_space(fields["name"].text);
+            std::string_view title = trim_space(fields["name"].text);
             if (title.empty()) continue;
             Programme programme;
             programme.channel = channel;
             programme.title = std::string(title);
             if (fields["descr"].is_string()) {
-                std::string_view description = trim_unicode_white_space(fields["descr"].text);
+                std::string_view description = trim_space(fields["descr"].text);
                 if (!description.empty()) programme.description = std::string(description);
             }
             if (fields["category"].is_string() && !fields["category"].text.empty())

@@ -5,6 +5,7 @@
 #include <expat.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -197,12 +198,15 @@ class SafeText {
 public:
     // The safe text of `chunk` (with what was held back from the previous chunk); `last` says no
     // more bytes follow.
-    const std::string& feed(std::string_view chunk, bool last) {
+    std::string_view feed(std::string_view chunk, bool last) {
         out_.clear();
         if (first_) {
             first_ = false;
             latin1_ = is_latin1_name(declared_encoding(chunk.substr(0, 512)));
         }
+        // Most chunks hold nothing to change: plain ASCII text without references. They go to
+        // the XML reader as they are.
+        if (!latin1_ && raw_carry_.empty() && text_carry_.empty() && all_plain(chunk)) return chunk;
         std::string_view data = chunk;
         if (!raw_carry_.empty()) {
             joined_.swap(raw_carry_);
@@ -219,6 +223,19 @@ public:
     }
 
 private:
+    static bool all_plain(std::string_view data) {
+        static const auto plain = [] {
+            std::array<bool, 256> table{};
+            for (int c = 0x20; c < 0x80; ++c) table[static_cast<std::size_t>(c)] = true;
+            table['\t'] = table['\n'] = table['\r'] = true;
+            table['&'] = false;
+            return table;
+        }();
+        for (char c : data)
+            if (!plain[static_cast<unsigned char>(c)]) return false;
+        return true;
+    }
+
     void decode_latin1(std::string_view data) {
         for (char ch : data) {
             const auto c = static_cast<unsigned char>(ch);
@@ -369,7 +386,7 @@ void run_pass(ByteSource& source, Pass& pass) {
         total += n;
         if (total > kMaxGuideTextBytes) break;
         const bool last = failed || n == 0;
-        const std::string& text = safe.feed(std::string_view(buffer.data(), n), last);
+        const std::string_view text = safe.feed(std::string_view(buffer.data(), n), last);
         if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), last ? XML_TRUE : XML_FALSE) !=
             XML_STATUS_OK)
             break;
@@ -391,7 +408,7 @@ void append_capped(std::string& buffer, std::string_view text) {
 }
 
 std::optional<std::string> trimmed_or_none(const std::string& text) {
-    std::string_view trimmed = trim_unicode_white_space(text);
+    std::string_view trimmed = trim_space(text);
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
 }
@@ -472,7 +489,7 @@ public:
                     break;
                 }
             if (!id) return;
-            std::string_view trimmed = trim_unicode_white_space(id);
+            std::string_view trimmed = trim_space(id);
             if (trimmed.empty() || trimmed.size() > kMaxText) return;
             if (channels.size() >= kMaxChannels) {
                 stop = true;
@@ -561,7 +578,7 @@ std::vector<XmltvChannel> read_guide_channels(ByteSource& source) {
 }
 
 std::optional<std::int64_t> parse_guide_time(std::string_view text) {
-    text = trim_unicode_white_space(text);
+    text = trim_space(text);
     if (text.size() < 14) return std::nullopt;
     for (std::size_t i = 0; i < 14; ++i)
         if (text[i] < '0' || text[i] > '9') return std::nullopt;
@@ -572,7 +589,7 @@ std::optional<std::int64_t> parse_guide_time(std::string_view text) {
     };
     const std::int64_t days = days_from_civil(number(0, 4), number(4, 2), number(6, 2));
     std::int64_t value = days * 86400 + number(8, 2) * 3600 + number(10, 2) * 60 + number(12, 2);
-    std::string_view rest = trim_unicode_white_space(text.substr(14));
+    std::string_view rest = trim_space(text.substr(14));
     if (rest.size() < 5 || (rest[0] != '+' && rest[0] != '-')) return value;
     // Byte 5 must start a character of its own.
     if (rest.size() > 5 && (static_cast<unsigned char>(rest[5]) & 0xC0) == 0x80) return value;

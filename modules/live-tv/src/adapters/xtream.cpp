@@ -92,6 +92,7 @@ read_xtream_streams(std::string_view reply, const KeyMap<std::string>& categorie
     const std::string user = percent_encode(provider.username);
     const std::string password = percent_encode(provider.password);
     std::vector<Channel> channels;
+    CountryDetector countries;
     reader.begin_array();
     Fields fields({"stream_id", "name", "category_id", "tv_archive", "tv_archive_duration", "epg_channel_id",
                    "stream_icon", "num"});
@@ -101,7 +102,7 @@ read_xtream_streams(std::string_view reply, const KeyMap<std::string>& categorie
         if (!stream_id || !fields["name"].is_string()) continue;
         Channel channel;
         channel.id = "x" + alphanumeric_only(*stream_id);
-        channel.name = std::string(trim_unicode_white_space(fields["name"].text));
+        channel.name = std::string(trim_space(fields["name"].text));
         if (auto category = json_text(fields["category_id"]))
             if (auto found = categories.find(*category); found != categories.end()) channel.group = found->second;
         channel.url = provider.server + "/live/" + user + "/" + password + "/" + *stream_id + ".ts";
@@ -109,7 +110,7 @@ read_xtream_streams(std::string_view reply, const KeyMap<std::string>& categorie
             channel.logo = fields["stream_icon"].text;
         if (fields["epg_channel_id"].is_string() && !fields["epg_channel_id"].text.empty())
             channel.guide_id = fields["epg_channel_id"].text;
-        channel.country = detect_country(std::nullopt, channel.guide_id, channel.group, channel.name);
+        channel.country = countries.detect(std::nullopt, channel.guide_id, channel.group, channel.name);
         const bool archive = json_text(fields["tv_archive"]) == std::optional<std::string>("1");
         std::uint32_t days = 0;
         if (auto duration = json_text(fields["tv_archive_duration"])) days = parse_unsigned32(*duration).value_or(0);

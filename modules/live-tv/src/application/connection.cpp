@@ -1,4 +1,5 @@
 #include "application/connection.hpp"
+#include "application/records.hpp"
 
 #include "application/countries.hpp"
 #include "application/matching.hpp"
@@ -19,7 +20,7 @@ constexpr std::string_view kRemoveAll = "remove-all";
 
 std::optional<std::string> field(const FormFields& fields, std::string_view key) {
     for (const auto& [id, value] : fields)
-        if (id == key) return std::string(trim_unicode_white_space(value));
+        if (id == key) return std::string(trim_space(value));
     return std::nullopt;
 }
 

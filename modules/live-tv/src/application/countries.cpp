@@ -1,4 +1,5 @@
 #include "application/countries.hpp"
+#include "application/records.hpp"
 
 #include "nortavine/text/scan.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -181,7 +182,7 @@ bool is_quality_tag(std::string_view word) { return contains(kQualityTags, word)
 
 bool is_word_char(char32_t c) { return c == '-' || is_alphabetic_or_numeric(c); }
 
-std::string_view trim_ascii_and_unicode(std::string_view text) { return trim_unicode_white_space(text); }
+std::string_view trim_ascii_and_unicode(std::string_view text) { return trim_space(text); }
 
 } // namespace
 
@@ -199,8 +200,9 @@ std::string to_upper_full(std::string_view text) {
         return out;
     }
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
-    if (U_FAILURE(status) || !map || text.size() > INT32_MAX / 4) return std::string(text);
+    thread_local std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
+    status = U_ZERO_ERROR;
+    if (!map || text.size() > INT32_MAX / 4) return std::string(text);
     const auto length = static_cast<std::int32_t>(text.size());
     std::string out(text.size() * 3 + 8, '\0');
     std::int32_t needed =
@@ -215,33 +217,38 @@ std::string to_upper_full(std::string_view text) {
     return out;
 }
 
-std::vector<Word> split_words(std::string_view text) {
+std::vector<Word> split_words(std::string_view text, std::size_t limit) {
     std::vector<Word> words;
     std::size_t at = 0;
     std::size_t word_start = std::string_view::npos;
-    auto close_word = [&](std::size_t end) {
-        if (word_start != std::string_view::npos) {
-            words.push_back(Word{std::string(text.substr(word_start, end - word_start)), false});
-            word_start = std::string_view::npos;
-        }
-    };
     while (at < text.size()) {
         const std::size_t here = at;
-        const char32_t c = next_scalar(text, at);
-        if (is_word_char(c)) {
-            if (word_start == std::string_view::npos) word_start = here;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        bool word_char;
+        char32_t c = byte;
+        if (byte < 0x80) {
+            ++at;
+            word_char = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                        byte == '-';
         } else {
-            close_word(here);
-            if (c != U' ' && !words.empty()) {
-                // A separator other than a space marks the word before it, when it comes
-                // before the next word.
-                words.back().separated = true;
-            }
+            c = next_scalar(text, at);
+            word_char = is_word_char(c);
         }
+        if (word_char) {
+            if (word_start == std::string_view::npos) {
+                if (words.size() == limit) break;
+                word_start = here;
+            }
+            continue;
+        }
+        if (word_start != std::string_view::npos) {
+            words.push_back(Word{std::string(text.substr(word_start, here - word_start)), false});
+            word_start = std::string_view::npos;
+        }
+        // A separator other than a space marks the word before it.
+        if (c != U' ' && !words.empty()) words.back().separated = true;
     }
-    close_word(text.size());
-    // A separator seen after a word belongs to that word only until the next word starts,
-    // which the loop above guarantees since it marks words.back() at the time.
+    if (word_start != std::string_view::npos) words.push_back(Word{std::string(text.substr(word_start)), false});
     return words;
 }
 
@@ -258,8 +265,11 @@ std::optional<std::string> normalise_country(std::string_view text) {
 }
 
 std::optional<std::string> country_from_text(std::string_view text, bool allow_prefix) {
-    const std::vector<Word> words = split_words(to_upper_full(text));
+    // Without the prefix rules only the first words matter (two for the pair, three to know
+    // whether there is a single word); words are split first and then upper-cased.
+    std::vector<Word> words = split_words(text, allow_prefix ? static_cast<std::size_t>(-1) : 3);
     if (words.empty()) return std::nullopt;
+    for (auto& word : words) word.text = to_upper_full(word.text);
     const auto& aliases = alias_table();
     if (words.size() >= 2) {
         const std::string pair = words[0].text + " " + words[1].text;
@@ -297,6 +307,20 @@ std::optional<std::string> detect_country(std::optional<std::string_view> attrib
         }
     }
     return country_from_text(name, false);
+}
+
+std::optional<std::string> CountryDetector::detect(std::optional<std::string_view> attribute,
+                                                   std::optional<std::string_view> guide_id, std::string_view group,
+                                                   std::string_view name) {
+    if (attribute) {
+        auto [at, added] = attributes_.try_emplace(std::string(*attribute));
+        if (added) at->second = detect_country(*attribute, std::nullopt, "", "");
+        if (at->second) return at->second;
+    }
+    auto [at, added] = groups_.try_emplace(std::string(group));
+    if (added) at->second = country_from_text(group, true);
+    if (at->second) return at->second;
+    return detect_country(std::nullopt, guide_id, "", name);
 }
 
 std::vector<std::string> parse_countries(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace nortavine::live_tv {
@@ -17,8 +18,9 @@ struct Word {
     bool separated = false; // a separator other than a space follows before the next word
     friend bool operator==(const Word&, const Word&) = default;
 };
-// Maximal runs of ASCII letters, digits, '-' and Unicode letters or numbers.
-std::vector<Word> split_words(std::string_view text);
+// Maximal runs of ASCII letters, digits, '-' and Unicode letters or numbers; at most `limit`
+// words (the last one's flag then reads only what follows it up to the next word).
+std::vector<Word> split_words(std::string_view text, std::size_t limit = static_cast<std::size_t>(-1));
 
 std::optional<std::string> normalise_country(std::string_view text);
 std::optional<std::string> country_from_text(std::string_view text, bool allow_prefix);
@@ -26,6 +28,18 @@ std::optional<std::string> detect_country(std::optional<std::string_view> attrib
                                           std::optional<std::string_view> guide_id, std::string_view group,
                                           std::string_view name);
 std::vector<std::string> parse_countries(std::string_view text);
+
+// detect_country for many channels: the answers for a group or an attribute, which repeat
+// across a playlist, are worked out once.
+class CountryDetector {
+public:
+    std::optional<std::string> detect(std::optional<std::string_view> attribute, std::optional<std::string_view> guide_id,
+                                      std::string_view group, std::string_view name);
+
+private:
+    std::unordered_map<std::string, std::optional<std::string>> attributes_;
+    std::unordered_map<std::string, std::optional<std::string>> groups_;
+};
 
 std::optional<std::string> language_from_name(std::string_view text);
 std::vector<std::string> parse_hidden_languages(std::string_view text);

@@ -1,4 +1,5 @@
 #include "application/matching.hpp"
+#include "application/records.hpp"
 
 #include "nortavine/text/unicode.hpp"
 
@@ -34,7 +35,7 @@ std::vector<std::string> parse_guide_links(std::string_view text) {
     while (at <= text.size()) {
         auto cut = text.find_first_of(",\n ", at);
         if (cut == std::string_view::npos) cut = text.size();
-        std::string_view piece = trim_unicode_white_space(text.substr(at, cut - at));
+        std::string_view piece = trim_space(text.substr(at, cut - at));
         if ((piece.starts_with("http://") || piece.starts_with("https://")) && (links.empty() || links.back() != piece))
             links.emplace_back(piece);
         at = cut + 1;

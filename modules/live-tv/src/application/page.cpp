@@ -152,7 +152,7 @@ Task<ServiceResult<PageContent>> build_live_tv_page(State state, IdentityState i
     const std::string group = request.filters.contains("group") ? request.filters.at("group") : std::string();
     if (std::ranges::any_of(region.categories, [&](const GuideCategory& c) { return c.id == group; }))
         region.selected = group;
-    const std::string search = to_lower_quick(trim_unicode_white_space(region.query));
+    const std::string search = to_lower_quick(trim_space(region.query));
     std::vector<const Channel*> shown;
     if (!search.empty()) {
         for (const auto& channel : channels)

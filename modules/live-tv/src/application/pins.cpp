@@ -1,4 +1,5 @@
 #include "application/pins.hpp"
+#include "application/records.hpp"
 
 #include "nortavine/text/scan.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -33,7 +34,7 @@ std::vector<std::string> parse_pins(std::string_view text) {
     while (at <= text.size()) {
         auto cut = text.find(',', at);
         if (cut == std::string_view::npos) cut = text.size();
-        std::string_view piece = trim_unicode_white_space(text.substr(at, cut - at));
+        std::string_view piece = trim_space(text.substr(at, cut - at));
         if (!piece.empty()) pins.emplace_back(piece);
         at = cut + 1;
     }

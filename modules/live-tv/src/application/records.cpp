@@ -1,7 +1,11 @@
 #include "application/records.hpp"
 
+#include "nortavine/text/scan.hpp"
+#include "nortavine/text/unicode.hpp"
+
 #include <fmt/format.h>
 
+#include <cstring>
 #include <limits>
 
 namespace nortavine::live_tv {
@@ -18,6 +22,113 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
+std::string_view trim_space(std::string_view text) {
+    auto ascii_space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const auto c = static_cast<unsigned char>(text[begin]);
+        if (c < 0x80) {
+            if (!ascii_space(c)) break;
+            ++begin;
+            continue;
+        }
+        std::size_t next = begin;
+        if (!is_unicode_white_space(next_scalar(text, next))) break;
+        begin = next;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        const auto c = static_cast<unsigned char>(text[end - 1]);
+        if (c < 0x80) {
+            if (!ascii_space(c)) break;
+            --end;
+            continue;
+        }
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+        std::size_t next = start;
+        const char32_t scalar = next_scalar(text, next);
+        if (next != end || !is_unicode_white_space(scalar)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+namespace {
+
+// Length of the well-formed sequence at `at`, or 0 when it is ill-formed (`bad` is then the
+// length of its maximal well-formed prefix, at least 1, possibly cut by the end).
+std::size_t utf8_sequence(std::string_view text, std::size_t at, std::size_t& bad) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
+    else if (b0 == 0xE0) need = 2, low = 0xA0;
+    else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
+    else if (b0 == 0xED) need = 2, high = 0x9F;
+    else if (b0 == 0xF0) need = 3, low = 0x90;
+    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
+    else if (b0 == 0xF4) need = 3, high = 0x8F;
+    else {
+        bad = 1;
+        return 0;
+    }
+    for (std::size_t i = 1; i <= need; ++i) {
+        if (at + i >= text.size()) {
+            bad = i;
+            return 0;
+        }
+        const auto b = static_cast<unsigned char>(text[at + i]);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) {
+            bad = i;
+            return 0;
+        }
+    }
+    return need + 1;
+}
+
+std::size_t skip_ascii(std::string_view text, std::size_t at) {
+    while (at + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if (word & 0x8080808080808080ULL) break;
+        at += 8;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
+
+} // namespace
+
+std::string lossy_utf8(std::string bytes) {
+    const std::string_view text(bytes);
+    std::size_t at = 0;
+    std::size_t bad = 0;
+    while ((at = skip_ascii(text, at)) < text.size()) {
+        const std::size_t length = utf8_sequence(text, at, bad);
+        if (length == 0) break;
+        at += length;
+    }
+    if (at >= text.size()) return bytes;
+    std::string out(text.substr(0, at));
+    out.reserve(text.size() + 16);
+    while (at < text.size()) {
+        const std::size_t plain = skip_ascii(text, at);
+        out.append(text.substr(at, plain - at));
+        at = plain;
+        if (at >= text.size()) break;
+        const std::size_t length = utf8_sequence(text, at, bad);
+        if (length > 0) {
+            out.append(text.substr(at, length));
+            at += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            at += bad;
+        }
+    }
+    return out;
+}
+
 std::uint32_t catch_up_days(const CatchUp& catch_up) {
     return std::visit([](const auto& kind) { return kind.days; }, catch_up);
 }
@@ -28,7 +139,10 @@ std::string m3u_channel_id(std::string_view address) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ULL;
     }
-    return fmt::format("m{:016x}", hash);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id(17, 'm');
+    for (int i = 16; i >= 1; --i, hash >>= 4) id[static_cast<std::size_t>(i)] = kHex[hash & 0xF];
+    return id;
 }
 
 std::string alphanumeric_only(std::string_view text) {

@@ -219,7 +219,7 @@ Task<ServiceResult<PlaylistContent>> fetch_provider(Provider provider) {
     auto& m3u = std::get<M3uProvider>(provider);
     auto body = co_await get_bytes(m3u.url);
     if (!body) co_return std::unexpected(service_error_from_network(body.error()));
-    const std::string text = decode_utf8_lossy(std::move(*body));
+    const std::string text = lossy_utf8(std::move(*body));
     PlaylistContent content = read_m3u_playlist(text);
     if (content.channels.empty()) co_return std::unexpected(make_request_error("That playlist has no channels."));
     co_return content;
@@ -247,7 +247,7 @@ std::vector<Channel> filter_lineup(std::vector<Channel> channels, std::string_vi
     for (const auto& channel : channels) {
         if (channel.country) continue;
         std::string_view group = channel.group;
-        std::string_view trimmed = trim_unicode_white_space(group);
+        std::string_view trimmed = trim_space(group);
         groups.insert(std::string(trimmed.empty() ? group : trimmed));
     }
     std::string listed;
