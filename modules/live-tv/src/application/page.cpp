@@ -48,6 +48,20 @@ Task<std::shared_ptr<const KeySet>> keys_with_guide(State state, AccountId accou
     co_return keys;
 }
 
+Task<std::shared_ptr<const LiveTvState::SportStarts>> sport_starts(State state, AccountId account,
+                                                                 std::filesystem::path database, std::int64_t from,
+                                                                 std::int64_t to) {
+    if (auto cached = state->cached_sports(account, from, to)) co_return *cached;
+    const std::uint64_t generation = state->guide_generation(account);
+    auto found = co_await state->store().first_sport_starts(std::move(database), from, to);
+    auto starts = std::make_shared<LiveTvState::SportStarts>();
+    if (found) {
+        *starts = std::move(*found);
+        state->remember_sports(account, generation, from, to, starts);
+    }
+    co_return starts;
+}
+
 GuideProgramme guide_cell(const Channel& channel, const Programme& programme, std::int64_t now) {
     GuideProgramme cell;
     cell.title = programme.title;
@@ -105,11 +119,11 @@ Task<ServiceResult<PageContent>> build_live_tv_page(State state, IdentityState i
     for (std::size_t i = 0; i < marked.recents.size(); ++i) recent_rank.try_emplace(marked.recents[i], i);
     std::vector<const Channel*> favourites(marked.favorites.size(), nullptr), recents(marked.recents.size(), nullptr);
 
-    // 7. Sports.
-    const auto sports_found = co_await state->store().first_sport_starts(database, now - 10800, now + 86400);
+    // 7. Sports (the window moves by the minute, so that a page built a moment later reuses it).
+    const std::int64_t minute = now - floor_mod(now, 60);
+    auto sports_found = co_await sport_starts(state, account, database, minute - 10800, minute + 86400);
     KeyMap<std::size_t> sport_rank;
-    if (sports_found)
-        for (std::size_t i = 0; i < sports_found->size(); ++i) sport_rank.try_emplace((*sports_found)[i].first, i);
+    for (std::size_t i = 0; i < sports_found->size(); ++i) sport_rank.try_emplace((*sports_found)[i].first, i);
     std::vector<std::pair<std::size_t, const Channel*>> sports;
 
     // 8. Categories, with the lists above, in one pass over the lineup.

@@ -156,6 +156,23 @@ void LiveTvState::remember_guide_keys(const AccountId& account, std::uint64_t ge
     guide_keys_[account] = GuideKeys{generation, from, to, std::move(keys)};
 }
 
+std::optional<std::shared_ptr<const LiveTvState::SportStarts>>
+LiveTvState::cached_sports(const AccountId& account, std::int64_t from, std::int64_t to) const {
+    std::lock_guard lock(guide_keys_mutex_);
+    auto found = sports_.find(account);
+    if (found == sports_.end() || found->second.generation != value_or(guide_generations_, account, 0) ||
+        found->second.from != from || found->second.to != to)
+        return std::nullopt;
+    return found->second.starts;
+}
+
+void LiveTvState::remember_sports(const AccountId& account, std::uint64_t generation, std::int64_t from,
+                                  std::int64_t to, std::shared_ptr<const SportStarts> sports) {
+    std::lock_guard lock(guide_keys_mutex_);
+    if (generation != value_or(guide_generations_, account, 0)) return;
+    sports_[account] = Sports{generation, from, to, std::move(sports)};
+}
+
 std::uint64_t LiveTvState::guide_generation(const AccountId& account) const {
     std::lock_guard lock(guide_keys_mutex_);
     return value_or(guide_generations_, account, 0);
@@ -165,6 +182,7 @@ void LiveTvState::guide_changed(const AccountId& account) {
     std::lock_guard lock(guide_keys_mutex_);
     ++guide_generations_[account];
     guide_keys_.erase(account);
+    sports_.erase(account);
 }
 
 std::mutex& LiveTvState::entry_lock(const AccountId& account) {

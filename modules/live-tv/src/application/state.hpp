@@ -136,6 +136,11 @@ public:
                                                                    std::int64_t to) const;
     void remember_guide_keys(const AccountId& account, std::uint64_t generation, std::int64_t from, std::int64_t to,
                              std::shared_ptr<const KeySet> keys);
+    using SportStarts = std::vector<std::pair<std::string, std::int64_t>>;
+    std::optional<std::shared_ptr<const SportStarts>> cached_sports(const AccountId& account, std::int64_t from,
+                                                                    std::int64_t to) const;
+    void remember_sports(const AccountId& account, std::uint64_t generation, std::int64_t from, std::int64_t to,
+                         std::shared_ptr<const SportStarts> sports);
     std::uint64_t guide_generation(const AccountId& account) const;
     void guide_changed(const AccountId& account);
 
@@ -167,8 +172,14 @@ private:
         std::int64_t from = 0, to = 0;
         std::shared_ptr<const KeySet> keys;
     };
+    struct Sports {
+        std::uint64_t generation = 0;
+        std::int64_t from = 0, to = 0;
+        std::shared_ptr<const SportStarts> starts;
+    };
     mutable std::mutex guide_keys_mutex_;
     std::map<AccountId, GuideKeys> guide_keys_;
+    std::map<AccountId, Sports> sports_;
     std::map<AccountId, std::uint64_t> guide_generations_;
 
     std::mutex entry_locks_mutex_;
