@@ -228,6 +228,35 @@ TEST(ModuleTest, ExtraGuidesFillChannelsWithoutProviderProgrammes) {
         EXPECT_NE(entry.path().extension(), ".download") << entry.path();
 }
 
+TEST(ModuleTest, RepliesOverTheirCapAreRefused) {
+    Harness harness;
+    harness.now = kNow;
+    // A playlist over 256 MiB and a guide over 1 GiB are refused as soon as their length is seen.
+    RawServer huge_playlist("HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\n");
+    EXPECT_EQ(connect(harness, huge_playlist.address() + "/list.m3u"), "error: unexpected response: the reply is too large");
+    // Only web addresses are asked for, and redirects lead only to web addresses.
+    RawServer elsewhere("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_TRUE(connect(harness, elsewhere.address() + "/list.m3u").starts_with("error: could not connect: "));
+    EXPECT_EQ(connect(harness, "ftp://127.0.0.1/list.m3u"), "error: That playlist address isn't valid.");
+    FakeProvider server;
+    server.serve("/list.m3u", "#EXTM3U\n#EXTINF:-1 tvg-id=\"a.us\",A\nhttp://stream/a\n", 200, "text/plain");
+    ASSERT_EQ(connect(harness, server.address() + "/list.m3u"), "Live TV connected: 1 channels.");
+    RawServer huge_guide("HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n");
+    Fields guides{{"guides", huge_guide.address() + "/epg.xml"}};
+    ASSERT_TRUE(harness.run(harness.connection()->submit(signed_in(), std::move(guides))));
+    LogCapture log;
+    harness.guide(signed_in());
+    auto refused = [&] {
+        return std::ranges::any_of(log.lines(), [](const std::string& line) {
+            return line == "[live-tv] extra guide 1 unavailable: unexpected response: the reply is too large";
+        });
+    };
+    for (int i = 0; i < 200 && !refused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(refused());
+    for (const auto& entry : std::filesystem::directory_iterator(harness.database().parent_path()))
+        EXPECT_EQ(entry.path().string().find("live-tv-guide"), std::string::npos) << entry.path();
+}
+
 TEST(ModuleTest, FavouritesRecentsAndStreams) {
     Harness harness;
     harness.now = kNow;

@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,6 +105,49 @@ std::string unreachable_address() {
     if (fd >= 0) ::close(fd);
     return "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port);
 }
+
+// ---------------------------------------------------------------- RawServer
+
+RawServer::RawServer(std::string head) : head_(std::move(head)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("the raw server could not listen");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+        while (!stop_) {
+            pollfd entry{listener_, POLLIN, 0};
+            if (::poll(&entry, 1, 20) <= 0) continue;
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::string request;
+            char buffer[2048];
+            while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+                pollfd client{fd, POLLIN, 0};
+                if (::poll(&client, 1, 20) <= 0) continue;
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                request.append(buffer, static_cast<std::size_t>(got));
+            }
+            const std::string reply = head_ + std::string(4096, 'x');
+            (void)::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(fd);
+        }
+    });
+}
+
+RawServer::~RawServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+std::string RawServer::address() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 // ---------------------------------------------------------------- TempDir
 

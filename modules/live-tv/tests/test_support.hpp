@@ -62,6 +62,22 @@ private:
 
 std::string unreachable_address();
 
+// Answers every connection with `head` (status line and headers, which may declare any length)
+// and a few bytes of body, then closes it.
+class RawServer {
+public:
+    explicit RawServer(std::string head);
+    ~RawServer();
+    std::string address() const; // "http://127.0.0.1:<port>"
+
+private:
+    std::string head_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 class TempDir {
 public:
     TempDir();
