@@ -155,6 +155,19 @@ TEST(XmltvTest, Latin1GuidesAndBrokenBytes) {
     EXPECT_EQ(titles(programmes_of(broken, {"a"}, kNow)), (std::vector<std::string>{"a\uFFFD\uFFFDz", "next"}));
 }
 
+TEST(XmltvTest, ReferencesAndCharactersAcrossChunkBoundariesReadWhole) {
+    // Big enough for several of the reader's chunks, so that some references and some
+    // two-byte characters are cut by a chunk's end.
+    std::string doc = "<tv>";
+    for (int i = 0; i < 6000; ++i)
+        doc += programme("a", kNow + i, kNow + i + 1, fmt::format("<title>caf\u00e9 &amp; th\u00e9&nbsp;{}</title>", i % 10));
+    doc += "</tv>";
+    const auto found = programmes_of(doc, {"a"}, kNow);
+    ASSERT_EQ(found.size(), 6000u);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        ASSERT_EQ(found[i].title, fmt::format("caf\u00e9 & th\u00e9{}", i % 10)) << i;
+}
+
 TEST(XmltvTest, FaultsEndThePassWithWhatWasRead) {
     const std::string bare = "<tv>" + programme("a", kNow, kNow + 60, "<title>first</title>") +
                              programme("a", kNow, kNow + 60, "<title>Tom & Jerry</title>") +

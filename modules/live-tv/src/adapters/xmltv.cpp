@@ -193,20 +193,15 @@ bool keep_reference(std::string_view name) {
     return valid_xml_char(value);
 }
 
-// Turns raw guide bytes into UTF-8 the XML reader accepts, chunk by chunk.
+// Turns raw guide bytes into UTF-8 the XML reader accepts, chunk by chunk. Text that needs no
+// change is handed on as it is; a copy is made only from the first change on.
 class SafeText {
 public:
-    // The safe text of `chunk` (with what was held back from the previous chunk); `last` says no
-    // more bytes follow.
     std::string_view feed(std::string_view chunk, bool last) {
-        out_.clear();
         if (first_) {
             first_ = false;
             latin1_ = is_latin1_name(declared_encoding(chunk.substr(0, 512)));
         }
-        // Most chunks hold nothing to change: plain ASCII text without references. They go to
-        // the XML reader as they are.
-        if (!latin1_ && raw_carry_.empty() && text_carry_.empty() && all_plain(chunk)) return chunk;
         std::string_view data = chunk;
         if (!raw_carry_.empty()) {
             joined_.swap(raw_carry_);
@@ -214,29 +209,19 @@ public:
             joined_.append(chunk);
             data = joined_;
         }
-        decoded_.swap(text_carry_);
-        text_carry_.clear();
-        if (latin1_) decode_latin1(data);
-        else repair_utf8(data, last);
-        filter_references(last);
-        return out_;
+        std::string_view text = latin1_ ? decode_latin1(data) : repair_utf8(data, last);
+        if (!text_carry_.empty()) {
+            combined_.swap(text_carry_);
+            text_carry_.clear();
+            combined_.append(text);
+            text = combined_;
+        }
+        return filter_references(text, last);
     }
 
 private:
-    static bool all_plain(std::string_view data) {
-        static const auto plain = [] {
-            std::array<bool, 256> table{};
-            for (int c = 0x20; c < 0x80; ++c) table[static_cast<std::size_t>(c)] = true;
-            table['\t'] = table['\n'] = table['\r'] = true;
-            table['&'] = false;
-            return table;
-        }();
-        for (char c : data)
-            if (!plain[static_cast<unsigned char>(c)]) return false;
-        return true;
-    }
-
-    void decode_latin1(std::string_view data) {
+    std::string_view decode_latin1(std::string_view data) {
+        decoded_.clear();
         for (char ch : data) {
             const auto c = static_cast<unsigned char>(ch);
             if (c < 0x20 && !allowed_control(c)) decoded_ += kReplacement;
@@ -246,23 +231,46 @@ private:
                 decoded_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
             }
         }
+        return decoded_;
     }
 
-    void repair_utf8(std::string_view data, bool last) {
-        std::size_t at = 0;
-        std::size_t run = 0; // start of bytes copied unchanged
+    // Skips plain ASCII (0x20 to 0x7F) eight bytes at a time.
+    static std::size_t skip_plain(std::string_view data, std::size_t at) {
+        while (at + 8 <= data.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, data.data() + at, 8);
+            const std::uint64_t high = word & 0x8080808080808080ULL;
+            const std::uint64_t low = (word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL;
+            if (high | low) break;
+            at += 8;
+        }
         while (at < data.size()) {
             const auto c = static_cast<unsigned char>(data[at]);
-            if (c >= 0x20 && c < 0x80) {
-                ++at;
-                continue;
+            if (c < 0x20 || c >= 0x80) break;
+            ++at;
+        }
+        return at;
+    }
+
+    std::string_view repair_utf8(std::string_view data, bool last) {
+        bool copying = false;
+        std::size_t run = 0; // start of bytes not yet copied
+        std::size_t at = 0;
+        auto start_copy = [&](std::size_t upto) {
+            if (!copying) {
+                copying = true;
+                decoded_.clear();
             }
+            decoded_.append(data.substr(run, upto - run));
+        };
+        while ((at = skip_plain(data, at)) < data.size()) {
+            const auto c = static_cast<unsigned char>(data[at]);
             if (c < 0x20) {
                 if (allowed_control(c)) {
                     ++at;
                     continue;
                 }
-                decoded_.append(data.substr(run, at - run));
+                start_copy(at);
                 decoded_ += kReplacement;
                 run = ++at;
                 continue;
@@ -273,46 +281,60 @@ private:
                 at += static_cast<std::size_t>(length);
                 continue;
             }
-            decoded_.append(data.substr(run, at - run));
             if (length < 0 && !last) {
+                // A character cut off by the chunk's end waits for the next chunk.
                 raw_carry_.assign(data.substr(at));
-                return;
+                if (!copying) return data.substr(0, at);
+                decoded_.append(data.substr(run, at - run));
+                return decoded_;
             }
+            start_copy(at);
             decoded_ += kReplacement;
             at += length < 0 ? data.size() - at : bad;
             run = at;
         }
+        if (!copying) return data;
         decoded_.append(data.substr(run));
+        return decoded_;
     }
 
-    void filter_references(bool last) {
-        std::string_view text = decoded_;
+    std::string_view filter_references(std::string_view text, bool last) {
+        bool copying = false;
+        std::size_t run = 0;
         std::size_t at = 0;
-        while (true) {
-            const auto amp = text.find('&', at);
-            if (amp == std::string_view::npos) {
-                out_.append(text.substr(at));
-                return;
+        auto copy_to = [&](std::size_t upto) {
+            if (!copying) {
+                copying = true;
+                out_.clear();
             }
-            out_.append(text.substr(at, amp - at));
+            out_.append(text.substr(run, upto - run));
+        };
+        while ((at = text.find('&', at)) != std::string_view::npos) {
+            const std::size_t amp = at;
             std::size_t end = amp + 1;
             while (end < text.size() && end - amp <= kMaxEntityName && (is_name_char(text[end]) || text[end] == '#'))
                 ++end;
             if (end >= text.size() && !last && end - amp <= kMaxEntityName) {
                 // The reference may go on in the next chunk.
                 text_carry_.assign(text.substr(amp));
-                return;
+                if (!copying) return text.substr(0, amp);
+                copy_to(amp);
+                return out_;
             }
             if (end < text.size() && text[end] == ';' && end > amp + 1) {
-                const std::string_view name = text.substr(amp + 1, end - amp - 1);
-                if (keep_reference(name)) out_.append(text.substr(amp, end + 1 - amp));
+                if (!keep_reference(text.substr(amp + 1, end - amp - 1))) {
+                    copy_to(amp); // the reference is dropped
+                    run = end + 1;
+                }
                 at = end + 1;
             } else {
                 // A bare '&' stays: the XML reader stops there, as it must.
-                out_.push_back('&');
                 at = amp + 1;
             }
         }
+        if (!copying) return text;
+        out_.append(text.substr(run));
+        return out_;
     }
 
     bool first_ = true;
@@ -320,6 +342,7 @@ private:
     std::string raw_carry_;  // the start of a character cut off by the chunk's end
     std::string text_carry_; // the start of a reference cut off by the chunk's end
     std::string joined_;
+    std::string combined_;
     std::string decoded_;
     std::string out_;
 };
