@@ -5,6 +5,8 @@
 #include "nortavine/log/log.hpp"
 #include "nortavine/modules/live_tv.hpp"
 #include "nortavine/runtime/wait.hpp"
+
+#include "function_module.hpp"
 #include "nortavine/storage/storage.hpp"
 
 #include <gtest/gtest.h>
@@ -22,13 +24,16 @@
 
 namespace nortavine::live_tv_testing {
 
+using testing_support::FunctionModule;
+
 using namespace std::chrono_literals;
 
 // ---------------------------------------------------------------- FakeProvider
 
-FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(8); };
-    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+FakeProvider::FakeProvider() {
+    auto& server = http_.server();
+    server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         std::map<std::string, std::string> params;
         for (const auto& [key, value] : request.params) params.emplace(key, value);
         std::map<std::string, std::string> headers;
@@ -51,17 +56,11 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
         response.status = reply->status;
         response.set_content(reply->body, reply->type);
     });
-    server_->set_keep_alive_max_count(1);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("the test server could not bind");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
+    server.set_keep_alive_max_count(1);
+    http_.start();
 }
 
-FakeProvider::~FakeProvider() {
-    server_->stop();
-    thread_.join();
-}
+FakeProvider::~FakeProvider() { http_.stop(); }
 
 void FakeProvider::serve(std::string target, std::string body, int status, std::string type) {
     std::lock_guard lock(mutex_);
@@ -73,7 +72,7 @@ void FakeProvider::route(std::string path, std::function<Reply(const std::map<st
     routes_.insert_or_assign(std::move(path), std::move(handler));
 }
 
-std::string FakeProvider::address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FakeProvider::address() const { return http_.url(); }
 
 std::vector<std::string> FakeProvider::targets() const {
     std::lock_guard lock(mutex_);
@@ -90,20 +89,6 @@ int FakeProvider::hits(std::string_view path) const {
     return static_cast<int>(std::ranges::count_if(targets_, [&](const std::string& target) {
         return std::string_view(target).substr(0, target.find('?')) == path;
     }));
-}
-
-std::string unreachable_address() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port);
 }
 
 // ---------------------------------------------------------------- RawServer
@@ -149,67 +134,6 @@ RawServer::~RawServer() {
 
 std::string RawServer::address() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-// ---------------------------------------------------------------- TempDir
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nortavine-livetv-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-// ---------------------------------------------------------------- credentials
-
-namespace {
-CredentialError broken() { return CredentialError{"the keyring is locked"}; }
-} // namespace
-
-std::expected<std::optional<std::string>, CredentialError> SwitchableStore::read(std::string_view name) {
-    if (failing) return std::unexpected(broken());
-    return memory_.read(name);
-}
-std::expected<void, CredentialError> SwitchableStore::write(std::string_view name, std::string_view secret) {
-    if (failing) return std::unexpected(broken());
-    return memory_.write(name, secret);
-}
-std::expected<void, CredentialError> SwitchableStore::remove(std::string_view name) {
-    if (failing) return std::unexpected(broken());
-    return memory_.remove(name);
-}
-std::expected<std::vector<std::string>, CredentialError> SwitchableStore::list(std::string_view prefix) {
-    if (failing) return std::unexpected(broken());
-    return memory_.list(prefix);
-}
-std::optional<std::string> SwitchableStore::peek(std::string_view name) {
-    auto value = memory_.read(name);
-    return value ? *value : std::nullopt;
-}
-
-// ---------------------------------------------------------------- log
-
-struct LogCapture::Shared {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-LogCapture::LogCapture() : shared_(std::make_shared<Shared>()) {
-    log::set_sink([shared = shared_](std::string_view tag, log::Level, std::string_view text) {
-        std::lock_guard lock(shared->mutex);
-        shared->lines.push_back("[" + std::string(tag) + "] " + std::string(text));
-    });
-}
-
-LogCapture::~LogCapture() { log::set_sink({}); }
-
-std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->lines;
-}
-
 // ---------------------------------------------------------------- identities and profiles
 
 AccountId account() { return AccountId{0x1234, 0x5678}; }
@@ -237,16 +161,6 @@ Task<ServiceResult<void>> FakeProfiles::set_profile_pin(AccountId, ProfileId, st
 // ---------------------------------------------------------------- Harness
 
 namespace {
-
-class FunctionModule final : public Module {
-public:
-    explicit FunctionModule(std::function<std::expected<void, std::string>(ModuleContext&)> body)
-        : body_(std::move(body)) {}
-    std::expected<void, std::string> register_module(ModuleContext& context) override { return body_(context); }
-
-private:
-    std::function<std::expected<void, std::string>(ModuleContext&)> body_;
-};
 
 Task<void> nothing() { co_return; }
 

@@ -9,6 +9,11 @@
 #include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/system/credential_store.hpp"
 
+#include "local_server.hpp"
+#include "log_capture.hpp"
+#include "switchable_store.hpp"
+#include "temp_dir.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -20,11 +25,12 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace nortavine::live_tv_testing {
+
+using testing_support::LogCapture;
+using testing_support::SwitchableStore;
+using testing_support::TempDir;
+using testing_support::unreachable_address;
 
 struct Reply {
     int status = 200;
@@ -50,17 +56,13 @@ public:
     int hits(std::string_view path) const;
 
 private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    testing_support::LocalServer http_;
     mutable std::mutex mutex_;
     std::map<std::string, Reply, std::less<>> replies_;
     std::map<std::string, std::function<Reply(const std::map<std::string, std::string>&)>, std::less<>> routes_;
     std::vector<std::string> targets_;
     std::vector<std::map<std::string, std::string>> headers_;
 };
-
-std::string unreachable_address();
 
 // Answers every connection with `head` (status line and headers, which may declare any length)
 // and a few bytes of body, then closes it.
@@ -76,40 +78,6 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
-};
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-class SwitchableStore final : public CredentialStore {
-public:
-    std::atomic<bool> failing{false};
-    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override;
-    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override;
-    std::expected<void, CredentialError> remove(std::string_view name) override;
-    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override;
-    std::optional<std::string> peek(std::string_view name);
-
-private:
-    MemoryCredentialStore memory_;
-};
-
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> lines() const;
-
-private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
 };
 
 AccountId account();
@@ -164,7 +132,7 @@ private:
     template <class T>
     T wait(Task<T> task);
     struct Host;
-    TempDir data_;
+    TempDir data_{"nortavine-livetv"};
     std::unique_ptr<Host> host_;
 };
 

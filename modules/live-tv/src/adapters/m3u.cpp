@@ -117,6 +117,11 @@ std::optional<std::string_view> m3u_attribute(std::string_view directive, std::s
 
 PlaylistContent read_m3u_playlist(std::string_view text) {
     PlaylistContent content;
+    // At most one channel per entry line: the list is sized once instead of growing (and
+    // holding two copies of itself while it moves).
+    std::size_t entries = 0;
+    for (std::size_t at = 0; (at = text.find("#EXTINF", at)) != std::string_view::npos; at += 7) ++entries;
+    content.channels.reserve(entries);
     CountryDetector countries;
     std::string_view pending;
     bool has_pending = false;
