@@ -318,16 +318,29 @@ Subtitle decode_subtitle(JsonReader& reader) {
     return out;
 }
 
-// A reply of one list field: missing gives an empty list, null and other kinds fail.
+// A reply of one list field: missing gives no elements, null and other kinds fail. Before each
+// list is read (a repeated key where the reader lets one pass gives two), `start()` runs; each
+// element that reads without a fault goes to `each`.
+template <class Decode, class Start, class Each>
+void read_reply_list(JsonReader& reader, std::string_view record, std::string_view key, Decode&& decode,
+                     Start&& start, Each&& each) {
+    const std::array<std::string_view, 1> keys{key};
+    read_record(reader, record, keys, [&](std::size_t) {
+        start();
+        read_list(reader, record, key, [&] {
+            auto element = decode(reader);
+            if (!reader.failed()) each(std::move(element));
+        });
+    });
+}
+
+// The same, kept whole; a repeated list replaces the earlier one.
 template <class T, class Decode>
 std::vector<T> decode_reply_list(JsonReader& reader, std::string_view record, std::string_view key,
                                  Decode&& decode) {
-    const std::array<std::string_view, 1> keys{key};
     std::vector<T> out;
-    read_record(reader, record, keys, [&](std::size_t) {
-        out.clear();
-        read_list(reader, record, key, [&] { out.push_back(decode(reader)); });
-    });
+    read_reply_list(
+        reader, record, key, decode, [&] { out.clear(); }, [&](T&& element) { out.push_back(std::move(element)); });
     return out;
 }
 
@@ -454,6 +467,14 @@ StreamResponse decode_stream_response(JsonReader& reader) {
 
 SubtitlesResponse decode_subtitles_response(JsonReader& reader) {
     return SubtitlesResponse{decode_reply_list<Subtitle>(reader, "SubtitlesResponse", "subtitles", decode_subtitle)};
+}
+
+void for_each_stream(JsonReader& reader, const std::function<void(Stream&&)>& each) {
+    read_reply_list(reader, "StreamResponse", "streams", decode_stream, [] {}, each);
+}
+
+void for_each_subtitle(JsonReader& reader, const std::function<void(Subtitle&&)>& each) {
+    read_reply_list(reader, "SubtitlesResponse", "subtitles", decode_subtitle, [] {}, each);
 }
 
 std::expected<Manifest, JsonError> read_manifest(std::string_view body) {

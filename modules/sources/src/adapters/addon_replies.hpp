@@ -1,6 +1,6 @@
-// Readers of the add-on replies the sources module asks for, bounded in what they keep: they
-// read a reply as strictly as the add-on protocol's own readers (the same documents pass and
-// fail), but keep only what the module can use.
+// Readers of the add-on replies the sources module asks for, bounded in what they keep: the
+// records are read by the add-on protocol's own readers (the same documents pass and fail),
+// but only what the module can use is kept.
 #pragma once
 
 #include "nortavine/addons/records.hpp"

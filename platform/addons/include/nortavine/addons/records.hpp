@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -178,6 +179,13 @@ MetaResponse decode_meta_response(JsonReader& reader);
 MetaDetail decode_meta_detail(JsonReader& reader);
 StreamResponse decode_stream_response(JsonReader& reader);
 SubtitlesResponse decode_subtitles_response(JsonReader& reader);
+
+// A stream or subtitles reply read one record at a time, for a caller that keeps only part of a
+// long reply: each record that reads without a fault is handed to `each` in reply order, and
+// the records after it are still read and checked, so the reply passes and fails exactly as
+// decode_stream_response and decode_subtitles_response do. A missing list hands over nothing.
+void for_each_stream(JsonReader& reader, const std::function<void(Stream&&)>& each);
+void for_each_subtitle(JsonReader& reader, const std::function<void(Subtitle&&)>& each);
 
 // The lenient episode list: an array gives, in order, each element that reads as a Video
 // (an object or array whose "id" is a string); other elements are left out, and keys
