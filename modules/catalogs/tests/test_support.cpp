@@ -2,103 +2,12 @@
 
 #include "nortavine/modules/catalogs.hpp"
 
-#include <httplib.h>
+#include "function_module.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
 namespace nortavine::testing_support {
-
-using namespace std::chrono_literals;
-
-// ---------------------------------------------------------------- FakeAddon
-
-FakeAddon::FakeAddon() : server_(std::make_unique<httplib::Server>()) {
-    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        if (const int delay = delay_ms_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        std::lock_guard lock(mutex_);
-        log_.push_back(request.target);
-        auto found = replies_.find(request.target);
-        if (found == replies_.end()) {
-            response.status = 404;
-            response.set_content("{}", "application/json");
-            return;
-        }
-        response.status = found->second.status;
-        response.set_content(found->second.body, "application/json");
-    });
-    // One request per connection, so that stop() never waits for an idle keep-alive.
-    server_->set_keep_alive_max_count(1);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("the test add-on could not bind");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // The socket already listens; wait for the loop so that stop() always reaches it.
-    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
-}
-
-FakeAddon::~FakeAddon() {
-    server_->stop();
-    thread_.join();
-}
-
-void FakeAddon::serve(std::string target, std::string body, int status) {
-    std::lock_guard lock(mutex_);
-    replies_.insert_or_assign(std::move(target), Reply{status, std::move(body)});
-}
-
-std::string FakeAddon::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
-}
-
-int FakeAddon::hits(std::string_view target) const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count(log_.begin(), log_.end(), target));
-}
-
-std::vector<std::string> FakeAddon::targets() const {
-    std::lock_guard lock(mutex_);
-    return log_;
-}
-
-void FakeAddon::clear_log() {
-    std::lock_guard lock(mutex_);
-    log_.clear();
-}
-
-std::string unreachable_url(std::string_view path) {
-    // A port the kernel just handed out and that nobody listens on any more.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port) + std::string(path);
-}
-
-// ---------------------------------------------------------------- TempDir
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nortavine-catalogs-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 // ---------------------------------------------------------------- fakes
 
@@ -159,16 +68,6 @@ std::optional<std::pair<CatalogPageRequest, std::uint16_t>> FakeYearSource::last
 // ---------------------------------------------------------------- Harness
 
 namespace {
-
-class FunctionModule final : public Module {
-public:
-    explicit FunctionModule(std::function<std::expected<void, std::string>(ModuleContext&)> body)
-        : body_(std::move(body)) {}
-    std::expected<void, std::string> register_module(ModuleContext& context) override { return body_(context); }
-
-private:
-    std::function<std::expected<void, std::string>(ModuleContext&)> body_;
-};
 
 template <class I>
 std::expected<void, std::string> provide_as(ModuleContext& context, std::string_view key, std::shared_ptr<I> service) {

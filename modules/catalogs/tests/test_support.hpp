@@ -9,6 +9,9 @@
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include "fake_addon.hpp"
+#include "temp_dir.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -21,58 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace nortavine::testing_support {
-
-// An HTTP server on 127.0.0.1 answering GET requests from a table of exact request targets
-// (path and query as sent, escapes kept). Anything else is a 404.
-class FakeAddon {
-public:
-    FakeAddon();
-    ~FakeAddon();
-    FakeAddon(const FakeAddon&) = delete;
-    FakeAddon& operator=(const FakeAddon&) = delete;
-
-    void serve(std::string target, std::string body, int status = 200);
-    // "http://127.0.0.1:<port>" followed by `path`.
-    std::string url(std::string_view path = "/manifest.json") const;
-    // Requests of that exact target so far.
-    int hits(std::string_view target) const;
-    // Every request target so far, in order.
-    std::vector<std::string> targets() const;
-    void clear_log();
-    // Every later reply waits this long first (requests are still served at once).
-    void delay_replies(std::chrono::milliseconds delay) { delay_ms_ = static_cast<int>(delay.count()); }
-
-private:
-    struct Reply {
-        int status;
-        std::string body;
-    };
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    std::map<std::string, Reply, std::less<>> replies_;
-    std::vector<std::string> log_;
-    std::atomic<int> delay_ms_{0};
-};
-
-// An address on 127.0.0.1 where nothing listens.
-std::string unreachable_url(std::string_view path = "/manifest.json");
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class FakeProfiles final : public ProfilesService {
 public:
@@ -149,7 +101,7 @@ public:
     std::shared_ptr<FakeCatalogSource> plex;
 
 private:
-    TempDir data_;
+    TempDir data_{"nortavine-catalogs"};
     std::vector<CompositionEntry> table_;
     std::unique_ptr<ModuleHost> host_;
 };

@@ -4,16 +4,11 @@
 #include "nortavine/modules/sources.hpp"
 #include "nortavine/storage/storage.hpp"
 
+#include "function_module.hpp"
+
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-
-#include <httplib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,72 +20,6 @@
 namespace nortavine::testing_support {
 
 using namespace std::chrono_literals;
-
-// ---------------------------------------------------------------- FakeAddon
-
-FakeAddon::FakeAddon() : server_(std::make_unique<httplib::Server>()) {
-    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        if (const int delay = delay_ms_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        std::lock_guard lock(mutex_);
-        log_.push_back(request.target);
-        auto found = replies_.find(request.target);
-        if (found == replies_.end()) {
-            response.status = 404;
-            response.set_content("{}", "application/json");
-            return;
-        }
-        response.status = found->second.status;
-        response.set_content(found->second.body, "application/json");
-    });
-    // One request per connection, so that stop() never waits for an idle keep-alive.
-    server_->set_keep_alive_max_count(1);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("the test add-on could not bind");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
-}
-
-FakeAddon::~FakeAddon() { stop(); }
-
-void FakeAddon::stop() {
-    if (!thread_.joinable()) return;
-    server_->stop();
-    thread_.join();
-}
-
-void FakeAddon::serve(std::string target, std::string body, int status) {
-    std::lock_guard lock(mutex_);
-    replies_.insert_or_assign(std::move(target), Reply{status, std::move(body)});
-}
-
-std::string FakeAddon::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
-}
-
-int FakeAddon::hits(std::string_view target) const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count(log_.begin(), log_.end(), target));
-}
-
-std::vector<std::string> FakeAddon::targets() const {
-    std::lock_guard lock(mutex_);
-    return log_;
-}
-
-std::string unreachable_url(std::string_view path) {
-    // A port the kernel just handed out and that nobody listens on any more.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port) + std::string(path);
-}
 
 std::string manifest_json(std::string_view name, std::string_view resources, std::string_view types,
                           std::string_view id_prefixes) {
@@ -127,19 +56,6 @@ std::string json_text(std::string_view text) {
 
 std::string stream_json(std::string_view name, std::string_view title, std::string_view url) {
     return R"({"name":)" + json_text(name) + R"(,"title":)" + json_text(title) + R"(,"url":)" + json_text(url) + "}";
-}
-
-// ---------------------------------------------------------------- TempDir
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nortavine-sources-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 // ---------------------------------------------------------------- fakes
@@ -187,20 +103,6 @@ std::optional<std::pair<MediaRef, std::optional<EpisodeRef>>> FakeProvider::last
 }
 
 // ---------------------------------------------------------------- Harness
-
-namespace {
-
-class FunctionModule final : public Module {
-public:
-    explicit FunctionModule(std::function<std::expected<void, std::string>(ModuleContext&)> body)
-        : body_(std::move(body)) {}
-    std::expected<void, std::string> register_module(ModuleContext& context) override { return body_(context); }
-
-private:
-    std::function<std::expected<void, std::string>(ModuleContext&)> body_;
-};
-
-} // namespace
 
 Harness::Harness(HarnessOptions options) {
     std::vector<std::string_view> provider_keys;

@@ -13,6 +13,9 @@
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include "fake_addon.hpp"
+#include "temp_dir.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -25,62 +28,11 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace nortavine::testing_support {
-
-// An HTTP server on 127.0.0.1 answering GET requests from a table of exact request targets
-// (path and query as sent, escapes kept). Anything else is a 404.
-class FakeAddon {
-public:
-    FakeAddon();
-    ~FakeAddon();
-    FakeAddon(const FakeAddon&) = delete;
-    FakeAddon& operator=(const FakeAddon&) = delete;
-
-    void serve(std::string target, std::string body, int status = 200);
-    // "http://127.0.0.1:<port>" followed by `path`.
-    std::string url(std::string_view path = "/manifest.json") const;
-    std::string base() const { return url(""); }
-    int hits(std::string_view target) const;
-    std::vector<std::string> targets() const;
-    // Every later reply waits this long first.
-    void delay_replies(std::chrono::milliseconds delay) { delay_ms_ = static_cast<int>(delay.count()); }
-    // Stops serving: the port is closed afterwards.
-    void stop();
-
-private:
-    struct Reply {
-        int status;
-        std::string body;
-    };
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    std::map<std::string, Reply, std::less<>> replies_;
-    std::vector<std::string> log_;
-    std::atomic<int> delay_ms_{0};
-};
-
-// An address on 127.0.0.1 where nothing listens.
-std::string unreachable_url(std::string_view path = "/manifest.json");
 
 // A manifest text with the given name and resources (a JSON array text).
 std::string manifest_json(std::string_view name, std::string_view resources = R"(["stream","subtitles"])",
                           std::string_view types = R"(["movie","series"])", std::string_view id_prefixes = R"(["tt"])");
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Preferences@1 from a table; counts the reads.
 class FakePreferences final : public PreferencesService {
@@ -154,7 +106,7 @@ public:
     std::shared_ptr<FakeAnimeIndex> anime = std::make_shared<FakeAnimeIndex>();
 
 private:
-    TempDir data_;
+    TempDir data_{"nortavine-sources"};
     std::vector<CompositionEntry> table_;
     std::vector<std::string> provider_keys_;
     std::unique_ptr<ModuleHost> host_;

@@ -1,0 +1,176 @@
+#include "fake_addon.hpp"
+#include "local_server.hpp"
+#include "log_capture.hpp"
+#include "switchable_store.hpp"
+#include "temp_dir.hpp"
+
+#include "nortavine/log/log.hpp"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+namespace nortavine::testing_support {
+
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------- LocalServer
+
+LocalServer::LocalServer() : server_(std::make_unique<httplib::Server>()) {}
+
+LocalServer::~LocalServer() { stop(); }
+
+void LocalServer::start(std::string_view failure) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error(std::string(failure));
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // The socket already listens; wait for the loop so that stop() always reaches it.
+    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
+}
+
+void LocalServer::stop() {
+    if (!thread_.joinable()) return;
+    server_->stop();
+    thread_.join();
+}
+
+std::string LocalServer::url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+std::string unreachable_address() {
+    // A port the kernel just handed out and that nobody listens on any more.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) ::close(fd);
+    return "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port);
+}
+
+// ---------------------------------------------------------------- FakeAddon
+
+FakeAddon::FakeAddon() {
+    auto& server = http_.server();
+    server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        if (const int delay = delay_ms_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        std::lock_guard lock(mutex_);
+        log_.push_back(request.target);
+        auto found = replies_.find(request.target);
+        if (found == replies_.end()) {
+            response.status = 404;
+            response.set_content("{}", "application/json");
+            return;
+        }
+        response.status = found->second.status;
+        response.set_content(found->second.body, "application/json");
+    });
+    // One request per connection, so that stop() never waits for an idle keep-alive.
+    server.set_keep_alive_max_count(1);
+    http_.start("the test add-on could not bind");
+}
+
+FakeAddon::~FakeAddon() { stop(); }
+
+void FakeAddon::stop() { http_.stop(); }
+
+void FakeAddon::serve(std::string target, std::string body, int status) {
+    std::lock_guard lock(mutex_);
+    replies_.insert_or_assign(std::move(target), Reply{status, std::move(body)});
+}
+
+std::string FakeAddon::url(std::string_view path) const { return http_.url(path); }
+
+int FakeAddon::hits(std::string_view target) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count(log_.begin(), log_.end(), target));
+}
+
+std::vector<std::string> FakeAddon::targets() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void FakeAddon::clear_log() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+std::string unreachable_url(std::string_view path) { return unreachable_address() + std::string(path); }
+
+// ---------------------------------------------------------------- TempDir
+
+TempDir::TempDir(std::string_view prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+// ---------------------------------------------------------------- SwitchableStore
+
+namespace {
+CredentialError broken() { return CredentialError{"the keyring is locked"}; }
+} // namespace
+
+std::expected<std::optional<std::string>, CredentialError> SwitchableStore::read(std::string_view name) {
+    if (failing) return std::unexpected(broken());
+    return memory_.read(name);
+}
+std::expected<void, CredentialError> SwitchableStore::write(std::string_view name, std::string_view secret) {
+    if (failing) return std::unexpected(broken());
+    return memory_.write(name, secret);
+}
+std::expected<void, CredentialError> SwitchableStore::remove(std::string_view name) {
+    if (failing) return std::unexpected(broken());
+    return memory_.remove(name);
+}
+std::expected<std::vector<std::string>, CredentialError> SwitchableStore::list(std::string_view prefix) {
+    if (failing) return std::unexpected(broken());
+    return memory_.list(prefix);
+}
+std::optional<std::string> SwitchableStore::peek(std::string_view name) {
+    auto value = memory_.read(name);
+    return value ? *value : std::nullopt;
+}
+
+// ---------------------------------------------------------------- LogCapture
+
+struct LogCapture::Shared {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+LogCapture::LogCapture() : shared_(std::make_shared<Shared>()) {
+    log::set_sink([shared = shared_](std::string_view tag, log::Level, std::string_view text) {
+        std::lock_guard lock(shared->mutex);
+        shared->lines.push_back("[" + std::string(tag) + "] " + std::string(text));
+    });
+}
+
+LogCapture::~LogCapture() { log::set_sink({}); }
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->lines;
+}
+
+} // namespace nortavine::testing_support
