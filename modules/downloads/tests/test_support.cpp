@@ -17,17 +17,6 @@ using namespace std::chrono_literals;
 
 // ---------------------------------------------------------------- small things
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nortavine-downloads-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 AccountId first_account() { return AccountId{0x0123456789abcdefULL, 0x1111}; }
 AccountId second_account() { return AccountId{0x2222, 0x3333}; }
 IdentityState signed_in() { return IdentityState::account(first_account()); }
@@ -83,8 +72,8 @@ namespace {
 constexpr std::size_t kPiece = 16 * 1024;
 } // namespace
 
-FileServer::FileServer() : server_(std::make_unique<httplib::Server>()) {
-    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+FileServer::FileServer() {
+    http_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         std::optional<Reply> reply;
         {
             std::lock_guard lock(mutex_);
@@ -142,10 +131,7 @@ FileServer::FileServer() : server_(std::make_unique<httplib::Server>()) {
         }
         }
     });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("the test server could not bind");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
+    http_.start();
 }
 
 FileServer::~FileServer() {
@@ -154,8 +140,7 @@ FileServer::~FileServer() {
         stopping_ = true;
     }
     changed_.notify_all();
-    server_->stop();
-    thread_.join();
+    http_.stop();
 }
 
 void FileServer::serve(std::string path, std::string body, Mode mode) {
@@ -163,9 +148,7 @@ void FileServer::serve(std::string path, std::string body, Mode mode) {
     replies_.insert_or_assign(std::move(path), Reply{std::move(body), mode});
 }
 
-std::string FileServer::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
-}
+std::string FileServer::url(std::string_view path) const { return http_.url(path); }
 
 bool FileServer::wait_first_piece(std::string_view path, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);

@@ -8,6 +8,9 @@
 #include "nortavine/contracts/connection.hpp"
 #include "nortavine/contracts/media.hpp"
 
+#include "local_server.hpp"
+#include "temp_dir.hpp"
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -21,10 +24,6 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace nortavine {
 class Runtime;
 class RuntimeHandle;
@@ -36,15 +35,7 @@ using downloads::DownloadRow;
 using downloads::DownloadsState;
 using downloads::path_text;
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testing_support::TempDir;
 
 AccountId first_account();
 AccountId second_account();
@@ -95,9 +86,7 @@ private:
         std::string body;
         Mode mode = Mode::Whole;
     };
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    testing_support::LocalServer http_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
@@ -144,7 +133,7 @@ public:
     std::shared_ptr<DownloadsState> state;
 
 private:
-    TempDir data_;
+    TempDir data_{"nortavine-downloads"};
     std::unique_ptr<Runtime> runtime_;
     std::mutex mutex_;
     std::condition_variable ended_changed_;
