@@ -2,16 +2,12 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
-#include "nortavine/log/log.hpp"
 #include "nortavine/modules/tmdb.hpp"
 #include "nortavine/runtime/wait.hpp"
 
-#include <httplib.h>
+#include "function_module.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <functional>
@@ -19,14 +15,17 @@
 
 namespace nortavine::tmdb_testing {
 
+using testing_support::FunctionModule;
+
 using namespace std::chrono_literals;
 
 // ---------------------------------------------------------------- FakeTmdb
 
-FakeTmdb::FakeTmdb() : server_(std::make_unique<httplib::Server>()) {
+FakeTmdb::FakeTmdb() {
+    auto& server = http_.server();
     // Enough threads for every request of an episode wave at once.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(24); };
-    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    server.new_task_queue = [] { return new httplib::ThreadPool(24); };
+    server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         const int now = ++in_flight_;
         int most = most_in_flight_.load();
         while (now > most && !most_in_flight_.compare_exchange_weak(most, now)) {
@@ -47,17 +46,13 @@ FakeTmdb::FakeTmdb() : server_(std::make_unique<httplib::Server>()) {
         events_.push_back("-" + request.target);
         --in_flight_;
     });
-    server_->set_keep_alive_max_count(1);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("the test server could not bind");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
+    server.set_keep_alive_max_count(1);
+    http_.start();
 }
 
 FakeTmdb::~FakeTmdb() {
     release();
-    server_->stop();
-    thread_.join();
+    http_.stop();
 }
 
 void FakeTmdb::serve(std::string path, std::string body, int status) {
@@ -78,7 +73,7 @@ void FakeTmdb::release() {
     released_.notify_all();
 }
 
-std::string FakeTmdb::address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FakeTmdb::address() const { return http_.url(); }
 
 std::vector<SeenRequest> FakeTmdb::requests() const {
     std::lock_guard lock(mutex_);
@@ -115,60 +110,6 @@ std::vector<std::string> FakeTmdb::events() const {
     return events_;
 }
 
-std::string unreachable_address() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port);
-}
-
-// ---------------------------------------------------------------- TempDir
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nortavine-tmdb-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-// ---------------------------------------------------------------- credentials
-
-namespace {
-CredentialError broken() { return CredentialError{"the keyring is locked"}; }
-} // namespace
-
-std::expected<std::optional<std::string>, CredentialError> SwitchableStore::read(std::string_view name) {
-    if (failing) return std::unexpected(broken());
-    return memory_.read(name);
-}
-std::expected<void, CredentialError> SwitchableStore::write(std::string_view name, std::string_view secret) {
-    if (failing) return std::unexpected(broken());
-    return memory_.write(name, secret);
-}
-std::expected<void, CredentialError> SwitchableStore::remove(std::string_view name) {
-    if (failing) return std::unexpected(broken());
-    return memory_.remove(name);
-}
-std::expected<std::vector<std::string>, CredentialError> SwitchableStore::list(std::string_view prefix) {
-    if (failing) return std::unexpected(broken());
-    return memory_.list(prefix);
-}
-std::optional<std::string> SwitchableStore::peek(std::string_view name) {
-    auto value = memory_.read(name);
-    return value ? *value : std::nullopt;
-}
-
 // ---------------------------------------------------------------- accounts
 
 AccountId master_account() { return AccountId{0x1111, 0x2222}; }
@@ -201,20 +142,6 @@ Task<ServiceResult<AccountSummary>> FakeAccounts::edit_account(AccountId, std::s
 }
 
 // ---------------------------------------------------------------- Harness
-
-namespace {
-
-class FunctionModule final : public Module {
-public:
-    explicit FunctionModule(std::function<std::expected<void, std::string>(ModuleContext&)> body)
-        : body_(std::move(body)) {}
-    std::expected<void, std::string> register_module(ModuleContext& context) override { return body_(context); }
-
-private:
-    std::function<std::expected<void, std::string>(ModuleContext&)> body_;
-};
-
-} // namespace
 
 struct Harness::Host {
     std::unique_ptr<ModuleHost> host;
@@ -311,27 +238,6 @@ std::string image(std::string_view size, std::string_view path) {
     std::string address(kImages);
     address.append("/t/p/").append(size).append(path);
     return address;
-}
-
-// ---------------------------------------------------------------- LogCapture
-
-struct LogCapture::Shared {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-LogCapture::LogCapture() : shared_(std::make_shared<Shared>()) {
-    log::set_sink([shared = shared_](std::string_view tag, log::Level, std::string_view text) {
-        std::lock_guard lock(shared->mutex);
-        shared->lines.push_back("[" + std::string(tag) + "] " + std::string(text));
-    });
-}
-
-LogCapture::~LogCapture() { log::set_sink({}); }
-
-std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->lines;
 }
 
 } // namespace nortavine::tmdb_testing

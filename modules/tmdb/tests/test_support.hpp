@@ -8,6 +8,11 @@
 #include "nortavine/contracts/services/tmdb_discover.hpp"
 #include "nortavine/system/credential_store.hpp"
 
+#include "local_server.hpp"
+#include "log_capture.hpp"
+#include "switchable_store.hpp"
+#include "temp_dir.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,11 +26,12 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace nortavine::tmdb_testing {
+
+using testing_support::LogCapture;
+using testing_support::SwitchableStore;
+using testing_support::TempDir;
+using testing_support::unreachable_address;
 
 // One request as the server saw it.
 struct SeenRequest {
@@ -66,9 +72,7 @@ private:
         int status;
         std::string body;
     };
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    testing_support::LocalServer http_;
     mutable std::mutex mutex_;
     std::condition_variable released_;
     mutable std::condition_variable arrived_;
@@ -79,34 +83,6 @@ private:
     std::vector<std::string> events_;
     std::atomic<int> in_flight_{0};
     std::atomic<int> most_in_flight_{0};
-};
-
-// An address on 127.0.0.1 where nothing listens.
-std::string unreachable_address();
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// A memory store that fails every call while `failing` is set.
-class SwitchableStore final : public CredentialStore {
-public:
-    std::atomic<bool> failing{false};
-    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override;
-    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override;
-    std::expected<void, CredentialError> remove(std::string_view name) override;
-    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override;
-    // The secret stored under `name`, read past `failing`.
-    std::optional<std::string> peek(std::string_view name);
-
-private:
-    MemoryCredentialStore memory_;
 };
 
 // The household: a master account and a user account.
@@ -178,7 +154,7 @@ private:
     std::shared_ptr<I> service(std::string_view key) const;
 
     struct Host;
-    TempDir data_;
+    TempDir data_{"nortavine-tmdb"};
     std::unique_ptr<Host> host_;
 };
 
@@ -193,17 +169,5 @@ StartFailure start_with_only(std::vector<std::string_view> provides);
 // The image base the harness's module uses.
 inline constexpr std::string_view kImages = "http://images.test";
 std::string image(std::string_view size, std::string_view path);
-
-// Collects every log line written while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> lines() const;
-
-private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
-};
 
 } // namespace nortavine::tmdb_testing
