@@ -10,7 +10,6 @@
 #include "nortavine/modules/media_player.hpp"
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -18,8 +17,6 @@
 #include <variant>
 
 namespace nortavine::media_player {
-
-struct TrailerStreams;
 
 class Engine {
 public:
