@@ -1,0 +1,103 @@
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/identity.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
+#include "nortavine/host/registry.hpp"
+#include "nortavine/host/sign_in.hpp"
+#include "nortavine/runtime/runtime.hpp"
+#include "nortavine/runtime/wait.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace nortavine;
+using namespace std::chrono_literals;
+
+namespace {
+
+AccountId account_id(std::uint8_t last) {
+    AccountId id{};
+    id.low = last;
+    return id;
+}
+
+struct FakeAccounts final : AccountsService {
+    std::vector<AccountSummary> accounts;
+    bool unlocked = false;
+    Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override { co_return accounts; }
+    Task<ServiceResult<AccountSummary>> create_account(std::string, std::optional<std::string>) override {
+        co_return std::unexpected(make_request_error("unused"));
+    }
+    Task<ServiceResult<void>> delete_account(AccountId) override { co_return ServiceResult<void>{}; }
+    Task<ServiceResult<void>> sign_in_account(AccountId, std::optional<std::string>) override {
+        co_return ServiceResult<void>{};
+    }
+    void sign_out_account() override {}
+    Task<ServiceResult<void>> unlock_settings(std::string) override { co_return ServiceResult<void>{}; }
+    Task<bool> settings_unlocked() override { co_return unlocked; }
+    std::vector<std::string> account_avatars() const override { return {}; }
+    Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override {
+        co_return std::unexpected(make_request_error("unused"));
+    }
+};
+
+} // namespace
+
+TEST(PendingSignIns, WaitingEndsAtTheDeadlineOrOnRemoval) {
+    PendingSignIns pending;
+    const auto start = std::chrono::steady_clock::time_point{} + 1h;
+    pending.put("trakt-token:a:default", PendingSignIn{"https://example.org/activate", "ABCD", start + 10s});
+    EXPECT_TRUE(pending.waiting("trakt-token:a:default", start));
+    EXPECT_TRUE(pending.waiting("trakt-token:a:default", start + 9s));
+    EXPECT_FALSE(pending.waiting("trakt-token:a:default", start + 10s));
+    EXPECT_FALSE(pending.waiting("trakt-token:b:default", start));
+    EXPECT_EQ(pending.get("trakt-token:a:default")->user_code, "ABCD");
+    EXPECT_TRUE(pending.remove("trakt-token:a:default"));
+    EXPECT_FALSE(pending.remove("trakt-token:a:default"));
+    EXPECT_FALSE(pending.waiting("trakt-token:a:default", start));
+}
+
+TEST(SharedSettings, MasterOrUnlockedSettingsMayChangeThem) {
+    auto runtime = Runtime::start();
+    ASSERT_TRUE(runtime);
+    const AccountId master = account_id(1), user = account_id(2);
+    ProfileId profile{};
+    profile.high = 9;
+
+    struct Case {
+        const char* name;
+        bool with_accounts;
+        bool unlocked;
+        IdentityState identity;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"no accounts service", false, false, IdentityState::anonymous(), true},
+        {"master", true, false, IdentityState::account(master), true},
+        {"master's profile", true, false, IdentityState::profile(master, profile), true},
+        {"user account", true, false, IdentityState::account(user), false},
+        {"user's profile", true, false, IdentityState::profile(user, profile), false},
+        {"nobody signed in", true, false, IdentityState::anonymous(), false},
+        {"user with settings unlocked", true, true, IdentityState::account(user), true},
+    };
+    for (const auto& c : cases) {
+        auto registry = std::make_shared<CapabilityRegistry>();
+        if (c.with_accounts) {
+            auto accounts = std::make_shared<FakeAccounts>();
+            accounts->accounts = {AccountSummary{master, "Parent", "a", true, true},
+                                  AccountSummary{user, "Kid", "b", false, false}};
+            accounts->unlocked = c.unlocked;
+            ASSERT_TRUE(registry->insert(capability_accounts(), ServiceHandle::of<AccountsService>(accounts), "accounts"));
+        }
+        CapabilityReader reader(registry);
+        const bool allowed = wait_for_task((*runtime)->handle(), may_change_shared_settings(reader, c.identity), 5s);
+        EXPECT_EQ(allowed, c.allowed) << c.name;
+    }
+}
+
+TEST(SignInClock, SystemSleepWaitsOnTheTaskExecutor) {
+    auto runtime = Runtime::start();
+    ASSERT_TRUE(runtime);
+    const SignInClock clock = SignInClock::system();
+    const auto before = clock.now();
+    wait_for_task((*runtime)->handle(), clock.sleep(30ms), 5s);
+    EXPECT_GE(clock.now() - before, 30ms);
+}
