@@ -69,6 +69,59 @@ std::expected<std::vector<std::string>, CredentialError> MemoryCredentialStore::
     return names;
 }
 
+CachingCredentialStore::CachingCredentialStore(std::unique_ptr<CredentialStore> store, std::size_t capacity)
+    : store_(std::move(store)), capacity_(std::max<std::size_t>(capacity, 1)) {}
+
+std::expected<std::optional<std::string>, CredentialError> CachingCredentialStore::read(std::string_view name) {
+    std::uint64_t seen = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = copies_.find(name); it != copies_.end()) return it->second;
+        seen = generation_;
+    }
+    auto value = store_->read(name);
+    if (value) remember(name, *value, seen);
+    return value;
+}
+
+std::expected<void, CredentialError> CachingCredentialStore::write(std::string_view name, std::string_view secret) {
+    auto written = store_->write(name, secret);
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    if (!written) {
+        if (auto it = copies_.find(name); it != copies_.end()) copies_.erase(it);
+        return written;
+    }
+    if (copies_.size() >= capacity_ && !copies_.contains(name)) copies_.clear();
+    copies_.insert_or_assign(std::string(name), std::optional<std::string>(std::string(secret)));
+    return written;
+}
+
+std::expected<void, CredentialError> CachingCredentialStore::remove(std::string_view name) {
+    auto removed = store_->remove(name);
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    if (!removed) {
+        if (auto it = copies_.find(name); it != copies_.end()) copies_.erase(it);
+        return removed;
+    }
+    if (copies_.size() >= capacity_ && !copies_.contains(name)) copies_.clear();
+    copies_.insert_or_assign(std::string(name), std::nullopt);
+    return removed;
+}
+
+std::expected<std::vector<std::string>, CredentialError> CachingCredentialStore::list(std::string_view prefix) {
+    return store_->list(prefix);
+}
+
+void CachingCredentialStore::remember(std::string_view name, std::optional<std::string> value,
+                                      std::uint64_t seen_generation) {
+    std::lock_guard lock(mutex_);
+    if (generation_ != seen_generation) return;
+    if (copies_.size() >= capacity_) copies_.clear();
+    copies_.insert_or_assign(std::string(name), std::move(value));
+}
+
 std::unique_ptr<CredentialStore> open_credential_store(const SecretServiceOptions& options) {
     if (const char* choice = std::getenv("NORTAVINE_CREDENTIALS"); choice && std::string_view(choice) == "memory") {
         kLog.info("NORTAVINE_CREDENTIALS=memory: secrets are kept in memory for this session");
@@ -80,7 +133,7 @@ std::unique_ptr<CredentialStore> open_credential_store(const SecretServiceOption
                      answered.error().message);
         return std::make_unique<MemoryCredentialStore>();
     }
-    return store;
+    return std::make_unique<CachingCredentialStore>(std::move(store));
 }
 
 } // namespace nortavine

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace nortavine {
@@ -21,10 +24,15 @@ protected:
             store_ = std::make_unique<MemoryCredentialStore>();
             return;
         }
+        if (GetParam() == "CachedMemory") {
+            store_ = std::make_unique<CachingCredentialStore>(std::make_unique<MemoryCredentialStore>(), 4);
+            return;
+        }
         if (!test::keyring_available()) {
             GTEST_SKIP() << "needs the private keyring session of run_with_keyring.sh";
         }
-        store_ = std::make_unique<SecretServiceStore>();
+        if (GetParam() == "CachedKeyring") store_ = std::make_unique<CachingCredentialStore>(std::make_unique<SecretServiceStore>());
+        else store_ = std::make_unique<SecretServiceStore>();
         // The keyring outlives a test: start each one empty.
         auto names = store_->list("");
         ASSERT_TRUE(names) << names.error().message;
@@ -133,8 +141,103 @@ TEST_P(CredentialStoreContract, ConcurrentCallersSeeTheirOwnEntries) {
     EXPECT_EQ(list_ok("live-tv:").size(), static_cast<std::size_t>(callers));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CredentialStoreContract, testing::Values("Memory", "Keyring"),
+INSTANTIATE_TEST_SUITE_P(Backends, CredentialStoreContract, testing::Values("Memory", "CachedMemory", "Keyring", "CachedKeyring"),
                          [](const testing::TestParamInfo<std::string>& p) { return p.param; });
+
+// A store that counts the calls that reach it, can be made to fail, and can hold a read
+// until the test lets it go.
+class ScriptedStore final : public CredentialStore {
+public:
+    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override {
+        ++reads;
+        auto value = memory.read(name);
+        if (hold_read) hold_read(); // the store answered; the answer is on its way back
+        if (failing) return std::unexpected(CredentialError{"store down"});
+        return value;
+    }
+    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override {
+        if (failing) return std::unexpected(CredentialError{"store down"});
+        return memory.write(name, secret);
+    }
+    std::expected<void, CredentialError> remove(std::string_view name) override {
+        if (failing) return std::unexpected(CredentialError{"store down"});
+        return memory.remove(name);
+    }
+    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override {
+        return memory.list(prefix);
+    }
+
+    MemoryCredentialStore memory;
+    std::atomic<int> reads{0};
+    std::atomic<bool> failing{false};
+    std::function<void()> hold_read;
+};
+
+TEST(CachingCredentialStore, ReadsEachEntryOnceAndFollowsWritesAndRemovals) {
+    auto owned = std::make_unique<ScriptedStore>();
+    ScriptedStore& backend = *owned;
+    ASSERT_TRUE(backend.memory.write("plex:a", "token-1"));
+    CachingCredentialStore store(std::move(owned));
+
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(*store.read("plex:a"), "token-1");
+    EXPECT_EQ(*store.read("plex:b"), std::nullopt);
+    EXPECT_EQ(*store.read("plex:b"), std::nullopt);
+    EXPECT_EQ(backend.reads.load(), 2);
+
+    ASSERT_TRUE(store.write("plex:a", "token-2"));
+    EXPECT_EQ(*store.read("plex:a"), "token-2");
+    ASSERT_TRUE(store.remove("plex:a"));
+    EXPECT_EQ(*store.read("plex:a"), std::nullopt);
+    EXPECT_EQ(backend.reads.load(), 2);
+    EXPECT_EQ(*backend.memory.read("plex:a"), std::nullopt);
+}
+
+TEST(CachingCredentialStore, FailuresAreNotKeptAndAFailedWriteForgetsTheCopy) {
+    auto owned = std::make_unique<ScriptedStore>();
+    ScriptedStore& backend = *owned;
+    CachingCredentialStore store(std::move(owned));
+    ASSERT_TRUE(store.write("trakt-client", "keys-1"));
+
+    backend.failing = true;
+    EXPECT_FALSE(store.write("trakt-client", "keys-2"));
+    EXPECT_FALSE(store.read("trakt-client")); // asks the store again, which is down
+    EXPECT_FALSE(store.read("trakt-client"));
+    backend.failing = false;
+    EXPECT_EQ(*store.read("trakt-client"), "keys-1");
+    EXPECT_EQ(backend.reads.load(), 3);
+}
+
+TEST(CachingCredentialStore, AReadThatRacedAWriteDoesNotBringBackTheOldValue) {
+    auto owned = std::make_unique<ScriptedStore>();
+    ScriptedStore& backend = *owned;
+    ASSERT_TRUE(backend.memory.write("media-server:a", "old"));
+    CachingCredentialStore store(std::move(owned));
+
+    std::promise<void> answered, written;
+    auto written_future = written.get_future().share();
+    std::atomic<bool> held{false};
+    backend.hold_read = [&] {
+        if (held.exchange(true)) return;
+        answered.set_value();
+        written_future.wait();
+    };
+    std::thread reader([&] { EXPECT_EQ(*store.read("media-server:a"), "old"); });
+    answered.get_future().wait();
+    ASSERT_TRUE(store.write("media-server:a", "new"));
+    written.set_value();
+    reader.join();
+    EXPECT_EQ(*store.read("media-server:a"), "new");
+}
+
+TEST(CachingCredentialStore, StaysWithinItsCapacity) {
+    auto owned = std::make_unique<ScriptedStore>();
+    ScriptedStore& backend = *owned;
+    CachingCredentialStore store(std::move(owned), 2);
+    for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(store.write(name, name));
+    EXPECT_EQ(*store.read("c"), "c");
+    EXPECT_EQ(*store.read("a"), "a"); // dropped when the third entry came in: read again
+    EXPECT_EQ(backend.reads.load(), 1);
+}
 
 TEST(CredentialErrorForUser, GivesTheUserTextAndLogsOnlyTheTechnicalMessage) {
     testing::internal::CaptureStderr();

@@ -160,8 +160,15 @@ TEST_F(SecretServiceKeyring, FactoryPicksTheKeyringUnlessMemoryIsForced) {
         test::EnvOverride unset("NORTAVINE_CREDENTIALS", std::nullopt);
         std::string log;
         auto store = open_quietly({}, &log);
-        EXPECT_NE(dynamic_cast<SecretServiceStore*>(store.get()), nullptr);
+        // The keyring, behind the in-memory copy: what it writes reaches the keyring itself.
+        EXPECT_NE(dynamic_cast<CachingCredentialStore*>(store.get()), nullptr);
         EXPECT_EQ(log, "");
+        ASSERT_TRUE(store->write("factory-check", "kept"));
+        SecretServiceStore direct;
+        auto value = direct.read("factory-check");
+        ASSERT_TRUE(value);
+        EXPECT_EQ(*value, "kept");
+        EXPECT_TRUE(store->remove("factory-check"));
     }
     {
         test::EnvOverride forced("NORTAVINE_CREDENTIALS", "memory");

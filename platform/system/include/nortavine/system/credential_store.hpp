@@ -11,6 +11,8 @@
 #include "nortavine/contracts/errors.hpp"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <map>
 #include <memory>
@@ -68,6 +70,31 @@ private:
     std::map<std::string, std::string, std::less<>> entries_;
 };
 
+// Keeps what was last read or written of each entry in memory in front of a slow store (the
+// Secret Service answers over D-Bus), so a page of titles that needs the same token dozens of
+// times reads it once. Every write and removal goes to the store first and then updates the
+// copy; a failed one forgets the copy, since the store's state is then unknown. Failures are
+// never kept. A read that raced a change keeps its answer out of the copy. At most `capacity`
+// entries are kept; beyond that the copy starts afresh. list() always asks the store.
+class CachingCredentialStore final : public CredentialStore {
+public:
+    explicit CachingCredentialStore(std::unique_ptr<CredentialStore> store, std::size_t capacity = 256);
+
+    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override;
+    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override;
+    std::expected<void, CredentialError> remove(std::string_view name) override;
+    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override;
+
+private:
+    void remember(std::string_view name, std::optional<std::string> value, std::uint64_t seen_generation);
+
+    std::unique_ptr<CredentialStore> store_;
+    std::size_t capacity_;
+    std::mutex mutex_;
+    std::uint64_t generation_ = 0; // counts changes, so a read that raced one is not kept
+    std::map<std::string, std::optional<std::string>, std::less<>> copies_;
+};
+
 struct SecretServiceOptions {
     // Bound of every call; a store that does not answer by then gives an error.
     std::chrono::milliseconds timeout{5000};
@@ -105,8 +132,8 @@ private:
     std::unique_ptr<Worker> worker_;
 };
 
-// The store the application uses: the Secret Service when one answers, else (after one log
-// line) a memory store for this session. NORTAVINE_CREDENTIALS=memory forces the memory store.
+// The store the application uses: the Secret Service (behind a CachingCredentialStore) when one
+// answers, else (after one log line) a memory store for this session. NORTAVINE_CREDENTIALS=memory forces the memory store.
 std::unique_ptr<CredentialStore> open_credential_store(const SecretServiceOptions& options = {});
 
 } // namespace nortavine
