@@ -1,0 +1,126 @@
+// Test helpers: a scripted Jellyfin/Emby server on 127.0.0.1 and the media-server module
+// started by a real host.
+#pragma once
+
+#include "connection.hpp"
+#include "library.hpp"
+
+#include "nortavine/contracts/services/families.hpp"
+
+#include "local_server.hpp"
+#include "log_capture.hpp"
+#include "switchable_store.hpp"
+#include "temp_dir.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nortavine::media_server_testing {
+
+using media_server::Session;
+using testing_support::LogCapture;
+using testing_support::SwitchableStore;
+using testing_support::unreachable_address;
+
+// One request as the server saw it.
+struct SeenRequest {
+    std::string method;
+    std::string target; // path and query as sent
+    std::string path;
+    std::string emby_authorization;
+    std::string authorization;
+    std::string body;
+};
+
+// Answers GET and POST from a table: first by method and exact target ("GET /a?b=1"), then by
+// method and path ("POST /a"). Anything else is a 404 with "{}".
+class FakeServer {
+public:
+    FakeServer();
+    ~FakeServer();
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+
+    // `route` is "GET /path" or "GET /path?query"; an empty body is sent with no content type.
+    void serve(std::string route, std::string body, int status = 200);
+    std::string address() const { return http_.url(); }
+
+    std::vector<SeenRequest> requests() const;
+    std::vector<SeenRequest> requests_to(std::string_view path) const;
+    void clear_log();
+    // Waits until `count` requests to `path` have arrived; false when they did not in time.
+    bool wait_for(std::string_view path, std::size_t count = 1,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+private:
+    struct Reply {
+        int status;
+        std::string body;
+    };
+    testing_support::LocalServer http_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
+    std::map<std::string, Reply, std::less<>> replies_;
+    std::vector<SeenRequest> log_;
+};
+
+AccountId first_account();
+AccountId second_account();
+IdentityState first();
+IdentityState first_profile(std::uint64_t n = 1);
+IdentityState second();
+
+inline constexpr std::string_view kToken = "tok3n5ecret";
+inline constexpr std::string_view kUserId = "u1";
+
+// A session as sign-in would store it, pointing at `server`.
+Session session_for(std::string server);
+
+// The module in a host over the build's composition, with a credential store that can fail.
+class Harness {
+public:
+    Harness();
+    ~Harness();
+
+    std::shared_ptr<ConnectionService> connection() const;
+    std::shared_ptr<CatalogSourceService> catalogs() const;
+    std::shared_ptr<SourceProviderService> sources() const;
+    void publish(const HostEvent& event) const;
+    // The module's operations, for calling the inner steps directly on the same store.
+    media_server::Env env() const;
+
+    void store_session(const AccountId& account, const Session& session) const;
+    std::optional<std::string> stored(std::string_view entry) const;
+
+    ServiceResult<ConnectionCard> run(Task<ServiceResult<ConnectionCard>> task) const;
+    ServiceResult<std::string> run(Task<ServiceResult<std::string>> task) const;
+    ServiceOutcome<std::vector<CatalogInfo>> run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task) const;
+    ServiceOutcome<CatalogPage> run(Task<ServiceOutcome<CatalogPage>> task) const;
+    ServiceOutcome<std::vector<SourceEntry>> run(Task<ServiceOutcome<std::vector<SourceEntry>>> task) const;
+    std::string run(Task<std::string> task) const;
+    void run(Task<void> task) const;
+
+    // Shorthands over the services.
+    ServiceResult<ConnectionCard> card(const IdentityState& identity) const;
+    ServiceResult<std::string> submit(const IdentityState& identity, FieldValues values) const;
+    ServiceResult<std::string> action(const IdentityState& identity, std::string id) const;
+
+    std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
+
+private:
+    struct Host;
+    testing_support::TempDir data_{"nortavine-media-server"};
+    std::unique_ptr<Host> host_;
+};
+
+// The fields of the card's form.
+FieldValues form(std::string server, std::string username, std::string password);
+
+} // namespace nortavine::media_server_testing
