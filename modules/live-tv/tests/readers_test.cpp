@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 
 namespace nortavine::live_tv {
@@ -188,6 +190,87 @@ TEST(XmltvTest, FaultsEndThePassWithWhatWasRead) {
     EXPECT_EQ(titles(programmes_of(bomb, {"a"}, kNow)), std::vector<std::string>{"xy"});
 }
 
+// Hands the document out a few bytes at a time, so that every token is cut by a read.
+class TrickleByteSource final : public ByteSource {
+public:
+    TrickleByteSource(std::string_view data, std::size_t step) : data_(data), step_(step) {}
+    std::expected<std::size_t, std::string> read(char* buffer, std::size_t capacity) override {
+        const std::size_t n = std::min({capacity, step_, data_.size() - at_});
+        std::memcpy(buffer, data_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string_view data_;
+    std::size_t step_;
+    std::size_t at_ = 0;
+};
+
+TEST(XmltvTest, MarkupReadsAlikeWhateverPiecesTheSourceGives) {
+    const std::string doc =
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n"
+        "<!DOCTYPE tv [ <!ENTITY x \"]>&y;\"> <!-- ]> ' --> <!ATTLIST tv a CDATA '>]'> ]>\r\n"
+        "<tv><!-- <programme> --><?pi <title> ?>\r\n"
+        "<channel id='a&amp;b' ><display-name>A<!-- c -->&#x2019;B</display-name ></channel>\r\n" +
+        programme("a&amp;b", kNow, kNow + 60,
+                  "<title lang='en' note=\"1 > 0\">one\r\ntwo\rthree <![CDATA[<skipped>]]>&lt;&#233;&#0;&bogus;</title>"
+                  "<desc>d&quot;&apos;&gt;</desc><category>\tc\t</category>") +
+        "<programme channel=\"a&amp;b\" start='20231114221320 +0000' stop=\"20231114231320\n+0000\">"
+        "<title>second</title></programme></tv>\r\n";
+    for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, doc.size()}) {
+        TrickleByteSource source(doc, step);
+        std::string fault;
+        const auto found = read_guide_programmes(source, {"a&b"}, kNow, &fault);
+        EXPECT_EQ(fault, "") << step;
+        ASSERT_EQ(found.size(), 2u) << step;
+        EXPECT_EQ(found[0], (Programme{"a&b", kNow, kNow + 60, "one\ntwo\nthree <\u00e9", "d\"'>", "c"})) << step;
+        EXPECT_EQ(found[1].title, "second");
+        TrickleByteSource again(doc, step);
+        EXPECT_EQ(read_guide_channels(again), (std::vector<XmltvChannel>{{"a&b", {"A\u2019B"}}})) << step;
+    }
+}
+
+TEST(XmltvTest, MalformedDocumentsStopWithTheirFaultAndKeepWhatCameBefore) {
+    const std::string before = programme("a", kNow, kNow + 60, "<title>kept</title>");
+    const std::string after = programme("a", kNow, kNow + 60, "<title>lost</title>");
+    const struct {
+        std::string middle;
+        std::string fault;
+    } cases[] = {
+        {"<x></y>", "mismatched end tag"},
+        {"<x a=\"<\"/>", "malformed tag"},
+        {"<x a=\"1\" a=\"2\"/>", "a repeated attribute"},
+        {"<x a=\"1\"b=\"2\"/>", "malformed tag"},
+        {"<x a=1/>", "malformed tag"},
+        {"<x a=\"&#x2019\"/>", "an '&' that does not start a reference"},
+        {"<x>&" + std::string(41, 'n') + ";</x>", "an '&' that does not start a reference"},
+        {"<!bogus>", "malformed markup"},
+        {"<!DOCTYPE tv>", "a document type in the wrong place"},
+        {"</tv><tv>", "an element after the document element"},
+        {"</tv>text", "text outside the document element"},
+    };
+    for (const auto& c : cases) {
+        const std::string doc = "<tv>" + before + c.middle + after + "</tv>";
+        std::string fault;
+        MemoryByteSource source(doc);
+        EXPECT_EQ(titles(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"}) << c.middle;
+        EXPECT_EQ(fault, c.fault) << c.middle;
+    }
+    const std::string whole = "<tv>" + before + after + "</tv>";
+    for (std::size_t cut : {whole.find("lost") + 2, whole.rfind("<programme") + 5, whole.rfind("</programme>") + 4}) {
+        std::string fault;
+        MemoryByteSource source(std::string_view(whole).substr(0, cut));
+        EXPECT_EQ(titles(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"}) << cut;
+        EXPECT_FALSE(fault.empty()) << cut;
+    }
+    std::string unclosed = "<tv>" + before + "<!-- never closed";
+    std::string fault;
+    MemoryByteSource source(unclosed);
+    EXPECT_EQ(titles(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"});
+    EXPECT_EQ(fault, "the document ends inside a comment");
+}
+
 TEST(XmltvTest, FilesPlainAndGzipReadAlike) {
     TempDir dir;
     std::string doc = "<tv><channel id=\"a\"><display-name>A</display-name></channel>";
@@ -206,9 +289,21 @@ TEST(XmltvTest, FilesPlainAndGzipReadAlike) {
     write_file(dir.path() / "cut.xml.gz", whole.substr(0, whole.size() / 2));
     auto cut = open_guide_file(dir.path() / "cut.xml.gz");
     ASSERT_TRUE(cut);
-    const auto partial = read_guide_programmes(**cut, {"a"}, kNow);
+    std::string fault;
+    const auto partial = read_guide_programmes(**cut, {"a"}, kNow, &fault);
+    EXPECT_EQ(fault, "incomplete deflate stream");
     EXPECT_GT(partial.size(), 0u);
     EXPECT_LT(partial.size(), from_plain.size());
+
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tv>" +
+                               programme("a", kNow, kNow + 60, "<title>caf\xE9</title>") + "</tv>";
+    write_file(dir.path() / "latin1.xml.gz", gzip(latin1));
+    write_file(dir.path() / "latin1.xml", latin1);
+    for (const char* name : {"latin1.xml", "latin1.xml.gz"}) {
+        auto file = open_guide_file(dir.path() / name);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(titles(read_guide_programmes(**file, {"a"}, kNow)), std::vector<std::string>{"caf\u00e9"}) << name;
+    }
 
     std::string garbage = "\x1F\x8B";
     for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>(i * 31));

@@ -1,17 +1,20 @@
 #include "adapters/xmltv.hpp"
 
+#include "nortavine/log/log.hpp"
 #include "nortavine/text/unicode.hpp"
 
-#include <expat.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 namespace nortavine::live_tv {
 
 namespace {
+
+constexpr log::Logger kLog("live-tv");
 
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kMaxDepth = 256;
@@ -102,7 +105,7 @@ private:
     bool member_started_ = false;
 };
 
-// ---------------------------------------------------------------- text made safe for XML
+// ---------------------------------------------------------------- characters
 
 bool is_latin1_name(std::string_view name) {
     std::string lower;
@@ -130,13 +133,11 @@ std::string_view declared_encoding(std::string_view head) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool allowed_control(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
-// Length of the well-formed UTF-8 sequence at `at`; 0 when ill-formed (then `bad` is the
-// length of its maximal well-formed prefix, at least 1); -1 when it is cut off by the end.
-int sequence_length(std::string_view text, std::size_t at, std::size_t& bad) {
+// Length of the well-formed UTF-8 sequence at `at`; 0 when ill-formed or cut off by the end
+// (then `bad` is the length of its maximal well-formed prefix, at least 1).
+std::size_t sequence_length(std::string_view text, std::size_t at, std::size_t& bad) {
     const auto b0 = static_cast<unsigned char>(text[at]);
-    int need = 0;
+    std::size_t need = 0;
     unsigned char low = 0x80, high = 0xBF;
     if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
     else if (b0 == 0xE0) need = 2, low = 0xA0;
@@ -149,12 +150,14 @@ int sequence_length(std::string_view text, std::size_t at, std::size_t& bad) {
         bad = 1;
         return 0;
     }
-    for (int i = 1; i <= need; ++i) {
-        if (at + static_cast<std::size_t>(i) >= text.size()) return -1;
-        const auto b = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-        const unsigned char lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
-        if (b < lo || b > hi) {
-            bad = static_cast<std::size_t>(i);
+    for (std::size_t i = 1; i <= need; ++i) {
+        if (at + i >= text.size()) {
+            bad = i;
+            return 0;
+        }
+        const auto b = static_cast<unsigned char>(text[at + i]);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) {
+            bad = i;
             return 0;
         }
     }
@@ -166,14 +169,45 @@ bool is_name_char(char c) {
            c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
 }
 
+bool is_name_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
 bool valid_xml_char(std::uint64_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool keep_reference(std::string_view name) {
-    if (name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos") return true;
-    if (name.size() < 2 || name[0] != '#') return false;
+void append_utf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// What a reference stands for, given its name (between '&' and ';'): the five predefined
+// entities and well-formed character references of XML characters; any other name stands for
+// nothing, so no declared entity is ever expanded.
+void append_reference(std::string& out, std::string_view name) {
+    if (name == "lt") out.push_back('<');
+    else if (name == "gt") out.push_back('>');
+    else if (name == "amp") out.push_back('&');
+    else if (name == "quot") out.push_back('"');
+    else if (name == "apos") out.push_back('\'');
+    if (name.size() < 2 || name[0] != '#') return;
     std::uint64_t value = 0;
     std::string_view digits = name.substr(1);
     int base = 10;
@@ -181,253 +215,514 @@ bool keep_reference(std::string_view name) {
         base = 16;
         digits.remove_prefix(1);
     }
-    if (digits.empty() || digits.size() > 8) return false;
+    if (digits.empty() || digits.size() > 8) return;
     for (char c : digits) {
         int d = -1;
         if (c >= '0' && c <= '9') d = c - '0';
         else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0) return false;
+        if (d < 0) return;
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
     }
-    return valid_xml_char(value);
+    if (valid_xml_char(value)) append_utf8(out, static_cast<std::uint32_t>(value));
 }
 
-// Turns raw guide bytes into UTF-8 the XML reader accepts, chunk by chunk. Text that needs no
-// change is handed on as it is; a copy is made only from the first change on.
-class SafeText {
-public:
-    std::string_view feed(std::string_view chunk, bool last) {
-        if (first_) {
-            first_ = false;
-            latin1_ = is_latin1_name(declared_encoding(chunk.substr(0, 512)));
-        }
-        std::string_view data = chunk;
-        if (!raw_carry_.empty()) {
-            joined_.swap(raw_carry_);
-            raw_carry_.clear();
-            joined_.append(chunk);
-            data = joined_;
-        }
-        std::string_view text = latin1_ ? decode_latin1(data) : repair_utf8(data, last);
-        if (!text_carry_.empty()) {
-            combined_.swap(text_carry_);
-            text_carry_.clear();
-            combined_.append(text);
-            text = combined_;
-        }
-        return filter_references(text, last);
-    }
+// The end of the reference that starts with the '&' at `amp` (the index of its ';'), when
+// its name is complete within `text`: up to kMaxEntityName name characters or '#', then ';'.
+enum class Reference { Complete, Cut, Malformed };
+Reference reference_end(std::string_view text, std::size_t amp, std::size_t& end) {
+    end = amp + 1;
+    while (end < text.size() && end - amp <= kMaxEntityName && (is_name_char(text[end]) || text[end] == '#')) ++end;
+    if (end >= text.size()) return end - amp <= kMaxEntityName ? Reference::Cut : Reference::Malformed;
+    if (text[end] != ';' || end == amp + 1) return Reference::Malformed;
+    return Reference::Complete;
+}
 
-private:
-    std::string_view decode_latin1(std::string_view data) {
-        decoded_.clear();
-        for (char ch : data) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c < 0x20 && !allowed_control(c)) decoded_ += kReplacement;
-            else if (c < 0x80) decoded_.push_back(ch);
-            else {
-                decoded_.push_back(static_cast<char>(0xC0 | (c >> 6)));
-                decoded_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+// Raw document text (references checked already) to UTF-8: references replaced, line ends
+// made line feeds, control characters XML does not allow and bytes that are not UTF-8 made
+// U+FFFD (or every byte read as ISO-8859-1). In an attribute value white space becomes a space.
+void decode_text(std::string_view raw, bool latin1, bool attribute, std::string& out) {
+    std::size_t at = 0;
+    while (at < raw.size()) {
+        std::size_t plain = at;
+        while (plain < raw.size()) {
+            const auto c = static_cast<unsigned char>(raw[plain]);
+            if (c < 0x20 || c >= 0x80 || c == '&') break;
+            ++plain;
+        }
+        out.append(raw.substr(at, plain - at));
+        at = plain;
+        if (at >= raw.size()) break;
+        const auto c = static_cast<unsigned char>(raw[at]);
+        if (c == '&') {
+            std::size_t end = 0;
+            if (reference_end(raw, at, end) != Reference::Complete) { // never: checked while scanning
+                at += 1;
+                continue;
             }
-        }
-        return decoded_;
-    }
-
-    // Skips plain ASCII (0x20 to 0x7F) eight bytes at a time.
-    static std::size_t skip_plain(std::string_view data, std::size_t at) {
-        while (at + 8 <= data.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, data.data() + at, 8);
-            const std::uint64_t high = word & 0x8080808080808080ULL;
-            const std::uint64_t low = (word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL;
-            if (high | low) break;
-            at += 8;
-        }
-        while (at < data.size()) {
-            const auto c = static_cast<unsigned char>(data[at]);
-            if (c < 0x20 || c >= 0x80) break;
+            append_reference(out, raw.substr(at + 1, end - at - 1));
+            at = end + 1;
+        } else if (c == '\r') {
+            out.push_back(attribute ? ' ' : '\n');
+            at += at + 1 < raw.size() && raw[at + 1] == '\n' ? 2 : 1;
+        } else if (c == '\n' || c == '\t') {
+            out.push_back(attribute ? ' ' : static_cast<char>(c));
             ++at;
-        }
-        return at;
-    }
-
-    std::string_view repair_utf8(std::string_view data, bool last) {
-        bool copying = false;
-        std::size_t run = 0; // start of bytes not yet copied
-        std::size_t at = 0;
-        auto start_copy = [&](std::size_t upto) {
-            if (!copying) {
-                copying = true;
-                decoded_.clear();
-            }
-            decoded_.append(data.substr(run, upto - run));
-        };
-        while ((at = skip_plain(data, at)) < data.size()) {
-            const auto c = static_cast<unsigned char>(data[at]);
-            if (c < 0x20) {
-                if (allowed_control(c)) {
-                    ++at;
-                    continue;
-                }
-                start_copy(at);
-                decoded_ += kReplacement;
-                run = ++at;
-                continue;
-            }
+        } else if (c < 0x20) {
+            out += kReplacement;
+            ++at;
+        } else if (latin1) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            ++at;
+        } else {
             std::size_t bad = 0;
-            const int length = sequence_length(data, at, bad);
+            const std::size_t length = sequence_length(raw, at, bad);
             if (length > 0) {
-                at += static_cast<std::size_t>(length);
-                continue;
-            }
-            if (length < 0 && !last) {
-                // A character cut off by the chunk's end waits for the next chunk.
-                raw_carry_.assign(data.substr(at));
-                if (!copying) return data.substr(0, at);
-                decoded_.append(data.substr(run, at - run));
-                return decoded_;
-            }
-            start_copy(at);
-            decoded_ += kReplacement;
-            at += length < 0 ? data.size() - at : bad;
-            run = at;
-        }
-        if (!copying) return data;
-        decoded_.append(data.substr(run));
-        return decoded_;
-    }
-
-    std::string_view filter_references(std::string_view text, bool last) {
-        bool copying = false;
-        std::size_t run = 0;
-        std::size_t at = 0;
-        auto copy_to = [&](std::size_t upto) {
-            if (!copying) {
-                copying = true;
-                out_.clear();
-            }
-            out_.append(text.substr(run, upto - run));
-        };
-        while ((at = text.find('&', at)) != std::string_view::npos) {
-            const std::size_t amp = at;
-            std::size_t end = amp + 1;
-            while (end < text.size() && end - amp <= kMaxEntityName && (is_name_char(text[end]) || text[end] == '#'))
-                ++end;
-            if (end >= text.size() && !last && end - amp <= kMaxEntityName) {
-                // The reference may go on in the next chunk.
-                text_carry_.assign(text.substr(amp));
-                if (!copying) return text.substr(0, amp);
-                copy_to(amp);
-                return out_;
-            }
-            if (end < text.size() && text[end] == ';' && end > amp + 1) {
-                if (!keep_reference(text.substr(amp + 1, end - amp - 1))) {
-                    copy_to(amp); // the reference is dropped
-                    run = end + 1;
-                }
-                at = end + 1;
+                out.append(raw.substr(at, length));
+                at += length;
             } else {
-                // A bare '&' stays: the XML reader stops there, as it must.
-                at = amp + 1;
+                out += kReplacement;
+                at += bad;
             }
         }
-        if (!copying) return text;
-        out_.append(text.substr(run));
-        return out_;
     }
+}
 
-    bool first_ = true;
-    bool latin1_ = false;
-    std::string raw_carry_;  // the start of a character cut off by the chunk's end
-    std::string text_carry_; // the start of a reference cut off by the chunk's end
-    std::string joined_;
-    std::string combined_;
-    std::string decoded_;
-    std::string out_;
+// Whether the raw text reads the same decoded (nothing to replace or repair).
+bool plain_text(std::string_view raw) {
+    for (char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x80 || c == '&') return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the XML reader
+
+struct RawAttribute {
+    std::string_view name;
+    std::string_view value; // as written, references and all
 };
-
-// ---------------------------------------------------------------- the event loop
 
 class Pass {
 public:
     virtual ~Pass() = default;
-    virtual void start(const char* name, const char** attributes) = 0;
-    virtual void end(const char* name, bool empty) = 0;
+    virtual void start(std::string_view name, std::span<const RawAttribute> attributes) = 0;
+    virtual void end(std::string_view name, bool empty) = 0;
+    // Decoded text of the element; called only while collecting().
     virtual void text(std::string_view text) = 0;
+    virtual bool collecting() const = 0;
+    bool latin1 = false;
     bool stop = false;
+
+    // The attribute's value decoded, through `scratch` when it needs a change.
+    std::string_view value(std::string_view raw, std::string& scratch) const {
+        if (plain_text(raw)) return raw;
+        scratch.clear();
+        decode_text(raw, latin1, true, scratch);
+        return scratch;
+    }
 };
 
-struct Driver {
-    XML_Parser parser = nullptr;
-    Pass* pass = nullptr;
-    std::size_t depth = 0;
-    bool in_cdata = false;
+constexpr std::size_t kMaxTag = 8 * 1024 * 1024;        // the longest tag read whole
+constexpr std::size_t kMaxRawText = 4 * kMaxText;       // raw bytes kept of a text run split by reads
+constexpr std::size_t kMaxAttributes = 256;
+
+// A streaming XML reader over a byte source: tags are read whole from a buffer of pieces of
+// the source, texts are handed on only while the pass collects them, and comments, processing
+// instructions, CDATA sections and the document type (with any internal subset) are skipped
+// without being kept. Well-formedness faults end the read; nothing recurses.
+class XmlReader {
+public:
+    XmlReader(ByteSource& source, Pass& pass) : source_(source), pass_(pass), buffer_(kChunk) {}
+
+    // Reads to the end, a fault or the pass's stop; the fault, if any.
+    std::optional<std::string> run() {
+        while (end_ < 512 && fill()) {
+        }
+        if (end_ - pos_ >= 3 && std::string_view(buffer_.data() + pos_, 3) == "\xEF\xBB\xBF") pos_ += 3;
+        pass_.latin1 = is_latin1_name(declared_encoding(view(pos_, std::min(end_, pos_ + 512))));
+        while (!pass_.stop) {
+            if (auto fault = read_text()) return fault;
+            if (pos_ >= end_) break; // the end of the source
+            if (auto fault = read_markup()) return fault;
+        }
+        if (pass_.stop) return stop_reason_;
+        if (source_fault_) return source_fault_;
+        if (depth_ > 0) return std::string("the document ends inside an element");
+        if (!root_seen_) return std::string("no element found");
+        return std::nullopt;
+    }
+
+    std::uint64_t offset() const { return consumed_ + pos_; }
+
+private:
+    std::string_view view(std::size_t from, std::size_t to) const { return {buffer_.data() + from, to - from}; }
+
+    // Moves the bytes from `keep` on to the front and reads more after them; false when
+    // nothing more came (the end, a read fault or the size cap).
+    bool more(std::size_t keep) {
+        if (eof_) return false;
+        if (keep > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + keep, end_ - keep);
+            end_ -= keep;
+            pos_ -= std::min(pos_, keep);
+            consumed_ += keep;
+        }
+        if (end_ == buffer_.size()) {
+            if (buffer_.size() >= kMaxTag) {
+                source_fault_ = "a tag longer than " + std::to_string(kMaxTag) + " bytes";
+                eof_ = true;
+                return false;
+            }
+            buffer_.resize(buffer_.size() * 2);
+        }
+        return fill();
+    }
+
+    bool fill() {
+        if (eof_) return false;
+        auto got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (!got) {
+            source_fault_ = std::move(got.error());
+            eof_ = true;
+            return false;
+        }
+        if (*got == 0) {
+            eof_ = true;
+            return false;
+        }
+        total_ += *got;
+        if (total_ > kMaxGuideTextBytes) {
+            source_fault_ = "the guide is larger than " + std::to_string(kMaxGuideTextBytes) + " bytes";
+            eof_ = true;
+            return false;
+        }
+        end_ += *got;
+        return true;
+    }
+
+    std::optional<std::string> fault(std::string reason) {
+        eof_ = true;
+        return reason;
+    }
+
+    // Text up to the next '<' (pos_ then stands on it) or the end of the source.
+    std::optional<std::string> read_text() {
+        bool split = false; // the run began before the buffer's current bytes
+        run_.clear();
+        while (true) {
+            const char* base = buffer_.data();
+            const void* lt = pos_ < end_ ? std::memchr(base + pos_, '<', end_ - pos_) : nullptr;
+            const std::size_t stop = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - base) : end_;
+            const std::string_view window = view(0, stop);
+            std::size_t done = stop; // bytes of the run checked
+            for (std::size_t at = pos_; at < stop;) {
+                const void* amp = std::memchr(base + at, '&', stop - at);
+                if (!amp) break;
+                const std::size_t a = static_cast<std::size_t>(static_cast<const char*>(amp) - base);
+                std::size_t close = 0;
+                const Reference kind = reference_end(window, a, close);
+                if (kind == Reference::Complete) {
+                    at = close + 1;
+                    continue;
+                }
+                if (kind == Reference::Cut && !lt && !eof_) {
+                    done = a; // read on: the reference goes on in the next piece
+                    break;
+                }
+                return fault("an '&' that does not start a reference");
+            }
+            if (depth_ == 0)
+                for (std::size_t at = pos_; at < done; ++at)
+                    if (!is_space(base[at])) return fault("text outside the document element");
+            const bool collect = pass_.collecting();
+            if (lt || (eof_ && done == end_)) {
+                if (collect && (split || done > pos_)) {
+                    const std::string_view raw = view(pos_, done);
+                    if (split) {
+                        keep_raw(raw);
+                        deliver(run_);
+                    } else {
+                        deliver(raw);
+                    }
+                }
+                pos_ = done;
+                return std::nullopt;
+            }
+            if (collect) keep_raw(view(pos_, done));
+            split = true;
+            pos_ = done;
+            more(done); // at the end, the loop delivers the run or finds the reference unfinished
+        }
+    }
+
+    void keep_raw(std::string_view raw) {
+        if (run_.size() < kMaxRawText) run_.append(raw.substr(0, kMaxRawText - run_.size()));
+    }
+
+    void deliver(std::string_view raw) {
+        if (plain_text(raw)) {
+            pass_.text(raw);
+            return;
+        }
+        decoded_.clear();
+        decode_text(raw, pass_.latin1, false, decoded_);
+        pass_.text(decoded_);
+    }
+
+    // Needs `count` bytes from pos_ in the buffer; false at the end of the source.
+    bool need(std::size_t count) {
+        while (end_ - pos_ < count)
+            if (!more(pos_)) return false;
+        return true;
+    }
+
+    bool starts(std::string_view prefix) { return view(pos_, pos_ + prefix.size()) == prefix; }
+
+    // pos_ stands on '<'.
+    std::optional<std::string> read_markup() {
+        if (!need(2)) return fault("the document ends inside a tag");
+        const char second = buffer_[pos_ + 1];
+        if (second == '?') return skip_past(2, "?>", "the document ends inside a processing instruction");
+        if (second == '!') {
+            if (!need(9)) need(4);
+            if (end_ - pos_ >= 4 && starts("<!--")) return skip_past(4, "-->", "the document ends inside a comment");
+            if (end_ - pos_ >= 9 && starts("<![CDATA[")) {
+                if (depth_ == 0) return fault("a CDATA section outside the document element");
+                return skip_past(9, "]]>", "the document ends inside a CDATA section");
+            }
+            if (end_ - pos_ >= 9 && starts("<!DOCTYPE")) {
+                if (root_seen_ || doctype_seen_) return fault("a document type in the wrong place");
+                doctype_seen_ = true;
+                return skip_doctype();
+            }
+            return fault("malformed markup");
+        }
+        if (second == '/') return read_end_tag();
+        return read_start_tag();
+    }
+
+    // Skips to just past `terminator`, which must begin at pos_ + skip or later.
+    std::optional<std::string> skip_past(std::size_t skip, std::string_view terminator, const char* unclosed) {
+        const std::uint64_t body = consumed_ + pos_ + skip; // where the terminator may begin, in the source
+        const std::size_t length = terminator.size();
+        std::size_t at = pos_ + skip;
+        while (true) {
+            const char* base = buffer_.data();
+            while (at < end_) {
+                const void* hit = std::memchr(base + at, terminator.back(), end_ - at);
+                if (!hit) break;
+                const std::size_t h = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+                if (consumed_ + h + 1 >= body + length && h + 1 >= length && view(h + 1 - length, h + 1) == terminator) {
+                    pos_ = h + 1;
+                    return std::nullopt;
+                }
+                at = h + 1;
+            }
+            // Only the bytes that could begin the terminator are kept.
+            const std::size_t keep = std::max(pos_, end_ >= length - 1 ? end_ - (length - 1) : std::size_t{0});
+            const std::size_t kept = end_ - keep;
+            pos_ = keep;
+            if (!more(keep)) return fault(unclosed);
+            at = kept;
+        }
+    }
+
+    // The document type declaration, its internal subset included, is read over and dropped.
+    std::optional<std::string> skip_doctype() {
+        pos_ += 9;
+        bool subset = false, after_subset = false, comment = false;
+        char quote = 0;
+        char last[3] = {0, 0, 0};
+        while (true) {
+            if (pos_ >= end_ && !more(pos_)) return fault("the document ends inside the document type");
+            const char c = buffer_[pos_++];
+            if (comment) {
+                if (c == '>' && last[1] == '-' && last[2] == '-') comment = false;
+            } else if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                if (after_subset) return fault("malformed document type");
+                quote = c;
+            } else if (subset) {
+                if (c == '-' && last[2] == '-' && last[1] == '!' && last[0] == '<') comment = true;
+                else if (c == ']') {
+                    subset = false;
+                    after_subset = true;
+                }
+            } else if (c == '[') {
+                if (after_subset) return fault("malformed document type");
+                subset = true;
+            } else if (c == '>') {
+                return std::nullopt;
+            } else if (after_subset && !is_space(c)) {
+                return fault("malformed document type");
+            }
+            last[0] = last[1];
+            last[1] = last[2];
+            last[2] = c;
+        }
+    }
+
+    std::optional<std::string> read_end_tag() {
+        while (true) {
+            std::size_t at = pos_ + 2;
+            const std::size_t name_at = at;
+            while (at < end_ && is_name_char(buffer_[at])) ++at;
+            const std::size_t name_end = at;
+            while (at < end_ && is_space(buffer_[at])) ++at;
+            if (at >= end_) {
+                if (!more(pos_)) return fault("the document ends inside a tag");
+                continue;
+            }
+            if (buffer_[at] != '>' || name_end == name_at) return fault("malformed end tag");
+            const std::string_view name = view(name_at, name_end);
+            if (depth_ == 0 || open_names_.size() - open_starts_.back() != name.size() ||
+                std::memcmp(open_names_.data() + open_starts_.back(), name.data(), name.size()) != 0)
+                return fault("mismatched end tag");
+            pos_ = at + 1;
+            pass_.end(name, false);
+            open_names_.resize(open_starts_.back());
+            open_starts_.pop_back();
+            if (--depth_ == 0) root_closed_ = true;
+            return std::nullopt;
+        }
+    }
+
+    enum class Scan { Done, Cut, Malformed };
+
+    // One start tag read whole from pos_: its name and attributes, and whether it closes itself.
+    Scan scan_start_tag(std::string_view& name, bool& empty, std::string& why) {
+        const char* base = buffer_.data();
+        std::size_t at = pos_ + 1;
+        if (at >= end_) return Scan::Cut;
+        if (!is_name_start(base[at])) {
+            why = "malformed tag";
+            return Scan::Malformed;
+        }
+        while (at < end_ && is_name_char(base[at])) ++at;
+        name = view(pos_ + 1, at);
+        attributes_.clear();
+        while (true) {
+            const std::size_t before = at;
+            while (at < end_ && is_space(base[at])) ++at;
+            if (at >= end_) return Scan::Cut;
+            if (base[at] == '>') {
+                empty = false;
+                pos_ = at + 1;
+                return Scan::Done;
+            }
+            if (base[at] == '/') {
+                if (at + 1 >= end_) return Scan::Cut;
+                if (base[at + 1] != '>') break;
+                empty = true;
+                pos_ = at + 2;
+                return Scan::Done;
+            }
+            if (at == before || !is_name_start(base[at])) break;
+            const std::size_t attribute_at = at;
+            while (at < end_ && is_name_char(base[at])) ++at;
+            const std::size_t attribute_end = at;
+            while (at < end_ && is_space(base[at])) ++at;
+            if (at >= end_) return Scan::Cut;
+            if (base[at] != '=') break;
+            ++at;
+            while (at < end_ && is_space(base[at])) ++at;
+            if (at >= end_) return Scan::Cut;
+            const char quote = base[at];
+            if (quote != '"' && quote != '\'') break;
+            const std::size_t value_at = at + 1;
+            const void* close = value_at < end_ ? std::memchr(base + value_at, quote, end_ - value_at) : nullptr;
+            if (!close) return Scan::Cut;
+            const std::size_t value_end = static_cast<std::size_t>(static_cast<const char*>(close) - base);
+            const std::string_view value = view(value_at, value_end);
+            if (value.find('<') != std::string_view::npos) break;
+            for (std::size_t a = value.find('&'); a != std::string_view::npos; a = value.find('&', a + 1)) {
+                std::size_t end = 0;
+                if (reference_end(value, a, end) != Reference::Complete) {
+                    why = "an '&' that does not start a reference";
+                    return Scan::Malformed;
+                }
+            }
+            const std::string_view attribute = view(attribute_at, attribute_end);
+            for (const auto& seen : attributes_)
+                if (seen.name == attribute) {
+                    why = "a repeated attribute";
+                    return Scan::Malformed;
+                }
+            if (attributes_.size() >= kMaxAttributes) {
+                why = "too many attributes";
+                return Scan::Malformed;
+            }
+            attributes_.push_back(RawAttribute{attribute, value});
+            at = value_end + 1;
+        }
+        why = "malformed tag";
+        return Scan::Malformed;
+    }
+
+    std::optional<std::string> read_start_tag() {
+        std::string_view name;
+        bool empty = false;
+        std::string why;
+        while (true) {
+            const std::size_t tag_at = pos_;
+            const Scan scan = scan_start_tag(name, empty, why);
+            if (scan == Scan::Done) break;
+            if (scan == Scan::Malformed) return fault(why);
+            pos_ = tag_at;
+            if (!more(pos_)) return fault(source_fault_ ? *source_fault_ : "the document ends inside a tag");
+        }
+        if (root_closed_) return fault("an element after the document element");
+        if (depth_ >= kMaxDepth) return fault("elements nested more than " + std::to_string(kMaxDepth) + " deep");
+        root_seen_ = true;
+        pass_.start(name, attributes_);
+        if (empty) {
+            pass_.end(name, true);
+            if (depth_ == 0) root_closed_ = true;
+            return std::nullopt;
+        }
+        ++depth_;
+        open_starts_.push_back(open_names_.size());
+        open_names_.append(name);
+        return std::nullopt;
+    }
+
+    ByteSource& source_;
+    Pass& pass_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    std::uint64_t consumed_ = 0, total_ = 0;
+    bool eof_ = false;
+    std::optional<std::string> source_fault_;
+    std::optional<std::string> stop_reason_;
+    std::size_t depth_ = 0;
+    bool root_seen_ = false, root_closed_ = false, doctype_seen_ = false;
+    std::string open_names_;
+    std::vector<std::size_t> open_starts_;
+    std::vector<RawAttribute> attributes_;
+    std::string run_, decoded_;
 };
 
-void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
-    auto& driver = *static_cast<Driver*>(data);
-    if (++driver.depth > kMaxDepth || driver.pass->stop) {
-        XML_StopParser(driver.parser, XML_FALSE);
-        return;
-    }
-    driver.pass->start(name, attributes);
-}
-
-void on_end(void* data, const XML_Char* name) {
-    auto& driver = *static_cast<Driver*>(data);
-    --driver.depth;
-    // An empty-element tag ends with no bytes of its own.
-    driver.pass->end(name, XML_GetCurrentByteCount(driver.parser) == 0);
-    if (driver.pass->stop) XML_StopParser(driver.parser, XML_FALSE);
-}
-
-void on_text(void* data, const XML_Char* text, int length) {
-    auto& driver = *static_cast<Driver*>(data);
-    if (driver.in_cdata) return;
-    driver.pass->text(std::string_view(text, static_cast<std::size_t>(length)));
-}
-
-void on_cdata_start(void* data) { static_cast<Driver*>(data)->in_cdata = true; }
-void on_cdata_end(void* data) { static_cast<Driver*>(data)->in_cdata = false; }
-
-void run_pass(ByteSource& source, Pass& pass) {
-    XML_Parser parser = XML_ParserCreate("UTF-8");
-    if (!parser) return;
-    Driver driver{parser, &pass};
-    XML_SetUserData(parser, &driver);
-    XML_SetElementHandler(parser, on_start, on_end);
-    XML_SetCharacterDataHandler(parser, on_text);
-    XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
-    SafeText safe;
-    std::string buffer(kChunk, '\0');
-    std::uint64_t total = 0;
-    while (true) {
-        auto got = source.read(buffer.data(), buffer.size());
-        const bool failed = !got;
-        const std::size_t n = failed ? 0 : *got;
-        total += n;
-        if (total > kMaxGuideTextBytes) break;
-        const bool last = failed || n == 0;
-        const std::string_view text = safe.feed(std::string_view(buffer.data(), n), last);
-        if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), last ? XML_TRUE : XML_FALSE) !=
-            XML_STATUS_OK)
-            break;
-        if (last) break;
-    }
-    XML_ParserFree(parser);
-}
-
-const char* attribute(const char** attributes, std::string_view name) {
-    const char* found = nullptr;
-    for (const char** a = attributes; *a; a += 2)
-        if (name == a[0]) found = a[1];
-    return found;
+void run_pass(ByteSource& source, Pass& pass, std::string* fault) {
+    XmlReader reader(source, pass);
+    auto reason = reader.run();
+    if (!reason) return;
+    kLog.warning("guide read ended early at byte {}: {}", reader.offset(), *reason);
+    if (fault) *fault = std::move(*reason);
 }
 
 void append_capped(std::string& buffer, std::string_view text) {
     if (buffer.size() >= kMaxText) return;
-    buffer.append(text.substr(0, kMaxText - buffer.size()));
+    if (text.size() > kMaxText - buffer.size()) {
+        // Cut at the start of a character.
+        std::size_t cut = kMaxText - buffer.size();
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut);
+    }
+    buffer.append(text);
 }
 
 std::optional<std::string> trimmed_or_none(const std::string& text) {
@@ -441,25 +736,27 @@ public:
     ProgrammePass(const KeySet& wanted, std::int64_t now)
         : wanted_(wanted), low_(now - kGuideReadWindow), high_(now + kGuideReadWindow) {}
 
-    void start(const char* name, const char** attributes) override {
-        const std::string_view tag(name);
+    void start(std::string_view tag, std::span<const RawAttribute> attributes) override {
         if (tag == "programme") {
             open_ = false;
             selected_ = nullptr;
             title_.clear();
             description_.clear();
             category_.clear();
-            const char* channel = attribute(attributes, "channel");
-            const char* start = attribute(attributes, "start");
-            const char* stop_text = attribute(attributes, "stop");
-            if (!channel || !start || !stop_text || wanted_.empty()) return;
-            auto key = wanted_.find(std::string_view(channel));
-            if (key == wanted_.end()) return;
-            auto from = parse_guide_time(start);
-            auto to = parse_guide_time(stop_text);
+            const RawAttribute *channel = nullptr, *start = nullptr, *stop_time = nullptr;
+            for (const auto& a : attributes) {
+                if (a.name == "channel") channel = &a;
+                else if (a.name == "start") start = &a;
+                else if (a.name == "stop") stop_time = &a;
+            }
+            if (!channel || !start || !stop_time || wanted_.empty()) return;
+            const std::string_view key = value(channel->value, key_scratch_);
+            if (!wanted_.contains(key)) return;
+            auto from = parse_guide_time(value(start->value, time_scratch_));
+            auto to = parse_guide_time(value(stop_time->value, time_scratch_));
             if (!from || !to || !(*to > low_) || !(*from < high_)) return;
             open_ = true;
-            key_ = channel;
+            key_.assign(key);
             start_ = *from;
             stop_ = *to;
             return;
@@ -471,9 +768,9 @@ public:
         else if (tag == "category" && category_.empty()) selected_ = &category_;
     }
 
-    void end(const char* name, bool) override {
+    void end(std::string_view name, bool) override {
         selected_ = nullptr;
-        if (!open_ || std::string_view(name) != "programme") return;
+        if (!open_ || name != "programme") return;
         open_ = false;
         auto title = trimmed_or_none(title_);
         if (!title) return;
@@ -482,9 +779,8 @@ public:
         if (programmes.size() >= kMaxProgrammes) stop = true;
     }
 
-    void text(std::string_view text) override {
-        if (selected_) append_capped(*selected_, text);
-    }
+    void text(std::string_view text) override { append_capped(*selected_, text); }
+    bool collecting() const override { return selected_ != nullptr; }
 
     std::vector<Programme> programmes;
 
@@ -496,23 +792,23 @@ private:
     std::int64_t start_ = 0, stop_ = 0;
     std::string title_, description_, category_;
     std::string* selected_ = nullptr;
+    std::string key_scratch_, time_scratch_;
 };
 
 class ChannelPass final : public Pass {
 public:
-    void start(const char* name, const char** attributes) override {
-        const std::string_view tag(name);
+    void start(std::string_view tag, std::span<const RawAttribute> attributes) override {
         if (tag == "channel") {
             in_channel_ = false;
             collecting_ = false;
-            const char* id = nullptr;
-            for (const char** a = attributes; *a; a += 2)
-                if (std::string_view(a[0]) == "id") {
-                    id = a[1];
+            const RawAttribute* id = nullptr;
+            for (const auto& a : attributes)
+                if (a.name == "id") {
+                    id = &a;
                     break;
                 }
             if (!id) return;
-            std::string_view trimmed = trim_space(id);
+            std::string_view trimmed = trim_space(value(id->value, scratch_));
             if (trimmed.empty() || trimmed.size() > kMaxText) return;
             if (channels.size() >= kMaxChannels) {
                 stop = true;
@@ -528,8 +824,7 @@ public:
         }
     }
 
-    void end(const char* name, bool empty) override {
-        const std::string_view tag(name);
+    void end(std::string_view tag, bool empty) override {
         if (tag == "display-name" && collecting_) {
             collecting_ = false;
             auto& names = channels.back().names;
@@ -543,9 +838,8 @@ public:
         }
     }
 
-    void text(std::string_view text) override {
-        if (collecting_) append_capped(name_, text);
-    }
+    void text(std::string_view text) override { append_capped(name_, text); }
+    bool collecting() const override { return collecting_; }
 
     std::vector<XmltvChannel> channels;
 
@@ -553,6 +847,7 @@ private:
     bool in_channel_ = false;
     bool collecting_ = false;
     std::string name_;
+    std::string scratch_;
 };
 
 std::optional<int> two_digits(std::string_view text) {
@@ -588,15 +883,16 @@ std::expected<std::unique_ptr<ByteSource>, std::string> open_guide_file(const st
     return std::unique_ptr<ByteSource>(std::move(raw));
 }
 
-std::vector<Programme> read_guide_programmes(ByteSource& source, const KeySet& wanted, std::int64_t now) {
+std::vector<Programme> read_guide_programmes(ByteSource& source, const KeySet& wanted, std::int64_t now,
+                                            std::string* fault) {
     ProgrammePass pass(wanted, now);
-    if (!wanted.empty()) run_pass(source, pass);
+    if (!wanted.empty()) run_pass(source, pass, fault);
     return std::move(pass.programmes);
 }
 
-std::vector<XmltvChannel> read_guide_channels(ByteSource& source) {
+std::vector<XmltvChannel> read_guide_channels(ByteSource& source, std::string* fault) {
     ChannelPass pass;
-    run_pass(source, pass);
+    run_pass(source, pass, fault);
     return std::move(pass.channels);
 }
 

@@ -2,11 +2,13 @@
 // either side of now) and the channel pass, both streaming over a byte source that is either
 // a document in memory or a guide file, gzip-compressed or not.
 //
-// Outside input is made safe before the XML reader sees it: bytes that are not UTF-8 become
-// U+FFFD (a document that declares ISO-8859-1 is read in that encoding), control characters
-// XML does not allow become U+FFFD, and every entity reference other than the five predefined
-// ones and well-formed character references is dropped, so no declared entity is ever
-// expanded. Nesting, texts, channel and programme counts and the decompressed size are capped.
+// The XML reader is the module's own: it streams over pieces of the source and never holds the
+// document. Texts it keeps are made safe: bytes that are not UTF-8 become U+FFFD (a document
+// that declares ISO-8859-1 is read in that encoding), control characters XML does not allow
+// become U+FFFD, and every entity reference other than the five predefined ones and
+// well-formed character references stands for nothing, so no declared entity is ever
+// expanded; the document type, its internal subset included, is skipped. Nesting, tags,
+// texts, channel and programme counts and the decompressed size are capped.
 #pragma once
 
 #include "application/records.hpp"
@@ -55,10 +57,12 @@ struct XmltvChannel {
 inline constexpr std::int64_t kGuideReadWindow = 172800; // two days either side of now
 
 // Programmes of the wanted channels overlapping now +- two days, in document order. A fault in
-// the document ends the pass with what was read before it.
-std::vector<Programme> read_guide_programmes(ByteSource& source, const KeySet& wanted, std::int64_t now);
+// the document or its source ends the pass with what was read before it; the fault is logged
+// with where it stands and, when `fault` is given, described there.
+std::vector<Programme> read_guide_programmes(ByteSource& source, const KeySet& wanted, std::int64_t now,
+                                            std::string* fault = nullptr);
 // Every channel element with an id, wherever it stands in the document.
-std::vector<XmltvChannel> read_guide_channels(ByteSource& source);
+std::vector<XmltvChannel> read_guide_channels(ByteSource& source, std::string* fault = nullptr);
 
 // "YYYYMMDDhhmmss" with an optional " +hhmm" offset, to Unix seconds.
 std::optional<std::int64_t> parse_guide_time(std::string_view text);
