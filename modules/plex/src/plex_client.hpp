@@ -1,0 +1,116 @@
+// How the module talks to Plex: where the account service is, the stored session, the request
+// headers, and the readers that turn Plex replies into the system's records. Only
+// plex_client.cpp sends requests.
+#pragma once
+
+#include "nortavine/contracts/catalog.hpp"
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/service.hpp"
+#include "nortavine/network/http.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace nortavine::plex {
+
+inline constexpr std::string_view kAccountAddressVariable = "NORTAVINE_PLEX_ACCOUNT_API";
+inline constexpr std::string_view kDefaultAccountAddress = "https://plex.tv";
+
+// The account service: its API base (origin + "/api/v2") and its code-entry page
+// (origin + "/link").
+struct Endpoints {
+    std::string account_base;
+    std::string link_page;
+};
+
+// The given origin, else the environment variable when set and not empty, else the default.
+Endpoints endpoints_from(const std::optional<std::string>& account_address);
+
+// The address without its scheme ("plex.tv/link").
+std::string without_scheme(std::string_view address);
+
+// One account's connection, as stored in its credential entry.
+struct Session {
+    std::string token;        // the account token
+    std::string server_name;  // the chosen server's name
+    std::string server;       // the chosen connection's address, no trailing '/'
+    std::string server_token; // the chosen server's own token
+    friend bool operator==(const Session&, const Session&) = default;
+};
+
+// Strict: an object with the four members as strings, each once; other members are ignored.
+std::optional<Session> read_session(std::string_view text);
+// Compact JSON, members in the order token, server_name, server, server_token.
+std::string write_session(const Session& session);
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+// Accept, X-Plex-Product, X-Plex-Client-Identifier and, when given, X-Plex-Token last.
+Headers plex_request_headers(std::string_view client_id, std::optional<std::string_view> token);
+
+// Letters, digits, '-', '.', '_' and '~' pass; every other byte becomes %XX (upper case).
+std::string plex_encode_component(std::string_view text);
+
+// The server's 300x450 transcode of `thumb`, with the server token in the query.
+std::string plex_poster_url(const Session& session, std::string_view thumb);
+
+// The session's server, the path, then "includeGuids=1" after '&' or '?'.
+std::string plex_server_address(const Session& session, std::string_view path);
+
+// The id an entry's Guid list gives: its first IMDb id, else its first TMDB id (tmdb:tv for a
+// series); none when the chosen id is malformed or there is none.
+std::optional<MediaId> plex_guid_media_id(const nlohmann::json& entry, bool series);
+// A "movie" or "show" entry with an id and a title.
+std::optional<MediaRef> plex_metadata_ref(const Session& session, const nlohmann::json& entry);
+// A "movie" or "show" library section with a string key and title.
+std::optional<CatalogInfo> plex_section_catalog(std::string_view server_name, const nlohmann::json& entry);
+
+// The value when it is a JSON integer of at least zero.
+std::optional<std::uint64_t> non_negative_integer(const nlohmann::json& value);
+// The array at /MediaContainer/<member>, or an empty array.
+const nlohmann::json& container_array(const nlohmann::json& reply, std::string_view member);
+
+// The first entry whose derived id equals `wanted` (kind and value), or none.
+const nlohmann::json* plex_find_item(const nlohmann::json& listing, const MediaId& wanted, bool series);
+// The first leaf with that parentIndex (season) and index (episode), or none.
+const nlohmann::json* plex_find_episode(const nlohmann::json& listing, std::uint32_t season, std::uint32_t episode);
+std::optional<std::string> plex_episode_rating_key(const nlohmann::json& listing, std::uint32_t season,
+                                                   std::uint32_t episode);
+// The source of a server item: none without a part key that is a path on the server.
+std::optional<SourceEntry> plex_source_entry(const Session& session, const nlohmann::json& item);
+
+// A created PIN: its number and the code the user types.
+struct Pin {
+    std::uint64_t id = 0;
+    std::string code;
+};
+std::optional<Pin> read_pin(const nlohmann::json& reply);
+// The account token once the user has entered the code: a non-empty string.
+std::optional<std::string> read_auth_token(const nlohmann::json& reply);
+
+// A server of the resource list with its connections in probe order.
+struct ServerCandidate {
+    std::string name;             // "Plex" when the resource has none
+    std::string token;            // its accessToken, else the account token
+    std::vector<std::string> uris; // direct local, direct remote, relayed local, relayed remote
+};
+// The server resources in reply order; none when the reply is not an array.
+std::optional<std::vector<ServerCandidate>> read_servers(const nlohmann::json& resources,
+                                                         std::string_view account_token);
+
+// The address with every trailing '/' removed.
+std::string without_trailing_slashes(std::string_view address);
+
+using JsonReply = std::expected<nlohmann::json, NetworkError>;
+// GET with the headers; 400-599 and a body that is not JSON are failures.
+Task<JsonReply> plex_fetch(std::string address, Headers headers);
+// POST of the empty object with the headers.
+Task<JsonReply> plex_post_empty(std::string address, Headers headers);
+
+} // namespace nortavine::plex
