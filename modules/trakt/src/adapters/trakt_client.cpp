@@ -1,0 +1,230 @@
+// The one file of the module that talks HTTP.
+#include "adapters/trakt_client.hpp"
+
+#include "nortavine/network/http.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+
+namespace nortavine::trakt {
+
+namespace {
+
+// "https://host" for a bare host name; no trailing '/'.
+std::string normalised_address(std::string address) {
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    if (address.find("://") == std::string::npos) address.insert(0, "https://");
+    return address;
+}
+
+std::string chosen_address(const std::optional<std::string>& given, std::string_view variable,
+                           std::string_view fallback) {
+    if (given && !given->empty()) return normalised_address(*given);
+    const std::string name(variable);
+    if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0')
+        return normalised_address(value);
+    return std::string(fallback);
+}
+
+RequestFailure failure_from(NetworkError error) {
+    RequestFailure failure{ServiceError{}, error.status_code()};
+    failure.error = service_error_from_network(std::move(error));
+    return failure;
+}
+
+// A signed 64-bit integer member, when the member is a whole number that fits.
+std::optional<std::int64_t> int64_member(const nlohmann::json& object, std::string_view name) {
+    auto found = object.find(name);
+    if (found == object.end()) return std::nullopt;
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(value);
+    }
+    if (found->is_number_integer()) return found->get<std::int64_t>();
+    return std::nullopt;
+}
+
+const std::string* string_member(const nlohmann::json& object, std::string_view name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_string()) return nullptr;
+    return &found->get_ref<const std::string&>();
+}
+
+std::optional<nlohmann::json> parse_object(std::string_view text) {
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
+// 64 bits cannot overflow for sums of real times; saturate for hostile values.
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                                                         : std::numeric_limits<std::int64_t>::min();
+    return out;
+}
+
+void add_json_type(Headers& headers) { headers.emplace_back("Content-Type", "application/json"); }
+
+} // namespace
+
+Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& poster_address) {
+    return Endpoints{chosen_address(api_address, kApiAddressVariable, kDefaultApiAddress),
+                     chosen_address(poster_address, kPosterAddressVariable, kDefaultPosterAddress)};
+}
+
+std::string client_text(const Client& client) {
+    nlohmann::json value = nlohmann::json::object();
+    value["id"] = client.id;
+    value["secret"] = client.secret;
+    return value.dump();
+}
+
+std::optional<Client> client_from_text(std::string_view text) {
+    auto value = parse_object(text);
+    if (!value) return std::nullopt;
+    const auto* id = string_member(*value, "id");
+    const auto* secret = string_member(*value, "secret");
+    if (id == nullptr || secret == nullptr) return std::nullopt;
+    return Client{*id, *secret};
+}
+
+std::string tokens_text(const Tokens& tokens) {
+    // Members in the record's order; nlohmann sorts object keys, so the text is built by hand.
+    nlohmann::ordered_json value = nlohmann::ordered_json::object();
+    value["access"] = tokens.access;
+    value["refresh"] = tokens.refresh;
+    value["expires_at"] = tokens.expires_at;
+    value["username"] = tokens.username;
+    if (tokens.lifetime) value["lifetime"] = *tokens.lifetime;
+    return value.dump();
+}
+
+std::optional<Tokens> tokens_from_text(std::string_view text) {
+    auto value = parse_object(text);
+    if (!value) return std::nullopt;
+    const auto* access = string_member(*value, "access");
+    const auto* refresh = string_member(*value, "refresh");
+    auto expires_at = int64_member(*value, "expires_at");
+    if (access == nullptr || refresh == nullptr || !expires_at) return std::nullopt;
+    Tokens tokens{*access, *refresh, *expires_at, {}, std::nullopt};
+    if (value->contains("username")) {
+        const auto* username = string_member(*value, "username");
+        if (username == nullptr) return std::nullopt;
+        tokens.username = *username;
+    }
+    if (value->contains("lifetime")) {
+        tokens.lifetime = int64_member(*value, "lifetime");
+        if (!tokens.lifetime) return std::nullopt;
+    }
+    return tokens;
+}
+
+std::optional<Tokens> tokens_from_reply(const nlohmann::json& reply, std::string username, std::int64_t now_unix) {
+    if (!reply.is_object()) return std::nullopt;
+    const std::int64_t created_at = int64_member(reply, "created_at").value_or(now_unix);
+    const auto* access = string_member(reply, "access_token");
+    const auto* refresh = string_member(reply, "refresh_token");
+    if (access == nullptr || refresh == nullptr) return std::nullopt;
+    const std::int64_t expires_in = int64_member(reply, "expires_in").value_or(0);
+    return Tokens{*access, *refresh, saturating_add(created_at, expires_in), std::move(username), expires_in};
+}
+
+bool refresh_due(const Tokens& tokens, std::int64_t now_unix) {
+    const std::int64_t remaining = saturating_add(tokens.expires_at, -now_unix);
+    if (remaining <= 0) return true;
+    if (tokens.lifetime && *tokens.lifetime > 0) {
+        // remaining < lifetime / 4, without losing the fraction.
+        if (remaining > std::numeric_limits<std::int64_t>::max() / 4) return false;
+        return remaining * 4 < *tokens.lifetime;
+    }
+    return remaining < 86'401;
+}
+
+std::optional<std::string> trakt_token_entry(const IdentityState& identity) {
+    auto account = identity.account_id();
+    if (!account) return std::nullopt;
+    auto profile = identity.profile_id();
+    return "trakt-token:" + fmt_account_id(*account) + ":" + (profile ? fmt_account_id(*profile) : "default");
+}
+
+Headers trakt_headers(const Client& client, std::optional<std::string_view> bearer) {
+    Headers headers;
+    headers.emplace_back("trakt-api-version", "2");
+    headers.emplace_back("trakt-api-key", client.id);
+    if (bearer) headers.emplace_back("Authorization", "Bearer " + std::string(*bearer));
+    return headers;
+}
+
+std::int64_t unix_now() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
+}
+
+Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, Headers headers) {
+    auto reply = co_await fetch_json_with_headers<nlohmann::json>(std::move(url), std::move(headers));
+    if (!reply) co_return std::unexpected(failure_from(std::move(reply.error())));
+    co_return std::move(*reply);
+}
+
+Task<std::expected<std::vector<nlohmann::json>, RequestFailure>> get_json_array(std::string url, Headers headers,
+                                                                               std::size_t max_reply_bytes) {
+    HttpRequest request(std::move(url));
+    request.headers = std::move(headers);
+    request.max_reply_bytes = max_reply_bytes;
+    auto response = co_await send_http_request(std::move(request));
+    if (!response) co_return std::unexpected(failure_from(std::move(response.error())));
+    if (response->status >= 400 && response->status <= 599)
+        co_return std::unexpected(failure_from(NetworkError::status(response->status)));
+    auto parsed = parse_json_reply(response->body);
+    // The reply text is no longer needed: give its memory back before the elements are moved.
+    std::string().swap(response->body);
+    if (!parsed) co_return std::unexpected(failure_from(std::move(parsed.error())));
+    if (!parsed->is_array()) co_return std::unexpected(failure_from(NetworkError::unexpected("the reply is not a list")));
+    co_return std::move(parsed->get_ref<nlohmann::json::array_t&>());
+}
+
+Task<std::expected<nlohmann::json, RequestFailure>> post_json(std::string url, Headers headers, nlohmann::json body) {
+    auto reply = co_await post_json_with_headers<nlohmann::json>(std::move(url), std::move(headers), std::move(body));
+    if (!reply) co_return std::unexpected(failure_from(std::move(reply.error())));
+    co_return std::move(*reply);
+}
+
+Task<std::expected<void, RequestFailure>> post_json_unread(std::string url, Headers headers, nlohmann::json body) {
+    std::string method = "POST";
+    HttpRequest request(std::move(method), std::move(url));
+    request.headers = std::move(headers);
+    add_json_type(request.headers);
+    request.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    request.max_reply_bytes = 64 * 1024;
+    auto response = co_await send_http_request(std::move(request));
+    if (!response) co_return std::unexpected(failure_from(std::move(response.error())));
+    if (response->status >= 400 && response->status <= 599)
+        co_return std::unexpected(failure_from(NetworkError::status(response->status)));
+    co_return std::expected<void, RequestFailure>{};
+}
+
+std::optional<MediaRef> trakt_title_ref(const nlohmann::json& object, MediaKind kind, std::string_view poster_base) {
+    if (!object.is_object()) return std::nullopt;
+    auto ids = object.find("ids");
+    if (ids == object.end() || !ids->is_object()) return std::nullopt;
+    const auto* imdb = string_member(*ids, "imdb");
+    const auto* title = string_member(object, "title");
+    if (imdb == nullptr || title == nullptr) return std::nullopt;
+    auto id = make_media_id(MediaIdKind::Imdb, *imdb);
+    if (!id) return std::nullopt;
+    MediaRef ref;
+    ref.id = std::move(*id);
+    ref.title = *title;
+    if (auto year = int64_member(object, "year")) ref.year = std::to_string(*year);
+    std::string poster(poster_base);
+    poster.append("/poster/small/").append(ref.id.value).append("/img");
+    ref.poster = std::move(poster);
+    ref.kind = kind;
+    return ref;
+}
+
+} // namespace nortavine::trakt

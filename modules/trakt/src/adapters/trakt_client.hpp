@@ -1,0 +1,106 @@
+// The Trakt request frame: the two stored records (app keys and tokens) and their JSON, the
+// request headers, turning a token reply into tokens, when tokens are due for a refresh, and
+// the requests themselves. The HTTP client's heavy header stays in trakt_client.cpp: failures
+// arrive already turned into the ServiceError callers return, with the HTTP status beside it.
+#pragma once
+
+#include "nortavine/contracts/errors.hpp"
+#include "nortavine/contracts/identity.hpp"
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/service.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace nortavine::trakt {
+
+inline constexpr std::string_view kDefaultApiAddress = "https://api.trakt.tv";
+inline constexpr std::string_view kDefaultPosterAddress = "https://images.metahub.space";
+inline constexpr std::string_view kApiAddressVariable = "NORTAVINE_TRAKT_API";
+inline constexpr std::string_view kPosterAddressVariable = "NORTAVINE_POSTER_IMAGES";
+
+struct Endpoints {
+    std::string api_base;    // no trailing '/'
+    std::string poster_base; // no trailing '/'
+};
+
+// The given addresses, else the environment's, else the public defaults.
+Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& poster_address);
+
+// The installation's Trakt API app, kept in the entry `trakt-client`.
+inline constexpr std::string_view kClientEntry = "trakt-client";
+struct Client {
+    std::string id;
+    std::string secret;
+    friend bool operator==(const Client&, const Client&) = default;
+};
+
+// One linked Trakt account, kept in "trakt-token:<account>:<profile or default>".
+struct Tokens {
+    std::string access;
+    std::string refresh;
+    std::int64_t expires_at = 0; // Unix seconds
+    std::string username;        // empty when it was not found at sign-in
+    // The access token's lifetime in seconds as Trakt gave it; values stored before it was
+    // kept have none.
+    std::optional<std::int64_t> lifetime;
+    friend bool operator==(const Tokens&, const Tokens&) = default;
+};
+
+std::string client_text(const Client& client);
+std::optional<Client> client_from_text(std::string_view text);
+std::string tokens_text(const Tokens& tokens);
+// Nothing for text that is not the record (access, refresh and expires_at are required).
+std::optional<Tokens> tokens_from_text(std::string_view text);
+
+// From a successful /oauth/device/token or /oauth/token reply; nothing without both tokens.
+std::optional<Tokens> tokens_from_reply(const nlohmann::json& reply, std::string username, std::int64_t now_unix);
+
+// Whether the tokens must be refreshed before use: always once expired; with a known lifetime
+// when less than a quarter of it is left; without one when less than 86,401 s are left.
+bool refresh_due(const Tokens& tokens, std::int64_t now_unix);
+
+// "trakt-token:" + account + ":" + (profile or "default"); nothing for an anonymous caller.
+std::optional<std::string> trakt_token_entry(const IdentityState& identity);
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+// trakt-api-version, trakt-api-key and, with a bearer value, Authorization.
+Headers trakt_headers(const Client& client, std::optional<std::string_view> bearer = std::nullopt);
+
+// The current time in whole Unix seconds (0 before 1970).
+std::int64_t unix_now();
+
+// Why a request gave nothing: the ServiceError service_error_from_network makes of the network
+// failure (its message is the network error's own text, never an address), and the HTTP status
+// when the server answered with an error status.
+struct RequestFailure {
+    ServiceError error;
+    std::optional<std::uint16_t> status;
+};
+
+// The watched history of a long-time user is large; other replies keep the client's cap.
+inline constexpr std::size_t kHistoryReplyBytes = std::size_t{256} * 1024 * 1024;
+
+// GET of the address; the reply read as JSON.
+Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, Headers headers);
+// GET of the address; the reply must be a JSON array, whose elements are returned.
+Task<std::expected<std::vector<nlohmann::json>, RequestFailure>> get_json_array(std::string url, Headers headers,
+                                                                               std::size_t max_reply_bytes);
+// POST of the body as JSON; the reply read as JSON.
+Task<std::expected<nlohmann::json, RequestFailure>> post_json(std::string url, Headers headers, nlohmann::json body);
+// POST of the body as JSON; only the status of the reply counts, its body is not read.
+Task<std::expected<void, RequestFailure>> post_json_unread(std::string url, Headers headers, nlohmann::json body);
+
+// A Trakt film or series object as a title: the IMDb id at ids.imdb and the title are
+// required; the year when it is a whole number; the small poster from the poster service.
+std::optional<MediaRef> trakt_title_ref(const nlohmann::json& object, MediaKind kind, std::string_view poster_base);
+
+} // namespace nortavine::trakt

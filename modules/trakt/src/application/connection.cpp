@@ -1,0 +1,284 @@
+// The Trakt card: the app keys, the device-code sign-in and its poller, the watched-history
+// import, disconnecting and removing the app keys.
+#include "application/trakt_service.hpp"
+
+#include "nortavine/runtime/gather.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace nortavine::trakt {
+
+namespace {
+
+constexpr std::string_view kDescription =
+    "Scrobbles what you watch and adds your Trakt watchlist, recommendations and trending titles as rows. "
+    "Create an API app at trakt.tv/oauth/applications (redirect URI: urn:ietf:wg:oauth:2.0:oob), paste its client "
+    "ID and secret, then Connect. Each Nortavine account and profile connects separately.";
+
+// A device code lapses after at most a day; longer lifetimes are cut to it, so the deadline
+// always fits the monotonic clock.
+constexpr std::uint64_t kLongestCodeLife = 24 * 60 * 60;
+// Trakt asks for a poll every few seconds; a longer interval than this is cut to it.
+constexpr std::uint64_t kLongestInterval = 10 * 60;
+
+std::string trimmed(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\r\f\v";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(kSpace);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string form_value(const FieldValues& values, std::string_view id) {
+    for (const auto& [field, value] : values)
+        if (field == id) return trimmed(value);
+    return {};
+}
+
+std::optional<std::uint64_t> unsigned_member(const nlohmann::json& object, std::string_view name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_number_unsigned()) return std::nullopt;
+    return found->get<std::uint64_t>();
+}
+
+const std::string* string_member(const nlohmann::json& object, std::string_view name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_string()) return nullptr;
+    return &found->get_ref<const std::string&>();
+}
+
+// The user name of the new access token's account; empty when it cannot be found.
+Task<std::string> trakt_username(std::string api_base, Client client, std::string access) {
+    auto headers = trakt_headers(client, access);
+    auto reply = co_await get_json(api_base + "/users/settings", std::move(headers));
+    if (!reply) co_return std::string();
+    static const nlohmann::json::json_pointer kUsername("/user/username");
+    if (!reply->contains(kUsername) || !(*reply)[kUsername].is_string()) co_return std::string();
+    co_return (*reply)[kUsername].get<std::string>();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- card
+
+Task<ServiceResult<ConnectionCard>> TraktService::card(IdentityState identity) {
+    auto client = co_await load_client();
+    std::optional<Tokens> tokens;
+    if (client) tokens = co_await current_tokens(identity, *client);
+    const auto entry = trakt_token_entry(identity);
+    std::optional<PendingSignIn> pending;
+    if (entry) pending = pending_.get(*entry);
+
+    ConnectionCard card;
+    card.title = "Trakt";
+    card.description = std::string(kDescription);
+    if (!client) {
+        card.status = "Not set up";
+        card.fields.push_back(CardField{"client_id", "Client ID", "", "From your Trakt app", false});
+        card.fields.push_back(CardField{"client_secret", "Client secret", "", "From your Trakt app", true});
+    } else {
+        if (!entry) {
+            card.status = "Sign in to Nortavine to connect Trakt.";
+        } else if (tokens) {
+            card.status = tokens->username.empty() ? std::string("Connected") : "Connected as " + tokens->username;
+            card.actions.push_back(CardAction{"import", "Import watch history", false});
+            card.actions.push_back(CardAction{"disconnect", "Disconnect", false});
+        } else if (pending) {
+            card.status = "Waiting for you to approve this device on Trakt\u2026";
+            card.actions.push_back(CardAction{"cancel", "Cancel", false});
+        } else {
+            card.status = "Not connected";
+            card.actions.push_back(CardAction{"connect", "Connect", true});
+        }
+        card.actions.push_back(CardAction{"forget-app", "Remove app keys", false});
+    }
+    if (pending) card.sign_in = DeviceSignIn{pending->verification_url, pending->user_code};
+    card.connected = tokens.has_value();
+    card.waiting = false;
+    co_return card;
+}
+
+// ---------------------------------------------------------------- app keys
+
+Task<ServiceResult<std::string>> TraktService::submit(IdentityState identity, FieldValues values) {
+    // The keys serve every account of the installation.
+    const bool allowed = co_await may_change_shared_settings(*capabilities_, identity);
+    if (!allowed) co_return std::unexpected(make_request_error(std::string(kKeysRefused)));
+    Client client{form_value(values, "client_id"), form_value(values, "client_secret")};
+    if (client.id.empty() || client.secret.empty())
+        co_return std::unexpected(make_request_error("Enter both the client ID and the client secret."));
+    auto saved = co_await write_entry(std::string(kClientEntry), client_text(client));
+    if (!saved) co_return std::unexpected(std::move(saved.error()));
+    co_return std::string("Trakt app saved. Now press Connect.");
+}
+
+Task<ServiceResult<std::string>> TraktService::forget_app(IdentityState identity) {
+    const bool allowed = co_await may_change_shared_settings(*capabilities_, identity);
+    if (!allowed) co_return std::unexpected(make_request_error(std::string(kKeysRefused)));
+    auto removed = co_await delete_entry(std::string(kClientEntry));
+    if (!removed) co_return std::unexpected(std::move(removed.error()));
+    co_return std::string("Trakt app keys removed.");
+}
+
+// ---------------------------------------------------------------- actions
+
+Task<ServiceResult<std::string>> TraktService::action(IdentityState identity, std::string action_id) {
+    auto entry = trakt_token_entry(identity);
+    if (action_id == "connect") {
+        if (!entry) co_return std::unexpected(make_request_error("Sign in to Nortavine first."));
+        co_return co_await connect(identity, std::move(*entry));
+    }
+    if (action_id == "cancel") {
+        if (entry) pending_.remove(*entry);
+        co_return std::string("Trakt sign-in cancelled.");
+    }
+    if (action_id == "import") co_return co_await import_history(identity);
+    if (action_id == "disconnect") {
+        if (!entry) co_return std::unexpected(make_request_error("Not signed in."));
+        co_return co_await disconnect(std::move(*entry));
+    }
+    if (action_id == "forget-app") co_return co_await forget_app(identity);
+    co_return std::unexpected(make_request_error("Unknown action."));
+}
+
+Task<ServiceResult<std::string>> TraktService::connect(IdentityState identity, std::string entry) {
+    auto client = co_await load_client();
+    if (!client) co_return std::unexpected(make_request_error("Save your Trakt app keys first."));
+    nlohmann::json body = nlohmann::json::object();
+    body["client_id"] = client->id;
+    auto reply = co_await post_json(endpoints_.api_base + "/oauth/device/code", trakt_headers(*client), std::move(body));
+    if (!reply) {
+        if (reply.error().status == 401 || reply.error().status == 403)
+            co_return std::unexpected(make_request_error("Trakt rejected the client ID."));
+        co_return std::unexpected(std::move(reply.error().error));
+    }
+    const auto* device_code = reply->is_object() ? string_member(*reply, "device_code") : nullptr;
+    const auto* user_code = reply->is_object() ? string_member(*reply, "user_code") : nullptr;
+    const auto* verification_url = reply->is_object() ? string_member(*reply, "verification_url") : nullptr;
+    if (device_code == nullptr || user_code == nullptr || verification_url == nullptr)
+        co_return std::unexpected(make_service_error(ServiceErrorKind::Failed, "Unexpected reply from Trakt."));
+    const std::uint64_t expires_in = std::min(unsigned_member(*reply, "expires_in").value_or(600), kLongestCodeLife);
+    const std::uint64_t interval = std::min(unsigned_member(*reply, "interval").value_or(5), kLongestInterval);
+
+    PendingSignIn pending{*verification_url, *user_code,
+                          clock_.now() + std::chrono::seconds(static_cast<std::int64_t>(expires_in))};
+    pending_.put(entry, pending);
+    spawner_->spawn(poll_device_sign_in(shared_from_this(), std::move(identity), std::move(*client), *device_code,
+                                        interval, std::move(pending)));
+    co_return std::string();
+}
+
+Task<void> poll_device_sign_in(std::shared_ptr<TraktService> service, IdentityState identity, Client client,
+                               std::string device_code, std::uint64_t interval, PendingSignIn mine) {
+    auto entry = trakt_token_entry(identity);
+    if (!entry) co_return;
+    // Whenever the poller ends, the card leaves the waiting state; a newer sign-in of the same
+    // scope (connect pressed again) is its own poller's and stays.
+    auto finish = [&service, &entry, &mine] {
+        if (service->pending_sign_ins().get(*entry) == mine) service->pending_sign_ins().remove(*entry);
+    };
+    if (interval == 0) interval = 1;
+    for (;;) {
+        auto pause = std::chrono::milliseconds(static_cast<std::int64_t>(interval) * 1000);
+        co_await service->clock().sleep(pause);
+        auto pending = service->pending_sign_ins().get(*entry);
+        if (!pending || *pending != mine) co_return; // cancelled, or replaced by a newer sign-in
+        if (pending->deadline < service->clock().now()) break;
+        nlohmann::json body = nlohmann::json::object();
+        body["code"] = device_code;
+        body["client_id"] = client.id;
+        body["client_secret"] = client.secret;
+        auto reply = co_await post_json(service->endpoints().api_base + "/oauth/device/token", trakt_headers(client),
+                                        std::move(body));
+        if (!reply) {
+            if (reply.error().status == 400) continue; // not approved yet
+            if (reply.error().status == 429) {         // polling too fast
+                ++interval;
+                continue;
+            }
+            break; // denied, expired, or the request failed
+        }
+        std::string username;
+        if (const auto* access = reply->is_object() ? string_member(*reply, "access_token") : nullptr)
+            username = co_await trakt_username(service->endpoints().api_base, client, *access);
+        auto tokens = tokens_from_reply(*reply, std::move(username), unix_now());
+        if (tokens) (void)co_await service->write_entry(*entry, tokens_text(*tokens));
+        break;
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------- import
+
+Task<ServiceResult<std::string>> TraktService::import_history(IdentityState identity) {
+    std::string films_path = "/sync/watched/movies";
+    std::string series_path = "/sync/watched/shows";
+    // Both lists are asked for at once; nothing is published unless both arrived.
+    auto [films, series] = co_await gather_all(get_list(identity, std::move(films_path), kHistoryReplyBytes),
+                                               get_list(identity, std::move(series_path), kHistoryReplyBytes));
+    if (!films) co_return std::unexpected(std::move(films.error()));
+    if (!series) co_return std::unexpected(std::move(series.error()));
+
+    std::uint64_t titles = 0;
+    std::uint64_t episodes = 0;
+    for (const auto& element : *films) {
+        if (!element.is_object()) continue;
+        auto member = element.find("movie");
+        auto title = trakt_title_ref(member != element.end() ? *member : element, MediaKind::Movie,
+                                     endpoints_.poster_base);
+        if (!title) continue;
+        bus_->publish(HostEvent(MarkedWatched{identity, std::move(*title), std::nullopt}));
+        ++titles;
+    }
+    for (auto& element : *series) {
+        if (!element.is_object()) continue;
+        auto show = element.find("show");
+        if (show == element.end()) continue;
+        auto title = trakt_title_ref(*show, MediaKind::Series, endpoints_.poster_base);
+        if (!title) continue;
+        ++titles;
+        auto seasons = element.find("seasons");
+        if (seasons == element.end() || !seasons->is_array()) continue;
+        MarkedWatched event{identity, std::move(*title), EpisodeRef{}};
+        event.episode->series = event.title.id;
+        HostEvent published(std::move(event));
+        auto& watched = std::get<MarkedWatched>(published);
+        for (const auto& season : *seasons) {
+            if (!season.is_object()) continue;
+            auto season_number = unsigned_member(season, "number");
+            auto list = season.find("episodes");
+            if (!season_number || *season_number > UINT32_MAX || list == season.end() || !list->is_array()) continue;
+            for (const auto& episode : *list) {
+                if (!episode.is_object()) continue;
+                auto number = unsigned_member(episode, "number");
+                if (!number || *number > UINT32_MAX) continue;
+                watched.episode->season = static_cast<std::uint32_t>(*season_number);
+                watched.episode->episode = static_cast<std::uint32_t>(*number);
+                bus_->publish(published);
+                ++episodes;
+            }
+        }
+    }
+    co_return "Imported " + std::to_string(titles) + " titles (" + std::to_string(episodes) + " episodes) from Trakt.";
+}
+
+// ---------------------------------------------------------------- disconnect
+
+Task<ServiceResult<std::string>> TraktService::disconnect(std::string entry) {
+    auto client = co_await load_client();
+    auto tokens = co_await load_tokens(entry);
+    if (client && tokens) {
+        nlohmann::json body = nlohmann::json::object();
+        body["token"] = tokens->access;
+        body["client_id"] = client->id;
+        body["client_secret"] = client->secret;
+        // Offline or already revoked: the local link goes all the same.
+        (void)co_await post_json_unread(endpoints_.api_base + "/oauth/revoke", trakt_headers(*client), std::move(body));
+    }
+    auto removed = co_await delete_entry(std::move(entry));
+    if (!removed) co_return std::unexpected(std::move(removed.error()));
+    co_return std::string("Trakt disconnected.");
+}
+
+} // namespace nortavine::trakt

@@ -1,0 +1,244 @@
+// The trakt module: the shared service, its credential entries and token refresh, and the
+// registration that subscribes the hook and provides the three capabilities.
+#include "nortavine/modules/trakt.hpp"
+
+#include "application/trakt_service.hpp"
+#include "nortavine/system/credential_store.hpp"
+
+#include <asio/async_result.hpp>
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <utility>
+
+namespace nortavine::trakt {
+
+namespace {
+
+ServiceError credential_failure(bool task_failed, const std::string& reason) {
+    if (task_failed) return make_service_error(ServiceErrorKind::Failed, "credential task failed: " + reason);
+    return make_service_error(ServiceErrorKind::Failed, std::string(credential_store_unavailable_text));
+}
+
+// Ends a flight this caller leads when its frame goes without an answer (cancelled, or the
+// runtime stopped), so that waiters never wait for nothing.
+class FlightLead {
+public:
+    FlightLead(std::function<void()> abandon) : abandon_(std::move(abandon)) {}
+    FlightLead(const FlightLead&) = delete;
+    FlightLead& operator=(const FlightLead&) = delete;
+    ~FlightLead() {
+        if (abandon_) abandon_();
+    }
+    void release() { abandon_ = nullptr; }
+
+private:
+    std::function<void()> abandon_;
+};
+
+} // namespace
+
+TraktService::TraktService(Endpoints endpoints, std::shared_ptr<CredentialStore> credentials, SignInClock clock,
+                           std::shared_ptr<Spawner> spawner, std::shared_ptr<EventBus> bus,
+                           std::shared_ptr<CapabilityReader> capabilities)
+    : endpoints_(std::move(endpoints)),
+      credentials_(std::move(credentials)),
+      clock_(std::move(clock)),
+      spawner_(std::move(spawner)),
+      bus_(std::move(bus)),
+      capabilities_(std::move(capabilities)) {}
+
+Task<std::optional<Client>> TraktService::load_client() {
+    if (!credentials_) co_return std::nullopt;
+    auto* store = credentials_.get();
+    auto read = [store] { return store->read(kClientEntry); };
+    auto value = co_await spawner_->runtime().run_blocking(std::move(read));
+    if (!value || !*value || !**value) co_return std::nullopt;
+    co_return client_from_text(***value);
+}
+
+Task<std::optional<Tokens>> TraktService::load_tokens(std::string entry) {
+    if (!credentials_) co_return std::nullopt;
+    auto* store = credentials_.get();
+    auto read = [store, &entry] { return store->read(entry); };
+    auto value = co_await spawner_->runtime().run_blocking(std::move(read));
+    if (!value || !*value || !**value) co_return std::nullopt;
+    co_return tokens_from_text(***value);
+}
+
+Task<ServiceResult<void>> TraktService::write_entry(std::string entry, std::string text) {
+    if (!credentials_) co_return std::unexpected(credential_failure(false, {}));
+    auto* store = credentials_.get();
+    auto write = [store, &entry, &text] { return store->write(entry, text); };
+    auto written = co_await spawner_->runtime().run_blocking(std::move(write));
+    if (!written) co_return std::unexpected(credential_failure(true, written.error()));
+    if (!*written) co_return std::unexpected(credential_failure(false, {}));
+    co_return ServiceResult<void>{};
+}
+
+Task<ServiceResult<void>> TraktService::delete_entry(std::string entry) {
+    if (!credentials_) co_return std::unexpected(credential_failure(false, {}));
+    auto* store = credentials_.get();
+    auto remove = [store, &entry] { return store->remove(entry); };
+    auto removed = co_await spawner_->runtime().run_blocking(std::move(remove));
+    if (!removed) co_return std::unexpected(credential_failure(true, removed.error()));
+    if (!*removed) co_return std::unexpected(credential_failure(false, {}));
+    co_return ServiceResult<void>{};
+}
+
+// ---------------------------------------------------------------- tokens
+
+Task<std::optional<Tokens>> TraktService::load_or_refresh(std::string entry, Client client) {
+    auto stored = co_await load_tokens(entry);
+    if (!stored || !refresh_due(*stored, unix_now())) co_return stored;
+    nlohmann::json body = nlohmann::json::object();
+    body["refresh_token"] = stored->refresh;
+    body["client_id"] = client.id;
+    body["client_secret"] = client.secret;
+    body["redirect_uri"] = "urn:ietf:wg:oauth:2.0:oob";
+    body["grant_type"] = "refresh_token";
+    auto reply = co_await post_json(endpoints_.api_base + "/oauth/token", trakt_headers(client), std::move(body));
+    if (!reply) co_return std::nullopt;
+    auto fresh = tokens_from_reply(*reply, stored->username, unix_now());
+    if (!fresh) co_return std::nullopt;
+    auto saved = co_await write_entry(entry, tokens_text(*fresh));
+    if (!saved) co_return std::nullopt;
+    co_return fresh;
+}
+
+void TraktService::finish_flight(const std::string& entry, const std::shared_ptr<TokenFlight>& flight,
+                                 std::optional<std::optional<Tokens>> outcome) {
+    std::vector<std::move_only_function<void()>> waiters;
+    {
+        std::lock_guard lock(flights_mutex_);
+        if (auto found = flights_.find(entry); found != flights_.end() && found->second == flight)
+            flights_.erase(found);
+        flight->done = true;
+        flight->outcome = std::move(outcome);
+        waiters.swap(flight->waiters);
+    }
+    for (auto& wake : waiters) wake();
+}
+
+Task<std::optional<std::optional<Tokens>>> TraktService::wait_for_flight(std::shared_ptr<TokenFlight> flight) {
+    // The initiation runs once this coroutine is suspended; the check and the enlisting share
+    // the lock with finish_flight, so no outcome can slip between them.
+    auto initiate = [this, flight](auto handler) {
+        std::unique_lock lock(flights_mutex_);
+        if (flight->done) {
+            lock.unlock();
+            asio::post(std::move(handler));
+            return;
+        }
+        auto wake = [handler = std::move(handler)]() mutable { asio::post(std::move(handler)); };
+        flight->waiters.emplace_back(std::move(wake));
+    };
+    co_await asio::async_initiate<const asio::use_awaitable_t<>, void()>(std::move(initiate), asio::use_awaitable);
+    std::lock_guard lock(flights_mutex_);
+    co_return flight->outcome;
+}
+
+Task<std::optional<Tokens>> TraktService::current_tokens(IdentityState identity, Client client) {
+    auto entry = trakt_token_entry(identity);
+    if (!entry) co_return std::nullopt;
+    for (;;) {
+        std::shared_ptr<TokenFlight> flight;
+        bool leading = false;
+        {
+            std::lock_guard lock(flights_mutex_);
+            auto found = flights_.find(*entry);
+            if (found != flights_.end()) {
+                flight = found->second;
+            } else {
+                flight = std::make_shared<TokenFlight>();
+                flights_.emplace(*entry, flight);
+                leading = true;
+            }
+        }
+        if (!leading) {
+            auto outcome = co_await wait_for_flight(flight);
+            if (outcome) co_return std::move(*outcome);
+            continue; // the leader gave up without an answer: try again
+        }
+        auto abandon = [this, name = *entry, flight] { finish_flight(name, flight, std::nullopt); };
+        FlightLead lead(std::move(abandon));
+        auto tokens = co_await load_or_refresh(*entry, client);
+        lead.release();
+        finish_flight(*entry, flight, tokens);
+        co_return tokens;
+    }
+}
+
+std::size_t TraktService::refresh_waiters(std::string_view entry) const {
+    std::lock_guard lock(flights_mutex_);
+    auto found = flights_.find(entry);
+    return found == flights_.end() ? 0 : found->second->waiters.size();
+}
+
+Task<ServiceResult<std::vector<nlohmann::json>>> TraktService::get_list(std::optional<IdentityState> identity,
+                                                                        std::string path,
+                                                                        std::size_t max_reply_bytes) {
+    auto client = co_await load_client();
+    if (!client) co_return std::unexpected(make_request_error("Trakt isn't set up."));
+    std::optional<std::string> bearer;
+    if (identity) {
+        auto tokens = co_await current_tokens(*identity, *client);
+        if (!tokens) co_return std::unexpected(make_request_error("Connect Trakt first."));
+        bearer = std::move(tokens->access);
+    }
+    auto headers = trakt_headers(*client, bearer);
+    auto reply = co_await get_json_array(endpoints_.api_base + path, std::move(headers), max_reply_bytes);
+    if (!reply) co_return std::unexpected(std::move(reply.error().error));
+    co_return std::move(*reply);
+}
+
+} // namespace nortavine::trakt
+
+namespace nortavine {
+
+namespace {
+
+template <class I>
+std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name,
+                                               std::shared_ptr<trakt::TraktService> service) {
+    auto key = make_capability_key(name, 1);
+    if (!key) return std::unexpected(fmt_id_error(key.error()));
+    return context.provide(typed_capability<I>(std::move(*key)), std::move(service));
+}
+
+class TraktModule final : public Module {
+public:
+    TraktModule(std::shared_ptr<CredentialStore> credentials, trakt::Endpoints endpoints, SignInClock clock)
+        : credentials_(std::move(credentials)), endpoints_(std::move(endpoints)), clock_(std::move(clock)) {}
+
+    std::expected<void, std::string> register_module(ModuleContext& context) override {
+        auto spawner = context.spawner();
+        auto bus = context.event_bus();
+        auto service = std::make_shared<trakt::TraktService>(endpoints_, credentials_, clock_, spawner, bus,
+                                                             context.capabilities());
+        auto hook = [service](const HostEvent& event) { service->on_event(event); };
+        bus->subscribe(std::move(hook));
+        if (auto provided = provide_named<CatalogSourceService>(context, "CatalogSourceTrakt", service); !provided)
+            return provided;
+        if (auto provided = provide_named<CollectionResolverService>(context, "CollectionResolverTrakt", service);
+            !provided)
+            return provided;
+        return provide_named<ConnectionService>(context, "ConnectionTrakt", service);
+    }
+
+private:
+    std::shared_ptr<CredentialStore> credentials_;
+    trakt::Endpoints endpoints_;
+    SignInClock clock_;
+};
+
+} // namespace
+
+std::unique_ptr<Module> new_trakt_module(std::shared_ptr<CredentialStore> credentials, TraktOptions options) {
+    auto clock = options.clock ? std::move(*options.clock) : SignInClock::system();
+    return std::make_unique<TraktModule>(std::move(credentials),
+                                         trakt::endpoints_from(options.api_address, options.poster_address),
+                                         std::move(clock));
+}
+
+} // namespace nortavine
