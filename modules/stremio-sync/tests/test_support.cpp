@@ -1,0 +1,264 @@
+#include "test_support.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/host/host.hpp"
+#include "nortavine/modules/stremio_sync.hpp"
+
+#include "function_module.hpp"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace nortavine::stremio_sync_testing {
+
+using testing_support::FunctionModule;
+
+// ---------------------------------------------------------------- FakeAccountApi
+
+FakeAccountApi::FakeAccountApi() {
+    auto& server = http_.server();
+    server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    server.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        ApiReply reply{404, "{}"};
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(ApiRequest{request.path, request.get_header_value("Content-Type"), request.body});
+            constexpr std::string_view prefix = "/api/";
+            if (request.path.starts_with(prefix))
+                if (auto found = replies_.find(request.path.substr(prefix.size())); found != replies_.end())
+                    reply = found->second;
+        }
+        response.status = reply.status;
+        response.set_content(reply.body, "application/json");
+    });
+    // One request per connection, so stopping never waits on an idle kept-alive one.
+    server.set_keep_alive_max_count(1);
+    http_.start();
+}
+
+FakeAccountApi::~FakeAccountApi() { http_.stop(); }
+
+void FakeAccountApi::reply(const std::string& method, std::string body, int status) {
+    std::lock_guard lock(mutex_);
+    replies_.insert_or_assign(method, ApiReply{status, std::move(body)});
+}
+
+std::string FakeAccountApi::address() const { return http_.url(); }
+
+std::vector<ApiRequest> FakeAccountApi::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::vector<ApiRequest> FakeAccountApi::requests_to(const std::string& method) const {
+    std::vector<ApiRequest> found;
+    for (auto& request : requests())
+        if (request.path == "/api/" + method) found.push_back(std::move(request));
+    return found;
+}
+
+// ---------------------------------------------------------------- fake lists
+
+std::vector<std::string> FakeList::snapshot() const {
+    std::lock_guard lock(mutex);
+    return installed;
+}
+
+std::vector<std::string> FakeList::calls_made() const {
+    std::lock_guard lock(mutex);
+    return calls;
+}
+
+bool FakeList::add(const std::string& url) {
+    std::lock_guard lock(mutex);
+    calls.push_back("add " + url);
+    if (refused.contains(url)) return false;
+    // Installing again moves the add-on last.
+    std::erase(installed, url);
+    installed.push_back(url);
+    return true;
+}
+
+bool FakeList::remove(const std::string& url) {
+    std::lock_guard lock(mutex);
+    calls.push_back("remove " + url);
+    if (remove_fails.contains(url)) return false;
+    std::erase(installed, url);
+    return true;
+}
+
+namespace {
+
+ServiceError refused_error() { return make_request_error("refused"); }
+
+} // namespace
+
+Task<ServiceResult<std::vector<AddonListing>>> FakeCatalogAddons::list_catalog_addons(IdentityState) {
+    std::vector<AddonListing> listed;
+    {
+        std::lock_guard lock(list->mutex);
+        if (list->list_fails) co_return std::unexpected(refused_error());
+        for (const auto& url : list->installed) listed.push_back(AddonListing{url, "Add-on", "", true});
+    }
+    co_return listed;
+}
+
+Task<ServiceResult<AddonListing>> FakeCatalogAddons::add_catalog_addon(IdentityState, std::string address) {
+    if (!list->add(address)) co_return std::unexpected(refused_error());
+    AddonListing listing{address, "Add-on", "", true};
+    co_return listing;
+}
+
+Task<ServiceResult<void>> FakeCatalogAddons::remove_catalog_addon(IdentityState, std::string manifest_address) {
+    if (!list->remove(manifest_address)) co_return std::unexpected(refused_error());
+    co_return ServiceResult<void>{};
+}
+
+Task<ServiceOutcome<std::vector<InstalledAddon>>> FakeSourceAddons::list_source_addons(IdentityState) {
+    std::vector<InstalledAddon> listed;
+    {
+        std::lock_guard lock(list->mutex);
+        if (list->list_fails) co_return refused_error();
+        if (list->installed.empty()) co_return ServiceOutcome<std::vector<InstalledAddon>>::empty();
+        for (const auto& url : list->installed) {
+            InstalledAddon addon;
+            addon.url = url;
+            addon.name = "Add-on";
+            listed.push_back(std::move(addon));
+        }
+    }
+    co_return listed;
+}
+
+Task<ServiceResult<InstalledAddon>> FakeSourceAddons::add_source_addon(IdentityState, std::string address) {
+    if (!list->add(address)) co_return std::unexpected(refused_error());
+    InstalledAddon addon;
+    addon.url = address;
+    co_return addon;
+}
+
+Task<ServiceResult<void>> FakeSourceAddons::remove_source_addon(IdentityState, std::string url) {
+    if (!list->remove(url)) co_return std::unexpected(refused_error());
+    co_return ServiceResult<void>{};
+}
+
+// ---------------------------------------------------------------- identities
+
+AccountId account() { return AccountId{0x1234, 0x5678}; }
+AccountId other_account() { return AccountId{0xABCD, 0xEF01}; }
+IdentityState signed_in() { return IdentityState::account(account()); }
+
+// ---------------------------------------------------------------- Harness
+
+Harness::Harness(HarnessOptions options) {
+    StremioSyncOptions module_options;
+    module_options.api_address = options.api_address.empty() ? api.address() : options.api_address;
+    module_options.unix_clock = [this] { return now.load(); };
+    module_options.automatic_sync_ended = [this] {
+        std::lock_guard lock(ended_mutex_);
+        ++ended_;
+        ended_signal_.notify_all();
+    };
+
+    LinkedModules modules;
+    modules.emplace_back("catalogs", std::make_unique<FunctionModule>([c = catalog](ModuleContext& context) {
+        return context.provide(capability_catalog_addons(), std::shared_ptr<CatalogAddonsService>(c));
+    }));
+    if (options.with_sources) {
+        modules.emplace_back("sources", std::make_unique<FunctionModule>([s = sources](ModuleContext& context) {
+            return context.provide(capability_source_addons(), std::shared_ptr<SourceAddonsService>(s));
+        }));
+    }
+    modules.emplace_back("stremio-sync", new_stremio_sync_module(credentials, std::move(module_options)));
+    auto host = ModuleHost::start(composition(), std::move(modules), data_.path(), RuntimeOptions{2, 4});
+    if (!host) throw std::runtime_error("the host did not start: " + host.error());
+    host_ = std::move(*host);
+    if (auto status = host_->module_start_status("stremio-sync"); !status || !status->started)
+        throw std::runtime_error("the module did not start: " + (status ? status->reason : std::string()));
+}
+
+Harness::~Harness() { host_.reset(); }
+
+std::shared_ptr<AddonSyncService> Harness::sync() const {
+    auto found = require_service(*host_->capabilities(), capability_addon_sync());
+    return found ? *found : nullptr;
+}
+
+RuntimeHandle Harness::runtime() const { return host_->runtime(); }
+
+stremio_sync::LinkStore Harness::links() const {
+    ModuleStore store(runtime(), StorageLocation{data_.path(), "stremio-sync"}, stremio_sync::link_migrations());
+    return stremio_sync::LinkStore(std::move(store), credentials);
+}
+
+std::filesystem::path Harness::database(AccountId id) const { return links().database_path(id); }
+
+void Harness::seed_link(std::vector<SyncedPair> pairs, std::int64_t age, AccountId id) {
+    auto store = links();
+    const auto path = store.database_path(id);
+    if (!credentials->write(stremio_sync::session_entry_name(id), "secret-session-" + fmt_account_id(id)))
+        throw std::runtime_error("could not store the session");
+    if (!run(store.save_link(path, "seeded@example.org"))) throw std::runtime_error("could not save the link");
+    if (!run(store.record_sync(path, std::move(pairs), now.load() - age)))
+        throw std::runtime_error("could not record the sync");
+    if (age < 0) {
+        auto clear = [](Database& db) { return db.exec("UPDATE link SET last_sync_unix = NULL"); };
+        if (!run(store.store().at(path, std::move(clear)))) throw std::runtime_error("could not clear the time");
+    }
+}
+
+std::vector<SyncedPair> Harness::synced(AccountId id) {
+    auto store = links();
+    auto set = run(store.read_synced_addons(store.database_path(id)));
+    if (!set) throw std::runtime_error("could not read synced");
+    return {set->begin(), set->end()};
+}
+
+LinkStatus Harness::status(AccountId id) {
+    auto store = links();
+    auto read = run(store.read_link_status(store.database_path(id)));
+    if (!read) throw std::runtime_error("could not read the status");
+    return *read;
+}
+
+void Harness::wait_automatic(int count) {
+    std::unique_lock lock(ended_mutex_);
+    if (!ended_signal_.wait_for(lock, std::chrono::seconds(20), [&] { return ended_ >= count; }))
+        throw std::runtime_error("the automatic sync did not end");
+}
+
+// ---------------------------------------------------------------- collection bodies
+
+std::string collection_of(const std::vector<std::string>& descriptors) {
+    std::string body = R"({"result":{"addons":[)";
+    for (std::size_t i = 0; i < descriptors.size(); ++i) body += (i ? "," : "") + descriptors[i];
+    return body + "]}}";
+}
+
+std::string bare(const std::string& url) { return R"({"transportUrl":")" + url + R"("})"; }
+
+std::string catalog_only(const std::string& url) {
+    return R"({"transportUrl":")" + url +
+           R"(","manifest":{"id":"c","name":"C","resources":["catalog"],"types":["movie"],"catalogs":[{"type":"movie","id":"top"}]}})";
+}
+
+std::string stream_only(const std::string& url) {
+    return R"({"transportUrl":")" + url +
+           R"(","manifest":{"id":"s","name":"S","resources":["stream"],"types":["movie"],"idPrefixes":["tt"]}})";
+}
+
+std::string both_lists(const std::string& url) {
+    return R"({"transportUrl":")" + url +
+           R"(","manifest":{"id":"b","name":"B","types":[],"catalogs":[{"type":"movie","id":"top"}],)"
+           R"("resources":[{"name":"stream","types":["series"],"idPrefixes":["tt"]}]}})";
+}
+
+std::string neither_list(const std::string& url) {
+    return R"({"transportUrl":")" + url +
+           R"(","manifest":{"id":"n","name":"N","resources":["catalog"],"types":["tv"],"catalogs":[{"type":"tv","id":"live"}]}})";
+}
+
+} // namespace nortavine::stremio_sync_testing

@@ -1,0 +1,157 @@
+// Test helpers: a scripted account API on 127.0.0.1, catalogue and source add-on lists kept in
+// memory, and the stremio-sync module started by a real host beside them.
+#pragma once
+
+#include "adapters/link_store.hpp"
+#include "nortavine/contracts/services/addon_sync.hpp"
+#include "nortavine/contracts/services/catalog.hpp"
+#include "nortavine/contracts/services/source_addons.hpp"
+#include "nortavine/runtime/wait.hpp"
+
+#include "local_server.hpp"
+#include "log_capture.hpp"
+#include "switchable_store.hpp"
+#include "temp_dir.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nortavine {
+class ModuleHost;
+}
+
+namespace nortavine::stremio_sync_testing {
+
+using stremio_sync::SyncedPair;
+using testing_support::LogCapture;
+using testing_support::SwitchableStore;
+using testing_support::TempDir;
+using testing_support::unreachable_address;
+
+struct ApiReply {
+    int status = 200;
+    std::string body;
+};
+
+struct ApiRequest {
+    std::string path;
+    std::string content_type;
+    std::string body;
+};
+
+// Answers POST /api/<method> with the reply set for the method (a 404 otherwise) and keeps
+// every request.
+class FakeAccountApi {
+public:
+    FakeAccountApi();
+    ~FakeAccountApi();
+    void reply(const std::string& method, std::string body, int status = 200);
+    std::string address() const; // "http://127.0.0.1:<port>"
+    std::vector<ApiRequest> requests() const;
+    std::vector<ApiRequest> requests_to(const std::string& method) const;
+
+private:
+    testing_support::LocalServer http_;
+    mutable std::mutex mutex_;
+    std::map<std::string, ApiReply> replies_;
+    std::vector<ApiRequest> requests_;
+};
+
+// One add-on list in memory: its addresses in install order, and every add and remove asked.
+struct FakeList {
+    mutable std::mutex mutex;
+    std::vector<std::string> installed;
+    std::set<std::string> refused;      // adds of these fail
+    std::set<std::string> remove_fails; // removals of these fail
+    bool list_fails = false;
+    std::vector<std::string> calls; // "add <url>", "remove <url>"
+
+    std::vector<std::string> snapshot() const;
+    std::vector<std::string> calls_made() const;
+    bool add(const std::string& url);
+    bool remove(const std::string& url);
+};
+
+class FakeCatalogAddons final : public CatalogAddonsService {
+public:
+    std::shared_ptr<FakeList> list = std::make_shared<FakeList>();
+    Task<ServiceResult<std::vector<AddonListing>>> list_catalog_addons(IdentityState identity) override;
+    Task<ServiceResult<AddonListing>> add_catalog_addon(IdentityState identity, std::string address) override;
+    Task<ServiceResult<void>> remove_catalog_addon(IdentityState identity, std::string manifest_address) override;
+};
+
+class FakeSourceAddons final : public SourceAddonsService {
+public:
+    std::shared_ptr<FakeList> list = std::make_shared<FakeList>();
+    Task<ServiceOutcome<std::vector<InstalledAddon>>> list_source_addons(IdentityState identity) override;
+    Task<ServiceResult<InstalledAddon>> add_source_addon(IdentityState identity, std::string address) override;
+    Task<ServiceResult<void>> remove_source_addon(IdentityState identity, std::string url) override;
+};
+
+AccountId account();
+AccountId other_account();
+IdentityState signed_in();
+
+struct HarnessOptions {
+    bool with_sources = true;
+    std::string api_address; // empty: the fake API's
+};
+
+// The module under a real host, with the fake lists, the fake API and a clock the test sets.
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+
+    std::shared_ptr<AddonSyncService> sync() const;
+    RuntimeHandle runtime() const;
+    ModuleHost& host() const { return *host_; }
+
+    template <class T>
+    T run(Task<T> task) {
+        return wait_for_task(runtime(), std::move(task));
+    }
+
+    // The link store over the module's own files, for seeding and reading them directly.
+    stremio_sync::LinkStore links() const;
+    std::filesystem::path database(AccountId id = account()) const;
+    const std::filesystem::path& data_folder() const { return data_.path(); }
+    // A linked account with the session "secret-session-<account id>" stored, `synced` set to `pairs` and the last
+    // sync `age` seconds before now (never synced when negative).
+    void seed_link(std::vector<SyncedPair> pairs, std::int64_t age = 7200, AccountId id = account());
+    std::vector<SyncedPair> synced(AccountId id = account());
+    LinkStatus status(AccountId id = account());
+
+    // Waits until `count` automatic syncs have ended since the harness started.
+    void wait_automatic(int count);
+
+    FakeAccountApi api;
+    std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
+    std::shared_ptr<FakeCatalogAddons> catalog = std::make_shared<FakeCatalogAddons>();
+    std::shared_ptr<FakeSourceAddons> sources = std::make_shared<FakeSourceAddons>();
+    std::atomic<std::int64_t> now{1'700'000'000};
+
+private:
+    TempDir data_{"nortavine-stremio-sync"};
+    std::mutex ended_mutex_;
+    std::condition_variable ended_signal_;
+    int ended_ = 0;
+    std::unique_ptr<ModuleHost> host_;
+};
+
+// Collection reply bodies.
+std::string collection_of(const std::vector<std::string>& descriptors);
+std::string bare(const std::string& url);          // no manifest: both lists
+std::string catalog_only(const std::string& url);  // a movie catalogue
+std::string stream_only(const std::string& url);   // streams for movies by IMDb id
+std::string both_lists(const std::string& url);    // a movie catalogue and series streams for "tt"
+std::string neither_list(const std::string& url);  // only a "tv" catalogue
+
+} // namespace nortavine::stremio_sync_testing
