@@ -1,4 +1,4 @@
-#include "connection.hpp"
+#include "client.hpp"
 
 #include "nortavine/json/strict.hpp"
 #include "nortavine/passwords/random.hpp"

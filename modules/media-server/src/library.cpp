@@ -1,4 +1,4 @@
-#include "library.hpp"
+#include "client.hpp"
 
 #include "nortavine/log/log.hpp"
 #include "nortavine/text/ascii.hpp"

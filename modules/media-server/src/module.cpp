@@ -2,8 +2,7 @@
 // source provider and connection card, all over one shared state.
 #include "nortavine/modules/media_server.hpp"
 
-#include "connection.hpp"
-#include "library.hpp"
+#include "operations.hpp"
 
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/system/credential_store.hpp"

@@ -1,6 +1,6 @@
-// The Jellyfin/Emby client: the stored session of each account, the installation's device id,
-// the authorization value every request carries, the authorized requests, and the connection
-// card with its sign-in and sign-out.
+// What the media-server module does: the stored session of each account, the installation's
+// device id, the connection card with its sign-in and sign-out, the server's libraries as
+// catalogues, its files as sources, and played marking.
 //
 // Jellyfin and Emby share this API; nothing here asks which of the two answers.
 //
@@ -9,15 +9,22 @@
 // text: failures are reported with the network error's own text, which never holds one.
 #pragma once
 
+#include "nortavine/contracts/catalog.hpp"
 #include "nortavine/contracts/connection.hpp"
 #include "nortavine/contracts/errors.hpp"
+#include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/identity.hpp"
+#include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/service.hpp"
-#include "nortavine/network/http.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,8 +59,8 @@ struct Session {
 
 // {"server":..,"user_id":..,"user_name":..,"token":..,"server_name":..} in that order.
 std::string session_json(const Session& session);
-// None unless the text is one JSON object holding all five keys as strings, none twice, and
-// the token and user id can travel in a header and an address.
+// None unless the text is one JSON object holding all five keys as strings, none twice, with
+// a token that can travel in a header (unknown keys are ignored).
 std::optional<Session> parse_session(std::string_view text);
 std::string session_entry_name(const AccountId& account);
 
@@ -72,13 +79,6 @@ Task<std::string> device_id(Env env);
 
 // MediaBrowser Client="Nortavine", Device="Desktop", DeviceId="..", Version="0.1.6"[, Token=".."]
 std::string authorization_value(std::string_view device, const std::optional<std::string>& token);
-// The value under both X-Emby-Authorization and Authorization.
-HttpHeaders authorization_headers(std::string_view device, const std::optional<std::string>& token);
-
-// GET <server><path> with the session's authorization; the reply as JSON.
-Task<std::expected<nlohmann::json, NetworkError>> get_json(Env env, Session session, std::string path);
-// POST <server><path> of the empty object with the session's authorization.
-Task<std::expected<nlohmann::json, NetworkError>> post_empty(Env env, Session session, std::string path);
 
 // The typed server address made usable, or none when it is empty or has white space inside.
 std::optional<std::string> normalise_server_address(std::string_view typed);
@@ -88,5 +88,52 @@ Task<ServiceResult<ConnectionCard>> connection_card(Env env, IdentityState ident
 Task<ServiceResult<std::string>> sign_in(Env env, IdentityState identity,
                                          std::vector<std::pair<std::string, std::string>> fields);
 Task<ServiceResult<std::string>> sign_out(Env env, IdentityState identity, std::string action);
+
+// ---------------------------------------------------------------- libraries, sources, played marking
+//
+// Titles are matched to server items through the IMDb and TMDB ids the server keeps in each
+// item's ProviderIds; a title the server cannot match is simply absent.
+
+inline constexpr std::uint32_t kPageSize = 50;
+
+// CatalogSourceJellyfin@1.
+Task<ServiceOutcome<std::vector<CatalogInfo>>> list_views(Env env, IdentityState identity);
+Task<ServiceOutcome<CatalogPage>> library_page(Env env, IdentityState identity, CatalogPageRequest request);
+
+// SourceProviderJellyfin@1: one direct-play entry, or nothing. Never an error.
+Task<ServiceOutcome<std::vector<SourceEntry>>> server_sources(Env env, IdentityState identity, MediaRef title,
+                                                             std::optional<EpisodeRef> episode);
+
+// A server item as a title; none when its type, ids or name do not fit.
+std::optional<MediaRef> item_ref(const std::string& server, const nlohmann::json& item);
+// <server>/Items/<Id>/Images/Primary?maxHeight=450&tag=<tag>; none without an id and a tag.
+std::optional<std::string> poster_url(const std::string& server, const nlohmann::json& item);
+
+// One title to mark played: the scope it was watched in and what was watched.
+struct PlayedRequest {
+    IdentityState identity;
+    MediaRef title;
+    std::optional<EpisodeRef> episode;
+};
+
+// The played marking's memory: which scope, title and episode have been reported in this
+// process. Thread-safe; each call holds the lock for one lookup and insert.
+class PlayedKeys {
+public:
+    // The request to run when `event` is the first to carry its title past 90 % (or to its
+    // end) in its scope; none for every other event.
+    std::optional<PlayedRequest> admit(const HostEvent& event);
+
+private:
+    std::mutex mutex_;
+    std::set<std::string, std::less<>> keys_;
+};
+
+// "scope|media id|season:episode" (or "-" without an episode).
+std::string played_key(const IdentityState& identity, const MediaId& id, const std::optional<EpisodeRef>& episode);
+
+// Finds the title (and episode) on the caller's server and marks it played. Failures of the
+// marking request other than an unreadable reply are logged without address or token.
+Task<void> mark_played(Env env, PlayedRequest request);
 
 } // namespace nortavine::media_server

@@ -2,7 +2,6 @@
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace nortavine::media_server_testing {
 namespace {
@@ -89,7 +88,7 @@ TEST_F(SignIn, StoresOnlyTheSessionAndConnectsTheWholeAccount) {
 
     auto auth = server.requests_to("/Users/AuthenticateByName");
     ASSERT_EQ(auth.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(auth[0].body), (nlohmann::json{{"Username", "anna"}, {"Pw", "pa\"ss w0rd"}}));
+    EXPECT_EQ(auth[0].body, R"({"Pw":"pa\"ss w0rd","Username":"anna"})");
     EXPECT_EQ(auth[0].authorization, auth[0].emby_authorization);
     EXPECT_TRUE(auth[0].authorization.starts_with(R"(MediaBrowser Client="Nortavine", Device="Desktop", DeviceId=")"));
     EXPECT_EQ(auth[0].authorization.find("Token="), std::string::npos);
@@ -123,7 +122,7 @@ TEST_F(SignIn, FallsBackToTheTypedNameAndAPlainServerName) {
     auto message = harness.submit(first(), form(server.address(), "  bob ", ""));
     ASSERT_TRUE(message) << message.error().message;
     EXPECT_EQ(*message, "Connected to Media server.");
-    EXPECT_EQ(nlohmann::json::parse(server.requests_to("/Users/AuthenticateByName").at(0).body)["Pw"], "");
+    EXPECT_EQ(server.requests_to("/Users/AuthenticateByName").at(0).body, R"({"Pw":"","Username":"bob"})");
     EXPECT_EQ(parse_session(*harness.stored(entry_of(first_account()))),
               (Session{server.address(), "u9", "bob", "t", "Media server"}));
 

@@ -2,13 +2,11 @@
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace nortavine::media_server_testing {
 namespace {
 
 using namespace std::chrono_literals;
-using media_server::item_ref;
 using media_server::PlayedKeys;
 using media_server::PlayedRequest;
 
@@ -21,14 +19,17 @@ MediaRef series(MediaId id, std::string name) {
     return MediaRef{std::move(id), std::move(name), std::nullopt, std::nullopt, MediaKind::Series};
 }
 
-std::string items(const std::vector<nlohmann::json>& list, std::optional<int> total = std::nullopt) {
-    nlohmann::json reply{{"Items", list}};
-    if (total) reply["TotalRecordCount"] = *total;
-    return reply.dump();
+// {"Items":[...],"TotalRecordCount":total} from the items' JSON texts.
+std::string items(const std::vector<std::string>& list, std::optional<int> total = std::nullopt) {
+    std::string reply = "{\"Items\":[";
+    for (std::size_t i = 0; i < list.size(); ++i) reply += (i ? "," : "") + list[i];
+    reply += "]";
+    if (total) reply += ",\"TotalRecordCount\":" + std::to_string(*total);
+    return reply + "}";
 }
 
-nlohmann::json film(std::string id, std::string imdb, std::string name = "Film") {
-    return {{"Id", std::move(id)}, {"Type", "Movie"}, {"Name", std::move(name)}, {"ProviderIds", {{"Imdb", imdb}}}};
+std::string film(std::string_view id, std::string_view imdb, std::string_view name = "Film") {
+    return fmt::format(R"({{"Id":"{}","Type":"Movie","Name":"{}","ProviderIds":{{"Imdb":"{}"}}}})", id, name, imdb);
 }
 
 class Connected : public ::testing::Test {
@@ -39,6 +40,47 @@ protected:
     FakeServer server;
     Harness harness;
 };
+
+// ---------------------------------------------------------------- the whole flow
+
+// Connect on the card, browse a library, play its file and watch it to the end, all through
+// the host's registry and event bus.
+TEST(RunningHost, ConnectsListsPlaysAndMarksPlayed) {
+    FakeServer server;
+    Harness harness;
+    server.serve("POST /Users/AuthenticateByName", R"({"AccessToken":"tok3n5ecret","User":{"Id":"u1","Name":"Anna"}})");
+    server.serve("GET /System/Info/Public", R"({"ServerName":"Den"})");
+    server.serve("GET /Users/u1/Views", R"({"Items":[{"Id":"lib","Name":"Films","CollectionType":"movies"}]})");
+    server.serve("GET /Users/u1/Items?ParentId=lib&Recursive=true&IncludeItemTypes=Movie,Series"
+                 "&Fields=ProviderIds,ProductionYear&SortBy=DateCreated&SortOrder=Descending&StartIndex=0&Limit=50",
+                 items({film("m1", "tt0113277", "Heat")}, 1));
+    server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Movie&SearchTerm=Heat&Fields=ProviderIds&Limit=20",
+                 items({film("m1", "tt0113277", "Heat")}));
+    server.serve("POST /Users/u1/PlayedItems/m1", R"({"Played":true})");
+
+    auto connected = harness.submit(first(), form(server.address(), "anna", "secret"));
+    ASSERT_TRUE(connected) << connected.error().message;
+    EXPECT_EQ(*connected, "Connected to Den.");
+
+    auto listed = harness.run(harness.catalogs()->list(first_profile()));
+    ASSERT_TRUE(listed.is_ready());
+    ASSERT_EQ(listed.value().size(), 1u);
+    EXPECT_EQ(listed.value()[0].name, "Den: Films");
+    CatalogPageRequest request{listed.value()[0].key, std::nullopt, 0};
+    auto page = harness.run(harness.catalogs()->page(first_profile(), request));
+    ASSERT_TRUE(page.is_ready());
+    ASSERT_EQ(page.value().items.size(), 1u);
+    EXPECT_FALSE(page.value().has_more);
+    const MediaRef heat = page.value().items[0];
+    EXPECT_EQ(heat.title, "Heat");
+
+    auto found = harness.run(harness.sources()->sources(first_profile(), heat, std::nullopt));
+    ASSERT_TRUE(found.is_ready());
+    EXPECT_EQ(found.value().at(0).url, server.address() + "/Videos/m1/stream?static=true&api_key=tok3n5ecret");
+
+    harness.publish(PlaybackFinished{first_profile(), heat, std::nullopt});
+    ASSERT_TRUE(server.wait_for("/Users/u1/PlayedItems/m1"));
+}
 
 // ---------------------------------------------------------------- catalogues
 
@@ -68,15 +110,24 @@ TEST_F(Connected, ListsMovieAndShowLibrariesUnderTheServerName) {
     auto failed = harness.run(harness.catalogs()->list(first()));
     ASSERT_TRUE(failed.is_failed());
     EXPECT_EQ(failed.error(), (ServiceError{"the server answered with error 500", true, ServiceErrorKind::Unavailable}));
+
+    // The server's own ids stay one path segment.
+    auto odd = session_for(server.address());
+    odd.user_id = "a/b?c";
+    harness.store_session(second_account(), odd);
+    server.clear_log();
+    (void)harness.run(harness.catalogs()->list(second()));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/Users/a%2Fb%3Fc/Views");
 }
 
 TEST_F(Connected, PagesFiftyNewestItemsAndTellsWhetherMoreFollow) {
     const std::string target =
         "GET /Users/u1/Items?ParentId=lib-1&Recursive=true&IncludeItemTypes=Movie,Series"
         "&Fields=ProviderIds,ProductionYear&SortBy=DateCreated&SortOrder=Descending&StartIndex=100&Limit=50";
-    std::vector<nlohmann::json> fifty;
+    std::vector<std::string> fifty;
     for (int i = 0; i < 50; ++i) fifty.push_back(film("i" + std::to_string(i), "tt" + std::to_string(1000 + i)));
-    fifty[3]["ProviderIds"] = nlohmann::json::object(); // dropped, but still counted for has_more
+    fifty[3] = R"({"Id":"i3","Type":"Movie","Name":"F","ProviderIds":{}})"; // dropped, but counted for has_more
 
     struct Case {
         int total;
@@ -93,7 +144,7 @@ TEST_F(Connected, PagesFiftyNewestItemsAndTellsWhetherMoreFollow) {
     }
 
     // Nothing usable: nothing, whatever the total says.
-    std::vector<nlohmann::json> unusable = {film("a", "nm1"), {{"Id", "b"}, {"Type", "Movie"}, {"Name", "B"}}};
+    std::vector<std::string> unusable = {film("a", "nm1"), R"({"Id":"b","Type":"Movie","Name":"B"})"};
     server.serve(target, items(unusable, 500));
     CatalogPageRequest request{"lib-1", std::nullopt, 100};
     EXPECT_TRUE(harness.run(harness.catalogs()->page(first(), request)).is_empty());
@@ -115,7 +166,7 @@ TEST(ItemRef, TakesImdbFirstThenTmdbWithYearAndPoster) {
     const std::string server = "http://nas:8096";
     struct Case {
         std::string name;
-        nlohmann::json item;
+        std::string item;
         std::optional<MediaRef> ref;
     };
     const auto ref = [](MediaIdKind kind, std::string value, std::string title, std::optional<std::string> year,
@@ -124,32 +175,32 @@ TEST(ItemRef, TakesImdbFirstThenTmdbWithYearAndPoster) {
     };
     const std::vector<Case> cases = {
         {"imdb over tmdb",
-         {{"Id", "a1"}, {"Type", "Movie"}, {"Name", "Heat"}, {"ProductionYear", 1999},
-          {"ProviderIds", {{"Tmdb", "949"}, {"Imdb", "tt0113277"}}}, {"ImageTags", {{"Primary", "tag 1"}}}},
+         R"({"Id":"a1","Type":"Movie","Name":"Heat","ProductionYear":1999,
+             "ProviderIds":{"Tmdb":"949","Imdb":"tt0113277"},"ImageTags":{"Primary":"tag 1"}})",
          ref(MediaIdKind::Imdb, "tt0113277", "Heat", "1999", server + "/Items/a1/Images/Primary?maxHeight=450&tag=tag%201",
              MediaKind::Movie)},
-        {"later imdb key",
-         {{"Type", "Movie"}, {"Name", "M"}, {"ProviderIds", {{"Imdb", 5}, {"imdb", "tt7"}}}},
+        {"later imdb key", R"({"Type":"Movie","Name":"M","ProviderIds":{"Imdb":5,"imdb":"tt7"}})",
          ref(MediaIdKind::Imdb, "tt7", "M", std::nullopt, std::nullopt, MediaKind::Movie)},
-        {"bad imdb hides tmdb",
-         {{"Type", "Movie"}, {"Name", "M"}, {"ProviderIds", {{"Imdb", "0113277"}, {"Tmdb", "949"}}}},
+        {"bad imdb hides tmdb", R"({"Type":"Movie","Name":"M","ProviderIds":{"Imdb":"0113277","Tmdb":"949"}})",
          std::nullopt},
         {"series tmdb",
-         {{"Id", "s1"}, {"Type", "Series"}, {"Name", "Show"}, {"ProductionYear", 2008.5},
-          {"ProviderIds", {{"TMDB", "1396"}}}, {"ImageTags", {{"Thumb", "x"}}}},
+         R"({"Id":"s1","Type":"Series","Name":"Show","ProductionYear":2008.5,"ProviderIds":{"TMDB":"1396"},
+             "ImageTags":{"Thumb":"x"}})",
          ref(MediaIdKind::TmdbTv, "1396", "Show", std::nullopt, std::nullopt, MediaKind::Series)},
-        {"movie tmdb, negative year",
-         {{"Type", "Movie"}, {"Name", "Old"}, {"ProductionYear", -5}, {"ProviderIds", {{"tmdb", "12"}}}},
+        {"movie tmdb, negative year", R"({"Type":"Movie","Name":"Old","ProductionYear":-5,"ProviderIds":{"tmdb":"12"}})",
          ref(MediaIdKind::TmdbMovie, "12", "Old", "-5", std::nullopt, MediaKind::Movie)},
-        {"year as text", {{"Type", "Movie"}, {"Name", "Y"}, {"ProductionYear", "1999"}, {"ProviderIds", {{"Imdb", "tt1"}}}},
+        {"year as text", R"({"Type":"Movie","Name":"Y","ProductionYear":"1999","ProviderIds":{"Imdb":"tt1"}})",
          ref(MediaIdKind::Imdb, "tt1", "Y", std::nullopt, std::nullopt, MediaKind::Movie)},
-        {"tmdb not digits", {{"Type", "Movie"}, {"Name", "M"}, {"ProviderIds", {{"Tmdb", "12a"}}}}, std::nullopt},
-        {"no provider ids", {{"Type", "Movie"}, {"Name", "M"}}, std::nullopt},
-        {"no usable key", {{"Type", "Movie"}, {"Name", "M"}, {"ProviderIds", {{"Tvdb", "1"}}}}, std::nullopt},
-        {"episode", {{"Type", "Episode"}, {"Name", "E"}, {"ProviderIds", {{"Imdb", "tt1"}}}}, std::nullopt},
-        {"no name", {{"Type", "Movie"}, {"Name", 3}, {"ProviderIds", {{"Imdb", "tt1"}}}}, std::nullopt},
+        {"tag without id", R"({"Type":"Movie","Name":"T","ImageTags":{"Primary":"p"},"ProviderIds":{"Imdb":"tt1"}})",
+         ref(MediaIdKind::Imdb, "tt1", "T", std::nullopt, std::nullopt, MediaKind::Movie)},
+        {"tmdb not digits", R"({"Type":"Movie","Name":"M","ProviderIds":{"Tmdb":"12a"}})", std::nullopt},
+        {"no provider ids", R"({"Type":"Movie","Name":"M"})", std::nullopt},
+        {"no usable key", R"({"Type":"Movie","Name":"M","ProviderIds":{"Tvdb":"1"}})", std::nullopt},
+        {"episode", R"({"Type":"Episode","Name":"E","ProviderIds":{"Imdb":"tt1"}})", std::nullopt},
+        {"type in lower case", R"({"Type":"movie","Name":"E","ProviderIds":{"Imdb":"tt1"}})", std::nullopt},
+        {"no name", R"({"Type":"Movie","Name":3,"ProviderIds":{"Imdb":"tt1"}})", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(item_ref(server, c.item), c.ref) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(item_ref_of(server, c.item), c.ref) << c.name;
 }
 
 // ---------------------------------------------------------------- sources
@@ -157,8 +208,7 @@ TEST(ItemRef, TakesImdbFirstThenTmdbWithYearAndPoster) {
 TEST_F(Connected, OffersTheMatchingMovieFileWithItsStreamAddress) {
     server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Movie&SearchTerm=Am%C3%A9lie%20%26%20Co"
                  "&Fields=ProviderIds&Limit=20",
-                 items({film("x0", "tt999", "Other"),
-                        {{"Id", "x1"}, {"Type", "Movie"}, {"ProviderIds", {{"Custom", "TT0211915"}}}},
+                 items({film("x0", "tt999", "Other"), R"({"Id":"x1","Type":"Movie","ProviderIds":{"Custom":"TT0211915"}})",
                         film("x2", "tt0211915")}));
     auto found = harness.run(harness.sources()->sources(first(), movie("tt0211915", "Amélie & Co"), std::nullopt));
     ASSERT_TRUE(found.is_ready());
@@ -169,7 +219,7 @@ TEST_F(Connected, OffersTheMatchingMovieFileWithItsStreamAddress) {
 
     // A TMDB id matches its digits under any key; an unknown title or a failed search gives nothing.
     server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Movie&SearchTerm=Heat&Fields=ProviderIds&Limit=20",
-                 items({{{"Id", "h"}, {"Type", "Movie"}, {"ProviderIds", {{"Imdb", "tt1"}, {"Tmdb", "949"}}}}}));
+                 items({R"({"Id":"h","Type":"Movie","ProviderIds":{"Imdb":"tt1","Tmdb":"949"}})"}));
     MediaRef heat{MediaId{MediaIdKind::TmdbMovie, "949"}, "Heat", std::nullopt, std::nullopt, MediaKind::Movie};
     found = harness.run(harness.sources()->sources(first(), heat, std::nullopt));
     ASSERT_TRUE(found.is_ready());
@@ -182,12 +232,10 @@ TEST_F(Connected, OffersTheMatchingMovieFileWithItsStreamAddress) {
 TEST_F(Connected, OffersTheEpisodeOfTheMatchingSeries) {
     server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Series&SearchTerm=The%20Show"
                  "&Fields=ProviderIds&Limit=20",
-                 items({{{"Id", "ser"}, {"Type", "Series"}, {"ProviderIds", {{"Tmdb", "1396"}}}}}));
+                 items({R"({"Id":"ser","Type":"Series","ProviderIds":{"Tmdb":"1396"}})"}));
     server.serve("GET /Shows/ser/Episodes?UserId=u1&Season=2",
-                 items({{{"Id", "e4"}, {"IndexNumber", 4}},
-                        {{"Id", "e5-minus"}, {"IndexNumber", -5}},
-                        {{"Id", "e5"}, {"IndexNumber", 5}},
-                        {{"Id", "e5-again"}, {"IndexNumber", 5}}}));
+                 items({R"({"Id":"e4","IndexNumber":4})", R"({"Id":"e5-minus","IndexNumber":-5})",
+                        R"({"Id":"e5","IndexNumber":5})", R"({"Id":"e5-again","IndexNumber":5})"}));
     const auto show = series(MediaId{MediaIdKind::TmdbTv, "1396"}, "The Show");
     EpisodeRef episode{show.id, 2, 5};
     auto found = harness.run(harness.sources()->sources(first(), show, episode));
@@ -255,8 +303,8 @@ TEST_F(Connected, MarksTheMovieAndTheEpisodeOnTheServer) {
     server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Movie&SearchTerm=Heat&Fields=ProviderIds&Limit=20",
                  items({film("m1", "tt0113277", "Heat")}));
     server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Series&SearchTerm=Show&Fields=ProviderIds&Limit=20",
-                 items({{{"Id", "s1"}, {"Type", "Series"}, {"ProviderIds", {{"Imdb", "tt9"}}}}}));
-    server.serve("GET /Shows/s1/Episodes?UserId=u1&Season=3", items({{{"Id", "ep37"}, {"IndexNumber", 7}}}));
+                 items({R"({"Id":"s1","Type":"Series","ProviderIds":{"Imdb":"tt9"}})"}));
+    server.serve("GET /Shows/s1/Episodes?UserId=u1&Season=3", items({R"({"Id":"ep37","IndexNumber":7})"}));
     server.serve("POST /Users/u1/PlayedItems/m1", R"({"Played":true})");
     server.serve("POST /Users/u1/PlayedItems/ep37", "", 204);
     const auto heat = movie("tt0113277", "Heat");

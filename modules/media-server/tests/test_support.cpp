@@ -5,6 +5,7 @@
 #include "nortavine/runtime/wait.hpp"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -91,6 +92,10 @@ FieldValues form(std::string server, std::string username, std::string password)
     values.emplace_back("username", std::move(username));
     values.emplace_back("password", std::move(password));
     return values;
+}
+
+std::optional<MediaRef> item_ref_of(const std::string& server, std::string_view item) {
+    return media_server::item_ref(server, nlohmann::json::parse(item));
 }
 
 // ---------------------------------------------------------------- Harness

@@ -2,8 +2,7 @@
 // started by a real host.
 #pragma once
 
-#include "connection.hpp"
-#include "library.hpp"
+#include "operations.hpp"
 
 #include "nortavine/contracts/services/families.hpp"
 
@@ -119,6 +118,9 @@ private:
     testing_support::TempDir data_{"nortavine-media-server"};
     std::unique_ptr<Host> host_;
 };
+
+// media_server::item_ref of the item given as JSON text.
+std::optional<MediaRef> item_ref_of(const std::string& server, std::string_view item);
 
 // The fields of the card's form.
 FieldValues form(std::string server, std::string username, std::string password);
