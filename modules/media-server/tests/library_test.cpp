@@ -1,6 +1,7 @@
 // Libraries as catalogues, the server's files as sources, and played marking.
 #include "test_support.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace nortavine::media_server_testing {
