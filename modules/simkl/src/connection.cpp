@@ -2,6 +2,8 @@
 // the background poller of the PIN sign-in.
 #include "simkl_service.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "nortavine/text/unicode.hpp"
 
 #include <algorithm>

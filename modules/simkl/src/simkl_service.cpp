@@ -1,6 +1,8 @@
 // The shared service object, its credential entries and the one place that talks HTTP.
 #include "simkl_service.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "nortavine/network/http.hpp"
 #include "nortavine/system/credential_store.hpp"
 

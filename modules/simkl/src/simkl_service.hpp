@@ -14,7 +14,7 @@
 #include "nortavine/host/sign_in.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <expected>

@@ -2,6 +2,8 @@
 // 90 % of it has played or it reached its end, and CatalogSourceSimkl@1's three list rows.
 #include "simkl_service.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "nortavine/log/log.hpp"
 
 #include <fmt/format.h>

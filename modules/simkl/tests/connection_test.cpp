@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view kRefused =
     "Only the master account can change the app keys. Unlock the settings to change them.";
-constexpr std::string_view kPinReply =
-    R"({"user_code": "AB12C", "verification_url": "https://simkl.example/pin", "expires_in": 900, "interval": 5})";
 
 class Connection : public ::testing::Test {
 protected:
@@ -65,7 +63,7 @@ TEST(SimklModule, RegistrationStopsAtTheFirstRefusal) {
 // and a finished title marked watched from the event bus.
 TEST(SimklModule, ConnectsListsAndMarksWatchedInARunningHost) {
     FakeSimkl simkl;
-    simkl.serve("/oauth/pin", std::string(kPinReply));
+    simkl.serve("/oauth/pin", pin_reply(R"("expires_in": 900, "interval": 5)"));
     simkl.serve("/oauth/pin/AB12C", R"({"result": "OK", "access_token": "tok-123"})");
     simkl.serve("/sync/all-items/movies/plantowatch",
                 R"({"movies": [{"movie": {"title": "Heat", "year": 1995, "ids": {"imdb": "tt0113277"}}}]})");
@@ -101,7 +99,7 @@ TEST(SimklModule, ConnectsListsAndMarksWatchedInARunningHost) {
     EXPECT_EQ(report.method, "POST");
     EXPECT_EQ(report.api_key, "client-1");
     EXPECT_EQ(report.authorization, "Bearer tok-123");
-    EXPECT_EQ(nlohmann::json::parse(report.body), nlohmann::json::parse(R"({"movies":[{"ids":{"imdb":"tt0113277"}}]})"));
+    EXPECT_TRUE(same_json(report.body, R"({"movies":[{"ids":{"imdb":"tt0113277"}}]})")) << report.body;
 }
 
 TEST_F(Connection, CardFollowsClientIdTokenAndPendingSignIn) {
@@ -129,7 +127,7 @@ TEST_F(Connection, CardFollowsClientIdTokenAndPendingSignIn) {
     EXPECT_EQ(idle.actions, (std::vector<CardAction>{{"connect", "Connect", true}, forget}));
     EXPECT_FALSE(idle.sign_in);
 
-    simkl.serve("/oauth/pin", std::string(kPinReply));
+    simkl.serve("/oauth/pin", pin_reply(R"("expires_in": 900, "interval": 5)"));
     ASSERT_EQ(action("connect", who), "");
     auto waiting = card(who);
     EXPECT_EQ(waiting.status, "Waiting for you to enter the code on Simkl\u2026");
@@ -257,7 +255,7 @@ TEST_F(Connection, ActionsAnswerTheirTexts) {
 
 TEST_F(Connection, ConnectAsksSimklForAPin) {
     save_client_id("id with/space");
-    simkl.serve("/oauth/pin", std::string(kPinReply));
+    simkl.serve("/oauth/pin", pin_reply(R"("expires_in": 900, "interval": 5)"));
     ASSERT_EQ(action("connect", user()), "");
     const auto seen = simkl.requests();
     ASSERT_EQ(seen.size(), 1u);
@@ -315,23 +313,21 @@ TEST_F(Connection, PollerPaceFollowsThePinReply) {
         int polls;
     };
     const std::vector<Case> cases{
-        {R"({"interval": 1, "expires_in": 10})", 2s, 4},
-        {R"({"interval": 0, "expires_in": 10})", 2s, 4},
-        {R"({"interval": 3, "expires_in": 10})", 3s, 3},
-        {R"({"expires_in": 20})", 5s, 3},
-        {R"({"interval": -3, "expires_in": 20})", 5s, 3},
-        {R"({"interval": 2.5, "expires_in": 20})", 5s, 3},
-        {R"({"interval": "7", "expires_in": 20})", 5s, 3},
-        {R"({"interval": 60})", 60s, 14}, // expires after 900 s
-        {R"({"interval": 60, "expires_in": -1})", 60s, 14},
+        {R"("interval": 1, "expires_in": 10)", 2s, 4},
+        {R"("interval": 0, "expires_in": 10)", 2s, 4},
+        {R"("interval": 3, "expires_in": 10)", 3s, 3},
+        {R"("expires_in": 20)", 5s, 3},
+        {R"("interval": -3, "expires_in": 20)", 5s, 3},
+        {R"("interval": 2.5, "expires_in": 20)", 5s, 3},
+        {R"("interval": "7", "expires_in": 20)", 5s, 3},
+        {R"("interval": 60)", 60s, 14}, // expires after 900 s
+        {R"("interval": 60, "expires_in": -1)", 60s, 14},
+        {R"("interval": 60, "expires_in": 900.0)", 60s, 14},
     };
     simkl.serve("/oauth/pin/AB12C", R"({"result": "KO", "message": "Authorization pending"})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
-        auto reply = nlohmann::json::parse(c.reply);
-        reply["user_code"] = "AB12C";
-        reply["verification_url"] = "https://simkl.example/pin";
-        simkl.serve("/oauth/pin", reply.dump());
+        simkl.serve("/oauth/pin", pin_reply(c.reply));
         simkl.clear_log();
         const auto before = harness.clock.pauses().size();
         ASSERT_EQ(action("connect", user()), "");
@@ -349,7 +345,7 @@ TEST_F(Connection, PollerPaceFollowsThePinReply) {
 
 TEST_F(Connection, PollerEndings) {
     save_client_id("client-1");
-    simkl.serve("/oauth/pin", std::string(kPinReply));
+    simkl.serve("/oauth/pin", pin_reply(R"("expires_in": 900, "interval": 5)"));
     const std::string entry = token_entry(user_profile());
 
     // Pending twice, then the token: stored exactly as Simkl gave it.

@@ -8,6 +8,7 @@
 #include "function_module.hpp"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -195,6 +196,18 @@ Task<ServiceResult<void>> FakeAccounts::unlock_settings(std::string) {
 Task<bool> FakeAccounts::settings_unlocked() { co_return unlocked.load(); }
 Task<ServiceResult<AccountSummary>> FakeAccounts::edit_account(AccountId, std::string, std::string) {
     co_return std::unexpected(make_request_error("not here"));
+}
+
+bool same_json(std::string_view a, std::string_view b) {
+    const auto left = nlohmann::json::parse(a, nullptr, false);
+    const auto right = nlohmann::json::parse(b, nullptr, false);
+    return !left.is_discarded() && !right.is_discarded() && left == right;
+}
+
+std::string pin_reply(std::string_view members) {
+    std::string reply = R"({"user_code": "AB12C", "verification_url": "https://simkl.example/pin")";
+    if (!members.empty()) reply.append(", ").append(members);
+    return reply + "}";
 }
 
 std::string token_entry(const IdentityState& identity) {

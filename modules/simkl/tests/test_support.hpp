@@ -134,6 +134,12 @@ public:
     Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override;
 };
 
+// Whether two JSON texts hold the same value (false when either is not JSON).
+bool same_json(std::string_view a, std::string_view b);
+// A PIN reply with code "AB12C" and address "https://simkl.example/pin", plus `members`
+// (JSON object members, without braces).
+std::string pin_reply(std::string_view members);
+
 inline constexpr std::string_view kPosters = "http://posters.test";
 inline constexpr std::string_view kClientIdEntry = "simkl-client-id";
 // "simkl-token:<account>:<profile or default>"

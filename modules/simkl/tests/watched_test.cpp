@@ -83,7 +83,11 @@ protected:
     Harness harness{simkl};
 };
 
-std::string poster(std::string_view imdb) { return std::string(kPosters) + "/poster/small/" + std::string(imdb) + "/img"; }
+std::string poster(std::string_view imdb) {
+    std::string address(kPosters);
+    address.append("/poster/small/").append(imdb).append("/img");
+    return address;
+}
 
 } // namespace
 
@@ -124,16 +128,15 @@ TEST_F(Watched, ReportShapesAndHeaders) {
     EXPECT_EQ(movie_report[0].target, "/sync/history");
     EXPECT_EQ(movie_report[0].api_key, "client-1");
     EXPECT_EQ(movie_report[0].authorization, "Bearer tok-profile");
-    EXPECT_EQ(nlohmann::json::parse(movie_report[0].body),
-              nlohmann::json::parse(R"({"movies": [{"ids": {"imdb": "tt0113277"}}]})"));
+    EXPECT_TRUE(same_json(movie_report[0].body, R"({"movies": [{"ids": {"imdb": "tt0113277"}}]})"));
 
     // An episode is told by the series id of its context, whatever the title's kind says.
     MediaRef played = movie("tt7654321");
     auto episode_report = report(finished(user_profile(), played, episode(2, 5)));
     ASSERT_EQ(episode_report.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(episode_report[0].body),
-              nlohmann::json::parse(R"({"shows": [{"ids": {"imdb": "tt0903747"},
-                                                    "seasons": [{"number": 2, "episodes": [{"number": 5}]}]}]})"));
+    EXPECT_TRUE(same_json(episode_report[0].body, R"({"shows": [{"ids": {"imdb": "tt0903747"},
+                                                   "seasons": [{"number": 2, "episodes": [{"number": 5}]}]}]})"))
+        << episode_report[0].body;
 }
 
 TEST_F(Watched, EachTitleAndScopeIsReportedOncePerRun) {
