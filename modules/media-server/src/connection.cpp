@@ -133,13 +133,17 @@ Task<std::string> public_server_name(std::string server) {
 // ---------------------------------------------------------------- session record
 
 std::string session_json(const Session& session) {
-    nlohmann::ordered_json record;
-    record["server"] = session.server;
-    record["user_id"] = session.user_id;
-    record["user_name"] = session.user_name;
-    record["token"] = session.token;
-    record["server_name"] = session.server_name;
-    return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::pair<std::string_view, const std::string*> fields[] = {
+        {"server", &session.server}, {"user_id", &session.user_id},         {"user_name", &session.user_name},
+        {"token", &session.token},   {"server_name", &session.server_name},
+    };
+    std::string out = "{";
+    for (const auto& [key, value] : fields) {
+        if (out.size() > 1) out += ',';
+        out.append("\"").append(key).append("\":");
+        out += nlohmann::json(*value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return out + "}";
 }
 
 std::optional<Session> parse_session(std::string_view text) {
