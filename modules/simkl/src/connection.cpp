@@ -89,8 +89,7 @@ Task<ServiceResult<std::string>> connect(Service service, IdentityState identity
 } // namespace
 
 Task<ServiceResult<ConnectionCard>> simkl_card(Service service, IdentityState identity) {
-    auto client_id = co_await load_simkl_client_id(service);
-    auto token = co_await load_simkl_token(service, identity);
+    auto [client_id, token] = co_await load_simkl_keys(service, identity);
     std::optional<PendingSignIn> pending;
     if (auto entry = simkl_token_entry(identity)) pending = service->pending_sign_ins().get(*entry);
 

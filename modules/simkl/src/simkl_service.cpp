@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "nortavine/network/http.hpp"
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/system/credential_store.hpp"
 
 #include <cstdlib>
@@ -105,6 +106,12 @@ Task<std::optional<std::string>> load_simkl_token(Service service, IdentityState
     auto entry = simkl_token_entry(identity);
     if (!entry) co_return std::nullopt;
     co_return co_await load_simkl_secret(std::move(service), std::move(*entry));
+}
+
+Task<SimklKeys> load_simkl_keys(Service service, IdentityState identity) {
+    auto [client_id, token] =
+        co_await gather_all(load_simkl_client_id(service), load_simkl_token(service, std::move(identity)));
+    co_return SimklKeys{std::move(client_id), std::move(token)};
 }
 
 Task<ServiceResult<void>> write_simkl_secret(Service service, std::string name, std::string value) {

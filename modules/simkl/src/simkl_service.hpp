@@ -104,6 +104,12 @@ Task<std::optional<std::string>> load_simkl_secret(Service service, std::string 
 Task<std::optional<std::string>> load_simkl_client_id(Service service);
 // None for nobody signed in, without touching the store.
 Task<std::optional<std::string>> load_simkl_token(Service service, IdentityState identity);
+// The client ID and the scope's token, read at once.
+struct SimklKeys {
+    std::optional<std::string> client_id;
+    std::optional<std::string> token;
+};
+Task<SimklKeys> load_simkl_keys(Service service, IdentityState identity);
 // Failures: "credential task failed: " + reason, or "The system credential store isn't
 // available."; kind 4, not transient. The store's own text goes to the log only.
 Task<ServiceResult<void>> write_simkl_secret(Service service, std::string name, std::string value);

@@ -102,10 +102,8 @@ void simkl_watched_hook(const Service& service, const HostEvent& event) {
 }
 
 Task<void> mark_simkl_watched(Service service, IdentityState identity, MediaRef title, std::optional<EpisodeRef> episode) {
-    auto client_id = co_await load_simkl_client_id(service);
-    if (!client_id) co_return;
-    auto token = co_await load_simkl_token(service, identity);
-    if (!token) co_return;
+    auto [client_id, token] = co_await load_simkl_keys(service, identity);
+    if (!client_id || !token) co_return; // not set up or not connected
     nlohmann::json report = simkl_watched_report(title, episode);
     Headers headers = simkl_headers(*client_id, &*token);
     std::string path = "/sync/history";
@@ -114,10 +112,8 @@ Task<void> mark_simkl_watched(Service service, IdentityState identity, MediaRef 
 }
 
 Task<ServiceOutcome<std::vector<CatalogInfo>>> simkl_rows(Service service, IdentityState identity) {
-    auto client_id = co_await load_simkl_client_id(service);
-    if (!client_id) co_return ServiceOutcome<std::vector<CatalogInfo>>::empty();
-    auto token = co_await load_simkl_token(service, identity);
-    if (!token) co_return ServiceOutcome<std::vector<CatalogInfo>>::empty();
+    auto [client_id, token] = co_await load_simkl_keys(service, identity);
+    if (!client_id || !token) co_return ServiceOutcome<std::vector<CatalogInfo>>::empty();
     std::vector<CatalogInfo> rows;
     for (const Row& row : kRows) {
         CatalogInfo info;
@@ -132,10 +128,8 @@ Task<ServiceOutcome<std::vector<CatalogInfo>>> simkl_rows(Service service, Ident
 Task<ServiceOutcome<CatalogPage>> simkl_row_items(Service service, IdentityState identity, CatalogPageRequest request) {
     // Every item of a row comes with its first page.
     if (request.skip != 0) co_return ServiceOutcome<CatalogPage>::empty();
-    auto client_id = co_await load_simkl_client_id(service);
-    if (!client_id) co_return ServiceOutcome<CatalogPage>::empty();
-    auto token = co_await load_simkl_token(service, identity);
-    if (!token) co_return ServiceOutcome<CatalogPage>::empty();
+    auto [client_id, token] = co_await load_simkl_keys(service, identity);
+    if (!client_id || !token) co_return ServiceOutcome<CatalogPage>::empty();
 
     const auto colon = request.key.find(':');
     if (colon == std::string::npos) co_return make_request_error("Unknown Simkl catalog.");
