@@ -1,7 +1,6 @@
 // The module under a real host, beside catalogue and source add-on lists kept in memory and
 // an account API on 127.0.0.1: linking, status and unlinking, the mirroring of add-ons, the
 // automatic sync on sign-in, and the link store underneath.
-#include "adapters/account_api.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/system/credential_store.hpp"
 #include "test_support.hpp"
@@ -85,15 +84,7 @@ TEST(AddonSyncLink, StatusBeforeAnyLink) {
     ASSERT_TRUE(fresh.is_ready());
     EXPECT_EQ(fresh.value(), LinkStatus{});
     ASSERT_TRUE(std::filesystem::exists(h.database()));
-    auto version = [](Database& db) -> std::expected<std::int64_t, StorageError> {
-        auto pragma = db.prepare("PRAGMA user_version");
-        if (!pragma) return std::unexpected(pragma.error());
-        auto row = pragma->step();
-        if (!row) return std::unexpected(row.error());
-        return pragma->column_int64(0);
-    };
-    auto links = h.links();
-    EXPECT_EQ(h.run(links.store().at(h.database(), std::move(version))).value_or(-1), 1);
+    EXPECT_EQ(h.user_version(), 1);
     EXPECT_TRUE(h.api.requests().empty());
 }
 

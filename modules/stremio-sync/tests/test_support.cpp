@@ -5,6 +5,7 @@
 #include "nortavine/modules/stremio_sync.hpp"
 
 #include "function_module.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include <httplib.h>
 
@@ -188,6 +189,37 @@ std::shared_ptr<AddonSyncService> Harness::sync() const {
 }
 
 RuntimeHandle Harness::runtime() const { return host_->runtime(); }
+
+ServiceOutcome<LinkStatus> Harness::run(Task<ServiceOutcome<LinkStatus>> task) {
+    return wait_for_task(runtime(), std::move(task));
+}
+ServiceResult<LinkStatus> Harness::run(Task<ServiceResult<LinkStatus>> task) {
+    return wait_for_task(runtime(), std::move(task));
+}
+ServiceResult<void> Harness::run(Task<ServiceResult<void>> task) { return wait_for_task(runtime(), std::move(task)); }
+ServiceResult<SyncReport> Harness::run(Task<ServiceResult<SyncReport>> task) {
+    return wait_for_task(runtime(), std::move(task));
+}
+std::expected<void, StorageError> Harness::run(Task<std::expected<void, StorageError>> task) {
+    return wait_for_task(runtime(), std::move(task));
+}
+std::expected<stremio_sync::SyncedSet, StorageError> Harness::run(
+    Task<std::expected<stremio_sync::SyncedSet, StorageError>> task) {
+    return wait_for_task(runtime(), std::move(task));
+}
+
+std::int64_t Harness::user_version(AccountId id) {
+    auto version = [](Database& db) -> std::expected<std::int64_t, StorageError> {
+        auto pragma = db.prepare("PRAGMA user_version");
+        if (!pragma) return std::unexpected(pragma.error());
+        auto row = pragma->step();
+        if (!row) return std::unexpected(row.error());
+        return pragma->column_int64(0);
+    };
+    auto store = links();
+    auto read = wait_for_task(runtime(), store.store().at(store.database_path(id), std::move(version)));
+    return read.value_or(-1);
+}
 
 stremio_sync::LinkStore Harness::links() const {
     ModuleStore store(runtime(), StorageLocation{data_.path(), "stremio-sync"}, stremio_sync::link_migrations());

@@ -6,7 +6,6 @@
 #include "nortavine/contracts/services/addon_sync.hpp"
 #include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
-#include "nortavine/runtime/wait.hpp"
 
 #include "local_server.hpp"
 #include "log_capture.hpp"
@@ -114,10 +113,17 @@ public:
     RuntimeHandle runtime() const;
     ModuleHost& host() const { return *host_; }
 
-    template <class T>
-    T run(Task<T> task) {
-        return wait_for_task(runtime(), std::move(task));
-    }
+    // Each waits for the task on the runtime (compiled once, in the support file).
+    ServiceOutcome<LinkStatus> run(Task<ServiceOutcome<LinkStatus>> task);
+    ServiceResult<LinkStatus> run(Task<ServiceResult<LinkStatus>> task);
+    ServiceResult<void> run(Task<ServiceResult<void>> task);
+    ServiceResult<SyncReport> run(Task<ServiceResult<SyncReport>> task);
+    std::expected<void, StorageError> run(Task<std::expected<void, StorageError>> task);
+    std::expected<stremio_sync::SyncedSet, StorageError> run(
+        Task<std::expected<stremio_sync::SyncedSet, StorageError>> task);
+
+    // The database's schema version.
+    std::int64_t user_version(AccountId id = account());
 
     // The link store over the module's own files, for seeding and reading them directly.
     stremio_sync::LinkStore links() const;

@@ -2,6 +2,7 @@
 #include "adapters/account_api.hpp"
 
 #include "nortavine/log/log.hpp"
+#include "nortavine/network/http.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -172,9 +173,13 @@ std::expected<Envelope<Payload>, JsonError> read_envelope(std::string_view body)
     });
 }
 
+ApiError network_failure(NetworkError error) {
+    return ApiError{ApiError::Network{service_error_from_network(std::move(error))}};
+}
+
 template <class Payload>
 std::expected<Payload, ApiError> read_and_classify(std::expected<Envelope<Payload>, JsonError> envelope) {
-    if (!envelope) return std::unexpected(ApiError{NetworkError::unexpected(json_error_text(envelope.error()))});
+    if (!envelope) return std::unexpected(network_failure(NetworkError::unexpected(json_error_text(envelope.error()))));
     return classify_envelope(std::move(*envelope));
 }
 
@@ -195,7 +200,7 @@ std::string compact(const nlohmann::json& value) {
 // ---------------------------------------------------------------- errors
 
 ServiceError service_error_from_api(const ApiError& error, std::string_view session) {
-    if (const auto* network = std::get_if<NetworkError>(&error.value)) return service_error_from_network(*network);
+    if (const auto* network = std::get_if<ApiError::Network>(&error.value)) return network->error;
     if (std::holds_alternative<ApiError::BadCredentials>(error.value))
         return make_request_error(std::string(kBadCredentialsText));
     if (std::holds_alternative<ApiError::SessionExpired>(error.value))
@@ -266,14 +271,15 @@ std::string collection_body(std::string_view session) {
     return compact(body);
 }
 
-Task<std::expected<std::string, NetworkError>> post_account_api(std::string api_base, std::string method,
-                                                                std::string body) {
+Task<std::expected<std::string, ApiError>> post_account_api(std::string api_base, std::string method,
+                                                            std::string body) {
     HttpRequest request("POST", api_base + method);
     request.headers.emplace_back("content-type", "application/json");
     request.body = std::move(body);
     auto response = co_await send_http_request(std::move(request));
-    if (!response) co_return std::unexpected(std::move(response.error()));
-    if (response->status >= 400 && response->status <= 599) co_return std::unexpected(NetworkError::status(response->status));
+    if (!response) co_return std::unexpected(network_failure(std::move(response.error())));
+    if (response->status >= 400 && response->status <= 599)
+        co_return std::unexpected(network_failure(NetworkError::status(response->status)));
     co_return std::move(response->body);
 }
 

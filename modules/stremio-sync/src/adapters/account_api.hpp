@@ -6,7 +6,6 @@
 #include "nortavine/addons/records.hpp"
 #include "nortavine/contracts/errors.hpp"
 #include "nortavine/contracts/service.hpp"
-#include "nortavine/network/http.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -52,12 +51,17 @@ struct Envelope {
 // ---------------------------------------------------------------- errors
 
 struct ApiError {
+    // A transport failure, an error status or a reply that does not read, as the network
+    // layer words it (never with the request address).
+    struct Network {
+        ServiceError error;
+    };
     struct BadCredentials {};
     struct SessionExpired {};
     struct Remote {
         std::string text;
     };
-    std::variant<NetworkError, BadCredentials, SessionExpired, Remote> value;
+    std::variant<Network, BadCredentials, SessionExpired, Remote> value;
 
     bool session_expired() const { return std::holds_alternative<SessionExpired>(value); }
 };
@@ -109,9 +113,9 @@ std::string logout_body(std::string_view session);
 std::string collection_body(std::string_view session);
 
 // POSTs the body to `api_base` + method ("login", "logout", "addonCollectionGet") as JSON and
-// answers the reply body; a status from 400 to 599 is an error before the body is read.
-Task<std::expected<std::string, NetworkError>> post_account_api(std::string api_base, std::string method,
-                                                                std::string body);
+// answers the reply body; a status from 400 to 599 is a Network error before the body is read.
+Task<std::expected<std::string, ApiError>> post_account_api(std::string api_base, std::string method,
+                                                            std::string body);
 
 // The API base ("<address>/api/"): the given address, else NORTAVINE_STREMIO_API when set and
 // not empty, else the public service. A bare host name means https.

@@ -176,7 +176,7 @@ Task<ServiceResult<LinkStatus>> link_account(State state, IdentityState identity
     std::string body = login_body(trimmed, password);
     std::string method = "login";
     auto reply = co_await post_account_api(state->api_base, std::move(method), std::move(body));
-    if (!reply) co_return std::unexpected(service_error_from_network(std::move(reply.error())));
+    if (!reply) co_return std::unexpected(service_error_from_api(reply.error()));
     auto login = login_reply(*reply);
     if (!login) co_return std::unexpected(service_error_from_api(login.error(), password));
 
@@ -217,7 +217,7 @@ Task<ServiceResult<SyncReport>> sync_now(State state, IdentityState identity) {
     std::string body = collection_body(key);
     std::string method = "addonCollectionGet";
     auto reply = co_await post_account_api(state->api_base, std::move(method), std::move(body));
-    if (!reply) co_return std::unexpected(service_error_from_network(std::move(reply.error())));
+    if (!reply) co_return std::unexpected(service_error_from_api(reply.error()));
     auto collection = collection_reply(*reply);
     if (!collection) {
         if (!collection.error().session_expired())
