@@ -175,9 +175,8 @@ std::size_t TraktService::refresh_waiters(std::string_view entry) const {
     return found == flights_.end() ? 0 : found->second->waiters.size();
 }
 
-Task<ServiceResult<std::vector<nlohmann::json>>> TraktService::get_list(std::optional<IdentityState> identity,
-                                                                        std::string path,
-                                                                        std::size_t max_reply_bytes) {
+Task<ServiceResult<void>> TraktService::get_each(std::optional<IdentityState> identity, std::string path,
+                                                 std::size_t max_reply_bytes, ElementSink each) {
     auto client = co_await load_client();
     if (!client) co_return std::unexpected(make_request_error("Trakt isn't set up."));
     std::optional<std::string> bearer;
@@ -187,9 +186,19 @@ Task<ServiceResult<std::vector<nlohmann::json>>> TraktService::get_list(std::opt
         bearer = std::move(tokens->access);
     }
     auto headers = trakt_headers(*client, bearer);
-    auto reply = co_await get_json_array(endpoints_.api_base + path, std::move(headers), max_reply_bytes);
+    auto reply =
+        co_await get_json_array(endpoints_.api_base + path, std::move(headers), max_reply_bytes, std::move(each));
     if (!reply) co_return std::unexpected(std::move(reply.error().error));
-    co_return std::move(*reply);
+    co_return ServiceResult<void>{};
+}
+
+Task<ServiceResult<std::vector<nlohmann::json>>> TraktService::get_list(std::optional<IdentityState> identity,
+                                                                        std::string path) {
+    std::vector<nlohmann::json> elements;
+    ElementSink keep = [&elements](nlohmann::json& element) { elements.push_back(std::move(element)); };
+    auto read = co_await get_each(std::move(identity), std::move(path), kDefaultReplyBytes, std::move(keep));
+    if (!read) co_return std::unexpected(std::move(read.error()));
+    co_return elements;
 }
 
 } // namespace nortavine::trakt

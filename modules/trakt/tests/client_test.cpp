@@ -99,6 +99,34 @@ TEST(TraktRecords, EntryNamesAndHeaders) {
               (Headers{{"trakt-api-version", "2"}, {"trakt-api-key", "id"}, {"Authorization", "Bearer tok"}}));
 }
 
+TEST(TraktRecords, ArrayRepliesAreReadOneElementAtATimeAndStrictly) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> elements; // each element as JSON text, in order
+        std::string failure;               // empty: read
+    };
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    const Case cases[] = {
+        {R"([{"a":[1,{"b":null}]}, 2, "x", [true], {}])" "\n ", {R"({"a":[1,{"b":null}]})", "2", R"("x")", "[true]", "{}"}, ""},
+        {"[]", {}, ""},
+        {R"({"not":"a list"})", {}, "the reply is not a list"},
+        {"42", {}, "the reply is not a list"},
+        {"[1] [2]", {"1"}, "the reply is not valid JSON"},
+        {"[1, 2", {"1", "2"}, "the reply is not valid JSON"},
+        {deep, {}, "the reply is nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> seen;
+        ElementSink each = [&seen](Json& element) { seen.push_back(element.dump()); };
+        auto read = read_json_array(c.text, each);
+        EXPECT_EQ(read.has_value(), c.failure.empty()) << c.text.substr(0, 40);
+        if (!read) {
+            EXPECT_EQ(read.error(), c.failure) << c.text.substr(0, 40);
+        }
+        EXPECT_EQ(seen, c.elements) << c.text.substr(0, 40);
+    }
+}
+
 class Refresh : public ::testing::Test {
 protected:
     Refresh() { harness.save_keys(); }

@@ -170,8 +170,110 @@ Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, He
     co_return std::move(*reply);
 }
 
-Task<std::expected<std::vector<nlohmann::json>, RequestFailure>> get_json_array(std::string url, Headers headers,
-                                                                               std::size_t max_reply_bytes) {
+namespace {
+
+// SAX events to one element at a time: each element of the outer array is built, handed to the
+// sink and dropped before the next one is read.
+class ElementReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit ElementReader(const ElementSink& each) : each_(each) {}
+
+    const std::string& failure() const { return failure_; }
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool v) override { return value(v); }
+    bool number_integer(number_integer_t v) override { return value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return value(v); }
+    bool string(string_t& v) override { return value(std::move(v)); }
+    bool binary(binary_t&) override { return fail("the reply is not a list"); }
+
+    bool start_object(std::size_t) override { return open(nlohmann::json::object()); }
+    bool start_array(std::size_t) override {
+        if (!started_) {
+            started_ = true;
+            return true;
+        }
+        return open(nlohmann::json::array());
+    }
+    bool key(string_t& name) override {
+        key_ = std::move(name);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override {
+        if (open_.empty()) return true; // the outer array
+        return close();
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return fail("the reply is not valid JSON");
+    }
+
+private:
+    static constexpr std::size_t kMaxDepth = 512;
+
+    bool fail(std::string text) {
+        if (failure_.empty()) failure_ = std::move(text);
+        return false;
+    }
+    // Puts a value where the element being built expects it, or makes it the element.
+    nlohmann::json* place(nlohmann::json v) {
+        if (open_.empty()) {
+            element_ = std::move(v);
+            return &element_;
+        }
+        nlohmann::json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        nlohmann::json& slot = parent[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool value(nlohmann::json v) {
+        if (!started_) return fail("the reply is not a list");
+        place(std::move(v));
+        if (open_.empty()) each_(element_);
+        return true;
+    }
+    bool open(nlohmann::json container) {
+        if (!started_) return fail("the reply is not a list");
+        if (open_.size() + 1 >= kMaxDepth) return fail("the reply is nested too deeply");
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        if (open_.empty()) each_(element_);
+        return true;
+    }
+
+    const ElementSink& each_;
+    bool started_ = false;
+    std::vector<nlohmann::json*> open_;
+    nlohmann::json element_;
+    std::string key_;
+    std::string failure_;
+};
+
+} // namespace
+
+std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each) {
+    ElementReader reader(each);
+    bool read = false;
+    try {
+        read = nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, true);
+    } catch (const std::exception&) {
+        read = false;
+    }
+    if (!read) return std::unexpected(reader.failure().empty() ? std::string("the reply is not valid JSON")
+                                                               : reader.failure());
+    return {};
+}
+
+Task<std::expected<void, RequestFailure>> get_json_array(std::string url, Headers headers, std::size_t max_reply_bytes,
+                                                         ElementSink each) {
     HttpRequest request(std::move(url));
     request.headers = std::move(headers);
     request.max_reply_bytes = max_reply_bytes;
@@ -179,12 +281,9 @@ Task<std::expected<std::vector<nlohmann::json>, RequestFailure>> get_json_array(
     if (!response) co_return std::unexpected(failure_from(std::move(response.error())));
     if (response->status >= 400 && response->status <= 599)
         co_return std::unexpected(failure_from(NetworkError::status(response->status)));
-    auto parsed = parse_json_reply(response->body);
-    // The reply text is no longer needed: give its memory back before the elements are moved.
-    std::string().swap(response->body);
-    if (!parsed) co_return std::unexpected(failure_from(std::move(parsed.error())));
-    if (!parsed->is_array()) co_return std::unexpected(failure_from(NetworkError::unexpected("the reply is not a list")));
-    co_return std::move(parsed->get_ref<nlohmann::json::array_t&>());
+    if (auto read = read_json_array(response->body, each); !read)
+        co_return std::unexpected(failure_from(NetworkError::unexpected(std::move(read.error()))));
+    co_return std::expected<void, RequestFailure>{};
 }
 
 Task<std::expected<nlohmann::json, RequestFailure>> post_json(std::string url, Headers headers, nlohmann::json body) {

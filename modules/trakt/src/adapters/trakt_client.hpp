@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,12 +89,21 @@ struct RequestFailure {
 
 // The watched history of a long-time user is large; other replies keep the client's cap.
 inline constexpr std::size_t kHistoryReplyBytes = std::size_t{256} * 1024 * 1024;
+inline constexpr std::size_t kDefaultReplyBytes = std::size_t{16} * 1024 * 1024;
 
 // GET of the address; the reply read as JSON.
 Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, Headers headers);
-// GET of the address; the reply must be a JSON array, whose elements are returned.
-Task<std::expected<std::vector<nlohmann::json>, RequestFailure>> get_json_array(std::string url, Headers headers,
-                                                                               std::size_t max_reply_bytes);
+// Hands each element of a JSON array to the caller as soon as it has been read, in order,
+// without keeping the array: a long list costs one element of memory beyond the text.
+using ElementSink = std::function<void(nlohmann::json& element)>;
+
+// Reads `text`, which must be one JSON array (white space may follow it, nothing else), nested
+// at most 512 deep. The failure says what was wrong, never what the text holds.
+std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each);
+
+// GET of the address; the reply must be a JSON array, whose elements go to `each`.
+Task<std::expected<void, RequestFailure>> get_json_array(std::string url, Headers headers, std::size_t max_reply_bytes,
+                                                         ElementSink each);
 // POST of the body as JSON; the reply read as JSON.
 Task<std::expected<nlohmann::json, RequestFailure>> post_json(std::string url, Headers headers, nlohmann::json body);
 // POST of the body as JSON; only the status of the reply counts, its body is not read.

@@ -212,54 +212,69 @@ Task<void> poll_device_sign_in(std::shared_ptr<TraktService> service, IdentitySt
 // ---------------------------------------------------------------- import
 
 Task<ServiceResult<std::string>> TraktService::import_history(IdentityState identity) {
-    std::string films_path = "/sync/watched/movies";
-    std::string series_path = "/sync/watched/shows";
-    // Both lists are asked for at once; nothing is published unless both arrived.
-    auto [films, series] = co_await gather_all(get_list(identity, std::move(films_path), kHistoryReplyBytes),
-                                               get_list(identity, std::move(series_path), kHistoryReplyBytes));
-    if (!films) co_return std::unexpected(std::move(films.error()));
-    if (!series) co_return std::unexpected(std::move(series.error()));
-
-    std::uint64_t titles = 0;
-    std::uint64_t episodes = 0;
-    for (const auto& element : *films) {
-        if (!element.is_object()) continue;
+    // Both lists are read as they arrive, into titles and episode numbers only; nothing is
+    // published unless both arrived whole.
+    struct WatchedSeries {
+        MediaRef title;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> episodes; // season, number
+    };
+    std::vector<MediaRef> films;
+    std::vector<WatchedSeries> series;
+    const std::string_view posters = endpoints_.poster_base;
+    ElementSink film_sink = [&films, posters](nlohmann::json& element) {
+        if (!element.is_object()) return;
         auto member = element.find("movie");
-        auto title = trakt_title_ref(member != element.end() ? *member : element, MediaKind::Movie,
-                                     endpoints_.poster_base);
-        if (!title) continue;
-        bus_->publish(HostEvent(MarkedWatched{identity, std::move(*title), std::nullopt}));
-        ++titles;
-    }
-    for (auto& element : *series) {
-        if (!element.is_object()) continue;
+        auto title = trakt_title_ref(member != element.end() ? *member : element, MediaKind::Movie, posters);
+        if (title) films.push_back(std::move(*title));
+    };
+    ElementSink series_sink = [&series, posters](nlohmann::json& element) {
+        if (!element.is_object()) return;
         auto show = element.find("show");
-        if (show == element.end()) continue;
-        auto title = trakt_title_ref(*show, MediaKind::Series, endpoints_.poster_base);
-        if (!title) continue;
-        ++titles;
+        if (show == element.end()) return;
+        auto title = trakt_title_ref(*show, MediaKind::Series, posters);
+        if (!title) return;
+        WatchedSeries watched{std::move(*title), {}};
         auto seasons = element.find("seasons");
-        if (seasons == element.end() || !seasons->is_array()) continue;
-        MarkedWatched event{identity, std::move(*title), EpisodeRef{}};
-        event.episode->series = event.title.id;
-        HostEvent published(std::move(event));
-        auto& watched = std::get<MarkedWatched>(published);
-        for (const auto& season : *seasons) {
-            if (!season.is_object()) continue;
-            auto season_number = unsigned_member(season, "number");
-            auto list = season.find("episodes");
-            if (!season_number || *season_number > UINT32_MAX || list == season.end() || !list->is_array()) continue;
-            for (const auto& episode : *list) {
-                if (!episode.is_object()) continue;
-                auto number = unsigned_member(episode, "number");
-                if (!number || *number > UINT32_MAX) continue;
-                watched.episode->season = static_cast<std::uint32_t>(*season_number);
-                watched.episode->episode = static_cast<std::uint32_t>(*number);
-                bus_->publish(published);
-                ++episodes;
+        if (seasons != element.end() && seasons->is_array()) {
+            for (const auto& season : *seasons) {
+                if (!season.is_object()) continue;
+                auto season_number = unsigned_member(season, "number");
+                auto list = season.find("episodes");
+                if (!season_number || *season_number > UINT32_MAX || list == season.end() || !list->is_array()) continue;
+                for (const auto& episode : *list) {
+                    if (!episode.is_object()) continue;
+                    auto number = unsigned_member(episode, "number");
+                    if (!number || *number > UINT32_MAX) continue;
+                    watched.episodes.emplace_back(static_cast<std::uint32_t>(*season_number),
+                                                  static_cast<std::uint32_t>(*number));
+                }
             }
         }
+        series.push_back(std::move(watched));
+    };
+    std::string films_path = "/sync/watched/movies";
+    std::string series_path = "/sync/watched/shows";
+    auto [films_read, series_read] =
+        co_await gather_all(get_each(identity, std::move(films_path), kHistoryReplyBytes, std::move(film_sink)),
+                            get_each(identity, std::move(series_path), kHistoryReplyBytes, std::move(series_sink)));
+    if (!films_read) co_return std::unexpected(std::move(films_read.error()));
+    if (!series_read) co_return std::unexpected(std::move(series_read.error()));
+
+    std::uint64_t episodes = 0;
+    for (auto& film : films) bus_->publish(HostEvent(MarkedWatched{identity, std::move(film), std::nullopt}));
+    for (auto& watched : series) {
+        MarkedWatched event{identity, std::move(watched.title), EpisodeRef{}};
+        event.episode->series = event.title.id;
+        HostEvent published(std::move(event));
+        auto& marked = std::get<MarkedWatched>(published);
+        for (const auto& [season, number] : watched.episodes) {
+            marked.episode->season = season;
+            marked.episode->episode = number;
+            bus_->publish(published);
+            ++episodes;
+        }
     }
+    const std::uint64_t titles = films.size() + series.size();
     co_return "Imported " + std::to_string(titles) + " titles (" + std::to_string(episodes) + " episodes) from Trakt.";
 }
 

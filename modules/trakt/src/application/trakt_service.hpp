@@ -97,10 +97,13 @@ public:
     // callers that come while one runs wait for it and take its tokens.
     Task<std::optional<Tokens>> current_tokens(IdentityState identity, Client client);
 
-    // GET of a path whose reply is a JSON array. With an identity the request carries the
-    // scope's token ("Connect Trakt first." without one); "Trakt isn't set up." without keys.
-    Task<ServiceResult<std::vector<nlohmann::json>>> get_list(std::optional<IdentityState> identity, std::string path,
-                                                              std::size_t max_reply_bytes = 16 * 1024 * 1024);
+    // GET of a path whose reply is a JSON array, each element handed to `each` as it is read.
+    // With an identity the request carries the scope's token ("Connect Trakt first." without
+    // one); "Trakt isn't set up." without keys.
+    Task<ServiceResult<void>> get_each(std::optional<IdentityState> identity, std::string path,
+                                       std::size_t max_reply_bytes, ElementSink each);
+    // The same, the elements returned as a list.
+    Task<ServiceResult<std::vector<nlohmann::json>>> get_list(std::optional<IdentityState> identity, std::string path);
 
     // Callers waiting for the refresh of the entry (for tests).
     std::size_t refresh_waiters(std::string_view entry) const;
