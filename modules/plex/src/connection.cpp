@@ -1,5 +1,5 @@
 // The shared state, the credential entries, and the Plex card with its PIN sign-in.
-#include "plex_service.hpp"
+#include "plex_client.hpp"
 
 #include "nortavine/passwords/random.hpp"
 #include "nortavine/system/credential_store.hpp"

@@ -1,5 +1,5 @@
 // The server's libraries as catalogues, its files as sources, and watched marking.
-#include "plex_service.hpp"
+#include "plex_client.hpp"
 
 #include "nortavine/log/log.hpp"
 

@@ -122,12 +122,9 @@ std::optional<Session> read_session(std::string_view text) {
 }
 
 std::string write_session(const Session& session) {
-    nlohmann::ordered_json value;
-    value["token"] = session.token;
-    value["server_name"] = session.server_name;
-    value["server"] = session.server;
-    value["server_token"] = session.server_token;
-    return value.dump();
+    auto text = [](const std::string& value) { return nlohmann::json(value).dump(); };
+    return "{\"token\":" + text(session.token) + ",\"server_name\":" + text(session.server_name) +
+           ",\"server\":" + text(session.server) + ",\"server_token\":" + text(session.server_token) + "}";
 }
 
 Headers plex_request_headers(std::string_view client_id, std::optional<std::string_view> token) {
@@ -277,11 +274,18 @@ std::optional<std::string> plex_episode_rating_key(const nlohmann::json& listing
 }
 
 std::optional<SourceEntry> plex_source_entry(const Session& session, const nlohmann::json& item) {
-    static const nlohmann::json::json_pointer kPartKey("/Media/0/Part/0/key");
-    if (!item.is_object() || !item.contains(kPartKey)) return std::nullopt;
-    const nlohmann::json& part = item.at(kPartKey);
-    if (!part.is_string()) return std::nullopt;
-    const auto& part_key = part.get_ref<const std::string&>();
+    // The string at /Media/0/Part/0/key.
+    auto first = [](const nlohmann::json& value, std::string_view member) -> const nlohmann::json* {
+        if (!value.is_object()) return nullptr;
+        auto found = value.find(member);
+        if (found == value.end() || !found->is_array() || found->empty()) return nullptr;
+        return &found->front();
+    };
+    const nlohmann::json* media = first(item, "Media");
+    const nlohmann::json* part = media != nullptr ? first(*media, "Part") : nullptr;
+    const std::string* found_key = part != nullptr ? string_member(*part, "key") : nullptr;
+    if (found_key == nullptr) return std::nullopt;
+    const std::string& part_key = *found_key;
     // The token goes along, so the address must stay on the session's server: a part key that
     // does not start a path could name another host ("@elsewhere/...").
     if (!part_key.starts_with('/')) return std::nullopt;

@@ -3,6 +3,8 @@
 // plex_client.cpp sends requests.
 #pragma once
 
+#include "plex_service.hpp"
+
 #include "nortavine/contracts/catalog.hpp"
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/service.hpp"
@@ -20,30 +22,8 @@
 
 namespace nortavine::plex {
 
-inline constexpr std::string_view kAccountAddressVariable = "NORTAVINE_PLEX_ACCOUNT_API";
-inline constexpr std::string_view kDefaultAccountAddress = "https://plex.tv";
-
-// The account service: its API base (origin + "/api/v2") and its code-entry page
-// (origin + "/link").
-struct Endpoints {
-    std::string account_base;
-    std::string link_page;
-};
-
-// The given origin, else the environment variable when set and not empty, else the default.
-Endpoints endpoints_from(const std::optional<std::string>& account_address);
-
 // The address without its scheme ("plex.tv/link").
 std::string without_scheme(std::string_view address);
-
-// One account's connection, as stored in its credential entry.
-struct Session {
-    std::string token;        // the account token
-    std::string server_name;  // the chosen server's name
-    std::string server;       // the chosen connection's address, no trailing '/'
-    std::string server_token; // the chosen server's own token
-    friend bool operator==(const Session&, const Session&) = default;
-};
 
 // Strict: an object with the four members as strings, each once; other members are ignored.
 std::optional<Session> read_session(std::string_view text);
@@ -112,5 +92,12 @@ using JsonReply = std::expected<nlohmann::json, NetworkError>;
 Task<JsonReply> plex_fetch(std::string address, Headers headers);
 // POST of the empty object with the headers.
 Task<JsonReply> plex_post_empty(std::string address, Headers headers);
+
+// The account's session; none for anyone not connected and on every failure.
+Task<std::optional<Session>> load_plex_session(Service service, IdentityState identity);
+// The installation's client identifier; a new one (stored if possible) when none can be read.
+Task<std::string> load_plex_client_id(Service service);
+// GET of the path on the session's server with its token.
+Task<JsonReply> plex_get_json(Service service, Session session, std::string path);
 
 } // namespace nortavine::plex

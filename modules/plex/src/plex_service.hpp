@@ -3,13 +3,13 @@
 // already marked watched in this run.
 #pragma once
 
-#include "plex_client.hpp"
-
 #include "nortavine/contracts/catalog.hpp"
 #include "nortavine/contracts/connection.hpp"
 #include "nortavine/contracts/errors.hpp"
 #include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/identity.hpp"
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/service.hpp"
 #include "nortavine/host/module.hpp"
 #include "nortavine/host/sign_in.hpp"
 
@@ -24,6 +24,34 @@ class CredentialStore;
 }
 
 namespace nortavine::plex {
+
+inline constexpr std::string_view kAccountAddressVariable = "NORTAVINE_PLEX_ACCOUNT_API";
+inline constexpr std::string_view kDefaultAccountAddress = "https://plex.tv";
+
+// The account service: its API base (origin + "/api/v2") and its code-entry page
+// (origin + "/link").
+struct Endpoints {
+    std::string account_base;
+    std::string link_page;
+};
+
+// The given origin, else the environment variable when set and not empty, else the default.
+Endpoints endpoints_from(const std::optional<std::string>& account_address);
+
+// The address without its scheme ("plex.tv/link").
+std::string without_scheme(std::string_view address);
+
+// One account's connection, as stored in its credential entry.
+struct Session {
+    std::string token;        // the account token
+    std::string server_name;  // the chosen server's name
+    std::string server;       // the chosen connection's address, no trailing '/'
+    std::string server_token; // the chosen server's own token
+    friend bool operator==(const Session&, const Session&) = default;
+};
+
+// The given origin, else the environment variable when set and not empty, else the default.
+Endpoints endpoints_from(const std::optional<std::string>& account_address);
 
 inline constexpr std::string_view kClientIdEntry = "plex-client-id";
 inline constexpr std::chrono::seconds kPinLifetime{900};
@@ -63,13 +91,6 @@ private:
 };
 
 using Service = std::shared_ptr<PlexService>;
-
-// The account's session; none for anyone not connected and on every failure.
-Task<std::optional<Session>> load_plex_session(Service service, IdentityState identity);
-// The installation's client identifier; a new one (stored if possible) when none can be read.
-Task<std::string> load_plex_client_id(Service service);
-// GET of the path on the session's server with its token.
-Task<JsonReply> plex_get_json(Service service, Session session, std::string path);
 
 // ConnectionPlex@1.
 Task<ServiceResult<ConnectionCard>> plex_card(Service service, IdentityState identity);

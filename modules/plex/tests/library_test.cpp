@@ -259,3 +259,42 @@ TEST_F(PlexLibrary, FailedMarkingLogsOnlyTheErrorNeverTheTokenOrAddress) {
 
 } // namespace
 } // namespace nortavine::plex_testing
+
+namespace nortavine::plex_testing {
+namespace {
+
+TEST(PlexEndToEnd, ConnectsListsPlaysAndMarksWatchedInTheRunningHost) {
+    FakePlex plex;
+    plex.serve("/api/v2/pins", R"({"id":7,"code":"CODE"})", 201);
+    plex.serve("/api/v2/pins/7", R"({"authToken":"account-tok"})");
+    plex.serve("/api/v2/resources", R"([{"provides":"server","name":"Den","accessToken":"den-tok","connections":[{"uri":")" +
+                                         plex.address() + R"("}]}])");
+    plex.serve("/identity", "{}");
+    plex.serve("/library/sections", R"({"MediaContainer":{"Directory":[{"type":"movie","key":"1","title":"Films"}]}})");
+    plex.serve("/library/all", kSearch);
+    plex.serve("/library/metadata/42",
+               R"({"MediaContainer":{"Metadata":[{"Media":[{"Part":[{"key":"/library/parts/7/f.mkv"}]}]}]}})");
+    plex.serve(kScrobble, "{}");
+    Harness harness(plex);
+
+    ASSERT_EQ(harness.act(profile_scope(1), "connect"), std::string());
+    ASSERT_TRUE(harness.card_becomes(profile_scope(2), [](const ConnectionCard& card) { return card.connected; }));
+    EXPECT_EQ(harness.card(account_scope()).status, "Connected to Den");
+
+    auto listed = harness.run(harness.catalogs()->list(profile_scope(2)));
+    ASSERT_TRUE(listed.is_ready());
+    EXPECT_EQ(listed.value().at(0).name, "Den: Films");
+    auto found = harness.run(harness.sources()->sources(profile_scope(2), movie("tt0133093", "The Matrix"), std::nullopt));
+    ASSERT_TRUE(found.is_ready());
+    EXPECT_EQ(found.value().at(0).url, plex.address() + "/library/parts/7/f.mkv?X-Plex-Token=den-tok");
+
+    harness.publish(PlaybackFinished{profile_scope(2), movie("tt0133093", "The Matrix"), std::nullopt});
+    ASSERT_TRUE(plex.wait_for_hits(kScrobble, 1));
+    EXPECT_EQ(plex.requests_to(kScrobble).at(0).header("X-Plex-Token"), "den-tok");
+
+    EXPECT_EQ(harness.act(account_scope(), "disconnect"), "Plex disconnected.");
+    EXPECT_TRUE(harness.run(harness.catalogs()->list(profile_scope(2))).is_empty());
+}
+
+} // namespace
+} // namespace nortavine::plex_testing

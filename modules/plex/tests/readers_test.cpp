@@ -1,11 +1,9 @@
 // The readers of Plex replies and of the stored session, and the addresses built from them.
 #include "plex_client.hpp"
-#include "plex_service.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 namespace nortavine::plex {
 namespace {
@@ -59,9 +57,14 @@ TEST(PlexAddresses, HeadersCarryTheTokenLastAndOnlyWhenGiven) {
 }
 
 TEST(PlexAddresses, ClientIdentifierIsAVersionFourUuid) {
-    const std::regex shape("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     const std::string first = new_client_id();
-    EXPECT_TRUE(std::regex_match(first, shape)) << first;
+    ASSERT_EQ(first.size(), 36u);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) EXPECT_EQ(first[i], '-') << first;
+        else EXPECT_NE(std::string_view("0123456789abcdef").find(first[i]), std::string_view::npos) << first;
+    }
+    EXPECT_EQ(first[14], '4');
+    EXPECT_NE(std::string_view("89ab").find(first[19]), std::string_view::npos);
     EXPECT_NE(first, new_client_id());
 }
 
@@ -85,10 +88,11 @@ TEST(PlexSession, ReadsStrictlyAndWritesInOrder) {
     for (const auto& text : refused) EXPECT_FALSE(read_session(text).has_value()) << text;
 }
 
+// An entry whose Guid list holds these ids.
 json guids(std::initializer_list<const char*> ids) {
-    json list = json::array();
-    for (const char* id : ids) list.push_back(json{{"id", id}});
-    return json{{"Guid", list}};
+    std::string text = R"({"Guid":[)";
+    for (const char* id : ids) text += std::string(text.back() == '[' ? "" : ",") + R"({"id":")" + id + R"("})";
+    return json::parse(text + "]}");
 }
 
 TEST(PlexReaders, GuidIdPrefersImdbAndNeverFallsBackFromAMalformedOne) {
@@ -106,9 +110,8 @@ TEST(PlexReaders, GuidIdPrefersImdbAndNeverFallsBackFromAMalformedOne) {
         {guids({"tmdb://1399"}), false, MediaId{MediaIdKind::TmdbMovie, "1399"}},
         {guids({"tmdb://13a"}), false, std::nullopt},
         {guids({"tvdb://1"}), false, std::nullopt},
-        {json{{"Guid", json::array({5, json{{"id", 7}}, json{{"id", "imdb://tt1"}}})}}, false,
-         MediaId{MediaIdKind::Imdb, "tt1"}},
-        {json{{"Guid", "imdb://tt1"}}, false, std::nullopt},
+        {json::parse(R"({"Guid":[5,{"id":7},{"id":"imdb://tt1"}]})"), false, MediaId{MediaIdKind::Imdb, "tt1"}},
+        {json::parse(R"({"Guid":"imdb://tt1"})"), false, std::nullopt},
         {json::object(), false, std::nullopt},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -159,25 +162,24 @@ TEST(PlexReaders, MetadataEntryBecomesATitleOnlyWhenComplete) {
 }
 
 TEST(PlexReaders, SectionsOfMoviesAndShowsBecomeCatalogues) {
-    const json films = {{"type", "movie"}, {"key", "1"}, {"title", "Films"}};
-    const json shows = {{"type", "show"}, {"key", "2"}, {"title", "Series"}};
-    EXPECT_EQ(plex_section_catalog("Home", films), (CatalogInfo{"1", "Home: Films", {}, MediaKind::Movie}));
-    EXPECT_EQ(plex_section_catalog("Home", shows), (CatalogInfo{"2", "Home: Series", {}, MediaKind::Series}));
-    EXPECT_FALSE(plex_section_catalog("Home", json{{"type", "artist"}, {"key", "3"}, {"title", "Music"}}));
-    EXPECT_FALSE(plex_section_catalog("Home", json{{"type", "movie"}, {"key", 1}, {"title", "Films"}}));
-    EXPECT_FALSE(plex_section_catalog("Home", json{{"type", "movie"}, {"key", "1"}}));
+    const auto section = [](const char* text) { return plex_section_catalog("Home", json::parse(text)); };
+    EXPECT_EQ(section(R"({"type":"movie","key":"1","title":"Films"})"),
+              (CatalogInfo{"1", "Home: Films", {}, MediaKind::Movie}));
+    EXPECT_EQ(section(R"({"type":"show","key":"2","title":"Series"})"),
+              (CatalogInfo{"2", "Home: Series", {}, MediaKind::Series}));
+    EXPECT_FALSE(section(R"({"type":"artist","key":"3","title":"Music"})"));
+    EXPECT_FALSE(section(R"({"type":"movie","key":1,"title":"Films"})"));
+    EXPECT_FALSE(section(R"({"type":"movie","key":"1"})"));
 }
 
 TEST(PlexReaders, PinAndTokenReplies) {
-    EXPECT_EQ(read_pin(json{{"id", 42}, {"code", "ABCD"}})->id, 42u);
-    for (const json& bad : {json{{"id", "42"}, {"code", "ABCD"}}, json{{"id", -1}, {"code", "ABCD"}},
-                            json{{"id", 4.5}, {"code", "ABCD"}}, json{{"id", 42}}, json{{"id", 42}, {"code", 1}},
-                            json::array()})
-        EXPECT_FALSE(read_pin(bad)) << bad.dump();
-    EXPECT_EQ(read_auth_token(json{{"authToken", "tok"}}), "tok");
-    for (const json& waiting : {json{{"authToken", nullptr}}, json{{"authToken", ""}}, json::object(),
-                                json{{"authToken", 5}}})
-        EXPECT_FALSE(read_auth_token(waiting)) << waiting.dump();
+    EXPECT_EQ(read_pin(json::parse(R"({"id":42,"code":"ABCD"})"))->id, 42u);
+    for (const char* bad : {R"({"id":"42","code":"ABCD"})", R"({"id":-1,"code":"ABCD"})",
+                            R"({"id":4.5,"code":"ABCD"})", R"({"id":42})", R"({"id":42,"code":1})", "[]"})
+        EXPECT_FALSE(read_pin(json::parse(bad))) << bad;
+    EXPECT_EQ(read_auth_token(json::parse(R"({"authToken":"tok"})")), "tok");
+    for (const char* waiting : {R"({"authToken":null})", R"({"authToken":""})", "{}", R"({"authToken":5})"})
+        EXPECT_FALSE(read_auth_token(json::parse(waiting))) << waiting;
 }
 
 TEST(PlexReaders, ServersKeepReplyOrderAndProbeDirectLocalFirst) {
@@ -218,7 +220,9 @@ TEST(PlexReaders, EpisodesAndItemsAreFoundByTheirIds) {
 
     json both = guids({"tmdb://603", "imdb://tt0133093"});
     both["ratingKey"] = "42";
-    const json items = json::array({guids({"imdb://tt1"}), both});
+    json items = json::array();
+    items.push_back(guids({"imdb://tt1"}));
+    items.push_back(both);
     EXPECT_EQ(plex_find_item(items, MediaId{MediaIdKind::Imdb, "tt0133093"}, false), &items[1]);
     EXPECT_EQ(plex_find_item(items, MediaId{MediaIdKind::TmdbMovie, "603"}, false), nullptr);
     EXPECT_EQ(plex_find_item(items, MediaId{MediaIdKind::Imdb, "TT0133093"}, false), nullptr);
