@@ -1,5 +1,5 @@
 // Live TV at the sizes of real services, on files this program generates once per run:
-//   M3uRead        a 100,000-entry playlist read into channels (file read included);
+//   M3uRead        a 100,000-entry playlist read in pieces into channels (file read included);
 //   XmltvRead      a guide of about 50 MB (1,000 channels, 200,000 programmes), streamed;
 //   ReplaceStore   200,000 programmes replaced through the store, against
 //   ReplaceRaw     the same delete and inserts through the plain sqlite3 API on the same schema;
@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -59,15 +60,6 @@ fs::path work_folder() {
         return fs::path(pattern);
     }();
     return folder;
-}
-
-std::string read_file(const fs::path& path) {
-    std::string bytes(fs::file_size(path), '\0');
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return {};
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    return bytes;
 }
 
 std::string xmltv_time(std::int64_t t) {
@@ -122,6 +114,18 @@ const fs::path& guide_file() {
     return path;
 }
 
+// The playlist read the way the module reads a download: in pieces, into the compact list.
+PlaylistContent read_playlist_file(const fs::path& path) {
+    M3uReader reader;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return reader.finish();
+    std::vector<char> piece(64 * 1024);
+    std::size_t got = 0;
+    while ((got = std::fread(piece.data(), 1, piece.size(), file)) > 0) reader.feed(std::string_view(piece.data(), got));
+    std::fclose(file);
+    return reader.finish();
+}
+
 KeySet guide_channels() {
     KeySet wanted;
     for (int c = 0; c < kGuideChannels; ++c) wanted.insert(fmt::format("channel{}.us", c));
@@ -134,8 +138,7 @@ void M3uRead(benchmark::State& state) {
     const fs::path& file = playlist_file();
     std::size_t channels = 0;
     for (auto _ : state) {
-        const std::string text = lossy_utf8(read_file(file));
-        channels = read_m3u_playlist(text).channels.size();
+        channels = read_playlist_file(file).channels.size();
         benchmark::DoNotOptimize(channels);
     }
     state.counters["channels"] = static_cast<double>(channels);
@@ -301,6 +304,7 @@ struct Measured {
     double ms = 0;
     std::size_t items = 0;
     long peak_kib = 0;
+    long base_kib = 0; // ours only: the peak before reading began
     bool ok = false;
 };
 
@@ -340,6 +344,7 @@ Measured run_child(std::vector<std::string> arguments) {
         measured.items = items;
         measured.peak_kib = peak;
         measured.ok = true;
+        if (const char* base = std::strstr(output.c_str(), "\"baseKiB\":")) measured.base_kib = std::atol(base + 10);
     }
     return measured;
 }
@@ -356,18 +361,18 @@ long peak_kib() {
 
 // The reader alone in this process (the child side of the comparison).
 int measure(std::string_view kind, const fs::path& file) {
+    const long base = peak_kib(); // the program and its libraries, before any reading
     const auto started = std::chrono::steady_clock::now();
     std::size_t items = 0;
     if (kind == "m3u") {
-        const std::string text = lossy_utf8(read_file(file));
-        items = read_m3u_playlist(text).channels.size();
+        items = read_playlist_file(file).channels.size();
     } else {
         auto source = open_guide_file(file);
         if (!source) return 1;
         items = read_guide_programmes(**source, guide_channels(), kNow).size();
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    std::printf("{\"ms\":%.3f,\"items\":%zu,\"peakKiB\":%ld}\n", ms, items, peak_kib());
+    std::printf("{\"ms\":%.3f,\"items\":%zu,\"peakKiB\":%ld,\"baseKiB\":%ld}\n", ms, items, peak_kib(), base);
     return 0;
 }
 
@@ -376,7 +381,8 @@ Measured best_of(int runs, const std::vector<std::string>& arguments) {
     for (int i = 0; i < runs; ++i) {
         Measured one = run_child(arguments);
         if (!one.ok) return one;
-        if (!best.ok || one.ms < best.ms) best = Measured{one.ms, one.items, std::max(best.peak_kib, one.peak_kib), true};
+        if (!best.ok || one.ms < best.ms)
+            best = Measured{one.ms, one.items, std::max(best.peak_kib, one.peak_kib), one.base_kib, true};
         else best.peak_kib = std::max(best.peak_kib, one.peak_kib);
     }
     return best;
@@ -401,8 +407,11 @@ void compare_with_peers(const fs::path& peers) {
             std::cout << fmt::format("{:<8} {:<22} {:>10} {:>10.1f} {:>12.1f}{}\n", kind, name, m.items, m.ms,
                                      static_cast<double>(m.peak_kib) / 1024.0, m.ok ? "" : "  (failed)");
         if (ours.ok && theirs.ok)
-            std::cout << fmt::format("{:<8} {:.1f}x faster, {:.1f}x less peak memory\n", kind, theirs.ms / ours.ms,
-                                     static_cast<double>(theirs.peak_kib) / static_cast<double>(ours.peak_kib));
+            std::cout << fmt::format("{:<8} {:.1f}x faster, {:.1f}x less peak memory (of our peak, {:.1f} MiB were "
+                                     "there before reading began)\n",
+                                     kind, theirs.ms / ours.ms,
+                                     static_cast<double>(theirs.peak_kib) / static_cast<double>(ours.peak_kib),
+                                     static_cast<double>(ours.base_kib) / 1024.0);
     }
 }
 

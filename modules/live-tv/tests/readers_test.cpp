@@ -93,6 +93,36 @@ TEST(M3uTest, HeadersAndLineEndings) {
     EXPECT_EQ(m3u_attribute("x=\"open", "x"), std::nullopt);
 }
 
+TEST(M3uTest, PiecesOfAnySizeReadLikeTheWholeText) {
+    const std::string playlist =
+        "\xEF\xBB\xBF#EXTM3U url-tvg=\"http://guide/a.xml\"\r\n"
+        "#EXTINF:-1 tvg-id=\"cnn.us\" tvg-logo=\"https://logo/cnn.png\" group-title=\"Caf\xC3\xA9 News\","
+        "CNN \xFF\xC3 Intl\r\n"
+        "#EXTVLCOPT:x\r\n"
+        "http://stream/cnn\r\n"
+        "#EXTM3U x-tvg-url=\"http://guide/b.xml\"\n"
+        "#EXTINF:-1 catchup-days=\"3\" catchup-source=\"?s={utc}&amp;e={utcend}\" tvg-chno=\"12\",Template\n"
+        "https://stream/tpl\n"
+        "#EXTINF:-1,Last without line feed\n"
+        "http://stream/last";
+    const PlaylistContent whole = read_m3u_playlist(playlist);
+    ASSERT_EQ(whole.channels.size(), 3u);
+    EXPECT_EQ(whole.guide_address, "http://guide/b.xml");
+    EXPECT_EQ(whole.channels[0].name, "CNN \uFFFD\uFFFD Intl") << "bytes that are not UTF-8 read as U+FFFD";
+    EXPECT_EQ(whole.channels[0].group, "Caf\u00e9 News");
+    EXPECT_EQ(whole.channels[1].catch_up, CatchUp(TemplateCatchUp{"?s={utc}&e={utcend}", false, 3}));
+    EXPECT_EQ(whole.channels[1].number, 12u);
+    EXPECT_EQ(whole.channels[2].url, "http://stream/last");
+    for (std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}}) {
+        M3uReader reader;
+        for (std::size_t at = 0; at < playlist.size(); at += step)
+            reader.feed(std::string_view(playlist).substr(at, step));
+        const PlaylistContent pieces = reader.finish();
+        EXPECT_EQ(pieces.guide_address, whole.guide_address) << step;
+        EXPECT_EQ(pieces.channels.to_vector(), whole.channels.to_vector()) << step;
+    }
+}
+
 TEST(M3uTest, BinaryNoiseYieldsNoChannels) {
     std::string noise;
     for (int i = 0; i < 100'000; ++i) noise.push_back(static_cast<char>((i * 7919) % 256));

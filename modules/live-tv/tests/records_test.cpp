@@ -15,6 +15,60 @@ namespace {
 
 using Span = std::pair<std::int64_t, std::int64_t>;
 
+Channel make_channel(std::string id, std::string name, std::string group, std::string url) {
+    Channel channel;
+    channel.id = std::move(id);
+    channel.name = std::move(name);
+    channel.group = std::move(group);
+    channel.url = std::move(url);
+    return channel;
+}
+
+TEST(ChannelListTest, EveryKindOfChannelReadsBackAsItWasAdded) {
+    std::vector<Channel> channels;
+    Channel full = make_channel("", "Full", "US | News", "http://s.example:8080/live/u/p/1.ts");
+    full.id = m3u_channel_id(full.url);
+    full.logo = "http://logos.example/1.png";
+    full.guide_id = "full.us";
+    full.country = "US";
+    full.number = 4294967295u;
+    full.catch_up = TemplateCatchUp{"?s={utc}&e={utcend}", true, 7};
+    channels.push_back(full);
+    Channel xtream = make_channel("x1234", "Xtream", "", "http://x/live/a%20b/p/1234.ts");
+    xtream.catch_up = XtreamCatchUp{"1234", 3};
+    xtream.number = 0;
+    channels.push_back(xtream);
+    Channel stalker = make_channel("s15", "", "Sports", "ffmpeg http://portal/ch/15");
+    stalker.catch_up = ShiftCatchUp{1};
+    stalker.country = "Atlantis"; // not a pooled value yet; pooled the second time
+    channels.push_back(stalker);
+    channels.push_back(stalker);
+    Channel flussonic = make_channel("m-not-the-hash", "F", "G", "no-slash");
+    flussonic.catch_up = FlussonicCatchUp{4294967295u};
+    flussonic.logo = "https:";
+    channels.push_back(flussonic);
+    Channel plain = make_channel("", std::string(300 * 1024, 'n'), "US | News", "https://s.example:8080/live/u/p/2.ts");
+    plain.id = m3u_channel_id(plain.url);
+    plain.catch_up = TemplateCatchUp{"", false, 1};
+    channels.push_back(plain); // larger than a block: a block of its own
+    channels.push_back(full);
+    // More folders than the pool keeps: the rest are kept inline.
+    for (int i = 0; i < 5000; ++i) {
+        Channel many = make_channel("", "C" + std::to_string(i), "Group " + std::to_string(i),
+                                    "http://host" + std::to_string(i) + ".example/live/" + std::to_string(i) + ".ts");
+        many.id = m3u_channel_id(many.url);
+        many.logo = "http://logo" + std::to_string(i) + ".example/x/";
+        channels.push_back(std::move(many));
+    }
+    const ChannelList list(channels);
+    ASSERT_EQ(list.size(), channels.size());
+    EXPECT_EQ(list.to_vector(), channels);
+    EXPECT_EQ(list[1].id, "x1234");
+    EXPECT_EQ(list[4].id, "m-not-the-hash");
+    EXPECT_LT(list.held_bytes(), 4u * 1024 * 1024);
+    EXPECT_TRUE(ChannelList().empty());
+}
+
 TEST(ChannelKeyTest, SplitsProgrammesAndSlots) {
     struct Case {
         std::string_view value;

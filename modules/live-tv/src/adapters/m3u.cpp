@@ -4,6 +4,7 @@
 #include "nortavine/text/unicode.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace nortavine::live_tv {
 
@@ -28,7 +29,8 @@ std::string ascii_lower_copy(std::string_view text) {
 bool is_web_address(std::string_view text) { return text.size() >= 4 && text.starts_with("http"); }
 
 // The attributes a channel reads, found in one pass over the entry: the value of the first
-// name="..." of each, exactly as m3u_attribute finds it.
+// name="..." of each, exactly as m3u_attribute finds it. Each '="' is looked at once, and only
+// the names that end in the byte before it are compared.
 struct EntryAttributes {
     static constexpr std::array<std::string_view, 9> kNames{"group-title", "tvg-logo", "tvg-id", "tvg-country",
                                                             "tvg-chno", "catchup-days", "timeshift", "catchup",
@@ -36,16 +38,43 @@ struct EntryAttributes {
     std::array<std::optional<std::string_view>, 9> values;
     std::array<bool, 9> seen{};
 
+    static bool ends_with(std::string_view before, std::string_view name) {
+        if (before.size() < name.size()) return false;
+        const char* tail = before.data() + before.size() - name.size();
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (tail[i] != name[i]) return false;
+        return true;
+    }
+
+    void consider(std::size_t i, std::string_view entry, std::size_t at) {
+        if (seen[i] || !ends_with(entry.substr(0, at), kNames[i])) return;
+        seen[i] = true;
+        const std::size_t begin = at + 2;
+        const void* end = begin < entry.size() ? std::memchr(entry.data() + begin, '"', entry.size() - begin) : nullptr;
+        if (!end) return;
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - (entry.data() + begin));
+        if (length > 0) values[i] = entry.substr(begin, length);
+    }
+
     explicit EntryAttributes(std::string_view entry) {
         std::size_t at = 0;
-        while ((at = entry.find("=\"", at)) != std::string_view::npos) {
-            const std::string_view before = entry.substr(0, at);
-            for (std::size_t i = 0; i < kNames.size(); ++i) {
-                if (seen[i] || !before.ends_with(kNames[i])) continue;
-                seen[i] = true;
-                const std::size_t begin = at + 2;
-                const std::size_t end = entry.find('"', begin);
-                if (end != std::string_view::npos && end > begin) values[i] = entry.substr(begin, end - begin);
+        while (at + 1 < entry.size()) {
+            const void* eq = std::memchr(entry.data() + at, '=', entry.size() - at - 1);
+            if (!eq) break;
+            at = static_cast<std::size_t>(static_cast<const char*>(eq) - entry.data());
+            if (entry[at + 1] != '"' || at == 0) {
+                ++at;
+                continue;
+            }
+            switch (entry[at - 1]) {
+            case 'e': consider(0, entry, at), consider(8, entry, at); break;
+            case 'o': consider(1, entry, at), consider(4, entry, at); break;
+            case 'd': consider(2, entry, at); break;
+            case 'y': consider(3, entry, at); break;
+            case 's': consider(5, entry, at); break;
+            case 't': consider(6, entry, at); break;
+            case 'p': consider(7, entry, at); break;
+            default: break;
             }
             at += 2;
         }
@@ -82,20 +111,33 @@ std::optional<CatchUp> read_catch_up(const EntryAttributes& attributes) {
     return std::nullopt;
 }
 
-Channel read_channel(std::string_view entry, std::string_view address, CountryDetector& countries) {
+void add_channel(ChannelList& channels, std::string_view entry, std::string_view address, CountryDetector& countries) {
     const EntryAttributes attributes(entry);
-    Channel channel;
-    channel.id = m3u_channel_id(address);
-    if (auto comma = entry.rfind(','); comma != std::string_view::npos) channel.name = std::string(trim_space(entry.substr(comma + 1)));
-    if (channel.name.empty()) channel.name = "Channel";
-    if (auto group = attributes[kGroup]) channel.group = std::string(*group);
-    channel.url = std::string(address);
-    if (auto logo = attributes[kLogo]; logo && is_web_address(*logo)) channel.logo = std::string(*logo);
-    if (auto guide = attributes[kGuide]) channel.guide_id = std::string(*guide);
-    channel.country = countries.detect(attributes[kCountry], channel.guide_id, channel.group, channel.name);
-    channel.catch_up = read_catch_up(attributes);
-    if (auto number = attributes[kNumber]) channel.number = parse_unsigned32(*number);
-    return channel;
+    ChannelFields fields;
+    if (auto comma = entry.rfind(','); comma != std::string_view::npos) fields.name = trim_space(entry.substr(comma + 1));
+    if (fields.name.empty()) fields.name = "Channel";
+    if (auto group = attributes[kGroup]) fields.group = *group;
+    fields.url = address;
+    if (auto logo = attributes[kLogo]; logo && is_web_address(*logo)) fields.logo = *logo;
+    fields.guide_id = attributes[kGuide];
+    const auto country = countries.detect(attributes[kCountry], fields.guide_id, fields.group, fields.name);
+    if (country) fields.country = *country;
+    const auto catch_up = read_catch_up(attributes);
+    if (catch_up) fields.catch_up = &*catch_up;
+    if (auto number = attributes[kNumber]) fields.number = parse_unsigned32(*number);
+    channels.add(fields);
+}
+
+bool has_high_bytes(std::string_view text) {
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if (word & 0x8080808080808080ULL) return true;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
+    return false;
 }
 
 } // namespace
@@ -115,48 +157,67 @@ std::optional<std::string_view> m3u_attribute(std::string_view directive, std::s
     return std::nullopt;
 }
 
-PlaylistContent read_m3u_playlist(std::string_view text) {
-    PlaylistContent content;
-    // At most one channel per entry line: the list is sized once instead of growing (and
-    // holding two copies of itself while it moves).
-    std::size_t entries = 0;
-    for (std::size_t at = 0; (at = text.find("#EXTINF", at)) != std::string_view::npos; at += 7) ++entries;
-    content.channels.reserve(entries);
-    CountryDetector countries;
-    std::string_view pending;
-    bool has_pending = false;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = next;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = trim_space(line);
-        if (line.empty()) continue;
-        if (line.starts_with("#EXTM3U")) {
-            const std::string_view header = line.substr(7);
-            auto guide = m3u_attribute(header, "url-tvg");
-            if (!guide) guide = m3u_attribute(header, "x-tvg-url");
-            content.guide_address.reset();
-            if (guide) {
-                std::string_view first = guide->substr(0, guide->find(','));
-                if (is_web_address(first)) content.guide_address = std::string(first);
-            }
-        } else if (line.starts_with("#EXTINF")) {
-            pending = line.substr(7);
-            has_pending = true;
-        } else if (line.front() == '#') {
-            continue;
-        } else if (has_pending && (line.starts_with("http://") || line.starts_with("https://"))) {
-            content.channels.push_back(read_channel(pending, line, countries));
-            has_pending = false;
-        } else {
-            has_pending = false;
+void M3uReader::feed(std::string_view piece) {
+    while (!piece.empty()) {
+        const void* found = std::memchr(piece.data(), '\n', piece.size());
+        if (!found) {
+            carry_.append(piece);
+            return;
         }
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
+        if (carry_.empty()) {
+            line(piece.substr(0, length));
+        } else {
+            carry_.append(piece.substr(0, length));
+            line(carry_);
+            carry_.clear();
+        }
+        piece.remove_prefix(length + 1);
     }
-    return content;
+}
+
+PlaylistContent M3uReader::finish() {
+    if (!carry_.empty()) {
+        line(carry_);
+        carry_.clear();
+    }
+    return std::move(content_);
+}
+
+void M3uReader::line(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (has_high_bytes(line)) {
+        // Each line is made UTF-8 on its own: a line feed never falls inside a character.
+        repaired_ = lossy_utf8(std::string(line));
+        line = repaired_;
+    }
+    line = trim_space(line);
+    if (line.empty()) return;
+    if (line.front() != '#') {
+        if (has_pending_ && (line.starts_with("http://") || line.starts_with("https://")))
+            add_channel(content_.channels, pending_, line, countries_);
+        has_pending_ = false;
+        return;
+    }
+    if (line.starts_with("#EXTM3U")) {
+        const std::string_view header = line.substr(7);
+        auto guide = m3u_attribute(header, "url-tvg");
+        if (!guide) guide = m3u_attribute(header, "x-tvg-url");
+        content_.guide_address.reset();
+        if (guide) {
+            std::string_view first = guide->substr(0, guide->find(','));
+            if (is_web_address(first)) content_.guide_address = std::string(first);
+        }
+    } else if (line.starts_with("#EXTINF")) {
+        pending_.assign(line.substr(7));
+        has_pending_ = true;
+    }
+}
+
+PlaylistContent read_m3u_playlist(std::string_view text) {
+    M3uReader reader;
+    reader.feed(text);
+    return reader.finish();
 }
 
 } // namespace nortavine::live_tv

@@ -1,8 +1,10 @@
-// The extended M3U playlist reader: one pass over the lines into the provider's channels and
-// the guide address the header announces. Nothing in the text is an error; what cannot be
-// used is skipped.
+// The extended M3U playlist reader: one pass over the lines into the provider's channels (kept
+// compactly) and the guide address the header announces. Nothing in the text is an error; what
+// cannot be used is skipped. The text may come in pieces of any size, and need not be UTF-8:
+// each line is made UTF-8 (U+FFFD for what is not) before it is read.
 #pragma once
 
+#include "application/countries.hpp"
 #include "application/records.hpp"
 
 #include <optional>
@@ -11,6 +13,24 @@
 
 namespace nortavine::live_tv {
 
+class M3uReader {
+public:
+    // The next piece of the playlist, cut anywhere.
+    void feed(std::string_view piece);
+    PlaylistContent finish();
+
+private:
+    void line(std::string_view line);
+
+    PlaylistContent content_;
+    CountryDetector countries_;
+    std::string carry_;   // the start of a line cut by the end of a piece
+    std::string pending_; // the entry waiting for its address
+    bool has_pending_ = false;
+    std::string repaired_;
+};
+
+// The whole playlist at once.
 PlaylistContent read_m3u_playlist(std::string_view text);
 
 // The value of name="..." in the directive: the first occurrence, up to the next double quote;

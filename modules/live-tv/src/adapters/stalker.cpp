@@ -185,7 +185,7 @@ Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider) {
     }
     if (channels.empty()) co_return std::unexpected(make_request_error("The portal returned no channels."));
     PlaylistContent content;
-    content.channels = std::move(channels);
+    content.channels = ChannelList(channels);
     co_return content;
 }
 

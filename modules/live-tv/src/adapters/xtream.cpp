@@ -151,7 +151,7 @@ Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider) {
     if (!*streams) co_return std::unexpected(make_request_error(std::string(kRejected)));
 
     PlaylistContent content;
-    content.channels = std::move(**streams);
+    content.channels = ChannelList(**streams);
     content.guide_address = xtream_guide_address(provider);
     content.clock_offset = offset;
     co_return content;

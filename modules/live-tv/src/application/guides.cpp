@@ -131,7 +131,8 @@ Task<void> extra_guide_task(State state, AccountId account, std::shared_ptr<cons
     const auto database = state->database(account);
 
     KeySet provider_keys;
-    if (auto keys = co_await state->store().channels_with_guide(database, now - kGuideReadWindow, now + kGuideReadWindow))
+    auto keys = co_await state->store().channels_with_guide(database, now - kGuideReadWindow, now + kGuideReadWindow);
+    if (keys)
         for (const auto& key : *keys)
             if (!key.starts_with("+")) provider_keys.insert(key);
     KeySet candidates;

@@ -6,8 +6,10 @@
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/pages.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,9 +76,78 @@ struct Programme {
     friend bool operator==(const Programme&, const Programme&) = default;
 };
 
+// A channel's fields as views, for ChannelList::add.
+struct ChannelFields {
+    std::string_view id; // empty: m3u_channel_id of the url
+    std::string_view name;
+    std::string_view group;
+    std::string_view url;
+    std::optional<std::string_view> logo;
+    std::optional<std::string_view> guide_id;
+    std::optional<std::string_view> country;
+    const CatchUp* catch_up = nullptr;
+    std::optional<std::uint32_t> number;
+};
+
+// Channels kept compactly, as a provider's reader gives them: packed records in large blocks
+// of bytes, lengths as variable-length numbers and absent fields taking no room. Each text is
+// written against the same field of the channel before it (the bytes both share at the start
+// and at the end are counted, not repeated) and a channel number as the step from the one
+// before, so a playlist's long runs of similar addresses, names and numbers cost little; every
+// 32nd record starts afresh, so reading one channel back decodes at most 31 others. Groups and
+// countries are kept once in a pool. An M3U channel's id is worked out from its address when it
+// is read back. Reading back builds Channel records.
+class ChannelList {
+public:
+    ChannelList() = default;
+    ChannelList(const std::vector<Channel>& channels); // NOLINT: lists convert as they are
+
+    void add(const ChannelFields& fields);
+    void add(const Channel& channel);
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Channel operator[](std::size_t index) const;
+    // Every channel in order, each built once.
+    void for_each(const std::function<void(Channel&&)>& visit) const;
+    std::vector<Channel> to_vector() const;
+    // The bytes held, blocks and pool included.
+    std::size_t held_bytes() const;
+
+    // The texts of the record before, which the next one is written against.
+    struct Last {
+        std::string id, name, url, logo, guide_id, source;
+        std::uint32_t number = 0;
+    };
+
+private:
+    struct Group {
+        std::size_t first;      // the index of its first channel
+        std::uint32_t position; // block << 18 | offset
+    };
+    std::uint32_t intern(std::string_view text);
+    void encode(const ChannelFields& fields, std::string& out);
+    bool place(std::string_view record, bool group_start);
+    const char* decode(const char* at, Last& last, Channel* out) const;
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t block_bytes_ = 0;
+    std::uint32_t used_ = 0; // in the last block
+    std::vector<Group> groups_;
+    std::size_t count_ = 0;
+    std::size_t in_group_ = 0;
+    Last last_;
+    std::vector<std::string> pool_;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> pool_index_;
+    std::array<std::uint32_t, 8> recent_{}; // pool entries used last, looked at before the map
+    std::size_t next_recent_ = 0;
+    std::string scratch_;
+    std::size_t record_size_ = 0;
+};
+
 // What one provider yields: its channels, its guide address and its clock offset in seconds.
 struct PlaylistContent {
-    std::vector<Channel> channels;
+    ChannelList channels;
     std::optional<std::string> guide_address;
     std::int64_t clock_offset = 0;
 };

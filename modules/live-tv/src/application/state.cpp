@@ -237,8 +237,9 @@ Task<ServiceResult<PlaylistContent>> fetch_provider(Provider provider) {
     auto& m3u = std::get<M3uProvider>(provider);
     auto body = co_await get_bytes(m3u.url);
     if (!body) co_return std::unexpected(service_error_from_network(body.error()));
-    const std::string text = lossy_utf8(std::move(*body));
-    PlaylistContent content = read_m3u_playlist(text);
+    // The reader makes each line UTF-8 itself, so the body is read as it came.
+    PlaylistContent content = read_m3u_playlist(*body);
+    *body = std::string();
     if (content.channels.empty()) co_return std::unexpected(make_request_error("That playlist has no channels."));
     co_return content;
 }
@@ -304,10 +305,12 @@ Task<LineupResult> build_lineup(State state, AccountId account) {
             continue;
         }
         PlaylistContent& content = *answers[i];
-        for (auto& channel : content.channels) {
+        merged.reserve(merged.size() + content.channels.size());
+        content.channels.for_each([&](Channel&& channel) {
             channel.id = slotted_channel_id(saved.slot, channel.id);
             merged.push_back(std::move(channel));
-        }
+        });
+        content.channels = ChannelList();
         lineup->guide_sources[saved.slot] = GuideSource{std::move(content.guide_address), content.clock_offset};
     }
     if (lineup->guide_sources.empty() && first_error) co_return std::move(*first_error);
