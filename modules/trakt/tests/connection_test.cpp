@@ -9,7 +9,6 @@ using namespace nortavine;
 using namespace nortavine::trakt;
 using namespace nortavine::trakt_testing;
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -71,19 +70,19 @@ TEST_F(Card, ShowsEachStateWithItsActions) {
     harness.save_keys();
     auto anonymous = card(IdentityState::anonymous());
     EXPECT_EQ(anonymous.status, "Sign in to Nortavine to connect Trakt.");
-    EXPECT_THAT(action_ids(anonymous), ElementsAre("forget-app"));
+    EXPECT_EQ(action_ids(anonymous), (std::vector<std::string>{"forget-app"}));
     EXPECT_TRUE(anonymous.fields.empty());
 
     auto signed_in = card(master());
     EXPECT_EQ(signed_in.status, "Not connected");
-    EXPECT_THAT(action_ids(signed_in), ElementsAre("connect", "forget-app"));
+    EXPECT_EQ(action_ids(signed_in), (std::vector<std::string>{"connect", "forget-app"}));
     EXPECT_TRUE(signed_in.actions[0].main);
     EXPECT_FALSE(signed_in.connected);
 
     harness.save_tokens(master(), tokens_expiring_in(20h));
     auto connected = card(master());
     EXPECT_EQ(connected.status, "Connected as alice");
-    EXPECT_THAT(action_ids(connected), ElementsAre("import", "disconnect", "forget-app"));
+    EXPECT_EQ(action_ids(connected), (std::vector<std::string>{"import", "disconnect", "forget-app"}));
     EXPECT_TRUE(connected.connected);
     EXPECT_FALSE(connected.waiting);
     // Each profile connects separately.
@@ -161,12 +160,12 @@ TEST_F(Card, DeviceSignInPollsUntilApprovedAndStoresTheTokens) {
     auto waiting = card(master());
     EXPECT_EQ(waiting.status, "Waiting for you to approve this device on Trakt\u2026");
     EXPECT_EQ(waiting.sign_in, (DeviceSignIn{"https://trakt.example/activate", "ABCD1234"}));
-    EXPECT_THAT(action_ids(waiting), ElementsAre("cancel", "forget-app"));
+    EXPECT_EQ(action_ids(waiting), (std::vector<std::string>{"cancel", "forget-app"}));
     trakt.release();
 
     const std::string entry = *trakt_token_entry(master());
     ASSERT_TRUE(eventually([&] { return !harness.service()->pending_sign_ins().get(entry); }));
-    EXPECT_THAT(harness.clock->sleeps(), ElementsAre(5s, 5s, 6s, 7s, 7s));
+    EXPECT_EQ(harness.clock->sleeps(), (std::vector<std::chrono::milliseconds>{5s, 5s, 6s, 7s, 7s}));
     auto stored = harness.stored_tokens(master());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->access, "access-9");

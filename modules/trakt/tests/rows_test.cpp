@@ -9,7 +9,6 @@ using namespace nortavine;
 using namespace nortavine::trakt;
 using namespace nortavine::trakt_testing;
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -17,10 +16,11 @@ namespace {
 
 // `count` wrapped films (or series), tt1000001 on.
 std::string wrapped(std::string_view member, int count) {
-    Json list = Json::array();
+    std::string list = "[";
     for (int i = 0; i < count; ++i)
-        list.push_back({{std::string(member), {{"title", fmt::format("T{}", i)}, {"ids", {{"imdb", fmt::format("tt{}", 1'000'001 + i)}}}}}});
-    return list.dump();
+        list += fmt::format(R"({}{{"{}":{{"title":"T{}","ids":{{"imdb":"tt{}"}}}}}})", i ? "," : "", member, i,
+                            1'000'001 + i);
+    return list + "]";
 }
 
 std::vector<std::string> titles(const CatalogPage& page) {
@@ -59,14 +59,16 @@ TEST_F(Rows, ListedRowsFollowTheKeysAndTheScopesLink) {
     ASSERT_TRUE(all.is_ready());
     std::vector<std::pair<std::string, std::string>> keys;
     for (const auto& row : all.value()) keys.emplace_back(row.key, row.name);
-    EXPECT_THAT(keys, ElementsAre(std::pair<std::string, std::string>{"watchlist:movie", "Trakt Watchlist Movies"},
-                                  std::pair<std::string, std::string>{"watchlist:show", "Trakt Watchlist Series"},
-                                  std::pair<std::string, std::string>{"recommendations:movie", "Trakt Recommended Movies"},
-                                  std::pair<std::string, std::string>{"recommendations:show", "Trakt Recommended Series"},
-                                  std::pair<std::string, std::string>{"trending:movie", "Trakt Trending Movies"},
-                                  std::pair<std::string, std::string>{"trending:show", "Trakt Trending Series"},
-                                  std::pair<std::string, std::string>{"upnext:show", "Trakt: up next"},
-                                  std::pair<std::string, std::string>{"calendar:show", "Trakt: airing in the next 2 weeks"}));
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"watchlist:movie", "Trakt Watchlist Movies"},
+        {"watchlist:show", "Trakt Watchlist Series"},
+        {"recommendations:movie", "Trakt Recommended Movies"},
+        {"recommendations:show", "Trakt Recommended Series"},
+        {"trending:movie", "Trakt Trending Movies"},
+        {"trending:show", "Trakt Trending Series"},
+        {"upnext:show", "Trakt: up next"},
+        {"calendar:show", "Trakt: airing in the next 2 weeks"}};
+    EXPECT_EQ(keys, expected);
     EXPECT_EQ(harness.run(harness.catalogs()->list(IdentityState::anonymous())).value().size(), 2u);
 }
 
@@ -124,16 +126,16 @@ TEST_F(Rows, SinglePageRowsUpNextAndUnknownIds) {
     EXPECT_EQ(unknown.error(), make_request_error("Unknown Trakt catalog."));
 
     // The calendar lists one title per airing episode, from today (UTC) for 14 days.
-    Json airing = Json::array();
-    for (int i = 0; i < 3; ++i)
-        airing.push_back({{"episode", {{"season", 1}, {"number", i}}}, {"show", {{"title", "Same"}, {"ids", {{"imdb", "tt7"}}}}}});
+    const std::string airing = R"([{"episode":{"season":1,"number":1},"show":{"title":"Same","ids":{"imdb":"tt7"}}},
+        {"episode":{"season":1,"number":2},"show":{"title":"Same","ids":{"imdb":"tt7"}}},
+        {"episode":{"season":1,"number":3},"show":{"title":"Same","ids":{"imdb":"tt7"}}}])";
     const std::chrono::year_month_day today(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
     trakt.serve(fmt::format("GET /calendars/my/shows/{:04}-{:02}-{:02}/14", static_cast<int>(today.year()),
                             static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day())),
-                airing.dump());
+                airing);
     auto calendar = page("calendar:show", 0);
     ASSERT_TRUE(calendar.is_ready());
-    EXPECT_THAT(titles(calendar.value()), ElementsAre("Same", "Same", "Same"));
+    EXPECT_EQ(titles(calendar.value()), (std::vector<std::string>{"Same", "Same", "Same"}));
     EXPECT_FALSE(calendar.value().has_more);
 
     // Without a link: the watchlist asks the user to connect; a reply of unusable titles is nothing.
@@ -165,24 +167,25 @@ TEST_F(Rows, TitleRecordsNeedAnImdbIdAndATitle) {
 
 TEST_F(Rows, UpNextListsTheNextEpisodesOfTheFifteenLatestSeries) {
     connect();
-    Json watched = Json::array();
+    std::string watched = "[";
     for (int i = 0; i < 20; ++i) {
         // Watched on day i: the latest fifteen are days 19 down to 5.
-        watched.push_back({{"last_watched_at", fmt::format("2024-01-{:02}T00:00:00.000Z", i + 1)},
-                           {"show", {{"title", fmt::format("S{}", i)}, {"ids", {{"trakt", i}, {"imdb", fmt::format("tt{}", 100 + i)}}}}}});
+        watched += fmt::format(R"({{"last_watched_at":"2024-01-{:02}T00:00:00.000Z","show":{{"title":"S{}",)"
+                               R"("ids":{{"trakt":{},"imdb":"tt{}"}}}}}},)",
+                               i + 1, i, i, 100 + i);
         trakt.serve(fmt::format("GET /shows/{}/progress/watched", i),
                     fmt::format(R"({{"next_episode":{{"season":1,"number":{}}}}})", i));
     }
-    watched.push_back({{"show", {{"title", "Never"}, {"ids", {{"trakt", 99}, {"imdb", "tt99"}}}}}});
+    watched += R"({"show":{"title":"Never","ids":{"trakt":99,"imdb":"tt99"}}}])";
     trakt.serve("GET /shows/19/progress/watched", R"({"next_episode":null})");     // fully watched
     trakt.serve("GET /shows/18/progress/watched", R"({"next_episode":{"season":1}})"); // unusable
     trakt.serve("GET /shows/17/progress/watched", "{}", 500);                        // dropped
-    trakt.serve("GET /sync/watched/shows", watched.dump());
+    trakt.serve("GET /sync/watched/shows", watched);
 
     auto answer = page("upnext:movie", 0);
     ASSERT_TRUE(answer.is_ready());
-    EXPECT_THAT(titles(answer.value()), ElementsAre("S16", "S15", "S14", "S13", "S12", "S11", "S10", "S9", "S8", "S7",
-                                                    "S6", "S5"));
+    EXPECT_EQ(titles(answer.value()), (std::vector<std::string>{"S16", "S15", "S14", "S13", "S12", "S11", "S10", "S9", "S8", "S7",
+                                                    "S6", "S5"}));
     EXPECT_EQ(answer.value().items[0].year, "Next: S1 \u00b7 E16");
     EXPECT_EQ(answer.value().items[0].poster, poster("tt116"));
     EXPECT_FALSE(answer.value().has_more);
@@ -201,7 +204,7 @@ TEST_F(Rows, ListsGiveTheirFilmsThenTheirSeries) {
         {"type":"movie","movie":{"title":"F2","ids":{"imdb":"tt3"}}}])");
     auto answer = resolve({{"traktListId", "0042"}}, 40);
     ASSERT_TRUE(answer.is_ready());
-    EXPECT_THAT(titles(answer.value()), ElementsAre("F1", "F2", "S1"));
+    EXPECT_EQ(titles(answer.value()), (std::vector<std::string>{"F1", "F2", "S1"}));
     EXPECT_EQ(answer.value().items[2].kind, MediaKind::Series);
     EXPECT_FALSE(answer.value().has_more);
     const auto sent = trakt.requests("GET /lists/0042/items/movie,show").at(0);
@@ -261,7 +264,7 @@ TEST_F(Scrobble, PausesEveryTwoMinutesThenStopsOnceAtNinetyPercent) {
     std::vector<double> paused;
     for (const auto& seen : trakt.requests("POST /scrobble/pause")) paused.push_back(seen.body["progress"].get<double>());
     std::ranges::sort(paused);
-    EXPECT_THAT(paused, ElementsAre(1.0, 31.0));
+    EXPECT_EQ(paused, (std::vector<double>{1.0, 31.0}));
     const auto stop = trakt.requests("POST /scrobble/stop").at(0);
     EXPECT_DOUBLE_EQ(stop.body["progress"].get<double>(), 90.0);
     EXPECT_EQ(stop.body["movie"], Json::parse(R"({"ids":{"imdb":"tt0113277"}})"));
@@ -284,7 +287,7 @@ TEST_F(Scrobble, EpisodesScopesAndTitlesThatAreNeverReported) {
                                    stop.body["episode"]["number"].get<int>(), stop.body["progress"].get<double>()));
     }
     std::ranges::sort(seen);
-    EXPECT_THAT(seen, ElementsAre("Bearer access-1 S2E5 100", "Bearer access-1 S2E6 100", "Bearer access-p S2E5 100"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bearer access-1 S2E5 100", "Bearer access-1 S2E6 100", "Bearer access-p S2E5 100"}));
 
     const MediaRef tmdb{MediaId{MediaIdKind::TmdbMovie, "603"}, "Tmdb", std::nullopt, std::nullopt, MediaKind::Movie};
     const MediaRef channel{MediaId{MediaIdKind::Channel, "bbc-one"}, "BBC", std::nullopt, std::nullopt, MediaKind::Other};
@@ -305,7 +308,7 @@ TEST_F(Scrobble, ConflictsAreQuietAndOtherFailuresLoggedWithoutAddressOrToken) {
     ASSERT_TRUE(trakt.wait_for("POST /scrobble/stop", 1));
     ASSERT_TRUE(trakt.wait_for("POST /scrobble/pause", 1));
     ASSERT_TRUE(eventually([&] { return !log.lines().empty(); }));
-    EXPECT_THAT(log.lines(), ElementsAre("[trakt] scrobble failed: the server answered with error 500"));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"[trakt] scrobble failed: the server answered with error 500"}));
     // Without keys nothing is sent and nothing logged.
     (void)harness.credentials->remove("trakt-client");
     ASSERT_TRUE(report(at(master(), kHeat, 10.0, EpisodeRef{kHeat.id, 1, 1})));
