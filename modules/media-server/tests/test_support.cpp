@@ -16,7 +16,6 @@ namespace nortavine::media_server_testing {
 
 FakeServer::FakeServer() {
     auto& server = http_.server();
-    server.new_task_queue = [] { return new httplib::ThreadPool(8); };
     auto handle = [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(mutex_);
         log_.push_back(SeenRequest{request.method, request.target, request.path,
