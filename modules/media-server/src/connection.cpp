@@ -31,41 +31,35 @@ ServiceError store_failure_for_user(const StoreFailure& failure) {
     return credential_error_for_user(CredentialError{failure.text});
 }
 
-template <class T>
-std::expected<T, StoreFailure> settle(std::expected<std::expected<T, CredentialError>, std::string> ran) {
-    if (!ran) return std::unexpected(StoreFailure{true, std::move(ran.error())});
-    if (!*ran) return std::unexpected(StoreFailure{false, std::move(ran->error().message)});
-    if constexpr (std::is_void_v<T>)
-        return {};
-    else
-        return std::move(**ran);
+enum class StoreOp : std::uint8_t { Read, Write, Remove };
+
+// One credential call on the blocking pool: the entry's text for a read, nothing otherwise.
+Task<std::expected<std::optional<std::string>, StoreFailure>> store_call(Env env, StoreOp op, std::string name,
+                                                                        std::string secret) {
+    auto work = [&env, op, &name, &secret]() -> std::expected<std::optional<std::string>, CredentialError> {
+        if (!env.credentials) return std::unexpected(CredentialError{"no credential store"});
+        if (op == StoreOp::Read) return env.credentials->read(name);
+        auto done = op == StoreOp::Write ? env.credentials->write(name, secret) : env.credentials->remove(name);
+        if (!done) return std::unexpected(std::move(done.error()));
+        return std::optional<std::string>();
+    };
+    auto ran = co_await env.runtime.run_blocking(std::move(work));
+    if (!ran) co_return std::unexpected(StoreFailure{true, std::move(ran.error())});
+    if (!*ran) co_return std::unexpected(StoreFailure{false, std::move(ran->error().message)});
+    co_return std::move(**ran);
 }
 
 Task<std::expected<std::optional<std::string>, StoreFailure>> read_entry(Env env, std::string name) {
-    auto work = [&env, &name]() -> std::expected<std::optional<std::string>, CredentialError> {
-        if (!env.credentials) return std::unexpected(CredentialError{"no credential store"});
-        return env.credentials->read(name);
-    };
-    auto ran = co_await env.runtime.run_blocking(std::move(work));
-    co_return settle<std::optional<std::string>>(std::move(ran));
+    return store_call(std::move(env), StoreOp::Read, std::move(name), {});
 }
 
-Task<std::expected<void, StoreFailure>> write_entry(Env env, std::string name, std::string secret) {
-    auto work = [&env, &name, &secret]() -> std::expected<void, CredentialError> {
-        if (!env.credentials) return std::unexpected(CredentialError{"no credential store"});
-        return env.credentials->write(name, secret);
-    };
-    auto ran = co_await env.runtime.run_blocking(std::move(work));
-    co_return settle<void>(std::move(ran));
+Task<std::expected<std::optional<std::string>, StoreFailure>> write_entry(Env env, std::string name,
+                                                                         std::string secret) {
+    return store_call(std::move(env), StoreOp::Write, std::move(name), std::move(secret));
 }
 
-Task<std::expected<void, StoreFailure>> remove_entry(Env env, std::string name) {
-    auto work = [&env, &name]() -> std::expected<void, CredentialError> {
-        if (!env.credentials) return std::unexpected(CredentialError{"no credential store"});
-        return env.credentials->remove(name);
-    };
-    auto ran = co_await env.runtime.run_blocking(std::move(work));
-    co_return settle<void>(std::move(ran));
+Task<std::expected<std::optional<std::string>, StoreFailure>> remove_entry(Env env, std::string name) {
+    return store_call(std::move(env), StoreOp::Remove, std::move(name), {});
 }
 
 std::string uuid_text(const std::array<std::uint8_t, 16>& bytes) {
