@@ -91,15 +91,7 @@ Task<ServiceResult<void>> TraktService::delete_entry(std::string entry) {
 Task<std::optional<Tokens>> TraktService::load_or_refresh(std::string entry, Client client) {
     auto stored = co_await load_tokens(entry);
     if (!stored || !refresh_due(*stored, unix_now())) co_return stored;
-    nlohmann::json body = nlohmann::json::object();
-    body["refresh_token"] = stored->refresh;
-    body["client_id"] = client.id;
-    body["client_secret"] = client.secret;
-    body["redirect_uri"] = "urn:ietf:wg:oauth:2.0:oob";
-    body["grant_type"] = "refresh_token";
-    auto reply = co_await post_json(endpoints_.api_base + "/oauth/token", trakt_headers(client), std::move(body));
-    if (!reply) co_return std::nullopt;
-    auto fresh = tokens_from_reply(*reply, stored->username, unix_now());
+    auto fresh = co_await refresh_tokens(endpoints_.api_base, std::move(client), std::move(*stored));
     if (!fresh) co_return std::nullopt;
     auto saved = co_await write_entry(entry, tokens_text(*fresh));
     if (!saved) co_return std::nullopt;
@@ -190,15 +182,6 @@ Task<ServiceResult<void>> TraktService::get_each(std::optional<IdentityState> id
         co_await get_json_array(endpoints_.api_base + path, std::move(headers), max_reply_bytes, std::move(each));
     if (!reply) co_return std::unexpected(std::move(reply.error().error));
     co_return ServiceResult<void>{};
-}
-
-Task<ServiceResult<std::vector<nlohmann::json>>> TraktService::get_list(std::optional<IdentityState> identity,
-                                                                        std::string path) {
-    std::vector<nlohmann::json> elements;
-    ElementSink keep = [&elements](nlohmann::json& element) { elements.push_back(std::move(element)); };
-    auto read = co_await get_each(std::move(identity), std::move(path), kDefaultReplyBytes, std::move(keep));
-    if (!read) co_return std::unexpected(std::move(read.error()));
-    co_return elements;
 }
 
 } // namespace nortavine::trakt

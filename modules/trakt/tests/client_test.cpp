@@ -2,6 +2,8 @@
 // a time per scope, and the authorized GET with its errors.
 #include "test_support.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -127,6 +129,27 @@ TEST(TraktRecords, ArrayRepliesAreReadOneElementAtATimeAndStrictly) {
     }
 }
 
+TEST(TraktRecords, TitleRecordsNeedAnImdbIdAndATitle) {
+    struct Case {
+        const char* object;
+        std::optional<MediaRef> expected;
+    };
+    const Case cases[] = {
+        {R"({"title":"Heat","year":1995,"ids":{"imdb":"tt0113277"}})",
+         MediaRef{MediaId{MediaIdKind::Imdb, "tt0113277"}, "Heat", "1995", poster("tt0113277"), MediaKind::Movie}},
+        {R"({"title":"Old","year":-5,"ids":{"imdb":"tt1"}})",
+         MediaRef{MediaId{MediaIdKind::Imdb, "tt1"}, "Old", "-5", poster("tt1"), MediaKind::Movie}},
+        {R"({"title":"Half","year":2019.5,"ids":{"imdb":"tt2"}})",
+         MediaRef{MediaId{MediaIdKind::Imdb, "tt2"}, "Half", std::nullopt, poster("tt2"), MediaKind::Movie}},
+        {R"({"title":"Bare tt","ids":{"imdb":"tt"}})", std::nullopt},
+        {R"({"title":"Person","ids":{"imdb":"nm0000123"}})", std::nullopt},
+        {R"({"title":"No id","ids":{"tmdb":5}})", std::nullopt},
+        {R"({"ids":{"imdb":"tt3"}})", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trakt_title_ref(Json::parse(c.object), MediaKind::Movie, kPosters), c.expected) << c.object;
+}
+
 class Refresh : public ::testing::Test {
 protected:
     Refresh() { harness.save_keys(); }
@@ -156,7 +179,7 @@ TEST_F(Refresh, ADayTokenIsUsedWithSevenHoursLeftAndRefreshedWithFive) {
 
     const auto sent = trakt.requests("POST /oauth/token");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].body, Json::parse(R"({"refresh_token":"refresh-1","client_id":"client-1",
+    EXPECT_EQ(canonical_json(sent[0].body), canonical_json(R"({"refresh_token":"refresh-1","client_id":"client-1",
         "client_secret":"secret-1","redirect_uri":"urn:ietf:wg:oauth:2.0:oob","grant_type":"refresh_token"})"));
     EXPECT_EQ(sent[0].authorization, "");
     EXPECT_EQ(sent[0].api_key, "client-1");

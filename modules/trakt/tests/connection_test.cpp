@@ -175,11 +175,11 @@ TEST_F(Card, DeviceSignInPollsUntilApprovedAndStoresTheTokens) {
 
     const auto code = trakt.requests("POST /oauth/device/code");
     ASSERT_EQ(code.size(), 1u);
-    EXPECT_EQ(code[0].body, Json::parse(R"({"client_id":"client-1"})"));
+    EXPECT_EQ(canonical_json(code[0].body), canonical_json(R"({"client_id":"client-1"})"));
     EXPECT_EQ(code[0].authorization, "");
     const auto polls = trakt.requests("POST /oauth/device/token");
     ASSERT_EQ(polls.size(), 5u);
-    EXPECT_EQ(polls[0].body, Json::parse(R"({"code":"dev-1","client_id":"client-1","client_secret":"secret-1"})"));
+    EXPECT_EQ(canonical_json(polls[0].body), canonical_json(R"({"code":"dev-1","client_id":"client-1","client_secret":"secret-1"})"));
     EXPECT_EQ(trakt.requests("GET /users/settings").at(0).authorization, "Bearer access-9");
 }
 
@@ -320,7 +320,7 @@ TEST_F(Card, DisconnectRevokesAndForgetsTheScopeEvenWhenTheRevokeFails) {
     }
     const auto revokes = trakt.requests("POST /oauth/revoke");
     ASSERT_EQ(revokes.size(), 2u);
-    EXPECT_EQ(revokes[0].body, Json::parse(R"({"token":"access-1","client_id":"client-1","client_secret":"secret-1"})"));
+    EXPECT_EQ(canonical_json(revokes[0].body), canonical_json(R"({"token":"access-1","client_id":"client-1","client_secret":"secret-1"})"));
     EXPECT_EQ(revokes[0].authorization, "");
     EXPECT_EQ(action(IdentityState::anonymous(), "disconnect"), std::unexpected(make_request_error("Not signed in.")));
     // Nothing stored: nothing to revoke, still disconnected.
@@ -342,7 +342,7 @@ TEST_F(Card, ConnectsListsAndReportsWatchedInARunningHost) {
     ASSERT_TRUE(trakt.wait_for("POST /scrobble/stop", 1));
     const auto stop = trakt.requests("POST /scrobble/stop").at(0);
     EXPECT_EQ(stop.authorization, "Bearer access-9");
-    EXPECT_EQ(stop.body, Json::parse(R"({"movie":{"ids":{"imdb":"tt0113277"}},"progress":100.0})"));
+    EXPECT_EQ(canonical_json(stop.body), canonical_json(R"({"movie":{"ids":{"imdb":"tt0113277"}},"progress":100.0})"));
 }
 
 } // namespace

@@ -97,9 +97,10 @@ TEST_F(Rows, PagesAskForFortyTitlesAndHaveMoreByTheRawReplyLength) {
         const bool films = c.target.find("movies") != std::string::npos;
         std::string body = wrapped(films ? "movie" : "show", c.reply_length);
         if (c.key.starts_with("recommendations")) { // bare objects
-            Json list = Json::parse(body);
-            for (auto& element : list) element = Json(element["movie"]);
-            body = list.dump();
+            std::string bare = "[";
+            for (int i = 0; i < c.reply_length; ++i)
+                bare += fmt::format(R"({}{{"title":"T{}","ids":{{"imdb":"tt{}"}}}})", i ? "," : "", i, 1'000'001 + i);
+            body = bare + "]";
         }
         trakt.serve(c.route, body);
         auto answer = page(c.key, c.skip);
@@ -142,27 +143,6 @@ TEST_F(Rows, SinglePageRowsUpNextAndUnknownIds) {
     EXPECT_EQ(page("watchlist:movie", 0, master_profile()).error(), make_request_error("Connect Trakt first."));
     trakt.serve("GET /movies/trending", R"([{"movie":{"title":"No id"}}])");
     EXPECT_TRUE(page("trending:movie", 0, IdentityState::anonymous()).is_empty());
-}
-
-TEST_F(Rows, TitleRecordsNeedAnImdbIdAndATitle) {
-    struct Case {
-        const char* object;
-        std::optional<MediaRef> expected;
-    };
-    const Case cases[] = {
-        {R"({"title":"Heat","year":1995,"ids":{"imdb":"tt0113277"}})",
-         MediaRef{MediaId{MediaIdKind::Imdb, "tt0113277"}, "Heat", "1995", poster("tt0113277"), MediaKind::Movie}},
-        {R"({"title":"Old","year":-5,"ids":{"imdb":"tt1"}})",
-         MediaRef{MediaId{MediaIdKind::Imdb, "tt1"}, "Old", "-5", poster("tt1"), MediaKind::Movie}},
-        {R"({"title":"Half","year":2019.5,"ids":{"imdb":"tt2"}})",
-         MediaRef{MediaId{MediaIdKind::Imdb, "tt2"}, "Half", std::nullopt, poster("tt2"), MediaKind::Movie}},
-        {R"({"title":"Bare tt","ids":{"imdb":"tt"}})", std::nullopt},
-        {R"({"title":"Person","ids":{"imdb":"nm0000123"}})", std::nullopt},
-        {R"({"title":"No id","ids":{"tmdb":5}})", std::nullopt},
-        {R"({"ids":{"imdb":"tt3"}})", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(trakt_title_ref(Json::parse(c.object), MediaKind::Movie, kPosters), c.expected) << c.object;
 }
 
 TEST_F(Rows, UpNextListsTheNextEpisodesOfTheFifteenLatestSeries) {
@@ -262,12 +242,11 @@ TEST_F(Scrobble, PausesEveryTwoMinutesThenStopsOnceAtNinetyPercent) {
     ASSERT_TRUE(trakt.wait_for("POST /scrobble/pause", 2));
     ASSERT_TRUE(trakt.wait_for("POST /scrobble/stop", 1));
     std::vector<double> paused;
-    for (const auto& seen : trakt.requests("POST /scrobble/pause")) paused.push_back(seen.body["progress"].get<double>());
+    for (const auto& seen : trakt.requests("POST /scrobble/pause")) paused.push_back(std::stod(json_at(seen.body, "/progress")));
     std::ranges::sort(paused);
     EXPECT_EQ(paused, (std::vector<double>{1.0, 31.0}));
     const auto stop = trakt.requests("POST /scrobble/stop").at(0);
-    EXPECT_DOUBLE_EQ(stop.body["progress"].get<double>(), 90.0);
-    EXPECT_EQ(stop.body["movie"], Json::parse(R"({"ids":{"imdb":"tt0113277"}})"));
+    EXPECT_EQ(canonical_json(stop.body), canonical_json(R"({"movie":{"ids":{"imdb":"tt0113277"}},"progress":90.0})"));
     EXPECT_EQ(stop.authorization, "Bearer access-1");
     EXPECT_EQ(stop.api_key, "client-1");
 }
@@ -281,13 +260,13 @@ TEST_F(Scrobble, EpisodesScopesAndTitlesThatAreNeverReported) {
     ASSERT_TRUE(trakt.wait_for("POST /scrobble/stop", 3));
     std::vector<std::string> seen;
     for (const auto& stop : trakt.requests("POST /scrobble/stop")) {
-        EXPECT_FALSE(stop.body.contains("movie"));
-        EXPECT_EQ(stop.body["show"], Json::parse(R"({"ids":{"imdb":"tt0411008"}})"));
-        seen.push_back(fmt::format("{} S{}E{} {}", stop.authorization, stop.body["episode"]["season"].get<int>(),
-                                   stop.body["episode"]["number"].get<int>(), stop.body["progress"].get<double>()));
+        EXPECT_EQ(json_at(stop.body, "/movie"), "");
+        EXPECT_EQ(json_at(stop.body, "/show"), canonical_json(R"({"ids":{"imdb":"tt0411008"}})"));
+        seen.push_back(fmt::format("{} S{}E{} {}", stop.authorization, json_at(stop.body, "/episode/season"),
+                                   json_at(stop.body, "/episode/number"), json_at(stop.body, "/progress")));
     }
     std::ranges::sort(seen);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Bearer access-1 S2E5 100", "Bearer access-1 S2E6 100", "Bearer access-p S2E5 100"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bearer access-1 S2E5 100.0", "Bearer access-1 S2E6 100.0", "Bearer access-p S2E5 100.0"}));
 
     const MediaRef tmdb{MediaId{MediaIdKind::TmdbMovie, "603"}, "Tmdb", std::nullopt, std::nullopt, MediaKind::Movie};
     const MediaRef channel{MediaId{MediaIdKind::Channel, "bbc-one"}, "BBC", std::nullopt, std::nullopt, MediaKind::Other};

@@ -10,6 +10,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,8 +33,7 @@ FakeTrakt::FakeTrakt() {
                   request.get_header_value("Authorization"),
                   request.get_header_value("trakt-api-key"),
                   request.get_header_value("trakt-api-version"),
-                  Json::parse(request.body, nullptr, false)};
-        if (seen.body.is_discarded()) seen.body = nullptr;
+                  request.body};
         const std::string route = request.method + " " + request.path;
         std::unique_lock lock(mutex_);
         log_.push_back(std::move(seen));
@@ -108,6 +108,18 @@ bool FakeTrakt::wait_for(std::string_view route, int count, std::chrono::millise
         return std::ranges::count_if(log_, [&](const Seen& seen) { return seen.method + " " + seen.path == route; }) >=
                count;
     });
+}
+
+std::string canonical_json(std::string_view text) {
+    auto value = Json::parse(text, nullptr, false);
+    return value.is_discarded() ? std::string("<not JSON>") : value.dump();
+}
+
+std::string json_at(std::string_view text, std::string_view pointer) {
+    auto value = Json::parse(text, nullptr, false);
+    if (value.is_discarded()) return {};
+    const Json::json_pointer at{std::string(pointer)};
+    return value.contains(at) ? value[at].dump() : std::string();
 }
 
 // ---------------------------------------------------------------- FakeClock

@@ -33,6 +33,11 @@ using trakt::Client;
 using trakt::Tokens;
 using Json = nlohmann::json;
 
+// The JSON text written one canonical way (keys sorted, no spaces), or "<not JSON>".
+std::string canonical_json(std::string_view text);
+// The value at the JSON pointer ("/episode/season") in canonical form, or "" when absent.
+std::string json_at(std::string_view text, std::string_view pointer);
+
 // One request as the server saw it.
 struct Seen {
     std::string method;
@@ -41,7 +46,7 @@ struct Seen {
     std::string authorization;
     std::string api_key;
     std::string api_version;
-    Json body; // null when the body was empty or not JSON
+    std::string body;
 };
 
 struct Reply {

@@ -3,6 +3,8 @@
 
 #include "nortavine/network/http.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -304,6 +306,32 @@ Task<std::expected<void, RequestFailure>> post_json_unread(std::string url, Head
     if (response->status >= 400 && response->status <= 599)
         co_return std::unexpected(failure_from(NetworkError::status(response->status)));
     co_return std::expected<void, RequestFailure>{};
+}
+
+Task<std::optional<Tokens>> refresh_tokens(std::string api_base, Client client, Tokens stored) {
+    nlohmann::json body = nlohmann::json::object();
+    body["refresh_token"] = stored.refresh;
+    body["client_id"] = client.id;
+    body["client_secret"] = client.secret;
+    body["redirect_uri"] = "urn:ietf:wg:oauth:2.0:oob";
+    body["grant_type"] = "refresh_token";
+    auto reply = co_await post_json(api_base + "/oauth/token", trakt_headers(client), std::move(body));
+    if (!reply) co_return std::nullopt;
+    co_return tokens_from_reply(*reply, std::move(stored.username), unix_now());
+}
+
+Task<std::expected<void, RequestFailure>> post_scrobble(std::string api_base, Headers headers, ScrobbleReport report) {
+    nlohmann::json body = nlohmann::json::object();
+    if (report.episode) {
+        body["show"]["ids"]["imdb"] = report.imdb;
+        body["episode"]["season"] = report.episode->first;
+        body["episode"]["number"] = report.episode->second;
+    } else {
+        body["movie"]["ids"]["imdb"] = report.imdb;
+    }
+    body["progress"] = report.progress; // not finite: written as null
+    auto url = api_base + (report.stop ? "/scrobble/stop" : "/scrobble/pause");
+    co_return co_await post_json_unread(std::move(url), std::move(headers), std::move(body));
 }
 
 std::optional<MediaRef> trakt_title_ref(const nlohmann::json& object, MediaKind kind, std::string_view poster_base) {

@@ -9,7 +9,7 @@
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/service.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +96,21 @@ Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, He
 // Hands each element of a JSON array to the caller as soon as it has been read, in order,
 // without keeping the array: a long list costs one element of memory beyond the text.
 using ElementSink = std::function<void(nlohmann::json& element)>;
+
+// POST /oauth/token with the stored refresh token; the new tokens keep the stored user name.
+// Nothing when Trakt refuses or the reply holds no tokens.
+Task<std::optional<Tokens>> refresh_tokens(std::string api_base, Client client, Tokens stored);
+
+// One scrobble report: a film by its IMDb id, or an episode by its series' IMDb id, season and
+// number; the progress in percent; "stop" or "pause".
+struct ScrobbleReport {
+    std::string imdb;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> episode;
+    double progress = 0;
+    bool stop = false;
+};
+// POST /scrobble/stop or /scrobble/pause with the scope's headers; the reply body is not read.
+Task<std::expected<void, RequestFailure>> post_scrobble(std::string api_base, Headers headers, ScrobbleReport report);
 
 // Reads `text`, which must be one JSON array (white space may follow it, nothing else), nested
 // at most 512 deep. The failure says what was wrong, never what the text holds.

@@ -4,6 +4,8 @@
 
 #include "nortavine/runtime/gather.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <utility>
 

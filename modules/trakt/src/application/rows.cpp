@@ -5,6 +5,7 @@
 #include "nortavine/runtime/gather.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +61,15 @@ std::optional<std::uint64_t> non_negative(const nlohmann::json& object, std::str
 }
 
 } // namespace
+
+Task<ServiceResult<std::vector<nlohmann::json>>> TraktService::get_list(std::optional<IdentityState> identity,
+                                                                        std::string path) {
+    std::vector<nlohmann::json> elements;
+    ElementSink keep = [&elements](nlohmann::json& element) { elements.push_back(std::move(element)); };
+    auto read = co_await get_each(std::move(identity), std::move(path), kDefaultReplyBytes, std::move(keep));
+    if (!read) co_return std::unexpected(std::move(read.error()));
+    co_return elements;
+}
 
 Task<ServiceOutcome<std::vector<CatalogInfo>>> TraktService::list(IdentityState identity) {
     auto client = co_await load_client();

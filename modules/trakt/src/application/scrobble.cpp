@@ -31,18 +31,17 @@ Task<void> send_scrobble(std::shared_ptr<TraktService> service, ScrobbleJob job)
     if (!client) co_return;
     auto tokens = co_await service->current_tokens(job.scope, *client);
     if (!tokens) co_return;
-    nlohmann::json body = nlohmann::json::object();
+    ScrobbleReport report;
     if (job.episode) {
-        body["show"]["ids"]["imdb"] = job.episode->series.value;
-        body["episode"]["season"] = job.episode->season;
-        body["episode"]["number"] = job.episode->episode;
+        report.imdb = job.episode->series.value;
+        report.episode.emplace(job.episode->season, job.episode->episode);
     } else {
-        body["movie"]["ids"]["imdb"] = job.media.id.value;
+        report.imdb = job.media.id.value;
     }
-    body["progress"] = job.progress;
-    auto url = service->endpoints().api_base + (job.stop ? "/scrobble/stop" : "/scrobble/pause");
+    report.progress = job.progress;
+    report.stop = job.stop;
     auto headers = trakt_headers(*client, tokens->access);
-    auto sent = co_await post_json_unread(std::move(url), std::move(headers), std::move(body));
+    auto sent = co_await post_scrobble(service->endpoints().api_base, std::move(headers), std::move(report));
     if (!sent && sent.error().status != 409) kLog.error("scrobble failed: {}", sent.error().error.message);
 }
 
