@@ -393,7 +393,8 @@ Task<void> Service::restore_remembered_account(std::shared_ptr<Service> self) {
     auto remembered_id = parse_account_id(std::string_view(*account.remember).substr(0, space));
     if (!remembered_id || *remembered_id != account.id) co_return;
     std::string stored_hash = account.remember->substr(space + 1);
-    if (!co_await self->check_remember_token(std::move(stored_hash))) co_return;
+    const bool token_matches = co_await self->check_remember_token(std::move(stored_hash));
+    if (!token_matches) co_return;
     // The check takes a moment: somebody may have signed in or out meanwhile.
     auto decide = [&self, seen](const IdentityState& current) {
         if (!current.is_anonymous() || !self->is_latest(seen)) return false;

@@ -129,8 +129,8 @@ Task<ServiceResult<std::string>> save_simkl_client_id(Service service, IdentityS
     if (field != fields.end()) value = std::string(trim_unicode_white_space(field->second));
     if (value.empty()) co_return std::unexpected(make_request_error("Enter the client ID."));
     // The client ID serves every account of the installation.
-    if (!co_await may_change_app_keys(service, identity))
-        co_return std::unexpected(make_request_error(refused(kAppKeysRefused)));
+    const bool may_change = co_await may_change_app_keys(service, identity);
+    if (!may_change) co_return std::unexpected(make_request_error(refused(kAppKeysRefused)));
     std::string name(kClientIdEntry);
     auto written = co_await write_simkl_secret(service, std::move(name), std::move(value));
     if (!written) co_return std::unexpected(std::move(written.error()));
@@ -154,8 +154,8 @@ Task<ServiceResult<std::string>> simkl_action(Service service, IdentityState ide
         co_return std::string("Simkl disconnected.");
     }
     if (action == "forget-app") {
-        if (!co_await may_change_app_keys(service, identity))
-            co_return std::unexpected(make_request_error(refused(kAppKeysRefused)));
+        const bool may_change = co_await may_change_app_keys(service, identity);
+        if (!may_change) co_return std::unexpected(make_request_error(refused(kAppKeysRefused)));
         std::string name(kClientIdEntry);
         auto removed = co_await delete_simkl_secret(service, std::move(name));
         if (!removed) co_return std::unexpected(std::move(removed.error()));

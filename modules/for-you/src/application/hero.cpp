@@ -88,8 +88,10 @@ Task<std::optional<TitleRating>> provider_rating(State state, std::vector<std::s
             if (auto rating = imdb_entry(std::move(answer))) co_return rating;
         co_return std::nullopt;
     }
-    for (const auto& provider : providers)
-        if (auto rating = imdb_entry(co_await provider->title_ratings(identity, id, kind))) co_return rating;
+    for (const auto& provider : providers) {
+        auto answer = co_await provider->title_ratings(identity, id, kind);
+        if (auto rating = imdb_entry(std::move(answer))) co_return rating;
+    }
     co_return std::nullopt;
 }
 
