@@ -16,12 +16,17 @@
 #include "nortavine/modules/live_tv.hpp"
 #include "nortavine/modules/media_details.hpp"
 #include "nortavine/modules/media_player.hpp"
+#include "nortavine/modules/media_server.hpp"
+#include "nortavine/modules/plex.hpp"
 #include "nortavine/modules/profiles.hpp"
 #include "nortavine/modules/search.hpp"
 #include "nortavine/modules/settings.hpp"
+#include "nortavine/modules/simkl.hpp"
 #include "nortavine/modules/skip_intro.hpp"
 #include "nortavine/modules/sources.hpp"
+#include "nortavine/modules/stremio_sync.hpp"
 #include "nortavine/modules/tmdb.hpp"
+#include "nortavine/modules/trakt.hpp"
 #include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/storage/storage.hpp"
@@ -99,12 +104,17 @@ LinkedModules build_module_list() {
     modules.emplace_back("live-tv", new_live_tv_module(credentials));
     modules.emplace_back("media-details", new_media_details_module());
     modules.emplace_back("media-player", new_media_player_module());
+    modules.emplace_back("media-server", new_media_server_module(credentials));
+    modules.emplace_back("plex", new_plex_module(credentials));
     modules.emplace_back("profiles", new_profiles_module());
     modules.emplace_back("search", new_search_module());
     modules.emplace_back("settings", new_settings_module());
+    modules.emplace_back("simkl", new_simkl_module(credentials));
     modules.emplace_back("skip-intro", new_skip_intro_module());
     modules.emplace_back("sources", new_sources_module());
+    modules.emplace_back("stremio-sync", new_stremio_sync_module(credentials));
     modules.emplace_back("tmdb", new_tmdb_module(credentials));
+    modules.emplace_back("trakt", new_trakt_module(credentials));
     modules.emplace_back("watch-progress", new_watch_progress_module());
     return modules;
 }
