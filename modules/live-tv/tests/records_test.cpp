@@ -263,6 +263,17 @@ TEST(CountryTest, Detection) {
     EXPECT_EQ(detect_country(std::nullopt, "x.1a", "Movies", "Thing"), std::nullopt);
     EXPECT_EQ(detect_country("ca;us", std::nullopt, "", ""), "CA");
     EXPECT_EQ(detect_country("xx", std::nullopt, "FR | Films", ""), "FR");
+    // The detector remembers answers; texts that look alike at a glance (same length, same
+    // first and last letters) keep their own.
+    CountryDetector detector;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(detector.detect(std::nullopt, std::nullopt, "US | Movies", "A"), "US");
+        EXPECT_EQ(detector.detect(std::nullopt, std::nullopt, "UK | Movies", "A"), "GB");
+        EXPECT_EQ(detector.detect("ca", std::nullopt, "UK | Movies", "A"), "CA");
+        EXPECT_EQ(detector.detect("fa", std::nullopt, "UK | Movies", "A"), "GB");
+        EXPECT_EQ(detector.detect(std::nullopt, "x.fr", "Kids", "A"), "FR");
+        EXPECT_EQ(detector.detect(std::nullopt, "x.de", "Kids", "A"), "DE");
+    }
     EXPECT_EQ(parse_countries(""), std::vector<std::string>{});
     EXPECT_EQ(parse_countries("US, CA"), (std::vector<std::string>{"US", "CA"}));
     EXPECT_EQ(parse_countries("usa;canada,us us"), (std::vector<std::string>{"US", "CA", "US"}));

@@ -99,8 +99,11 @@ ChannelList::ChannelList(const std::vector<Channel>& channels) {
 
 std::uint32_t ChannelList::intern(std::string_view text) {
     if (pool_.empty()) pool_.emplace_back(); // 0: kept inline
-    for (std::uint32_t index : recent_)
-        if (index != 0 && pool_[index] == text) return index;
+    const std::size_t slot =
+        text.empty() ? 0
+                     : (text.size() * 7 + static_cast<unsigned char>(text.front()) * 3 + static_cast<unsigned char>(text.back())) &
+                           (recent_.size() - 1);
+    if (recent_[slot] != 0 && pool_[recent_[slot]] == text) return recent_[slot];
     std::uint32_t index = 0;
     if (auto found = pool_index_.find(text); found != pool_index_.end()) {
         index = found->second;
@@ -110,7 +113,7 @@ std::uint32_t ChannelList::intern(std::string_view text) {
         pool_.emplace_back(text);
         pool_index_.emplace(std::string(text), index);
     }
-    recent_[next_recent_++ % recent_.size()] = index;
+    recent_[slot] = index;
     return index;
 }
 

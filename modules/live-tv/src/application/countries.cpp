@@ -309,17 +309,27 @@ std::optional<std::string> detect_country(std::optional<std::string_view> attrib
     return country_from_text(name, false);
 }
 
+const std::optional<std::string>& CountryDetector::remembered(Answers& answers,
+                                                             std::array<const Answers::value_type*, 16>& recent,
+                                                             std::string_view text, bool group) {
+    const std::size_t slot =
+        text.empty() ? 0 : (text.size() * 7 + static_cast<unsigned char>(text.front()) * 3 + static_cast<unsigned char>(text.back())) & 15;
+    if (recent[slot] && recent[slot]->first == text) return recent[slot]->second;
+    auto at = answers.find(text);
+    if (at == answers.end())
+        at = answers.emplace(std::string(text), group ? country_from_text(text, true)
+                                                      : detect_country(text, std::nullopt, "", ""))
+                 .first;
+    recent[slot] = &*at;
+    return at->second;
+}
+
 std::optional<std::string> CountryDetector::detect(std::optional<std::string_view> attribute,
                                                    std::optional<std::string_view> guide_id, std::string_view group,
                                                    std::string_view name) {
-    if (attribute) {
-        auto [at, added] = attributes_.try_emplace(std::string(*attribute));
-        if (added) at->second = detect_country(*attribute, std::nullopt, "", "");
-        if (at->second) return at->second;
-    }
-    auto [at, added] = groups_.try_emplace(std::string(group));
-    if (added) at->second = country_from_text(group, true);
-    if (at->second) return at->second;
+    if (attribute)
+        if (const auto& answer = remembered(attributes_, recent_attributes_, *attribute, false)) return answer;
+    if (const auto& answer = remembered(groups_, recent_groups_, group, true)) return answer;
     return detect_country(std::nullopt, guide_id, "", name);
 }
 

@@ -2,6 +2,8 @@
 // channel, the language detector of the lineup filter, and the two settings' parsers.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +39,19 @@ public:
                                       std::string_view group, std::string_view name);
 
 private:
-    std::unordered_map<std::string, std::optional<std::string>> attributes_;
-    std::unordered_map<std::string, std::optional<std::string>> groups_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    using Answers = std::unordered_map<std::string, std::optional<std::string>, Hash, std::equal_to<>>;
+    // The answer for a text, worked out once; the entries used last are looked at first.
+    const std::optional<std::string>& remembered(Answers& answers, std::array<const Answers::value_type*, 16>& recent,
+                                                 std::string_view text, bool group);
+
+    Answers attributes_;
+    Answers groups_;
+    std::array<const Answers::value_type*, 16> recent_attributes_{};
+    std::array<const Answers::value_type*, 16> recent_groups_{};
 };
 
 std::optional<std::string> language_from_name(std::string_view text);

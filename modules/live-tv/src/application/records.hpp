@@ -139,8 +139,7 @@ private:
     Last last_;
     std::vector<std::string> pool_;
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> pool_index_;
-    std::array<std::uint32_t, 8> recent_{}; // pool entries used last, looked at before the map
-    std::size_t next_recent_ = 0;
+    std::array<std::uint32_t, 32> recent_{}; // pool entries used last, by a quick mark of their text
     std::string scratch_;
     std::size_t record_size_ = 0;
 };
