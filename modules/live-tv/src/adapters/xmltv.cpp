@@ -348,7 +348,7 @@ public:
             if (pos_ >= end_) break; // the end of the source
             if (auto fault = read_markup()) return fault;
         }
-        if (pass_.stop) return stop_reason_;
+        if (pass_.stop) return std::nullopt; // a cap was reached: what was read is the answer
         if (source_fault_) return source_fault_;
         if (depth_ > 0) return std::string("the document ends inside an element");
         if (!root_seen_) return std::string("no element found");
@@ -697,7 +697,6 @@ private:
     std::uint64_t consumed_ = 0, total_ = 0;
     bool eof_ = false;
     std::optional<std::string> source_fault_;
-    std::optional<std::string> stop_reason_;
     std::size_t depth_ = 0;
     bool root_seen_ = false, root_closed_ = false, doctype_seen_ = false;
     std::string open_names_;
