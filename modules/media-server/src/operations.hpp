@@ -16,6 +16,7 @@
 #include "nortavine/contracts/identity.hpp"
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/service.hpp"
+#include "nortavine/network/address.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -67,9 +68,6 @@ std::string session_entry_name(const AccountId& account);
 // True when `text` can stand inside a quoted header parameter: printable ASCII without '"'
 // or '\'. Server-issued tokens and ids that fail this are refused rather than sent.
 bool header_safe(std::string_view text);
-
-// Every byte but ASCII letters, digits, '-', '.', '_' and '~' as %XX (upper-case hex).
-std::string percent_encode(std::string_view text);
 
 // The caller's session; none for an anonymous caller and for anything missing or unreadable.
 Task<std::optional<Session>> load_session(Env env, IdentityState identity);

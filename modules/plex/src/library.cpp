@@ -24,7 +24,7 @@ std::string search_path(const MediaRef& title) {
     std::string path = "/library/all?type=";
     path += title.kind == MediaKind::Movie ? '1' : '2';
     path += "&title=";
-    path += plex_encode_component(title.title);
+    path += percent_encode(title.title);
     return path;
 }
 
@@ -45,7 +45,7 @@ Task<std::optional<std::string>> find_rating_key(Service service, Session sessio
 std::string metadata_path(const std::string& rating_key) {
     // Keys are the server's own, but they are encoded all the same so that none can step
     // outside the path it belongs in.
-    return "/library/metadata/" + plex_encode_component(rating_key);
+    return "/library/metadata/" + percent_encode(rating_key);
 }
 
 std::string watched_key(const IdentityState& identity, const MediaId& id, const std::optional<EpisodeRef>& episode) {
@@ -155,7 +155,7 @@ Task<void> plex_mark_watched_task(Service service, IdentityState identity, Media
         if (!leaf) co_return;
         key = std::move(*leaf);
     }
-    std::string path = "/:/scrobble?key=" + plex_encode_component(key) + "&identifier=com.plexapp.plugins.library";
+    std::string path = "/:/scrobble?key=" + percent_encode(key) + "&identifier=com.plexapp.plugins.library";
     auto marked = co_await plex_get_json(service, *session, std::move(path));
     if (!marked && !marked.error().is_unexpected())
         kLog.error("couldn't mark as watched: {}", fmt_network_error(marked.error()));

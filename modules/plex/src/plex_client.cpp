@@ -2,6 +2,7 @@
 #include "plex_client.hpp"
 
 #include "nortavine/json/strict.hpp"
+#include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 
 #include <algorithm>
@@ -11,26 +12,6 @@
 namespace nortavine::plex {
 
 namespace {
-
-// "https://host" for a bare host name; no trailing '/'.
-std::string normalised_address(std::string address) {
-    address = without_trailing_slashes(address);
-    if (address.find("://") == std::string::npos) address.insert(0, "https://");
-    return address;
-}
-
-std::string chosen_origin(const std::optional<std::string>& given) {
-    if (given && !given->empty()) return normalised_address(*given);
-    const std::string name(kAccountAddressVariable);
-    if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0')
-        return normalised_address(value);
-    return std::string(kDefaultAccountAddress);
-}
-
-bool is_unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
 
 const std::string* string_member(const nlohmann::json& object, std::string_view name) {
     if (!object.is_object()) return nullptr;
@@ -78,7 +59,7 @@ bool is_web_address(std::string_view uri) {
 } // namespace
 
 Endpoints endpoints_from(const std::optional<std::string>& account_address) {
-    const std::string origin = chosen_origin(account_address);
+    const std::string origin = service_address(account_address, kAccountAddressVariable, kDefaultAccountAddress);
     return Endpoints{origin + "/api/v2", origin + "/link"};
 }
 
@@ -136,25 +117,8 @@ Headers plex_request_headers(std::string_view client_id, std::optional<std::stri
     return headers;
 }
 
-std::string plex_encode_component(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (is_unreserved(c)) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
-}
-
 std::string plex_poster_url(const Session& session, std::string_view thumb) {
-    return session.server + "/photo/:/transcode?width=300&height=450&url=" + plex_encode_component(thumb) +
+    return session.server + "/photo/:/transcode?width=300&height=450&url=" + percent_encode(thumb) +
            "&X-Plex-Token=" + session.server_token;
 }
 

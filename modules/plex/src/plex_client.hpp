@@ -8,6 +8,7 @@
 #include "nortavine/contracts/catalog.hpp"
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/service.hpp"
+#include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 
 #include <nlohmann/json.hpp>
@@ -33,9 +34,6 @@ std::string write_session(const Session& session);
 using Headers = std::vector<std::pair<std::string, std::string>>;
 // Accept, X-Plex-Product, X-Plex-Client-Identifier and, when given, X-Plex-Token last.
 Headers plex_request_headers(std::string_view client_id, std::optional<std::string_view> token);
-
-// Letters, digits, '-', '.', '_' and '~' pass; every other byte becomes %XX (upper case).
-std::string plex_encode_component(std::string_view text);
 
 // The server's 300x450 transcode of `thumb`, with the server token in the query.
 std::string plex_poster_url(const Session& session, std::string_view thumb);

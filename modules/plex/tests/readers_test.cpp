@@ -21,7 +21,7 @@ TEST(PlexAddresses, EncodingKeepsUnreservedAndEncodesEveryOtherByte) {
         {"Am\xC3\xA9lie", "Am%C3%A9lie"},
         {"a?b=c#d+e", "a%3Fb%3Dc%23d%2Be"},
     };
-    for (const auto& [text, encoded] : cases) EXPECT_EQ(plex_encode_component(text), encoded) << text;
+    for (const auto& [text, encoded] : cases) EXPECT_EQ(percent_encode(text), encoded) << text;
 }
 
 TEST(PlexAddresses, ServerAddressAppendsIncludeGuidsAfterTheRightSeparator) {

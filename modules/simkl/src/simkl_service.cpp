@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/runtime/gather.hpp"
 #include "nortavine/system/credential_store.hpp"
@@ -12,20 +13,6 @@
 namespace nortavine::simkl {
 
 namespace {
-
-std::string chosen_address(const std::optional<std::string>& given, std::string_view variable,
-                           std::string_view fallback) {
-    if (given && !given->empty()) return normalised_address(*given);
-    const std::string name(variable);
-    if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0')
-        return normalised_address(value);
-    return std::string(fallback);
-}
-
-bool is_unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
 
 ServiceError task_failure(const std::string& reason) {
     return make_service_error(ServiceErrorKind::Failed, "credential task failed: " + reason);
@@ -37,32 +24,9 @@ ServiceError store_failure() {
 
 } // namespace
 
-std::string normalised_address(std::string address) {
-    while (!address.empty() && address.back() == '/') address.pop_back();
-    if (address.find("://") == std::string::npos) address.insert(0, "https://");
-    return address;
-}
-
 Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& poster_address) {
-    return Endpoints{chosen_address(api_address, kApiAddressVariable, kDefaultApiAddress),
-                     chosen_address(poster_address, kPosterAddressVariable, kDefaultPosterAddress)};
-}
-
-std::string percent_encode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (is_unreserved(c)) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
+    return Endpoints{service_address(api_address, kApiAddressVariable, kDefaultApiAddress),
+                     service_address(poster_address, kPosterAddressVariable, kDefaultPosterAddress)};
 }
 
 std::optional<std::string> simkl_token_entry(const IdentityState& identity) {

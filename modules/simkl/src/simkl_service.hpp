@@ -12,6 +12,7 @@
 #include "nortavine/contracts/service.hpp"
 #include "nortavine/host/registry.hpp"
 #include "nortavine/host/sign_in.hpp"
+#include "nortavine/network/address.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -45,14 +46,9 @@ inline constexpr std::string_view kDefaultPosterAddress = "https://images.metahu
 inline constexpr std::string_view kApiAddressVariable = "NORTAVINE_SIMKL_API";
 inline constexpr std::string_view kPosterAddressVariable = "NORTAVINE_POSTER_IMAGES";
 
-// "https://host" for a bare host name; no trailing '/'.
-std::string normalised_address(std::string address);
 // The endpoints from the given addresses, else the environment's, else the public defaults.
 Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& poster_address);
 
-// Letters, digits and "-._~" as they are; every other byte as %XX. Fit for a query value and
-// for one path segment.
-std::string percent_encode(std::string_view text);
 
 // The client ID of the user's Simkl app, shared by the whole installation.
 inline constexpr std::string_view kClientIdEntry = "simkl-client-id";

@@ -407,10 +407,6 @@ TEST_F(Connection, HugeExpiryDoesNotOverflow) {
 }
 
 TEST(SimklAddresses, NormalisedAndChosen) {
-    EXPECT_EQ(simkl::normalised_address("api.example.org"), "https://api.example.org");
-    EXPECT_EQ(simkl::normalised_address("http://127.0.0.1:8080//"), "http://127.0.0.1:8080");
-    EXPECT_EQ(simkl::normalised_address("https://api.example.org/"), "https://api.example.org");
-
     ::unsetenv("NORTAVINE_SIMKL_API");
     ::unsetenv("NORTAVINE_POSTER_IMAGES");
     auto defaults = simkl::endpoints_from(std::nullopt, std::string());
@@ -426,8 +422,4 @@ TEST(SimklAddresses, NormalisedAndChosen) {
     EXPECT_EQ(given.poster_base, "https://posters.local");
     ::unsetenv("NORTAVINE_SIMKL_API");
     ::unsetenv("NORTAVINE_POSTER_IMAGES");
-
-    EXPECT_EQ(simkl::percent_encode("Ab9-._~"), "Ab9-._~");
-    EXPECT_EQ(simkl::percent_encode("a b/c?d&e=f%"), "a%20b%2Fc%3Fd%26e%3Df%25");
-    EXPECT_EQ(simkl::percent_encode("\xc3\xa9"), "%C3%A9");
 }

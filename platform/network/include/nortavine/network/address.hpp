@@ -1,0 +1,21 @@
+// Small helpers for building request addresses, kept apart from the HTTP client so that code
+// which only builds addresses compiles without curl and JSON.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nortavine {
+
+// Every byte except the unreserved A-Z a-z 0-9 - . _ ~ as %XX (upper-case hex): one path
+// segment or query value that cannot change the address around it.
+std::string percent_encode(std::string_view text);
+
+// The origin an outside service is reached at: `given` when set and not empty, else the
+// environment variable when set and not empty, else the public default. A bare host name
+// ("api.example.org") means https; trailing '/' are dropped.
+std::string service_address(const std::optional<std::string>& given, std::string_view environment_variable,
+                            std::string_view public_default);
+
+} // namespace nortavine
