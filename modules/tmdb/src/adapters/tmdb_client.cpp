@@ -1,29 +1,13 @@
 // The one file of the module that talks HTTP.
 #include "adapters/tmdb_client.hpp"
 
+#include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 
-#include <cstdlib>
 
 namespace nortavine::tmdb {
 
 namespace {
-
-// "https://host" for a bare host name; no trailing '/'.
-std::string normalised_address(std::string address) {
-    while (!address.empty() && address.back() == '/') address.pop_back();
-    if (address.find("://") == std::string::npos) address.insert(0, "https://");
-    return address;
-}
-
-std::string chosen_address(const std::optional<std::string>& given, std::string_view variable,
-                           std::string_view fallback) {
-    if (given && !given->empty()) return normalised_address(*given);
-    const std::string name(variable);
-    if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0')
-        return normalised_address(value);
-    return std::string(fallback);
-}
 
 RequestFailure failure_from(NetworkError error) {
     RequestFailure failure{ServiceError{}, error.status_code()};
@@ -39,8 +23,8 @@ bool is_copied(unsigned char c) {
 } // namespace
 
 Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& image_address) {
-    return Endpoints{chosen_address(api_address, kApiAddressVariable, kDefaultApiAddress) + "/3",
-                     chosen_address(image_address, kImageAddressVariable, kDefaultImageAddress) + "/t/p/"};
+    return Endpoints{service_address(api_address, kApiAddressVariable, kDefaultApiAddress) + "/3",
+                     service_address(image_address, kImageAddressVariable, kDefaultImageAddress) + "/t/p/"};
 }
 
 std::string tmdb_query_encode(std::string_view text) {
