@@ -4,7 +4,6 @@
 #include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 
-
 namespace nortavine::tmdb {
 
 namespace {
