@@ -38,7 +38,7 @@ TEST(TraktRecords, TokenRepliesBecomeTokens) {
         {"not an object", R"([1])", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tokens_from_reply(Json::parse(c.reply), "bob", kNow), c.expected) << c.name;
+        EXPECT_EQ(tokens_from_reply(json_of(c.reply), "bob", kNow), c.expected) << c.name;
 }
 
 TEST(TraktRecords, StoredValuesReadStrictlyAndOldOnesStillRead) {
@@ -147,7 +147,7 @@ TEST(TraktRecords, TitleRecordsNeedAnImdbIdAndATitle) {
         {R"({"ids":{"imdb":"tt3"}})", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(trakt_title_ref(Json::parse(c.object), MediaKind::Movie, kPosters), c.expected) << c.object;
+        EXPECT_EQ(trakt_title_ref(json_of(c.object), MediaKind::Movie, kPosters), c.expected) << c.object;
 }
 
 class Refresh : public ::testing::Test {

@@ -110,16 +110,22 @@ bool FakeTrakt::wait_for(std::string_view route, int count, std::chrono::millise
     });
 }
 
+Json json_of(std::string_view text) {
+    auto value = trakt::parse_json_text(text);
+    if (!value) throw std::runtime_error("the test's JSON does not read");
+    return std::move(*value);
+}
+
 std::string canonical_json(std::string_view text) {
-    auto value = Json::parse(text, nullptr, false);
-    return value.is_discarded() ? std::string("<not JSON>") : value.dump();
+    auto value = trakt::parse_json_text(text);
+    return value ? value->dump() : std::string("<not JSON>");
 }
 
 std::string json_at(std::string_view text, std::string_view pointer) {
-    auto value = Json::parse(text, nullptr, false);
-    if (value.is_discarded()) return {};
+    auto value = trakt::parse_json_text(text);
+    if (!value) return {};
     const Json::json_pointer at{std::string(pointer)};
-    return value.contains(at) ? value[at].dump() : std::string();
+    return value->contains(at) ? (*value)[at].dump() : std::string();
 }
 
 // ---------------------------------------------------------------- FakeClock

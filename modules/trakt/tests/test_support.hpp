@@ -33,6 +33,8 @@ using trakt::Client;
 using trakt::Tokens;
 using Json = nlohmann::json;
 
+// The JSON value of a fixture text (throws when it does not read).
+Json json_of(std::string_view text);
 // The JSON text written one canonical way (keys sorted, no spaces), or "<not JSON>".
 std::string canonical_json(std::string_view text);
 // The value at the JSON pointer ("/episode/season") in canonical form, or "" when absent.

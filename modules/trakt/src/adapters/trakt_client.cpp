@@ -55,8 +55,8 @@ const std::string* string_member(const nlohmann::json& object, std::string_view 
 }
 
 std::optional<nlohmann::json> parse_object(std::string_view text) {
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    auto parsed = parse_json_text(text);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     return parsed;
 }
 
@@ -75,6 +75,12 @@ void add_json_type(Headers& headers) { headers.emplace_back("Content-Type", "app
 Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& poster_address) {
     return Endpoints{chosen_address(api_address, kApiAddressVariable, kDefaultApiAddress),
                      chosen_address(poster_address, kPosterAddressVariable, kDefaultPosterAddress)};
+}
+
+std::optional<nlohmann::json> parse_json_text(std::string_view text) {
+    auto parsed = parse_json_reply(text);
+    if (!parsed) return std::nullopt;
+    return std::move(*parsed);
 }
 
 std::string client_text(const Client& client) {

@@ -56,6 +56,9 @@ struct Tokens {
     friend bool operator==(const Tokens&, const Tokens&) = default;
 };
 
+// Any JSON text read with the shared reply reader (depth-limited); nothing when it is not JSON.
+std::optional<nlohmann::json> parse_json_text(std::string_view text);
+
 std::string client_text(const Client& client);
 std::optional<Client> client_from_text(std::string_view text);
 std::string tokens_text(const Tokens& tokens);
