@@ -223,6 +223,24 @@ TEST_F(Card, SignInEndsOnADeniedCodeOnExpiryAndOnCancel) {
     EXPECT_EQ(action(IdentityState::anonymous(), "cancel"), std::string("Trakt sign-in cancelled."));
 }
 
+TEST_F(Card, AnEndingSignInLeavesANewerOneOfTheScopeWaiting) {
+    harness.save_keys();
+    const std::string entry = *trakt_token_entry(master());
+    trakt.serve("POST /oauth/device/code", kDeviceCode);
+    trakt.serve("POST /oauth/device/token", "{}", 410);
+    trakt.hold("POST /oauth/device/token");
+    ASSERT_EQ(action(master(), "connect"), std::string());
+    ASSERT_TRUE(trakt.wait_for("POST /oauth/device/token", 1));
+    // Connect pressed again meanwhile: the scope now waits for the newer code.
+    const PendingSignIn newer{"https://trakt.example/activate", "NEWER", harness.clock->now() + 600s};
+    harness.service()->pending_sign_ins().put(entry, newer);
+    trakt.release();
+    // The first sign-in ends on its refused code without touching the newer one.
+    EXPECT_FALSE(eventually([&] { return !harness.service()->pending_sign_ins().get(entry); }, 500ms));
+    EXPECT_EQ(harness.service()->pending_sign_ins().get(entry), newer);
+    EXPECT_EQ(card(master()).sign_in, (DeviceSignIn{"https://trakt.example/activate", "NEWER"}));
+}
+
 TEST_F(Card, SignInWithoutTheUserNameStillConnects) {
     harness.save_keys();
     trakt.serve("POST /oauth/device/code", kDeviceCode);
