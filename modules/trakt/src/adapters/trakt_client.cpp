@@ -1,33 +1,17 @@
 // The one file of the module that talks HTTP.
 #include "adapters/trakt_client.hpp"
 
+#include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <limits>
 
 namespace nortavine::trakt {
 
 namespace {
-
-// "https://host" for a bare host name; no trailing '/'.
-std::string normalised_address(std::string address) {
-    while (!address.empty() && address.back() == '/') address.pop_back();
-    if (address.find("://") == std::string::npos) address.insert(0, "https://");
-    return address;
-}
-
-std::string chosen_address(const std::optional<std::string>& given, std::string_view variable,
-                           std::string_view fallback) {
-    if (given && !given->empty()) return normalised_address(*given);
-    const std::string name(variable);
-    if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0')
-        return normalised_address(value);
-    return std::string(fallback);
-}
 
 RequestFailure failure_from(NetworkError error) {
     RequestFailure failure{ServiceError{}, error.status_code()};
@@ -73,8 +57,8 @@ void add_json_type(Headers& headers) { headers.emplace_back("Content-Type", "app
 } // namespace
 
 Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& poster_address) {
-    return Endpoints{chosen_address(api_address, kApiAddressVariable, kDefaultApiAddress),
-                     chosen_address(poster_address, kPosterAddressVariable, kDefaultPosterAddress)};
+    return Endpoints{service_address(api_address, kApiAddressVariable, kDefaultApiAddress),
+                     service_address(poster_address, kPosterAddressVariable, kDefaultPosterAddress)};
 }
 
 std::optional<nlohmann::json> parse_json_text(std::string_view text) {
