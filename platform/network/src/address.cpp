@@ -19,13 +19,13 @@ std::string normalised_origin(std::string address) {
 
 } // namespace
 
-std::string percent_encode(std::string_view text) {
+std::string percent_encode(std::string_view text, std::string_view keep) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (is_unreserved(c)) {
+        if (is_unreserved(c) || (c < 0x80 && keep.find(ch) != std::string_view::npos)) {
             out.push_back(ch);
         } else {
             out.push_back('%');

@@ -11,6 +11,8 @@ TEST(PercentEncode, KeepsUnreservedBytesAndEncodesEveryOther) {
     EXPECT_EQ(percent_encode("a/b?c=d&e#f g"), "a%2Fb%3Fc%3Dd%26e%23f%20g");
     EXPECT_EQ(percent_encode("caf\xC3\xA9"), "caf%C3%A9");
     EXPECT_EQ(percent_encode(std::string_view("\0%", 2)), "%00%25");
+    EXPECT_EQ(percent_encode("28,12|35", ","), "28,12%7C35");
+    EXPECT_EQ(percent_encode("\xC3\xA9", "\xC3"), "%C3%A9"); // only ASCII can be kept
 }
 
 TEST(ServiceAddress, GivenThenEnvironmentThenDefault) {

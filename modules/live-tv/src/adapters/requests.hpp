@@ -5,6 +5,7 @@
 
 #include "nortavine/contracts/service.hpp"
 #include "nortavine/json/strict.hpp"
+#include "nortavine/network/address.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -68,7 +69,5 @@ private:
     std::vector<Scalar> values_;
     std::vector<bool> seen_;
 };
-
-std::string percent_encode(std::string_view text);
 
 } // namespace nortavine::live_tv

@@ -14,11 +14,6 @@ RequestFailure failure_from(NetworkError error) {
     return failure;
 }
 
-bool is_copied(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ',' || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
 } // namespace
 
 Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& image_address) {
@@ -26,22 +21,7 @@ Endpoints endpoints_from(const std::optional<std::string>& api_address, const st
                      service_address(image_address, kImageAddressVariable, kDefaultImageAddress) + "/t/p/"};
 }
 
-std::string tmdb_query_encode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (is_copied(c)) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
-}
+std::string tmdb_query_encode(std::string_view text) { return percent_encode(text, ","); }
 
 bool is_read_access_token(std::string_view key) { return key.starts_with("eyJ"); }
 

@@ -8,9 +8,10 @@
 
 namespace nortavine {
 
-// Every byte except the unreserved A-Z a-z 0-9 - . _ ~ as %XX (upper-case hex): one path
-// segment or query value that cannot change the address around it.
-std::string percent_encode(std::string_view text);
+// Every byte except the unreserved A-Z a-z 0-9 - . _ ~ (and the ASCII characters in `keep`) as
+// %XX (upper-case hex): one path segment or query value that cannot change the address around
+// it.
+std::string percent_encode(std::string_view text, std::string_view keep = {});
 
 // The origin an outside service is reached at: `given` when set and not empty, else the
 // environment variable when set and not empty, else the public default. A bare host name
