@@ -1,4 +1,5 @@
 #include "nortavine/json/strict.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include "utf8.hpp"
 
@@ -59,24 +60,6 @@ bool plain_block(const char* p) {
     const std::uint64_t backslash = has_zero(w ^ (ones * '\\'));
     const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
     return ((quote | backslash | control | (w & highs))) == 0;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 std::string kind_mismatch(JsonKind wanted, std::optional<JsonKind> found) {

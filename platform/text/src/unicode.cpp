@@ -151,4 +151,52 @@ bool contains_control(std::string_view text) {
     return false;
 }
 
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at, std::size_t& bad) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    if (b0 < 0x80) return 1;
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
+    else if (b0 == 0xE0) need = 2, low = 0xA0;
+    else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
+    else if (b0 == 0xED) need = 2, high = 0x9F;
+    else if (b0 == 0xF0) need = 3, low = 0x90;
+    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
+    else if (b0 == 0xF4) need = 3, high = 0x8F;
+    else {
+        bad = 1;
+        return 0;
+    }
+    for (std::size_t i = 1; i <= need; ++i) {
+        if (at + i >= text.size()) {
+            bad = i;
+            return 0;
+        }
+        const auto b = static_cast<unsigned char>(text[at + i]);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) {
+            bad = i;
+            return 0;
+        }
+    }
+    return need + 1;
+}
+
 } // namespace nortavine

@@ -133,37 +133,6 @@ std::string_view declared_encoding(std::string_view head) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed UTF-8 sequence at `at`; 0 when ill-formed or cut off by the end
-// (then `bad` is the length of its maximal well-formed prefix, at least 1).
-std::size_t sequence_length(std::string_view text, std::size_t at, std::size_t& bad) {
-    const auto b0 = static_cast<unsigned char>(text[at]);
-    std::size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-    else if (b0 == 0xE0) need = 2, low = 0xA0;
-    else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
-    else if (b0 == 0xED) need = 2, high = 0x9F;
-    else if (b0 == 0xF0) need = 3, low = 0x90;
-    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-    else if (b0 == 0xF4) need = 3, high = 0x8F;
-    else {
-        bad = 1;
-        return 0;
-    }
-    for (std::size_t i = 1; i <= need; ++i) {
-        if (at + i >= text.size()) {
-            bad = i;
-            return 0;
-        }
-        const auto b = static_cast<unsigned char>(text[at + i]);
-        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) {
-            bad = i;
-            return 0;
-        }
-    }
-    return need + 1;
-}
-
 bool is_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
            c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
@@ -179,23 +148,6 @@ bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; 
 bool valid_xml_char(std::uint64_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) out.push_back(static_cast<char>(c));
-    else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // What a reference stands for, given its name (between '&' and ';'): the five predefined
@@ -224,7 +176,7 @@ void append_reference(std::string& out, std::string_view name) {
         if (d < 0) return;
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
     }
-    if (valid_xml_char(value)) append_utf8(out, static_cast<std::uint32_t>(value));
+    if (valid_xml_char(value)) append_utf8(out, static_cast<char32_t>(value));
 }
 
 // The end of the reference that starts with the '&' at `amp` (the index of its ';'), when
@@ -277,7 +229,7 @@ void decode_text(std::string_view raw, bool latin1, bool attribute, std::string&
             ++at;
         } else {
             std::size_t bad = 0;
-            const std::size_t length = sequence_length(raw, at, bad);
+            const std::size_t length = utf8_sequence_length(raw, at, bad);
             if (length > 0) {
                 out.append(raw.substr(at, length));
                 at += length;

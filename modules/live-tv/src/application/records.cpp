@@ -56,37 +56,6 @@ std::string_view trim_space(std::string_view text) {
 
 namespace {
 
-// Length of the well-formed sequence at `at`, or 0 when it is ill-formed (`bad` is then the
-// length of its maximal well-formed prefix, at least 1, possibly cut by the end).
-std::size_t utf8_sequence(std::string_view text, std::size_t at, std::size_t& bad) {
-    const auto b0 = static_cast<unsigned char>(text[at]);
-    std::size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-    else if (b0 == 0xE0) need = 2, low = 0xA0;
-    else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
-    else if (b0 == 0xED) need = 2, high = 0x9F;
-    else if (b0 == 0xF0) need = 3, low = 0x90;
-    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-    else if (b0 == 0xF4) need = 3, high = 0x8F;
-    else {
-        bad = 1;
-        return 0;
-    }
-    for (std::size_t i = 1; i <= need; ++i) {
-        if (at + i >= text.size()) {
-            bad = i;
-            return 0;
-        }
-        const auto b = static_cast<unsigned char>(text[at + i]);
-        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) {
-            bad = i;
-            return 0;
-        }
-    }
-    return need + 1;
-}
-
 std::size_t skip_ascii(std::string_view text, std::size_t at) {
     while (at + 8 <= text.size()) {
         std::uint64_t word;
@@ -105,7 +74,7 @@ std::string lossy_utf8(std::string bytes) {
     std::size_t at = 0;
     std::size_t bad = 0;
     while ((at = skip_ascii(text, at)) < text.size()) {
-        const std::size_t length = utf8_sequence(text, at, bad);
+        const std::size_t length = utf8_sequence_length(text, at, bad);
         if (length == 0) break;
         at += length;
     }
@@ -117,7 +86,7 @@ std::string lossy_utf8(std::string bytes) {
         out.append(text.substr(at, plain - at));
         at = plain;
         if (at >= text.size()) break;
-        const std::size_t length = utf8_sequence(text, at, bad);
+        const std::size_t length = utf8_sequence_length(text, at, bad);
         if (length > 0) {
             out.append(text.substr(at, length));
             at += length;
