@@ -74,6 +74,37 @@ TEST(UnicodeText, FindsControlCharacters) {
                                   "b"));
 }
 
+TEST(UnicodeText, EncodesScalarsAndMeasuresSequences) {
+    std::string out;
+    for (char32_t c : {U'A', U'\u00E9', U'\u2019', U'\U0001F600'}) append_utf8(out, c);
+    EXPECT_EQ(out, "A\xC3\xA9\xE2\x80\x99\xF0\x9F\x98\x80");
+
+    struct Case {
+        std::string_view bytes;
+        std::size_t length;
+        std::size_t bad; // meaningful only when length is 0
+    };
+    const Case cases[] = {
+        {"A", 1, 0},
+        {"\xC3\xA9", 2, 0},
+        {"\xE2\x80\x99", 3, 0},
+        {"\xF0\x9F\x98\x80", 4, 0},
+        {"\xC0\xAF", 0, 1},         // overlong
+        {"\xED\xA0\x80", 0, 1},     // surrogate
+        {"\xF4\x90\x80\x80", 0, 1}, // above U+10FFFF
+        {"\xE2\x80", 0, 2},         // cut off by the end
+        {"\xE2\x28\xA1", 0, 1},     // broken continuation
+        {"\xFF", 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::size_t bad = 0;
+        EXPECT_EQ(utf8_sequence_length(c.bytes, 0, bad), c.length) << testing::PrintToString(c.bytes);
+        if (c.length == 0) {
+            EXPECT_EQ(bad, c.bad) << testing::PrintToString(c.bytes);
+        }
+    }
+}
+
 } // namespace
 } // namespace nortavine
 
