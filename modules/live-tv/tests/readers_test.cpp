@@ -123,6 +123,20 @@ TEST(M3uTest, PiecesOfAnySizeReadLikeTheWholeText) {
     }
 }
 
+TEST(M3uTest, FileReadInPiecesMatchesTheWholeText) {
+    TempDir dir;
+    std::string playlist = "#EXTM3U\n";
+    // Well past one read piece, with entries cut across the piece boundaries.
+    for (int i = 0; i < 6000; ++i)
+        playlist += fmt::format("#EXTINF:-1 tvg-id=\"c{0}\" group-title=\"US | News\",Channel {0}\nhttp://stream/{0}\n", i);
+    write_file(dir.path() / "list.m3u", playlist);
+    const auto read = read_m3u_file(dir.path() / "list.m3u");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->channels.to_vector(), read_m3u_playlist(playlist).channels.to_vector());
+    EXPECT_EQ(read->channels.size(), 6000u);
+    EXPECT_FALSE(read_m3u_file(dir.path() / "missing.m3u"));
+}
+
 TEST(M3uTest, BinaryNoiseYieldsNoChannels) {
     std::string noise;
     for (int i = 0; i < 100'000; ++i) noise.push_back(static_cast<char>((i * 7919) % 256));

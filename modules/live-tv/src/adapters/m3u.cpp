@@ -4,7 +4,9 @@
 #include "nortavine/text/unicode.hpp"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace nortavine::live_tv {
 
@@ -217,6 +219,25 @@ void M3uReader::line(std::string_view line) {
 PlaylistContent read_m3u_playlist(std::string_view text) {
     M3uReader reader;
     reader.feed(text);
+    return reader.finish();
+}
+
+std::optional<PlaylistContent> read_m3u_file(const std::filesystem::path& file) {
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (stream == nullptr) return std::nullopt;
+    M3uReader reader;
+    std::vector<char> piece(std::size_t{256} * 1024);
+    bool failed = false;
+    while (true) {
+        const std::size_t got = std::fread(piece.data(), 1, piece.size(), stream);
+        if (got > 0) reader.feed(std::string_view(piece.data(), got));
+        if (got < piece.size()) {
+            failed = std::ferror(stream) != 0;
+            break;
+        }
+    }
+    std::fclose(stream);
+    if (failed) return std::nullopt;
     return reader.finish();
 }
 

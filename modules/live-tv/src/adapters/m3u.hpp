@@ -7,6 +7,7 @@
 #include "application/countries.hpp"
 #include "application/records.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ private:
 
 // The whole playlist at once.
 PlaylistContent read_m3u_playlist(std::string_view text);
+// The playlist file, read in pieces; nothing when the file cannot be read.
+std::optional<PlaylistContent> read_m3u_file(const std::filesystem::path& file);
 
 // The value of name="..." in the directive: the first occurrence, up to the next double quote;
 // none when unclosed or empty.

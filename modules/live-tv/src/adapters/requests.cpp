@@ -2,6 +2,10 @@
 
 #include "nortavine/network/http.hpp"
 
+#include <fmt/format.h>
+
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 
@@ -19,10 +23,13 @@ Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, Re
     co_return std::move(response->body);
 }
 
-Task<std::expected<void, NetworkError>> download_guide(std::string address, std::filesystem::path destination) {
+namespace {
+
+Task<std::expected<void, NetworkError>> download_capped(std::string address, std::filesystem::path destination,
+                                                        std::uint64_t cap) {
     auto too_large = std::make_shared<std::atomic<bool>>(false);
-    DownloadProgress progress = [too_large](std::uint64_t received, std::optional<std::uint64_t> declared) {
-        if (received > kMaxGuideBytes || (declared && *declared > kMaxGuideBytes)) {
+    DownloadProgress progress = [too_large, cap](std::uint64_t received, std::optional<std::uint64_t> declared) {
+        if (received > cap || (declared && *declared > cap)) {
             too_large->store(true);
             return false;
         }
@@ -31,6 +38,24 @@ Task<std::expected<void, NetworkError>> download_guide(std::string address, std:
     auto done = co_await download_to_file(std::move(address), std::move(destination), std::move(progress));
     if (!done && too_large->load()) co_return std::unexpected(NetworkError::unexpected("the reply is too large"));
     co_return done;
+}
+
+} // namespace
+
+Task<std::expected<void, NetworkError>> download_guide(std::string address, std::filesystem::path destination) {
+    return download_capped(std::move(address), std::move(destination), kMaxGuideBytes);
+}
+
+Task<std::expected<void, NetworkError>> download_playlist(std::string address, std::filesystem::path destination) {
+    return download_capped(std::move(address), std::move(destination), kMaxReplyBytes);
+}
+
+std::filesystem::path playlist_download_path() {
+    static std::atomic<std::uint64_t> next{0};
+    std::error_code failed;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
+    if (failed) folder = "/tmp";
+    return folder / fmt::format("nortavine-playlist-{}-{}.m3u", ::getpid(), next.fetch_add(1));
 }
 
 std::string network_error_text(const NetworkError& error) { return fmt_network_error(error); }

@@ -35,6 +35,10 @@ Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, Re
 // A GET written to `destination` (replaced only when the whole body arrived), capped at
 // kMaxGuideBytes.
 Task<std::expected<void, NetworkError>> download_guide(std::string address, std::filesystem::path destination);
+// The same for a playlist, capped at kMaxReplyBytes.
+Task<std::expected<void, NetworkError>> download_playlist(std::string address, std::filesystem::path destination);
+// A file name of its own for one playlist download, in the system's temporary folder.
+std::filesystem::path playlist_download_path();
 
 std::string network_error_text(const NetworkError& error);
 ServiceError service_error_from(const NetworkError& error);

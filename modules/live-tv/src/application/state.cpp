@@ -235,11 +235,17 @@ Task<ServiceResult<PlaylistContent>> fetch_provider(Provider provider) {
     if (auto* xtream = std::get_if<XtreamProvider>(&provider)) co_return co_await fetch_xtream(std::move(*xtream));
     if (auto* stalker = std::get_if<StalkerProvider>(&provider)) co_return co_await fetch_stalker(std::move(*stalker));
     auto& m3u = std::get<M3uProvider>(provider);
-    auto body = co_await get_bytes(m3u.url);
-    if (!body) co_return std::unexpected(service_error_from_network(body.error()));
-    // The reader makes each line UTF-8 itself, so the body is read as it came.
-    PlaylistContent content = read_m3u_playlist(*body);
-    *body = std::string();
+    // Through a temporary file, read in pieces: a playlist of 100 MB never sits whole in memory.
+    // The reader makes each line UTF-8 itself, so the file is read as it came.
+    const std::filesystem::path file = playlist_download_path();
+    auto downloaded = co_await download_playlist(m3u.url, file);
+    if (!downloaded) co_return std::unexpected(service_error_from_network(downloaded.error()));
+    std::optional<PlaylistContent> read = read_m3u_file(file);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    if (!read)
+        co_return std::unexpected(make_service_error(ServiceErrorKind::Failed, "The downloaded playlist could not be read."));
+    PlaylistContent content = std::move(*read);
     if (content.channels.empty()) co_return std::unexpected(make_request_error("That playlist has no channels."));
     co_return content;
 }
