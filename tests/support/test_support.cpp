@@ -137,7 +137,13 @@ std::expected<std::optional<std::string>, CredentialError> SwitchableStore::read
 }
 std::expected<void, CredentialError> SwitchableStore::write(std::string_view name, std::string_view secret) {
     if (failing) return std::unexpected(broken());
-    return memory_.write(name, secret);
+    auto written = memory_.write(name, secret);
+    {
+        std::lock_guard lock(mutex_);
+        writes_.emplace_back(name);
+    }
+    written_.notify_all();
+    return written;
 }
 std::expected<void, CredentialError> SwitchableStore::remove(std::string_view name) {
     if (failing) return std::unexpected(broken());
@@ -150,6 +156,10 @@ std::expected<std::vector<std::string>, CredentialError> SwitchableStore::list(s
 std::optional<std::string> SwitchableStore::peek(std::string_view name) {
     auto value = memory_.read(name);
     return value ? *value : std::nullopt;
+}
+bool SwitchableStore::wait_for_write(std::string_view name, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return written_.wait_for(lock, limit, [&] { return std::ranges::find(writes_, name) != writes_.end(); });
 }
 
 // ---------------------------------------------------------------- LogCapture

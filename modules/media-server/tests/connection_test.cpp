@@ -89,13 +89,13 @@ TEST_F(SignIn, StoresOnlyTheSessionAndConnectsTheWholeAccount) {
     auto auth = server.requests_to("/Users/AuthenticateByName");
     ASSERT_EQ(auth.size(), 1u);
     EXPECT_EQ(auth[0].body, R"({"Pw":"pa\"ss w0rd","Username":"anna"})");
-    EXPECT_EQ(auth[0].authorization, auth[0].emby_authorization);
-    EXPECT_TRUE(auth[0].authorization.starts_with(R"(MediaBrowser Client="Nortavine", Device="Desktop", DeviceId=")"));
-    EXPECT_EQ(auth[0].authorization.find("Token="), std::string::npos);
+    EXPECT_EQ(auth[0].header("Authorization"), auth[0].header("X-Emby-Authorization"));
+    EXPECT_TRUE(auth[0].header("Authorization").starts_with(R"(MediaBrowser Client="Nortavine", Device="Desktop", DeviceId=")"));
+    EXPECT_EQ(auth[0].header("Authorization").find("Token="), std::string::npos);
     auto info = server.requests_to("/System/Info/Public");
     ASSERT_EQ(info.size(), 1u);
-    EXPECT_TRUE(info[0].authorization.empty());
-    EXPECT_TRUE(info[0].emby_authorization.empty());
+    EXPECT_TRUE(info[0].header("Authorization").empty());
+    EXPECT_TRUE(info[0].header("X-Emby-Authorization").empty());
 
     auto stored = harness.stored(entry_of(first_account()));
     ASSERT_TRUE(stored);
@@ -206,9 +206,9 @@ TEST_F(SignIn, KeepsOneDeviceIdForEveryRequestAcrossSessions) {
     const std::string expected = "DeviceId=\"" + *device + "\"";
     int authorised = 0;
     for (const auto& seen : server.requests()) {
-        if (seen.authorization.empty()) continue;
+        if (seen.header("Authorization").empty()) continue;
         ++authorised;
-        EXPECT_NE(seen.authorization.find(expected), std::string::npos) << seen.target;
+        EXPECT_NE(seen.header("Authorization").find(expected), std::string::npos) << seen.target;
     }
     EXPECT_EQ(authorised, 3); // two sign-ins and the logout
 }
@@ -248,7 +248,7 @@ TEST_F(SignIn, SignOutLogsOutWhenItCanAndAlwaysForgetsTheSession) {
     ASSERT_EQ(logout.size(), 1u);
     EXPECT_EQ(logout[0].method, "POST");
     EXPECT_EQ(logout[0].body, "{}");
-    EXPECT_TRUE(logout[0].authorization.ends_with(R"(, Token="tok3n5ecret")"));
+    EXPECT_TRUE(logout[0].header("Authorization").ends_with(R"(, Token="tok3n5ecret")"));
     EXPECT_EQ(harness.stored(entry_of(first_account())), std::nullopt);
 
     // Nothing stored: no request, the same answer.

@@ -99,8 +99,8 @@ TEST_F(Connected, ListsMovieAndShowLibrariesUnderTheServerName) {
                                                         {"v3", "Home: Shows", {}, MediaKind::Series}}));
     auto views = server.requests_to("/Users/u1/Views");
     ASSERT_EQ(views.size(), 1u);
-    EXPECT_TRUE(views[0].authorization.ends_with(R"(Token="tok3n5ecret")"));
-    EXPECT_EQ(views[0].authorization, views[0].emby_authorization);
+    EXPECT_TRUE(views[0].header("Authorization").ends_with(R"(Token="tok3n5ecret")"));
+    EXPECT_EQ(views[0].header("Authorization"), views[0].header("X-Emby-Authorization"));
 
     server.serve("GET /Users/u1/Views", R"({"Items":[{"Id":"v2","Name":"Music","CollectionType":"music"}]})");
     EXPECT_TRUE(harness.run(harness.catalogs()->list(first())).is_empty());
@@ -321,8 +321,8 @@ TEST_F(Connected, MarksTheMovieAndTheEpisodeOnTheServer) {
     ASSERT_EQ(marked.size(), 1u);
     EXPECT_EQ(marked[0].method, "POST");
     EXPECT_EQ(marked[0].body, "{}");
-    EXPECT_TRUE(marked[0].authorization.ends_with(R"(Token="tok3n5ecret")"));
-    EXPECT_EQ(marked[0].authorization, marked[0].emby_authorization);
+    EXPECT_TRUE(marked[0].header("Authorization").ends_with(R"(Token="tok3n5ecret")"));
+    EXPECT_EQ(marked[0].header("Authorization"), marked[0].header("X-Emby-Authorization"));
 }
 
 TEST_F(Connected, LogsAFailedMarkingWithoutAddressOrToken) {

@@ -4,74 +4,14 @@
 #include "nortavine/modules/media_server.hpp"
 #include "nortavine/runtime/wait.hpp"
 
-#include <httplib.h>
+#include "hosted_module.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace nortavine::media_server_testing {
-
-// ---------------------------------------------------------------- FakeServer
-
-FakeServer::FakeServer() {
-    auto& server = http_.server();
-    auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex_);
-        log_.push_back(SeenRequest{request.method, request.target, request.path,
-                                   request.get_header_value("X-Emby-Authorization"),
-                                   request.get_header_value("Authorization"), request.body});
-        arrived_.notify_all();
-        auto found = replies_.find(request.method + " " + request.target);
-        if (found == replies_.end()) found = replies_.find(request.method + " " + request.path);
-        if (found == replies_.end()) {
-            response.status = 404;
-            response.set_content("{}", "application/json");
-            return;
-        }
-        response.status = found->second.status;
-        if (!found->second.body.empty()) response.set_content(found->second.body, "application/json");
-    };
-    server.Get(".*", handle);
-    server.Post(".*", handle);
-    // One request per connection, so that stopping never waits for an idle keep-alive.
-    server.set_keep_alive_max_count(1);
-    http_.start();
-}
-
-FakeServer::~FakeServer() { http_.stop(); }
-
-void FakeServer::serve(std::string route, std::string body, int status) {
-    std::lock_guard lock(mutex_);
-    replies_.insert_or_assign(std::move(route), Reply{status, std::move(body)});
-}
-
-std::vector<SeenRequest> FakeServer::requests() const {
-    std::lock_guard lock(mutex_);
-    return log_;
-}
-
-std::vector<SeenRequest> FakeServer::requests_to(std::string_view path) const {
-    std::lock_guard lock(mutex_);
-    std::vector<SeenRequest> out;
-    for (const auto& seen : log_)
-        if (seen.path == path) out.push_back(seen);
-    return out;
-}
-
-void FakeServer::clear_log() {
-    std::lock_guard lock(mutex_);
-    log_.clear();
-}
-
-bool FakeServer::wait_for(std::string_view path, std::size_t count, std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, limit, [&] {
-        return static_cast<std::size_t>(std::ranges::count_if(log_, [&](const SeenRequest& seen) {
-                   return seen.path == path;
-               })) >= count;
-    });
-}
 
 // ---------------------------------------------------------------- identities
 
@@ -99,44 +39,37 @@ std::optional<MediaRef> item_ref_of(const std::string& server, std::string_view 
 
 // ---------------------------------------------------------------- Harness
 
-struct Harness::Host {
-    std::unique_ptr<ModuleHost> host;
-};
-
-Harness::Harness() : host_(std::make_unique<Host>()) {
+Harness::Harness() {
     LinkedModules modules;
     modules.emplace_back("media-server", new_media_server_module(credentials));
-    auto host = ModuleHost::start(composition(), std::move(modules), data_.path(), RuntimeOptions{2, 4});
-    if (!host) throw std::runtime_error("the host did not start: " + host.error());
-    host_->host = std::move(*host);
-    if (auto status = host_->host->module_start_status("media-server"); !status || !status->started)
-        throw std::runtime_error("the module did not start: " + (status ? status->reason : std::string()));
+    hosted_ = std::make_unique<testing_support::HostedModule>("media-server", std::move(modules),
+                                                              "nortavine-media-server");
 }
 
-Harness::~Harness() { host_->host.reset(); }
+Harness::~Harness() { hosted_.reset(); }
 
 namespace {
 template <class I>
-std::shared_ptr<I> lookup(const ModuleHost& host, std::string_view key) {
-    auto found = require_service<I>(*host.capabilities(), *parse_capability_key(key));
+std::shared_ptr<I> lookup(const testing_support::HostedModule& hosted, std::string_view key) {
+    auto found = hosted.service<I>(key);
     if (!found) throw std::runtime_error("not provided");
-    return *found;
+    return found;
 }
 } // namespace
 
 std::shared_ptr<ConnectionService> Harness::connection() const {
-    return lookup<ConnectionService>(*host_->host, "ConnectionJellyfin@1");
+    return lookup<ConnectionService>(*hosted_, "ConnectionJellyfin@1");
 }
 std::shared_ptr<CatalogSourceService> Harness::catalogs() const {
-    return lookup<CatalogSourceService>(*host_->host, "CatalogSourceJellyfin@1");
+    return lookup<CatalogSourceService>(*hosted_, "CatalogSourceJellyfin@1");
 }
 std::shared_ptr<SourceProviderService> Harness::sources() const {
-    return lookup<SourceProviderService>(*host_->host, "SourceProviderJellyfin@1");
+    return lookup<SourceProviderService>(*hosted_, "SourceProviderJellyfin@1");
 }
 
-void Harness::publish(const HostEvent& event) const { host_->host->event_bus()->publish(event); }
+void Harness::publish(const HostEvent& event) const { hosted_->publish(event); }
 
-media_server::Env Harness::env() const { return media_server::Env{credentials, host_->host->runtime()}; }
+media_server::Env Harness::env() const { return media_server::Env{credentials, hosted_->runtime()}; }
 
 void Harness::store_session(const AccountId& account, const Session& session) const {
     (void)credentials->write(media_server::session_entry_name(account), media_server::session_json(session));
@@ -145,22 +78,22 @@ void Harness::store_session(const AccountId& account, const Session& session) co
 std::optional<std::string> Harness::stored(std::string_view entry) const { return credentials->peek(entry); }
 
 ServiceResult<ConnectionCard> Harness::run(Task<ServiceResult<ConnectionCard>> task) const {
-    return wait_for_task(host_->host->runtime(), std::move(task));
+    return wait_for_task(hosted_->runtime(), std::move(task));
 }
 ServiceResult<std::string> Harness::run(Task<ServiceResult<std::string>> task) const {
-    return wait_for_task(host_->host->runtime(), std::move(task));
+    return wait_for_task(hosted_->runtime(), std::move(task));
 }
 ServiceOutcome<std::vector<CatalogInfo>> Harness::run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task) const {
-    return wait_for_task(host_->host->runtime(), std::move(task));
+    return wait_for_task(hosted_->runtime(), std::move(task));
 }
 ServiceOutcome<CatalogPage> Harness::run(Task<ServiceOutcome<CatalogPage>> task) const {
-    return wait_for_task(host_->host->runtime(), std::move(task));
+    return wait_for_task(hosted_->runtime(), std::move(task));
 }
 ServiceOutcome<std::vector<SourceEntry>> Harness::run(Task<ServiceOutcome<std::vector<SourceEntry>>> task) const {
-    return wait_for_task(host_->host->runtime(), std::move(task));
+    return wait_for_task(hosted_->runtime(), std::move(task));
 }
-std::string Harness::run(Task<std::string> task) const { return wait_for_task(host_->host->runtime(), std::move(task)); }
-void Harness::run(Task<void> task) const { wait_for_task(host_->host->runtime(), std::move(task)); }
+std::string Harness::run(Task<std::string> task) const { return wait_for_task(hosted_->runtime(), std::move(task)); }
+void Harness::run(Task<void> task) const { wait_for_task(hosted_->runtime(), std::move(task)); }
 
 ServiceResult<ConnectionCard> Harness::card(const IdentityState& identity) const {
     return run(connection()->card(identity));

@@ -6,20 +6,21 @@
 
 #include "nortavine/contracts/services/families.hpp"
 
-#include "local_server.hpp"
 #include "log_capture.hpp"
+#include "scripted_server.hpp"
 #include "switchable_store.hpp"
 #include "temp_dir.hpp"
 
 #include <chrono>
-#include <condition_variable>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace nortavine::testing_support {
+class HostedModule;
+}
 
 namespace nortavine::media_server_testing {
 
@@ -28,46 +29,17 @@ using testing_support::LogCapture;
 using testing_support::SwitchableStore;
 using testing_support::unreachable_address;
 
-// One request as the server saw it.
-struct SeenRequest {
-    std::string method;
-    std::string target; // path and query as sent
-    std::string path;
-    std::string emby_authorization;
-    std::string authorization;
-    std::string body;
-};
+using testing_support::SeenRequest;
 
-// Answers GET and POST from a table: first by method and exact target ("GET /a?b=1"), then by
-// method and path ("POST /a"). Anything else is a 404 with "{}".
-class FakeServer {
+// Jellyfin/Emby on 127.0.0.1, answering GET and POST from a table: first by method and exact
+// target ("GET /a?b=1"), then by method and path ("POST /a").
+class FakeServer : public testing_support::ScriptedServer {
 public:
-    FakeServer();
-    ~FakeServer();
-    FakeServer(const FakeServer&) = delete;
-    FakeServer& operator=(const FakeServer&) = delete;
-
     // `route` is "GET /path" or "GET /path?query"; an empty body is sent with no content type.
-    void serve(std::string route, std::string body, int status = 200);
-    std::string address() const { return http_.url(); }
-
-    std::vector<SeenRequest> requests() const;
-    std::vector<SeenRequest> requests_to(std::string_view path) const;
-    void clear_log();
-    // Waits until `count` requests to `path` have arrived; false when they did not in time.
-    bool wait_for(std::string_view path, std::size_t count = 1,
-                  std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
-
-private:
-    struct Reply {
-        int status;
-        std::string body;
-    };
-    testing_support::LocalServer http_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable arrived_;
-    std::map<std::string, Reply, std::less<>> replies_;
-    std::vector<SeenRequest> log_;
+    void serve(std::string route, std::string body, int status = 200) {
+        std::string type = body.empty() ? std::string() : std::string("application/json");
+        ScriptedServer::serve(std::move(route), testing_support::ScriptedReply{status, std::move(body), std::move(type)});
+    }
 };
 
 AccountId first_account();
@@ -114,9 +86,7 @@ public:
     std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
 
 private:
-    struct Host;
-    testing_support::TempDir data_{"nortavine-media-server"};
-    std::unique_ptr<Host> host_;
+    std::unique_ptr<testing_support::HostedModule> hosted_;
 };
 
 // media_server::item_ref of the item given as JSON text.

@@ -70,7 +70,7 @@ TEST_F(PlexSignIn, PinSignInStoresTheFirstServerThatAnswers) {
     EXPECT_EQ(client_id.size(), 36u);
 
     // Waiting: every profile of the account sees the code; another account does not.
-    ASSERT_TRUE(plex.wait_for_hits(kPoll, 2));
+    ASSERT_TRUE(plex.wait_for(kPoll, 2));
     for (const auto& scope : {account_scope(), profile_scope(1)}) {
         card = harness.card(scope);
         EXPECT_EQ(card.status, "Waiting for you to enter the code at " + link + "\u2026");
@@ -83,7 +83,7 @@ TEST_F(PlexSignIn, PinSignInStoresTheFirstServerThatAnswers) {
     // An empty token is no token either.
     plex.serve(kPoll, R"({"id":42,"authToken":""})");
     const int before = plex.hits(kPoll);
-    ASSERT_TRUE(plex.wait_for_hits(kPoll, before + 2));
+    ASSERT_TRUE(plex.wait_for(kPoll, before + 2));
     EXPECT_EQ(plex.hits(kResources), 0);
 
     plex.serve(kResources, resources(plex));
@@ -145,14 +145,14 @@ TEST_F(PlexSignIn, SignInEndsQuietlyWithoutASession) {
         {"the code is never entered",
          [](FakePlex& p, Harness& h) {
              p.serve(kPoll, R"({"authToken":null})");
-             ASSERT_TRUE(p.wait_for_hits(kPoll, 3));
+             ASSERT_TRUE(p.wait_for(kPoll, 3));
              EXPECT_TRUE(h.card(account_scope()).sign_in);
              h.time.advance(900s);
          }},
         {"the user cancels",
          [](FakePlex& p, Harness& h) {
              p.serve(kPoll, R"({"authToken":null})");
-             ASSERT_TRUE(p.wait_for_hits(kPoll, 1));
+             ASSERT_TRUE(p.wait_for(kPoll, 1));
              EXPECT_EQ(h.act(account_scope(), "cancel"), "Plex sign-in cancelled.");
          }},
     };

@@ -55,7 +55,7 @@ protected:
     void settle_with_marker() {
         const int before = plex.hits(kScrobble);
         harness.publish(PlaybackFinished{profile_scope(1000 + markers_++), movie("tt0000002", "Marker"), std::nullopt});
-        ASSERT_TRUE(plex.wait_for_hits(kScrobble, before + 1));
+        ASSERT_TRUE(plex.wait_for(kScrobble, before + 1));
     }
 
     std::vector<std::string> scrobbled_keys() const {
@@ -186,7 +186,7 @@ TEST_F(PlexLibrary, TitleIsMarkedWatchedOnceAtNinetyPercent) {
     EXPECT_EQ(scrobbled_keys().size(), 1u); // the marker only
 
     harness.publish(progress(account_scope(), film, 900s));
-    ASSERT_TRUE(plex.wait_for_hits(kScrobble, 2));
+    ASSERT_TRUE(plex.wait_for(kScrobble, 2));
     harness.publish(progress(account_scope(), film, 950s));
     harness.publish(PlaybackFinished{account_scope(), film, std::nullopt});
     harness.publish(MarkedWatched{profile_scope(5), film, std::nullopt});
@@ -204,7 +204,7 @@ TEST_F(PlexLibrary, FinishedMarksAndEachProfileAndEpisodeCountsApart) {
     harness.publish(PlaybackFinished{profile_scope(2), film, std::nullopt});
     harness.publish(PlaybackFinished{profile_scope(1), show, EpisodeRef{show.id, 2, 5}});
     harness.publish(PlaybackFinished{profile_scope(1), show, EpisodeRef{show.id, 1, 5}});
-    ASSERT_TRUE(plex.wait_for_hits(kScrobble, 4));
+    ASSERT_TRUE(plex.wait_for(kScrobble, 4));
     auto keys = scrobbled_keys();
     std::ranges::sort(keys);
     EXPECT_EQ(keys, (std::vector<std::string>{
@@ -231,15 +231,15 @@ TEST_F(PlexLibrary, FailedMarkingLogsOnlyTheErrorNeverTheTokenOrAddress) {
     LogCapture log;
     plex.serve(kScrobble, "");
     harness.publish(PlaybackFinished{account_scope(), movie("tt0133093", "The Matrix"), std::nullopt});
-    ASSERT_TRUE(plex.wait_for_hits(kScrobble, 1));
+    ASSERT_TRUE(plex.wait_for(kScrobble, 1));
     settle_with_marker();
     EXPECT_TRUE(log.lines().empty()); // a reply that is not JSON counts as done
 
     plex.serve(kScrobble, "{}", 401);
     harness.publish(PlaybackFinished{profile_scope(7), movie("tt0133093", "The Matrix"), std::nullopt});
-    ASSERT_TRUE(plex.wait_for_hits(kScrobble, 3));
+    ASSERT_TRUE(plex.wait_for(kScrobble, 3));
     harness.publish(PlaybackFinished{profile_scope(8), movie("tt0133093", "The Matrix"), std::nullopt});
-    ASSERT_TRUE(plex.wait_for_hits(kScrobble, 4));
+    ASSERT_TRUE(plex.wait_for(kScrobble, 4));
     ASSERT_TRUE(harness.card_becomes(account_scope(), [&](const ConnectionCard&) { return log.lines().size() >= 2; }));
     const auto lines = log.lines();
     for (const auto& line : lines) {
@@ -289,7 +289,7 @@ TEST(PlexEndToEnd, ConnectsListsPlaysAndMarksWatchedInTheRunningHost) {
     EXPECT_EQ(found.value().at(0).url, plex.address() + "/library/parts/7/f.mkv?X-Plex-Token=den-tok");
 
     harness.publish(PlaybackFinished{profile_scope(2), movie("tt0133093", "The Matrix"), std::nullopt});
-    ASSERT_TRUE(plex.wait_for_hits(kScrobble, 1));
+    ASSERT_TRUE(plex.wait_for(kScrobble, 1));
     EXPECT_EQ(plex.requests_to(kScrobble).at(0).header("X-Plex-Token"), "den-tok");
 
     EXPECT_EQ(harness.act(account_scope(), "disconnect"), "Plex disconnected.");

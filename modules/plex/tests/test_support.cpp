@@ -4,117 +4,14 @@
 #include "nortavine/modules/plex.hpp"
 #include "nortavine/runtime/wait.hpp"
 
-#include <httplib.h>
+#include "hosted_module.hpp"
 
-#include <algorithm>
-#include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 #include <stdexcept>
 #include <thread>
 
 namespace nortavine::plex_testing {
 
 using namespace std::chrono_literals;
-
-// ---------------------------------------------------------------- FakePlex
-
-FakePlex::FakePlex() {
-    auto& server = http_.server();
-    server.new_task_queue = [] { return new httplib::ThreadPool(8); };
-    auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-        std::unique_lock lock(mutex_);
-        SeenRequest seen;
-        seen.method = request.method;
-        seen.target = request.target;
-        seen.path = request.path;
-        for (const auto& [name, value] : request.headers)
-            if (name.starts_with("X-Plex") || name == "Accept") seen.headers[name] = value;
-        seen.body = request.body;
-        log_.push_back(std::move(seen));
-        arrived_.notify_all();
-        auto found = replies_.find(request.path);
-        if (found == replies_.end()) {
-            response.status = 404;
-            response.set_content("{}", "application/json");
-        } else {
-            response.status = found->second.status;
-            response.set_content(found->second.body, "application/json");
-        }
-    };
-    server.Get(".*", handle);
-    server.Post(".*", handle);
-    // One request per connection, so that stopping never waits for an idle keep-alive.
-    server.set_keep_alive_max_count(1);
-    http_.start();
-}
-
-FakePlex::~FakePlex() { http_.stop(); }
-
-void FakePlex::serve(std::string path, std::string body, int status) {
-    std::lock_guard lock(mutex_);
-    replies_.insert_or_assign(std::move(path), Reply{status, std::move(body)});
-}
-
-std::string FakePlex::address() const { return http_.url(); }
-
-std::vector<SeenRequest> FakePlex::requests() const {
-    std::lock_guard lock(mutex_);
-    return log_;
-}
-
-std::vector<SeenRequest> FakePlex::requests_to(std::string_view path) const {
-    std::lock_guard lock(mutex_);
-    std::vector<SeenRequest> out;
-    for (const auto& seen : log_)
-        if (seen.path == path) out.push_back(seen);
-    return out;
-}
-
-int FakePlex::hits(std::string_view path) const { return static_cast<int>(requests_to(path).size()); }
-
-void FakePlex::clear_log() {
-    std::lock_guard lock(mutex_);
-    log_.clear();
-}
-
-bool FakePlex::wait_for_hits(std::string_view path, int count, std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, limit, [&] {
-        return std::ranges::count_if(log_, [&](const SeenRequest& seen) { return seen.path == path; }) >= count;
-    });
-}
-
-// ---------------------------------------------------------------- FakeClock
-
-namespace {
-
-// A short real pause, so that a poller waiting for the user does not spin.
-Task<void> fake_sleep(FakeClock* clock, std::chrono::milliseconds delay) {
-    clock->record(delay);
-    asio::steady_timer timer(co_await asio::this_coro::executor, 2ms);
-    co_await timer.async_wait(asio::use_awaitable);
-}
-
-} // namespace
-
-SignInClock FakeClock::clock() {
-    SignInClock made;
-    made.now = [this] { return now(); };
-    made.sleep = [this](std::chrono::milliseconds delay) { return fake_sleep(this, delay); };
-    return made;
-}
-
-void FakeClock::record(std::chrono::milliseconds delay) {
-    std::lock_guard lock(mutex_);
-    sleeps_.push_back(delay);
-}
-
-std::vector<std::chrono::milliseconds> FakeClock::sleeps() const {
-    std::lock_guard lock(mutex_);
-    return sleeps_;
-}
 
 // ---------------------------------------------------------------- scopes
 
@@ -143,13 +40,9 @@ MediaRef series(std::string imdb, std::string title) {
 
 // ---------------------------------------------------------------- Harness
 
-struct Harness::Host {
-    std::unique_ptr<ModuleHost> host;
-};
-
 Harness::Harness(const FakePlex& plex, bool with_store) : Harness(plex.address(), with_store) {}
 
-Harness::Harness(std::string account_address, bool with_store) : host_(std::make_unique<Host>()) {
+Harness::Harness(std::string account_address, bool with_store) {
     LinkedModules modules;
     PlexOptions options;
     options.account_address = std::move(account_address);
@@ -157,39 +50,28 @@ Harness::Harness(std::string account_address, bool with_store) : host_(std::make
     std::shared_ptr<CredentialStore> store;
     if (with_store) store = credentials;
     modules.emplace_back("plex", new_plex_module(std::move(store), std::move(options)));
-    auto host = ModuleHost::start(composition(), std::move(modules), data_.path(), RuntimeOptions{2, 4});
-    if (!host) throw std::runtime_error("the host did not start: " + host.error());
-    host_->host = std::move(*host);
-    if (auto status = host_->host->module_start_status("plex"); !status || !status->started)
-        throw std::runtime_error("the plex module did not start: " + (status ? status->reason : std::string()));
+    hosted_ = std::make_unique<testing_support::HostedModule>("plex", std::move(modules), "nortavine-plex");
 }
 
-Harness::~Harness() { host_->host.reset(); }
+Harness::~Harness() { hosted_.reset(); }
 
-template <class I>
-std::shared_ptr<I> Harness::service(std::string_view key) const {
-    auto found = require_service<I>(*host_->host->capabilities(), *parse_capability_key(key));
-    return found ? *found : nullptr;
-}
-
-bool Harness::provides(std::string_view key) const {
-    auto parsed = parse_capability_key(key);
-    return parsed && host_->host->capabilities()->get(*parsed).has_value();
-}
+bool Harness::provides(std::string_view key) const { return hosted_->provides(key); }
 
 std::shared_ptr<CatalogSourceService> Harness::catalogs() const {
-    return service<CatalogSourceService>("CatalogSourcePlex@1");
+    return hosted_->service<CatalogSourceService>("CatalogSourcePlex@1");
 }
 std::shared_ptr<SourceProviderService> Harness::sources() const {
-    return service<SourceProviderService>("SourceProviderPlex@1");
+    return hosted_->service<SourceProviderService>("SourceProviderPlex@1");
 }
-std::shared_ptr<ConnectionService> Harness::connection() const { return service<ConnectionService>("ConnectionPlex@1"); }
+std::shared_ptr<ConnectionService> Harness::connection() const {
+    return hosted_->service<ConnectionService>("ConnectionPlex@1");
+}
 
-void Harness::publish(const HostEvent& event) const { host_->host->event_bus()->publish(event); }
+void Harness::publish(const HostEvent& event) const { hosted_->publish(event); }
 
 template <class T>
 T Harness::wait(Task<T> task) {
-    return wait_for_task(host_->host->runtime(), std::move(task));
+    return wait_for_task(hosted_->runtime(), std::move(task));
 }
 
 ServiceOutcome<std::vector<CatalogInfo>> Harness::run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task) {

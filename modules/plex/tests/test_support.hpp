@@ -6,22 +6,23 @@
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/sign_in.hpp"
 
-#include "local_server.hpp"
+#include "fake_sign_in_clock.hpp"
 #include "log_capture.hpp"
+#include "scripted_server.hpp"
 #include "switchable_store.hpp"
 #include "temp_dir.hpp"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace nortavine::testing_support {
+class HostedModule;
+}
 
 namespace nortavine::plex_testing {
 
@@ -30,70 +31,14 @@ using testing_support::SwitchableStore;
 using testing_support::TempDir;
 using testing_support::unreachable_address;
 
-// One request as the server saw it.
-struct SeenRequest {
-    std::string method;
-    std::string target; // path and query as sent
-    std::string path;
-    std::map<std::string, std::string> headers; // the X-Plex-* and Accept headers
-    std::string body;
+using testing_support::SeenRequest;
+using FakeClock = testing_support::FakeSignInClock;
 
-    std::string header(const std::string& name) const {
-        auto found = headers.find(name);
-        return found == headers.end() ? std::string() : found->second;
-    }
-    bool has_header(const std::string& name) const { return headers.contains(name); }
-};
-
-// Answers GET and POST by path (the query is not matched); anything unknown is a 404 with "{}".
-class FakePlex {
+// Plex (account service and media server in one) on 127.0.0.1, answering GET and POST by path
+// (the query is not matched).
+class FakePlex : public testing_support::ScriptedServer {
 public:
-    FakePlex();
-    ~FakePlex();
-    FakePlex(const FakePlex&) = delete;
-    FakePlex& operator=(const FakePlex&) = delete;
-
-    void serve(std::string path, std::string body, int status = 200);
-    // "http://127.0.0.1:<port>"
-    std::string address() const;
-
-    std::vector<SeenRequest> requests() const;
-    std::vector<SeenRequest> requests_to(std::string_view path) const;
-    int hits(std::string_view path) const;
-    void clear_log();
-    // Waits until at least `count` requests of that path have arrived.
-    bool wait_for_hits(std::string_view path, int count,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
-
-private:
-    struct Reply {
-        int status;
-        std::string body;
-    };
-    testing_support::LocalServer http_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable arrived_;
-    std::map<std::string, Reply, std::less<>> replies_;
-    std::vector<SeenRequest> log_;
-};
-
-// A poller clock that stands still until the test moves it. Each sleep records its length,
-// moves nothing and yields briefly, so a poller waiting for the user keeps polling.
-class FakeClock {
-public:
-    SignInClock clock();
-    void advance(std::chrono::seconds by) { offset_ += by.count(); }
-    std::chrono::steady_clock::time_point now() const {
-        return start_ + std::chrono::seconds(offset_.load());
-    }
-    std::vector<std::chrono::milliseconds> sleeps() const;
-    void record(std::chrono::milliseconds delay);
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::atomic<long long> offset_{0};
-    mutable std::mutex mutex_;
-    std::vector<std::chrono::milliseconds> sleeps_;
+    FakePlex() : ScriptedServer(8) {}
 };
 
 AccountId account_a();
@@ -134,17 +79,14 @@ public:
                       std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
-    FakeClock time;
+    // Sleeps of the poller stand still: the test moves the clock.
+    FakeClock time{FakeClock::Sleeps::StandStill};
 
 private:
     template <class T>
     T wait(Task<T> task);
-    template <class I>
-    std::shared_ptr<I> service(std::string_view key) const;
 
-    struct Host;
-    TempDir data_{"nortavine-plex"};
-    std::unique_ptr<Host> host_;
+    std::unique_ptr<testing_support::HostedModule> hosted_;
 };
 
 // A movie or series title as the application hands it over.

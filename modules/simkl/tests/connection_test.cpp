@@ -97,8 +97,8 @@ TEST(SimklModule, ConnectsListsAndMarksWatchedInARunningHost) {
     ASSERT_TRUE(simkl.wait_for("/sync/history"));
     const SeenRequest report = simkl.requests().back();
     EXPECT_EQ(report.method, "POST");
-    EXPECT_EQ(report.api_key, "client-1");
-    EXPECT_EQ(report.authorization, "Bearer tok-123");
+    EXPECT_EQ(report.header("simkl-api-key"), "client-1");
+    EXPECT_EQ(report.header("Authorization"), "Bearer tok-123");
     EXPECT_TRUE(same_json(report.body, R"({"movies":[{"ids":{"imdb":"tt0113277"}}]})")) << report.body;
 }
 
@@ -260,8 +260,8 @@ TEST_F(Connection, ConnectAsksSimklForAPin) {
     const auto seen = simkl.requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].target, "/oauth/pin?client_id=id%20with%2Fspace&redirect=urn:ietf:wg:oauth:2.0:oob");
-    EXPECT_EQ(seen[0].api_key, "id with/space");
-    EXPECT_EQ(seen[0].authorization, "");
+    EXPECT_EQ(seen[0].header("simkl-api-key"), "id with/space");
+    EXPECT_EQ(seen[0].header("Authorization"), "");
     EXPECT_EQ(harness.spawned(), 1u); // the poller, not run yet
 }
 
@@ -329,12 +329,12 @@ TEST_F(Connection, PollerPaceFollowsThePinReply) {
         SCOPED_TRACE(c.reply);
         simkl.serve("/oauth/pin", pin_reply(c.reply));
         simkl.clear_log();
-        const auto before = harness.clock.pauses().size();
+        const auto before = harness.clock.sleeps().size();
         ASSERT_EQ(action("connect", user()), "");
         ASSERT_TRUE(card(user()).sign_in);
         harness.run_spawned();
         EXPECT_EQ(simkl.hits("/oauth/pin/AB12C"), c.polls);
-        const auto pauses = harness.clock.pauses();
+        const auto pauses = harness.clock.sleeps();
         ASSERT_EQ(pauses.size() - before, static_cast<std::size_t>(c.polls + 1));
         for (auto i = before; i < pauses.size(); ++i) EXPECT_EQ(pauses[i], c.pause);
         // The sign-in ended at its deadline: no code on the card, nothing stored.
@@ -357,8 +357,8 @@ TEST_F(Connection, PollerEndings) {
     EXPECT_EQ(simkl.hits("/oauth/pin/AB12C"), 3);
     const SeenRequest poll = simkl.requests().back();
     EXPECT_EQ(poll.target, "/oauth/pin/AB12C?client_id=client-1");
-    EXPECT_EQ(poll.api_key, "client-1");
-    EXPECT_EQ(poll.authorization, "");
+    EXPECT_EQ(poll.header("simkl-api-key"), "client-1");
+    EXPECT_EQ(poll.header("Authorization"), "");
     auto done = card(user_profile());
     EXPECT_EQ(done.status, "Connected");
     EXPECT_FALSE(done.sign_in);
@@ -402,8 +402,8 @@ TEST_F(Connection, HugeExpiryDoesNotOverflow) {
     EXPECT_TRUE(card(user()).sign_in);
     ASSERT_EQ(action("cancel", user()), "Simkl sign-in cancelled.");
     harness.run_spawned();
-    ASSERT_FALSE(harness.clock.pauses().empty());
-    EXPECT_EQ(harness.clock.pauses().back(), 86400s);
+    ASSERT_FALSE(harness.clock.sleeps().empty());
+    EXPECT_EQ(harness.clock.sleeps().back(), 86400s);
 }
 
 TEST(SimklAddresses, NormalisedAndChosen) {

@@ -12,15 +12,16 @@
 #include "nortavine/host/sign_in.hpp"
 #include "nortavine/system/credential_store.hpp"
 
-#include "local_server.hpp"
+#include "fake_accounts.hpp"
+#include "fake_sign_in_clock.hpp"
+#include "hosted_module.hpp"
 #include "log_capture.hpp"
+#include "scripted_server.hpp"
+#include "switchable_store.hpp"
 #include "temp_dir.hpp"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,109 +31,37 @@
 
 namespace nortavine::simkl_testing {
 
+using testing_support::FakeAccounts;
 using testing_support::LogCapture;
+using testing_support::master;
+using testing_support::master_account;
+using testing_support::StartFailure;
+using testing_support::SwitchableStore;
 using testing_support::TempDir;
+using testing_support::user;
+using testing_support::user_account;
 
-// One request as the server saw it.
-struct SeenRequest {
-    std::string method;
-    std::string target;        // path and query as sent
-    std::string api_key;       // simkl-api-key, or empty
-    std::string authorization; // Authorization, or empty
-    std::string body;
-};
+using testing_support::SeenRequest;
+using FakeClock = testing_support::FakeSignInClock;
 
-// Answers by path (the query is not matched); a path may be given a queue of replies, used one
-// per request, the last one repeating. Anything unknown is a 404 with "{}".
-class FakeSimkl {
+// Simkl on 127.0.0.1, answering by path (the query is not matched); a path may be given replies
+// in turn, one a request, the last one repeating.
+class FakeSimkl : public testing_support::ScriptedServer {
 public:
-    FakeSimkl();
-    ~FakeSimkl();
-    FakeSimkl(const FakeSimkl&) = delete;
-    FakeSimkl& operator=(const FakeSimkl&) = delete;
-
-    void serve(std::string path, std::string body, int status = 200);
-    void serve_in_turn(std::string path, std::vector<std::string> bodies);
-    std::string address() const; // "http://127.0.0.1:<port>"
-
-    std::vector<SeenRequest> requests() const;
-    std::vector<std::string> targets() const;
-    // Requests whose path (without the query) is `path`.
-    int hits(std::string_view path) const;
-    void clear_log();
+    void serve_in_turn(std::string path, std::vector<std::string> bodies) {
+        std::vector<testing_support::ScriptedReply> replies;
+        for (auto& body : bodies) replies.push_back(testing_support::ScriptedReply{200, std::move(body)});
+        script(std::move(path), std::move(replies));
+    }
     // Waits until a request for `path` has been answered; false when none came in time.
-    bool wait_for(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
-
-private:
-    struct Reply {
-        int status;
-        std::string body;
-    };
-    testing_support::LocalServer http_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable answered_;
-    std::map<std::string, std::deque<Reply>, std::less<>> replies_;
-    std::vector<SeenRequest> log_;
-    std::vector<std::string> answered_paths_;
+    bool wait_for(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+        return wait_for_answer(path, limit);
+    }
 };
 
-// In memory; every call fails while `failing` is set; writes can be waited for.
-class WatchedStore final : public CredentialStore {
-public:
-    std::atomic<bool> failing{false};
-    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override;
-    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override;
-    std::expected<void, CredentialError> remove(std::string_view name) override;
-    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override;
-    // The secret under `name`, read past `failing`.
-    std::optional<std::string> peek(std::string_view name);
-    void put(std::string_view name, std::string_view secret) { (void)memory_.write(name, secret); }
-    // Waits until `name` has been written; false when it was not in time.
-    bool wait_for_write(std::string_view name, std::chrono::milliseconds limit = std::chrono::seconds(10));
-
-private:
-    MemoryCredentialStore memory_;
-    std::mutex mutex_;
-    std::condition_variable written_;
-    std::vector<std::string> writes_;
-};
-
-// A clock that moves only when the poller pauses: every pause is recorded and returns at once,
-// the clock moved on by its length.
-class FakeClock {
-public:
-    std::chrono::steady_clock::time_point now() const;
-    void advance(std::chrono::milliseconds span);
-    std::vector<std::chrono::milliseconds> pauses() const;
-    SignInClock sign_in_clock(); // holds a reference to this clock: keep it alive longer
-
-private:
-    mutable std::mutex mutex_;
-    std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
-    std::vector<std::chrono::milliseconds> pauses_;
-};
-
-// The household: a master account with a profile, and a user account with a profile.
-AccountId master_account();
-AccountId user_account();
-IdentityState master();
-IdentityState user();
+// The household: a master account, and a user account with two profiles.
 IdentityState user_profile();
 IdentityState user_other_profile();
-
-class FakeAccounts final : public AccountsService {
-public:
-    std::atomic<bool> unlocked{false};
-    Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override;
-    Task<ServiceResult<AccountSummary>> create_account(std::string, std::optional<std::string>) override;
-    Task<ServiceResult<void>> delete_account(AccountId) override;
-    Task<ServiceResult<void>> sign_in_account(AccountId, std::optional<std::string>) override;
-    void sign_out_account() override {}
-    Task<ServiceResult<void>> unlock_settings(std::string) override;
-    Task<bool> settings_unlocked() override;
-    std::vector<std::string> account_avatars() const override { return {}; }
-    Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override;
-};
 
 // Whether two JSON texts hold the same value (false when either is not JSON).
 bool same_json(std::string_view a, std::string_view b);
@@ -168,26 +97,19 @@ public:
     ServiceOutcome<CatalogPage> run(Task<ServiceOutcome<CatalogPage>> task);
     void run(Task<void> task);
 
-    std::shared_ptr<WatchedStore> credentials = std::make_shared<WatchedStore>();
+    std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
     std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
     FakeClock clock;
 
 private:
-    struct Host;
-    TempDir data_{"nortavine-simkl"};
-    std::unique_ptr<Host> host_;
+    std::unique_ptr<testing_support::HostedModule> hosted_;
     simkl::Service direct_;
     mutable std::mutex spawned_mutex_;
     std::deque<Task<void>> kept_;
     std::size_t spawned_ = 0;
 };
 
-// Starts the simkl module under a composition that declares only `provides` for it; gives why
-// it did not start ("" when it did) and whether any of its services reached the registry.
-struct StartFailure {
-    std::string reason;
-    bool anything_provided = false;
-};
+// Starts the simkl module under a composition that declares only `provides` for it.
 StartFailure start_with_only(std::vector<std::string_view> provides);
 
 } // namespace nortavine::simkl_testing

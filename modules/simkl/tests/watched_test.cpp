@@ -126,8 +126,8 @@ TEST_F(Watched, ReportShapesAndHeaders) {
     ASSERT_EQ(movie_report.size(), 1u);
     EXPECT_EQ(movie_report[0].method, "POST");
     EXPECT_EQ(movie_report[0].target, "/sync/history");
-    EXPECT_EQ(movie_report[0].api_key, "client-1");
-    EXPECT_EQ(movie_report[0].authorization, "Bearer tok-profile");
+    EXPECT_EQ(movie_report[0].header("simkl-api-key"), "client-1");
+    EXPECT_EQ(movie_report[0].header("Authorization"), "Bearer tok-profile");
     EXPECT_TRUE(same_json(movie_report[0].body, R"({"movies": [{"ids": {"imdb": "tt0113277"}}]})"));
 
     // An episode is told by the series id of its context, whatever the title's kind says.
@@ -146,7 +146,7 @@ TEST_F(Watched, EachTitleAndScopeIsReportedOncePerRun) {
     // Other scopes of the same account report again.
     auto other = report(finished(user_profile(), movie()));
     ASSERT_EQ(other.size(), 1u);
-    EXPECT_EQ(other[0].authorization, "Bearer tok-profile");
+    EXPECT_EQ(other[0].header("Authorization"), "Bearer tok-profile");
     EXPECT_EQ(report(finished(user_other_profile(), movie())).size(), 1u);
     // Two episodes of one series are two reports; the same episode again is none.
     EXPECT_EQ(report(finished(user(), series(), episode(1, 1))).size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(Watched, HookInTheHostOnlySpawnsItsWork) {
     // The hook returns at once even when Simkl cannot answer before it does.
     harness.publish(finished(user(), movie("tt31")));
     ASSERT_TRUE(simkl.wait_for("/sync/history"));
-    EXPECT_EQ(simkl.requests().back().authorization, "Bearer tok-user");
+    EXPECT_EQ(simkl.requests().back().header("Authorization"), "Bearer tok-user");
 }
 
 TEST_F(Rows, ThreeRowsOnlyWithClientIdAndToken) {
@@ -261,8 +261,8 @@ TEST_F(Rows, ItemsOfAMoviesRow) {
     const auto seen = simkl.requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].target, "/sync/all-items/movies/plantowatch");
-    EXPECT_EQ(seen[0].api_key, "client-1");
-    EXPECT_EQ(seen[0].authorization, "Bearer tok-user");
+    EXPECT_EQ(seen[0].header("simkl-api-key"), "client-1");
+    EXPECT_EQ(seen[0].header("Authorization"), "Bearer tok-user");
 }
 
 TEST_F(Rows, ItemIdsAndReplies) {

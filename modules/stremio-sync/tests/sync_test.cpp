@@ -124,7 +124,7 @@ TEST(AddonSyncLink, LinkingSendsTheTrimmedEmailAndKeepsOnlyTheSession) {
     const auto requests = h.api.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "/api/login");
-    EXPECT_EQ(requests[0].content_type, "application/json");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
     EXPECT_EQ(requests[0].body, R"({"email":"me@example.org","facts":{},"password":" ","type":"Login"})");
     EXPECT_EQ(stored_session(h), "secret-session-one");
 

@@ -4,10 +4,10 @@
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/stremio_sync.hpp"
 
-#include "function_module.hpp"
 #include "nortavine/runtime/wait.hpp"
 
-#include <httplib.h>
+#include "function_module.hpp"
+#include "hosted_module.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -16,50 +16,6 @@
 namespace nortavine::stremio_sync_testing {
 
 using testing_support::FunctionModule;
-
-// ---------------------------------------------------------------- FakeAccountApi
-
-FakeAccountApi::FakeAccountApi() {
-    auto& server = http_.server();
-    server.new_task_queue = [] { return new httplib::ThreadPool(4); };
-    server.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        ApiReply reply{404, "{}"};
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back(ApiRequest{request.path, request.get_header_value("Content-Type"), request.body});
-            constexpr std::string_view prefix = "/api/";
-            if (request.path.starts_with(prefix))
-                if (auto found = replies_.find(request.path.substr(prefix.size())); found != replies_.end())
-                    reply = found->second;
-        }
-        response.status = reply.status;
-        response.set_content(reply.body, "application/json");
-    });
-    // One request per connection, so stopping never waits on an idle kept-alive one.
-    server.set_keep_alive_max_count(1);
-    http_.start();
-}
-
-FakeAccountApi::~FakeAccountApi() { http_.stop(); }
-
-void FakeAccountApi::reply(const std::string& method, std::string body, int status) {
-    std::lock_guard lock(mutex_);
-    replies_.insert_or_assign(method, ApiReply{status, std::move(body)});
-}
-
-std::string FakeAccountApi::address() const { return http_.url(); }
-
-std::vector<ApiRequest> FakeAccountApi::requests() const {
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
-
-std::vector<ApiRequest> FakeAccountApi::requests_to(const std::string& method) const {
-    std::vector<ApiRequest> found;
-    for (auto& request : requests())
-        if (request.path == "/api/" + method) found.push_back(std::move(request));
-    return found;
-}
 
 // ---------------------------------------------------------------- fake lists
 
@@ -174,21 +130,20 @@ Harness::Harness(HarnessOptions options) {
         }));
     }
     modules.emplace_back("stremio-sync", new_stremio_sync_module(credentials, std::move(module_options)));
-    auto host = ModuleHost::start(composition(), std::move(modules), data_.path(), RuntimeOptions{2, 4});
-    if (!host) throw std::runtime_error("the host did not start: " + host.error());
-    host_ = std::move(*host);
-    if (auto status = host_->module_start_status("stremio-sync"); !status || !status->started)
-        throw std::runtime_error("the module did not start: " + (status ? status->reason : std::string()));
+    hosted_ = std::make_unique<testing_support::HostedModule>("stremio-sync", std::move(modules),
+                                                              "nortavine-stremio-sync");
 }
 
-Harness::~Harness() { host_.reset(); }
+Harness::~Harness() { hosted_.reset(); }
 
 std::shared_ptr<AddonSyncService> Harness::sync() const {
-    auto found = require_service(*host_->capabilities(), capability_addon_sync());
+    auto found = require_service(*hosted_->host().capabilities(), capability_addon_sync());
     return found ? *found : nullptr;
 }
 
-RuntimeHandle Harness::runtime() const { return host_->runtime(); }
+RuntimeHandle Harness::runtime() const { return hosted_->runtime(); }
+ModuleHost& Harness::host() const { return hosted_->host(); }
+const std::filesystem::path& Harness::data_folder() const { return hosted_->data_folder(); }
 
 ServiceOutcome<LinkStatus> Harness::run(Task<ServiceOutcome<LinkStatus>> task) {
     return wait_for_task(runtime(), std::move(task));
@@ -222,7 +177,7 @@ std::int64_t Harness::user_version(AccountId id) {
 }
 
 stremio_sync::LinkStore Harness::links() const {
-    ModuleStore store(runtime(), StorageLocation{data_.path(), "stremio-sync"}, stremio_sync::link_migrations());
+    ModuleStore store(runtime(), StorageLocation{data_folder(), "stremio-sync"}, stremio_sync::link_migrations());
     return stremio_sync::LinkStore(std::move(store), credentials);
 }
 

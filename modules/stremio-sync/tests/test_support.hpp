@@ -7,8 +7,8 @@
 #include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
 
-#include "local_server.hpp"
 #include "log_capture.hpp"
+#include "scripted_server.hpp"
 #include "switchable_store.hpp"
 #include "temp_dir.hpp"
 
@@ -25,6 +25,9 @@
 namespace nortavine {
 class ModuleHost;
 }
+namespace nortavine::testing_support {
+class HostedModule;
+}
 
 namespace nortavine::stremio_sync_testing {
 
@@ -34,33 +37,19 @@ using testing_support::SwitchableStore;
 using testing_support::TempDir;
 using testing_support::unreachable_address;
 
-struct ApiReply {
-    int status = 200;
-    std::string body;
-};
+using testing_support::SeenRequest;
 
-struct ApiRequest {
-    std::string path;
-    std::string content_type;
-    std::string body;
-};
-
-// Answers POST /api/<method> with the reply set for the method (a 404 otherwise) and keeps
-// every request.
-class FakeAccountApi {
+// The account API on 127.0.0.1: answers POST /api/<method> with the reply set for the method (a
+// 404 with "{}" otherwise) and keeps every request.
+class FakeAccountApi : public testing_support::ScriptedServer {
 public:
-    FakeAccountApi();
-    ~FakeAccountApi();
-    void reply(const std::string& method, std::string body, int status = 200);
-    std::string address() const; // "http://127.0.0.1:<port>"
-    std::vector<ApiRequest> requests() const;
-    std::vector<ApiRequest> requests_to(const std::string& method) const;
-
-private:
-    testing_support::LocalServer http_;
-    mutable std::mutex mutex_;
-    std::map<std::string, ApiReply> replies_;
-    std::vector<ApiRequest> requests_;
+    FakeAccountApi() : ScriptedServer(4) {}
+    void reply(const std::string& method, std::string body, int status = 200) {
+        serve("POST /api/" + method, std::move(body), status);
+    }
+    std::vector<SeenRequest> requests_to(const std::string& method) const {
+        return ScriptedServer::requests_to("POST /api/" + method);
+    }
 };
 
 // One add-on list in memory: its addresses in install order, and every add and remove asked.
@@ -111,7 +100,7 @@ public:
 
     std::shared_ptr<AddonSyncService> sync() const;
     RuntimeHandle runtime() const;
-    ModuleHost& host() const { return *host_; }
+    ModuleHost& host() const;
 
     // Each waits for the task on the runtime (compiled once, in the support file).
     ServiceOutcome<LinkStatus> run(Task<ServiceOutcome<LinkStatus>> task);
@@ -128,7 +117,7 @@ public:
     // The link store over the module's own files, for seeding and reading them directly.
     stremio_sync::LinkStore links() const;
     std::filesystem::path database(AccountId id = account()) const;
-    const std::filesystem::path& data_folder() const { return data_.path(); }
+    const std::filesystem::path& data_folder() const;
     // A linked account with the session "secret-session-<account id>" stored, `synced` set to `pairs` and the last
     // sync `age` seconds before now (never synced when negative).
     void seed_link(std::vector<SyncedPair> pairs, std::int64_t age = 7200, AccountId id = account());
@@ -145,11 +134,10 @@ public:
     std::atomic<std::int64_t> now{1'700'000'000};
 
 private:
-    TempDir data_{"nortavine-stremio-sync"};
     std::mutex ended_mutex_;
     std::condition_variable ended_signal_;
     int ended_ = 0;
-    std::unique_ptr<ModuleHost> host_;
+    std::unique_ptr<testing_support::HostedModule> hosted_;
 };
 
 // Collection reply bodies.

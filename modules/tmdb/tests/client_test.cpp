@@ -137,10 +137,10 @@ TEST_F(TmdbRequests, ApiKeysTravelInTheQueryAndTokensAsBearer) {
     const auto seen = tmdb.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].target, "/3/movie/603/external_ids?api_key=plainkey");
-    EXPECT_EQ(seen[0].authorization, "");
+    EXPECT_EQ(seen[0].header("Authorization"), "");
     // The address ends with a bare "?", which the client does not send.
     EXPECT_EQ(seen[1].target, "/3/movie/603/external_ids");
-    EXPECT_EQ(seen[1].authorization, "Bearer " + std::string(kToken));
+    EXPECT_EQ(seen[1].header("Authorization"), "Bearer " + std::string(kToken));
 }
 
 TEST_F(TmdbRequests, FailuresAreTheNetworkTextsAndNeverHoldTheKey) {

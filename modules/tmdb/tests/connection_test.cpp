@@ -104,7 +104,7 @@ TEST_F(Card, SavingChecksTheKeyFirst) {
     EXPECT_EQ(submit({{"key", "eyJtoken"}}, user()), "TMDB connected.");
     EXPECT_EQ(harness.credentials->peek(own_entry(user_account())), "eyJtoken");
     EXPECT_EQ(harness.credentials->peek(kShared), "fresh-key");
-    EXPECT_EQ(tmdb.requests().back().authorization, "Bearer eyJtoken");
+    EXPECT_EQ(tmdb.requests().back().header("Authorization"), "Bearer eyJtoken");
 
     // A blank key keeps the stored one.
     EXPECT_EQ(submit({{"key", "   "}, {"language", " \u00a0"}}), "Saved.");

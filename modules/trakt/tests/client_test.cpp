@@ -181,9 +181,9 @@ TEST_F(Refresh, ADayTokenIsUsedWithSevenHoursLeftAndRefreshedWithFive) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(canonical_json(sent[0].body), canonical_json(R"({"refresh_token":"refresh-1","client_id":"client-1",
         "client_secret":"secret-1","redirect_uri":"urn:ietf:wg:oauth:2.0:oob","grant_type":"refresh_token"})"));
-    EXPECT_EQ(sent[0].authorization, "");
-    EXPECT_EQ(sent[0].api_key, "client-1");
-    EXPECT_EQ(sent[0].api_version, "2");
+    EXPECT_EQ(sent[0].header("Authorization"), "");
+    EXPECT_EQ(sent[0].header("trakt-api-key"), "client-1");
+    EXPECT_EQ(sent[0].header("trakt-api-version"), "2");
 }
 
 TEST_F(Refresh, ExpiredTokensAreRefreshedAndARefusedRefreshLeavesThemStored) {
@@ -250,9 +250,9 @@ TEST_F(AuthorizedGet, KeysAndTokensDecideWhatIsSent) {
     ASSERT_TRUE(get(master()));
     const auto sent = trakt.requests("GET /movies/trending");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].authorization, "");
-    EXPECT_EQ(sent[1].authorization, "Bearer access-1");
-    EXPECT_EQ(sent[1].api_key, "client-1");
+    EXPECT_EQ(sent[0].header("Authorization"), "");
+    EXPECT_EQ(sent[1].header("Authorization"), "Bearer access-1");
+    EXPECT_EQ(sent[1].header("trakt-api-key"), "client-1");
 }
 
 TEST_F(AuthorizedGet, FailuresAreClassifiedAndCarryNoAddressOrToken) {

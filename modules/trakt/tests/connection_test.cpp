@@ -176,11 +176,11 @@ TEST_F(Card, DeviceSignInPollsUntilApprovedAndStoresTheTokens) {
     const auto code = trakt.requests("POST /oauth/device/code");
     ASSERT_EQ(code.size(), 1u);
     EXPECT_EQ(canonical_json(code[0].body), canonical_json(R"({"client_id":"client-1"})"));
-    EXPECT_EQ(code[0].authorization, "");
+    EXPECT_EQ(code[0].header("Authorization"), "");
     const auto polls = trakt.requests("POST /oauth/device/token");
     ASSERT_EQ(polls.size(), 5u);
     EXPECT_EQ(canonical_json(polls[0].body), canonical_json(R"({"code":"dev-1","client_id":"client-1","client_secret":"secret-1"})"));
-    EXPECT_EQ(trakt.requests("GET /users/settings").at(0).authorization, "Bearer access-9");
+    EXPECT_EQ(trakt.requests("GET /users/settings").at(0).header("Authorization"), "Bearer access-9");
 }
 
 TEST_F(Card, SignInEndsOnADeniedCodeOnExpiryAndOnCancel) {
@@ -312,7 +312,7 @@ TEST_F(Card, ImportPublishesEveryWatchedFilmAndEpisode) {
     EXPECT_EQ(seen[2].title.kind, MediaKind::Series);
     EXPECT_EQ(seen[2].episode, (EpisodeRef{MediaId{MediaIdKind::Imdb, "tt0411008"}, 1, 1}));
     EXPECT_EQ(seen[3].episode, (EpisodeRef{MediaId{MediaIdKind::Imdb, "tt0411008"}, 1, 2}));
-    EXPECT_EQ(trakt.requests("GET /sync/watched/shows").at(0).authorization, "Bearer access-1");
+    EXPECT_EQ(trakt.requests("GET /sync/watched/shows").at(0).header("Authorization"), "Bearer access-1");
 
     // The hook of this module does not report imported history back to Trakt.
     EXPECT_EQ(trakt.hits("POST /scrobble/stop") + trakt.hits("POST /scrobble/pause"), 0);
@@ -339,7 +339,7 @@ TEST_F(Card, DisconnectRevokesAndForgetsTheScopeEvenWhenTheRevokeFails) {
     const auto revokes = trakt.requests("POST /oauth/revoke");
     ASSERT_EQ(revokes.size(), 2u);
     EXPECT_EQ(canonical_json(revokes[0].body), canonical_json(R"({"token":"access-1","client_id":"client-1","client_secret":"secret-1"})"));
-    EXPECT_EQ(revokes[0].authorization, "");
+    EXPECT_EQ(revokes[0].header("Authorization"), "");
     EXPECT_EQ(action(IdentityState::anonymous(), "disconnect"), std::unexpected(make_request_error("Not signed in.")));
     // Nothing stored: nothing to revoke, still disconnected.
     EXPECT_EQ(action(master(), "disconnect"), std::string("Trakt disconnected."));
@@ -359,7 +359,7 @@ TEST_F(Card, ConnectsListsAndReportsWatchedInARunningHost) {
     harness.bus().publish(HostEvent(PlaybackFinished{master(), heat, std::nullopt}));
     ASSERT_TRUE(trakt.wait_for("POST /scrobble/stop", 1));
     const auto stop = trakt.requests("POST /scrobble/stop").at(0);
-    EXPECT_EQ(stop.authorization, "Bearer access-9");
+    EXPECT_EQ(stop.header("Authorization"), "Bearer access-9");
     EXPECT_EQ(canonical_json(stop.body), canonical_json(R"({"movie":{"ids":{"imdb":"tt0113277"}},"progress":100.0})"));
 }
 

@@ -110,7 +110,7 @@ TEST_F(Rows, PagesAskForFortyTitlesAndHaveMoreByTheRawReplyLength) {
         EXPECT_EQ(answer.value().has_more, c.has_more) << c.key;
         const auto sent = trakt.requests(c.route).back();
         EXPECT_EQ(sent.target, c.target) << c.key;
-        EXPECT_EQ(!sent.authorization.empty(), c.authorized) << c.key;
+        EXPECT_EQ(!sent.header("Authorization").empty(), c.authorized) << c.key;
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(Rows, UpNextListsTheNextEpisodesOfTheFifteenLatestSeries) {
     EXPECT_EQ(trakt.hits("GET /shows/4/progress/watched"), 0);
     const auto progress = trakt.requests("GET /shows/16/progress/watched").at(0);
     EXPECT_EQ(progress.target, "/shows/16/progress/watched?hidden=false&specials=false");
-    EXPECT_EQ(progress.authorization, "Bearer access-1");
+    EXPECT_EQ(progress.header("Authorization"), "Bearer access-1");
 }
 
 TEST_F(Rows, ListsGiveTheirFilmsThenTheirSeries) {
@@ -189,7 +189,7 @@ TEST_F(Rows, ListsGiveTheirFilmsThenTheirSeries) {
     EXPECT_FALSE(answer.value().has_more);
     const auto sent = trakt.requests("GET /lists/0042/items/movie,show").at(0);
     EXPECT_EQ(sent.target, "/lists/0042/items/movie,show?page=2&limit=40");
-    EXPECT_EQ(sent.authorization, "");
+    EXPECT_EQ(sent.header("Authorization"), "");
 
     for (const char* id : {"", "12a", "-1"}) EXPECT_TRUE(resolve({{"traktListId", id}}).is_empty()) << id;
     EXPECT_TRUE(resolve({}).is_empty());
@@ -247,8 +247,8 @@ TEST_F(Scrobble, PausesEveryTwoMinutesThenStopsOnceAtNinetyPercent) {
     EXPECT_EQ(paused, (std::vector<double>{1.0, 31.0}));
     const auto stop = trakt.requests("POST /scrobble/stop").at(0);
     EXPECT_EQ(canonical_json(stop.body), canonical_json(R"({"movie":{"ids":{"imdb":"tt0113277"}},"progress":90.0})"));
-    EXPECT_EQ(stop.authorization, "Bearer access-1");
-    EXPECT_EQ(stop.api_key, "client-1");
+    EXPECT_EQ(stop.header("Authorization"), "Bearer access-1");
+    EXPECT_EQ(stop.header("trakt-api-key"), "client-1");
 }
 
 TEST_F(Scrobble, EpisodesScopesAndTitlesThatAreNeverReported) {
@@ -262,7 +262,7 @@ TEST_F(Scrobble, EpisodesScopesAndTitlesThatAreNeverReported) {
     for (const auto& stop : trakt.requests("POST /scrobble/stop")) {
         EXPECT_EQ(json_at(stop.body, "/movie"), "");
         EXPECT_EQ(json_at(stop.body, "/show"), canonical_json(R"({"ids":{"imdb":"tt0411008"}})"));
-        seen.push_back(fmt::format("{} S{}E{} {}", stop.authorization, json_at(stop.body, "/episode/season"),
+        seen.push_back(fmt::format("{} S{}E{} {}", stop.header("Authorization"), json_at(stop.body, "/episode/season"),
                                    json_at(stop.body, "/episode/number"), json_at(stop.body, "/progress")));
     }
     std::ranges::sort(seen);

@@ -6,29 +6,37 @@
 #include "nortavine/contracts/services/accounts.hpp"
 #include "nortavine/system/credential_store.hpp"
 
-#include "local_server.hpp"
+#include "fake_accounts.hpp"
+#include "fake_sign_in_clock.hpp"
 #include "log_capture.hpp"
+#include "scripted_server.hpp"
 #include "switchable_store.hpp"
 #include "temp_dir.hpp"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace nortavine::testing_support {
+class HostedModule;
+}
+
 namespace nortavine::trakt_testing {
 
+using testing_support::FakeAccounts;
 using testing_support::LogCapture;
+using testing_support::master;
+using testing_support::master_account;
+using testing_support::master_profile;
 using testing_support::SwitchableStore;
 using testing_support::TempDir;
+using testing_support::user;
+using testing_support::user_account;
 using trakt::Client;
 using trakt::Tokens;
 using Json = nlohmann::json;
@@ -40,91 +48,18 @@ std::string canonical_json(std::string_view text);
 // The value at the JSON pointer ("/episode/season") in canonical form, or "" when absent.
 std::string json_at(std::string_view text, std::string_view pointer);
 
-// One request as the server saw it.
-struct Seen {
-    std::string method;
-    std::string path;   // without the query
-    std::string target; // path and query
-    std::string authorization;
-    std::string api_key;
-    std::string api_version;
-    std::string body;
-};
+using Seen = testing_support::SeenRequest;
+using Reply = testing_support::ScriptedReply;
+using FakeClock = testing_support::FakeSignInClock;
 
-struct Reply {
-    int status = 200;
-    std::string body = "{}";
-};
-
-// An HTTP server on 127.0.0.1 answering by method and path (the query is not matched):
-// "GET /sync/watched/shows". A scripted path gives its replies in turn and then repeats the
-// last one; anything unknown is a 404 with "{}".
-class FakeTrakt {
+// Trakt on 127.0.0.1, answering by method and path (the query is not matched):
+// "GET /sync/watched/shows". A scripted route gives its replies in turn and then repeats the
+// last one.
+class FakeTrakt : public testing_support::ScriptedServer {
 public:
-    FakeTrakt();
-    ~FakeTrakt();
-    FakeTrakt(const FakeTrakt&) = delete;
-    FakeTrakt& operator=(const FakeTrakt&) = delete;
-
-    void serve(std::string route, std::string body, int status = 200);
-    void script(std::string route, std::vector<Reply> replies);
-    // Replies to this route wait until release().
-    void hold(std::string route);
-    void release();
-    std::string address() const; // "http://127.0.0.1:<port>"
-
-    std::vector<Seen> requests() const;
-    std::vector<Seen> requests(std::string_view route) const;
-    int hits(std::string_view route) const;
-    // Waits until the route has been asked at least `count` times; false when it was not in time.
-    bool wait_for(std::string_view route, int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
-
-private:
-    testing_support::LocalServer http_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable arrived_;
-    std::condition_variable released_;
-    bool open_ = false;
-    std::map<std::string, std::vector<Reply>, std::less<>> replies_;
-    std::map<std::string, std::size_t, std::less<>> next_;
-    std::vector<std::string> held_;
-    std::vector<Seen> log_;
-};
-
-// A steady clock that moves only when a poller sleeps or a test advances it.
-class FakeClock {
-public:
-    SignInClock clock();
-    void advance(std::chrono::milliseconds by);
-    std::vector<std::chrono::milliseconds> sleeps() const;
-    void slept(std::chrono::milliseconds by);
-    std::chrono::steady_clock::time_point now() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
-    std::vector<std::chrono::milliseconds> sleeps_;
-};
-
-// The household: a master account (with a profile) and a user account.
-AccountId master_account();
-AccountId user_account();
-IdentityState master();
-IdentityState master_profile();
-IdentityState user();
-
-class FakeAccounts final : public AccountsService {
-public:
-    std::atomic<bool> unlocked{false};
-    Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override;
-    Task<ServiceResult<AccountSummary>> create_account(std::string, std::optional<std::string>) override;
-    Task<ServiceResult<void>> delete_account(AccountId) override;
-    Task<ServiceResult<void>> sign_in_account(AccountId, std::optional<std::string>) override;
-    void sign_out_account() override {}
-    Task<ServiceResult<void>> unlock_settings(std::string) override;
-    Task<bool> settings_unlocked() override;
-    std::vector<std::string> account_avatars() const override { return {}; }
-    Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override;
+    FakeTrakt() : ScriptedServer(24) {}
+    using ScriptedServer::requests;
+    std::vector<Seen> requests(std::string_view route) const { return requests_to(route); }
 };
 
 inline constexpr std::string_view kPosters = "http://posters.test";
@@ -166,9 +101,7 @@ public:
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 
 private:
-    struct Host;
-    TempDir data_{"nortavine-trakt"};
-    std::unique_ptr<Host> host_;
+    std::unique_ptr<testing_support::HostedModule> hosted_;
     std::shared_ptr<trakt::TraktService> service_;
 };
 
