@@ -3,6 +3,7 @@
 #include "function_module.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/host/host.hpp"
 
 namespace nortavine::testing_support {
 

@@ -5,13 +5,16 @@
 
 #include "nortavine/contracts/identity.hpp"
 #include "nortavine/contracts/services/accounts.hpp"
-#include "nortavine/host/host.hpp"
 
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace nortavine {
+class Module;
+}
 
 namespace nortavine::testing_support {
 

@@ -3,6 +3,7 @@
 // and the typed runs their tests need.
 #pragma once
 
+#include "module_start.hpp"
 #include "temp_dir.hpp"
 
 #include "nortavine/host/host.hpp"
@@ -45,13 +46,5 @@ private:
     TempDir data_;
     std::unique_ptr<ModuleHost> host_;
 };
-
-// How a module started under a composition entry of the test's making.
-struct StartFailure {
-    std::string reason;             // why it did not start; "" when it did
-    bool anything_provided = false; // whether any of `probes` reached the registry
-};
-StartFailure start_with_only(const CompositionEntry& entry, std::unique_ptr<Module> module,
-                             const std::vector<std::string_view>& probes);
 
 } // namespace nortavine::testing_support

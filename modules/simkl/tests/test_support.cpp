@@ -5,6 +5,8 @@
 #include "nortavine/modules/simkl.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include "hosted_module.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 
 #include "fake_accounts.hpp"
 #include "fake_sign_in_clock.hpp"
-#include "hosted_module.hpp"
+#include "module_start.hpp"
 #include "log_capture.hpp"
 #include "scripted_server.hpp"
 #include "switchable_store.hpp"
@@ -28,6 +28,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace nortavine::testing_support {
+class HostedModule;
+}
 
 namespace nortavine::simkl_testing {
 

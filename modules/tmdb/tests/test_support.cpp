@@ -5,6 +5,8 @@
 #include "nortavine/modules/tmdb.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include "hosted_module.hpp"
+
 namespace nortavine::tmdb_testing {
 
 // ---------------------------------------------------------------- Harness

@@ -9,7 +9,7 @@
 #include "nortavine/system/credential_store.hpp"
 
 #include "fake_accounts.hpp"
-#include "hosted_module.hpp"
+#include "module_start.hpp"
 #include "log_capture.hpp"
 #include "scripted_server.hpp"
 #include "switchable_store.hpp"
@@ -22,6 +22,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace nortavine::testing_support {
+class HostedModule;
+}
 
 namespace nortavine::tmdb_testing {
 
