@@ -55,14 +55,6 @@ private:
     std::shared_ptr<DownloadsState> state_;
 };
 
-template <class I, class S>
-std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name,
-                                               std::shared_ptr<S> service) {
-    auto key = make_capability_key(name, 1);
-    if (!key) return std::unexpected(fmt_id_error(key.error()));
-    return context.provide(typed_capability<I>(std::move(*key)), std::move(service));
-}
-
 class DownloadsModule final : public Module {
 public:
     explicit DownloadsModule(DownloadsOptions options) : options_(std::move(options)) {}
@@ -75,11 +67,11 @@ public:
                                                       options_);
         if (auto provided = context.provide(capability_downloads(), std::make_shared<Downloads>(state)); !provided)
             return provided;
-        if (auto provided = provide_named<SourceProviderService>(context, "SourceProviderDownloads",
+        if (auto provided = context.provide_named<SourceProviderService>("SourceProviderDownloads",
                                                                  std::make_shared<OfflineSources>(state));
             !provided)
             return provided;
-        return provide_named<ConnectionService>(context, "ConnectionDownloads", std::make_shared<DownloadsCard>(state));
+        return context.provide_named<ConnectionService>("ConnectionDownloads", std::make_shared<DownloadsCard>(state));
     }
 
 private:

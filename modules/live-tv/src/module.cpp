@@ -79,13 +79,6 @@ private:
     State state_;
 };
 
-template <class I>
-std::expected<Capability<I>, std::string> family_key(std::string_view name) {
-    auto key = make_capability_key(name, 1);
-    if (!key) return std::unexpected(fmt_id_error(key.error()));
-    return typed_capability<I>(std::move(*key));
-}
-
 class LiveTvModule final : public Module {
 public:
     LiveTvModule(std::shared_ptr<CredentialStore> credentials, LiveTvOptions options)
@@ -105,17 +98,16 @@ public:
             live_tv::record_playback(state, *spawner, event);
         });
 
-        auto sources = family_key<SourceProviderService>("SourceProviderIptv");
-        auto connection = family_key<ConnectionService>("ConnectionIptv");
         if (auto provided = context.provide(capability_live_tv_page(), std::make_shared<Page>(state)); !provided)
             return provided;
-        if (!sources) return std::unexpected(std::move(sources.error()));
-        if (auto provided = context.provide(*sources, std::make_shared<Streams>(state)); !provided) return provided;
+        if (auto provided =
+                context.provide_named<SourceProviderService>("SourceProviderIptv", std::make_shared<Streams>(state));
+            !provided)
+            return provided;
         if (auto provided = context.provide(capability_favorite_channels(), std::make_shared<Favourites>(state));
             !provided)
             return provided;
-        if (!connection) return std::unexpected(std::move(connection.error()));
-        return context.provide(*connection, std::make_shared<Connection>(state));
+        return context.provide_named<ConnectionService>("ConnectionIptv", std::make_shared<Connection>(state));
     }
 
 private:

@@ -63,13 +63,6 @@ private:
     std::shared_ptr<State> state_;
 };
 
-template <class I, class S>
-std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name, std::shared_ptr<S> service) {
-    auto key = make_capability_key(name, 1);
-    if (!key) return std::unexpected(fmt_id_error(key.error()));
-    return context.provide(typed_capability<I>(std::move(*key)), std::move(service));
-}
-
 class MediaServerModule final : public Module {
 public:
     explicit MediaServerModule(std::shared_ptr<CredentialStore> credentials) : credentials_(std::move(credentials)) {}
@@ -86,15 +79,15 @@ public:
             spawner->spawn(media_server::mark_played(state->env, std::move(*request)));
         });
 
-        if (auto provided = provide_named<CatalogSourceService>(context, "CatalogSourceJellyfin",
+        if (auto provided = context.provide_named<CatalogSourceService>("CatalogSourceJellyfin",
                                                                  std::make_shared<Catalogs>(state));
             !provided)
             return provided;
-        if (auto provided = provide_named<SourceProviderService>(context, "SourceProviderJellyfin",
+        if (auto provided = context.provide_named<SourceProviderService>("SourceProviderJellyfin",
                                                                   std::make_shared<Sources>(state));
             !provided)
             return provided;
-        return provide_named<ConnectionService>(context, "ConnectionJellyfin", std::make_shared<Connection>(state));
+        return context.provide_named<ConnectionService>("ConnectionJellyfin", std::make_shared<Connection>(state));
     }
 
 private:

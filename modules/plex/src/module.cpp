@@ -60,13 +60,6 @@ private:
     Service service_;
 };
 
-template <class I, class S>
-std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name, std::shared_ptr<S> service) {
-    auto key = make_capability_key(name, 1);
-    if (!key) return std::unexpected(fmt_id_error(key.error()));
-    return context.provide(typed_capability<I>(std::move(*key)), std::move(service));
-}
-
 class PlexModule final : public Module {
 public:
     PlexModule(std::shared_ptr<CredentialStore> credentials, plex::Endpoints endpoints, SignInClock clock)
@@ -78,14 +71,14 @@ public:
         context.event_bus()->subscribe(
             [service](const HostEvent& event) { plex::plex_watched_hook(service, event); });
         if (auto provided =
-                provide_named<CatalogSourceService>(context, "CatalogSourcePlex", std::make_shared<Catalogs>(service));
+                context.provide_named<CatalogSourceService>("CatalogSourcePlex", std::make_shared<Catalogs>(service));
             !provided)
             return provided;
         if (auto provided =
-                provide_named<SourceProviderService>(context, "SourceProviderPlex", std::make_shared<Sources>(service));
+                context.provide_named<SourceProviderService>("SourceProviderPlex", std::make_shared<Sources>(service));
             !provided)
             return provided;
-        return provide_named<ConnectionService>(context, "ConnectionPlex", std::make_shared<Connection>(service));
+        return context.provide_named<ConnectionService>("ConnectionPlex", std::make_shared<Connection>(service));
     }
 
 private:

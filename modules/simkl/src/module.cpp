@@ -45,13 +45,6 @@ private:
     Service service_;
 };
 
-template <class I, class S>
-std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name, std::shared_ptr<S> service) {
-    auto key = make_capability_key(name, 1);
-    if (!key) return std::unexpected(fmt_id_error(key.error()));
-    return context.provide(typed_capability<I>(std::move(*key)), std::move(service));
-}
-
 class SimklModule final : public Module {
 public:
     SimklModule(std::shared_ptr<CredentialStore> credentials, simkl::Endpoints endpoints, SignInClock clock)
@@ -65,10 +58,10 @@ public:
         context.event_bus()->subscribe(
             [service](const HostEvent& event) { simkl::simkl_watched_hook(service, event); });
         if (auto provided =
-                provide_named<CatalogSourceService>(context, "CatalogSourceSimkl", std::make_shared<Catalogs>(service));
+                context.provide_named<CatalogSourceService>("CatalogSourceSimkl", std::make_shared<Catalogs>(service));
             !provided)
             return provided;
-        return provide_named<ConnectionService>(context, "ConnectionSimkl", std::make_shared<Connection>(service));
+        return context.provide_named<ConnectionService>("ConnectionSimkl", std::make_shared<Connection>(service));
     }
 
 private:

@@ -114,20 +114,6 @@ private:
     State state_;
 };
 
-// A family member's key from its name; the error text when the name is not a valid one.
-template <class I>
-std::expected<Capability<I>, std::string> family_key(std::string_view name) {
-    auto key = make_capability_key(name, 1);
-    if (!key) return std::unexpected(fmt_id_error(key.error()));
-    return typed_capability<I>(std::move(*key));
-}
-
-template <class I, class S>
-std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name, std::shared_ptr<S> service) {
-    auto key = family_key<I>(name);
-    if (!key) return std::unexpected(std::move(key.error()));
-    return context.provide(*key, std::move(service));
-}
 
 class TmdbModule final : public Module {
 public:
@@ -144,20 +130,20 @@ public:
         if (auto provided = context.provide(capability_episode_ids(), std::make_shared<EpisodeIds>(state)); !provided)
             return provided;
         if (auto provided =
-                provide_named<CatalogSourceService>(context, "CatalogSourceTmdb", std::make_shared<Catalogs>(state));
+                context.provide_named<CatalogSourceService>("CatalogSourceTmdb", std::make_shared<Catalogs>(state));
             !provided)
             return provided;
-        if (auto provided = provide_named<YearCatalogSourceService>(context, "YearCatalogSourceTmdb",
+        if (auto provided = context.provide_named<YearCatalogSourceService>("YearCatalogSourceTmdb",
                                                                     std::make_shared<YearCatalogs>(state));
             !provided)
             return provided;
-        if (auto provided = provide_named<CollectionResolverService>(context, "CollectionResolverTmdb",
+        if (auto provided = context.provide_named<CollectionResolverService>("CollectionResolverTmdb",
                                                                      std::make_shared<CollectionResolver>(state));
             !provided)
             return provided;
         if (auto provided = context.provide(capability_tmdb_discover(), std::make_shared<Discover>(state)); !provided)
             return provided;
-        return provide_named<ConnectionService>(context, "ConnectionTmdb", std::make_shared<Connection>(state));
+        return context.provide_named<ConnectionService>("ConnectionTmdb", std::make_shared<Connection>(state));
     }
 
 private:

@@ -190,14 +190,6 @@ namespace nortavine {
 
 namespace {
 
-template <class I>
-std::expected<void, std::string> provide_named(ModuleContext& context, std::string_view name,
-                                               std::shared_ptr<trakt::TraktService> service) {
-    auto key = make_capability_key(name, 1);
-    if (!key) return std::unexpected(fmt_id_error(key.error()));
-    return context.provide(typed_capability<I>(std::move(*key)), std::move(service));
-}
-
 class TraktModule final : public Module {
 public:
     TraktModule(std::shared_ptr<CredentialStore> credentials, trakt::Endpoints endpoints, SignInClock clock)
@@ -210,12 +202,12 @@ public:
                                                              context.capabilities());
         auto hook = [service](const HostEvent& event) { service->on_event(event); };
         bus->subscribe(std::move(hook));
-        if (auto provided = provide_named<CatalogSourceService>(context, "CatalogSourceTrakt", service); !provided)
+        if (auto provided = context.provide_named<CatalogSourceService>("CatalogSourceTrakt", service); !provided)
             return provided;
-        if (auto provided = provide_named<CollectionResolverService>(context, "CollectionResolverTrakt", service);
+        if (auto provided = context.provide_named<CollectionResolverService>("CollectionResolverTrakt", service);
             !provided)
             return provided;
-        return provide_named<ConnectionService>(context, "ConnectionTrakt", service);
+        return context.provide_named<ConnectionService>("ConnectionTrakt", service);
     }
 
 private:

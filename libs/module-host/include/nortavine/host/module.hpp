@@ -63,6 +63,16 @@ public:
         return stage(key, ServiceHandle::of<I>(std::move(service)));
     }
 
+    // Provides a member of a capability family (CatalogSourcePlex, ConnectionTrakt, ...) by its
+    // name, major version 1; a name that is no capability name fails with the id error's text.
+    template <class I, class S>
+        requires std::derived_from<S, I>
+    std::expected<void, std::string> provide_named(std::string_view name, std::shared_ptr<S> service) {
+        auto key = make_capability_key(name, 1);
+        if (!key) return std::unexpected(fmt_id_error(key.error()));
+        return provide(typed_capability<I>(std::move(*key)), std::move(service));
+    }
+
     StorageLocation storage_location() const { return StorageLocation{data_folder_, std::string(entry_.id)}; }
     std::shared_ptr<EventBus> event_bus() const { return std::make_shared<EventBus>(bus_); }
     std::shared_ptr<Spawner> spawner() const { return std::make_shared<Spawner>(runtime_, gate_); }
