@@ -47,23 +47,6 @@ std::optional<std::string> optional_text(const Statement& statement, int column)
     return std::string(statement.column_text(column));
 }
 
-std::expected<std::optional<std::string>, StorageError> read_state(Database& db, std::string_view key) {
-    auto select = db.prepare("SELECT value FROM state WHERE key = ?1");
-    if (!select) return std::unexpected(select.error());
-    select->bind(1, key);
-    auto row = select->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return std::optional<std::string>();
-    return std::optional<std::string>(std::string(select->column_text(0)));
-}
-
-std::expected<void, StorageError> write_state(Database& db, std::string_view key, std::string_view value) {
-    auto insert = db.prepare("INSERT OR REPLACE INTO state (key, value) VALUES (?1, ?2)");
-    if (!insert) return std::unexpected(insert.error());
-    insert->bind(1, key).bind(2, value);
-    return insert->run();
-}
-
 } // namespace
 
 std::span<const std::string_view> account_migrations() { return kMigrations; }
@@ -223,7 +206,7 @@ std::expected<SignInRecord, StorageError> record_sign_in(Database& db, const Acc
         record.check = SignInCheck::Superseded;
         return record;
     }
-    if (auto written = write_state(db, kLastAccountKey, fmt_account_id(id)); !written)
+    if (auto written = write_key_value(db, "state", kLastAccountKey, fmt_account_id(id)); !written)
         return std::unexpected(written.error());
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
     return record;
@@ -234,13 +217,13 @@ std::expected<bool, StorageError> write_remember_value(Database& db, const std::
     auto tx = db.transaction(TransactionMode::Immediate);
     if (!tx) return std::unexpected(tx.error());
     if (!still_current()) return false;
-    if (auto written = write_state(db, kRememberKey, value); !written) return std::unexpected(written.error());
+    if (auto written = write_key_value(db, "state", kRememberKey, value); !written) return std::unexpected(written.error());
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
     return true;
 }
 
 std::expected<std::optional<RememberedSignIn>, StorageError> read_remembered_sign_in(Database& db) {
-    auto last = read_state(db, kLastAccountKey);
+    auto last = read_key_value(db, "state", kLastAccountKey);
     if (!last) return std::unexpected(last.error());
     if (!*last) return std::optional<RememberedSignIn>();
     auto id = parse_account_id(**last);
@@ -248,7 +231,7 @@ std::expected<std::optional<RememberedSignIn>, StorageError> read_remembered_sig
     auto auth = read_account_auth(db, *id);
     if (!auth) return std::unexpected(auth.error());
     if (!*auth) return std::optional<RememberedSignIn>();
-    auto remember = read_state(db, kRememberKey);
+    auto remember = read_key_value(db, "state", kRememberKey);
     if (!remember) return std::unexpected(remember.error());
     return std::optional<RememberedSignIn>(
         RememberedSignIn{*id, std::move((*auth)->password_hash), (*auth)->master, std::move(*remember)});

@@ -101,6 +101,25 @@ StorageError newer_schema(std::int64_t found, std::size_t known) {
 
 } // namespace
 
+std::expected<std::optional<std::string>, StorageError> read_key_value(Database& db, std::string_view table,
+                                                                       std::string_view key) {
+    auto select = db.prepare(fmt::format("SELECT value FROM {} WHERE key = ?1", table));
+    if (!select) return std::unexpected(select.error());
+    select->bind(1, key);
+    auto row = select->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return std::optional<std::string>();
+    return std::optional<std::string>(std::string(select->column_text(0)));
+}
+
+std::expected<void, StorageError> write_key_value(Database& db, std::string_view table, std::string_view key,
+                                                  std::string_view value) {
+    auto upsert = db.prepare(fmt::format("INSERT OR REPLACE INTO {} (key, value) VALUES (?1, ?2)", table));
+    if (!upsert) return std::unexpected(upsert.error());
+    upsert->bind(1, key).bind(2, value);
+    return upsert->run();
+}
+
 std::expected<Database, StorageError> open_module_database(const std::filesystem::path& path,
                                                            std::span<const std::string_view> migrations) {
     return detail::open_database(path, migrations, true);

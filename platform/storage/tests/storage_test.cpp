@@ -225,6 +225,17 @@ protected:
     TempFolder temp_;
 };
 
+TEST_F(OpenTest, KeyValueTablesReadAbsentKeysAsNothingAndReplaceValues) {
+    const std::string_view migration = "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+    auto db = open_module_database(file(), std::span<const std::string_view>(&migration, 1));
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_EQ(read_key_value(*db, "settings", "countries").value(), std::nullopt);
+    ASSERT_TRUE(write_key_value(*db, "settings", "countries", "US, CA"));
+    ASSERT_TRUE(write_key_value(*db, "settings", "countries", "GB"));
+    EXPECT_EQ(read_key_value(*db, "settings", "countries").value(), "GB");
+    EXPECT_FALSE(read_key_value(*db, "missing_table", "countries"));
+}
+
 TEST_F(OpenTest, FirstOpenCreatesFoldersAndAppliesEveryMigrationOnce) {
     const auto texts = counted_migrations(3);
     const auto path = temp_.path() / "accounts" / "0123456789abcdef0123456789abcdef" / "test.sqlite";

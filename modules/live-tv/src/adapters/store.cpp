@@ -157,23 +157,6 @@ std::expected<void, StorageError> record_recent_in(Database& db, std::string_vie
     return upsert->run();
 }
 
-std::expected<std::optional<std::string>, StorageError> read_setting_in(Database& db, std::string_view key) {
-    auto select = db.prepare("SELECT value FROM settings WHERE key = ?1");
-    if (!select) return std::unexpected(select.error());
-    select->bind(1, key);
-    auto row = select->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return std::optional<std::string>();
-    return std::optional<std::string>(std::string(select->column_text(0)));
-}
-
-std::expected<void, StorageError> write_setting_in(Database& db, std::string_view key, std::string_view value) {
-    auto upsert = db.prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
-    if (!upsert) return std::unexpected(upsert.error());
-    upsert->bind(1, key).bind(2, value);
-    return upsert->run();
-}
-
 std::expected<std::vector<Programme>, StorageError> search_programmes_in(Database& db,
                                                                          const std::vector<std::string>& words,
                                                                          std::int64_t at) {

@@ -46,8 +46,13 @@ std::expected<void, StorageError> toggle_favorite_in(Database& db, std::string_v
                                                      std::int64_t now);
 std::expected<void, StorageError> record_recent_in(Database& db, std::string_view profile, std::string_view channel,
                                                    std::int64_t now);
-std::expected<std::optional<std::string>, StorageError> read_setting_in(Database& db, std::string_view key);
-std::expected<void, StorageError> write_setting_in(Database& db, std::string_view key, std::string_view value);
+// The module's settings table.
+inline std::expected<std::optional<std::string>, StorageError> read_setting_in(Database& db, std::string_view key) {
+    return read_key_value(db, "settings", key);
+}
+inline std::expected<void, StorageError> write_setting_in(Database& db, std::string_view key, std::string_view value) {
+    return write_key_value(db, "settings", key, value);
+}
 std::expected<std::vector<Programme>, StorageError> search_programmes_in(Database& db,
                                                                          const std::vector<std::string>& words,
                                                                          std::int64_t at);

@@ -124,13 +124,7 @@ void TmdbState::remember_keyword(std::string query, std::optional<std::uint64_t>
 
 Task<std::optional<std::string>> read_config_value(State state, std::string key) {
     auto work = [&key](Database& db) -> std::expected<std::optional<std::string>, StorageError> {
-        auto select = db.prepare("SELECT value FROM config WHERE key = ?1");
-        if (!select) return std::unexpected(select.error());
-        select->bind(1, key);
-        auto row = select->step();
-        if (!row) return std::unexpected(row.error());
-        if (!*row) return std::optional<std::string>();
-        return std::optional<std::string>(std::string(select->column_text(0)));
+        return read_key_value(db, "config", key);
     };
     auto value = co_await state->store().global(std::move(work));
     if (!value) co_return std::nullopt;
@@ -139,10 +133,7 @@ Task<std::optional<std::string>> read_config_value(State state, std::string key)
 
 Task<std::expected<void, StorageError>> write_config_value(State state, std::string key, std::string value) {
     auto work = [&key, &value](Database& db) -> std::expected<void, StorageError> {
-        auto insert = db.prepare("INSERT OR REPLACE INTO config (key, value) VALUES (?1, ?2)");
-        if (!insert) return std::unexpected(insert.error());
-        insert->bind(1, key).bind(2, value);
-        return insert->run();
+        return write_key_value(db, "config", key, value);
     };
     co_return co_await state->store().global(std::move(work));
 }

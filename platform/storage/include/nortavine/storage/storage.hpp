@@ -185,6 +185,14 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// The value under `key` in a key-value table (columns key and value), or none when the key is
+// absent. `table` is one of the caller's own table names, never outside text.
+std::expected<std::optional<std::string>, StorageError> read_key_value(Database& db, std::string_view table,
+                                                                       std::string_view key);
+// Sets the value under `key`, replacing an earlier one.
+std::expected<void, StorageError> write_key_value(Database& db, std::string_view table, std::string_view key,
+                                                  std::string_view value);
+
 // Creates missing folders, opens the file (read-write, create, URI names, no SQLite mutex),
 // sets WAL, foreign keys and a 5000 ms busy timeout, and applies every migration past the
 // file's user_version, each in its own transaction under the write lock so that concurrent
