@@ -90,9 +90,17 @@ Task<ServiceResult<void>> TraktService::delete_entry(std::string entry) {
 
 Task<std::optional<Tokens>> TraktService::load_or_refresh(std::string entry, Client client) {
     auto stored = co_await load_tokens(entry);
-    if (!stored || !refresh_due(*stored, unix_now())) co_return stored;
+    const std::int64_t now = unix_now();
+    if (!stored || !refresh_due(*stored, now)) co_return stored;
+    // Tokens are refreshed well before they expire: while the stored ones still hold, a failed
+    // refresh leaves them in use, and the next call tries again.
+    const bool still_valid = stored->expires_at > now;
+    Tokens kept = *stored;
     auto fresh = co_await refresh_tokens(endpoints_.api_base, std::move(client), std::move(*stored));
-    if (!fresh) co_return std::nullopt;
+    if (!fresh) {
+        if (still_valid) co_return kept;
+        co_return std::nullopt;
+    }
     auto saved = co_await write_entry(entry, tokens_text(*fresh));
     if (!saved) co_return std::nullopt;
     co_return fresh;

@@ -199,6 +199,16 @@ TEST_F(Refresh, ExpiredTokensAreRefreshedAndARefusedRefreshLeavesThemStored) {
     EXPECT_EQ(trakt.hits("POST /oauth/token"), 2);
 }
 
+TEST_F(Refresh, AFailedEarlyRefreshKeepsUsingTokensThatStillHold) {
+    const Tokens early = tokens_expiring_in(5h);
+    harness.save_tokens(master(), early);
+    trakt.serve("POST /oauth/token", R"({"error":"server"})", 503);
+    EXPECT_EQ(current(master()), early);
+    EXPECT_EQ(harness.stored_tokens(master()), early);
+    EXPECT_EQ(current(master()), early); // and the next use tries the refresh again
+    EXPECT_EQ(trakt.hits("POST /oauth/token"), 2);
+}
+
 TEST_F(Refresh, ConcurrentCallersShareOneRefreshOfTheirEntry) {
     // Refresh tokens are single-use: a second refresh with the same one is refused.
     trakt.script("POST /oauth/token",
