@@ -42,6 +42,10 @@ std::optional<std::uint64_t> count_of(const nlohmann::json* value) {
     return std::nullopt;
 }
 
+// The ProviderIds spellings of each id kind.
+constexpr std::array<std::string_view, 3> kImdbKeys{"Imdb", "IMDB", "imdb"};
+constexpr std::array<std::string_view, 3> kTmdbKeys{"Tmdb", "TMDB", "tmdb"};
+
 // The first of `keys` in ProviderIds holding a string.
 const std::string* provider_id(const nlohmann::json& ids, const std::array<std::string_view, 3>& keys) {
     for (auto key : keys)
@@ -150,11 +154,11 @@ std::optional<MediaRef> item_ref(const std::string& server, const nlohmann::json
     if (!ids) return std::nullopt;
 
     std::optional<MediaId> id;
-    if (const auto* imdb = provider_id(*ids, {"Imdb", "IMDB", "imdb"})) {
+    if (const auto* imdb = provider_id(*ids, kImdbKeys)) {
         auto made = make_media_id(MediaIdKind::Imdb, *imdb);
         if (!made) return std::nullopt;
         id = std::move(*made);
-    } else if (const auto* tmdb = provider_id(*ids, {"Tmdb", "TMDB", "tmdb"})) {
+    } else if (const auto* tmdb = provider_id(*ids, kTmdbKeys)) {
         auto made = make_media_id(series ? MediaIdKind::TmdbTv : MediaIdKind::TmdbMovie, *tmdb);
         if (!made) return std::nullopt;
         id = std::move(*made);
@@ -187,14 +191,22 @@ Task<std::optional<nlohmann::json>> find_item(Env env, Session session, MediaRef
     const std::string type = title.kind == MediaKind::Series ? "Series" : "Movie";
     std::string path = "/Users/" + percent_encode(session.user_id) + "/Items?Recursive=true&IncludeItemTypes=" + type +
                        "&SearchTerm=" + percent_encode(title.title) + "&Fields=ProviderIds&Limit=20";
+    // Only the keys of the wanted id's kind count: a TMDB id may equal another title's Tvdb id.
+    const std::array<std::string_view, 3>* keys = nullptr;
+    switch (title.id.kind) {
+    case MediaIdKind::Imdb: keys = &kImdbKeys; break;
+    case MediaIdKind::TmdbMovie:
+    case MediaIdKind::TmdbTv: keys = &kTmdbKeys; break;
+    default: co_return std::nullopt;
+    }
     auto reply = co_await get_json(std::move(env), session, std::move(path));
     if (!reply) co_return std::nullopt;
     const std::string wanted = ascii_lower(title.id.value);
     for (const auto& item : items_of(*reply)) {
         const auto* ids = member(item, "ProviderIds");
         if (!ids || !ids->is_object()) continue;
-        for (const auto& [key, value] : ids->items())
-            if (value.is_string() && ascii_lower(value.get_ref<const std::string&>()) == wanted) co_return item;
+        const auto* id = provider_id(*ids, *keys);
+        if (id && ascii_lower(*id) == wanted) co_return item;
     }
     co_return std::nullopt;
 }

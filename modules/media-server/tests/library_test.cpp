@@ -209,18 +209,21 @@ TEST(ItemRef, TakesImdbFirstThenTmdbWithYearAndPoster) {
 TEST_F(Connected, OffersTheMatchingMovieFileWithItsStreamAddress) {
     server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Movie&SearchTerm=Am%C3%A9lie%20%26%20Co"
                  "&Fields=ProviderIds&Limit=20",
-                 items({film("x0", "tt999", "Other"), R"({"Id":"x1","Type":"Movie","ProviderIds":{"Custom":"TT0211915"}})",
-                        film("x2", "tt0211915")}));
+                 items({film("x0", "tt999", "Other"), R"({"Id":"x1","Type":"Movie","ProviderIds":{"Custom":"tt0211915"}})",
+                        R"({"Id":"x2","Type":"Movie","ProviderIds":{"Tmdb":"tt0211915","IMDB":"TT0211915"}})"}));
     auto found = harness.run(harness.sources()->sources(first(), movie("tt0211915", "Amélie & Co"), std::nullopt));
     ASSERT_TRUE(found.is_ready());
-    EXPECT_EQ(found.value(), (std::vector<SourceEntry>{{"media-server#x1", "Home", "Home · Direct play",
+    EXPECT_EQ(found.value(), (std::vector<SourceEntry>{{"media-server#x2", "Home", "Home · Direct play",
                                                         "From your media server",
-                                                        path("/Videos/x1/stream?static=true&api_key=tok3n5ecret"),
+                                                        path("/Videos/x2/stream?static=true&api_key=tok3n5ecret"),
                                                         {}}}));
 
-    // A TMDB id matches its digits under any key; an unknown title or a failed search gives nothing.
+    // A TMDB id matches only under a Tmdb key, never another title whose Tvdb or IMDb id has the same text;
+    // an unknown title or a failed search gives nothing.
     server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Movie&SearchTerm=Heat&Fields=ProviderIds&Limit=20",
-                 items({R"({"Id":"h","Type":"Movie","ProviderIds":{"Imdb":"tt1","Tmdb":"949"}})"}));
+                 items({R"({"Id":"tvdb","Type":"Movie","ProviderIds":{"Tvdb":"949","Tmdb":"5"}})",
+                        R"({"Id":"imdb","Type":"Movie","ProviderIds":{"Imdb":"949"}})",
+                        R"({"Id":"h","Type":"Movie","ProviderIds":{"Imdb":"tt1","tmdb":"949"}})"}));
     MediaRef heat{MediaId{MediaIdKind::TmdbMovie, "949"}, "Heat", std::nullopt, std::nullopt, MediaKind::Movie};
     found = harness.run(harness.sources()->sources(first(), heat, std::nullopt));
     ASSERT_TRUE(found.is_ready());
