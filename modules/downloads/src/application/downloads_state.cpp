@@ -24,12 +24,6 @@ std::filesystem::path DownloadsState::downloads_folder(const AccountId& account)
     return location().data_folder / "downloads" / fmt_account_id(account);
 }
 
-std::optional<std::filesystem::path> DownloadsState::downloads_folder(const IdentityState& identity) const {
-    const auto account = identity.account_id();
-    if (!account) return std::nullopt;
-    return downloads_folder(*account);
-}
-
 Task<std::expected<void, StorageError>> DownloadsState::with_database(AccountId account, DatabaseWork work) {
     auto job = [this, account, &work](Database& db) {
         recover_interrupted(db, account);

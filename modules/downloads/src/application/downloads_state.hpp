@@ -51,8 +51,6 @@ public:
     std::filesystem::path database_path(const AccountId& account) const;
     // <data folder>/downloads/<account id>.
     std::filesystem::path downloads_folder(const AccountId& account) const;
-    // The same for the identity's account; none when nobody is signed in.
-    std::optional<std::filesystem::path> downloads_folder(const IdentityState& identity) const;
 
     // Runs the work on the account's database (created when missing) on the blocking pool.
     // Before anything of this run touches an account's downloads, rows that an earlier run

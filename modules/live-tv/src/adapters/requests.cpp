@@ -58,12 +58,6 @@ std::filesystem::path playlist_download_path() {
     return folder / fmt::format("nortavine-playlist-{}-{}.m3u", ::getpid(), next.fetch_add(1));
 }
 
-std::string network_error_text(const NetworkError& error) { return fmt_network_error(error); }
-
-ServiceError service_error_from(const NetworkError& error) { return service_error_from_network(error); }
-
-std::optional<std::uint16_t> error_status(const NetworkError& error) { return error.status_code(); }
-
 Scalar read_scalar(JsonReader& reader) {
     Scalar value;
     value.kind = reader.peek();

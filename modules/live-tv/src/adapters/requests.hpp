@@ -40,9 +40,6 @@ Task<std::expected<void, NetworkError>> download_playlist(std::string address, s
 // A file name of its own for one playlist download, in the system's temporary folder.
 std::filesystem::path playlist_download_path();
 
-std::string network_error_text(const NetworkError& error);
-ServiceError service_error_from(const NetworkError& error);
-std::optional<std::uint16_t> error_status(const NetworkError& error);
 
 // A JSON value read loosely: strings and numbers keep their text (a number as the JSON writer
 // prints it); other kinds keep only their kind.

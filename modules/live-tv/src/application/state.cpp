@@ -109,11 +109,6 @@ bool LiveTvState::try_extra_guide_start(const AccountId& account, std::chrono::s
     return true;
 }
 
-void LiveTvState::forget_extra_guide_start(const AccountId& account) {
-    std::lock_guard lock(extra_mutex_);
-    extra_starts_.erase(account);
-}
-
 std::optional<std::uint64_t> LiveTvState::begin_extra_guide_run(const AccountId& account) {
     std::lock_guard lock(extra_mutex_);
     bool& running = extra_running_[account];

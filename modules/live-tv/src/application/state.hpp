@@ -124,7 +124,6 @@ public:
     // Records an attempt unless one was made less than `spacing` ago; true when recorded.
     bool try_provider_guide_attempt(const AccountId& account, std::chrono::seconds spacing);
     bool try_extra_guide_start(const AccountId& account, std::chrono::seconds spacing);
-    void forget_extra_guide_start(const AccountId& account);
     // One extra-guide run per account at a time; a run whose generation is old stores nothing.
     std::optional<std::uint64_t> begin_extra_guide_run(const AccountId& account);
     void end_extra_guide_run(const AccountId& account);

@@ -80,9 +80,6 @@ public:
     const Endpoints& endpoints() const { return endpoints_; }
     const SignInClock& clock() const { return clock_; }
     PendingSignIns& pending_sign_ins() { return pending_; }
-    const Spawner& spawner() const { return *spawner_; }
-    const EventBus& bus() const { return *bus_; }
-    const CapabilityReader& capabilities() const { return *capabilities_; }
 
     // The app keys; nothing when absent, unreadable or not the record.
     Task<std::optional<Client>> load_client();
