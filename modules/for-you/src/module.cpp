@@ -57,10 +57,7 @@ public:
         auto state = std::make_shared<const for_you::ForYouState>(for_you::ForYouState{context.capabilities(), concurrent_});
         if (auto provided = context.provide(capability_for_you_page(), std::make_shared<ForYouPage>(state)); !provided)
             return provided;
-        auto key = make_capability_key("ConnectionHome", 1);
-        if (!key) return std::unexpected(fmt_id_error(key.error()));
-        auto typed = typed_capability<ConnectionService>(std::move(*key));
-        return context.provide(typed, std::make_shared<HomeCard>(state));
+        return context.provide_named<ConnectionService>("ConnectionHome", std::make_shared<HomeCard>(state));
     }
 
 private:

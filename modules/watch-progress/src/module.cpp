@@ -77,10 +77,7 @@ public:
         });
         if (auto provided = context.provide(capability_progress(), std::make_shared<Progress>(state)); !provided)
             return provided;
-        auto key = make_capability_key("ProgressImport", 1);
-        if (!key) return std::unexpected(fmt_id_error(key.error()));
-        auto typed = typed_capability<ProgressImportService>(std::move(*key));
-        return context.provide(typed, std::make_shared<ProgressImport>(state));
+        return context.provide(capability_progress_import(), std::make_shared<ProgressImport>(state));
     }
 
 private:
