@@ -268,6 +268,7 @@ struct SyncCase {
     bool with_sources = true;
     bool catalog_list_fails = false;
     std::set<std::string> catalog_remove_fails = {};
+    bool source_list_fails = false;
 };
 
 TEST(AddonSyncMirror, ScenarioTable) {
@@ -299,10 +300,12 @@ TEST(AddonSyncMirror, ScenarioTable) {
         {"without the sources module only catalogues are mirrored and source records go", {kA}, {kB},
          {cat(kA), src(kB)}, {catalog_only(kA), stream_only(kB), both_lists(kE)}, {1, 0, 0, 0}, {"add " + kE}, {},
          {cat(kA), cat(kE)}, {}, false},
-        {"a list that cannot be read: every add-on is offered to it", {kA}, {}, {cat(kA)}, {catalog_only(kA)},
-         {1, 0, 0, 0}, {"add " + kA}, {}, {cat(kA)}, {}, true, true},
+        {"a list that cannot be read: left alone, its records kept, the other list synced", {kA, kB}, {}, {cat(kC)},
+         {catalog_only(kA), both_lists(kB)}, {0, 1, 0, 0}, {}, {"add " + kB}, {cat(kC), src(kB)}, {}, true, true},
         {"a failed removal is not counted and the add-on becomes the user's own", {kC}, {}, {cat(kC)}, {},
          {0, 0, 0, 0}, {"remove " + kC}, {}, {}, {}, true, false, {kC}},
+        {"a source list that cannot be read: a hand-installed add-on is not taken over", {}, {kB}, {src(kC)},
+         {stream_only(kB)}, {0, 0, 0, 0}, {}, {}, {src(kC)}, {}, true, false, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +315,7 @@ TEST(AddonSyncMirror, ScenarioTable) {
         h.catalog->list->list_fails = c.catalog_list_fails;
         h.catalog->list->remove_fails = c.catalog_remove_fails;
         h.sources->list->installed = c.source_installed;
+        h.sources->list->list_fails = c.source_list_fails;
         h.seed_link(c.synced_before);
         h.api.reply("addonCollectionGet", collection_of(c.descriptors));
 

@@ -8,6 +8,7 @@
 #include "nortavine/text/unicode.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -27,8 +28,8 @@ ServiceError sign_in_first() { return make_request_error(std::string(kSignInFirs
 class TargetList {
 public:
     virtual ~TargetList() = default;
-    // The addresses listed; empty when the list could not be read.
-    virtual Task<Addresses> installed(IdentityState identity) = 0;
+    // The addresses listed; none when the list could not be read.
+    virtual Task<std::optional<Addresses>> installed(IdentityState identity) = 0;
     virtual Task<bool> add(IdentityState identity, std::string address) = 0;
     virtual Task<bool> remove(IdentityState identity, std::string address) = 0;
 };
@@ -36,11 +37,11 @@ public:
 class CatalogList final : public TargetList {
 public:
     explicit CatalogList(std::shared_ptr<CatalogAddonsService> service) : service_(std::move(service)) {}
-    Task<Addresses> installed(IdentityState identity) override {
+    Task<std::optional<Addresses>> installed(IdentityState identity) override {
         auto listed = co_await service_->list_catalog_addons(std::move(identity));
+        if (!listed) co_return std::nullopt;
         Addresses addresses;
-        if (listed)
-            for (auto& addon : *listed) addresses.insert(std::move(addon.url));
+        for (auto& addon : *listed) addresses.insert(std::move(addon.url));
         co_return addresses;
     }
     Task<bool> add(IdentityState identity, std::string address) override {
@@ -59,11 +60,12 @@ private:
 class SourceList final : public TargetList {
 public:
     explicit SourceList(std::shared_ptr<SourceAddonsService> service) : service_(std::move(service)) {}
-    Task<Addresses> installed(IdentityState identity) override {
+    Task<std::optional<Addresses>> installed(IdentityState identity) override {
         auto listed = co_await service_->list_source_addons(std::move(identity));
         Addresses addresses;
-        if (listed.is_ready())
-            for (auto& addon : listed.value()) addresses.insert(std::move(addon.url));
+        if (listed.is_empty()) co_return addresses;
+        if (!listed.is_ready()) co_return std::nullopt;
+        for (auto& addon : listed.value()) addresses.insert(std::move(addon.url));
         co_return addresses;
     }
     Task<bool> add(IdentityState identity, std::string address) override {
@@ -103,7 +105,15 @@ struct Run {
 Task<void> run_pass(TargetList& list, IdentityState identity, Target target, Run& run) {
     const std::string text(target_text(target));
     // Taken once, before any add of this pass.
-    const Addresses installed = co_await list.installed(identity);
+    const std::optional<Addresses> listed = co_await list.installed(identity);
+    if (!listed) {
+        // A list that cannot be read is left alone: nothing added or removed, and its records
+        // stay as they were, so an add-on installed by hand is never taken for a synced one.
+        for (const auto& pair : run.synced)
+            if (pair.target == text) run.kept.insert(pair);
+        co_return;
+    }
+    const Addresses& installed = *listed;
     for (const auto& descriptor : run.collection.addons) {
         const auto targets = addon_targets(descriptor);
         if (std::find(targets.begin(), targets.end(), target) == targets.end()) continue;
