@@ -2,6 +2,7 @@
 
 #include "nortavine/json/strict.hpp"
 #include "nortavine/passwords/random.hpp"
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/system/credential_store.hpp"
 #include "nortavine/text/unicode.hpp"
 
@@ -285,7 +286,11 @@ Task<ServiceResult<std::string>> sign_in(Env env, IdentityState identity,
     body["Username"] = typed_name;
     body["Pw"] = std::string(field(fields, "password"));
     std::string address = *server + "/Users/AuthenticateByName";
-    auto reply = co_await post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body));
+    // The server's public name does not depend on the sign-in: ask for both at once.
+    auto sign_in_reply =
+        post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body));
+    auto name_reply = public_server_name(*server);
+    auto [reply, server_name] = co_await gather_all(std::move(sign_in_reply), std::move(name_reply));
     if (!reply) co_return std::unexpected(sign_in_failure(reply.error()));
 
     auto token = string_member(*reply, "AccessToken");
@@ -296,7 +301,6 @@ Task<ServiceResult<std::string>> sign_in(Env env, IdentityState identity,
         co_return std::unexpected(make_service_error(ServiceErrorKind::Failed, "Unexpected reply from the server."));
     std::optional<std::string> user_name = user ? string_member(*user, "Name") : std::nullopt;
 
-    std::string server_name = co_await public_server_name(*server);
     Session session{*server, std::move(*user_id), user_name.value_or(typed_name), std::move(*token), server_name};
     auto written = co_await write_entry(env, session_entry_name(*account), session_json(session));
     if (!written) co_return std::unexpected(store_failure_for_user(written.error()));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace nortavine::media_server_testing {
 namespace {
 
@@ -114,6 +116,20 @@ TEST_F(SignIn, StoresOnlyTheSessionAndConnectsTheWholeAccount) {
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->connected);
     EXPECT_EQ(other->status, "Not connected");
+}
+
+TEST_F(SignIn, AsksForTheServerNameWhileTheSignInIsUnderway) {
+    server.hold("POST /Users/AuthenticateByName");
+    auto message = std::async(std::launch::async, [&] {
+        return harness.submit(first(), form(server.address(), "anna", "x"));
+    });
+    EXPECT_TRUE(server.wait_for("/Users/AuthenticateByName"));
+    EXPECT_TRUE(server.wait_for("/System/Info/Public", 1, std::chrono::seconds(5)));
+    EXPECT_EQ(server.hits("/System/Info/Public"), 1);
+    server.release();
+    auto result = message.get();
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(*result, "Connected to Home.");
 }
 
 TEST_F(SignIn, FallsBackToTheTypedNameAndAPlainServerName) {
