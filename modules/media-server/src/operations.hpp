@@ -17,6 +17,7 @@
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/service.hpp"
 #include "nortavine/network/address.hpp"
+#include "nortavine/network/http.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -39,7 +40,9 @@ namespace nortavine::media_server {
 
 inline constexpr std::string_view kDeviceIdEntry = "media-server-device-id";
 inline constexpr std::string_view kSessionPrefix = "media-server:";
-inline constexpr std::string_view kClientVersion = "0.1.6"; // as in the shared client's user agent
+// The version the shared client's user agent ("Nortavine/<version>") names.
+inline constexpr std::string_view kClientVersion = kHttpUserAgent.substr(kHttpUserAgent.find('/') + 1);
+static_assert(!kClientVersion.empty() && kHttpUserAgent.find('/') != std::string_view::npos);
 
 // What every operation needs: the credential store and the runtime whose blocking pool runs
 // each credential call.

@@ -68,6 +68,8 @@ TEST(Authorization, NamesTheClientDeviceAndVersionAndTheTokenLast) {
               R"(MediaBrowser Client="Nortavine", Device="Desktop", DeviceId="d-1", Version="0.1.6")");
     EXPECT_EQ(authorization_value("d-1", std::string("abc")),
               R"(MediaBrowser Client="Nortavine", Device="Desktop", DeviceId="d-1", Version="0.1.6", Token="abc")");
+    // The version is the one the shared client's user agent names.
+    EXPECT_EQ("Nortavine/" + std::string(media_server::kClientVersion), kHttpUserAgent);
 }
 
 // ---------------------------------------------------------------- sign-in
