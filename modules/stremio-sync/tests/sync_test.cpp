@@ -83,8 +83,12 @@ TEST(AddonSyncLink, StatusBeforeAnyLink) {
     auto fresh = h.run(sync->link_status(signed_in()));
     ASSERT_TRUE(fresh.is_ready());
     EXPECT_EQ(fresh.value(), LinkStatus{});
-    ASSERT_TRUE(std::filesystem::exists(h.database()));
-    EXPECT_EQ(h.user_version(), 1);
+    // Reading the status of an account never linked creates no database.
+    EXPECT_FALSE(std::filesystem::exists(h.database()));
+    auto none = h.run(h.links().read_synced_addons(h.database()));
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    EXPECT_FALSE(std::filesystem::exists(h.database()));
     EXPECT_TRUE(h.api.requests().empty());
 }
 
@@ -414,10 +418,11 @@ TEST(AddonSyncAutomatic, RunsOnSignInOnceAnHourHasPassed) {
     EXPECT_NE(requests[1].body.find(session_of(other_account())), std::string::npos);
     EXPECT_EQ(h.status(other_account()).last_sync_unix, h.now.load());
 
-    // An account without a link: nothing.
+    // An account without a link: nothing, and no database is made for it.
     identity.set_identity(IdentityState::account(AccountId{7, 7}));
     h.wait_automatic(++ended);
     EXPECT_EQ(h.api.requests_to("addonCollectionGet").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(h.database(AccountId{7, 7})));
 }
 
 TEST(AddonSyncAutomatic, AFailureIsOneLogLineAndLeavesTheTime) {

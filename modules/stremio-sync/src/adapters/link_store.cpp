@@ -70,9 +70,11 @@ Task<ServiceResult<LinkStatus>> LinkStore::read_link_status(std::filesystem::pat
         if (*counted) status.synced_count = static_cast<std::uint64_t>(count->column_int64(0));
         return status;
     };
-    auto status = co_await store_.at(std::move(path), std::move(work));
+    // Reading never creates the database: an account with none was never linked.
+    auto status = co_await store_.existing(std::move(path), std::move(work));
     if (!status) co_return std::unexpected(storage_error_for_user(std::move(status.error())));
-    co_return std::move(*status);
+    if (!*status) co_return LinkStatus{};
+    co_return std::move(**status);
 }
 
 Task<std::expected<SyncedSet, StorageError>> LinkStore::read_synced_addons(std::filesystem::path path) const {
@@ -88,7 +90,10 @@ Task<std::expected<SyncedSet, StorageError>> LinkStore::read_synced_addons(std::
         }
         return set;
     };
-    co_return co_await store_.at(std::move(path), std::move(work));
+    auto read = co_await store_.existing(std::move(path), std::move(work));
+    if (!read) co_return std::unexpected(std::move(read.error()));
+    if (!*read) co_return SyncedSet{};
+    co_return std::move(**read);
 }
 
 Task<std::expected<void, StorageError>> LinkStore::save_link(std::filesystem::path path, std::string email) const {

@@ -70,7 +70,8 @@ public:
     std::filesystem::path database_path(AccountId account) const { return store_.account_path(account); }
 
     // The link row and the number of distinct synced addresses; a failure is the user's
-    // storage error (logged by the storage layer).
+    // storage error (logged by the storage layer). The reads never create the database: with
+    // none the account is not linked and has no synced records.
     Task<ServiceResult<LinkStatus>> read_link_status(std::filesystem::path path) const;
     Task<std::expected<SyncedSet, StorageError>> read_synced_addons(std::filesystem::path path) const;
     // Writes the link row with no last sync time; `synced` is left as it is.
