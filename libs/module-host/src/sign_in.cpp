@@ -37,6 +37,21 @@ bool PendingSignIns::waiting(std::string_view entry, std::chrono::steady_clock::
     return found != entries_.end() && now < found->second.deadline;
 }
 
+bool PendingSignIns::current(std::string_view entry, const PendingSignIn& mine,
+                             std::chrono::steady_clock::time_point now) const {
+    std::lock_guard lock(mutex_);
+    auto found = entries_.find(entry);
+    return found != entries_.end() && found->second == mine && now < found->second.deadline;
+}
+
+bool PendingSignIns::remove_if_current(std::string_view entry, const PendingSignIn& mine) {
+    std::lock_guard lock(mutex_);
+    auto found = entries_.find(entry);
+    if (found == entries_.end() || !(found->second == mine)) return false;
+    entries_.erase(found);
+    return true;
+}
+
 namespace {
 
 Task<void> sleep_on_timer(std::chrono::milliseconds delay) {

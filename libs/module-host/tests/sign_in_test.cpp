@@ -55,6 +55,37 @@ TEST(PendingSignIns, WaitingEndsAtTheDeadlineOrOnRemoval) {
     EXPECT_FALSE(pending.waiting("trakt-token:a:default", start));
 }
 
+TEST(PendingSignIns, OnlyTheCurrentSignInIsItsPollersToEnd) {
+    PendingSignIns pending;
+    const auto start = std::chrono::steady_clock::time_point{} + 1h;
+    const std::string entry = "simkl-token:a:default";
+    const PendingSignIn first{"https://example.org/pin", "OLD1", start + 10s};
+    const PendingSignIn second{"https://example.org/pin", "NEW2", start + 20s};
+    const PendingSignIn same_code_later{"https://example.org/pin", "OLD1", start + 30s};
+
+    EXPECT_FALSE(pending.current(entry, first, start)); // never recorded
+    EXPECT_FALSE(pending.remove_if_current(entry, first));
+    pending.put(entry, first);
+    EXPECT_TRUE(pending.current(entry, first, start + 9s));
+    EXPECT_FALSE(pending.current(entry, first, start + 10s)); // lapsed
+    EXPECT_FALSE(pending.current("simkl-token:b:default", first, start));
+
+    // Connect pressed again: the old poller sees it was replaced and cannot end the newer one.
+    pending.put(entry, second);
+    EXPECT_FALSE(pending.current(entry, first, start));
+    EXPECT_FALSE(pending.current(entry, same_code_later, start)); // equal code, other sign-in
+    EXPECT_FALSE(pending.remove_if_current(entry, first));
+    EXPECT_EQ(pending.get(entry), second);
+    EXPECT_TRUE(pending.current(entry, second, start + 15s));
+    EXPECT_TRUE(pending.remove_if_current(entry, second));
+    EXPECT_FALSE(pending.get(entry));
+
+    // A lapsed sign-in is still its own poller's to remove.
+    pending.put(entry, first);
+    EXPECT_TRUE(pending.remove_if_current(entry, first));
+    EXPECT_FALSE(pending.get(entry));
+}
+
 TEST(SharedSettings, MasterOrUnlockedSettingsMayChangeThem) {
     auto runtime = Runtime::start();
     ASSERT_TRUE(runtime);

@@ -134,8 +134,8 @@ Task<ServiceResult<std::string>> connect(Service service, IdentityState identity
     pending.verification_url = service->endpoints().link_page;
     pending.user_code = std::move(pin->code);
     pending.deadline = service->clock().now() + kPinLifetime;
-    service->pending_sign_ins().put(entry, std::move(pending));
-    service->spawn(plex_sign_in_task(service->shared_from_this(), std::move(identity), pin->id));
+    service->pending_sign_ins().put(entry, pending);
+    service->spawn(plex_sign_in_task(service->shared_from_this(), std::move(identity), pin->id, std::move(pending)));
     co_return std::string();
 }
 
@@ -166,20 +166,20 @@ Task<std::optional<Session>> first_reachable(std::string client_id, std::vector<
 }
 
 // The sign-in after the check of the pending entry: polls, then finds the server and stores it.
-Task<void> complete_sign_in(Service service, std::string entry, std::uint64_t pin) {
+Task<void> complete_sign_in(Service service, std::string entry, std::uint64_t pin, PendingSignIn mine) {
     const std::string client_id = co_await load_plex_client_id(service);
     std::optional<std::string> token;
     while (!token) {
         co_await service->clock().sleep(std::chrono::duration_cast<std::chrono::milliseconds>(kPollInterval));
-        if (!service->pending_sign_ins().waiting(entry, service->clock().now())) co_return;
+        if (!service->pending_sign_ins().current(entry, mine, service->clock().now())) co_return;
         std::string address = service->endpoints().account_base + "/pins/" + std::to_string(pin);
         auto headers = plex_request_headers(client_id, std::nullopt);
         auto polled = co_await plex_fetch(std::move(address), std::move(headers));
         if (!polled) co_return;
         token = read_auth_token(*polled);
     }
-    // Cancelled while the last poll was on its way: the user no longer wants this connection.
-    if (!service->pending_sign_ins().waiting(entry, service->clock().now())) co_return;
+    // Cancelled or replaced while the last poll was on its way: the user no longer wants this one.
+    if (!service->pending_sign_ins().current(entry, mine, service->clock().now())) co_return;
     std::string address = service->endpoints().account_base + "/resources?includeHttps=1&includeRelay=1";
     auto headers = plex_request_headers(client_id, *token);
     auto resources = co_await plex_fetch(std::move(address), std::move(headers));
@@ -197,15 +197,16 @@ Task<void> complete_sign_in(Service service, std::string entry, std::uint64_t pi
 
 } // namespace
 
-Task<void> plex_sign_in_task(Service service, IdentityState identity, std::uint64_t pin) {
+Task<void> plex_sign_in_task(Service service, IdentityState identity, std::uint64_t pin, PendingSignIn mine) {
     auto entry = session_entry_name(identity);
     if (!entry) co_return;
     try {
-        co_await complete_sign_in(service, *entry, pin);
+        co_await complete_sign_in(service, *entry, pin, mine);
     } catch (...) {
         // Stopped with the runtime, or the clock failed: the sign-in is over all the same.
     }
-    service->pending_sign_ins().remove(*entry);
+    // A newer sign-in of the scope is its own task's to end.
+    service->pending_sign_ins().remove_if_current(*entry, mine);
 }
 
 Task<ServiceResult<std::string>> plex_connection_action(Service service, IdentityState identity, std::string action) {

@@ -95,8 +95,9 @@ using Service = std::shared_ptr<PlexService>;
 // ConnectionPlex@1.
 Task<ServiceResult<ConnectionCard>> plex_card(Service service, IdentityState identity);
 Task<ServiceResult<std::string>> plex_connection_action(Service service, IdentityState identity, std::string action);
-// Polls the PIN until the user entered its code, then stores the first reachable server.
-Task<void> plex_sign_in_task(Service service, IdentityState identity, std::uint64_t pin);
+// Polls the PIN of the sign-in `mine` until the user entered its code, then stores the first
+// reachable server. Stops once a newer sign-in of the scope replaced `mine`, leaving it alone.
+Task<void> plex_sign_in_task(Service service, IdentityState identity, std::uint64_t pin, PendingSignIn mine);
 
 // CatalogSourcePlex@1 and SourceProviderPlex@1.
 Task<ServiceOutcome<std::vector<CatalogInfo>>> plex_list_sections(Service service, IdentityState identity);

@@ -177,6 +177,32 @@ TEST_F(PlexSignIn, SignInEndsQuietlyWithoutASession) {
     }
 }
 
+// Connect pressed again while a sign-in waits: the newer code stays on the card and its own
+// poller finishes it; the old poller stops polling its PIN and ends without removing the newer.
+TEST_F(PlexSignIn, ASecondConnectReplacesTheWaitingSignIn) {
+    constexpr const char* kNewPoll = "/api/v2/pins/43";
+    plex.serve(kPoll, R"({"id":42,"authToken":null})");
+    plex.serve(kNewPoll, R"({"id":43,"authToken":null})");
+    ASSERT_EQ(harness.act(account_scope(), "connect"), std::string());
+    ASSERT_TRUE(plex.wait_for(kPoll, 1));
+    plex.serve(kPins, R"({"id":43,"code":"NEW2","expiresIn":900})", 201);
+    ASSERT_EQ(harness.act(account_scope(), "connect"), std::string());
+    const int old_polls = plex.hits(kPoll);
+    // The old PIN failing now would end its poller, were it still polling.
+    plex.serve(kPoll, R"({"error":"gone"})", 404);
+    ASSERT_TRUE(plex.wait_for(kNewPoll, 5));
+    const auto card = harness.card(account_scope());
+    ASSERT_TRUE(card.sign_in);
+    EXPECT_EQ(card.sign_in->code, "NEW2");
+    EXPECT_LE(plex.hits(kPoll), old_polls + 1); // at most the poll already on its way
+
+    plex.serve(kResources, resources(plex));
+    plex.serve("//identity", "{}");
+    plex.serve(kNewPoll, R"({"id":43,"authToken":"account-tok"})");
+    ASSERT_TRUE(harness.card_becomes(account_scope(), is_connected));
+    EXPECT_FALSE(harness.card(account_scope()).sign_in);
+}
+
 TEST_F(PlexSignIn, UnusablePinRepliesFailTheConnect) {
     for (const char* reply : {R"({"id":"42","code":"A"})", R"({"id":-1,"code":"A"})", R"({"id":4.5,"code":"A"})",
                               R"({"id":42})", "[]"}) {

@@ -74,15 +74,14 @@ Task<ServiceResult<std::string>> connect(Service service, IdentityState identity
     const std::uint64_t expires_in = whole_seconds(*reply, "expires_in", kDefaultExpiresIn);
     const std::uint64_t interval = whole_seconds(*reply, "interval", kDefaultInterval);
 
-    std::string code = user_code->get<std::string>();
     PendingSignIn pending;
     pending.verification_url = verification_url->get<std::string>();
-    pending.user_code = code;
+    pending.user_code = user_code->get<std::string>();
     pending.deadline = deadline_after(service->clock().now(), expires_in);
-    service->pending_sign_ins().put(entry, std::move(pending));
+    service->pending_sign_ins().put(entry, pending);
 
     if (auto held = service->weak_from_this().lock())
-        held->spawn(poll_simkl_pin(held, std::move(identity), std::move(*client_id), std::move(code), interval));
+        held->spawn(poll_simkl_pin(held, std::move(identity), std::move(*client_id), std::move(pending), interval));
     co_return std::string();
 }
 
@@ -164,7 +163,7 @@ Task<ServiceResult<std::string>> simkl_action(Service service, IdentityState ide
     co_return std::unexpected(make_request_error("Unknown action."));
 }
 
-Task<void> poll_simkl_pin(Service service, IdentityState identity, std::string client_id, std::string user_code,
+Task<void> poll_simkl_pin(Service service, IdentityState identity, std::string client_id, PendingSignIn mine,
                           std::uint64_t interval) {
     const std::optional<std::string> entry = simkl_token_entry(identity);
     if (!entry) co_return;
@@ -172,8 +171,9 @@ Task<void> poll_simkl_pin(Service service, IdentityState identity, std::string c
         std::chrono::seconds(static_cast<std::int64_t>(std::clamp(interval, kShortestInterval, kLongestInterval)));
     while (true) {
         co_await service->clock().sleep(pause);
-        if (!service->pending_sign_ins().waiting(*entry, service->clock().now())) break;
-        std::string path = "/oauth/pin/" + percent_encode(user_code) + "?client_id=" + percent_encode(client_id);
+        // Cancelled, lapsed, or replaced by a newer sign-in whose own poller carries on.
+        if (!service->pending_sign_ins().current(*entry, mine, service->clock().now())) break;
+        std::string path = "/oauth/pin/" + percent_encode(mine.user_code) + "?client_id=" + percent_encode(client_id);
         Headers headers = simkl_headers(client_id);
         auto reply = co_await simkl_get(service, std::move(path), std::move(headers));
         if (!reply) break;
@@ -187,7 +187,7 @@ Task<void> poll_simkl_pin(Service service, IdentityState identity, std::string c
             break;
         }
     }
-    service->pending_sign_ins().remove(*entry);
+    service->pending_sign_ins().remove_if_current(*entry, mine);
 }
 
 } // namespace nortavine::simkl

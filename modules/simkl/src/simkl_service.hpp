@@ -132,9 +132,10 @@ Task<ServiceResult<ConnectionCard>> simkl_card(Service service, IdentityState id
 Task<ServiceResult<std::string>> save_simkl_client_id(Service service, IdentityState identity,
                                                       std::vector<std::pair<std::string, std::string>> fields);
 Task<ServiceResult<std::string>> simkl_action(Service service, IdentityState identity, std::string action);
-// The PIN poller: polls every `interval` seconds (at least 2) while the scope's pending entry
-// lasts, stores the token Simkl hands out, and removes the entry when it ends.
-Task<void> poll_simkl_pin(Service service, IdentityState identity, std::string client_id, std::string user_code,
+// The PIN poller of the sign-in `mine`: polls every `interval` seconds (at least 2) while the
+// scope's pending entry is still `mine` and lasts, stores the token Simkl hands out, and removes
+// the entry when it ends unless a newer sign-in replaced it.
+Task<void> poll_simkl_pin(Service service, IdentityState identity, std::string client_id, PendingSignIn mine,
                           std::uint64_t interval);
 
 // ---------------------------------------------------------------- watched and rows (watched.cpp)

@@ -392,6 +392,26 @@ TEST_F(Connection, PollerEndings) {
     EXPECT_EQ(harness.credentials->peek(entry), std::nullopt);
 }
 
+// Connect pressed again while a sign-in waits: the newer code stays on the card, the old poller
+// stops without polling its code and leaves the newer sign-in to its own poller.
+TEST_F(Connection, ASecondConnectReplacesTheWaitingSignIn) {
+    save_client_id();
+    simkl.serve_in_turn("/oauth/pin",
+                        {R"({"user_code": "OLD11", "verification_url": "https://v", "interval": 5})",
+                         R"({"user_code": "NEW22", "verification_url": "https://v", "interval": 5})"});
+    simkl.serve("/oauth/pin/OLD11", R"({"result": "OK", "access_token": "old-token"})");
+    simkl.serve_in_turn("/oauth/pin/NEW22", {R"({"result": "KO"})", R"({"result": "OK", "access_token": "new-token"})"});
+    ASSERT_EQ(action("connect", user()), "");
+    ASSERT_EQ(action("connect", user()), "");
+    ASSERT_TRUE(card(user()).sign_in);
+    EXPECT_EQ(card(user()).sign_in->code, "NEW22");
+    harness.run_spawned();
+    EXPECT_EQ(simkl.hits("/oauth/pin/OLD11"), 0);
+    EXPECT_EQ(simkl.hits("/oauth/pin/NEW22"), 2);
+    EXPECT_EQ(harness.credentials->peek(token_entry(user())), "new-token");
+    EXPECT_FALSE(card(user()).sign_in);
+}
+
 // An expiry beyond what the clock can hold keeps the sign-in open until it is cancelled.
 TEST_F(Connection, HugeExpiryDoesNotOverflow) {
     save_client_id();

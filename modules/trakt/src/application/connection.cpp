@@ -177,16 +177,16 @@ Task<void> poll_device_sign_in(std::shared_ptr<TraktService> service, IdentitySt
     if (!entry) co_return;
     // Whenever the poller ends, the card leaves the waiting state; a newer sign-in of the same
     // scope (connect pressed again) is its own poller's and stays.
-    auto finish = [&service, &entry, &mine] {
-        if (service->pending_sign_ins().get(*entry) == mine) service->pending_sign_ins().remove(*entry);
-    };
+    auto finish = [&service, &entry, &mine] { service->pending_sign_ins().remove_if_current(*entry, mine); };
     if (interval == 0) interval = 1;
     for (;;) {
         auto pause = std::chrono::milliseconds(static_cast<std::int64_t>(interval) * 1000);
         co_await service->clock().sleep(pause);
-        auto pending = service->pending_sign_ins().get(*entry);
-        if (!pending || *pending != mine) co_return; // cancelled, or replaced by a newer sign-in
-        if (pending->deadline < service->clock().now()) break;
+        // Ends when cancelled, replaced by a newer sign-in (which `finish` leaves alone), or past the
+        // deadline; the code is still polled at its deadline itself.
+        const auto now = service->clock().now();
+        const auto checked_at = std::min(now, mine.deadline - std::chrono::steady_clock::duration(1));
+        if (!service->pending_sign_ins().current(*entry, mine, checked_at) || mine.deadline < now) break;
         nlohmann::json body = nlohmann::json::object();
         body["code"] = device_code;
         body["client_id"] = client.id;

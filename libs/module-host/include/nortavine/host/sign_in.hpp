@@ -37,6 +37,12 @@ public:
     bool remove(std::string_view entry);
     // True while the entry is recorded and its deadline has not passed.
     bool waiting(std::string_view entry, std::chrono::steady_clock::time_point now) const;
+    // True while the entry is recorded, is still `mine` (not replaced by a newer sign-in) and its
+    // deadline has not passed. A poller checks this so a replaced sign-in stops polling.
+    bool current(std::string_view entry, const PendingSignIn& mine,
+                 std::chrono::steady_clock::time_point now) const;
+    // Removes the entry only while it is still `mine`; false when it is absent or was replaced.
+    bool remove_if_current(std::string_view entry, const PendingSignIn& mine);
 
 private:
     mutable std::mutex mutex_;
