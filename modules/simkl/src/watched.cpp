@@ -93,6 +93,8 @@ void simkl_watched_hook(const Service& service, const HostEvent& event) {
     if (!watched) return;
     if (watched->identity->is_anonymous()) return;
     if (watched->title->id.kind != MediaIdKind::Imdb) return;
+    // Simkl knows episodes by their series' IMDb id only.
+    if (*watched->episode && (*watched->episode)->series.kind != MediaIdKind::Imdb) return;
     // Remembered before anything is sent: a title is reported at most once per scope and run,
     // even when its report fails or cannot be sent.
     if (!service->remember_marked(simkl_watched_key(watched->title->id, *watched->episode, *watched->identity))) return;

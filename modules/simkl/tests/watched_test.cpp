@@ -112,6 +112,10 @@ TEST_F(Watched, ReportsOnceNinetyPercentHavePlayedOrTheEnd) {
     MediaRef tmdb = movie();
     tmdb.id = MediaId{MediaIdKind::TmdbMovie, "949"};
     cases.push_back({"a TMDB id", finished(user(), tmdb), false});
+    cases.push_back({"an episode", finished(user(), series(), episode(3, 7)), true});
+    // Simkl knows episodes by their series' IMDb id only; any other is never posted as one.
+    const EpisodeRef tmdb_series{MediaId{MediaIdKind::TmdbTv, "1396"}, 3, 8};
+    cases.push_back({"an episode of a series with a TMDB id", finished(user(), series(), tmdb_series), false});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = harness.spawned();
