@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <ostream>
 #include <sstream>
 
@@ -440,6 +441,66 @@ TEST(AddonSyncAutomatic, AFailureIsOneLogLineAndLeavesTheTime) {
     EXPECT_EQ(lines[0], "[stremio-sync] automatic sync failed: the server answered with error 500");
     EXPECT_EQ(h.status().last_sync_unix, h.now.load() - 7200);
     EXPECT_EQ(h.synced(), Pairs{cat(kA)});
+}
+
+// ---------------------------------------------------------------- one sync of an account at a time
+
+const std::string kCollectionRoute = "POST /api/addonCollectionGet";
+
+TEST(AddonSyncOverlap, AManualSyncWhileOneRunsIsRefusedAtOnce) {
+    Harness h;
+    auto sync = h.sync();
+    h.seed_link({});
+    h.api.reply("addonCollectionGet", collection_of({catalog_only(kA)}));
+    h.api.hold(kCollectionRoute);
+    auto first = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(signed_in())); });
+    ASSERT_TRUE(h.api.wait_for(kCollectionRoute, 1));
+
+    auto second = h.run(sync->sync_now(signed_in()));
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), make_request_error(
+                                  "A Stremio sync for this account is already running. Try again when it has finished."));
+    EXPECT_EQ(h.api.requests_to("addonCollectionGet").size(), 1u);
+
+    h.api.release();
+    auto report = first.get();
+    ASSERT_TRUE(report) << report.error().message;
+    EXPECT_EQ(*report, (SyncReport{1, 0, 0, 0}));
+    EXPECT_EQ(h.synced(), Pairs{cat(kA)});
+
+    // Once it has ended the account can be synced again.
+    auto again = h.run(sync->sync_now(signed_in()));
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(h.synced(), Pairs{cat(kA)});
+    EXPECT_EQ(h.api.requests_to("addonCollectionGet").size(), 2u);
+}
+
+TEST(AddonSyncOverlap, AnAutomaticSyncForABusyAccountDoesNothing) {
+    Harness h;
+    auto sync = h.sync();
+    h.seed_link(Pairs{cat(kB)}, 7200);
+    h.catalog->list->installed = {kB};
+    h.api.reply("addonCollectionGet", collection_of({catalog_only(kA), catalog_only(kB)}));
+    h.api.hold(kCollectionRoute);
+    auto manual = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(signed_in())); });
+    ASSERT_TRUE(h.api.wait_for(kCollectionRoute, 1));
+
+    std::vector<std::string> lines;
+    {
+        LogCapture log;
+        h.host().identity()->set_identity(signed_in());
+        h.wait_automatic(1);
+        lines = log.lines();
+    }
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(h.api.requests_to("addonCollectionGet").size(), 1u);
+
+    h.api.release();
+    auto report = manual.get();
+    ASSERT_TRUE(report) << report.error().message;
+    EXPECT_EQ(*report, (SyncReport{1, 0, 0, 0}));
+    EXPECT_EQ(h.synced(), sorted(Pairs{cat(kA), cat(kB)}));
+    EXPECT_EQ(h.catalog->list->calls_made(), Texts{"add " + kA});
 }
 
 // ---------------------------------------------------------------- the link store

@@ -215,9 +215,39 @@ Task<ServiceResult<void>> unlink_account(State state, IdentityState identity) {
     co_return co_await state->links.forget_link(path, *account);
 }
 
-Task<ServiceResult<SyncReport>> sync_now(State state, IdentityState identity) {
-    const auto account = identity.account_id();
-    if (!account) co_return std::unexpected(sign_in_first());
+bool BusyAccounts::claim(AccountId account) {
+    const std::lock_guard lock(mutex_);
+    return busy_.insert(account).second;
+}
+
+void BusyAccounts::release(AccountId account) {
+    const std::lock_guard lock(mutex_);
+    busy_.erase(account);
+}
+
+namespace {
+
+// The account's place in the busy set, given back on every way out.
+class SyncClaim {
+public:
+    SyncClaim(std::shared_ptr<BusyAccounts> busy, AccountId account)
+        : busy_(std::move(busy)), account_(account), held_(busy_->claim(account)) {}
+    SyncClaim(const SyncClaim&) = delete;
+    SyncClaim& operator=(const SyncClaim&) = delete;
+    ~SyncClaim() {
+        if (held_) busy_->release(account_);
+    }
+    bool held() const { return held_; }
+
+private:
+    std::shared_ptr<BusyAccounts> busy_;
+    AccountId account_;
+    bool held_;
+};
+
+// One sync of a signed-in account; the caller holds the account's claim.
+Task<ServiceResult<SyncReport>> run_sync(State state, IdentityState identity, AccountId account_id) {
+    const std::optional<AccountId> account = account_id;
     const auto path = state->links.database_path(*account);
     auto session = co_await state->links.read_session(*account);
     if (!session) co_return std::unexpected(credential_failure_for_user(session.error()));
@@ -255,6 +285,16 @@ Task<ServiceResult<SyncReport>> sync_now(State state, IdentityState identity) {
     co_return run.report;
 }
 
+} // namespace
+
+Task<ServiceResult<SyncReport>> sync_now(State state, IdentityState identity) {
+    const auto account = identity.account_id();
+    if (!account) co_return std::unexpected(sign_in_first());
+    const SyncClaim claim(state->busy, *account);
+    if (!claim.held()) co_return std::unexpected(make_request_error(std::string(kSyncRunningText)));
+    co_return co_await run_sync(std::move(state), std::move(identity), *account);
+}
+
 namespace {
 
 // Tells the observer, if any, that an automatic sync has ended, on every way out.
@@ -274,11 +314,14 @@ Task<void> automatic_sync_task(State state, IdentityState identity) {
     const EndNotice notice(state->automatic_sync_ended);
     const auto account = identity.account_id();
     if (!account) co_return;
+    // Another sync of the account is running: that one is enough.
+    const SyncClaim claim(state->busy, *account);
+    if (!claim.held()) co_return;
     // A status that cannot be read ends it quietly: the storage layer has logged why.
     auto status = co_await state->links.read_link_status(state->links.database_path(*account));
     if (!status || !status->email) co_return;
     if (status->last_sync_unix && state->unix_now() - *status->last_sync_unix < kAutomaticSyncInterval) co_return;
-    auto synced = co_await sync_now(state, identity);
+    auto synced = co_await run_sync(state, identity, *account);
     if (!synced) kLog.error("automatic sync failed: {}", synced.error().message);
 }
 
