@@ -203,6 +203,29 @@ TEST_F(PlexSignIn, ASecondConnectReplacesTheWaitingSignIn) {
     EXPECT_FALSE(harness.card(account_scope()).sign_in);
 }
 
+// Every connection is probed at once; the first listed one that answers wins, even when a later
+// one answers as well, and a closed port listed first costs nothing.
+TEST_F(PlexSignIn, ConnectionsAreProbedAtOnceAndChosenInListedOrder) {
+    const std::string first = plex.address() + "/first";
+    const std::string second = plex.address() + "/second";
+    plex.serve(kPoll, R"({"id":42,"authToken":"account-tok"})");
+    plex.serve(kResources, R"([{"provides":"server","name":"Home","accessToken":"srv-tok","connections":[)"
+                           R"({"uri":")" + unreachable_address() + R"("},{"uri":")" + first + R"("},)"
+                           R"({"uri":")" + second + R"("}]}])");
+    plex.serve("/first/identity", "{}");
+    plex.serve("/second/identity", "{}");
+    plex.hold("/first/identity");
+    plex.hold("/second/identity");
+    ASSERT_EQ(harness.act(account_scope(), "connect"), std::string());
+    // Both probes arrive while neither has had its answer: one after another, the second never would.
+    EXPECT_TRUE(plex.wait_for("/first/identity", 1));
+    EXPECT_TRUE(plex.wait_for("/second/identity", 1));
+    plex.release();
+    ASSERT_TRUE(harness.card_becomes(account_scope(), is_connected));
+    EXPECT_EQ(harness.credentials->peek(session_entry()),
+              R"({"token":"account-tok","server_name":"Home","server":")" + first + R"(","server_token":"srv-tok"})");
+}
+
 TEST_F(PlexSignIn, UnusablePinRepliesFailTheConnect) {
     for (const char* reply : {R"({"id":"42","code":"A"})", R"({"id":-1,"code":"A"})", R"({"id":4.5,"code":"A"})",
                               R"({"id":42})", "[]"}) {
