@@ -4,7 +4,6 @@
 #include "adapters/xmltv.hpp"
 #include "application/countries.hpp"
 #include "nortavine/network/http.hpp"
-#include "nortavine/runtime/gather.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <cmath>
@@ -126,16 +125,7 @@ read_xtream_streams(std::string_view reply, const KeyMap<std::string>& categorie
 Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider) {
     const std::string base = xtream_interface_address(provider);
 
-    // The three replies do not depend on one another: ask for them at once, then read them in
-    // order, so a failure reads as it would one after another.
-    std::vector<Task<std::expected<std::string, NetworkError>>> asks;
-    asks.push_back(get_bytes(base));
-    asks.push_back(get_bytes(base + "&action=get_live_categories"));
-    asks.push_back(get_bytes(base + "&action=get_live_streams"));
-    auto replies = co_await gather(std::move(asks));
-    auto& account = replies[0];
-    auto& categories_reply = replies[1];
-    auto& streams_reply = replies[2];
+    auto account = co_await get_bytes(base);
     if (!account) co_return std::unexpected(request_failure(account.error(), true));
     {
         JsonReader check(*account);
@@ -145,6 +135,7 @@ Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider) {
     const std::int64_t offset = server_clock_offset(*account);
     account->clear();
 
+    auto categories_reply = co_await get_bytes(base + "&action=get_live_categories");
     if (!categories_reply) co_return std::unexpected(request_failure(categories_reply.error(), true));
     {
         JsonReader check(*categories_reply);
@@ -153,6 +144,7 @@ Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider) {
     }
     const KeyMap<std::string> categories = read_xtream_categories(*categories_reply);
 
+    auto streams_reply = co_await get_bytes(base + "&action=get_live_streams");
     if (!streams_reply) co_return std::unexpected(request_failure(streams_reply.error(), false));
     auto streams = read_xtream_streams(*streams_reply, categories, provider);
     if (!streams) co_return std::unexpected(service_error_from_network(NetworkError::unexpected(streams.error())));
