@@ -19,6 +19,10 @@ foreach(warning restrict maybe-uninitialized null-dereference array-bounds strin
   list(APPEND NORTAVINE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=${warning}>)
 endforeach()
 
+# The compiler hands its assembly to the assembler through a pipe, not through files in /tmp, so
+# a nearly full /tmp cannot fail a build.
+add_compile_options(-pipe)
+
 # The sanitizer build also checks bounds and preconditions inside the standard library.
 if(NORTAVINE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
