@@ -85,6 +85,7 @@ std::expected<std::optional<std::string>, CredentialError> CachingCredentialStor
 }
 
 std::expected<void, CredentialError> CachingCredentialStore::write(std::string_view name, std::string_view secret) {
+    std::lock_guard change(change_mutex_);
     auto written = store_->write(name, secret);
     std::lock_guard lock(mutex_);
     ++generation_;
@@ -98,6 +99,7 @@ std::expected<void, CredentialError> CachingCredentialStore::write(std::string_v
 }
 
 std::expected<void, CredentialError> CachingCredentialStore::remove(std::string_view name) {
+    std::lock_guard change(change_mutex_);
     auto removed = store_->remove(name);
     std::lock_guard lock(mutex_);
     ++generation_;

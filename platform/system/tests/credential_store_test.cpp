@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
@@ -157,7 +158,9 @@ public:
     }
     std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override {
         if (failing) return std::unexpected(CredentialError{"store down"});
-        return memory.write(name, secret);
+        auto written = memory.write(name, secret);
+        if (hold_write) hold_write(); // stored; the answer is on its way back
+        return written;
     }
     std::expected<void, CredentialError> remove(std::string_view name) override {
         if (failing) return std::unexpected(CredentialError{"store down"});
@@ -171,6 +174,7 @@ public:
     std::atomic<int> reads{0};
     std::atomic<bool> failing{false};
     std::function<void()> hold_read;
+    std::function<void()> hold_write;
 };
 
 TEST(CachingCredentialStore, ReadsEachEntryOnceAndFollowsWritesAndRemovals) {
@@ -227,6 +231,33 @@ TEST(CachingCredentialStore, AReadThatRacedAWriteDoesNotBringBackTheOldValue) {
     written.set_value();
     reader.join();
     EXPECT_EQ(*store.read("media-server:a"), "new");
+}
+
+TEST(CachingCredentialStore, ARemovalRacingAWriteLeavesTheCopyAsTheStoreEndsUp) {
+    // A sign-in poller stores a token while the user disconnects the same account.
+    auto owned = std::make_unique<ScriptedStore>();
+    ScriptedStore& backend = *owned;
+    CachingCredentialStore store(std::move(owned));
+
+    std::promise<void> stored, release;
+    auto release_future = release.get_future().share();
+    std::atomic<bool> held{false};
+    backend.hold_write = [&] {
+        if (held.exchange(true)) return;
+        stored.set_value();
+        release_future.wait();
+    };
+    std::thread poller([&] { EXPECT_TRUE(store.write("simkl-token:a", "token")); });
+    stored.get_future().wait();
+    auto removal = std::async(std::launch::async, [&] { return store.remove("simkl-token:a").has_value(); });
+    // Give the removal time to overtake the held write, were it allowed to.
+    removal.wait_for(std::chrono::milliseconds(200));
+    release.set_value();
+    poller.join();
+    EXPECT_TRUE(removal.get());
+
+    EXPECT_EQ(*backend.memory.read("simkl-token:a"), std::nullopt);
+    EXPECT_EQ(*store.read("simkl-token:a"), std::nullopt);
 }
 
 TEST(CachingCredentialStore, StaysWithinItsCapacity) {

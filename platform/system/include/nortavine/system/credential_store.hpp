@@ -91,6 +91,9 @@ private:
     std::unique_ptr<CredentialStore> store_;
     std::size_t capacity_;
     std::mutex mutex_;
+    // Writes and removals reach the store and then the copies one at a time, so two changes of
+    // one entry can never land in the store in one order and in the copies in the other.
+    std::mutex change_mutex_;
     std::uint64_t generation_ = 0; // counts changes, so a read that raced one is not kept
     std::map<std::string, std::optional<std::string>, std::less<>> copies_;
 };
