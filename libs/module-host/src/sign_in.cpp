@@ -31,12 +31,6 @@ bool PendingSignIns::remove(std::string_view entry) {
     return true;
 }
 
-bool PendingSignIns::waiting(std::string_view entry, std::chrono::steady_clock::time_point now) const {
-    std::lock_guard lock(mutex_);
-    auto found = entries_.find(entry);
-    return found != entries_.end() && now < found->second.deadline;
-}
-
 bool PendingSignIns::current(std::string_view entry, const PendingSignIn& mine,
                              std::chrono::steady_clock::time_point now) const {
     std::lock_guard lock(mutex_);

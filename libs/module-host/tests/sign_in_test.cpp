@@ -41,18 +41,15 @@ struct FakeAccounts final : AccountsService {
 
 } // namespace
 
-TEST(PendingSignIns, WaitingEndsAtTheDeadlineOrOnRemoval) {
+TEST(PendingSignIns, AnEntryIsKeptUntilRemoved) {
     PendingSignIns pending;
     const auto start = std::chrono::steady_clock::time_point{} + 1h;
     pending.put("trakt-token:a:default", PendingSignIn{"https://example.org/activate", "ABCD", start + 10s});
-    EXPECT_TRUE(pending.waiting("trakt-token:a:default", start));
-    EXPECT_TRUE(pending.waiting("trakt-token:a:default", start + 9s));
-    EXPECT_FALSE(pending.waiting("trakt-token:a:default", start + 10s));
-    EXPECT_FALSE(pending.waiting("trakt-token:b:default", start));
+    EXPECT_FALSE(pending.get("trakt-token:b:default"));
     EXPECT_EQ(pending.get("trakt-token:a:default")->user_code, "ABCD");
     EXPECT_TRUE(pending.remove("trakt-token:a:default"));
     EXPECT_FALSE(pending.remove("trakt-token:a:default"));
-    EXPECT_FALSE(pending.waiting("trakt-token:a:default", start));
+    EXPECT_FALSE(pending.get("trakt-token:a:default"));
 }
 
 TEST(PendingSignIns, OnlyTheCurrentSignInIsItsPollersToEnd) {

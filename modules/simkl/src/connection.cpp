@@ -23,8 +23,6 @@ constexpr std::uint64_t kShortestInterval = 2;
 // stay within the timer's range.
 constexpr std::uint64_t kLongestInterval = 86'400;
 
-std::string refused(std::string_view text) { return std::string(text); }
-
 // A member that is a JSON integer of 0 or more, else the fallback.
 std::uint64_t whole_seconds(const nlohmann::json& reply, std::string_view name, std::uint64_t fallback) {
     if (!reply.is_object()) return fallback;
@@ -53,10 +51,6 @@ const nlohmann::json* string_member(const nlohmann::json& reply, std::string_vie
     return &*found;
 }
 
-Task<bool> may_change_app_keys(Service service, IdentityState identity) {
-    CapabilityReader reader = service->capabilities();
-    co_return co_await may_change_shared_settings(std::move(reader), std::move(identity));
-}
 
 Task<ServiceResult<std::string>> connect(Service service, IdentityState identity, std::string entry) {
     auto client_id = co_await load_simkl_client_id(service);
@@ -128,8 +122,9 @@ Task<ServiceResult<std::string>> save_simkl_client_id(Service service, IdentityS
     if (field != fields.end()) value = std::string(trim_unicode_white_space(field->second));
     if (value.empty()) co_return std::unexpected(make_request_error("Enter the client ID."));
     // The client ID serves every account of the installation.
-    const bool may_change = co_await may_change_app_keys(service, identity);
-    if (!may_change) co_return std::unexpected(make_request_error(refused(kAppKeysRefused)));
+    const CapabilityReader reader = service->capabilities();
+    const bool may_change = co_await may_change_shared_settings(reader, identity);
+    if (!may_change) co_return std::unexpected(make_request_error(std::string(kSharedSettingsRefused)));
     std::string name(kClientIdEntry);
     auto written = co_await write_simkl_secret(service, std::move(name), std::move(value));
     if (!written) co_return std::unexpected(std::move(written.error()));
@@ -153,8 +148,9 @@ Task<ServiceResult<std::string>> simkl_action(Service service, IdentityState ide
         co_return std::string("Simkl disconnected.");
     }
     if (action == "forget-app") {
-        const bool may_change = co_await may_change_app_keys(service, identity);
-        if (!may_change) co_return std::unexpected(make_request_error(refused(kAppKeysRefused)));
+        const CapabilityReader reader = service->capabilities();
+        const bool may_change = co_await may_change_shared_settings(reader, identity);
+        if (!may_change) co_return std::unexpected(make_request_error(std::string(kSharedSettingsRefused)));
         std::string name(kClientIdEntry);
         auto removed = co_await delete_simkl_secret(service, std::move(name));
         if (!removed) co_return std::unexpected(std::move(removed.error()));

@@ -55,9 +55,6 @@ inline constexpr std::string_view kClientIdEntry = "simkl-client-id";
 // "simkl-token:<account>:<profile or default>"; none for nobody signed in.
 std::optional<std::string> simkl_token_entry(const IdentityState& identity);
 
-inline constexpr std::string_view kAppKeysRefused =
-    "Only the master account can change the app keys. Unlock the settings to change them.";
-
 using SpawnFunction = std::function<void(Task<void>)>;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 

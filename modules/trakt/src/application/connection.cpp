@@ -106,7 +106,7 @@ Task<ServiceResult<ConnectionCard>> TraktService::card(IdentityState identity) {
 Task<ServiceResult<std::string>> TraktService::submit(IdentityState identity, FieldValues values) {
     // The keys serve every account of the installation.
     const bool allowed = co_await may_change_shared_settings(*capabilities_, identity);
-    if (!allowed) co_return std::unexpected(make_request_error(std::string(kKeysRefused)));
+    if (!allowed) co_return std::unexpected(make_request_error(std::string(kSharedSettingsRefused)));
     Client client{form_value(values, "client_id"), form_value(values, "client_secret")};
     if (client.id.empty() || client.secret.empty())
         co_return std::unexpected(make_request_error("Enter both the client ID and the client secret."));
@@ -117,7 +117,7 @@ Task<ServiceResult<std::string>> TraktService::submit(IdentityState identity, Fi
 
 Task<ServiceResult<std::string>> TraktService::forget_app(IdentityState identity) {
     const bool allowed = co_await may_change_shared_settings(*capabilities_, identity);
-    if (!allowed) co_return std::unexpected(make_request_error(std::string(kKeysRefused)));
+    if (!allowed) co_return std::unexpected(make_request_error(std::string(kSharedSettingsRefused)));
     auto removed = co_await delete_entry(std::string(kClientEntry));
     if (!removed) co_return std::unexpected(std::move(removed.error()));
     co_return std::string("Trakt app keys removed.");

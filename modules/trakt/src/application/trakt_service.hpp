@@ -34,8 +34,6 @@ inline constexpr std::size_t kUpNextSeries = 15;
 // Pause reports of one title, episode and scope are at least this far apart.
 inline constexpr std::chrono::seconds kPauseInterval{120};
 
-inline constexpr std::string_view kKeysRefused =
-    "Only the master account can change the app keys. Unlock the settings to change them.";
 
 struct ScrobbleRecord {
     std::chrono::steady_clock::time_point last_sent;

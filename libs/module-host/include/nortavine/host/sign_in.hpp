@@ -35,8 +35,6 @@ public:
     std::optional<PendingSignIn> get(std::string_view entry) const;
     // Removes the entry; false when there was none.
     bool remove(std::string_view entry);
-    // True while the entry is recorded and its deadline has not passed.
-    bool waiting(std::string_view entry, std::chrono::steady_clock::time_point now) const;
     // True while the entry is recorded, is still `mine` (not replaced by a newer sign-in) and its
     // deadline has not passed. A poller checks this so a replaced sign-in stops polling.
     bool current(std::string_view entry, const PendingSignIn& mine,
@@ -63,5 +61,9 @@ struct SignInClock {
 // an outside service): the master account, in any of its profiles, or anybody while the settings
 // are unlocked. An installation without accounts has no master, so anybody may.
 Task<bool> may_change_shared_settings(CapabilityReader capabilities, IdentityState identity);
+
+// What anybody else is told when they try to change such a setting.
+inline constexpr std::string_view kSharedSettingsRefused =
+    "Only the master account can change the app keys. Unlock the settings to change them.";
 
 } // namespace nortavine
