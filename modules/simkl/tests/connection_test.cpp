@@ -94,7 +94,7 @@ TEST(SimklModule, ConnectsListsAndMarksWatchedInARunningHost) {
     MediaRef heat = page.value().items[0];
     HostEvent finished = PlaybackFinished{who, heat, std::nullopt};
     harness.publish(finished);
-    ASSERT_TRUE(simkl.wait_for("/sync/history"));
+    ASSERT_TRUE(simkl.wait_for_answer("/sync/history"));
     const SeenRequest report = simkl.requests().back();
     EXPECT_EQ(report.method, "POST");
     EXPECT_EQ(report.header("simkl-api-key"), "client-1");

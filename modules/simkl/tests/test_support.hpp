@@ -57,10 +57,6 @@ public:
         for (auto& body : bodies) replies.push_back(testing_support::ScriptedReply{200, std::move(body)});
         script(std::move(path), std::move(replies));
     }
-    // Waits until a request for `path` has been answered; false when none came in time.
-    bool wait_for(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
-        return wait_for_answer(path, limit);
-    }
 };
 
 // The household: a master account, and a user account with two profiles.

@@ -206,7 +206,7 @@ TEST_F(Watched, FailedReportsAreLoggedWithoutSecretsOrAddresses) {
 TEST_F(Watched, HookInTheHostOnlySpawnsItsWork) {
     // The hook returns at once even when Simkl cannot answer before it does.
     harness.publish(finished(user(), movie("tt31")));
-    ASSERT_TRUE(simkl.wait_for("/sync/history"));
+    ASSERT_TRUE(simkl.wait_for_answer("/sync/history"));
     EXPECT_EQ(simkl.requests().back().header("Authorization"), "Bearer tok-user");
 }
 
