@@ -503,6 +503,25 @@ TEST(AddonSyncOverlap, AnAutomaticSyncForABusyAccountDoesNothing) {
     EXPECT_EQ(h.catalog->list->calls_made(), Texts{"add " + kA});
 }
 
+TEST(AddonSyncOverlap, AManualSyncDuringAnAutomaticCheckThatDoesNotSyncRuns) {
+    Harness h;
+    auto sync = h.sync();
+    h.seed_link({}, 60);
+    h.api.reply("addonCollectionGet", collection_of({catalog_only(kA)}));
+    // The automatic sync stops at its interval check, after the status read.
+    h.hold_next_clock_read();
+    h.host().identity()->set_identity(signed_in());
+    ASSERT_TRUE(h.wait_clock_held());
+
+    auto manual = h.run(sync->sync_now(signed_in()));
+    h.release_clock();
+    h.wait_automatic(1);
+    ASSERT_TRUE(manual) << manual.error().message;
+    EXPECT_EQ(*manual, (SyncReport{1, 0, 0, 0}));
+    EXPECT_EQ(h.synced(), Pairs{cat(kA)});
+    EXPECT_EQ(h.api.requests_to("addonCollectionGet").size(), 1u);
+}
+
 // ---------------------------------------------------------------- the link store
 
 TEST(AddonSyncStore, LinkRowsAndSyncedRecords) {

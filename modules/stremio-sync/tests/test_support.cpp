@@ -113,7 +113,17 @@ IdentityState signed_in() { return IdentityState::account(account()); }
 Harness::Harness(HarnessOptions options) {
     StremioSyncOptions module_options;
     module_options.api_address = options.api_address.empty() ? api.address() : options.api_address;
-    module_options.unix_clock = [this] { return now.load(); };
+    module_options.unix_clock = [this] {
+        std::unique_lock lock(clock_mutex_);
+        if (clock_armed_) {
+            clock_armed_ = false;
+            clock_waiting_ = true;
+            clock_signal_.notify_all();
+            clock_signal_.wait(lock, [this] { return clock_open_; });
+            clock_waiting_ = false;
+        }
+        return now.load();
+    };
     module_options.automatic_sync_ended = [this] {
         std::lock_guard lock(ended_mutex_);
         ++ended_;
@@ -134,7 +144,10 @@ Harness::Harness(HarnessOptions options) {
                                                               "nortavine-stremio-sync");
 }
 
-Harness::~Harness() { hosted_.reset(); }
+Harness::~Harness() {
+    release_clock();
+    hosted_.reset();
+}
 
 std::shared_ptr<AddonSyncService> Harness::sync() const {
     auto found = require_service(*hosted_->host().capabilities(), capability_addon_sync());
@@ -215,6 +228,26 @@ void Harness::wait_automatic(int count) {
     std::unique_lock lock(ended_mutex_);
     if (!ended_signal_.wait_for(lock, std::chrono::seconds(20), [&] { return ended_ >= count; }))
         throw std::runtime_error("the automatic sync did not end");
+}
+
+void Harness::hold_next_clock_read() {
+    std::lock_guard lock(clock_mutex_);
+    clock_armed_ = true;
+    clock_open_ = false;
+}
+
+bool Harness::wait_clock_held() {
+    std::unique_lock lock(clock_mutex_);
+    return clock_signal_.wait_for(lock, std::chrono::seconds(10), [this] { return clock_waiting_; });
+}
+
+void Harness::release_clock() {
+    {
+        std::lock_guard lock(clock_mutex_);
+        clock_armed_ = false;
+        clock_open_ = true;
+    }
+    clock_signal_.notify_all();
 }
 
 // ---------------------------------------------------------------- collection bodies

@@ -127,6 +127,12 @@ public:
     // Waits until `count` automatic syncs have ended since the harness started.
     void wait_automatic(int count);
 
+    // The next read of the module's clock waits until release_clock() (or the harness ends);
+    // wait_clock_held() waits until a read is waiting there, false when none came in time.
+    void hold_next_clock_read();
+    bool wait_clock_held();
+    void release_clock();
+
     FakeAccountApi api;
     std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
     std::shared_ptr<FakeCatalogAddons> catalog = std::make_shared<FakeCatalogAddons>();
@@ -137,6 +143,11 @@ private:
     std::mutex ended_mutex_;
     std::condition_variable ended_signal_;
     int ended_ = 0;
+    std::mutex clock_mutex_;
+    std::condition_variable clock_signal_;
+    bool clock_armed_ = false;
+    bool clock_waiting_ = false;
+    bool clock_open_ = true;
     std::unique_ptr<testing_support::HostedModule> hosted_;
 };
 

@@ -314,13 +314,14 @@ Task<void> automatic_sync_task(State state, IdentityState identity) {
     const EndNotice notice(state->automatic_sync_ended);
     const auto account = identity.account_id();
     if (!account) co_return;
-    // Another sync of the account is running: that one is enough.
-    const SyncClaim claim(state->busy, *account);
-    if (!claim.held()) co_return;
     // A status that cannot be read ends it quietly: the storage layer has logged why.
     auto status = co_await state->links.read_link_status(state->links.database_path(*account));
     if (!status || !status->email) co_return;
     if (status->last_sync_unix && state->unix_now() - *status->last_sync_unix < kAutomaticSyncInterval) co_return;
+    // Claimed only once a sync is due, so that a manual sync is never refused for a check.
+    // Another sync of the account is running: that one is enough.
+    const SyncClaim claim(state->busy, *account);
+    if (!claim.held()) co_return;
     auto synced = co_await run_sync(state, identity, *account);
     if (!synced) kLog.error("automatic sync failed: {}", synced.error().message);
 }
