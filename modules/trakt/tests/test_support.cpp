@@ -73,24 +73,7 @@ std::shared_ptr<ConnectionService> Harness::connection() const {
 bool Harness::provides(std::string_view key) const { return hosted_->provides(key); }
 EventBus& Harness::bus() const { return hosted_->bus(); }
 
-ServiceOutcome<std::vector<CatalogInfo>> Harness::run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task) {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-ServiceOutcome<CatalogPage> Harness::run(Task<ServiceOutcome<CatalogPage>> task) {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-ServiceResult<ConnectionCard> Harness::run(Task<ServiceResult<ConnectionCard>> task) {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-ServiceResult<std::string> Harness::run(Task<ServiceResult<std::string>> task) {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-std::optional<Tokens> Harness::run(Task<std::optional<Tokens>> task) {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-ServiceResult<std::vector<Json>> Harness::run(Task<ServiceResult<std::vector<Json>>> task) {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
+RuntimeHandle Harness::runtime() const { return hosted_->runtime(); }
 
 namespace {
 Task<void> deliver(Task<std::optional<Tokens>> task, std::shared_ptr<std::promise<std::optional<Tokens>>> slot) {

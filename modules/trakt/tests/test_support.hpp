@@ -4,6 +4,7 @@
 
 #include "application/trakt_service.hpp"
 #include "nortavine/contracts/services/accounts.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "nortavine/system/credential_store.hpp"
 
 #include "fake_accounts.hpp"
@@ -79,13 +80,12 @@ public:
     bool provides(std::string_view key) const;
     EventBus& bus() const;
 
+    RuntimeHandle runtime() const;
     // Run a task on the host's runtime and wait for its result.
-    ServiceOutcome<std::vector<CatalogInfo>> run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task);
-    ServiceOutcome<CatalogPage> run(Task<ServiceOutcome<CatalogPage>> task);
-    ServiceResult<ConnectionCard> run(Task<ServiceResult<ConnectionCard>> task);
-    ServiceResult<std::string> run(Task<ServiceResult<std::string>> task);
-    std::optional<Tokens> run(Task<std::optional<Tokens>> task);
-    ServiceResult<std::vector<Json>> run(Task<ServiceResult<std::vector<Json>>> task);
+    template <class T>
+    T run(Task<T> task) {
+        return wait_for_task(runtime(), std::move(task));
+    }
     // Starts a task on the runtime; its result arrives in the returned slot's future.
     std::shared_ptr<std::promise<std::optional<Tokens>>> start(Task<std::optional<Tokens>> task);
 
