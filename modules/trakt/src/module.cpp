@@ -176,7 +176,7 @@ std::size_t TraktService::refresh_waiters(std::string_view entry) const {
 }
 
 Task<ServiceResult<void>> TraktService::get_each(std::optional<IdentityState> identity, std::string path,
-                                                 std::size_t max_reply_bytes, ElementSink each) {
+                                                 ReplyLimits limits, ElementSink each) {
     auto client = co_await load_client();
     if (!client) co_return std::unexpected(make_request_error("Trakt isn't set up."));
     std::optional<std::string> bearer;
@@ -187,7 +187,7 @@ Task<ServiceResult<void>> TraktService::get_each(std::optional<IdentityState> id
     }
     auto headers = trakt_headers(*client, bearer);
     auto reply =
-        co_await get_json_array(endpoints_.api_base + path, std::move(headers), max_reply_bytes, std::move(each));
+        co_await get_json_array(endpoints_.api_base + path, std::move(headers), limits, std::move(each));
     if (!reply) co_return std::unexpected(std::move(reply.error().error));
     co_return ServiceResult<void>{};
 }

@@ -2,10 +2,16 @@
 // a time per scope, and the authorized GET with its errors.
 #include "test_support.hpp"
 
+#include "nortavine/network/http.hpp"
+
+#include <httplib.h>
+
 #include <nlohmann/json.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace nortavine;
 using namespace nortavine::trakt;
@@ -292,6 +298,42 @@ TEST_F(AuthorizedGet, FailuresAreClassifiedAndCarryNoAddressOrToken) {
     }
     auto refused = get(std::nullopt, "/x");
     EXPECT_THAT(refused.error().message, Not(HasSubstr(trakt.address())));
+}
+
+// The watched history may take far longer than the HTTP client's total time-out to arrive; its
+// request ends only when the reply stops coming. Other lists keep the total time-out.
+TEST_F(AuthorizedGet, TheHistoryReplyMayOutlastTheTotalTimeOutWhileItKeepsComing) {
+    httplib::Server slow;
+    slow.Get("/sync/watched/movies", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+            for (std::string_view piece : {"[1", ",2", ",3", ",4", ",5", ",6", ",7", "]"}) {
+                std::this_thread::sleep_for(100ms);
+                if (!sink.write(piece.data(), piece.size())) return false;
+            }
+            sink.done();
+            return true;
+        });
+    });
+    const int port = slow.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&slow] { slow.listen_after_bind(); });
+    HttpClientOptions options;
+    options.total_timeout = 300ms;
+    auto impatient = HttpClient::create(options);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/sync/watched/movies";
+    std::optional<std::expected<HttpResponse, NetworkError>> history, list;
+    if (impatient) {
+        history = harness.run((*impatient)->send(json_array_request(url, {}, kHistoryReply)));
+        list = harness.run((*impatient)->send(json_array_request(url, {}, kListReply)));
+        (*impatient)->shutdown();
+    }
+    slow.stop();
+    serving.join();
+    ASSERT_TRUE(impatient);
+    ASSERT_TRUE(*history) << fmt_network_error(history->error());
+    EXPECT_EQ((*history)->body, "[1,2,3,4,5,6,7]");
+    ASSERT_FALSE(*list);
+    EXPECT_EQ(list->error(), NetworkError::timeout());
 }
 
 } // namespace

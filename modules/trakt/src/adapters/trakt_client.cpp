@@ -264,11 +264,17 @@ std::expected<void, std::string> read_json_array(std::string_view text, const El
     return {};
 }
 
-Task<std::expected<void, RequestFailure>> get_json_array(std::string url, Headers headers, std::size_t max_reply_bytes,
-                                                         ElementSink each) {
+HttpRequest json_array_request(std::string url, Headers headers, ReplyLimits limits) {
     HttpRequest request(std::move(url));
     request.headers = std::move(headers);
-    request.max_reply_bytes = max_reply_bytes;
+    request.max_reply_bytes = limits.max_bytes;
+    request.stall_time = limits.stall_time;
+    return request;
+}
+
+Task<std::expected<void, RequestFailure>> get_json_array(std::string url, Headers headers, ReplyLimits limits,
+                                                         ElementSink each) {
+    auto request = json_array_request(std::move(url), std::move(headers), limits);
     auto response = co_await send_http_request(std::move(request));
     if (!response) co_return std::unexpected(failure_from(std::move(response.error())));
     if (response->status >= 400 && response->status <= 599)

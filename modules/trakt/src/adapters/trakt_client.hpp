@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -20,6 +21,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace nortavine {
+struct HttpRequest;
+}
 
 namespace nortavine::trakt {
 
@@ -90,9 +95,17 @@ struct RequestFailure {
     std::optional<std::uint16_t> status;
 };
 
-// The watched history of a long-time user is large; other replies keep the client's cap.
-inline constexpr std::size_t kHistoryReplyBytes = std::size_t{256} * 1024 * 1024;
-inline constexpr std::size_t kDefaultReplyBytes = std::size_t{16} * 1024 * 1024;
+// How much of a reply is read, and for how long.
+struct ReplyLimits {
+    std::size_t max_bytes = 0;
+    // When set, the transfer may take as long as it needs and fails only when nothing arrives
+    // for this long; otherwise the HTTP client's total time-out applies.
+    std::optional<std::chrono::milliseconds> stall_time;
+};
+// The watched history of a long-time user is large and slow to send; other replies keep the
+// client's cap and total time-out.
+inline constexpr ReplyLimits kHistoryReply{std::size_t{256} * 1024 * 1024, std::chrono::milliseconds(60'000)};
+inline constexpr ReplyLimits kListReply{std::size_t{16} * 1024 * 1024, std::nullopt};
 
 // GET of the address; the reply read as JSON.
 Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, Headers headers);
@@ -119,8 +132,10 @@ Task<std::expected<void, RequestFailure>> post_scrobble(std::string api_base, He
 // at most 512 deep. The failure says what was wrong, never what the text holds.
 std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each);
 
+// The GET request get_json_array sends.
+HttpRequest json_array_request(std::string url, Headers headers, ReplyLimits limits);
 // GET of the address; the reply must be a JSON array, whose elements go to `each`.
-Task<std::expected<void, RequestFailure>> get_json_array(std::string url, Headers headers, std::size_t max_reply_bytes,
+Task<std::expected<void, RequestFailure>> get_json_array(std::string url, Headers headers, ReplyLimits limits,
                                                          ElementSink each);
 // POST of the body as JSON; the reply read as JSON.
 Task<std::expected<nlohmann::json, RequestFailure>> post_json(std::string url, Headers headers, nlohmann::json body);

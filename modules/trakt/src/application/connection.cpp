@@ -257,8 +257,8 @@ Task<ServiceResult<std::string>> TraktService::import_history(IdentityState iden
     std::string films_path = "/sync/watched/movies";
     std::string series_path = "/sync/watched/shows";
     auto [films_read, series_read] =
-        co_await gather_all(get_each(identity, std::move(films_path), kHistoryReplyBytes, std::move(film_sink)),
-                            get_each(identity, std::move(series_path), kHistoryReplyBytes, std::move(series_sink)));
+        co_await gather_all(get_each(identity, std::move(films_path), kHistoryReply, std::move(film_sink)),
+                            get_each(identity, std::move(series_path), kHistoryReply, std::move(series_sink)));
     if (!films_read) co_return std::unexpected(std::move(films_read.error()));
     if (!series_read) co_return std::unexpected(std::move(series_read.error()));
 

@@ -66,7 +66,7 @@ Task<ServiceResult<std::vector<nlohmann::json>>> TraktService::get_list(std::opt
                                                                         std::string path) {
     std::vector<nlohmann::json> elements;
     ElementSink keep = [&elements](nlohmann::json& element) { elements.push_back(std::move(element)); };
-    auto read = co_await get_each(std::move(identity), std::move(path), kDefaultReplyBytes, std::move(keep));
+    auto read = co_await get_each(std::move(identity), std::move(path), kListReply, std::move(keep));
     if (!read) co_return std::unexpected(std::move(read.error()));
     co_return elements;
 }

@@ -96,7 +96,7 @@ public:
     // With an identity the request carries the scope's token ("Connect Trakt first." without
     // one); "Trakt isn't set up." without keys.
     Task<ServiceResult<void>> get_each(std::optional<IdentityState> identity, std::string path,
-                                       std::size_t max_reply_bytes, ElementSink each);
+                                       ReplyLimits limits, ElementSink each);
     // The same, the elements returned as a list.
     Task<ServiceResult<std::vector<nlohmann::json>>> get_list(std::optional<IdentityState> identity, std::string path);
 
