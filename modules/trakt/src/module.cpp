@@ -15,9 +15,8 @@ namespace nortavine::trakt {
 
 namespace {
 
-ServiceError credential_failure(bool task_failed, const std::string& reason) {
-    if (task_failed) return make_service_error(ServiceErrorKind::Failed, "credential task failed: " + reason);
-    return make_service_error(ServiceErrorKind::Failed, std::string(credential_store_unavailable_text));
+ServiceError credential_task_failure(const std::string& reason) {
+    return make_service_error(ServiceErrorKind::Failed, "credential task failed: " + reason);
 }
 
 // Ends a flight this caller leads when its frame goes without an answer (cancelled, or the
@@ -67,22 +66,22 @@ Task<std::optional<Tokens>> TraktService::load_tokens(std::string entry) {
 }
 
 Task<ServiceResult<void>> TraktService::write_entry(std::string entry, std::string text) {
-    if (!credentials_) co_return std::unexpected(credential_failure(false, {}));
+    if (!credentials_) co_return std::unexpected(credential_error_for_user(CredentialError{"no credential store"}));
     auto* store = credentials_.get();
     auto write = [store, &entry, &text] { return store->write(entry, text); };
     auto written = co_await spawner_->runtime().run_blocking(std::move(write));
-    if (!written) co_return std::unexpected(credential_failure(true, written.error()));
-    if (!*written) co_return std::unexpected(credential_failure(false, {}));
+    if (!written) co_return std::unexpected(credential_task_failure(written.error()));
+    if (!*written) co_return std::unexpected(credential_error_for_user(written->error()));
     co_return ServiceResult<void>{};
 }
 
 Task<ServiceResult<void>> TraktService::delete_entry(std::string entry) {
-    if (!credentials_) co_return std::unexpected(credential_failure(false, {}));
+    if (!credentials_) co_return std::unexpected(credential_error_for_user(CredentialError{"no credential store"}));
     auto* store = credentials_.get();
     auto remove = [store, &entry] { return store->remove(entry); };
     auto removed = co_await spawner_->runtime().run_blocking(std::move(remove));
-    if (!removed) co_return std::unexpected(credential_failure(true, removed.error()));
-    if (!*removed) co_return std::unexpected(credential_failure(false, {}));
+    if (!removed) co_return std::unexpected(credential_task_failure(removed.error()));
+    if (!*removed) co_return std::unexpected(credential_error_for_user(removed->error()));
     co_return ServiceResult<void>{};
 }
 

@@ -140,10 +140,17 @@ TEST_F(Card, OnlyTheMasterOrUnlockedSettingsChangeTheSharedAppKeys) {
 }
 
 TEST_F(Card, CredentialStoreFailuresAreReportedWithoutTheStoreText) {
+    LogCapture log;
     harness.credentials->failing = true;
     auto saved = submit(master(), {{"client_id", "a"}, {"client_secret", "b"}});
     EXPECT_EQ(saved, std::unexpected(make_service_error(ServiceErrorKind::Failed,
                                                         "The system credential store isn't available.")));
+    auto removed = action(master(), "forget-app");
+    EXPECT_EQ(removed, std::unexpected(make_service_error(ServiceErrorKind::Failed,
+                                                          "The system credential store isn't available.")));
+    // The store's own reason goes to the log, once per failed write or delete.
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"[credentials] the keyring is locked",
+                                                     "[credentials] the keyring is locked"}));
     // Reads never fail: the card reads as not set up.
     EXPECT_EQ(card(master()).status, "Not set up");
 }
