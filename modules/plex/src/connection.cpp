@@ -150,27 +150,26 @@ Task<ServiceResult<std::string>> disconnect(Service service, std::string entry) 
     co_return std::string("Plex disconnected.");
 }
 
-// The first connection of the first server that answers its identity probe, as a session. Every
-// connection is probed at once, so one that does not answer costs no more than the slowest
-// probe; the choice still follows the listed order of servers and their connections.
+// The first server, in listed order, one of whose connections answers its identity probe, with
+// the first listed connection of it that answered, as a session. The connections of one server
+// are probed at once, so one that does not answer costs no more than the slowest probe of that
+// server; a later server is probed only when none of an earlier one answered, so its token goes
+// only to its own addresses and its silence never holds up an earlier choice.
 Task<std::optional<Session>> first_reachable(std::string client_id, std::vector<ServerCandidate> servers,
                                              std::string account_token) {
-    std::vector<std::pair<std::size_t, std::string>> candidates; // server index, connection uri
-    std::vector<Task<JsonReply>> probes;
-    for (std::size_t index = 0; index < servers.size(); ++index) {
-        for (const auto& uri : servers[index].uris) {
+    for (auto& server : servers) {
+        std::vector<Task<JsonReply>> probes;
+        for (const auto& uri : server.uris) {
             std::string address = uri + "/identity";
-            auto headers = plex_request_headers(client_id, servers[index].token);
+            auto headers = plex_request_headers(client_id, server.token);
             probes.push_back(plex_fetch(std::move(address), std::move(headers)));
-            candidates.emplace_back(index, uri);
         }
-    }
-    std::vector<JsonReply> answers = co_await gather(std::move(probes));
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        if (!answers[i]) continue;
-        auto& server = servers[candidates[i].first];
-        co_return Session{account_token, std::move(server.name), without_trailing_slashes(candidates[i].second),
-                          std::move(server.token)};
+        std::vector<JsonReply> answers = co_await gather(std::move(probes));
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (!answers[i]) continue;
+            co_return Session{account_token, std::move(server.name), without_trailing_slashes(server.uris[i]),
+                              std::move(server.token)};
+        }
     }
     co_return std::nullopt;
 }

@@ -203,7 +203,7 @@ TEST_F(PlexSignIn, ASecondConnectReplacesTheWaitingSignIn) {
     EXPECT_FALSE(harness.card(account_scope()).sign_in);
 }
 
-// Every connection is probed at once; the first listed one that answers wins, even when a later
+// The connections of a server are probed at once; the first listed one that answers wins, even when a later
 // one answers as well, and a closed port listed first costs nothing.
 TEST_F(PlexSignIn, ConnectionsAreProbedAtOnceAndChosenInListedOrder) {
     const std::string first = plex.address() + "/first";
@@ -224,6 +224,42 @@ TEST_F(PlexSignIn, ConnectionsAreProbedAtOnceAndChosenInListedOrder) {
     ASSERT_TRUE(harness.card_becomes(account_scope(), is_connected));
     EXPECT_EQ(harness.credentials->peek(session_entry()),
               R"({"token":"account-tok","server_name":"Home","server":")" + first + R"(","server_token":"srv-tok"})");
+}
+
+// Servers are tried one after another: a later server whose connection never answers neither
+// holds up the choice of an earlier one that answered nor gets its token.
+TEST_F(PlexSignIn, ALaterServerIsProbedOnlyWhenNoConnectionOfAnEarlierOneAnswers) {
+    const std::string first = plex.address() + "/first";
+    const std::string second = plex.address() + "/second";
+    plex.serve(kPoll, R"({"id":42,"authToken":"account-tok"})");
+    plex.serve(kResources, R"([{"provides":"server","name":"Home","accessToken":"home-tok","connections":[)"
+                           R"({"uri":")" + first + R"("}]},{"provides":"server","name":"Away","accessToken":)"
+                           R"("away-tok","connections":[{"uri":")" + second + R"("}]}])");
+    plex.serve("/first/identity", "{}");
+    plex.serve("/second/identity", "{}");
+    plex.hold("/second/identity");
+    ASSERT_EQ(harness.act(account_scope(), "connect"), std::string());
+    ASSERT_TRUE(harness.card_becomes(account_scope(), is_connected));
+    EXPECT_EQ(harness.card(account_scope()).status, "Connected to Home");
+    EXPECT_EQ(plex.hits("/second/identity"), 0);
+    plex.release();
+
+    // The first server not answering: the second is probed with its own token and chosen.
+    FakePlex other;
+    Harness host(other);
+    other.serve(kPins, R"({"id":42,"code":"WXYZ"})");
+    other.serve(kPoll, R"({"authToken":"account-tok"})");
+    other.serve(kResources, R"([{"provides":"server","name":"Home","accessToken":"home-tok","connections":[)"
+                            R"({"uri":")" + other.address() + R"(/first"}]},{"provides":"server","name":"Away",)"
+                            R"("accessToken":"away-tok","connections":[{"uri":")" + other.address() +
+                            R"(/second"}]}])");
+    other.serve("/first/identity", "{}", 401);
+    other.serve("/second/identity", "{}");
+    ASSERT_EQ(host.act(account_scope(), "connect"), std::string());
+    ASSERT_TRUE(host.card_becomes(account_scope(), is_connected));
+    EXPECT_EQ(host.card(account_scope()).status, "Connected to Away");
+    ASSERT_EQ(other.requests_to("/second/identity").size(), 1u);
+    EXPECT_EQ(other.requests_to("/second/identity")[0].header("X-Plex-Token"), "away-tok");
 }
 
 TEST_F(PlexSignIn, UnusablePinRepliesFailTheConnect) {
