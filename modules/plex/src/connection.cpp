@@ -174,6 +174,11 @@ Task<std::optional<Session>> first_reachable(std::string client_id, std::vector<
     co_return std::nullopt;
 }
 
+// Whether the sign-in `mine` is still the account's pending one: not cancelled, not replaced.
+bool still_wanted(PlexService& service, const std::string& entry, const PendingSignIn& mine) {
+    return service.pending_sign_ins().get(entry) == mine;
+}
+
 // The sign-in after the check of the pending entry: polls, then finds the server and stores it.
 Task<void> complete_sign_in(Service service, std::string entry, std::uint64_t pin, PendingSignIn mine) {
     const std::string client_id = co_await load_plex_client_id(service);
@@ -195,8 +200,12 @@ Task<void> complete_sign_in(Service service, std::string entry, std::uint64_t pi
     if (!resources) co_return;
     auto servers = read_servers(*resources, *token);
     if (!servers) co_return;
+    // Cancelled or replaced while the list was on its way: no server token goes out for it.
+    if (!still_wanted(*service, entry, mine)) co_return;
     auto session = co_await first_reachable(client_id, std::move(*servers), *token);
     if (!session) co_return;
+    // Cancelled or replaced while the servers were probed: nothing is stored.
+    if (!still_wanted(*service, entry, mine)) co_return;
     CredentialStore* store = service->credentials();
     if (store == nullptr) co_return;
     std::string text = write_session(*session);

@@ -262,6 +262,28 @@ TEST_F(PlexSignIn, ALaterServerIsProbedOnlyWhenNoConnectionOfAnEarlierOneAnswers
     EXPECT_EQ(other.requests_to("/second/identity")[0].header("X-Plex-Token"), "away-tok");
 }
 
+// Cancel pressed while the resource list or a probe is on its way: the sign-in stores nothing.
+TEST_F(PlexSignIn, CancelDuringTheServerSearchStoresNothing) {
+    for (const char* held : {kResources, "//identity"}) {
+        SCOPED_TRACE(held);
+        FakePlex fake;
+        Harness host(fake);
+        fake.serve(kPins, R"({"id":42,"code":"WXYZ"})");
+        fake.serve(kPoll, R"({"authToken":"account-tok"})");
+        fake.serve(kResources, resources(fake));
+        fake.serve("//identity", "{}");
+        fake.hold(held);
+        ASSERT_EQ(host.act(account_scope(), "connect"), std::string());
+        ASSERT_TRUE(fake.wait_for(held, 1));
+        EXPECT_EQ(host.act(account_scope(), "cancel"), "Plex sign-in cancelled.");
+        fake.release();
+        ASSERT_TRUE(fake.wait_for_answer(held));
+        EXPECT_FALSE(host.credentials->wait_for_write(session_entry(), 500ms));
+        EXPECT_FALSE(host.credentials->peek(session_entry()));
+        EXPECT_EQ(host.card(account_scope()).status, "Not connected");
+    }
+}
+
 TEST_F(PlexSignIn, UnusablePinRepliesFailTheConnect) {
     for (const char* reply : {R"({"id":"42","code":"A"})", R"({"id":-1,"code":"A"})", R"({"id":4.5,"code":"A"})",
                               R"({"id":42})", "[]"}) {
