@@ -119,7 +119,7 @@ Headers plex_request_headers(std::string_view client_id, std::optional<std::stri
 
 std::string plex_poster_url(const Session& session, std::string_view thumb) {
     return session.server + "/photo/:/transcode?width=300&height=450&url=" + percent_encode(thumb) +
-           "&X-Plex-Token=" + session.server_token;
+           "&X-Plex-Token=" + percent_encode(session.server_token);
 }
 
 std::string plex_server_address(const Session& session, std::string_view path) {
@@ -259,7 +259,7 @@ std::optional<SourceEntry> plex_source_entry(const Session& session, const nlohm
     entry.provider = session.server_name;
     entry.name = session.server_name + " \u00B7 Direct play";
     entry.title = "From your Plex server";
-    entry.url = session.server + part_key + "?X-Plex-Token=" + session.server_token;
+    entry.url = session.server + part_key + "?X-Plex-Token=" + percent_encode(session.server_token);
     return entry;
 }
 

@@ -34,6 +34,16 @@ TEST(PlexAddresses, ServerAddressAppendsIncludeGuidsAfterTheRightSeparator) {
               "&X-Plex-Token=srv-tok");
 }
 
+// A token with characters that mean something in an address stays one query value.
+TEST(PlexAddresses, ServerTokenIsEncodedInPosterAndSourceAddresses) {
+    const Session odd{"account", "Home", "http://10.0.0.2:32400", "a&b#c+d=e"};
+    EXPECT_EQ(plex_poster_url(odd, "/t"),
+              "http://10.0.0.2:32400/photo/:/transcode?width=300&height=450&url=%2Ft&X-Plex-Token=a%26b%23c%2Bd%3De");
+    const json item = json::parse(R"({"ratingKey":"42","Media":[{"Part":[{"key":"/library/parts/7/f.mkv"}]}]})");
+    EXPECT_EQ(plex_source_entry(odd, item)->url,
+              "http://10.0.0.2:32400/library/parts/7/f.mkv?X-Plex-Token=a%26b%23c%2Bd%3De");
+}
+
 TEST(PlexAddresses, AccountServiceComesFromOptionThenEnvironmentThenDefault) {
     ::unsetenv(std::string(kAccountAddressVariable).c_str());
     EXPECT_EQ(endpoints_from(std::nullopt).account_base, "https://plex.tv/api/v2");
