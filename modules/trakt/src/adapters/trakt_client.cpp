@@ -19,25 +19,6 @@ RequestFailure failure_from(NetworkError error) {
     return failure;
 }
 
-// A signed 64-bit integer member, when the member is a whole number that fits.
-std::optional<std::int64_t> int64_member(const nlohmann::json& object, std::string_view name) {
-    auto found = object.find(name);
-    if (found == object.end()) return std::nullopt;
-    if (found->is_number_unsigned()) {
-        const auto value = found->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(value);
-    }
-    if (found->is_number_integer()) return found->get<std::int64_t>();
-    return std::nullopt;
-}
-
-const std::string* string_member(const nlohmann::json& object, std::string_view name) {
-    auto found = object.find(name);
-    if (found == object.end() || !found->is_string()) return nullptr;
-    return &found->get_ref<const std::string&>();
-}
-
 std::optional<nlohmann::json> parse_object(std::string_view text) {
     auto parsed = parse_json_text(text);
     if (!parsed || !parsed->is_object()) return std::nullopt;
@@ -55,6 +36,38 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
 void add_json_type(Headers& headers) { headers.emplace_back("Content-Type", "application/json"); }
 
 } // namespace
+
+std::optional<std::int64_t> int64_member(const nlohmann::json& object, std::string_view name) {
+    auto found = object.find(name);
+    if (found == object.end()) return std::nullopt;
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(value);
+    }
+    if (found->is_number_integer()) return found->get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> uint64_member(const nlohmann::json& object, std::string_view name) {
+    auto found = object.find(name);
+    if (found == object.end()) return std::nullopt;
+    if (found->is_number_unsigned()) return found->get<std::uint64_t>();
+    if (found->is_number_integer() && found->get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(found->get<std::int64_t>());
+    return std::nullopt;
+}
+
+const std::string* string_member(const nlohmann::json& object, std::string_view name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_string()) return nullptr;
+    return &found->get_ref<const std::string&>();
+}
+
+const nlohmann::json& item_of(const nlohmann::json& element, std::string_view member) {
+    if (auto found = element.find(member); found != element.end()) return *found;
+    return element;
+}
 
 Endpoints endpoints_from(const std::optional<std::string>& api_address, const std::optional<std::string>& poster_address) {
     return Endpoints{service_address(api_address, kApiAddressVariable, kDefaultApiAddress),
@@ -84,7 +97,7 @@ std::optional<Client> client_from_text(std::string_view text) {
 }
 
 std::string tokens_text(const Tokens& tokens) {
-    // Members in the record's order; nlohmann sorts object keys, so the text is built by hand.
+    // Members in the record's order: ordered_json keeps them as inserted, where json sorts them.
     nlohmann::ordered_json value = nlohmann::ordered_json::object();
     value["access"] = tokens.access;
     value["refresh"] = tokens.refresh;

@@ -142,6 +142,15 @@ Task<std::expected<nlohmann::json, RequestFailure>> post_json(std::string url, H
 // POST of the body as JSON; only the status of the reply counts, its body is not read.
 Task<std::expected<void, RequestFailure>> post_json_unread(std::string url, Headers headers, nlohmann::json body);
 
+// Members of a JSON reply, each when it is there with that type (any value that is not an
+// object has no members). A whole number that fits a signed 64-bit value; a whole number that
+// is not negative; a string.
+std::optional<std::int64_t> int64_member(const nlohmann::json& object, std::string_view name);
+std::optional<std::uint64_t> uint64_member(const nlohmann::json& object, std::string_view name);
+const std::string* string_member(const nlohmann::json& object, std::string_view name);
+// The element's member of that name, else the element itself.
+const nlohmann::json& item_of(const nlohmann::json& element, std::string_view member);
+
 // A Trakt film or series object as a title: the IMDb id at ids.imdb and the title are
 // required; the year when it is a whole number; the small poster from the poster service.
 std::optional<MediaRef> trakt_title_ref(const nlohmann::json& object, MediaKind kind, std::string_view poster_base);

@@ -38,18 +38,6 @@ std::string form_value(const FieldValues& values, std::string_view id) {
     return {};
 }
 
-std::optional<std::uint64_t> unsigned_member(const nlohmann::json& object, std::string_view name) {
-    auto found = object.find(name);
-    if (found == object.end() || !found->is_number_unsigned()) return std::nullopt;
-    return found->get<std::uint64_t>();
-}
-
-const std::string* string_member(const nlohmann::json& object, std::string_view name) {
-    auto found = object.find(name);
-    if (found == object.end() || !found->is_string()) return nullptr;
-    return &found->get_ref<const std::string&>();
-}
-
 // The user name of the new access token's account; empty when it cannot be found.
 Task<std::string> trakt_username(std::string api_base, Client client, std::string access) {
     auto headers = trakt_headers(client, access);
@@ -155,13 +143,13 @@ Task<ServiceResult<std::string>> TraktService::connect(IdentityState identity, s
             co_return std::unexpected(make_request_error("Trakt rejected the client ID."));
         co_return std::unexpected(std::move(reply.error().error));
     }
-    const auto* device_code = reply->is_object() ? string_member(*reply, "device_code") : nullptr;
-    const auto* user_code = reply->is_object() ? string_member(*reply, "user_code") : nullptr;
-    const auto* verification_url = reply->is_object() ? string_member(*reply, "verification_url") : nullptr;
+    const auto* device_code = string_member(*reply, "device_code");
+    const auto* user_code = string_member(*reply, "user_code");
+    const auto* verification_url = string_member(*reply, "verification_url");
     if (device_code == nullptr || user_code == nullptr || verification_url == nullptr)
         co_return std::unexpected(make_service_error(ServiceErrorKind::Failed, "Unexpected reply from Trakt."));
-    const std::uint64_t expires_in = std::min(unsigned_member(*reply, "expires_in").value_or(600), kLongestCodeLife);
-    const std::uint64_t interval = std::min(unsigned_member(*reply, "interval").value_or(5), kLongestInterval);
+    const std::uint64_t expires_in = std::min(uint64_member(*reply, "expires_in").value_or(600), kLongestCodeLife);
+    const std::uint64_t interval = std::min(uint64_member(*reply, "interval").value_or(5), kLongestInterval);
 
     PendingSignIn pending{*verification_url, *user_code,
                           clock_.now() + std::chrono::seconds(static_cast<std::int64_t>(expires_in))};
@@ -202,7 +190,7 @@ Task<void> poll_device_sign_in(std::shared_ptr<TraktService> service, IdentitySt
             break; // denied, expired, or the request failed
         }
         std::string username;
-        if (const auto* access = reply->is_object() ? string_member(*reply, "access_token") : nullptr)
+        if (const auto* access = string_member(*reply, "access_token"))
             username = co_await trakt_username(service->endpoints().api_base, client, *access);
         auto tokens = tokens_from_reply(*reply, std::move(username), unix_now());
         if (tokens) (void)co_await service->write_entry(*entry, tokens_text(*tokens));
@@ -224,9 +212,7 @@ Task<ServiceResult<std::string>> TraktService::import_history(IdentityState iden
     std::vector<WatchedSeries> series;
     const std::string_view posters = endpoints_.poster_base;
     ElementSink film_sink = [&films, posters](nlohmann::json& element) {
-        if (!element.is_object()) return;
-        auto member = element.find("movie");
-        auto title = trakt_title_ref(member != element.end() ? *member : element, MediaKind::Movie, posters);
+        auto title = trakt_title_ref(item_of(element, "movie"), MediaKind::Movie, posters);
         if (title) films.push_back(std::move(*title));
     };
     ElementSink series_sink = [&series, posters](nlohmann::json& element) {
@@ -240,12 +226,12 @@ Task<ServiceResult<std::string>> TraktService::import_history(IdentityState iden
         if (seasons != element.end() && seasons->is_array()) {
             for (const auto& season : *seasons) {
                 if (!season.is_object()) continue;
-                auto season_number = unsigned_member(season, "number");
+                auto season_number = uint64_member(season, "number");
                 auto list = season.find("episodes");
                 if (!season_number || *season_number > UINT32_MAX || list == season.end() || !list->is_array()) continue;
                 for (const auto& episode : *list) {
                     if (!episode.is_object()) continue;
-                    auto number = unsigned_member(episode, "number");
+                    auto number = uint64_member(episode, "number");
                     if (!number || *number > UINT32_MAX) continue;
                     watched.episodes.emplace_back(static_cast<std::uint32_t>(*season_number),
                                                   static_cast<std::uint32_t>(*number));

@@ -37,27 +37,10 @@ std::string utc_date() {
                        static_cast<unsigned>(date.day()));
 }
 
-// The element's member of that name, else the element itself.
-const nlohmann::json& item_of(const nlohmann::json& element, std::string_view member) {
-    if (element.is_object())
-        if (auto found = element.find(member); found != element.end()) return *found;
-    return element;
-}
-
 std::string last_watched(const nlohmann::json& element) {
     if (!element.is_object()) return {};
     auto found = element.find("last_watched_at");
     return found != element.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<std::uint64_t> non_negative(const nlohmann::json& object, std::string_view name) {
-    if (!object.is_object()) return std::nullopt;
-    auto found = object.find(name);
-    if (found == object.end()) return std::nullopt;
-    if (found->is_number_unsigned()) return found->get<std::uint64_t>();
-    if (found->is_number_integer() && found->get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(found->get<std::int64_t>());
-    return std::nullopt;
 }
 
 } // namespace
@@ -142,8 +125,8 @@ Task<std::optional<MediaRef>> TraktService::next_episode_of(IdentityState identi
     if (!reply || !reply->is_object()) co_return std::nullopt;
     auto next = reply->find("next_episode");
     if (next == reply->end() || next->is_null()) co_return std::nullopt;
-    auto season = non_negative(*next, "season");
-    auto number = non_negative(*next, "number");
+    auto season = uint64_member(*next, "season");
+    auto number = uint64_member(*next, "number");
     if (!season || !number) co_return std::nullopt;
     series.year = fmt::format("Next: S{} \u00b7 E{}", *season, *number);
     co_return series;
@@ -166,7 +149,7 @@ Task<ServiceOutcome<CatalogPage>> TraktService::up_next(IdentityState identity) 
         auto show = element->find("show");
         if (show == element->end() || !show->is_object()) continue;
         auto ids = show->find("ids");
-        auto trakt_id = ids != show->end() ? non_negative(*ids, "trakt") : std::nullopt;
+        auto trakt_id = ids != show->end() ? uint64_member(*ids, "trakt") : std::nullopt;
         auto series = trakt_title_ref(*show, MediaKind::Series, endpoints_.poster_base);
         if (!trakt_id || !series) continue;
         asks.push_back(next_episode_of(identity, *trakt_id, std::move(*series)));
