@@ -7,7 +7,6 @@
 #include "nortavine/text/unicode.hpp"
 
 #include <array>
-#include <random>
 
 namespace nortavine::media_server {
 
@@ -61,29 +60,6 @@ Task<std::expected<std::optional<std::string>, StoreFailure>> write_entry(Env en
 
 Task<std::expected<std::optional<std::string>, StoreFailure>> remove_entry(Env env, std::string name) {
     return store_call(std::move(env), StoreOp::Remove, std::move(name), {});
-}
-
-std::string uuid_text(const std::array<std::uint8_t, 16>& bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(kHex[bytes[i] >> 4]);
-        out.push_back(kHex[bytes[i] & 0x0f]);
-    }
-    return out;
-}
-
-std::string new_device_id() {
-    if (auto uuid = random_uuid_v4()) return uuid_text(*uuid);
-    // The system's random source failed: fall back to the library's, still a version-4 form.
-    std::random_device source;
-    std::array<std::uint8_t, 16> bytes{};
-    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(source());
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
-    return uuid_text(bytes);
 }
 
 // The value of the first pair named `id`, or "".
@@ -199,7 +175,7 @@ Task<std::string> device_id(Env env) {
     auto read = co_await read_entry(env, name);
     // A value that cannot travel in a header is replaced like a missing one.
     if (read && *read && !(*read)->empty() && header_safe(**read)) co_return std::move(**read);
-    std::string fresh = new_device_id();
+    std::string fresh = random_uuid_v4_text();
     (void)co_await write_entry(env, std::move(name), fresh);
     co_return fresh;
 }

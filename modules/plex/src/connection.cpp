@@ -5,7 +5,6 @@
 #include "nortavine/runtime/gather.hpp"
 #include "nortavine/system/credential_store.hpp"
 
-#include <random>
 #include <utility>
 
 namespace nortavine::plex {
@@ -36,20 +35,7 @@ std::optional<std::string> session_entry_name(const IdentityState& identity) {
     return "plex:" + fmt_account_id(*account);
 }
 
-std::string new_client_id() {
-    Uuid bytes{};
-    if (auto made = random_uuid_v4()) {
-        bytes = *made;
-    } else {
-        std::random_device device;
-        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(device());
-        bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-        bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-    }
-    const std::string hex = uuid_hex(bytes);
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20);
-}
+std::string new_client_id() { return random_uuid_v4_text(); }
 
 Task<std::optional<Session>> load_plex_session(Service service, IdentityState identity) {
     auto entry = session_entry_name(identity);

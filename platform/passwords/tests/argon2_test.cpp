@@ -247,5 +247,14 @@ TEST(RandomIds, AreVersionFourAndDistinct) {
     EXPECT_EQ(seen.size(), 64u);
 }
 
+TEST(RandomIds, TextFormGroupsTheHexDigitsEightFourFourFourTwelve) {
+    const Uuid bytes{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10};
+    EXPECT_EQ(uuid_hex(bytes), "0123456789abcdeffedcba9876543210");
+    EXPECT_EQ(uuid_text(bytes), "01234567-89ab-cdef-fedc-ba9876543210");
+    const std::string made = random_uuid_v4_text();
+    EXPECT_THAT(made, testing::MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
+    EXPECT_NE(made, random_uuid_v4_text());
+}
+
 } // namespace
 } // namespace nortavine
