@@ -122,7 +122,7 @@ Task<ServiceResult<std::string>> connect(Service service, IdentityState identity
     pending.user_code = std::move(pin->code);
     pending.deadline = service->clock().now() + kPinLifetime;
     service->pending_sign_ins().put(entry, pending);
-    service->spawn(plex_sign_in_task(service->shared_from_this(), std::move(identity), pin->id, std::move(pending)));
+    service->spawn(plex_sign_in_task(service, std::move(identity), pin->id, std::move(pending)));
     co_return std::string();
 }
 

@@ -38,9 +38,6 @@ struct Endpoints {
 // The given origin, else the environment variable when set and not empty, else the default.
 Endpoints endpoints_from(const std::optional<std::string>& account_address);
 
-// The address without its scheme ("plex.tv/link").
-std::string without_scheme(std::string_view address);
-
 // One account's connection, as stored in its credential entry.
 struct Session {
     std::string token;        // the account token
@@ -49,9 +46,6 @@ struct Session {
     std::string server_token; // the chosen server's own token
     friend bool operator==(const Session&, const Session&) = default;
 };
-
-// The given origin, else the environment variable when set and not empty, else the default.
-Endpoints endpoints_from(const std::optional<std::string>& account_address);
 
 inline constexpr std::string_view kClientIdEntry = "plex-client-id";
 inline constexpr std::chrono::seconds kPinLifetime{900};
@@ -64,7 +58,7 @@ std::optional<std::string> session_entry_name(const IdentityState& identity);
 // A random version-4 UUID as 8-4-4-4-12 lowercase hex digits.
 std::string new_client_id();
 
-class PlexService : public std::enable_shared_from_this<PlexService> {
+class PlexService {
 public:
     PlexService(Endpoints endpoints, std::shared_ptr<CredentialStore> credentials, SignInClock clock,
                 std::shared_ptr<Spawner> spawner);
