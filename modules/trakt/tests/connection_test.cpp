@@ -99,6 +99,9 @@ TEST_F(Card, AppKeysAreTrimmedAndBothRequired) {
     const Case cases[] = {
         {{{"client_id", "  id-7 "}, {"client_secret", "\tsecret-7\n"}}, true},
         {{{"client_id", "id-7"}, {"client_secret", "   "}}, false},
+        // Keys pasted from a web page may carry no-break or wide spaces.
+        {{{"client_id", "\u00a0id-7\u2003"}, {"client_secret", "\u3000secret-7\u00a0"}}, true},
+        {{{"client_id", "id-7"}, {"client_secret", "\u00a0\u202f"}}, false},
         {{{"client_secret", "secret-7"}}, false},
         {{}, false},
     };

@@ -3,6 +3,7 @@
 #include "application/trakt_service.hpp"
 
 #include "nortavine/runtime/gather.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -24,17 +25,9 @@ constexpr std::uint64_t kLongestCodeLife = 24 * 60 * 60;
 // Trakt asks for a poll every few seconds; a longer interval than this is cut to it.
 constexpr std::uint64_t kLongestInterval = 10 * 60;
 
-std::string trimmed(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\n\r\f\v";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kSpace);
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::string form_value(const FieldValues& values, std::string_view id) {
     for (const auto& [field, value] : values)
-        if (field == id) return trimmed(value);
+        if (field == id) return trim_white_space(value);
     return {};
 }
 
