@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace nortavine::live_tv_testing {
 namespace {
 
@@ -255,6 +257,29 @@ TEST(ModuleTest, RepliesOverTheirCapAreRefused) {
     EXPECT_TRUE(refused());
     for (const auto& entry : std::filesystem::directory_iterator(harness.database().parent_path()))
         EXPECT_EQ(entry.path().string().find("live-tv-guide"), std::string::npos) << entry.path();
+}
+
+TEST(ModuleTest, PlaylistsDownloadBesideTheDatabaseAndLeaveNoFile) {
+    // Another user who takes the shared temporary folder's names first does not stop the load.
+    std::error_code ignored;
+    const auto temporary = std::filesystem::temp_directory_path(ignored);
+    std::vector<std::filesystem::path> taken;
+    for (int n = 0; n < 1024; ++n) {
+        taken.push_back(temporary / fmt::format("nortavine-playlist-{}-{}.m3u", ::getpid(), n));
+        std::filesystem::create_directory(taken.back(), ignored);
+    }
+    Harness harness;
+    harness.now = kNow;
+    FakeProvider server;
+    server.serve("/list.m3u", "#EXTM3U\n#EXTINF:-1 tvg-id=\"a.us\",A\nhttp://stream/a\n", 200, "text/plain");
+    server.serve("/none.m3u", "#EXTM3U\n", 200, "text/plain");
+    RawServer huge("HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\n");
+    EXPECT_EQ(connect(harness, huge.address() + "/list.m3u"), "error: unexpected response: the reply is too large");
+    EXPECT_EQ(connect(harness, server.address() + "/none.m3u"), "error: That playlist has no channels.");
+    EXPECT_EQ(connect(harness, server.address() + "/list.m3u"), "Live TV connected: 1 channels.");
+    for (const auto& folder : taken) std::filesystem::remove(folder, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(harness.data_folder()))
+        EXPECT_EQ(entry.path().filename().string().find("playlist"), std::string::npos) << entry.path();
 }
 
 TEST(ModuleTest, FavouritesRecentsAndStreams) {

@@ -2,11 +2,12 @@
 
 #include "nortavine/network/http.hpp"
 
-#include <fmt/format.h>
-
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace nortavine::live_tv {
@@ -50,12 +51,16 @@ Task<std::expected<void, NetworkError>> download_playlist(std::string address, s
     return download_capped(std::move(address), std::move(destination), kMaxReplyBytes);
 }
 
-std::filesystem::path playlist_download_path() {
-    static std::atomic<std::uint64_t> next{0};
+std::expected<std::filesystem::path, std::string> create_playlist_file(const std::filesystem::path& folder) {
     std::error_code failed;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
-    if (failed) folder = "/tmp";
-    return folder / fmt::format("nortavine-playlist-{}-{}.m3u", ::getpid(), next.fetch_add(1));
+    std::filesystem::create_directories(folder, failed);
+    if (failed) return std::unexpected(failed.message());
+    // mkstemps picks a name nobody holds and creates the file in the same step (O_EXCL).
+    std::string name = (folder / "live-tv-playlist-XXXXXX.download").string();
+    const int fd = ::mkstemps(name.data(), static_cast<int>(std::string_view(".download").size()));
+    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    ::close(fd);
+    return std::filesystem::path(std::move(name));
 }
 
 Scalar read_scalar(JsonReader& reader) {

@@ -37,8 +37,9 @@ Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, Re
 Task<std::expected<void, NetworkError>> download_guide(std::string address, std::filesystem::path destination);
 // The same for a playlist, capped at kMaxReplyBytes.
 Task<std::expected<void, NetworkError>> download_playlist(std::string address, std::filesystem::path destination);
-// A file name of its own for one playlist download, in the system's temporary folder.
-std::filesystem::path playlist_download_path();
+// Creates `folder` if needed and, in it, an empty file under a name that no other file had
+// (created exclusively), for one playlist download; its path, or why it could not be made.
+std::expected<std::filesystem::path, std::string> create_playlist_file(const std::filesystem::path& folder);
 
 
 // A JSON value read loosely: strings and numbers keep their text (a number as the JSON writer

@@ -61,7 +61,7 @@ Task<ServiceResult<std::string>> add_provider(State state, AccountId account, Fo
         co_return std::unexpected(make_request_error("Five providers is the most; remove one to add another."));
     auto provider = provider_from_fields(fields);
     if (!provider) co_return std::unexpected(std::move(provider.error()));
-    auto fetched = co_await fetch_provider(*provider);
+    auto fetched = co_await fetch_provider(state, account, *provider);
     if (!fetched) co_return std::unexpected(std::move(fetched.error()));
     const std::size_t channels = fetched->channels.size();
     const std::string label = provider_label(*provider);

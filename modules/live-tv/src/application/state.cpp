@@ -226,21 +226,38 @@ Task<ServiceResult<ProviderList>> change_provider_list(State state, AccountId ac
 
 // ---------------------------------------------------------------- one provider
 
-Task<ServiceResult<PlaylistContent>> fetch_provider(Provider provider) {
+Task<ServiceResult<PlaylistContent>> fetch_provider(State state, AccountId account, Provider provider) {
     if (auto* xtream = std::get_if<XtreamProvider>(&provider)) co_return co_await fetch_xtream(std::move(*xtream));
     if (auto* stalker = std::get_if<StalkerProvider>(&provider)) co_return co_await fetch_stalker(std::move(*stalker));
     auto& m3u = std::get<M3uProvider>(provider);
-    // Through a temporary file, read in pieces: a playlist of 100 MB never sits whole in memory.
-    // The reader makes each line UTF-8 itself, so the file is read as it came.
-    const std::filesystem::path file = playlist_download_path();
+    // Through a file beside the account's database, read in pieces: a playlist of 100 MB never
+    // sits whole in memory. The reader makes each line UTF-8 itself, so the file is read as it came.
+    auto created = create_playlist_file(state->database(account).parent_path());
+    if (!created) {
+        kLog.error("playlist download file could not be made: {}", created.error());
+        co_return std::unexpected(make_service_error(ServiceErrorKind::Failed, "The playlist could not be downloaded."));
+    }
+    const std::filesystem::path file = std::move(*created);
     auto downloaded = co_await download_playlist(m3u.url, file);
-    if (!downloaded) co_return std::unexpected(service_error_from_network(downloaded.error()));
-    std::optional<PlaylistContent> read = read_m3u_file(file);
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    if (!read)
+    if (!downloaded) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        co_return std::unexpected(service_error_from_network(downloaded.error()));
+    }
+    auto read = [&file] {
+        std::optional<PlaylistContent> content = read_m3u_file(file);
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        return content;
+    };
+    auto finished = co_await state->runtime().run_blocking(read);
+    if (!finished) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+    if (!finished || !*finished)
         co_return std::unexpected(make_service_error(ServiceErrorKind::Failed, "The downloaded playlist could not be read."));
-    PlaylistContent content = std::move(*read);
+    PlaylistContent content = std::move(**finished);
     if (content.channels.empty()) co_return std::unexpected(make_request_error("That playlist has no channels."));
     co_return content;
 }
@@ -292,7 +309,7 @@ Task<LineupResult> build_lineup(State state, AccountId account) {
 
     // Every provider is asked at once; their answers are read in the order they were saved.
     std::vector<Task<ServiceResult<PlaylistContent>>> asks;
-    for (const auto& saved : list.providers) asks.push_back(fetch_provider(saved.provider));
+    for (const auto& saved : list.providers) asks.push_back(fetch_provider(state, account, saved.provider));
     auto answers = co_await gather(std::move(asks));
 
     auto lineup = std::make_shared<Lineup>();

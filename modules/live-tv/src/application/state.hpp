@@ -199,7 +199,8 @@ Task<ServiceResult<ProviderList>> change_provider_list(State state, AccountId ac
 
 // ---- the lineup
 
-Task<ServiceResult<PlaylistContent>> fetch_provider(Provider provider);
+// One provider's channels; an M3U playlist is downloaded beside the account's database.
+Task<ServiceResult<PlaylistContent>> fetch_provider(State state, AccountId account, Provider provider);
 Task<LineupResult> load_lineup(State state, AccountId account);
 // The lineup filtered by the account's settings (exposed for tests).
 std::vector<Channel> filter_lineup(std::vector<Channel> channels, std::string_view countries, std::string_view languages);
