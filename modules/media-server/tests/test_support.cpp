@@ -2,7 +2,6 @@
 
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/media_server.hpp"
-#include "nortavine/runtime/wait.hpp"
 
 #include "hosted_module.hpp"
 
@@ -77,23 +76,7 @@ void Harness::store_session(const AccountId& account, const Session& session) co
 
 std::optional<std::string> Harness::stored(std::string_view entry) const { return credentials->peek(entry); }
 
-ServiceResult<ConnectionCard> Harness::run(Task<ServiceResult<ConnectionCard>> task) const {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-ServiceResult<std::string> Harness::run(Task<ServiceResult<std::string>> task) const {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-ServiceOutcome<std::vector<CatalogInfo>> Harness::run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task) const {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-ServiceOutcome<CatalogPage> Harness::run(Task<ServiceOutcome<CatalogPage>> task) const {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-ServiceOutcome<std::vector<SourceEntry>> Harness::run(Task<ServiceOutcome<std::vector<SourceEntry>>> task) const {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-std::string Harness::run(Task<std::string> task) const { return wait_for_task(hosted_->runtime(), std::move(task)); }
-void Harness::run(Task<void> task) const { wait_for_task(hosted_->runtime(), std::move(task)); }
+RuntimeHandle Harness::runtime() const { return hosted_->runtime(); }
 
 ServiceResult<ConnectionCard> Harness::card(const IdentityState& identity) const {
     return run(connection()->card(identity));

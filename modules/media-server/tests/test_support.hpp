@@ -5,6 +5,8 @@
 #include "operations.hpp"
 
 #include "nortavine/contracts/services/families.hpp"
+#include "nortavine/runtime/runtime.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include "log_capture.hpp"
 #include "scripted_server.hpp"
@@ -70,13 +72,12 @@ public:
     void store_session(const AccountId& account, const Session& session) const;
     std::optional<std::string> stored(std::string_view entry) const;
 
-    ServiceResult<ConnectionCard> run(Task<ServiceResult<ConnectionCard>> task) const;
-    ServiceResult<std::string> run(Task<ServiceResult<std::string>> task) const;
-    ServiceOutcome<std::vector<CatalogInfo>> run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task) const;
-    ServiceOutcome<CatalogPage> run(Task<ServiceOutcome<CatalogPage>> task) const;
-    ServiceOutcome<std::vector<SourceEntry>> run(Task<ServiceOutcome<std::vector<SourceEntry>>> task) const;
-    std::string run(Task<std::string> task) const;
-    void run(Task<void> task) const;
+    // Runs a task on the host's runtime and waits for its result.
+    template <class T>
+    T run(Task<T> task) const {
+        return wait_for_task(runtime(), std::move(task));
+    }
+    RuntimeHandle runtime() const;
 
     // Shorthands over the services.
     ServiceResult<ConnectionCard> card(const IdentityState& identity) const;

@@ -2,7 +2,6 @@
 
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/plex.hpp"
-#include "nortavine/runtime/wait.hpp"
 
 #include "hosted_module.hpp"
 
@@ -69,20 +68,7 @@ std::shared_ptr<ConnectionService> Harness::connection() const {
 
 void Harness::publish(const HostEvent& event) const { hosted_->publish(event); }
 
-template <class T>
-T Harness::wait(Task<T> task) {
-    return wait_for_task(hosted_->runtime(), std::move(task));
-}
-
-ServiceOutcome<std::vector<CatalogInfo>> Harness::run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task) {
-    return wait(std::move(task));
-}
-ServiceOutcome<CatalogPage> Harness::run(Task<ServiceOutcome<CatalogPage>> task) { return wait(std::move(task)); }
-ServiceOutcome<std::vector<SourceEntry>> Harness::run(Task<ServiceOutcome<std::vector<SourceEntry>>> task) {
-    return wait(std::move(task));
-}
-ServiceResult<ConnectionCard> Harness::run(Task<ServiceResult<ConnectionCard>> task) { return wait(std::move(task)); }
-ServiceResult<std::string> Harness::run(Task<ServiceResult<std::string>> task) { return wait(std::move(task)); }
+RuntimeHandle Harness::runtime() const { return hosted_->runtime(); }
 
 ConnectionCard Harness::card(const IdentityState& identity) {
     auto card = run(connection()->card(identity));

@@ -5,6 +5,8 @@
 #include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/sign_in.hpp"
+#include "nortavine/runtime/runtime.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include "fake_sign_in_clock.hpp"
 #include "log_capture.hpp"
@@ -66,11 +68,12 @@ public:
     bool provides(std::string_view key) const;
     void publish(const HostEvent& event) const;
 
-    ServiceOutcome<std::vector<CatalogInfo>> run(Task<ServiceOutcome<std::vector<CatalogInfo>>> task);
-    ServiceOutcome<CatalogPage> run(Task<ServiceOutcome<CatalogPage>> task);
-    ServiceOutcome<std::vector<SourceEntry>> run(Task<ServiceOutcome<std::vector<SourceEntry>>> task);
-    ServiceResult<ConnectionCard> run(Task<ServiceResult<ConnectionCard>> task);
-    ServiceResult<std::string> run(Task<ServiceResult<std::string>> task);
+    // Runs a task on the host's runtime and waits for its result.
+    template <class T>
+    T run(Task<T> task) const {
+        return wait_for_task(runtime(), std::move(task));
+    }
+    RuntimeHandle runtime() const;
 
     ConnectionCard card(const IdentityState& identity);
     ServiceResult<std::string> act(const IdentityState& identity, std::string action);
@@ -83,9 +86,6 @@ public:
     FakeClock time{FakeClock::Sleeps::StandStill};
 
 private:
-    template <class T>
-    T wait(Task<T> task);
-
     std::unique_ptr<testing_support::HostedModule> hosted_;
 };
 
