@@ -73,8 +73,10 @@ void ScriptedServer::handle(Exchange& exchange) {
     log_.push_back(seen);
     events_.push_back("+" + request.target);
     arrived_.notify_all();
-    if (std::ranges::any_of(held_, [&](const std::string& route) { return on_route(seen, route); }))
-        released_.wait(lock, [this] { return open_; });
+    if (std::ranges::any_of(held_, [&](const std::string& route) { return on_route(seen, route); })) {
+        const std::uint64_t held_at = releases_;
+        released_.wait(lock, [&] { return releases_ != held_at; });
+    }
 
     auto found = scripts_.find(request.method + " " + request.target);
     if (found == scripts_.end()) found = scripts_.find(request.method + " " + request.path);
@@ -119,7 +121,8 @@ void ScriptedServer::hold(std::string route) {
 void ScriptedServer::release() {
     {
         std::lock_guard lock(mutex_);
-        open_ = true;
+        ++releases_;
+        held_.clear();
     }
     released_.notify_all();
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -53,8 +54,9 @@ public:
     void serve(std::string route, ScriptedReply reply);
     // Replies given in turn, one a request; the last one then repeats.
     void script(std::string route, std::vector<ScriptedReply> replies);
-    // Requests on this route wait until release().
+    // Requests on this route wait until the next release().
     void hold(std::string route);
+    // Lets every waiting request go and ends every hold; a later hold() holds again.
     void release();
 
     std::string address() const { return http_.url(); } // "http://127.0.0.1:<port>"
@@ -92,7 +94,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
     std::condition_variable released_;
-    bool open_ = false;
+    std::uint64_t releases_ = 0; // release() calls so far
     std::map<std::string, Script, std::less<>> scripts_;
     std::vector<std::string> held_;
     std::vector<SeenRequest> log_;

@@ -473,6 +473,19 @@ TEST(AddonSyncOverlap, AManualSyncWhileOneRunsIsRefusedAtOnce) {
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(h.synced(), Pairs{cat(kA)});
     EXPECT_EQ(h.api.requests_to("addonCollectionGet").size(), 2u);
+
+    // A later run held in its turn refuses a manual sync the same way.
+    h.api.clear_log();
+    h.api.hold(kCollectionRoute);
+    auto third = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(signed_in())); });
+    ASSERT_TRUE(h.api.wait_for(kCollectionRoute, 1));
+    EXPECT_FALSE(h.api.wait_for_answer(kCollectionRoute, std::chrono::milliseconds(300)));
+    auto fourth = h.run(sync->sync_now(signed_in()));
+    EXPECT_FALSE(fourth);
+    if (!fourth) EXPECT_EQ(fourth.error(), second.error());
+    h.api.release();
+    auto third_report = third.get();
+    ASSERT_TRUE(third_report) << third_report.error().message;
 }
 
 TEST(AddonSyncOverlap, AnAutomaticSyncForABusyAccountDoesNothing) {
