@@ -10,6 +10,11 @@
 
 namespace nortavine::media_server {
 
+// The member `key` of an object; null when `value` is not an object or has no such member.
+const nlohmann::json* member(const nlohmann::json& value, std::string_view key);
+// That member when it is a string; null otherwise.
+const std::string* string_member(const nlohmann::json& value, std::string_view key);
+
 // The value under both X-Emby-Authorization and Authorization.
 HttpHeaders authorization_headers(std::string_view device, const std::optional<std::string>& token);
 

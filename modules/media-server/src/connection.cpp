@@ -69,18 +69,6 @@ std::string_view field(const std::vector<std::pair<std::string, std::string>>& f
     return {};
 }
 
-const nlohmann::json* member(const nlohmann::json& value, std::string_view key) {
-    if (!value.is_object()) return nullptr;
-    auto found = value.find(key);
-    return found == value.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> string_member(const nlohmann::json& value, std::string_view key) {
-    const auto* found = member(value, key);
-    if (!found || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-}
-
 ServiceError sign_in_failure(const NetworkError& error) {
     if (error.is_connect() || error.is_timeout())
         return make_service_error(ServiceErrorKind::Unavailable, "Couldn't reach the server. Check the address.");
@@ -95,7 +83,7 @@ Task<std::string> public_server_name(std::string server) {
     HttpHeaders none;
     auto info = co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(none));
     if (info)
-        if (auto name = string_member(*info, "ServerName")) co_return std::move(*name);
+        if (const std::string* name = string_member(*info, "ServerName")) co_return *name;
     co_return std::string(kDefaultServerName);
 }
 
@@ -269,15 +257,15 @@ Task<ServiceResult<std::string>> sign_in(Env env, IdentityState identity,
     auto [reply, server_name] = co_await gather_all(std::move(sign_in_reply), std::move(name_reply));
     if (!reply) co_return std::unexpected(sign_in_failure(reply.error()));
 
-    auto token = string_member(*reply, "AccessToken");
+    const std::string* token = string_member(*reply, "AccessToken");
     const nlohmann::json* user = member(*reply, "User");
-    std::optional<std::string> user_id = user ? string_member(*user, "Id") : std::nullopt;
+    const std::string* user_id = user ? string_member(*user, "Id") : nullptr;
     // A token that cannot travel in a header would let the server's text into our requests.
     if (!token || !user_id || !header_safe(*token))
         co_return std::unexpected(make_service_error(ServiceErrorKind::Failed, "Unexpected reply from the server."));
-    std::optional<std::string> user_name = user ? string_member(*user, "Name") : std::nullopt;
+    const std::string* user_name = user ? string_member(*user, "Name") : nullptr;
 
-    Session session{*server, std::move(*user_id), user_name.value_or(typed_name), std::move(*token), server_name};
+    Session session{*server, *user_id, user_name ? *user_name : typed_name, *token, server_name};
     auto written = co_await write_entry(env, session_entry_name(*account), session_json(session));
     if (!written) co_return std::unexpected(store_failure_for_user(written.error()));
     co_return "Connected to " + server_name + ".";

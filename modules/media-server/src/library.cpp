@@ -13,17 +13,6 @@ namespace {
 
 constexpr log::Logger kLog("media-server");
 
-const nlohmann::json* member(const nlohmann::json& value, std::string_view key) {
-    if (!value.is_object()) return nullptr;
-    auto found = value.find(key);
-    return found == value.end() ? nullptr : &*found;
-}
-
-const std::string* string_member(const nlohmann::json& value, std::string_view key) {
-    const auto* found = member(value, key);
-    return found && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
-}
-
 // The reply's Items array; an empty one when it is missing or not an array.
 const nlohmann::json& items_of(const nlohmann::json& reply) {
     static const nlohmann::json kEmpty = nlohmann::json::array();
@@ -100,6 +89,17 @@ double seconds_of(std::chrono::nanoseconds span) {
 }
 
 } // namespace
+
+const nlohmann::json* member(const nlohmann::json& value, std::string_view key) {
+    if (!value.is_object()) return nullptr;
+    auto found = value.find(key);
+    return found == value.end() ? nullptr : &*found;
+}
+
+const std::string* string_member(const nlohmann::json& value, std::string_view key) {
+    const auto* found = member(value, key);
+    return found && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
+}
 
 // ---------------------------------------------------------------- catalogues
 
