@@ -102,7 +102,11 @@ int main(int argc, char** argv) {
     });
     server.Get("/sync/watched/shows", [&shows](const httplib::Request&, httplib::Response& response) {
         // Sent uncompressed: the server's own compression would be most of what is measured.
-        response.set_content(shows, "application/octet-stream");
+        // Sent straight from the one string: a copy per reply would count in the peak memory.
+        auto provide = [&shows](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(shows.data() + offset, std::min(length, shows.size() - offset));
+        };
+        response.set_content_provider(shows.size(), "application/octet-stream", std::move(provide));
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&server] { server.listen_after_bind(); });

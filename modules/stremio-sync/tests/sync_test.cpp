@@ -482,7 +482,9 @@ TEST(AddonSyncOverlap, AManualSyncWhileOneRunsIsRefusedAtOnce) {
     EXPECT_FALSE(h.api.wait_for_answer(kCollectionRoute, std::chrono::milliseconds(300)));
     auto fourth = h.run(sync->sync_now(signed_in()));
     EXPECT_FALSE(fourth);
-    if (!fourth) EXPECT_EQ(fourth.error(), second.error());
+    if (!fourth) {
+        EXPECT_EQ(fourth.error(), second.error());
+    }
     h.api.release();
     auto third_report = third.get();
     ASSERT_TRUE(third_report) << third_report.error().message;
