@@ -4,6 +4,7 @@
 #include "nortavine/json/strict.hpp"
 #include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
+#include "nortavine/text/ascii.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,13 +47,7 @@ std::optional<std::string> int64_text(const nlohmann::json& value) {
 }
 
 bool is_web_address(std::string_view uri) {
-    auto lower = [](std::string_view text) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    };
-    const std::string start = lower(uri.substr(0, 8));
+    const std::string start = ascii_lower(uri.substr(0, 8));
     return start.starts_with("http://") || start.starts_with("https://");
 }
 
