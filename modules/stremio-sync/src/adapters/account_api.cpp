@@ -2,11 +2,11 @@
 #include "adapters/account_api.hpp"
 
 #include "nortavine/log/log.hpp"
+#include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <utility>
 
 namespace nortavine::stremio_sync {
@@ -284,17 +284,7 @@ Task<std::expected<std::string, ApiError>> post_account_api(std::string api_base
 }
 
 std::string account_api_base(const std::optional<std::string>& address) {
-    std::string chosen;
-    if (address && !address->empty()) {
-        chosen = *address;
-    } else if (const char* value = std::getenv(std::string(kAddressVariable).c_str()); value != nullptr && *value != '\0') {
-        chosen = value;
-    } else {
-        chosen = std::string(kDefaultAddress);
-    }
-    while (!chosen.empty() && chosen.back() == '/') chosen.pop_back();
-    if (chosen.find("://") == std::string::npos) chosen.insert(0, "https://");
-    return chosen + "/api/";
+    return service_address(address, kAddressVariable, kDefaultAddress) + "/api/";
 }
 
 } // namespace nortavine::stremio_sync
