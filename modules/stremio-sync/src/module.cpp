@@ -53,7 +53,7 @@ public:
         State state = std::make_shared<const stremio_sync::SyncState>(stremio_sync::SyncState{
             stremio_sync::LinkStore(std::move(store), credentials_), context.capabilities(),
             stremio_sync::account_api_base(options_.api_address), std::move(unix_now),
-            options_.automatic_sync_ended, std::make_shared<stremio_sync::BusyAccounts>()});
+            options_.automatic_sync_ended});
 
         // On the publisher's thread: only the task is made and handed to the runtime.
         context.event_bus()->subscribe([state, spawner](const HostEvent& event) {

@@ -246,10 +246,9 @@ private:
 };
 
 // One sync of a signed-in account; the caller holds the account's claim.
-Task<ServiceResult<SyncReport>> run_sync(State state, IdentityState identity, AccountId account_id) {
-    const std::optional<AccountId> account = account_id;
-    const auto path = state->links.database_path(*account);
-    auto session = co_await state->links.read_session(*account);
+Task<ServiceResult<SyncReport>> run_sync(State state, IdentityState identity, AccountId account) {
+    const auto path = state->links.database_path(account);
+    auto session = co_await state->links.read_session(account);
     if (!session) co_return std::unexpected(credential_failure_for_user(session.error()));
     if (!*session) co_return std::unexpected(make_request_error(std::string(kLinkFirstText)));
     const std::string key = std::move(**session);
@@ -263,7 +262,7 @@ Task<ServiceResult<SyncReport>> run_sync(State state, IdentityState identity, Ac
         if (!collection.error().session_expired())
             co_return std::unexpected(service_error_from_api(collection.error(), key));
         // The installed add-ons stay; only the link and the record of them go.
-        auto forgotten = co_await state->links.forget_link(path, *account);
+        auto forgotten = co_await state->links.forget_link(path, account);
         if (!forgotten) co_return std::unexpected(std::move(forgotten.error()));
         co_return std::unexpected(service_error_from_api(collection.error()));
     }
