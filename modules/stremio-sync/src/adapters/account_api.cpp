@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace nortavine::stremio_sync {
@@ -15,6 +18,23 @@ namespace {
 
 constexpr std::string_view kDefaultAddress = "https://api.strem.io";
 constexpr std::string_view kAddressVariable = "NORTAVINE_STREMIO_API";
+
+// ---------------------------------------------------------------- reply envelopes
+
+struct RemoteError {
+    std::int64_t code = 0;
+    std::string message;
+};
+
+// Logout answers any JSON value; only its presence counts.
+struct AnyPayload {};
+
+// The call's payload under `result`, or the API's failure report under `error`.
+template <class Payload>
+struct Envelope {
+    std::optional<Payload> result;
+    std::optional<RemoteError> error;
+};
 
 // ---------------------------------------------------------------- strict readers
 
@@ -173,6 +193,21 @@ std::expected<Envelope<Payload>, JsonError> read_envelope(std::string_view body)
     });
 }
 
+// The payload when there is one (an error beside it is ignored); otherwise the error's
+// meaning: code 1 session expired, 2 and 3 bad credentials, anything else (0 when missing)
+// the error's message, and "empty reply" when there is neither.
+template <class Payload>
+std::expected<Payload, ApiError> classify_envelope(Envelope<Payload> envelope) {
+    if (envelope.result) return std::move(*envelope.result);
+    if (!envelope.error) return std::unexpected(ApiError{ApiError::Remote{"empty reply"}});
+    switch (envelope.error->code) {
+    case 1: return std::unexpected(ApiError{ApiError::SessionExpired{}});
+    case 2:
+    case 3: return std::unexpected(ApiError{ApiError::BadCredentials{}});
+    default: return std::unexpected(ApiError{ApiError::Remote{std::move(envelope.error->message)}});
+    }
+}
+
 ApiError network_failure(NetworkError error) {
     return ApiError{ApiError::Network{service_error_from_network(std::move(error))}};
 }
@@ -212,24 +247,14 @@ ServiceError service_error_from_api(const ApiError& error, std::string_view sess
 
 // ---------------------------------------------------------------- replies
 
-std::expected<Envelope<LoginResult>, JsonError> read_login_envelope(std::string_view body) {
-    return read_envelope<LoginResult>(body);
-}
-std::expected<Envelope<Collection>, JsonError> read_collection_envelope(std::string_view body) {
-    return read_envelope<Collection>(body);
-}
-std::expected<Envelope<AnyPayload>, JsonError> read_logout_envelope(std::string_view body) {
-    return read_envelope<AnyPayload>(body);
-}
-
 std::expected<LoginResult, ApiError> login_reply(std::string_view body) {
-    return read_and_classify(read_login_envelope(body));
+    return read_and_classify(read_envelope<LoginResult>(body));
 }
 std::expected<Collection, ApiError> collection_reply(std::string_view body) {
-    return read_and_classify(read_collection_envelope(body));
+    return read_and_classify(read_envelope<Collection>(body));
 }
 std::expected<void, ApiError> logout_reply(std::string_view body) {
-    auto payload = read_and_classify(read_logout_envelope(body));
+    auto payload = read_and_classify(read_envelope<AnyPayload>(body));
     if (!payload) return std::unexpected(std::move(payload.error()));
     return {};
 }

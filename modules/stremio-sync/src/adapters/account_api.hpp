@@ -7,7 +7,6 @@
 #include "nortavine/contracts/errors.hpp"
 #include "nortavine/contracts/service.hpp"
 
-#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -32,20 +31,6 @@ struct Descriptor {
 
 struct Collection {
     std::vector<Descriptor> addons; // in the account's order
-};
-
-struct RemoteError {
-    std::int64_t code = 0;
-    std::string message;
-};
-
-// Logout answers any JSON value; only its presence counts.
-struct AnyPayload {};
-
-template <class Payload>
-struct Envelope {
-    std::optional<Payload> result;
-    std::optional<RemoteError> error;
 };
 
 // ---------------------------------------------------------------- errors
@@ -76,27 +61,10 @@ ServiceError service_error_from_api(const ApiError& error, std::string_view sess
 
 // ---------------------------------------------------------------- reading replies
 
-// The whole body as one envelope; any fault fails the whole reply.
-std::expected<Envelope<LoginResult>, JsonError> read_login_envelope(std::string_view body);
-std::expected<Envelope<Collection>, JsonError> read_collection_envelope(std::string_view body);
-std::expected<Envelope<AnyPayload>, JsonError> read_logout_envelope(std::string_view body);
-
-// The payload when there is one (an error beside it is ignored); otherwise the error's
-// meaning: code 1 session expired, 2 and 3 bad credentials, anything else (0 when missing)
-// the error's message, and "empty reply" when there is neither.
-template <class Payload>
-std::expected<Payload, ApiError> classify_envelope(Envelope<Payload> envelope) {
-    if (envelope.result) return std::move(*envelope.result);
-    if (!envelope.error) return std::unexpected(ApiError{ApiError::Remote{"empty reply"}});
-    switch (envelope.error->code) {
-    case 1: return std::unexpected(ApiError{ApiError::SessionExpired{}});
-    case 2:
-    case 3: return std::unexpected(ApiError{ApiError::BadCredentials{}});
-    default: return std::unexpected(ApiError{ApiError::Remote{std::move(envelope.error->message)}});
-    }
-}
-
-// Reading and classifying in one step; a reading failure is the network layer's decode error.
+// The whole body read as one envelope, strictly (any fault fails the whole reply and is the
+// network layer's decode error), then its payload when there is one (an error beside it is
+// ignored); otherwise the error's meaning: code 1 session expired, 2 and 3 bad credentials,
+// anything else (0 when missing) the error's message, and "empty reply" when there is neither.
 std::expected<LoginResult, ApiError> login_reply(std::string_view body);
 std::expected<Collection, ApiError> collection_reply(std::string_view body);
 std::expected<void, ApiError> logout_reply(std::string_view body);

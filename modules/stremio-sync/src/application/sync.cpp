@@ -206,11 +206,10 @@ Task<ServiceResult<void>> unlink_account(State state, IdentityState identity) {
     auto session = co_await state->links.read_session(*account);
     if (!session) co_return std::unexpected(credential_failure_for_user(session.error()));
     if (*session) {
-        // Whatever the service answers, the link goes.
+        // Whatever the service answers, the link goes: the reply is not even read.
         std::string body = logout_body(**session);
         std::string method = "logout";
-        auto reply = co_await post_account_api(state->api_base, std::move(method), std::move(body));
-        if (reply) (void)logout_reply(*reply);
+        (void)co_await post_account_api(state->api_base, std::move(method), std::move(body));
     }
     co_return co_await state->links.forget_link(path, *account);
 }
