@@ -315,6 +315,10 @@ Task<LineupResult> build_lineup(State state, AccountId account) {
     auto lineup = std::make_shared<Lineup>();
     std::vector<Channel> merged;
     std::optional<ServiceError> first_error;
+    std::size_t total = 0;
+    for (const auto& answer : answers)
+        if (answer) total += answer->channels.size();
+    merged.reserve(total);
     for (std::size_t i = 0; i < answers.size(); ++i) {
         const Saved& saved = list.providers[i];
         if (!answers[i]) {
@@ -323,7 +327,6 @@ Task<LineupResult> build_lineup(State state, AccountId account) {
             continue;
         }
         PlaylistContent& content = *answers[i];
-        merged.reserve(merged.size() + content.channels.size());
         content.channels.for_each([&](Channel&& channel) {
             channel.id = slotted_channel_id(saved.slot, channel.id);
             merged.push_back(std::move(channel));
