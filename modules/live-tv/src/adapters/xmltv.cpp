@@ -224,8 +224,7 @@ void decode_text(std::string_view raw, bool latin1, bool attribute, std::string&
             out += kReplacement;
             ++at;
         } else if (latin1) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            append_utf8(out, static_cast<char32_t>(c));
             ++at;
         } else {
             std::size_t bad = 0;
