@@ -117,6 +117,7 @@ TEST(TraktRecords, ArrayRepliesAreReadOneElementAtATimeAndStrictly) {
     const Case cases[] = {
         {R"([{"a":[1,{"b":null}]}, 2, "x", [true], {}])" "\n ", {R"({"a":[1,{"b":null}]})", "2", R"("x")", "[true]", "{}"}, ""},
         {"[]", {}, ""},
+        {R"([{"a":1,"b":{"c":1,"c":2},"a":3}])", {R"({"a":3,"b":{"c":2}})"}, ""}, // a repeated key: the last wins
         {R"({"not":"a list"})", {}, "the reply is not a list"},
         {"42", {}, "the reply is not a list"},
         {"[1] [2]", {"1"}, "the reply is not valid JSON"},

@@ -1,6 +1,7 @@
 // The one file of the module that talks HTTP.
 #include "adapters/trakt_client.hpp"
 
+#include "nortavine/json/strict.hpp"
 #include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 
@@ -175,106 +176,26 @@ Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, He
     co_return std::move(*reply);
 }
 
-namespace {
-
-// SAX events to one element at a time: each element of the outer array is built, handed to the
-// sink and dropped before the next one is read.
-class ElementReader final : public nlohmann::json_sax<nlohmann::json> {
-public:
-    explicit ElementReader(const ElementSink& each) : each_(each) {}
-
-    const std::string& failure() const { return failure_; }
-
-    bool null() override { return value(nullptr); }
-    bool boolean(bool v) override { return value(v); }
-    bool number_integer(number_integer_t v) override { return value(v); }
-    bool number_unsigned(number_unsigned_t v) override { return value(v); }
-    bool number_float(number_float_t v, const string_t&) override { return value(v); }
-    bool string(string_t& v) override { return value(std::move(v)); }
-    bool binary(binary_t&) override { return fail("the reply is not a list"); }
-
-    bool start_object(std::size_t) override { return open(nlohmann::json::object()); }
-    bool start_array(std::size_t) override {
-        if (!started_) {
-            started_ = true;
-            return true;
-        }
-        return open(nlohmann::json::array());
-    }
-    bool key(string_t& name) override {
-        key_ = std::move(name);
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool end_array() override {
-        if (open_.empty()) return true; // the outer array
-        return close();
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return fail("the reply is not valid JSON");
-    }
-
-private:
-    static constexpr std::size_t kMaxDepth = 512;
-
-    bool fail(std::string text) {
-        if (failure_.empty()) failure_ = std::move(text);
-        return false;
-    }
-    // Puts a value where the element being built expects it, or makes it the element.
-    nlohmann::json* place(nlohmann::json v) {
-        if (open_.empty()) {
-            element_ = std::move(v);
-            return &element_;
-        }
-        nlohmann::json& parent = *open_.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            return &parent.back();
-        }
-        nlohmann::json& slot = parent[key_];
-        slot = std::move(v);
-        return &slot;
-    }
-    bool value(nlohmann::json v) {
-        if (!started_) return fail("the reply is not a list");
-        place(std::move(v));
-        if (open_.empty()) each_(element_);
-        return true;
-    }
-    bool open(nlohmann::json container) {
-        if (!started_) return fail("the reply is not a list");
-        if (open_.size() + 1 >= kMaxDepth) return fail("the reply is nested too deeply");
-        open_.push_back(place(std::move(container)));
-        return true;
-    }
-    bool close() {
-        open_.pop_back();
-        if (open_.empty()) each_(element_);
-        return true;
-    }
-
-    const ElementSink& each_;
-    bool started_ = false;
-    std::vector<nlohmann::json*> open_;
-    nlohmann::json element_;
-    std::string key_;
-    std::string failure_;
-};
-
-} // namespace
-
 std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each) {
-    ElementReader reader(each);
-    bool read = false;
-    try {
-        read = nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, true);
-    } catch (const std::exception&) {
-        read = false;
+    // The strict reader checks the whole text once and hands out each element's text; only
+    // that element is built as a value, and it is dropped before the next one is read. A key
+    // repeated within an object keeps its last value.
+    JsonReader reader(text);
+    reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
+    const JsonKind top = reader.peek();
+    if (!reader.failed() && top != JsonKind::Array) return std::unexpected(std::string("the reply is not a list"));
+    if (reader.begin_array()) {
+        while (reader.next_element()) {
+            const std::string_view element_text = reader.raw();
+            if (reader.failed()) break;
+            auto element = nlohmann::json::parse(element_text, nullptr, false);
+            if (element.is_discarded()) return std::unexpected(std::string("the reply is not valid JSON"));
+            each(element);
+        }
     }
-    if (!read) return std::unexpected(reader.failure().empty() ? std::string("the reply is not valid JSON")
-                                                               : reader.failure());
-    return {};
+    if (reader.finish()) return {};
+    if (reader.depth() >= kJsonMaxDepth) return std::unexpected(std::string("the reply is nested too deeply"));
+    return std::unexpected(std::string("the reply is not valid JSON"));
 }
 
 HttpRequest json_array_request(std::string url, Headers headers, ReplyLimits limits) {

@@ -129,7 +129,7 @@ struct ScrobbleReport {
 Task<std::expected<void, RequestFailure>> post_scrobble(std::string api_base, Headers headers, ScrobbleReport report);
 
 // Reads `text`, which must be one JSON array (white space may follow it, nothing else), nested
-// at most 512 deep. The failure says what was wrong, never what the text holds.
+// at most 127 deep (the array counting as one). The failure says what was wrong, never what the text holds.
 std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each);
 
 // The GET request get_json_array sends.
