@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace nortavine::live_tv {
@@ -33,12 +34,13 @@ bool is_web_address(std::string_view text) { return text.size() >= 4 && text.sta
 // The attributes a channel reads, found in one pass over the entry: the value of the first
 // name="..." of each, exactly as m3u_attribute finds it. Each '="' is looked at once, and only
 // the names that end in the byte before it are compared.
+constexpr std::array<std::string_view, 9> kAttributeNames{"group-title", "tvg-logo", "tvg-id", "tvg-country",
+                                                          "tvg-chno", "catchup-days", "timeshift", "catchup",
+                                                          "catchup-source"};
+
 struct EntryAttributes {
-    static constexpr std::array<std::string_view, 9> kNames{"group-title", "tvg-logo", "tvg-id", "tvg-country",
-                                                            "tvg-chno", "catchup-days", "timeshift", "catchup",
-                                                            "catchup-source"};
-    std::array<std::optional<std::string_view>, 9> values;
-    std::array<bool, 9> seen{};
+    std::array<std::optional<std::string_view>, kAttributeNames.size()> values;
+    std::array<bool, kAttributeNames.size()> seen{};
 
     static bool ends_with(std::string_view before, std::string_view name) {
         if (before.size() < name.size()) return false;
@@ -48,14 +50,21 @@ struct EntryAttributes {
         return true;
     }
 
-    void consider(std::size_t i, std::string_view entry, std::size_t at) {
-        if (seen[i] || !ends_with(entry.substr(0, at), kNames[i])) return;
-        seen[i] = true;
+    template <std::size_t I>
+    void consider(std::string_view entry, std::size_t at) {
+        if (seen[I] || !ends_with(entry.substr(0, at), kAttributeNames[I])) return;
+        seen[I] = true;
         const std::size_t begin = at + 2;
         const void* end = begin < entry.size() ? std::memchr(entry.data() + begin, '"', entry.size() - begin) : nullptr;
         if (!end) return;
         const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - (entry.data() + begin));
-        if (length > 0) values[i] = entry.substr(begin, length);
+        if (length > 0) values[I] = entry.substr(begin, length);
+    }
+
+    // Compares only the names that end in `last`; the choice is unrolled at compile time.
+    template <std::size_t... I>
+    void consider_ending_in(char last, std::string_view entry, std::size_t at, std::index_sequence<I...>) {
+        ((last == kAttributeNames[I].back() ? consider<I>(entry, at) : void()), ...);
     }
 
     explicit EntryAttributes(std::string_view entry) {
@@ -68,16 +77,7 @@ struct EntryAttributes {
                 ++at;
                 continue;
             }
-            switch (entry[at - 1]) {
-            case 'e': consider(0, entry, at), consider(8, entry, at); break;
-            case 'o': consider(1, entry, at), consider(4, entry, at); break;
-            case 'd': consider(2, entry, at); break;
-            case 'y': consider(3, entry, at); break;
-            case 's': consider(5, entry, at); break;
-            case 't': consider(6, entry, at); break;
-            case 'p': consider(7, entry, at); break;
-            default: break;
-            }
+            consider_ending_in(entry[at - 1], entry, at, std::make_index_sequence<kAttributeNames.size()>());
             at += 2;
         }
     }
