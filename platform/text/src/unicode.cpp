@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace nortavine {
@@ -73,27 +74,48 @@ std::string_view trim_unicode_white_space(std::string_view text) {
 
 std::string trim_white_space(std::string_view text) { return std::string(trim_unicode_white_space(text)); }
 
+namespace {
+
+// Where the run of ASCII bytes from `at` ends, eight bytes at a time.
+std::size_t skip_ascii(std::string_view text, std::size_t at) {
+    while (at + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if (word & 0x8080808080808080ULL) break;
+        at += 8;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
+
+} // namespace
+
 std::string decode_utf8_lossy(std::string bytes) {
     const std::string_view text(bytes);
-    constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    // U+FFFD from decode_at means an ill-formed sequence unless the bytes are U+FFFD itself.
-    auto ill_formed = [&](std::size_t at, const Decoded& d) {
-        return d.c == 0xFFFD && text.substr(at, d.end - at) != replacement;
-    };
     std::size_t at = 0;
-    while (at < text.size()) {
-        Decoded d = decode_at(text, at);
-        if (ill_formed(at, d)) break;
-        at = d.end;
+    std::size_t bad = 0;
+    while ((at = skip_ascii(text, at)) < text.size()) {
+        const std::size_t length = utf8_sequence_length(text, at, bad);
+        if (length == 0) break;
+        at += length;
     }
-    if (at == text.size()) return bytes;
+    if (at >= text.size()) return bytes;
 
     std::string decoded(text.substr(0, at));
     decoded.reserve(text.size() + 16);
     while (at < text.size()) {
-        Decoded d = decode_at(text, at);
-        decoded.append(ill_formed(at, d) ? replacement : text.substr(at, d.end - at));
-        at = d.end;
+        const std::size_t plain = skip_ascii(text, at);
+        decoded.append(text.substr(at, plain - at));
+        at = plain;
+        if (at >= text.size()) break;
+        const std::size_t length = utf8_sequence_length(text, at, bad);
+        if (length > 0) {
+            decoded.append(text.substr(at, length));
+            at += length;
+        } else {
+            decoded += "\xEF\xBF\xBD";
+            at += bad;
+        }
     }
     return decoded;
 }

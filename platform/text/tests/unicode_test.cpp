@@ -105,6 +105,28 @@ TEST(UnicodeText, EncodesScalarsAndMeasuresSequences) {
     }
 }
 
+TEST(UnicodeText, ReplacesEachIllFormedSequenceOnce) {
+    struct Case {
+        std::string_view bytes;
+        std::string_view decoded;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain ASCII, longer than a word of eight", "plain ASCII, longer than a word of eight"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80 \uFFFD", "caf\xC3\xA9 \xF0\x9F\x98\x80 \uFFFD"}, // valid, U+FFFD itself
+        {"abcdefgh\xFF" "ijklmnop", "abcdefgh\uFFFDijklmnop"},                     // after a whole word
+        {"Cin\xE9ma 12345678", "Cin\uFFFDma 12345678"},                             // Latin-1 inside a word
+        {"abcdefghijklmno\xE2\x80", "abcdefghijklmno\uFFFD"},                       // cut off by the end
+        {"\xE2\x28\xA1", "\uFFFD(\uFFFD"},                                          // broken continuation
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                                               // overlong
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                                     // surrogate
+        {"\xF0\x9F\x98" "x", "\uFFFDx"},                                            // prefix of four bytes
+        {"0123456\xC3\xA9\x80" "0123456789", "0123456\xC3\xA9\uFFFD0123456789"},    // stray continuation
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_utf8_lossy(std::string(c.bytes)), c.decoded) << testing::PrintToString(c.bytes);
+}
+
 } // namespace
 } // namespace nortavine
 

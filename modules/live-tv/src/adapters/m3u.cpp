@@ -190,7 +190,7 @@ void M3uReader::line(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (has_high_bytes(line)) {
         // Each line is made UTF-8 on its own: a line feed never falls inside a character.
-        repaired_ = lossy_utf8(std::string(line));
+        repaired_ = decode_utf8_lossy(std::string(line));
         line = repaired_;
     }
     line = trim_space(line);

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include <cstring>
 #include <limits>
 
 namespace nortavine::live_tv {
@@ -52,50 +51,6 @@ std::string_view trim_space(std::string_view text) {
         end = start;
     }
     return text.substr(begin, end - begin);
-}
-
-namespace {
-
-std::size_t skip_ascii(std::string_view text, std::size_t at) {
-    while (at + 8 <= text.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, 8);
-        if (word & 0x8080808080808080ULL) break;
-        at += 8;
-    }
-    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
-    return at;
-}
-
-} // namespace
-
-std::string lossy_utf8(std::string bytes) {
-    const std::string_view text(bytes);
-    std::size_t at = 0;
-    std::size_t bad = 0;
-    while ((at = skip_ascii(text, at)) < text.size()) {
-        const std::size_t length = utf8_sequence_length(text, at, bad);
-        if (length == 0) break;
-        at += length;
-    }
-    if (at >= text.size()) return bytes;
-    std::string out(text.substr(0, at));
-    out.reserve(text.size() + 16);
-    while (at < text.size()) {
-        const std::size_t plain = skip_ascii(text, at);
-        out.append(text.substr(at, plain - at));
-        at = plain;
-        if (at >= text.size()) break;
-        const std::size_t length = utf8_sequence_length(text, at, bad);
-        if (length > 0) {
-            out.append(text.substr(at, length));
-            at += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            at += bad;
-        }
-    }
-    return out;
 }
 
 std::uint32_t catch_up_days(const CatchUp& catch_up) {

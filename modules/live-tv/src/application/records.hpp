@@ -154,10 +154,6 @@ struct PlaylistContent {
 // The text without Unicode white space at both ends; only the ends are decoded.
 std::string_view trim_space(std::string_view text);
 
-// The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD (the same rule as the text
-// layer's, with a quick path over plain ASCII); valid text comes back untouched.
-std::string lossy_utf8(std::string bytes);
-
 // "m" + the 64-bit FNV-1a hash of the address, as 16 lower-case hexadecimal digits.
 std::string m3u_channel_id(std::string_view address);
 
