@@ -33,7 +33,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -114,18 +113,6 @@ const fs::path& guide_file() {
     return path;
 }
 
-// The playlist read the way the module reads a download: in pieces, into the compact list.
-PlaylistContent read_playlist_file(const fs::path& path) {
-    M3uReader reader;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return reader.finish();
-    std::vector<char> piece(64 * 1024);
-    std::size_t got = 0;
-    while ((got = std::fread(piece.data(), 1, piece.size(), file)) > 0) reader.feed(std::string_view(piece.data(), got));
-    std::fclose(file);
-    return reader.finish();
-}
-
 KeySet guide_channels() {
     KeySet wanted;
     for (int c = 0; c < kGuideChannels; ++c) wanted.insert(fmt::format("channel{}.us", c));
@@ -138,7 +125,9 @@ void M3uRead(benchmark::State& state) {
     const fs::path& file = playlist_file();
     std::size_t channels = 0;
     for (auto _ : state) {
-        channels = read_playlist_file(file).channels.size();
+        auto content = read_m3u_file(file);
+        if (!content) state.SkipWithError("the playlist could not be read");
+        channels = content ? content->channels.size() : 0;
         benchmark::DoNotOptimize(channels);
     }
     state.counters["channels"] = static_cast<double>(channels);
@@ -308,7 +297,9 @@ struct Measured {
     bool ok = false;
 };
 
-Measured run_child(std::vector<std::string> arguments) {
+// Runs a measuring process and reads the JSON line it prints: ours gives four fields (baseKiB
+// last), a peer the first three.
+Measured run_child(std::vector<std::string> arguments, int fields) {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -338,13 +329,15 @@ Measured run_child(std::vector<std::string> arguments) {
     double ms = 0;
     unsigned long items = 0;
     long peak = 0;
+    long base = 0;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-        std::sscanf(output.c_str(), "{\"ms\":%lf,\"items\":%lu,\"peakKiB\":%ld}", &ms, &items, &peak) == 3) {
+        std::sscanf(output.c_str(), "{\"ms\":%lf,\"items\":%lu,\"peakKiB\":%ld,\"baseKiB\":%ld}", &ms, &items,
+                    &peak, &base) == fields) {
         measured.ms = ms;
         measured.items = items;
         measured.peak_kib = peak;
+        measured.base_kib = base;
         measured.ok = true;
-        if (const char* base = std::strstr(output.c_str(), "\"baseKiB\":")) measured.base_kib = std::atol(base + 10);
     }
     return measured;
 }
@@ -365,7 +358,9 @@ int measure(std::string_view kind, const fs::path& file) {
     const auto started = std::chrono::steady_clock::now();
     std::size_t items = 0;
     if (kind == "m3u") {
-        items = read_playlist_file(file).channels.size();
+        auto content = read_m3u_file(file);
+        if (!content) return 1;
+        items = content->channels.size();
     } else {
         auto source = open_guide_file(file);
         if (!source) return 1;
@@ -376,10 +371,10 @@ int measure(std::string_view kind, const fs::path& file) {
     return 0;
 }
 
-Measured best_of(int runs, const std::vector<std::string>& arguments) {
+Measured best_of(int runs, const std::vector<std::string>& arguments, int fields) {
     Measured best;
     for (int i = 0; i < runs; ++i) {
-        Measured one = run_child(arguments);
+        Measured one = run_child(arguments, fields);
         if (!one.ok) return one;
         if (!best.ok || one.ms < best.ms)
             best = Measured{one.ms, one.items, std::max(best.peak_kib, one.peak_kib), one.base_kib, true};
@@ -401,8 +396,8 @@ void compare_with_peers(const fs::path& peers) {
     for (const auto& [kind, file, peer] :
          {std::tuple{std::string("m3u"), playlist_file(), std::string("iptv-playlist-parser")},
           std::tuple{std::string("xmltv"), guide_file(), std::string("epg-parser")}}) {
-        const Measured ours = best_of(3, {self, "--measure", kind, file.string()});
-        const Measured theirs = best_of(3, {"node", script.string(), kind, file.string()});
+        const Measured ours = best_of(3, {self, "--measure", kind, file.string()}, 4);
+        const Measured theirs = best_of(3, {"node", script.string(), kind, file.string()}, 3);
         for (const auto& [name, m] : {std::pair{std::string("live-tv"), ours}, std::pair{peer, theirs}})
             std::cout << fmt::format("{:<8} {:<22} {:>10} {:>10.1f} {:>12.1f}{}\n", kind, name, m.items, m.ms,
                                      static_cast<double>(m.peak_kib) / 1024.0, m.ok ? "" : "  (failed)");
