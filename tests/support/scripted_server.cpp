@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 namespace nortavine::testing_support {
 
@@ -39,7 +40,7 @@ struct ScriptedServer::Exchange {
     httplib::Response& response;
 };
 
-ScriptedServer::ScriptedServer(int threads) {
+ScriptedServer::ScriptedServer(int threads, Matching matching) : matching_(matching) {
     auto& server = http_.server();
     if (threads > 0) server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
@@ -55,13 +56,16 @@ ScriptedServer::ScriptedServer(int threads) {
     http_.start("the scripted server could not bind");
 }
 
-ScriptedServer::~ScriptedServer() {
+ScriptedServer::~ScriptedServer() { stop(); }
+
+void ScriptedServer::stop() {
     release();
     http_.stop();
 }
 
 void ScriptedServer::handle(Exchange& exchange) {
     const auto& request = exchange.request;
+    if (const int delay = delay_ms_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     SeenRequest seen{request.method, request.path, request.target, {}, request.body};
     for (const auto& [name, value] : request.headers) seen.headers.emplace_back(name, value);
 
@@ -79,8 +83,10 @@ void ScriptedServer::handle(Exchange& exchange) {
     }
 
     auto found = scripts_.find(request.method + " " + request.target);
-    if (found == scripts_.end()) found = scripts_.find(request.method + " " + request.path);
-    if (found == scripts_.end()) found = scripts_.find(request.path);
+    if (matching_ == Matching::Routes) {
+        if (found == scripts_.end()) found = scripts_.find(request.method + " " + request.path);
+        if (found == scripts_.end()) found = scripts_.find(request.path);
+    }
     ScriptedReply reply{404, "{}"};
     if (found != scripts_.end() && !found->second.replies.empty()) {
         auto& script = found->second;

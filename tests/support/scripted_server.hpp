@@ -4,7 +4,9 @@
 //
 // A route is either a path ("/3/movie/603", any method) or a method and a path
 // ("GET /sync/watched"); a route with a query ("GET /Items?ids=1") matches that exact target
-// first. The query is otherwise not matched. Anything unknown is a 404 with "{}".
+// first. The query is otherwise not matched. Anything unknown is a 404 with "{}". A server
+// made with Matching::ExactTargets answers only the routes that are a method and the exact
+// target (path and query as sent, escapes kept).
 #pragma once
 
 #include "local_server.hpp"
@@ -44,8 +46,10 @@ struct ScriptedReply {
 
 class ScriptedServer {
 public:
+    enum class Matching : std::uint8_t { Routes, ExactTargets };
+
     // `threads`: how many requests are served at once (0: the library's default).
-    explicit ScriptedServer(int threads = 0);
+    explicit ScriptedServer(int threads = 0, Matching matching = Matching::Routes);
     ~ScriptedServer(); // releases held replies, then stops
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -58,6 +62,10 @@ public:
     void hold(std::string route);
     // Lets every waiting request go and ends every hold; a later hold() holds again.
     void release();
+    // Every later reply waits this long first, outside any hold (requests are still served at once).
+    void delay_replies(std::chrono::milliseconds delay) { delay_ms_ = static_cast<int>(delay.count()); }
+    // Releases held replies and stops serving: the port is closed afterwards. Does nothing twice.
+    void stop();
 
     std::string address() const { return http_.url(); } // "http://127.0.0.1:<port>"
 
@@ -90,6 +98,7 @@ private:
     struct Exchange;
     void handle(Exchange& exchange);
 
+    Matching matching_;
     LocalServer http_;
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
@@ -102,6 +111,7 @@ private:
     std::vector<std::string> events_;
     std::atomic<int> in_flight_{0};
     std::atomic<int> most_in_flight_{0};
+    std::atomic<int> delay_ms_{0};
 };
 
 } // namespace nortavine::testing_support

@@ -64,50 +64,9 @@ std::string unreachable_address() {
 
 // ---------------------------------------------------------------- FakeAddon
 
-FakeAddon::FakeAddon() {
-    auto& server = http_.server();
-    server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        if (const int delay = delay_ms_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        std::lock_guard lock(mutex_);
-        log_.push_back(request.target);
-        auto found = replies_.find(request.target);
-        if (found == replies_.end()) {
-            response.status = 404;
-            response.set_content("{}", "application/json");
-            return;
-        }
-        response.status = found->second.status;
-        response.set_content(found->second.body, "application/json");
-    });
-    // One request per connection, so that stop() never waits for an idle keep-alive.
-    server.set_keep_alive_max_count(1);
-    http_.start("the test add-on could not bind");
-}
-
-FakeAddon::~FakeAddon() { stop(); }
-
-void FakeAddon::stop() { http_.stop(); }
-
-void FakeAddon::serve(std::string target, std::string body, int status) {
-    std::lock_guard lock(mutex_);
-    replies_.insert_or_assign(std::move(target), Reply{status, std::move(body)});
-}
-
-std::string FakeAddon::url(std::string_view path) const { return http_.url(path); }
-
 int FakeAddon::hits(std::string_view target) const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count(log_.begin(), log_.end(), target));
-}
-
-std::vector<std::string> FakeAddon::targets() const {
-    std::lock_guard lock(mutex_);
-    return log_;
-}
-
-void FakeAddon::clear_log() {
-    std::lock_guard lock(mutex_);
-    log_.clear();
+    const auto seen = targets();
+    return static_cast<int>(std::count(seen.begin(), seen.end(), target));
 }
 
 std::string unreachable_url(std::string_view path) { return unreachable_address() + std::string(path); }
