@@ -45,9 +45,9 @@ Pairs sorted(Pairs pairs) {
     return pairs;
 }
 
-std::string session_of(AccountId id = account()) { return "secret-session-" + fmt_account_id(id); }
+std::string session_of(AccountId id = master_account()) { return "secret-session-" + fmt_account_id(id); }
 
-std::optional<std::string> stored_session(Harness& h, AccountId id = account()) {
+std::optional<std::string> stored_session(Harness& h, AccountId id = master_account()) {
     return h.credentials->peek(stremio_sync::session_entry_name(id));
 }
 
@@ -81,7 +81,7 @@ TEST(AddonSyncLink, StatusBeforeAnyLink) {
     EXPECT_FALSE(std::filesystem::exists(h.data_folder() / "accounts"));
     EXPECT_FALSE(std::filesystem::exists(h.data_folder() / "anonymous"));
 
-    auto fresh = h.run(sync->link_status(signed_in()));
+    auto fresh = h.run(sync->link_status(master()));
     ASSERT_TRUE(fresh.is_ready());
     EXPECT_EQ(fresh.value(), LinkStatus{});
     // Reading the status of an account never linked creates no database.
@@ -107,12 +107,12 @@ TEST(AddonSyncLink, RefusedBeforeAnyRequest) {
     const std::string enter = "Enter your Stremio email and password.";
     for (const auto& [email, password] : std::vector<std::pair<std::string, std::string>>{
              {"   ", "pw"}, {"\t\u3000 ", "pw"}, {"me@example.org", ""}, {"", ""}}) {
-        auto refused = h.run(sync->link_account(signed_in(), email, password));
+        auto refused = h.run(sync->link_account(master(), email, password));
         ASSERT_FALSE(refused) << email;
         EXPECT_EQ(refused.error(), make_request_error(enter)) << email;
     }
 
-    auto unlinked = h.run(sync->sync_now(signed_in()));
+    auto unlinked = h.run(sync->sync_now(master()));
     ASSERT_FALSE(unlinked);
     EXPECT_EQ(unlinked.error(), make_request_error("Link a Stremio account first."));
     EXPECT_TRUE(h.api.requests().empty());
@@ -123,7 +123,7 @@ TEST(AddonSyncLink, LinkingSendsTheTrimmedEmailAndKeepsOnlyTheSession) {
     auto sync = h.sync();
     h.api.reply("login", login_reply_body("secret-session-one", ""));
     // White space around the email goes; a password of one space is sent as it is.
-    auto linked = h.run(sync->link_account(signed_in(), " \u00A0me@example.org\n", " "));
+    auto linked = h.run(sync->link_account(master(), " \u00A0me@example.org\n", " "));
     ASSERT_TRUE(linked) << linked.error().message;
     EXPECT_EQ(*linked, (LinkStatus{"me@example.org", std::nullopt, 0}));
     const auto requests = h.api.requests();
@@ -139,11 +139,11 @@ TEST(AddonSyncLink, LinkingSendsTheTrimmedEmailAndKeepsOnlyTheSession) {
     ASSERT_TRUE(h.run(links.record_sync(h.database(), Pairs{cat(kA), src(kA), src(kB)}, 1'600'000'000)));
     EXPECT_EQ(h.status().last_sync_unix, 1'600'000'000);
     h.api.reply("login", login_reply_body("secret-session-two", "other@example.org"));
-    auto again = h.run(sync->link_account(signed_in(), "typed@example.org", "correct-horse-battery"));
+    auto again = h.run(sync->link_account(master(), "typed@example.org", "correct-horse-battery"));
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(*again, (LinkStatus{"other@example.org", std::nullopt, 2}));
     EXPECT_EQ(stored_session(h), "secret-session-two");
-    EXPECT_EQ(h.credentials->list("").value(), Texts{stremio_sync::session_entry_name(account())});
+    EXPECT_EQ(h.credentials->list("").value(), Texts{stremio_sync::session_entry_name(master_account())});
     // Neither the password nor the session is written to a file; nothing mirrored yet.
     const std::string files = all_file_bytes(h.data_folder());
     EXPECT_EQ(files.find("correct-horse-battery"), std::string::npos);
@@ -176,7 +176,7 @@ TEST(AddonSyncLink, RefusedLoginsStoreNothing) {
     auto sync = h.sync();
     for (const auto& c : cases) {
         h.api.reply("login", c.body, c.status);
-        auto linked = h.run(sync->link_account(signed_in(), "me@example.org", "pw"));
+        auto linked = h.run(sync->link_account(master(), "me@example.org", "pw"));
         ASSERT_FALSE(linked) << c.body;
         EXPECT_EQ(linked.error().message, c.message);
         EXPECT_EQ(linked.error().transient, c.transient) << c.message;
@@ -186,7 +186,7 @@ TEST(AddonSyncLink, RefusedLoginsStoreNothing) {
     }
 
     Harness unreachable({.api_address = unreachable_address()});
-    auto failed = unreachable.run(unreachable.sync()->link_account(signed_in(), "me@example.org", "pw"));
+    auto failed = unreachable.run(unreachable.sync()->link_account(master(), "me@example.org", "pw"));
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().message.starts_with("could not connect: ")) << failed.error().message;
     EXPECT_EQ(failed.error().message.find("127.0.0.1"), std::string::npos);
@@ -201,7 +201,7 @@ TEST(AddonSyncLink, CredentialStoreFailures) {
     const auto unavailable = make_service_error(ServiceErrorKind::Failed, "The system credential store isn't available.");
     {
         LogCapture log;
-        auto linked = h.run(sync->link_account(signed_in(), "me@example.org", "pw"));
+        auto linked = h.run(sync->link_account(master(), "me@example.org", "pw"));
         ASSERT_FALSE(linked);
         EXPECT_EQ(linked.error(), unavailable);
         const auto lines = log.lines();
@@ -214,8 +214,8 @@ TEST(AddonSyncLink, CredentialStoreFailures) {
     h.credentials->failing = false;
     h.seed_link(Pairs{cat(kA)});
     h.credentials->failing = true;
-    EXPECT_EQ(h.run(sync->unlink_account(signed_in())).error(), unavailable);
-    EXPECT_EQ(h.run(sync->sync_now(signed_in())).error(), unavailable);
+    EXPECT_EQ(h.run(sync->unlink_account(master())).error(), unavailable);
+    EXPECT_EQ(h.run(sync->sync_now(master())).error(), unavailable);
     h.credentials->failing = false;
     EXPECT_EQ(h.status().email, "seeded@example.org");
     EXPECT_EQ(h.synced(), Pairs{cat(kA)});
@@ -231,7 +231,7 @@ TEST(AddonSyncLink, UnlinkingForgetsTheLinkWhateverTheLogoutGives) {
     // With a session: one logout carrying it; an error answer does not stop the unlink.
     h.seed_link(Pairs{cat(kA)});
     h.api.reply("logout", R"({"error":{"code":2}})", 500);
-    ASSERT_TRUE(h.run(sync->unlink_account(signed_in())));
+    ASSERT_TRUE(h.run(sync->unlink_account(master())));
     const auto logouts = h.api.requests_to("logout");
     ASSERT_EQ(logouts.size(), 1u);
     EXPECT_EQ(logouts[0].body, R"({"authKey":")" + session_of() + R"(","type":"Logout"})");
@@ -245,14 +245,14 @@ TEST(AddonSyncLink, UnlinkingForgetsTheLinkWhateverTheLogoutGives) {
     auto links = h.links();
     ASSERT_TRUE(h.run(links.save_link(h.database(), "left@example.org")));
     ASSERT_TRUE(h.run(links.record_sync(h.database(), Pairs{src(kB)}, 5)));
-    ASSERT_TRUE(h.run(sync->unlink_account(signed_in())));
+    ASSERT_TRUE(h.run(sync->unlink_account(master())));
     EXPECT_EQ(h.api.requests_to("logout").size(), 1u);
     EXPECT_EQ(h.status(), LinkStatus{});
 
     // A logout that cannot connect does not stop it either.
     Harness unreachable({.api_address = unreachable_address()});
     unreachable.seed_link(Pairs{cat(kA)});
-    ASSERT_TRUE(unreachable.run(unreachable.sync()->unlink_account(signed_in())));
+    ASSERT_TRUE(unreachable.run(unreachable.sync()->unlink_account(master())));
     EXPECT_FALSE(stored_session(unreachable));
     EXPECT_EQ(unreachable.status(), LinkStatus{});
 }
@@ -324,7 +324,7 @@ TEST(AddonSyncMirror, ScenarioTable) {
         h.seed_link(c.synced_before);
         h.api.reply("addonCollectionGet", collection_of(c.descriptors));
 
-        auto report = h.run(h.sync()->sync_now(signed_in()));
+        auto report = h.run(h.sync()->sync_now(master()));
         ASSERT_TRUE(report) << report.error().message;
         EXPECT_EQ(*report, c.report);
         EXPECT_EQ(h.catalog->list->calls_made(), c.catalog_calls);
@@ -342,7 +342,7 @@ TEST(AddonSyncMirror, AnExpiredSessionForgetsTheLinkAndKeepsTheAddons) {
     h.catalog->list->installed = {kA};
     h.seed_link(Pairs{cat(kA)});
     h.api.reply("addonCollectionGet", R"({"error":{"code":1,"message":"Session does not exist"}})");
-    auto report = h.run(h.sync()->sync_now(signed_in()));
+    auto report = h.run(h.sync()->sync_now(master()));
     ASSERT_FALSE(report);
     EXPECT_EQ(report.error(), make_request_error("Your Stremio session expired. Link the account again."));
     EXPECT_FALSE(stored_session(h));
@@ -373,7 +373,7 @@ TEST(AddonSyncMirror, FailuresThatEndARunChangeNothing) {
     const auto before = h.status();
     for (const auto& c : cases) {
         h.api.reply("addonCollectionGet", c.body, c.status);
-        auto report = h.run(h.sync()->sync_now(signed_in()));
+        auto report = h.run(h.sync()->sync_now(master()));
         ASSERT_FALSE(report) << c.body;
         const auto& message = report.error().message;
         EXPECT_TRUE(message.starts_with(c.message_start)) << message;
@@ -397,27 +397,27 @@ TEST(AddonSyncAutomatic, RunsOnSignInOnceAnHourHasPassed) {
 
     // Synced 3599 s ago: nothing.
     h.seed_link({}, 3599);
-    identity.set_identity(signed_in());
+    identity.set_identity(master());
     h.wait_automatic(++ended);
     EXPECT_TRUE(h.api.requests_to("addonCollectionGet").empty());
 
     // Signing out spawns nothing; at 3600 s the next sign-in syncs.
     identity.set_identity(IdentityState::anonymous());
     h.now += 1;
-    identity.set_identity(signed_in());
+    identity.set_identity(master());
     h.wait_automatic(++ended);
     EXPECT_EQ(h.api.requests_to("addonCollectionGet").size(), 1u);
     EXPECT_EQ(h.catalog->list->calls_made(), Texts{"add " + kA});
     EXPECT_EQ(h.status().last_sync_unix, h.now.load());
 
     // A link that never synced syncs at the first sign-in; entering a profile counts too.
-    h.seed_link({}, -1, other_account());
-    identity.set_identity(IdentityState::profile(other_account(), ProfileId{1, 2}));
+    h.seed_link({}, -1, user_account());
+    identity.set_identity(IdentityState::profile(user_account(), ProfileId{1, 2}));
     h.wait_automatic(++ended);
     const auto requests = h.api.requests_to("addonCollectionGet");
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_NE(requests[1].body.find(session_of(other_account())), std::string::npos);
-    EXPECT_EQ(h.status(other_account()).last_sync_unix, h.now.load());
+    EXPECT_NE(requests[1].body.find(session_of(user_account())), std::string::npos);
+    EXPECT_EQ(h.status(user_account()).last_sync_unix, h.now.load());
 
     // An account without a link: nothing, and no database is made for it.
     identity.set_identity(IdentityState::account(AccountId{7, 7}));
@@ -433,7 +433,7 @@ TEST(AddonSyncAutomatic, AFailureIsOneLogLineAndLeavesTheTime) {
     std::vector<std::string> lines;
     {
         LogCapture log;
-        h.host().identity()->set_identity(signed_in());
+        h.host().identity()->set_identity(master());
         h.wait_automatic(1);
         lines = log.lines();
     }
@@ -453,10 +453,10 @@ TEST(AddonSyncOverlap, AManualSyncWhileOneRunsIsRefusedAtOnce) {
     h.seed_link({});
     h.api.reply("addonCollectionGet", collection_of({catalog_only(kA)}));
     h.api.hold(kCollectionRoute);
-    auto first = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(signed_in())); });
+    auto first = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(master())); });
     ASSERT_TRUE(h.api.wait_for(kCollectionRoute, 1));
 
-    auto second = h.run(sync->sync_now(signed_in()));
+    auto second = h.run(sync->sync_now(master()));
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), make_request_error(
                                   "A Stremio sync for this account is already running. Try again when it has finished."));
@@ -469,7 +469,7 @@ TEST(AddonSyncOverlap, AManualSyncWhileOneRunsIsRefusedAtOnce) {
     EXPECT_EQ(h.synced(), Pairs{cat(kA)});
 
     // Once it has ended the account can be synced again.
-    auto again = h.run(sync->sync_now(signed_in()));
+    auto again = h.run(sync->sync_now(master()));
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(h.synced(), Pairs{cat(kA)});
     EXPECT_EQ(h.api.requests_to("addonCollectionGet").size(), 2u);
@@ -477,10 +477,10 @@ TEST(AddonSyncOverlap, AManualSyncWhileOneRunsIsRefusedAtOnce) {
     // A later run held in its turn refuses a manual sync the same way.
     h.api.clear_log();
     h.api.hold(kCollectionRoute);
-    auto third = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(signed_in())); });
+    auto third = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(master())); });
     ASSERT_TRUE(h.api.wait_for(kCollectionRoute, 1));
     EXPECT_FALSE(h.api.wait_for_answer(kCollectionRoute, std::chrono::milliseconds(300)));
-    auto fourth = h.run(sync->sync_now(signed_in()));
+    auto fourth = h.run(sync->sync_now(master()));
     EXPECT_FALSE(fourth);
     if (!fourth) {
         EXPECT_EQ(fourth.error(), second.error());
@@ -497,13 +497,13 @@ TEST(AddonSyncOverlap, AnAutomaticSyncForABusyAccountDoesNothing) {
     h.catalog->list->installed = {kB};
     h.api.reply("addonCollectionGet", collection_of({catalog_only(kA), catalog_only(kB)}));
     h.api.hold(kCollectionRoute);
-    auto manual = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(signed_in())); });
+    auto manual = std::async(std::launch::async, [&h, sync] { return h.run(sync->sync_now(master())); });
     ASSERT_TRUE(h.api.wait_for(kCollectionRoute, 1));
 
     std::vector<std::string> lines;
     {
         LogCapture log;
-        h.host().identity()->set_identity(signed_in());
+        h.host().identity()->set_identity(master());
         h.wait_automatic(1);
         lines = log.lines();
     }
@@ -525,10 +525,10 @@ TEST(AddonSyncOverlap, AManualSyncDuringAnAutomaticCheckThatDoesNotSyncRuns) {
     h.api.reply("addonCollectionGet", collection_of({catalog_only(kA)}));
     // The automatic sync stops at its interval check, after the status read.
     h.hold_next_clock_read();
-    h.host().identity()->set_identity(signed_in());
+    h.host().identity()->set_identity(master());
     ASSERT_TRUE(h.wait_clock_held());
 
-    auto manual = h.run(sync->sync_now(signed_in()));
+    auto manual = h.run(sync->sync_now(master()));
     h.release_clock();
     h.wait_automatic(1);
     ASSERT_TRUE(manual) << manual.error().message;
@@ -573,9 +573,9 @@ TEST(AddonSyncStore, LinkRowsAndSyncedRecords) {
     EXPECT_EQ(h.status(), (LinkStatus{"b@example.org", 400, 0}));
 
     // Without a link row the records are still kept.
-    auto other = links.database_path(other_account());
+    auto other = links.database_path(user_account());
     ASSERT_TRUE(h.run(links.record_sync(other, Pairs{src(kF)}, 500)));
-    EXPECT_EQ(h.status(other_account()), (LinkStatus{std::nullopt, std::nullopt, 1}));
+    EXPECT_EQ(h.status(user_account()), (LinkStatus{std::nullopt, std::nullopt, 1}));
 }
 
 TEST(AddonSyncStore, ForgettingALink) {
@@ -586,21 +586,21 @@ TEST(AddonSyncStore, ForgettingALink) {
     // The credential store failing: the rows stay.
     h.seed_link(Pairs{cat(kA)});
     h.credentials->failing = true;
-    auto refused = h.run(links.forget_link(path, account()));
+    auto refused = h.run(links.forget_link(path, master_account()));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, "The system credential store isn't available.");
     h.credentials->failing = false;
     EXPECT_EQ(h.status().email, "seeded@example.org");
     EXPECT_EQ(h.synced(), Pairs{cat(kA)});
 
-    ASSERT_TRUE(h.run(links.forget_link(path, account())));
+    ASSERT_TRUE(h.run(links.forget_link(path, master_account())));
     EXPECT_FALSE(stored_session(h));
     EXPECT_EQ(h.status(), LinkStatus{});
 
     // No session entry: both tables are cleared all the same.
     ASSERT_TRUE(h.run(links.save_link(path, "a@example.org")));
     ASSERT_TRUE(h.run(links.record_sync(path, Pairs{src(kB)}, 1)));
-    ASSERT_TRUE(h.run(links.forget_link(path, account())));
+    ASSERT_TRUE(h.run(links.forget_link(path, master_account())));
     EXPECT_EQ(h.status(), LinkStatus{});
 }
 

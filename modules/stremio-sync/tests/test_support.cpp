@@ -102,12 +102,6 @@ Task<ServiceResult<void>> FakeSourceAddons::remove_source_addon(IdentityState, s
     co_return ServiceResult<void>{};
 }
 
-// ---------------------------------------------------------------- identities
-
-AccountId account() { return AccountId{0x1234, 0x5678}; }
-AccountId other_account() { return AccountId{0xABCD, 0xEF01}; }
-IdentityState signed_in() { return IdentityState::account(account()); }
-
 // ---------------------------------------------------------------- Harness
 
 Harness::Harness(HarnessOptions options) {
@@ -149,10 +143,7 @@ Harness::~Harness() {
     hosted_.reset();
 }
 
-std::shared_ptr<AddonSyncService> Harness::sync() const {
-    auto found = require_service(*hosted_->host().capabilities(), capability_addon_sync());
-    return found ? *found : nullptr;
-}
+std::shared_ptr<AddonSyncService> Harness::sync() const { return hosted_->service<AddonSyncService>("AddonSync@1"); }
 
 RuntimeHandle Harness::runtime() const { return hosted_->runtime(); }
 ModuleHost& Harness::host() const { return hosted_->host(); }

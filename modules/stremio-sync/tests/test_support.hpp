@@ -7,6 +7,7 @@
 #include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
 
+#include "fake_accounts.hpp"
 #include "log_capture.hpp"
 #include "scripted_server.hpp"
 #include "switchable_store.hpp"
@@ -38,6 +39,11 @@ using testing_support::TempDir;
 using testing_support::unreachable_address;
 
 using testing_support::SeenRequest;
+
+// The signed-in account is the fake household's master; the user account is a second one.
+using testing_support::master;
+using testing_support::master_account;
+using testing_support::user_account;
 
 // The account API on 127.0.0.1: answers POST /api/<method> with the reply set for the method (a
 // 404 with "{}" otherwise) and keeps every request.
@@ -83,10 +89,6 @@ public:
     Task<ServiceResult<void>> remove_source_addon(IdentityState identity, std::string url) override;
 };
 
-AccountId account();
-AccountId other_account();
-IdentityState signed_in();
-
 struct HarnessOptions {
     bool with_sources = true;
     std::string api_address; // empty: the fake API's
@@ -112,17 +114,17 @@ public:
         Task<std::expected<stremio_sync::SyncedSet, StorageError>> task);
 
     // The database's schema version.
-    std::int64_t user_version(AccountId id = account());
+    std::int64_t user_version(AccountId id = master_account());
 
     // The link store over the module's own files, for seeding and reading them directly.
     stremio_sync::LinkStore links() const;
-    std::filesystem::path database(AccountId id = account()) const;
+    std::filesystem::path database(AccountId id = master_account()) const;
     const std::filesystem::path& data_folder() const;
     // A linked account with the session "secret-session-<account id>" stored, `synced` set to `pairs` and the last
     // sync `age` seconds before now (never synced when negative).
-    void seed_link(std::vector<SyncedPair> pairs, std::int64_t age = 7200, AccountId id = account());
-    std::vector<SyncedPair> synced(AccountId id = account());
-    LinkStatus status(AccountId id = account());
+    void seed_link(std::vector<SyncedPair> pairs, std::int64_t age = 7200, AccountId id = master_account());
+    std::vector<SyncedPair> synced(AccountId id = master_account());
+    LinkStatus status(AccountId id = master_account());
 
     // Waits until `count` automatic syncs have ended since the harness started.
     void wait_automatic(int count);
