@@ -5,6 +5,7 @@
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/pages.hpp"
 #include "nortavine/contracts/routes.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/page.hpp"
 
@@ -19,6 +20,34 @@ ServiceError make_request_error(std::string message) {
 
 ServiceError make_service_error(ServiceErrorKind kind, std::string message) {
     return ServiceError{std::move(message), false, kind};
+}
+
+std::optional<std::string_view> address_access_name(std::string_view address) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kSchemes{{
+        {"plex", "Plex"},
+        {"jellyfin", "Jellyfin"},
+        {"iptv", "Iptv"},
+    }};
+    const auto colon = address.find("://");
+    if (colon == std::string_view::npos) return std::nullopt;
+    const auto scheme = address.substr(0, colon);
+    for (const auto& [name, member] : kSchemes) {
+        if (scheme.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            const char c = scheme[i];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == name[i];
+        }
+        if (same) return member;
+    }
+    return std::nullopt;
+}
+
+std::optional<Capability<AddressAccessService>> address_access_capability(std::string_view address) {
+    const auto member = address_access_name(address);
+    if (!member) return std::nullopt;
+    return typed_capability<AddressAccessService>(
+        CapabilityKey{fmt::format("{}{}", kFamilyAddressAccess, *member), 1});
 }
 
 std::string identity_cache_text(const IdentityState& identity) {

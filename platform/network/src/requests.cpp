@@ -438,11 +438,12 @@ Task<std::expected<std::string, NetworkError>> fetch_bytes(std::string url) {
 }
 
 Task<std::expected<void, NetworkError>> download_to_file(std::string url, std::filesystem::path destination,
-                                                        DownloadProgress progress) {
+                                                        DownloadProgress progress, DownloadFileOptions file) {
     auto client = shared_http_client();
     if (!client) co_return std::unexpected(std::move(client.error()));
     std::shared_ptr<HttpClient> held = std::move(*client);
-    co_return co_await held->download_to_file(std::move(url), std::move(destination), std::move(progress));
+    co_return co_await held->download_to_file(std::move(url), std::move(destination), std::move(progress),
+                                             std::move(file));
 }
 
 } // namespace nortavine

@@ -123,6 +123,11 @@ struct HttpRequest {
     // For long replies (playlists, large listings): when set, the client's total time-out does
     // not apply; the request fails with Timeout only when nothing arrives for this long.
     std::optional<std::chrono::milliseconds> stall_time;
+    // For long replies and downloads: a bound on the whole transfer, and the least average rate
+    // in bytes per second (counted from the start) a transfer must keep once it has run for a
+    // minute. Either one missed fails the request with Timeout.
+    std::optional<std::chrono::milliseconds> overall_limit;
+    std::optional<std::uint64_t> min_average_rate;
 };
 
 struct HttpResponse {
@@ -163,6 +168,10 @@ struct DownloadFileOptions {
     // A failed download leaves what it wrote in the temporary file, for the caller to keep or
     // clear; one stopped by its progress callback removes it all the same.
     bool keep_partial_file = false;
+    // As the request's own: a bound on the whole download and the least average rate (bytes
+    // per second) after its first minute. None: only the silence bound applies.
+    std::optional<std::chrono::milliseconds> overall_limit;
+    std::optional<std::uint64_t> min_average_rate;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -284,7 +293,7 @@ Task<std::expected<HttpResponse, NetworkError>> fetch_response(std::string url);
 Task<std::expected<HttpResponse, NetworkError>> post_json(std::string url, nlohmann::json body);
 Task<std::expected<std::string, NetworkError>> fetch_bytes(std::string url);
 Task<std::expected<void, NetworkError>> download_to_file(std::string url, std::filesystem::path destination,
-                                                        DownloadProgress progress = {});
+                                                        DownloadProgress progress = {}, DownloadFileOptions file = {});
 
 template <class T>
 Task<std::expected<T, NetworkError>> fetch_json_with_headers(std::string url, HttpHeaders headers) {

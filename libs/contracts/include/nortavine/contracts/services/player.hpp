@@ -28,6 +28,11 @@ struct PlaybackSettings {
     friend bool operator==(const PlaybackSettings&, const PlaybackSettings&) = default;
 };
 
+// Who asked for a file. Only the household's own requests (a file it opened itself, a finished
+// download) may open local files; an address from outside (an add-on, a provider, a guide) plays
+// from the network only.
+enum class PlayOrigin : std::uint8_t { Outside = 0, Household = 1 };
+
 struct PlayRequest {
     MediaRef title;
     std::optional<EpisodeRef> episode;
@@ -38,6 +43,7 @@ struct PlayRequest {
     // preferred subtitle languages.
     std::optional<std::string> subtitle_choice;
     std::optional<double> start_seconds; // resume position
+    PlayOrigin origin = PlayOrigin::Outside;
 };
 
 // Margins around the video as fractions of the window; disabled (four zeros) fills the window.
