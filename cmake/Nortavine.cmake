@@ -29,6 +29,17 @@ if(NORTAVINE_SANITIZE)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The ThreadSanitizer build (scripts/test-tsan) looks for data races; it is a build of its own,
+# since ThreadSanitizer cannot run with AddressSanitizer.
+if(NORTAVINE_TSAN)
+  if(NORTAVINE_SANITIZE)
+    message(FATAL_ERROR "NORTAVINE_TSAN and NORTAVINE_SANITIZE exclude each other")
+  endif()
+  # g++ warns that ThreadSanitizer does not model the fences inside Asio and the standard
+  # library's atomics; they are not ours to change.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # Standalone Asio is header-only; coroutines need nothing else from the compiler with C++23.
 add_library(nortavine_asio INTERFACE)

@@ -8,6 +8,8 @@
 #include <asio/strand.hpp>
 
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <fmt/format.h>
 #include <pthread.h>
 #include <system_error>
@@ -91,6 +93,41 @@ std::shared_ptr<void> CancelSource::on_cancel(std::function<void()> callback) co
     return held;
 }
 
+// ---------------------------------------------------------------- delivery
+
+namespace {
+
+// The cancellation callback of one delivered task, kept while the task runs. The spawning
+// thread stores it once co_spawn has queued the task; the worker that completes the task drops
+// it. Whichever comes second releases it, each under the lock and never both.
+class DeliveryRegistration {
+public:
+    void keep(std::shared_ptr<void> handle) {
+        {
+            std::lock_guard lock(lock_);
+            if (!done_) {
+                handle_ = std::move(handle);
+                return;
+            }
+        }
+        // The task has completed already: the registration goes here, outside the lock.
+    }
+
+    void finish() {
+        std::shared_ptr<void> released;
+        std::lock_guard lock(lock_);
+        done_ = true;
+        released = std::move(handle_);
+    }
+
+private:
+    std::mutex lock_;
+    std::shared_ptr<void> handle_;
+    bool done_ = false;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------- handles
 
 bool RuntimeHandle::valid() const { return core_ && !core_->stopped.load(std::memory_order_acquire); }
@@ -134,14 +171,16 @@ void RuntimeHandle::spawn_delivering(Task<void> task, CancelSource cancel,
     auto emit = [strand, signal] {
         asio::post(strand, [signal] { signal->emit(asio::cancellation_type::terminal); });
     };
-    auto registration = std::make_shared<std::shared_ptr<void>>();
+    // The cancellation registration is handed over between this thread, which makes it, and the
+    // worker that completes the task, which drops it; a task may well complete before it is made.
+    auto registration = std::make_shared<DeliveryRegistration>();
     auto complete = [signal, cancel, registration, finished = std::move(finished)](std::exception_ptr error) mutable {
-        registration->reset();
+        registration->finish();
         finished(std::move(error), cancel.cancelled());
     };
     asio::co_spawn(strand, std::move(task), asio::bind_cancellation_slot(signal->slot(), std::move(complete)));
     // Registered after the start is queued, so a cancellation always finds the task's slot.
-    *registration = cancel.on_cancel(std::move(emit));
+    registration->keep(cancel.on_cancel(std::move(emit)));
 }
 
 void RuntimeHandle::launch_blocking(const std::shared_ptr<detail::RuntimeCore>& core,

@@ -9,6 +9,7 @@
 #include <latch>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace nortavine;
 using namespace std::chrono_literals;
@@ -158,6 +159,40 @@ TEST(DeliveredAfterShutdown, NothingRunsAndTheExecutorIsEmpty) {
     handle.spawn_then<void>(records(ran), CancelSource(), [&called](TaskOutcome<void>) { called = true; });
     EXPECT_FALSE(called);
     EXPECT_FALSE(ran->load());
+}
+
+// Many tasks that finish at once, while they are being spawned and cancelled from other threads:
+// the worker completing a task and the spawner registering its cancellation hand one
+// registration over, and every task is delivered exactly once. ThreadSanitizer checks the
+// hand-over in its build.
+TEST_F(Delivered, ManyFastTasksAreDeliveredOnceEach) {
+    constexpr int kSpawners = 4;
+    constexpr int kTasksEach = 2'000;
+    std::atomic<int> delivered{0};
+    std::atomic<int> twice{0};
+    std::latch go(kSpawners);
+    std::vector<std::thread> spawners;
+    for (int s = 0; s < kSpawners; ++s) {
+        spawners.emplace_back([&, s] {
+            go.arrive_and_wait();
+            for (int i = 0; i < kTasksEach; ++i) {
+                CancelSource cancel;
+                auto seen = std::make_shared<std::atomic<bool>>(false);
+                runtime->handle().spawn_then<int>(answer(i), cancel, [&delivered, &twice, seen](TaskOutcome<int>) {
+                    if (seen->exchange(true)) ++twice;
+                    ++delivered;
+                });
+                // Every other task is cancelled straight away, racing its own completion.
+                if ((i + s) % 2 == 0) cancel.cancel();
+            }
+        });
+    }
+    for (auto& spawner : spawners) spawner.join();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (delivered.load() < kSpawners * kTasksEach && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(delivered.load(), kSpawners * kTasksEach);
+    EXPECT_EQ(twice.load(), 0);
 }
 
 // A task still waiting when the runtime stops: its callback is destroyed without a call.
