@@ -236,6 +236,25 @@ TEST_F(PlexSignIn, ConnectionsAreProbedOneAtATimeAndTheFirstThatAnswersIsChosen)
     EXPECT_TRUE(later.requests().empty());
 }
 
+// Cancel pressed while one connection is being probed: no later connection gets the token.
+TEST_F(PlexSignIn, CancelWhileProbingSendsTheTokenNowhereElse) {
+    FakePlex first;
+    FakePlex second;
+    first.serve("/identity", "{}", 401);
+    second.serve("/identity", "{}");
+    plex.serve(kPoll, R"({"id":42,"authToken":"account-tok"})");
+    plex.serve(kResources, R"([{"provides":"server","name":"Home","accessToken":"srv-tok","connections":[{"uri":")" +
+                               first.address() + R"("},{"uri":")" + second.address() + R"("}]}])");
+    first.hold("/identity");
+    ASSERT_EQ(harness.act(account_scope(), "connect"), std::string());
+    ASSERT_TRUE(first.wait_for("/identity", 1));
+    EXPECT_EQ(harness.act(account_scope(), "cancel"), "Plex sign-in cancelled.");
+    first.release();
+    ASSERT_TRUE(first.wait_for_answer("/identity"));
+    EXPECT_FALSE(harness.credentials->wait_for_write(session_entry(), 300ms));
+    EXPECT_TRUE(second.requests().empty());
+}
+
 // Servers are tried one after another: a later server whose connection never answers neither
 // holds up the choice of an earlier one that answered nor gets its token.
 TEST_F(PlexSignIn, ALaterServerIsProbedOnlyWhenNoConnectionOfAnEarlierOneAnswers) {
