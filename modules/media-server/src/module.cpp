@@ -1,9 +1,10 @@
 // The media-server module: subscribes the played hook, then provides its catalogue source,
-// source provider and connection card, all over one shared state.
+// source provider, connection card and address access, all over one shared state.
 #include "nortavine/modules/media_server.hpp"
 
 #include "operations.hpp"
 
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/system/credential_store.hpp"
 
@@ -63,6 +64,19 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Adds the access token to the references the other services handed out, at the moment a
+// poster or a file is fetched.
+class Access final : public AddressAccessService {
+public:
+    explicit Access(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    Task<ServiceResult<std::string>> resolve(IdentityState identity, std::string reference) override {
+        return media_server::resolve_address(state_->env, std::move(identity), std::move(reference));
+    }
+
+private:
+    std::shared_ptr<State> state_;
+};
+
 class MediaServerModule final : public Module {
 public:
     explicit MediaServerModule(std::shared_ptr<CredentialStore> credentials) : credentials_(std::move(credentials)) {}
@@ -87,7 +101,11 @@ public:
                                                                   std::make_shared<Sources>(state));
             !provided)
             return provided;
-        return context.provide_named<ConnectionService>("ConnectionJellyfin", std::make_shared<Connection>(state));
+        if (auto provided =
+                context.provide_named<ConnectionService>("ConnectionJellyfin", std::make_shared<Connection>(state));
+            !provided)
+            return provided;
+        return context.provide_named<AddressAccessService>("AddressAccessJellyfin", std::make_shared<Access>(state));
     }
 
 private:

@@ -4,8 +4,10 @@
 //
 // Jellyfin and Emby share this API; nothing here asks which of the two answers.
 //
-// Addresses built here carry the access token in some places (stream addresses) and the
-// user's server everywhere, so no address and no token is ever put into a log line or an error
+// Requests to the server carry the access token in their headers; nothing the module hands out
+// carries it, nor the server's address: posters and stream addresses leave as references
+// (jellyfin://<server key>/<path>) that AddressAccessJellyfin@1 turns into the address to request
+// at the moment it is used. No address and no token is ever put into a log line or an error
 // text: failures are reported with the network error's own text, which never holds one.
 #pragma once
 
@@ -105,9 +107,33 @@ Task<ServiceOutcome<CatalogPage>> library_page(Env env, IdentityState identity, 
 Task<ServiceOutcome<std::vector<SourceEntry>>> server_sources(Env env, IdentityState identity, MediaRef title,
                                                              std::optional<EpisodeRef> episode);
 
+// ---------------------------------------------------------------- references
+
+inline constexpr std::string_view kReferenceScheme = "jellyfin://";
+
+// What names the server at `server` (a normalised address) in references: 16 hex digits made
+// from the address. Nothing secret goes into it.
+std::string server_key(std::string_view server);
+// jellyfin://<server key of `server`><path>.
+std::string server_reference(std::string_view server, std::string_view path);
+struct ServerReference {
+    std::string key;  // in lower case
+    std::string path; // "/...", a path on the server with its query
+};
+// None unless `reference` is jellyfin:// (scheme in any case), a key of hex digits, and a path
+// on that server: starting with one '/', without white space, control characters, '\' or '#'.
+std::optional<ServerReference> read_reference(std::string_view reference);
+// The session's server, the reference's path and the token as api_key; Invalid for a reference
+// that is not one of ours, NotFound for one of another server.
+ServiceResult<std::string> resolved_address(const Session& session, std::string_view reference);
+
+// AddressAccessJellyfin@1: the address to request now for a reference this module handed out.
+Task<ServiceResult<std::string>> resolve_address(Env env, IdentityState identity, std::string reference);
+
 // A server item as a title; none when its type, ids or name do not fit.
 std::optional<MediaRef> item_ref(const std::string& server, const nlohmann::json& item);
-// <server>/Items/<Id>/Images/Primary?maxHeight=450&tag=<tag>; none without an id and a tag.
+// The reference of <server>/Items/<Id>/Images/Primary?maxHeight=450&tag=<tag>; none without an
+// id and a tag.
 std::optional<std::string> poster_url(const std::string& server, const nlohmann::json& item);
 
 // One title to mark played: the scope it was watched in and what was watched.

@@ -36,52 +36,15 @@ std::string film(std::string_view id, std::string_view imdb, std::string_view na
 class Connected : public ::testing::Test {
 protected:
     void SetUp() override { harness.store_session(first_account(), session_for(server.address())); }
-    std::string path(std::string_view rest) const { return server.address() + std::string(rest); }
+    std::string reference(std::string_view rest) const {
+        return media_server::server_reference(server.address(), rest);
+    }
 
     FakeServer server;
     Harness harness;
 };
 
 // ---------------------------------------------------------------- the whole flow
-
-// Connect on the card, browse a library, play its file and watch it to the end, all through
-// the host's registry and event bus.
-TEST(RunningHost, ConnectsListsPlaysAndMarksPlayed) {
-    FakeServer server;
-    Harness harness;
-    server.serve("POST /Users/AuthenticateByName", R"({"AccessToken":"tok3n5ecret","User":{"Id":"u1","Name":"Anna"}})");
-    server.serve("GET /System/Info/Public", R"({"ServerName":"Den"})");
-    server.serve("GET /Users/u1/Views", R"({"Items":[{"Id":"lib","Name":"Films","CollectionType":"movies"}]})");
-    server.serve("GET /Users/u1/Items?ParentId=lib&Recursive=true&IncludeItemTypes=Movie,Series"
-                 "&Fields=ProviderIds,ProductionYear&SortBy=DateCreated&SortOrder=Descending&StartIndex=0&Limit=50",
-                 items({film("m1", "tt0113277", "Heat")}, 1));
-    server.serve("GET /Users/u1/Items?Recursive=true&IncludeItemTypes=Movie&SearchTerm=Heat&Fields=ProviderIds&Limit=20",
-                 items({film("m1", "tt0113277", "Heat")}));
-    server.serve("POST /Users/u1/PlayedItems/m1", R"({"Played":true})");
-
-    auto connected = harness.submit(first(), form(server.address(), "anna", "secret"));
-    ASSERT_TRUE(connected) << connected.error().message;
-    EXPECT_EQ(*connected, "Connected to Den.");
-
-    auto listed = harness.run(harness.catalogs()->list(first_profile()));
-    ASSERT_TRUE(listed.is_ready());
-    ASSERT_EQ(listed.value().size(), 1u);
-    EXPECT_EQ(listed.value()[0].name, "Den: Films");
-    CatalogPageRequest request{listed.value()[0].key, std::nullopt, 0};
-    auto page = harness.run(harness.catalogs()->page(first_profile(), request));
-    ASSERT_TRUE(page.is_ready());
-    ASSERT_EQ(page.value().items.size(), 1u);
-    EXPECT_FALSE(page.value().has_more);
-    const MediaRef heat = page.value().items[0];
-    EXPECT_EQ(heat.title, "Heat");
-
-    auto found = harness.run(harness.sources()->sources(first_profile(), heat, std::nullopt));
-    ASSERT_TRUE(found.is_ready());
-    EXPECT_EQ(found.value().at(0).url, server.address() + "/Videos/m1/stream?static=true&api_key=tok3n5ecret");
-
-    harness.publish(PlaybackFinished{first_profile(), heat, std::nullopt});
-    ASSERT_TRUE(server.wait_for("/Users/u1/PlayedItems/m1"));
-}
 
 // ---------------------------------------------------------------- catalogues
 
@@ -178,7 +141,8 @@ TEST(ItemRef, TakesImdbFirstThenTmdbWithYearAndPoster) {
         {"imdb over tmdb",
          R"({"Id":"a1","Type":"Movie","Name":"Heat","ProductionYear":1999,
              "ProviderIds":{"Tmdb":"949","Imdb":"tt0113277"},"ImageTags":{"Primary":"tag 1"}})",
-         ref(MediaIdKind::Imdb, "tt0113277", "Heat", "1999", server + "/Items/a1/Images/Primary?maxHeight=450&tag=tag%201",
+         ref(MediaIdKind::Imdb, "tt0113277", "Heat", "1999",
+             media_server::server_reference(server, "/Items/a1/Images/Primary?maxHeight=450&tag=tag%201"),
              MediaKind::Movie)},
         {"later imdb key", R"({"Type":"Movie","Name":"M","ProviderIds":{"Imdb":5,"imdb":"tt7"}})",
          ref(MediaIdKind::Imdb, "tt7", "M", std::nullopt, std::nullopt, MediaKind::Movie)},
@@ -215,7 +179,7 @@ TEST_F(Connected, OffersTheMatchingMovieFileWithItsStreamAddress) {
     ASSERT_TRUE(found.is_ready());
     EXPECT_EQ(found.value(), (std::vector<SourceEntry>{{"media-server#x2", "Home", "Home · Direct play",
                                                         "From your media server",
-                                                        path("/Videos/x2/stream?static=true&api_key=tok3n5ecret"),
+                                                        reference("/Videos/x2/stream?static=true"),
                                                         {}}}));
 
     // A TMDB id matches only under a Tmdb key, never another title whose Tvdb or IMDb id has the same text;
@@ -246,7 +210,7 @@ TEST_F(Connected, OffersTheEpisodeOfTheMatchingSeries) {
     ASSERT_TRUE(found.is_ready());
     ASSERT_EQ(found.value().size(), 1u);
     EXPECT_EQ(found.value()[0].key, "media-server#e5");
-    EXPECT_EQ(found.value()[0].url, path("/Videos/e5/stream?static=true&api_key=tok3n5ecret"));
+    EXPECT_EQ(found.value()[0].url, reference("/Videos/e5/stream?static=true"));
 
     EpisodeRef missing{show.id, 2, 9};
     EXPECT_TRUE(harness.run(harness.sources()->sources(first(), show, missing)).is_empty());

@@ -4,16 +4,19 @@
 
 #include "operations.hpp"
 
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include "fake_jellyfin_server.hpp"
 #include "log_capture.hpp"
 #include "scripted_server.hpp"
 #include "switchable_store.hpp"
 #include "temp_dir.hpp"
 
 #include <chrono>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +68,7 @@ public:
     std::shared_ptr<ConnectionService> connection() const;
     std::shared_ptr<CatalogSourceService> catalogs() const;
     std::shared_ptr<SourceProviderService> sources() const;
+    std::shared_ptr<AddressAccessService> access() const;
     void publish(const HostEvent& event) const;
     // The module's operations, for calling the inner steps directly on the same store.
     media_server::Env env() const;
@@ -83,6 +87,11 @@ public:
     ServiceResult<ConnectionCard> card(const IdentityState& identity) const;
     ServiceResult<std::string> submit(const IdentityState& identity, FieldValues values) const;
     ServiceResult<std::string> action(const IdentityState& identity, std::string id) const;
+    // AddressAccessJellyfin@1's address for `reference`.
+    ServiceResult<std::string> resolve(const IdentityState& identity, std::string reference) const;
+    // A GET of `address` on the shared HTTP client, as the player or the picture loader makes
+    // it: the body, or the error's text.
+    std::expected<std::string, std::string> fetch(std::string address) const;
 
     std::shared_ptr<SwitchableStore> credentials = std::make_shared<SwitchableStore>();
 
@@ -92,6 +101,12 @@ private:
 
 // media_server::item_ref of the item given as JSON text.
 std::optional<MediaRef> item_ref_of(const std::string& server, std::string_view item);
+
+// Every field of the record in one text, to search for what must not be in it.
+std::string record_text(const MediaRef& ref);
+std::string record_text(const SourceEntry& entry);
+// The secrets (as given, and percent-encoded) found in `text`; empty when none.
+std::vector<std::string> secrets_in(std::string_view text, const std::vector<std::string>& secrets);
 
 // The fields of the card's form.
 FieldValues form(std::string server, std::string username, std::string password);

@@ -2,7 +2,6 @@
 #include "plex_client.hpp"
 
 #include "nortavine/passwords/random.hpp"
-#include "nortavine/runtime/gather.hpp"
 #include "nortavine/system/credential_store.hpp"
 
 #include <utility>
@@ -78,6 +77,15 @@ Task<JsonReply> plex_get_json(Service service, Session session, std::string path
     co_return co_await plex_fetch(std::move(address), std::move(headers));
 }
 
+Task<ServiceResult<std::string>> plex_resolve(Service service, IdentityState identity, std::string reference) {
+    // A reference that is not one of ours is refused before any credential is read.
+    if (!read_plex_reference(reference)) co_return std::unexpected(make_request_error("Unknown Plex address."));
+    auto session = co_await load_plex_session(service, identity);
+    if (!session)
+        co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, "Plex isn't connected."));
+    co_return plex_resolved_address(*session, reference);
+}
+
 Task<ServiceResult<ConnectionCard>> plex_card(Service service, IdentityState identity) {
     const std::string link = without_scheme(service->endpoints().link_page);
     ConnectionCard card;
@@ -136,33 +144,33 @@ Task<ServiceResult<std::string>> disconnect(Service service, std::string entry) 
     co_return std::string("Plex disconnected.");
 }
 
-// The first server, in listed order, one of whose connections answers its identity probe, with
-// the first listed connection of it that answered, as a session. The connections of one server
-// are probed at once, so one that does not answer costs no more than the slowest probe of that
-// server; a later server is probed only when none of an earlier one answered, so its token goes
-// only to its own addresses and its silence never holds up an earlier choice.
-Task<std::optional<Session>> first_reachable(std::string client_id, std::vector<ServerCandidate> servers,
-                                             std::string account_token) {
-    for (auto& server : servers) {
-        std::vector<Task<JsonReply>> probes;
-        for (const auto& uri : server.uris) {
-            std::string address = uri + "/identity";
-            auto headers = plex_request_headers(client_id, server.token);
-            probes.push_back(plex_fetch(std::move(address), std::move(headers)));
-        }
-        std::vector<JsonReply> answers = co_await gather(std::move(probes));
-        for (std::size_t i = 0; i < answers.size(); ++i) {
-            if (!answers[i]) continue;
-            co_return Session{account_token, std::move(server.name), without_trailing_slashes(server.uris[i]),
-                              std::move(server.token)};
-        }
-    }
-    co_return std::nullopt;
-}
-
 // Whether the sign-in `mine` is still the account's pending one: not cancelled, not replaced.
 bool still_wanted(PlexService& service, const std::string& entry, const PendingSignIn& mine) {
     return service.pending_sign_ins().get(entry) == mine;
+}
+
+// The first server, in listed order, one of whose connections answers its identity probe, with
+// the first of its connections that answered, as a session. Each probe carries the server's
+// token, so the connections are probed one at a time in probe order: an address is asked only
+// when every address before it failed, and a later one never gets the token once an earlier
+// one answered. Stops without a session as soon as the sign-in is no longer wanted.
+Task<std::optional<Session>> first_reachable(Service service, std::string entry, PendingSignIn mine,
+                                             std::string client_id, std::vector<ServerCandidate> servers,
+                                             std::string account_token) {
+    for (auto& server : servers) {
+        for (const auto& uri : server.uris) {
+            if (!still_wanted(*service, entry, mine)) co_return std::nullopt;
+            std::string address = uri + "/identity";
+            auto headers = plex_request_headers(client_id, server.token);
+            auto answer = co_await plex_fetch(std::move(address), std::move(headers));
+            if (!answer) continue;
+            std::string chosen = without_trailing_slashes(uri);
+            std::string id = server.id.empty() ? plex_server_key(chosen) : server.id;
+            co_return Session{account_token, std::move(server.name), std::move(chosen), std::move(server.token),
+                              std::move(id)};
+        }
+    }
+    co_return std::nullopt;
 }
 
 // The sign-in after the check of the pending entry: polls, then finds the server and stores it.
@@ -188,7 +196,7 @@ Task<void> complete_sign_in(Service service, std::string entry, std::uint64_t pi
     if (!servers) co_return;
     // Cancelled or replaced while the list was on its way: no server token goes out for it.
     if (!still_wanted(*service, entry, mine)) co_return;
-    auto session = co_await first_reachable(client_id, std::move(*servers), *token);
+    auto session = co_await first_reachable(service, entry, mine, client_id, std::move(*servers), *token);
     if (!session) co_return;
     // Cancelled or replaced while the servers were probed: nothing is stored.
     if (!still_wanted(*service, entry, mine)) co_return;

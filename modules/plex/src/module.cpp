@@ -1,10 +1,11 @@
 // The plex module: builds the shared service, subscribes the watched hook and provides its
-// three services.
+// services.
 #include "nortavine/modules/plex.hpp"
 
 #include "plex_service.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/system/credential_store.hpp"
 
@@ -60,6 +61,19 @@ private:
     Service service_;
 };
 
+// Adds the server token to the references the other services handed out, at the moment a
+// poster or a file is fetched.
+class Access final : public AddressAccessService {
+public:
+    explicit Access(Service service) : service_(std::move(service)) {}
+    Task<ServiceResult<std::string>> resolve(IdentityState identity, std::string reference) override {
+        return plex::plex_resolve(service_, std::move(identity), std::move(reference));
+    }
+
+private:
+    Service service_;
+};
+
 class PlexModule final : public Module {
 public:
     PlexModule(std::shared_ptr<CredentialStore> credentials, plex::Endpoints endpoints, SignInClock clock)
@@ -78,7 +92,11 @@ public:
                 context.provide_named<SourceProviderService>("SourceProviderPlex", std::make_shared<Sources>(service));
             !provided)
             return provided;
-        return context.provide_named<ConnectionService>("ConnectionPlex", std::make_shared<Connection>(service));
+        if (auto provided =
+                context.provide_named<ConnectionService>("ConnectionPlex", std::make_shared<Connection>(service));
+            !provided)
+            return provided;
+        return context.provide_named<AddressAccessService>("AddressAccessPlex", std::make_shared<Access>(service));
     }
 
 private:

@@ -74,6 +74,7 @@ std::optional<Session> read_session(std::string_view text) {
     std::optional<std::string> server_name;
     std::optional<std::string> server;
     std::optional<std::string> server_token;
+    std::optional<std::string> server_id;
     if (reader.begin_object()) {
         std::string_view key;
         while (reader.next_key(key)) {
@@ -82,6 +83,7 @@ std::optional<Session> read_session(std::string_view text) {
             else if (key == "server_name") slot = &server_name;
             else if (key == "server") slot = &server;
             else if (key == "server_token") slot = &server_token;
+            else if (key == "server_id") slot = &server_id;
             if (slot == nullptr) {
                 reader.skip();
                 continue;
@@ -94,13 +96,70 @@ std::optional<Session> read_session(std::string_view text) {
         }
     }
     if (!reader.finish() || !token || !server_name || !server || !server_token) return std::nullopt;
-    return Session{std::move(*token), std::move(*server_name), std::move(*server), std::move(*server_token)};
+    auto id = server_id ? usable_server_id(*server_id) : std::nullopt;
+    std::string key = id ? std::move(*id) : plex_server_key(*server);
+    return Session{std::move(*token), std::move(*server_name), std::move(*server), std::move(*server_token),
+                   std::move(key)};
 }
 
 std::string write_session(const Session& session) {
     auto text = [](const std::string& value) { return nlohmann::json(value).dump(); };
     return "{\"token\":" + text(session.token) + ",\"server_name\":" + text(session.server_name) +
-           ",\"server\":" + text(session.server) + ",\"server_token\":" + text(session.server_token) + "}";
+           ",\"server\":" + text(session.server) + ",\"server_token\":" + text(session.server_token) +
+           ",\"server_id\":" + text(session.server_id) + "}";
+}
+
+std::optional<std::string> usable_server_id(std::string_view id) {
+    if (id.empty() || id.size() > 64) return std::nullopt;
+    for (const char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+            return std::nullopt;
+    return ascii_lower(id);
+}
+
+std::string plex_server_key(std::string_view address) {
+    // FNV-1a: stable across runs and builds, which is all a name needs here.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char c : address) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string key(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) key[static_cast<std::size_t>(i)] = kDigits[hash & 0xf];
+    return key;
+}
+
+std::string plex_reference(const Session& session, std::string_view path) {
+    return std::string(kReferenceScheme) + session.server_id + std::string(path);
+}
+
+std::optional<PlexReference> read_plex_reference(std::string_view reference) {
+    if (reference.size() < kReferenceScheme.size() ||
+        ascii_lower(reference.substr(0, kReferenceScheme.size())) != kReferenceScheme)
+        return std::nullopt;
+    const std::string_view rest = reference.substr(kReferenceScheme.size());
+    const auto slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    auto id = usable_server_id(rest.substr(0, slash));
+    if (!id) return std::nullopt;
+    const std::string_view path = rest.substr(slash);
+    // One leading '/': the path stays on the server whatever is put in front of it.
+    if (path.starts_with("//")) return std::nullopt;
+    for (const unsigned char c : path)
+        if (c <= 0x20 || c == 0x7f || c == '\\' || c == '#') return std::nullopt;
+    return PlexReference{std::move(*id), std::string(path)};
+}
+
+ServiceResult<std::string> plex_resolved_address(const Session& session, std::string_view reference) {
+    auto read = read_plex_reference(reference);
+    if (!read) return std::unexpected(make_request_error("Unknown Plex address."));
+    if (read->server_id != session.server_id)
+        return std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That Plex server isn't connected."));
+    std::string address = session.server + read->path;
+    address += read->path.find('?') == std::string::npos ? '?' : '&';
+    address += "X-Plex-Token=" + percent_encode(session.server_token);
+    return address;
 }
 
 Headers plex_request_headers(std::string_view client_id, std::optional<std::string_view> token) {
@@ -113,8 +172,7 @@ Headers plex_request_headers(std::string_view client_id, std::optional<std::stri
 }
 
 std::string plex_poster_url(const Session& session, std::string_view thumb) {
-    return session.server + "/photo/:/transcode?width=300&height=450&url=" + percent_encode(thumb) +
-           "&X-Plex-Token=" + percent_encode(session.server_token);
+    return plex_reference(session, "/photo/:/transcode?width=300&height=450&url=" + percent_encode(thumb));
 }
 
 std::string plex_server_address(const Session& session, std::string_view path) {
@@ -245,16 +303,16 @@ std::optional<SourceEntry> plex_source_entry(const Session& session, const nlohm
     const std::string* found_key = part != nullptr ? string_member(*part, "key") : nullptr;
     if (found_key == nullptr) return std::nullopt;
     const std::string& part_key = *found_key;
-    // The token goes along, so the address must stay on the session's server: a part key that
-    // does not start a path could name another host ("@elsewhere/...").
-    if (!part_key.starts_with('/')) return std::nullopt;
+    // The token goes along when it is played, so the address must stay on the session's
+    // server: a part key that does not start a path could name another host ("@elsewhere/...").
+    if (!read_plex_reference(plex_reference(session, part_key))) return std::nullopt;
     const std::string* rating_key = string_member(item, "ratingKey");
     SourceEntry entry;
     entry.key = "plex#" + (rating_key != nullptr ? *rating_key : std::string());
     entry.provider = session.server_name;
     entry.name = session.server_name + " \u00B7 Direct play";
     entry.title = "From your Plex server";
-    entry.url = session.server + part_key + "?X-Plex-Token=" + percent_encode(session.server_token);
+    entry.url = plex_reference(session, part_key);
     return entry;
 }
 
@@ -282,6 +340,8 @@ std::optional<std::vector<ServerCandidate>> read_servers(const nlohmann::json& r
         const std::string* provides = string_member(resource, "provides");
         if (provides == nullptr || provides->find("server") == std::string::npos) continue;
         ServerCandidate server;
+        if (const std::string* id = string_member(resource, "clientIdentifier"))
+            server.id = usable_server_id(*id).value_or(std::string());
         const std::string* token = string_member(resource, "accessToken");
         server.token = token != nullptr ? *token : std::string(account_token);
         const std::string* name = string_member(resource, "name");

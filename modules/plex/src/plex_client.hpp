@@ -23,19 +23,42 @@
 
 namespace nortavine::plex {
 
+inline constexpr std::string_view kReferenceScheme = "plex://";
+
 // The address without its scheme ("plex.tv/link").
 std::string without_scheme(std::string_view address);
 
-// Strict: an object with the four members as strings, each once; other members are ignored.
+// Strict: an object with the four members token, server_name, server and server_token as
+// strings, each once; server_id, when present, must be a string too; other members are ignored.
+// A session without a usable server_id gets the key made from its server address.
 std::optional<Session> read_session(std::string_view text);
-// Compact JSON, members in the order token, server_name, server, server_token.
+// Compact JSON, members in the order token, server_name, server, server_token, server_id.
 std::string write_session(const Session& session);
+
+// A server's machine identifier as references carry it: ASCII letters, digits and '-', at most
+// 64, in lower case; none for anything else.
+std::optional<std::string> usable_server_id(std::string_view id);
+// The key of a server listed without a usable identifier: 16 hex digits made from its address.
+std::string plex_server_key(std::string_view address);
+
+// plex://<server id><path>: what leaves the module instead of an address with the token.
+std::string plex_reference(const Session& session, std::string_view path);
+struct PlexReference {
+    std::string server_id; // in lower case
+    std::string path;      // "/...", a path on the server with its query
+};
+// None unless `reference` is plex:// (scheme in any case), a server id, and a path on that
+// server: starting with one '/', without white space, control characters, '\' or '#'.
+std::optional<PlexReference> read_plex_reference(std::string_view reference);
+// The session's server, the reference's path and the server token as X-Plex-Token; Invalid for
+// a reference that is not one of ours, NotFound for one of another server.
+ServiceResult<std::string> plex_resolved_address(const Session& session, std::string_view reference);
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 // Accept, X-Plex-Product, X-Plex-Client-Identifier and, when given, X-Plex-Token last.
 Headers plex_request_headers(std::string_view client_id, std::optional<std::string_view> token);
 
-// The server's 300x450 transcode of `thumb`, with the server token in the query.
+// The reference of the server's 300x450 transcode of `thumb`.
 std::string plex_poster_url(const Session& session, std::string_view thumb);
 
 // The session's server, the path, then "includeGuids=1" after '&' or '?'.
@@ -74,6 +97,7 @@ std::optional<std::string> read_auth_token(const nlohmann::json& reply);
 
 // A server of the resource list with its connections in probe order.
 struct ServerCandidate {
+    std::string id;               // its usable clientIdentifier, else empty
     std::string name;             // "Plex" when the resource has none
     std::string token;            // its accessToken, else the account token
     std::vector<std::string> uris; // direct local, direct remote, relayed local, relayed remote

@@ -44,6 +44,10 @@ struct Session {
     std::string server_name;  // the chosen server's name
     std::string server;       // the chosen connection's address, no trailing '/'
     std::string server_token; // the chosen server's own token
+    // What names the server in the references this module hands out: its machine identifier
+    // from the resource list, else a key made from `server` (sessions stored before it was
+    // kept, servers listed without one). Never a secret.
+    std::string server_id;
     friend bool operator==(const Session&, const Session&) = default;
 };
 
@@ -99,6 +103,10 @@ Task<ServiceOutcome<CatalogPage>> plex_library_page(Service service, IdentitySta
                                                     CatalogPageRequest request);
 Task<ServiceOutcome<std::vector<SourceEntry>>> plex_sources(Service service, IdentityState identity, MediaRef title,
                                                             std::optional<EpisodeRef> episode);
+
+// AddressAccessPlex@1: the address to request now for a reference this module handed out,
+// with the server token; NotFound when the account is not connected to that server.
+Task<ServiceResult<std::string>> plex_resolve(Service service, IdentityState identity, std::string reference);
 
 // The event hook: on the publisher's thread, only the watched-key check, then a spawned task.
 void plex_watched_hook(const Service& service, const HostEvent& event);

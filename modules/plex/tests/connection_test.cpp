@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 
 namespace nortavine::plex_testing {
 namespace {
@@ -96,7 +98,8 @@ TEST_F(PlexSignIn, PinSignInStoresTheFirstServerThatAnswers) {
     EXPECT_FALSE(card.sign_in);
     EXPECT_EQ(harness.credentials->peek(session_entry()),
               R"({"token":"account-tok","server_name":"Home","server":")" + plex.address() +
-                  R"(","server_token":"srv-tok"})");
+                  R"(","server_token":"srv-tok","server_id":")" + reference_to(plex.address(), "").substr(7) +
+                  R"("})");
 
     for (const auto& seen : plex.requests_to(kPoll)) {
         EXPECT_EQ(seen.header("X-Plex-Client-Identifier"), client_id);
@@ -203,27 +206,53 @@ TEST_F(PlexSignIn, ASecondConnectReplacesTheWaitingSignIn) {
     EXPECT_FALSE(harness.card(account_scope()).sign_in);
 }
 
-// The connections of a server are probed at once; the first listed one that answers wins, even when a later
-// one answers as well, and a closed port listed first costs nothing.
-TEST_F(PlexSignIn, ConnectionsAreProbedAtOnceAndChosenInListedOrder) {
-    const std::string first = plex.address() + "/first";
-    const std::string second = plex.address() + "/second";
+// The server token goes to one connection at a time, in probe order: each is asked only when
+// every one before it failed, and once one answered no later one hears of the token.
+TEST_F(PlexSignIn, ConnectionsAreProbedOneAtATimeAndTheFirstThatAnswersIsChosen) {
+    FakePlex refusing;
+    FakePlex answering;
+    FakePlex later;
+    refusing.serve("/identity", "{}", 401);
+    answering.serve("/identity", "{}");
+    later.serve("/identity", "{}");
     plex.serve(kPoll, R"({"id":42,"authToken":"account-tok"})");
-    plex.serve(kResources, R"([{"provides":"server","name":"Home","accessToken":"srv-tok","connections":[)"
-                           R"({"uri":")" + unreachable_address() + R"("},{"uri":")" + first + R"("},)"
-                           R"({"uri":")" + second + R"("}]}])");
-    plex.serve("/first/identity", "{}");
-    plex.serve("/second/identity", "{}");
-    plex.hold("/first/identity");
-    plex.hold("/second/identity");
+    plex.serve(kResources, R"([{"provides":"server","name":"Home","clientIdentifier":"Den-1","accessToken":"srv-tok",)"
+                           R"("connections":[{"uri":")" + unreachable_address() + R"(","local":true},{"uri":")" +
+                           refusing.address() + R"(","local":true},{"uri":")" + answering.address() + R"("},)"
+                           R"({"uri":")" + later.address() + R"("}]}])");
+    // The refusing one answers only when let go: the answering one must not be asked meanwhile.
+    refusing.hold("/identity");
     ASSERT_EQ(harness.act(account_scope(), "connect"), std::string());
-    // Both probes arrive while neither has had its answer: one after another, the second never would.
-    EXPECT_TRUE(plex.wait_for("/first/identity", 1));
-    EXPECT_TRUE(plex.wait_for("/second/identity", 1));
-    plex.release();
+    ASSERT_TRUE(refusing.wait_for("/identity", 1));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(answering.hits("/identity"), 0);
+    refusing.release();
     ASSERT_TRUE(harness.card_becomes(account_scope(), is_connected));
     EXPECT_EQ(harness.credentials->peek(session_entry()),
-              R"({"token":"account-tok","server_name":"Home","server":")" + first + R"(","server_token":"srv-tok"})");
+              R"({"token":"account-tok","server_name":"Home","server":")" + answering.address() +
+                  R"(","server_token":"srv-tok","server_id":"den-1"})");
+    EXPECT_EQ(refusing.requests_to("/identity").at(0).header("X-Plex-Token"), "srv-tok");
+    EXPECT_EQ(answering.requests_to("/identity").size(), 1u);
+    EXPECT_TRUE(later.requests().empty());
+}
+
+// Cancel pressed while one connection is being probed: no later connection gets the token.
+TEST_F(PlexSignIn, CancelWhileProbingSendsTheTokenNowhereElse) {
+    FakePlex first;
+    FakePlex second;
+    first.serve("/identity", "{}", 401);
+    second.serve("/identity", "{}");
+    plex.serve(kPoll, R"({"id":42,"authToken":"account-tok"})");
+    plex.serve(kResources, R"([{"provides":"server","name":"Home","accessToken":"srv-tok","connections":[{"uri":")" +
+                               first.address() + R"("},{"uri":")" + second.address() + R"("}]}])");
+    first.hold("/identity");
+    ASSERT_EQ(harness.act(account_scope(), "connect"), std::string());
+    ASSERT_TRUE(first.wait_for("/identity", 1));
+    EXPECT_EQ(harness.act(account_scope(), "cancel"), "Plex sign-in cancelled.");
+    first.release();
+    ASSERT_TRUE(first.wait_for_answer("/identity"));
+    EXPECT_FALSE(harness.credentials->wait_for_write(session_entry(), 300ms));
+    EXPECT_TRUE(second.requests().empty());
 }
 
 // Servers are tried one after another: a later server whose connection never answers neither
@@ -344,12 +373,16 @@ TEST_F(PlexSignIn, FailingStoreMakesANewClientIdentifierForEveryRequest) {
     EXPECT_EQ(harness.credentials->peek("plex-client-id"), kept[2].header("X-Plex-Client-Identifier"));
 }
 
-TEST(PlexModule, ProvidesItsThreeServicesAndWorksWithoutAStore) {
+TEST(PlexModule, ProvidesItsServicesAndWorksWithoutAStore) {
     FakePlex plex;
     Harness harness(plex, false);
     EXPECT_TRUE(harness.provides("CatalogSourcePlex@1"));
     EXPECT_TRUE(harness.provides("SourceProviderPlex@1"));
     EXPECT_TRUE(harness.provides("ConnectionPlex@1"));
+    EXPECT_TRUE(harness.provides("AddressAccessPlex@1"));
+    auto resolved = harness.resolve(account_scope(), "plex://den/library/parts/7/f.mkv");
+    ASSERT_FALSE(resolved);
+    EXPECT_EQ(resolved.error().kind, ServiceErrorKind::NotFound);
     EXPECT_EQ(harness.card(account_scope()).status, "Not connected");
     EXPECT_EQ(harness.act(account_scope(), "disconnect").error().message,
               "The system credential store isn't available.");

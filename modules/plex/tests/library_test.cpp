@@ -33,7 +33,7 @@ protected:
         plex.serve(kScrobble, "{}");
     }
 
-    std::string server(const std::string& rest) const { return plex.address() + rest; }
+    std::string reference(const std::string& path) const { return reference_to(plex.address(), path); }
 
     ServiceOutcome<CatalogPage> page(std::string key, std::uint32_t skip, IdentityState who = account_scope()) {
         CatalogPageRequest request{std::move(key), std::nullopt, skip};
@@ -119,8 +119,7 @@ TEST_F(PlexLibrary, PagesAskForFiftyNewestAndTellWhetherMoreFollow) {
         ASSERT_TRUE(got.is_ready());
         EXPECT_EQ(got.value().items.size(), 50u);
         EXPECT_EQ(got.value().has_more, more) << total;
-        EXPECT_EQ(got.value().items[3].poster, server("/photo/:/transcode?width=300&height=450&url=%2Ft%2F3"
-                                                      "&X-Plex-Token=") + kToken);
+        EXPECT_EQ(got.value().items[3].poster, reference("/photo/:/transcode?width=300&height=450&url=%2Ft%2F3"));
         EXPECT_EQ(got.value().items[3].year, "2000");
     }
     EXPECT_EQ(plex.requests_to("/library/sections/1/all").at(0).target,
@@ -146,14 +145,17 @@ TEST_F(PlexLibrary, CatalogueIdsOtherThanDigitsAreRefusedWithoutARequest) {
     EXPECT_TRUE(plex.requests().empty());
 }
 
-TEST_F(PlexLibrary, MovieSourceIsTheServerFileWithItsToken) {
+TEST_F(PlexLibrary, MovieSourceIsAReferenceToTheServerFile) {
     auto found = sources(movie("tt0133093", "Tom & Jerry Am\xC3\xA9lie"));
     ASSERT_TRUE(found.is_ready());
     EXPECT_EQ(found.value(),
               (std::vector<SourceEntry>{{"plex#42", "Home", "Home \u00B7 Direct play", "From your Plex server",
-                                         server("/library/parts/7/file.mkv?X-Plex-Token=") + kToken, {}}}));
+                                         reference("/library/parts/7/file.mkv"), {}}}));
     EXPECT_EQ(plex.requests_to("/library/all").at(0).target,
               "/library/all?type=1&title=Tom%20%26%20Jerry%20Am%C3%A9lie&includeGuids=1");
+    // A session stored before the server's identifier was kept resolves all the same.
+    EXPECT_EQ(harness.resolve(profile_scope(4), found.value()[0].url),
+              plex.address() + "/library/parts/7/file.mkv?X-Plex-Token=" + kToken);
     EXPECT_EQ(plex.requests_to("/library/metadata/42").at(0).target, "/library/metadata/42?includeGuids=1");
 
     // The item's id is its IMDb one, so asking by the TMDB id finds nothing.
@@ -169,7 +171,7 @@ TEST_F(PlexLibrary, EpisodeSourceComesFromTheSeriesLeaves) {
     ASSERT_TRUE(found.is_ready());
     ASSERT_EQ(found.value().size(), 1u);
     EXPECT_EQ(found.value()[0].key, "plex#525");
-    EXPECT_EQ(found.value()[0].url, server("/library/parts/525/b.mkv?X-Plex-Token=") + kToken);
+    EXPECT_EQ(found.value()[0].url, reference("/library/parts/525/b.mkv"));
     EXPECT_EQ(plex.requests_to("/library/all").at(0).target, "/library/all?type=2&title=Thrones&includeGuids=1");
 
     EXPECT_TRUE(sources(show, EpisodeRef{show.id, 3, 1}).is_empty());
@@ -263,37 +265,91 @@ TEST_F(PlexLibrary, FailedMarkingLogsOnlyTheErrorNeverTheTokenOrAddress) {
 namespace nortavine::plex_testing {
 namespace {
 
-TEST(PlexEndToEnd, ConnectsListsPlaysAndMarksWatchedInTheRunningHost) {
-    FakePlex plex;
-    plex.serve("/api/v2/pins", R"({"id":7,"code":"CODE"})", 201);
-    plex.serve("/api/v2/pins/7", R"({"authToken":"account-tok"})");
-    plex.serve("/api/v2/resources", R"([{"provides":"server","name":"Den","accessToken":"den-tok","connections":[{"uri":")" +
-                                         plex.address() + R"("}]}])");
-    plex.serve("/identity", "{}");
-    plex.serve("/library/sections", R"({"MediaContainer":{"Directory":[{"type":"movie","key":"1","title":"Films"}]}})");
-    plex.serve("/library/all", kSearch);
-    plex.serve("/library/metadata/42",
-               R"({"MediaContainer":{"Metadata":[{"Media":[{"Part":[{"key":"/library/parts/7/f.mkv"}]}]}]}})");
-    plex.serve(kScrobble, "{}");
+bool is_connected(const ConnectionCard& card) { return card.connected; }
+
+// Signs in to the fake Plex, browses, looks up the sources, fetches what the module handed out
+// through AddressAccessPlex@1, marks a title watched and disconnects, all in the running host.
+// Nothing that leaves the module carries a token; the resolved addresses carry the server
+// token to the server and nowhere else.
+TEST(PlexEndToEnd, RecordsCarryReferencesThatResolveToAddressesTheServerAccepts) {
+    using Fake = FakePlexServer;
+    Fake plex;
     Harness harness(plex);
+    LogCapture log;
+    std::vector<std::string> texts; // every record and error text that left the module
 
     ASSERT_EQ(harness.act(profile_scope(1), "connect"), std::string());
-    ASSERT_TRUE(harness.card_becomes(profile_scope(2), [](const ConnectionCard& card) { return card.connected; }));
+    ASSERT_TRUE(harness.card_becomes(profile_scope(2), is_connected));
     EXPECT_EQ(harness.card(account_scope()).status, "Connected to Den");
 
     auto listed = harness.run(harness.catalogs()->list(profile_scope(2)));
     ASSERT_TRUE(listed.is_ready());
     EXPECT_EQ(listed.value().at(0).name, "Den: Films");
-    auto found = harness.run(harness.sources()->sources(profile_scope(2), movie("tt0133093", "The Matrix"), std::nullopt));
-    ASSERT_TRUE(found.is_ready());
-    EXPECT_EQ(found.value().at(0).url, plex.address() + "/library/parts/7/f.mkv?X-Plex-Token=den-tok");
+    CatalogPageRequest films{"1", std::nullopt, 0};
+    auto page = harness.run(harness.catalogs()->page(profile_scope(2), films));
+    ASSERT_TRUE(page.is_ready());
+    const MediaRef matrix = page.value().items.at(0);
+    const std::string base = "plex://" + std::string(Fake::kServerId);
+    EXPECT_EQ(matrix.poster, base + Fake::poster_path(Fake::kMovieThumb));
+    texts.push_back(record_text(matrix));
 
-    harness.publish(PlaybackFinished{profile_scope(2), movie("tt0133093", "The Matrix"), std::nullopt});
+    auto film = harness.run(harness.sources()->sources(profile_scope(2), matrix, std::nullopt));
+    ASSERT_TRUE(film.is_ready());
+    EXPECT_EQ(film.value().at(0).url, base + std::string(Fake::kMoviePart));
+    const MediaRef thrones = series(std::string(Fake::kSeriesImdb), std::string(Fake::kSeriesTitle));
+    auto episode = harness.run(harness.sources()->sources(profile_scope(2), thrones, EpisodeRef{thrones.id, 2, 5}));
+    ASSERT_TRUE(episode.is_ready());
+    EXPECT_EQ(episode.value().at(0).url, base + std::string(Fake::kEpisodePart));
+    texts.push_back(record_text(film.value().at(0)));
+    texts.push_back(record_text(episode.value().at(0)));
+
+    // The picture and the files, fetched as the picture loader, the player and the downloads
+    // worker would: the server sees its token, and answers nothing without it.
+    const std::vector<std::pair<std::string, std::string_view>> wanted = {
+        {*matrix.poster, Fake::kPictureBytes},
+        {film.value().at(0).url, Fake::kFileBytes},
+        {episode.value().at(0).url, Fake::kFileBytes}};
+    for (const auto& [reference, bytes] : wanted) {
+        auto address = harness.resolve(profile_scope(3), reference);
+        ASSERT_TRUE(address) << address.error().message;
+        EXPECT_TRUE(address->starts_with(plex.address() + "/")) << *address;
+        EXPECT_EQ(fetch(harness, *address), std::string(bytes));
+        const std::string bare = plex.address() + reference.substr(base.size());
+        EXPECT_FALSE(fetch(harness, bare)) << "the fake must refuse an address without the token";
+    }
+    const auto files = plex.requests_to(std::string(Fake::kMoviePart));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].target, std::string(Fake::kMoviePart) + "?X-Plex-Token=" + std::string(Fake::kServerToken));
+
+    harness.publish(PlaybackFinished{profile_scope(2), matrix, std::nullopt});
     ASSERT_TRUE(plex.wait_for(kScrobble, 1));
-    EXPECT_EQ(plex.requests_to(kScrobble).at(0).header("X-Plex-Token"), "den-tok");
+    EXPECT_EQ(plex.requests_to(kScrobble).at(0).header("X-Plex-Token"), Fake::kServerToken);
 
+    // Only references of this server, only paths on it, only while connected.
+    auto other = harness.resolve(account_scope(), "plex://0123abcd" + std::string(Fake::kMoviePart));
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error(), make_service_error(ServiceErrorKind::NotFound, "That Plex server isn't connected."));
+    for (const std::string& odd : {base, base + "@127.0.0.1:1/x", plex.address() + std::string(Fake::kMoviePart)}) {
+        auto refused = harness.resolve(account_scope(), odd);
+        ASSERT_FALSE(refused) << odd;
+        EXPECT_EQ(refused.error(), make_request_error("Unknown Plex address.")) << odd;
+        texts.push_back(refused.error().message);
+    }
+    for (const auto& who : {IdentityState::anonymous(), other_account()}) {
+        auto nobody = harness.resolve(who, film.value().at(0).url);
+        ASSERT_FALSE(nobody);
+        EXPECT_EQ(nobody.error(), make_service_error(ServiceErrorKind::NotFound, "Plex isn't connected."));
+    }
     EXPECT_EQ(harness.act(account_scope(), "disconnect"), "Plex disconnected.");
+    auto gone = harness.resolve(profile_scope(2), film.value().at(0).url);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind, ServiceErrorKind::NotFound);
+    texts.push_back(gone.error().message);
     EXPECT_TRUE(harness.run(harness.catalogs()->list(profile_scope(2))).is_empty());
+
+    const auto lines = log.lines();
+    texts.insert(texts.end(), lines.begin(), lines.end());
+    for (const auto& text : texts) EXPECT_EQ(secrets_in(text, Fake::secrets()), std::vector<std::string>()) << text;
 }
 
 } // namespace

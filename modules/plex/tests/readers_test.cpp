@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-const Session kSession{"account", "Home", "http://10.0.0.2:32400", "srv-tok"};
+const Session kSession{"account", "Home", "http://10.0.0.2:32400", "srv-tok", "0f3a9c"};
 
 TEST(PlexAddresses, EncodingKeepsUnreservedAndEncodesEveryOtherByte) {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -29,19 +29,57 @@ TEST(PlexAddresses, ServerAddressAppendsIncludeGuidsAfterTheRightSeparator) {
               "http://10.0.0.2:32400/library/sections?includeGuids=1");
     EXPECT_EQ(plex_server_address(kSession, "/library/sections/1/all?sort=addedAt:desc"),
               "http://10.0.0.2:32400/library/sections/1/all?sort=addedAt:desc&includeGuids=1");
-    EXPECT_EQ(plex_poster_url(kSession, "/library/metadata/7/thumb/99"),
-              "http://10.0.0.2:32400/photo/:/transcode?width=300&height=450&url=%2Flibrary%2Fmetadata%2F7%2Fthumb%2F99"
-              "&X-Plex-Token=srv-tok");
 }
 
-// A token with characters that mean something in an address stays one query value.
-TEST(PlexAddresses, ServerTokenIsEncodedInPosterAndSourceAddresses) {
-    const Session odd{"account", "Home", "http://10.0.0.2:32400", "a&b#c+d=e"};
-    EXPECT_EQ(plex_poster_url(odd, "/t"),
-              "http://10.0.0.2:32400/photo/:/transcode?width=300&height=450&url=%2Ft&X-Plex-Token=a%26b%23c%2Bd%3De");
+// What leaves the module names the server and the path, never the server's address or token.
+TEST(PlexAddresses, PostersAndSourcesAreReferencesWithoutTheToken) {
+    EXPECT_EQ(plex_poster_url(kSession, "/library/metadata/7/thumb/99"),
+              "plex://0f3a9c/photo/:/transcode?width=300&height=450&url=%2Flibrary%2Fmetadata%2F7%2Fthumb%2F99");
     const json item = json::parse(R"({"ratingKey":"42","Media":[{"Part":[{"key":"/library/parts/7/f.mkv"}]}]})");
-    EXPECT_EQ(plex_source_entry(odd, item)->url,
-              "http://10.0.0.2:32400/library/parts/7/f.mkv?X-Plex-Token=a%26b%23c%2Bd%3De");
+    EXPECT_EQ(plex_source_entry(kSession, item)->url, "plex://0f3a9c/library/parts/7/f.mkv");
+}
+
+// The token is added only when a reference is resolved, after the right separator, and a token
+// with characters that mean something in an address stays one query value.
+TEST(PlexAddresses, ResolvingAddsTheServerAndItsTokenOnlyToOurOwnReferences) {
+    const Session odd{"account", "Home", "http://10.0.0.2:32400", "a&b#c+d=e", "0f3a9c"};
+    struct Case {
+        std::string reference;
+        std::optional<std::string> address; // none: refused with `kind`
+        ServiceErrorKind kind = ServiceErrorKind::Invalid;
+    };
+    const std::vector<Case> cases = {
+        {"plex://0f3a9c/library/parts/7/f.mkv", "http://10.0.0.2:32400/library/parts/7/f.mkv?X-Plex-Token=a%26b%23c%2Bd%3De"},
+        {"plex://0f3a9c/photo/:/transcode?width=300&url=%2Ft",
+         "http://10.0.0.2:32400/photo/:/transcode?width=300&url=%2Ft&X-Plex-Token=a%26b%23c%2Bd%3De"},
+        {"PLEX://0F3A9C/a", "http://10.0.0.2:32400/a?X-Plex-Token=a%26b%23c%2Bd%3De"},
+        {"plex://ffff00/library/parts/7/f.mkv", std::nullopt, ServiceErrorKind::NotFound}, // another server
+        {"plex://0f3a9c", std::nullopt},
+        {"plex://0f3a9c?x=1", std::nullopt},
+        {"plex://0f3a9c//attacker.example/x", std::nullopt},
+        {"plex://0f3a9c@attacker.example/x", std::nullopt},
+        {"plex://attacker.example:80/x", std::nullopt},
+        {"plex:///library/parts/7/f.mkv", std::nullopt},
+        {"plex:0f3a9c/x", std::nullopt},
+        {"plex://0f3a9c/a b", std::nullopt},
+        {"plex://0f3a9c/a\\b", std::nullopt},
+        {"plex://0f3a9c/a#b", std::nullopt},
+        {"plex://0f3a9c/a\nb", std::nullopt},
+        {"http://10.0.0.2:32400/library/parts/7/f.mkv", std::nullopt},
+        {"jellyfin://0f3a9c/x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto resolved = plex_resolved_address(odd, c.reference);
+        if (c.address) {
+            EXPECT_EQ(resolved, *c.address) << c.reference;
+            continue;
+        }
+        ASSERT_FALSE(resolved) << c.reference;
+        EXPECT_EQ(resolved.error().kind, c.kind) << c.reference;
+        EXPECT_FALSE(resolved.error().transient) << c.reference;
+        EXPECT_EQ(resolved.error().message.find("0f3a9c"), std::string::npos);
+    }
 }
 
 TEST(PlexAddresses, AccountServiceComesFromOptionThenEnvironmentThenDefault) {
@@ -80,11 +118,11 @@ TEST(PlexAddresses, ClientIdentifierIsAVersionFourUuid) {
 
 TEST(PlexSession, ReadsStrictlyAndWritesInOrder) {
     const std::string written = write_session(kSession);
-    EXPECT_EQ(written,
-              R"({"token":"account","server_name":"Home","server":"http://10.0.0.2:32400","server_token":"srv-tok"})");
+    EXPECT_EQ(written, R"({"token":"account","server_name":"Home","server":"http://10.0.0.2:32400",)"
+                       R"("server_token":"srv-tok","server_id":"0f3a9c"})");
     EXPECT_EQ(read_session(written), kSession);
     EXPECT_EQ(read_session(R"({"extra":[1,{"x":2}],"token":"account","server_name":"Home",)"
-                           R"("server":"http://10.0.0.2:32400","server_token":"srv-tok"})"),
+                           R"("server":"http://10.0.0.2:32400","server_token":"srv-tok","server_id":"0F3A9C"})"),
               kSession);
     const std::vector<std::string> refused = {
         "",
@@ -94,8 +132,28 @@ TEST(PlexSession, ReadsStrictlyAndWritesInOrder) {
         R"({"token":"a","server_name":"b","server":"c","server_token":5})",               // not a string
         R"({"token":"a","server_name":"b","server":"c","server_token":"d","token":"e"})", // given twice
         R"({"token":"a","server_name":"b","server":"c","server_token":"d"} x)",          // trailing text
+        R"({"token":"a","server_name":"b","server":"c","server_token":"d","server_id":1})",
     };
     for (const auto& text : refused) EXPECT_FALSE(read_session(text).has_value()) << text;
+}
+
+// Sessions stored before the server's identifier was kept, or with one that could not name a
+// host, get a key made from their server address: stable, and nothing secret in it.
+TEST(PlexSession, WithoutAUsableServerIdTheKeyComesFromTheAddress) {
+    const auto old = read_session(R"({"token":"account","server_name":"Home","server":"http://10.0.0.2:32400",)"
+                                  R"("server_token":"srv-tok"})");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->server_id, plex_server_key("http://10.0.0.2:32400"));
+    EXPECT_EQ(old->server_id.size(), 16u);
+    EXPECT_NE(old->server_id, plex_server_key("http://10.0.0.3:32400"));
+    const auto odd = read_session(R"({"token":"account","server_name":"Home","server":"http://10.0.0.2:32400",)"
+                                  R"("server_token":"srv-tok","server_id":"a.b/c@d"})");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->server_id, old->server_id);
+    EXPECT_EQ(plex_source_entry(*old, json::parse(R"({"Media":[{"Part":[{"key":"/p"}]}]})"))->url,
+              "plex://" + old->server_id + "/p");
+    EXPECT_EQ(usable_server_id(std::string(65, 'a')), std::nullopt);
+    EXPECT_EQ(usable_server_id("Ab-9"), "ab-9");
 }
 
 // An entry whose Guid list holds these ids.
@@ -195,7 +253,7 @@ TEST(PlexReaders, PinAndTokenReplies) {
 TEST(PlexReaders, ServersKeepReplyOrderAndProbeDirectLocalFirst) {
     const json resources = json::parse(R"([
         {"provides":"player","name":"Phone","connections":[{"uri":"http://phone"}]},
-        {"provides":"client,server","name":"Home","accessToken":"home-tok","connections":[
+        {"provides":"client,server","clientIdentifier":"ABC-123","name":"Home","accessToken":"home-tok","connections":[
             {"uri":"http://relay-remote","relay":true,"local":false},
             {"uri":"http://direct-remote","relay":false,"local":false},
             {"uri":"http://direct-local","local":true},
@@ -203,11 +261,13 @@ TEST(PlexReaders, ServersKeepReplyOrderAndProbeDirectLocalFirst) {
             {"local":true},
             {"uri":"file:///etc/passwd","local":true}]},
         {"name":"No roles","connections":[{"uri":"http://x"}]},
-        {"provides":"server","accessToken":7,"connections":"none"}
+        {"provides":"server","clientIdentifier":"x.y","accessToken":7,"connections":"none"}
     ])");
     auto servers = read_servers(resources, "account-tok");
     ASSERT_TRUE(servers);
     ASSERT_EQ(servers->size(), 2u);
+    EXPECT_EQ((*servers)[0].id, "abc-123");
+    EXPECT_EQ((*servers)[1].id, "");
     EXPECT_EQ((*servers)[0].name, "Home");
     EXPECT_EQ((*servers)[0].token, "home-tok");
     EXPECT_EQ((*servers)[0].uris, (std::vector<std::string>{"http://direct-local", "http://direct-remote",
@@ -243,12 +303,14 @@ TEST(PlexReaders, SourceNeedsAPartKeyThatIsAPathOnTheServer) {
     auto entry = plex_source_entry(kSession, item);
     ASSERT_TRUE(entry);
     EXPECT_EQ(*entry, (SourceEntry{"plex#42", "Home", "Home \u00B7 Direct play", "From your Plex server",
-                                   "http://10.0.0.2:32400/library/parts/7/file.mkv?X-Plex-Token=srv-tok", {}}));
+                                   "plex://0f3a9c/library/parts/7/file.mkv", {}}));
     item.erase("ratingKey");
     EXPECT_EQ(plex_source_entry(kSession, item)->key, "plex#");
     // The token must never travel to a host the part key names.
-    item["Media"][0]["Part"][0]["key"] = "@attacker.example/x";
-    EXPECT_FALSE(plex_source_entry(kSession, item));
+    for (const char* key : {"@attacker.example/x", "//attacker.example/x", "/a b"}) {
+        item["Media"][0]["Part"][0]["key"] = key;
+        EXPECT_FALSE(plex_source_entry(kSession, item)) << key;
+    }
     EXPECT_FALSE(plex_source_entry(kSession, json::parse(R"({"ratingKey":"42"})")));
 }
 

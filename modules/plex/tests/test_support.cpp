@@ -4,6 +4,11 @@
 #include "nortavine/modules/plex.hpp"
 
 #include "hosted_module.hpp"
+#include "plex_client.hpp"
+
+#include "nortavine/network/http.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <thread>
@@ -27,6 +32,39 @@ std::string session_text(const std::string& server, std::string_view name, std::
            "\",\"server_token\":\"" + std::string(server_token) + "\"}";
 }
 
+std::string reference_to(const std::string& server, std::string_view path) {
+    return "plex://" + plex::plex_server_key(server) + std::string(path);
+}
+
+std::expected<std::string, std::string> fetch(const Harness& harness, std::string address) {
+    auto got = harness.run(fetch_bytes(std::move(address)));
+    if (!got) return std::unexpected(fmt_network_error(got.error()));
+    return std::move(*got);
+}
+
+std::string record_text(const MediaRef& ref) {
+    nlohmann::json record = {{"id", fmt_media_id(ref.id)},
+                             {"title", ref.title},
+                             {"year", ref.year.value_or("")},
+                             {"poster", ref.poster.value_or("")},
+                             {"kind", static_cast<int>(ref.kind)}};
+    return record.dump();
+}
+
+std::string record_text(const SourceEntry& entry) {
+    nlohmann::json record = {{"key", entry.key},     {"provider", entry.provider}, {"name", entry.name},
+                             {"title", entry.title}, {"url", entry.url},           {"labels", entry.labels}};
+    return record.dump();
+}
+
+std::vector<std::string> secrets_in(std::string_view text, const std::vector<std::string>& secrets) {
+    std::vector<std::string> found;
+    for (const auto& secret : secrets)
+        if (text.find(secret) != std::string_view::npos || text.find(percent_encode(secret)) != std::string_view::npos)
+            found.push_back(secret);
+    return found;
+}
+
 MediaRef movie(std::string imdb, std::string title) {
     return MediaRef{MediaId{MediaIdKind::Imdb, std::move(imdb)}, std::move(title), std::nullopt, std::nullopt,
                     MediaKind::Movie};
@@ -39,7 +77,7 @@ MediaRef series(std::string imdb, std::string title) {
 
 // ---------------------------------------------------------------- Harness
 
-Harness::Harness(const FakePlex& plex, bool with_store) : Harness(plex.address(), with_store) {}
+Harness::Harness(const testing_support::ScriptedServer& plex, bool with_store) : Harness(plex.address(), with_store) {}
 
 Harness::Harness(std::string account_address, bool with_store) {
     LinkedModules modules;
@@ -64,6 +102,14 @@ std::shared_ptr<SourceProviderService> Harness::sources() const {
 }
 std::shared_ptr<ConnectionService> Harness::connection() const {
     return hosted_->service<ConnectionService>("ConnectionPlex@1");
+}
+
+std::shared_ptr<AddressAccessService> Harness::access() const {
+    return hosted_->service<AddressAccessService>("AddressAccessPlex@1");
+}
+
+ServiceResult<std::string> Harness::resolve(const IdentityState& identity, std::string reference) {
+    return run(access()->resolve(identity, std::move(reference)));
 }
 
 void Harness::publish(const HostEvent& event) const { hosted_->publish(event); }

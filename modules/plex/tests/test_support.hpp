@@ -3,11 +3,13 @@
 #pragma once
 
 #include "nortavine/contracts/events.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/sign_in.hpp"
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include "fake_plex_server.hpp"
 #include "fake_sign_in_clock.hpp"
 #include "log_capture.hpp"
 #include "scripted_server.hpp"
@@ -15,6 +17,7 @@
 #include "temp_dir.hpp"
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,13 +61,14 @@ std::string session_text(const std::string& server, std::string_view name = "Hom
 // The plex module started by a real host with the build's composition.
 class Harness {
 public:
-    explicit Harness(const FakePlex& plex, bool with_store = true);
+    explicit Harness(const testing_support::ScriptedServer& plex, bool with_store = true);
     explicit Harness(std::string account_address, bool with_store = true);
     ~Harness();
 
     std::shared_ptr<CatalogSourceService> catalogs() const;
     std::shared_ptr<SourceProviderService> sources() const;
     std::shared_ptr<ConnectionService> connection() const;
+    std::shared_ptr<AddressAccessService> access() const;
     bool provides(std::string_view key) const;
     void publish(const HostEvent& event) const;
 
@@ -77,6 +81,8 @@ public:
 
     ConnectionCard card(const IdentityState& identity);
     ServiceResult<std::string> act(const IdentityState& identity, std::string action);
+    // AddressAccessPlex@1's address for `reference`.
+    ServiceResult<std::string> resolve(const IdentityState& identity, std::string reference);
     // Waits until the card of `identity` satisfies `ready` (checked again every few ms).
     bool card_becomes(const IdentityState& identity, const std::function<bool(const ConnectionCard&)>& ready,
                       std::chrono::milliseconds limit = std::chrono::seconds(10));
@@ -88,6 +94,20 @@ public:
 private:
     std::unique_ptr<testing_support::HostedModule> hosted_;
 };
+
+// The reference the module hands out for `path` on the server at `server` whose session was
+// stored without a machine identifier (as session_text writes it).
+std::string reference_to(const std::string& server, std::string_view path);
+
+// A GET of `address` on the shared HTTP client, as the player or the picture loader makes it:
+// the body, or the error's text.
+std::expected<std::string, std::string> fetch(const Harness& harness, std::string address);
+
+// Every field of the record in one text, to search for what must not be in it.
+std::string record_text(const MediaRef& ref);
+std::string record_text(const SourceEntry& entry);
+// The secrets (as given, and percent-encoded) found in `text`; empty when none.
+std::vector<std::string> secrets_in(std::string_view text, const std::vector<std::string>& secrets);
 
 // A movie or series title as the application hands it over.
 MediaRef movie(std::string imdb, std::string title);
