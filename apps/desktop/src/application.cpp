@@ -1,6 +1,7 @@
 #include "application.hpp"
 
 #include "controller.hpp"
+#include "startup.hpp"
 #include "video_view.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -42,7 +43,6 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
 #include <unistd.h>
@@ -77,12 +77,6 @@ void install_quit_signals(QObject* owner) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
-}
-
-int fail_start(const std::string& text) {
-    std::string line = "Nortavine could not start: " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    return 1;
 }
 
 } // namespace
