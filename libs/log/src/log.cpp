@@ -1,9 +1,12 @@
 #include "nortavine/log/log.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fmt/format.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -36,10 +39,97 @@ std::shared_ptr<const Sink>& current_sink() {
     return *sink;
 }
 
-// Characters that end an address in running text.
-bool ends_address(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == '<' || c == '>' ||
-           c == ')' || c == ']' || c == ',' || c == ';';
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+// What a host name or an IPv4 address is written with; bytes of other scripts are taken whole.
+bool is_host_char(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '%' || u >= 0x80;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the host (and port) starting at `start`, never beyond `limit`.
+std::size_t host_end(std::string_view text, std::size_t start, std::size_t limit) {
+    std::size_t cursor = start;
+    if (cursor < limit && text[cursor] == '[') {
+        // An IPv6 literal, its zone included.
+        std::size_t close = cursor + 1;
+        while (close < limit && (is_host_char(text[close]) || text[close] == ':')) ++close;
+        if (close < limit && text[close] == ']') cursor = close + 1;
+        else return start;
+    } else {
+        while (cursor < limit && is_host_char(text[cursor])) ++cursor;
+    }
+    if (cursor + 1 < limit && text[cursor] == ':' && is_digit(text[cursor + 1])) {
+        std::size_t port = cursor + 1;
+        while (port < limit && is_digit(text[port])) ++port;
+        cursor = port;
+    }
+    return cursor;
+}
+
+// A single character of punctuation that ends the sentence around an address, kept after it.
+bool is_trailing_punctuation(std::string_view rest) {
+    return rest.size() == 1 && std::string_view(".,;:!?)]}>\"'").find(rest.front()) != std::string_view::npos;
+}
+
+void append_escaped_byte(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    default:
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0x0F];
+    }
+}
+
+// The length of the valid UTF-8 sequence at the start of `text` and its code point; 0 when the
+// bytes there are not UTF-8 (overlong forms and surrogates included).
+std::size_t utf8_sequence(std::string_view text, char32_t& code_point) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    code_point = value;
+    return length;
+}
+
+// C1 controls and the bidirectional embeddings, overrides and isolates, which can make a line
+// read otherwise than it is written.
+bool is_hidden_control(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Whether the line can be written as it is.
+bool is_plain(std::string_view text) {
+    if (text.size() > kMaxLineBytes || text.find("://") != std::string_view::npos) return false;
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u >= 0x7F;
+    });
 }
 
 void write_to_stderr(std::string_view tag, std::string_view text) {
@@ -74,23 +164,70 @@ std::string without_addresses(std::string_view text) {
             break;
         }
         out.append(text.substr(i, mark + 3 - i));
-        std::size_t cursor = mark + 3;
-        // Credentials before an '@' in the authority are dropped with everything after the host.
-        std::size_t authority_end = cursor;
-        while (authority_end < text.size() && !ends_address(text[authority_end]) && text[authority_end] != '/' &&
-               text[authority_end] != '?' && text[authority_end] != '#')
-            ++authority_end;
-        std::string_view authority = text.substr(cursor, authority_end - cursor);
-        if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-        out.append(authority);
-        cursor = authority_end;
-        bool cut = false;
-        while (cursor < text.size() && !ends_address(text[cursor])) {
-            ++cursor;
-            cut = true;
+        const std::size_t start = mark + 3;
+        std::size_t line_end = start;
+        while (line_end < text.size() && !is_line_end(text[line_end])) ++line_end;
+        // Whatever comes before an '@' that precedes the next '/' of the line is a user name and
+        // password, spaces and all: it is dropped.
+        const std::size_t slash = std::min(text.find('/', start), line_end);
+        std::size_t host_start = start;
+        if (const auto at = text.substr(start, slash - start).rfind('@'); at != std::string_view::npos)
+            host_start = start + at + 1;
+        const std::size_t host_stop = host_end(text, host_start, line_end);
+        out.append(text.substr(host_start, host_stop - host_start));
+        // The rest of the address, up to the next white space, is cut.
+        std::size_t end = host_stop;
+        while (end < text.size() && !is_space(text[end])) ++end;
+        const std::string_view rest = text.substr(host_stop, end - host_stop);
+        if (is_trailing_punctuation(rest)) out.append(rest);
+        else if (!rest.empty()) out.append("/…");
+        i = end;
+    }
+    return out;
+}
+
+std::string sanitize(std::string_view text) {
+    std::string cut;
+    if (text.find("://") != std::string_view::npos) {
+        cut = without_addresses(text);
+        text = cut;
+    }
+    std::string out;
+    out.reserve(std::min(text.size(), kMaxLineBytes) + 8);
+    std::size_t i = 0;
+    // Escapes only lengthen the text: once it is past the bound, the rest is never written.
+    while (i < text.size() && out.size() <= kMaxLineBytes) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            append_escaped_byte(out, c);
+            ++i;
+            continue;
         }
-        if (cut) out.append("/…");
-        i = cursor;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t code_point = 0;
+        const std::size_t length = utf8_sequence(text.substr(i), code_point);
+        if (length == 0) {
+            append_escaped_byte(out, c);
+            ++i;
+        } else if (is_hidden_control(code_point)) {
+            out += fmt::format("\\u{:04x}", static_cast<std::uint32_t>(code_point));
+            i += length;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    if (i < text.size() || out.size() > kMaxLineBytes) {
+        constexpr std::string_view kEllipsis = "…";
+        std::size_t keep = kMaxLineBytes - kEllipsis.size();
+        // Never in the middle of a character: back to the start of the one at the cut.
+        while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) --keep;
+        out.resize(keep);
+        out.append(kEllipsis);
     }
     return out;
 }
@@ -108,10 +245,9 @@ bool enabled(Level level) { return static_cast<int>(level) >= minimum().load(std
 
 void write(std::string_view tag, Level level, std::string_view text) {
     if (!enabled(level)) return;
-    const bool has_address = text.find("://") != std::string_view::npos;
     std::string cleaned;
-    if (has_address) {
-        cleaned = without_addresses(text);
+    if (!is_plain(text)) {
+        cleaned = sanitize(text);
         text = cleaned;
     }
     std::shared_ptr<const Sink> sink;

@@ -61,10 +61,68 @@ TEST(LogAddresses, KeepOnlySchemeAndHost) {
          "fetch https://api.example.org/… failed"},
         {"https://user:pass@host.example:8443/x", "https://host.example:8443/…"},
         {"see http://h.example", "see http://h.example"},
-        {"two: http://a.example/p?q=1, ftp://b.example/t/TOKEN.", "two: http://a.example/…, ftp://b.example/…"},
-        {"(stremio://addon.example/TOKEN/manifest.json)", "(stremio://addon.example/…)"},
+        {"see http://h.example.", "see http://h.example."},
+        {"at http://[::1]:8080/x?token=SECRET now", "at http://[::1]:8080/… now"},
+        {"two: http://a.example/p?q=1, ftp://b.example/t/TOKEN.", "two: http://a.example/… ftp://b.example/…"},
+        {"(stremio://addon.example/TOKEN/manifest.json)", "(stremio://addon.example/…"},
+        // What used to end an address is part of it up to the next white space.
+        {"get http://h.example/?x=1,password=SECRET done", "get http://h.example/… done"},
+        {"get http://h.example/?x=1;password=SECRET done", "get http://h.example/… done"},
+        {"get http://h.example/a)SECRET]x\"SECRET'<SECRET> done", "get http://h.example/… done"},
+        {"get http://h.example?SECRET", "get http://h.example/…"},
+        {"get http://h.example#SECRET", "get http://h.example/…"},
+        {"get http://h.example:SECRET/x", "get http://h.example/…"},
+        {"get http://h.example,SECRET", "get http://h.example/…"},
+        // A user name and password are dropped whatever they hold, spaces included.
+        {"get http://user:pa ss@h.example/x done", "get http://h.example/… done"},
+        {"get http://us er:p@ss@h.example done", "get http://h.example done"},
+        {"get http://user:p,a;s)s@h.example/x", "get http://h.example/…"},
+        {"get http://SECRET@h.example", "get http://h.example"},
+        // An '@' after the path is no part of the address's authority; the line ends it.
+        {"get http://h.example/x then mail bob@SECRET.example", "get http://h.example/… then mail bob@SECRET.example"},
+        {"get http://h.example/x?SECRET\nnext line user:pw@z/", "get http://h.example/…\nnext line user:pw@z/"},
+        {"get http://h.example/x?SECRET\tnext", "get http://h.example/…\tnext"},
+        {"a http://SECRET-only-host-but-no-slash b c", "a http://SECRET-only-host-but-no-slash b c"},
+        {"", ""},
+        {"http://", "http://"},
+        {"http:///SECRET", "http:///…"},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(without_addresses(input), expected) << input;
+}
+
+TEST(LogSanitize, EscapesControlsAndBoundsTheLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain text, é and 日本", "plain text, é and 日本"},
+        {"two\nlines\r\tand\x1b[31mred\x7f", "two\\nlines\\r\\tand\\x1b[31mred\\x7f"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"c1 \xc2\x85 and \xc2\x9b csi", "c1 \\u0085 and \\u009b csi"},
+        {"raw \x85 and \x9b bytes", "raw \\x85 and \\x9b bytes"},
+        {"bidi \xe2\x80\xae" "evil\xe2\x80\xac \xe2\x81\xa6x\xe2\x81\xa9", "bidi \\u202eevil\\u202c \\u2066x\\u2069"},
+        {"not bidi \xe2\x80\xa9 \xe2\x81\xaa", "not bidi \xe2\x80\xa9 \xe2\x81\xaa"},
+        {"overlong \xc0\xaf and surrogate \xed\xa0\x80", "overlong \\xc0\\xaf and surrogate \\xed\\xa0\\x80"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        // Addresses are cut before the escaping, so a line end still ends them.
+        {"at http://h.example/?SECRET\nnext", "at http://h.example/…\\nnext"},
+        {"at http://u:SE\x1b[0mCRET@h.example/x", "at http://h.example/…"},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(sanitize(input), expected) << input;
+
+    // A long line is cut on a character boundary and ends in an ellipsis.
+    for (const std::string& unit : {std::string("a"), std::string("é"), std::string("日"), std::string("😀"),
+                                   std::string("\x01")}) {
+        std::string line;
+        while (line.size() < 3 * kMaxLineBytes) line += unit;
+        const std::string cut = sanitize(line);
+        ASSERT_LE(cut.size(), kMaxLineBytes) << unit;
+        EXPECT_GE(cut.size(), kMaxLineBytes - 8) << unit;
+        ASSERT_TRUE(cut.ends_with("…")) << unit;
+        EXPECT_EQ(sanitize(cut.substr(0, cut.size() - 3)), cut.substr(0, cut.size() - 3)) << unit;
+    }
+    const std::string exact(kMaxLineBytes, 'x');
+    EXPECT_EQ(sanitize(exact), exact);
+    // A huge address is cut whole, not the line around it.
+    const std::string huge = "open http://h.example/" + std::string(1'000'000, 'p') + " failed";
+    EXPECT_EQ(sanitize(huge), "open http://h.example/… failed");
 }
 
 TEST_F(LogTest, NoFullAddressReachesTheSink) {
@@ -72,6 +130,12 @@ TEST_F(LogTest, NoFullAddressReachesTheSink) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text.find("tok3n"), std::string::npos);
     EXPECT_NE(lines[0].text.find("https://addon.example"), std::string::npos);
+
+    Logger("player").warning("line one\nfake [host] line \xe2\x80\xae{}", std::string(10'000, 'z'));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].text.find('\n'), std::string::npos);
+    EXPECT_TRUE(lines[1].text.starts_with("line one\\nfake [host] line \\u202ezzz")) << lines[1].text.substr(0, 40);
+    EXPECT_LE(lines[1].text.size(), kMaxLineBytes);
 }
 
 } // namespace

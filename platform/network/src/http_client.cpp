@@ -3,6 +3,7 @@
 #include "http_core.hpp"
 
 #include "nortavine/log/log.hpp"
+#include "nortavine/network/address.hpp"
 
 #include <asio/associated_cancellation_slot.hpp>
 #include <asio/associated_executor.hpp>
@@ -18,8 +19,10 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -60,6 +63,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     transfer.last_activity = std::chrono::steady_clock::now();
+    transfer.received_bytes += length;
     transfer.header_bytes += length;
     if (transfer.header_bytes > kMaxHeaderBytes) {
         transfer.abort = Transfer::Abort::TooLarge;
@@ -89,6 +93,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     transfer.last_activity = std::chrono::steady_clock::now();
+    transfer.received_bytes += length;
     if (transfer.waiter->settled.load(std::memory_order_relaxed))
         return abort_transfer(transfer, Transfer::Abort::Abandoned);
 
@@ -133,6 +138,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return length;
 }
 
+// Called once a hop's connection is there (new or reused) and before anything is sent on it.
+int on_connected(void* user, char* primary_ip, char*, int, int) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.public_only && primary_ip && is_local_network_host(primary_ip)) {
+        transfer.abort = Transfer::Abort::LocalTarget;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
 Outcome finish_transfer(Transfer& transfer, CURLcode code) {
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -154,6 +169,9 @@ Outcome finish_transfer(Transfer& transfer, CURLcode code) {
         return fail(NetworkError::connect("the download was cancelled"));
     case Transfer::Abort::Abandoned:
         return fail(NetworkError::connect(std::string(kCancelledText)));
+    case Transfer::Abort::LocalTarget:
+        kLog.warning("refused a redirect: the address it leads to is on this machine or the local network");
+        return fail(local_redirect_refused());
     }
     if (code != CURLE_OK) return fail(network_error_from_http(HttpFailure::transfer(code)));
     if (transfer.error_status_fails && status >= 400 && status <= 599)
@@ -234,6 +252,42 @@ std::string random_token() {
     return fmt::format("{:016x}", value);
 }
 
+constexpr mode_t kPrivateFileMode = 0600;
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+// Opens the caller's temporary file to write it from the start: created 0600 when missing;
+// otherwise only a regular file of this user with no other name, never through a link, is
+// taken, truncated and made 0600.
+std::expected<int, std::string> open_named_temporary(const std::filesystem::path& path) {
+    constexpr std::string_view kRefused = "the temporary file is not a regular file of this user";
+    struct stat seen {};
+    if (::lstat(path.c_str(), &seen) != 0) {
+        if (errno != ENOENT) return std::unexpected(system_text(errno));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+        if (fd < 0) return std::unexpected(system_text(errno));
+        return fd;
+    }
+    if (!S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() || seen.st_nlink != 1)
+        return std::unexpected(std::string(kRefused));
+    // O_NONBLOCK: should the file have been swapped for a pipe meanwhile, opening it never
+    // waits; the checks on what was opened refuse it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno == ELOOP ? std::string(kRefused) : system_text(errno));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid() ||
+        opened.st_nlink != 1 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
+        ::close(fd);
+        return std::unexpected(std::string(kRefused));
+    }
+    if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return std::unexpected(system_text(error));
+    }
+    return fd;
+}
+
 } // namespace
 
 std::optional<std::string> FileSink::open() {
@@ -251,22 +305,30 @@ std::optional<std::string> FileSink::open() {
             std::filesystem::create_directories(own_folder, error);
             if (error) return error.message();
         }
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return std::generic_category().message(errno);
+        auto opened = open_named_temporary(temporary);
+        if (!opened) return std::move(opened.error());
+        fd = *opened;
     }
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
         temporary = download_temporary_path(destination, random_token());
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return std::generic_category().message(errno);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+        if (fd < 0 && errno != EEXIST) return system_text(errno);
     }
-    if (fd < 0) return std::generic_category().message(EEXIST);
+    if (fd < 0) return system_text(EEXIST);
     created = true;
+    // The mode asked for at creation is narrowed by the umask; this one is exact.
+    if (::fchmod(fd, kPrivateFileMode) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        discard(true);
+        return system_text(failure);
+    }
     file = ::fdopen(fd, "wb");
     if (!file) {
         const int failure = errno;
         ::close(fd);
         discard(true);
-        return std::generic_category().message(failure);
+        return system_text(failure);
     }
     return std::nullopt;
 }
@@ -309,6 +371,28 @@ void Transfer::install_callbacks() {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &on_connected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+}
+
+bool Transfer::out_of_time(std::chrono::steady_clock::time_point now) const {
+    const auto elapsed = now - started;
+    if (overall_limit && elapsed >= *overall_limit) return true;
+    if (!min_average_rate || elapsed < rate_grace || elapsed <= std::chrono::steady_clock::duration::zero())
+        return false;
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    return static_cast<double>(received_bytes) < static_cast<double>(*min_average_rate) * seconds;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Transfer::next_check() const {
+    std::optional<std::chrono::steady_clock::time_point> next;
+    const auto consider = [&next](std::chrono::steady_clock::time_point at) {
+        if (!next || at < *next) next = at;
+    };
+    if (stall_limit) consider(last_activity + *stall_limit);
+    if (overall_limit) consider(started + *overall_limit);
+    if (min_average_rate) consider(started + rate_grace);
+    return next;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -440,23 +524,28 @@ void HttpClientCore::run() {
         }
 
         // Transfers nobody waits for any more (cancelled, or their context went away), and
-        // transfers that stopped receiving.
+        // transfers that stopped receiving, ran too long or too slowly.
         const auto now = std::chrono::steady_clock::now();
+        auto wake_at = now + std::chrono::seconds(1);
         std::vector<std::unique_ptr<Transfer>> stalled;
         for (auto it = active_.begin(); it != active_.end();) {
             Transfer& transfer = *it->second;
             const bool abandoned = transfer.waiter->settled.load();
-            if (abandoned || (transfer.stall_limit && now - transfer.last_activity >= *transfer.stall_limit)) {
+            if (abandoned || (transfer.stall_limit && now - transfer.last_activity >= *transfer.stall_limit) ||
+                transfer.out_of_time(now)) {
                 curl_multi_remove_handle(multi_, it->first);
                 if (!abandoned) stalled.push_back(std::move(it->second));
                 it = active_.erase(it);
             } else {
+                if (const auto next = transfer.next_check(); next && *next > now && *next < wake_at) wake_at = *next;
                 ++it;
             }
         }
         for (auto& transfer : stalled) complete(std::move(transfer), std::unexpected(NetworkError::timeout()));
 
-        if (CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, 1000, nullptr); polled != CURLM_OK) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now);
+        const int wait_ms = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, 1000));
+        if (CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr); polled != CURLM_OK) {
             kLog.error("waiting for the network failed: {}", curl_multi_strerror(polled));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

@@ -69,7 +69,7 @@ inline bool is_redirect_status(long status) {
 
 // One request on its way: built on the caller's thread, then owned by the client's thread.
 struct Transfer {
-    enum class Abort : std::uint8_t { None, TooLarge, ErrorStatus, File, Cancelled, Abandoned };
+    enum class Abort : std::uint8_t { None, TooLarge, ErrorStatus, File, Cancelled, Abandoned, LocalTarget };
 
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
@@ -96,6 +96,14 @@ struct Transfer {
     // A transfer that receives nothing for this long fails with Timeout (downloads).
     std::optional<std::chrono::steady_clock::duration> stall_limit;
     std::chrono::steady_clock::time_point last_activity;
+    // A transfer that runs longer than this, or whose average rate since `started` is below
+    // `min_average_rate` bytes per second once it has run for `rate_grace`, fails with Timeout.
+    std::optional<std::chrono::steady_clock::duration> overall_limit;
+    std::optional<std::uint64_t> min_average_rate;
+    std::chrono::steady_clock::duration rate_grace{};
+    std::uint64_t received_bytes = 0; // headers and bodies of every hop
+    // The current hop follows a redirect from a public address: it may not connect to a local one.
+    bool public_only = false;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -103,6 +111,10 @@ struct Transfer {
     ~Transfer();
 
     void install_callbacks();
+    // Whether the transfer has run past its overall limit or below its least rate at `now`.
+    bool out_of_time(std::chrono::steady_clock::time_point now) const;
+    // When the client's thread next needs to look at the transfer's bounds.
+    std::optional<std::chrono::steady_clock::time_point> next_check() const;
     // Whether the response being read is a redirect the client will follow (or refuse).
     bool redirecting() const;
 };
@@ -110,6 +122,9 @@ struct Transfer {
 // Sets the easy handle up for the current hop: address, method, body, headers and the time
 // left of the chain; Timeout when none is left.
 std::optional<NetworkError> apply_request(Transfer& transfer);
+
+// The refusal of a redirect to this machine or the local network.
+NetworkError local_redirect_refused();
 
 // After a hop ended without error: false when its response is the answer, true when the
 // transfer has been set up for the redirect's next hop, or why the redirect is refused.

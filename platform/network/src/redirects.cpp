@@ -2,6 +2,7 @@
 #include "http_core.hpp"
 
 #include "nortavine/log/log.hpp"
+#include "nortavine/network/address.hpp"
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,10 @@ std::optional<Origin> origin_of(CURLU* url) {
 
 NetworkError unreadable() { return NetworkError::connect("the server redirected to an address that cannot be read"); }
 
+NetworkError body_refused() {
+    return NetworkError::connect("the server redirected a request with a body to another site");
+}
+
 // Headers that say what the body is and what reply is wanted, and nothing about who asks.
 constexpr std::array kHeadersForAnyOrigin{std::string_view("Accept"), std::string_view("Accept-Language"),
                                           std::string_view("Content-Language"), std::string_view("Content-Type")};
@@ -72,7 +77,8 @@ bool named_in(const std::array<std::string_view, N>& names, std::string_view nam
 
 } // namespace
 
-std::expected<RedirectTarget, NetworkError> resolve_redirect(std::string_view from, std::string_view location) {
+std::expected<RedirectTarget, NetworkError> resolve_redirect(std::string_view from, std::string_view location,
+                                                             std::string_view reached_at) {
     if (location.empty()) return std::unexpected(unreadable());
     UrlHandle base(curl_url(), &curl_url_cleanup);
     if (!base || curl_url_set(base.get(), CURLUPART_URL, std::string(from).c_str(), 0) != CURLUE_OK)
@@ -92,12 +98,20 @@ std::expected<RedirectTarget, NetworkError> resolve_redirect(std::string_view fr
     if (!destination) return std::unexpected(unreadable());
     if (source->scheme == "https" && destination->scheme == "http")
         return std::unexpected(NetworkError::connect("the server redirected a secure request to an insecure address"));
+    // A public source may not send the request to this machine or the local network; a local
+    // one may lead anywhere.
+    const bool from_local = is_local_network_host(source->host) || (!reached_at.empty() && is_local_network_host(reached_at));
+    if (!from_local && is_local_network_host(destination->host)) return std::unexpected(detail::local_redirect_refused());
     auto url = url_part(target.get(), CURLUPART_URL);
     if (!url) return std::unexpected(unreadable());
-    return RedirectTarget{std::move(*url), *source == *destination};
+    return RedirectTarget{std::move(*url), *source == *destination, !from_local};
 }
 
 namespace detail {
+
+NetworkError local_redirect_refused() {
+    return NetworkError::connect("the server redirected to an address on this machine or the local network");
+}
 
 bool Transfer::redirecting() const {
     long status = 0;
@@ -113,12 +127,17 @@ std::expected<bool, NetworkError> prepare_redirect(Transfer& transfer) {
     if (!location) return false;
     if (transfer.redirects >= transfer.max_redirects)
         return std::unexpected(NetworkError::connect(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
-    auto target = resolve_redirect(transfer.url, *location);
-    if (!target) {
-        const auto* refusal = std::get_if<NetworkError::Connect>(&target.error().value);
-        kLog.warning("refused a redirect: {}", refusal ? refusal->text : fmt_network_error(target.error()));
-        return std::unexpected(std::move(target.error()));
-    }
+    const auto refuse = [](NetworkError error) {
+        const auto* refusal = std::get_if<NetworkError::Connect>(&error.value);
+        kLog.warning("refused a redirect: {}", refusal ? refusal->text : fmt_network_error(error));
+        return std::unexpected(std::move(error));
+    };
+    // The address the redirecting server answered from, which judges a source named by a host
+    // name.
+    char* reached_at = nullptr;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_PRIMARY_IP, &reached_at) != CURLE_OK) reached_at = nullptr;
+    auto target = resolve_redirect(transfer.url, *location, reached_at ? std::string_view(reached_at) : "");
+    if (!target) return refuse(std::move(target.error()));
 
     // As browsers do: a 303 asks for the new address with GET, and so do 301 and 302 for a
     // POST; 307 and 308 repeat the request as it was.
@@ -129,9 +148,13 @@ std::expected<bool, NetworkError> prepare_redirect(Transfer& transfer) {
         transfer.request_body.reset();
         std::erase_if(transfer.headers, [](const auto& header) { return named_in(kBodyHeaders, header.first); });
     }
+    // A body meant for one site (a password, a sign-in) never goes to another.
+    if (!target->same_origin && transfer.request_body && !transfer.request_body->empty())
+        return refuse(body_refused());
     if (!target->same_origin)
         std::erase_if(transfer.headers,
                       [](const auto& header) { return !named_in(kHeadersForAnyOrigin, header.first); });
+    transfer.public_only = target->public_only;
     transfer.url = std::move(target->url);
     ++transfer.redirects;
 

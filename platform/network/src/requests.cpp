@@ -113,6 +113,10 @@ build_transfer(const HttpClientOptions& options, HttpRequest request, bool error
         transfer->connect_limit = options.connect_timeout;
         transfer->total_limit = options.total_timeout;
     }
+    // Bounds on the whole of a long transfer, checked by the client's thread.
+    transfer->overall_limit = request.overall_limit;
+    transfer->min_average_rate = request.min_average_rate;
+    transfer->rate_grace = options.average_rate_grace;
 
     transfer->easy = curl_easy_init();
     CURL* easy = transfer->easy;
@@ -361,6 +365,8 @@ Task<std::expected<void, NetworkError>> HttpClient::download_to_file(std::string
     sink->progress = std::move(progress);
     HttpRequest request;
     request.url = std::move(url);
+    request.overall_limit = file.overall_limit;
+    request.min_average_rate = file.min_average_rate;
     auto response = co_await core_->request(std::move(request), true, std::move(sink));
     if (!response) co_return std::unexpected(std::move(response.error()));
     co_return std::expected<void, NetworkError>{};

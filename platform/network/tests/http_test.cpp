@@ -17,12 +17,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
@@ -179,7 +181,7 @@ HttpClientOptions quick_options() {
     options.connect_timeout = 2s;
     options.total_timeout = 5s;
     options.download_connect_timeout = 2s;
-    options.download_stall_time = 500ms;
+    options.download_stall_time = 1s; // room for a loaded machine, well under the tests' bounds
     return options;
 }
 
@@ -498,6 +500,70 @@ TEST(RedirectRuleTest, TargetsAreReadAgainstTheSourceAndJudgedByOrigin) {
               "could not connect: the server redirected a secure request to an insecure address");
 }
 
+TEST(RedirectRuleTest, APublicSourceMayNotLeadToThisMachineOrTheLocalNetwork) {
+    struct Case {
+        std::string from;
+        std::string location;
+        std::string reached_at;
+        bool followed;
+        bool public_only = false;
+    };
+    const Case cases[] = {
+        // From a public source, every written form of a local target is refused.
+        {"http://example.com/a", "http://127.0.0.1/b", "", false},
+        {"http://example.com/a", "//127.0.0.1:8080/b", "", false},
+        {"http://example.com/a", "http://localhost:8080/b", "", false},
+        {"http://example.com/a", "http://LOCALHOST./b", "", false},
+        {"http://example.com/a", "http://admin.localhost/b", "", false},
+        {"http://example.com/a", "http://[::1]/b", "", false},
+        {"http://example.com/a", "http://[::ffff:127.0.0.1]/b", "", false},
+        {"http://example.com/a", "http://[::ffff:7f00:1]/b", "", false},
+        {"http://example.com/a", "http://2130706433/b", "", false},
+        {"http://example.com/a", "http://0x7f000001/b", "", false},
+        {"http://example.com/a", "http://%31%32%37.0.0.1/b", "", false},
+        {"http://example.com/a", "http://0177.0.0.1/b", "", false},
+        {"http://example.com/a", "http://127.1/b", "", false},
+        {"http://example.com/a", "http://0.0.0.0/b", "", false},
+        {"http://example.com/a", "http://10.1.2.3/b", "", false},
+        {"http://example.com/a", "http://172.16.0.1/b", "", false},
+        {"http://example.com/a", "http://192.168.1.1/b", "", false},
+        {"http://example.com/a", "http://169.254.169.254/latest/meta-data", "", false},
+        {"http://example.com/a", "http://[fe80::1%25eth0]/b", "", false},
+        {"http://example.com/a", "http://[fd00::1]/b", "", false},
+        {"https://example.com/a", "https://10.0.0.1/b", "", false},
+        {"http://93.184.216.34/a", "http://127.0.0.1/b", "", false},
+        {"http://example.com/a", "http://127.0.0.1/b", "93.184.216.34", false},
+        // ... and public targets are followed, to be reached at a public address only.
+        {"http://example.com/a", "http://other.example/b", "", true, true},
+        {"http://example.com/a", "/b", "93.184.216.34", true, true},
+        {"http://example.com/a", "http://172.32.0.1/b", "", true, true},
+        {"http://example.com/a", "http://[2001:db8::1]/b", "", true, true},
+        {"http://example.com/a", "http://localhost.example.com/b", "", true, true},
+        // A local source may stay local, or leave.
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1:8081/b", "", true, false},
+        {"http://127.0.0.1:8080/a", "http://192.168.1.5/b", "", true, false},
+        {"http://localhost:8080/a", "http://[::1]:8080/b", "", true, false},
+        {"http://192.168.1.5:32400/a", "http://example.com/b", "", true, false},
+        // A source named by a host name is judged by the address it answered from.
+        {"http://nas.example:8096/a", "http://192.168.1.6/b", "192.168.1.5", true, false},
+        {"http://nas.example:8096/a", "http://10.0.0.2/b", "::ffff:10.0.0.1", true, false},
+        {"http://nas.example:8096/a", "http://other.example/b", "fe80::2", true, false},
+    };
+    for (const auto& c : cases) {
+        const auto target = resolve_redirect(c.from, c.location, c.reached_at);
+        const std::string name = c.from + " (" + c.reached_at + ") -> " + c.location;
+        if (!c.followed) {
+            ASSERT_FALSE(target) << name << " gave " << target->url;
+            EXPECT_EQ(fmt_network_error(target.error()),
+                      "could not connect: the server redirected to an address on this machine or the local network")
+                << name;
+        } else {
+            ASSERT_TRUE(target) << name << ": " << fmt_network_error(target.error());
+            EXPECT_EQ(target->public_only, c.public_only) << name;
+        }
+    }
+}
+
 // Nobody calls shutdown_shared_http_client here: the process still ends, its thread joined
 // by the shared slot's destructor. A plain io_context also keeps running until the
 // request's answer is in.
@@ -677,21 +743,24 @@ nlohmann::json seen_by_target(const std::expected<HttpResponse, NetworkError>& r
     return nlohmann::json::parse(reply->body);
 }
 
-TEST_F(NetworkTest, RedirectsRewriteTheMethodAndKeepKeysOnlyWithinTheOrigin) {
+TEST_F(NetworkTest, RedirectsRewriteTheMethodAndKeepKeysAndBodiesOnlyWithinTheOrigin) {
     struct Case {
         int status;
         std::string method;
         bool same_origin;
-        std::string arrives_as;
+        std::string arrives_as; // empty: refused, and nothing reaches the target
         bool body_kept;
     };
     const Case cases[] = {
         {302, "GET", true, "GET", false},   {302, "GET", false, "GET", false},
         {301, "POST", false, "GET", false}, {302, "POST", true, "GET", false},
         {303, "POST", false, "GET", false}, {303, "PUT", true, "GET", false},
-        {307, "POST", false, "POST", true}, {307, "POST", true, "POST", true},
-        {308, "PUT", true, "PUT", true},    {308, "PUT", false, "PUT", true},
-        {302, "PUT", false, "PUT", true}, // only a POST becomes a GET on 301 and 302
+        {307, "POST", true, "POST", true},  {308, "PUT", true, "PUT", true},
+        {307, "GET", false, "GET", false},  {308, "GET", false, "GET", false},
+        // A body goes to the origin it was meant for only: a sign-in's password never reaches
+        // another one.
+        {307, "POST", false, "", false},    {308, "PUT", false, "", false},
+        {302, "PUT", false, "", false}, // only a POST becomes a GET on 301 and 302
     };
     for (const auto& c : cases) {
         const std::string name = std::to_string(c.status) + " " + c.method + " to " +
@@ -704,12 +773,24 @@ TEST_F(NetworkTest, RedirectsRewriteTheMethodAndKeepKeysOnlyWithinTheOrigin) {
                            {"Accept", "application/json"}};
         if (c.method != "GET") {
             request.headers.emplace_back("Content-Type", "application/json");
-            request.body = R"({"name":"Ann"})";
+            request.body = R"({"password":"secret"})";
         }
-        const auto seen = seen_by_target(run(client->send(std::move(request))));
+        const int reached_before = other.requests.load();
+        auto reply = run(client->send(std::move(request)));
+        if (c.arrives_as.empty()) {
+            ASSERT_FALSE(reply) << name;
+            EXPECT_TRUE(reply.error().is_connect()) << name;
+            EXPECT_EQ(fmt_network_error(reply.error()),
+                      "could not connect: the server redirected a request with a body to another site")
+                << name;
+            expect_no_address(fmt_network_error(reply.error()), other.port);
+            EXPECT_EQ(other.requests.load(), reached_before) << name;
+            continue;
+        }
+        const auto seen = seen_by_target(reply);
         ASSERT_TRUE(seen.contains("method")) << name << ": " << seen.dump();
         EXPECT_EQ(seen["method"], c.arrives_as) << name;
-        EXPECT_EQ(seen["body"], c.body_kept ? R"({"name":"Ann"})" : "") << name;
+        EXPECT_EQ(seen["body"], c.body_kept ? R"({"password":"secret"})" : "") << name;
         EXPECT_EQ(seen["Accept"], "application/json") << name;
         if (c.body_kept) EXPECT_EQ(seen["Content-Type"], "application/json") << name;
         else EXPECT_TRUE(seen["Content-Type"].is_null()) << name << ": " << seen.dump();
@@ -1167,6 +1248,163 @@ TEST_F(NetworkTest, LongReplyWithStallTimeOutlivesTheTotalTimeOut) {
     EXPECT_EQ(silent.error(), NetworkError::timeout());
     EXPECT_GE(std::chrono::steady_clock::now() - start, 350ms);
     (*impatient)->shutdown();
+}
+
+// A server that sends one byte every 150 ms of a reply that never ends, for six seconds.
+RawServer::Script trickle(std::size_t length, int bytes) {
+    return [length, bytes](int fd, const std::string&, const std::atomic<bool>& stop) {
+        if (!RawServer::write_all(fd, fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n", length))) return;
+        for (int i = 0; i < bytes && !stop; ++i) {
+            std::this_thread::sleep_for(150ms);
+            if (!RawServer::write_all(fd, "x")) return;
+        }
+    };
+}
+
+TEST_F(NetworkTest, LongTransfersEndAtTheirOverallLimitOrBelowTheirLeastRate) {
+    auto options = quick_options();
+    options.total_timeout = 300ms;
+    options.download_stall_time = 2s;
+    options.average_rate_grace = 600ms;
+    auto bounded = HttpClient::create(options);
+    ASSERT_TRUE(bounded);
+    RawServer endless(trickle(1000, 40));
+    struct Case {
+        std::string name;
+        bool download;
+        std::optional<std::chrono::milliseconds> overall_limit;
+        std::optional<std::uint64_t> min_average_rate;
+        std::chrono::milliseconds least_time;
+    };
+    const Case cases[] = {
+        {"reply past its overall limit", false, 900ms, std::nullopt, 900ms},
+        {"reply below its least rate", false, std::nullopt, 1000, 600ms},
+        {"download past its overall limit", true, 900ms, std::nullopt, 900ms},
+        {"download below its least rate", true, std::nullopt, 1000, 600ms},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<NetworkError> failure;
+        if (c.download) {
+            DownloadFileOptions file;
+            file.overall_limit = c.overall_limit;
+            file.min_average_rate = c.min_average_rate;
+            auto done = run((*bounded)->download_to_file(endless.url("/doc"), folder / "guide.xml", {}, file));
+            if (!done) failure = done.error();
+            EXPECT_TRUE(folder_entries(folder).empty()) << c.name;
+        } else {
+            HttpRequest request(endless.url("/doc"));
+            request.stall_time = 2s;
+            request.overall_limit = c.overall_limit;
+            request.min_average_rate = c.min_average_rate;
+            auto reply = run((*bounded)->send(std::move(request)));
+            if (!reply) failure = reply.error();
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(*failure, NetworkError::timeout()) << c.name;
+        EXPECT_GE(elapsed, c.least_time) << c.name;
+        // Well before the server would give up on its own.
+        EXPECT_LT(elapsed, 5s) << c.name;
+    }
+
+    // A transfer above its least rate runs past the grace and to its end.
+    RawServer steady(trickle(10, 10));
+    HttpRequest request(steady.url("/doc"));
+    request.stall_time = 2s;
+    request.overall_limit = 20s;
+    request.min_average_rate = 1;
+    const auto start = std::chrono::steady_clock::now();
+    auto reply = run((*bounded)->send(std::move(request)));
+    ASSERT_TRUE(reply) << fmt_network_error(reply.error());
+    EXPECT_EQ(reply->body, std::string(10, 'x'));
+    EXPECT_GT(std::chrono::steady_clock::now() - start, options.average_rate_grace);
+    (*bounded)->shutdown();
+}
+
+// The permission bits of what is at `path` (not following a link), or -1.
+int mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+TEST_F(NetworkTest, DownloadedFilesAreTheOwnersOnly) {
+    ScopedUmask umask(022);
+    RawServer breaking([](int fd, const std::string&, const std::atomic<bool>&) {
+        RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(50'000, 'y'));
+    });
+    const auto fresh = folder / "fresh.mkv";
+    auto fresh_done = run(client->download_to_file(web.url("/file/doc"), fresh));
+    ASSERT_TRUE(fresh_done) << fmt_network_error(fresh_done.error());
+    EXPECT_EQ(mode_of(fresh), 0600);
+
+    // A temporary file the caller names, left by an earlier build readable by others, is
+    // narrowed as it is taken up again; kept after a failure, and renamed on success.
+    const auto destination = folder / "films" / "a.mkv";
+    const auto temporary = folder / "films" / "a.part";
+    std::filesystem::create_directories(temporary.parent_path());
+    write_file(temporary, "older attempt");
+    ::chmod(temporary.c_str(), 0644);
+    DownloadFileOptions file;
+    file.temporary = temporary;
+    file.keep_partial_file = true;
+    ASSERT_FALSE(run(client->download_to_file(breaking.url("/doc"), destination, {}, file)));
+    EXPECT_EQ(read_file(temporary), std::string(50'000, 'y'));
+    EXPECT_EQ(mode_of(temporary), 0600);
+    ASSERT_TRUE(run(client->download_to_file(web.url("/file/doc"), destination, {}, file)));
+    EXPECT_EQ(read_file(destination), kFileBody);
+    EXPECT_EQ(mode_of(destination), 0600);
+}
+
+TEST_F(NetworkTest, NamedTemporaryFileIsNeverWrittenThroughALinkOrIntoAnythingButAFileOfOurs) {
+    const auto precious = folder / "precious";
+    write_file(precious, "precious data");
+    const auto films = folder / "films";
+    std::filesystem::create_directories(films);
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path&)> plant;
+        std::filesystem::path untouched; // must keep its content, when not empty
+    };
+    const Case cases[] = {
+        {"link to a file", [&](const auto& at) { std::filesystem::create_symlink(precious, at); }, precious},
+        {"dangling link", [&](const auto& at) { std::filesystem::create_symlink(folder / "planted", at); }, {}},
+        {"hard link", [&](const auto& at) { std::filesystem::create_hard_link(precious, at); }, precious},
+        {"folder", [](const auto& at) { std::filesystem::create_directory(at); }, {}},
+        {"pipe", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, {}},
+    };
+    for (const auto& c : cases) {
+        const auto temporary = films / (c.name + ".part");
+        const auto destination = films / (c.name + ".mkv");
+        c.plant(temporary);
+        DownloadFileOptions file;
+        file.temporary = temporary;
+        file.keep_partial_file = true;
+        const auto start = std::chrono::steady_clock::now();
+        auto done = run(client->download_to_file(web.url("/file/doc"), destination, {}, file));
+        ASSERT_FALSE(done) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << c.name; // a pipe never holds it
+        EXPECT_TRUE(done.error().is_connect()) << c.name;
+        EXPECT_TRUE(fmt_network_error(done.error()).starts_with("could not connect: writing file: ")) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(destination)) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(temporary))) << c.name;
+        if (!c.untouched.empty()) {
+            EXPECT_EQ(read_file(c.untouched), "precious data") << c.name;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "planted"));
 }
 
 TEST_F(NetworkTest, DownloadIntoUnwritablePlaceIsAFileError) {

@@ -6,16 +6,83 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace nortavine {
 
 namespace {
+
 constexpr log::Logger kLog("storage");
+
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+// Creates `folder` and every missing folder above it, each 0700 whatever the umask; folders
+// that exist are left as they are. The message names `folder`.
+std::expected<void, StorageError> create_private_folders(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> missing;
+    for (auto at = folder; !at.empty(); at = at.parent_path()) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return std::unexpected(
+                    StorageError{fmt::format("creating {}: {}", folder.string(), system_text(ENOTDIR))});
+            break;
+        }
+        missing.push_back(at);
+        if (at == at.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), kPrivateFolderMode) != 0) {
+            const int error = errno;
+            struct stat info {};
+            if (error == EEXIST && ::stat(it->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue; // made meanwhile
+            return std::unexpected(StorageError{fmt::format("creating {}: {}", folder.string(), system_text(error))});
+        }
+        // The umask may have taken away more than group and others.
+        ::chmod(it->c_str(), kPrivateFolderMode);
+    }
+    return {};
+}
+
+// Creates an empty database file 0600 whatever the umask, unless something is already there.
+// SQLite gives the write-ahead log and shared-memory files it makes beside it the same mode.
+std::expected<void, StorageError> create_private_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST) return {};
+        return std::unexpected(StorageError{fmt::format("creating {}: {}", path.string(), system_text(error))});
+    }
+    const bool tightened = ::fchmod(fd, kPrivateFileMode) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!tightened) return std::unexpected(StorageError{fmt::format("creating {}: {}", path.string(), system_text(error))});
+    return {};
+}
+
+// A file or folder of ours that group or others may use is closed to them; anything else
+// (another user's, a link) is left alone.
+void close_to_others(const std::filesystem::path& path, mode_t mode) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) == 0) return;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return;
+    if (::chmod(path.c_str(), (info.st_mode & 0700) | (mode & 0700)) != 0)
+        kLog.warning("could not close a data file to other users: {}", system_text(errno));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- errors
@@ -39,6 +106,13 @@ std::filesystem::path data_folder() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "Nortavine";
     return std::filesystem::path("nortavine-data");
+}
+
+std::expected<void, StorageError> prepare_data_folder(const std::filesystem::path& folder) {
+    if (folder.empty()) return std::unexpected(StorageError{"the data folder has no name"});
+    if (auto made = create_private_folders(folder); !made) return made;
+    close_to_others(folder, kPrivateFolderMode);
+    return {};
 }
 
 std::filesystem::path global_database_path(const StorageLocation& location) {
@@ -127,10 +201,18 @@ std::expected<Database, StorageError> open_module_database(const std::filesystem
 
 std::expected<Database, StorageError> detail::open_database(const std::filesystem::path& path,
                                                             std::span<const std::string_view> migrations, bool create) {
-    if (auto parent = path.parent_path(); create && !parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec) return std::unexpected(StorageError{fmt::format("creating {}: {}", parent.string(), ec.message())});
+    if (create) {
+        if (auto parent = path.parent_path(); !parent.empty()) {
+            if (auto made = create_private_folders(parent); !made) return std::unexpected(std::move(made.error()));
+        }
+        if (auto made = create_private_file(path); !made) return std::unexpected(std::move(made.error()));
+    }
+    // Files an earlier build left readable by others are closed to them before anything more is
+    // written.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        auto companion = path;
+        companion += suffix;
+        close_to_others(companion, kPrivateFileMode);
     }
 
     sqlite3* handle = nullptr;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -339,6 +340,83 @@ TEST_F(OpenTest, BlockedParentFolderIsReportedWithTheFolder) {
     ASSERT_FALSE(db);
     EXPECT_TRUE(db.error().message.starts_with("creating " + path.parent_path().string() + ": ")) << db.error().message;
     EXPECT_GT(db.error().message.size(), ("creating " + path.parent_path().string() + ": ").size());
+}
+
+// ---------------------------------------------------------------- file modes
+
+// Sets the process's umask for the scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+// The permission bits of what is at `path` (not following a link), or -1.
+int mode_of(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+TEST_F(OpenTest, NewFoldersAndDatabaseFilesAreTheOwnersOnlyWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{0}, mode_t{0277}}) {
+        ScopedUmask umask(mask);
+        const auto data = temp_.path() / fmt::format("data-{:o}", mask);
+        const auto path = data / "accounts" / "0123456789abcdef0123456789abcdef" / "test.sqlite";
+        const auto texts = counted_migrations(2);
+        auto db = open_module_database(path, views(texts));
+        ASSERT_TRUE(db) << db.error().message;
+        ASSERT_TRUE(db->exec("INSERT INTO t1 VALUES ('written through the log')"));
+        for (const auto& folder : {data, data / "accounts", path.parent_path()})
+            EXPECT_EQ(mode_of(folder), 0700) << folder << " under umask " << fmt::format("{:o}", mask);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(mode_of(path.string() + suffix), 0600) << suffix << " under umask " << fmt::format("{:o}", mask);
+    }
+}
+
+TEST_F(OpenTest, FilesAnEarlierBuildLeftReadableAreClosedToOthersWhenOpened) {
+    ScopedUmask umask(022);
+    const auto path = file("global/old.sqlite");
+    RawDb earlier(path); // still open: its write-ahead log and shared memory stay
+    earlier.exec("PRAGMA journal_mode=WAL; CREATE TABLE kept(x TEXT); INSERT INTO kept VALUES ('row'); PRAGMA user_version=1");
+    for (const char* suffix : {"", "-wal", "-shm"}) ASSERT_EQ(mode_of(path.string() + suffix), 0644) << suffix;
+    const std::string_view migration = "CREATE TABLE kept(x TEXT)";
+    auto db = open_module_database(path, std::span<const std::string_view>(&migration, 1));
+    ASSERT_TRUE(db) << db.error().message;
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(mode_of(path.string() + suffix), 0600) << suffix;
+    EXPECT_EQ(earlier.integer("SELECT count(*) FROM kept"), 1);
+}
+
+TEST(DataFolderPreparation, CreatesTheFolderOrClosesItToOthers) {
+    ScopedUmask umask(022);
+    TempFolder temp;
+    const auto fresh = temp.path() / "share" / "Nortavine";
+    ASSERT_TRUE(prepare_data_folder(fresh));
+    EXPECT_EQ(mode_of(fresh.parent_path()), 0700);
+    EXPECT_EQ(mode_of(fresh), 0700);
+
+    for (const mode_t mode : {mode_t{0755}, mode_t{0770}, mode_t{0701}, mode_t{0700}}) {
+        const auto existing = temp.path() / fmt::format("existing-{:o}", mode);
+        fs::create_directory(existing);
+        ::chmod(existing.c_str(), mode);
+        std::ofstream(existing / "kept") << "data";
+        ASSERT_TRUE(prepare_data_folder(existing)) << fmt::format("{:o}", mode);
+        EXPECT_EQ(mode_of(existing), 0700) << fmt::format("{:o}", mode);
+        EXPECT_EQ(read_bytes(existing / "kept"), "data");
+    }
+
+    std::ofstream(temp.path() / "a-file") << "not a folder";
+    for (const auto& refused : {temp.path() / "a-file", temp.path() / "a-file" / "below", fs::path()}) {
+        auto prepared = prepare_data_folder(refused);
+        ASSERT_FALSE(prepared) << refused;
+        EXPECT_FALSE(prepared.error().message.empty());
+    }
+    EXPECT_EQ(read_bytes(temp.path() / "a-file"), "not a folder");
 }
 
 TEST_F(OpenTest, ConcurrentFirstOpensApplyEachMigrationOnce) {

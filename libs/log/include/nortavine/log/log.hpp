@@ -1,13 +1,14 @@
 // The one log of the process. Every component writes through it with its tag and a level;
 // lines go to standard error as "[tag] text" unless the application routes them elsewhere.
 //
-// Addresses are cut before they are written: anything of the form scheme://host/... keeps only
-// its scheme and host, so a token in a path or query never reaches the log. Secrets must never
+// Every line is cleaned before it is written (see `sanitize`): an address keeps only its scheme
+// and host, control characters are escaped, and a line is bounded in length. Secrets must never
 // be passed in at all.
 #pragma once
 
 #include <fmt/core.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,22 @@ void set_sink(Sink sink);
 void set_minimum_level(Level level);
 bool enabled(Level level);
 
-// Writes one line (addresses cut as above).
+// Writes one line, cleaned by `sanitize`.
 void write(std::string_view tag, Level level, std::string_view text);
 
-// `text` with every address reduced to scheme://host.
+// `text` with every address reduced to scheme://host: from "scheme://" to the next white space or
+// line end, only the host (and port) is kept, followed by "/…" when anything else was cut, and a
+// user name and password before an '@' are dropped whatever they contain.
 std::string without_addresses(std::string_view text);
+
+// The longest line the log writes, in bytes; a longer one is cut on a character boundary and
+// ends in "…".
+inline constexpr std::size_t kMaxLineBytes = 4096;
+
+// `text` as the log writes it, for text from outside (a library's own log lines): addresses cut
+// as above, control characters (C0, DEL, C1, the bidirectional overrides and isolates) and
+// bytes that are not UTF-8 escaped as \n \r \t \xHH \uHHHH, and bounded to kMaxLineBytes.
+std::string sanitize(std::string_view text);
 
 // A component's writer: Logger kLog("storage"); kLog.warning("could not open {}", what);
 class Logger {

@@ -124,8 +124,8 @@ struct HttpRequest {
     // not apply; the request fails with Timeout only when nothing arrives for this long.
     std::optional<std::chrono::milliseconds> stall_time;
     // For long replies and downloads: a bound on the whole transfer, and the least average rate
-    // in bytes per second (counted from the start) a transfer must keep once it has run for a
-    // minute. Either one missed fails the request with Timeout.
+    // in bytes per second (counted from the start) a transfer must keep once it has run for the
+    // client's `average_rate_grace` (a minute). Either one missed fails the request with Timeout.
     std::optional<std::chrono::milliseconds> overall_limit;
     std::optional<std::uint64_t> min_average_rate;
 };
@@ -152,18 +152,22 @@ struct HttpClientOptions {
     std::chrono::milliseconds download_connect_timeout{15'000};
     std::chrono::milliseconds download_stall_time{60'000};
     long max_redirects = 10;
+    // How long a transfer with a least average rate runs before that rate is checked.
+    std::chrono::milliseconds average_rate_grace{60'000};
 };
 
 // The temporary file a download of `destination` is written to before it is renamed into
 // place: beside it, the whole file name with the download's own token and ".part" added
 // (a.mkv -> a.mkv.<token>.part). Each download picks a fresh random token and creates its
-// file exclusively, so two downloads of one destination never share a temporary file.
+// file exclusively, never through a link, so two downloads of one destination never share a
+// temporary file. It is readable by its owner only (0600), and so is the file it becomes.
 std::filesystem::path download_temporary_path(const std::filesystem::path& destination, std::string_view token);
 
 // How a download uses its temporary file, when the default above does not fit the caller.
 struct DownloadFileOptions {
     // The temporary file to write, created (with its folder) or truncated when the first byte
     // arrives; the caller makes sure no other download uses it. None: a fresh one as above.
+    // Anything at that path but a regular file of this user (a link, a folder) is refused.
     std::optional<std::filesystem::path> temporary;
     // A failed download leaves what it wrote in the temporary file, for the caller to keep or
     // clear; one stopped by its progress callback removes it all the same.
@@ -182,18 +186,30 @@ struct DownloadFileOptions {
 // `max_redirects` of them, all within the one total time-out. The request's own headers go
 // along only to the same origin; to another origin only Accept, Accept-Language,
 // Content-Language and Content-Type do, so API keys and Authorization stay with the host they
-// were meant for.
+// were meant for. A body goes along only to the same origin: a redirect that would carry it
+// to another one (307, 308, or 301 and 302 of a method other than POST) is refused.
+//
+// A redirect from a public address to this machine or the local network (see
+// is_local_network_host in address.hpp) is refused; one from a local address may lead anywhere,
+// so local servers keep working. A host name is judged by the address it is reached at: the
+// address the redirecting server answered from, and the one the next hop connects to.
 
 // Where a redirect leads.
 struct RedirectTarget {
     std::string url;          // absolute, as it will be requested
     bool same_origin = false; // same scheme, host and port as the address redirected from
+    // The redirect came from a public address: the target must be reached at a public address
+    // too, whatever its name resolves to.
+    bool public_only = false;
 };
 
-// Reads a Location header (absolute or relative) against the absolute address `from`. Refused
-// with Connect, whose text never carries either address: a location that cannot be read, one
-// that is not http or https, and one from https to http.
-std::expected<RedirectTarget, NetworkError> resolve_redirect(std::string_view from, std::string_view location);
+// Reads a Location header (absolute or relative) against the absolute address `from`, which
+// was reached at the IP address `reached_at` when known. Refused with Connect, whose text never
+// carries either address: a location that cannot be read, one that is not http or https, one
+// from https to http, and one from a public source (neither its host nor `reached_at` local) to
+// a local host.
+std::expected<RedirectTarget, NetworkError> resolve_redirect(std::string_view from, std::string_view location,
+                                                             std::string_view reached_at = {});
 
 namespace detail {
 class HttpClientCore;

@@ -55,6 +55,13 @@ ServiceError storage_error_for_user(StorageError error);
 // Checks and creates nothing.
 std::filesystem::path data_folder();
 
+// Makes `folder` the data folder: created when missing (with any missing folder above it)
+// readable by its owner only (0700), and, when it exists and belongs to this user, closed to
+// group and others. Refused with a message: a path that is not a folder, or one that cannot be
+// created. The folders and database files storage creates below it are 0700 and 0600 whatever
+// the umask; database files found readable by others are closed to them when opened.
+std::expected<void, StorageError> prepare_data_folder(const std::filesystem::path& folder);
+
 // <data folder>/global/<module id>.sqlite
 std::filesystem::path global_database_path(const StorageLocation& location);
 // <data folder>/accounts/<account id>/<module id>.sqlite, or <data folder>/anonymous/<module id>.sqlite
