@@ -98,7 +98,7 @@ std::string usage_text() {
 
 std::string version_text(std::string_view version) { return "Nortavine " + std::string(version) + "\n"; }
 
-std::expected<void, std::string> prepare_data_folder(const std::filesystem::path& given) {
+std::expected<void, std::string> check_data_folder(const std::filesystem::path& given) {
     const std::filesystem::path folder = given.empty() ? std::filesystem::path(".") : given;
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {

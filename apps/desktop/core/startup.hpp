@@ -43,7 +43,7 @@ std::string version_text(std::string_view version);
 // counts) and that a file can be created in it (a probe file, removed again). An empty path is the
 // current folder. The reason names the folder and the system's own text, e.g.
 // "the data folder /x/y is not a folder".
-std::expected<void, std::string> prepare_data_folder(const std::filesystem::path& folder);
+std::expected<void, std::string> check_data_folder(const std::filesystem::path& folder);
 
 // Writes the one line "Nortavine could not start: <reason>" to standard error; returns 1, the
 // exit code of a failed start.

@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
     }
     // A data folder that cannot hold anything stops here, before any window, rather than opening
     // one that silently saves nothing.
-    if (auto ready = prepare_data_folder(nortavine::data_folder()); !ready) return fail_start(ready.error());
+    const auto folder = nortavine::data_folder();
+    if (auto ready = check_data_folder(folder); !ready) return fail_start(ready.error());
+    // A folder from an older version may still be open to other users: close it.
+    if (auto closed = nortavine::prepare_data_folder(folder); !closed) return fail_start(closed.error().message);
     auto modules = build_module_list();
     return run_application(argc, argv, nortavine::composition(), std::move(modules));
 }

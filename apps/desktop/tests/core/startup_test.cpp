@@ -142,7 +142,7 @@ TEST(DataFolder, IsCreatedPrivateOrRefusedWithItsReason) {
         ASSERT_FALSE(scratch.path().empty());
         const fs::path folder = c.arrange(scratch.path());
         const auto before = fs::exists(folder) && !fs::is_directory(folder) ? std::optional(read_file(folder)) : std::nullopt;
-        const auto got = prepare_data_folder(folder);
+        const auto got = check_data_folder(folder);
         if (c.refused) {
             ASSERT_FALSE(got) << c.name;
             EXPECT_EQ(got.error(), "the data folder " + folder.string() + *c.refused) << c.name;
@@ -164,7 +164,7 @@ TEST(DataFolder, IsCreatedPrivateOrRefusedWithItsReason) {
 TEST(DataFolder, FoldersItCreatesAreTheUsersAlone) {
     Scratch scratch;
     const auto saved = ::umask(022);
-    const auto got = prepare_data_folder(scratch.path() / "share" / "Nortavine");
+    const auto got = check_data_folder(scratch.path() / "share" / "Nortavine");
     ::umask(saved);
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(mode_of(scratch.path() / "share"), 0700u);
@@ -178,7 +178,7 @@ TEST(DataFolder, AReadOnlyFolderIsRefused) {
     const fs::path folder = scratch.path() / "data";
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const auto got = prepare_data_folder(folder);
+    const auto got = check_data_folder(folder);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), "the data folder " + folder.string() + " is not writable: Permission denied");
 }
