@@ -89,7 +89,8 @@ public:
     Task<ServiceResult<void>> delete_entry(std::string entry);
 
     // The scope's tokens, refreshed first when due. One load and refresh at a time per entry:
-    // callers that come while one runs wait for it and take its tokens.
+    // callers that come while one runs wait for it and take its tokens (nothing, when a
+    // disconnect of the scope runs).
     Task<std::optional<Tokens>> current_tokens(IdentityState identity, Client client);
 
     // GET of a path whose reply is a JSON array, each element handed to `each` as it is read.
