@@ -175,10 +175,12 @@ Task<void> poll_simkl_pin(Service service, IdentityState identity, std::string c
         if (!reply) break;
         const nlohmann::json* result = string_member(*reply, "result");
         if (result != nullptr && *result == "OK") {
+            // Cancelled or replaced by a newer sign-in while the poll was on its way: nothing is
+            // stored (looked at right before the write).
             if (const nlohmann::json* token = string_member(*reply, "access_token")) {
                 std::string value = token->get<std::string>();
                 std::string name = *entry;
-                (void)co_await write_simkl_secret(service, std::move(name), std::move(value));
+                (void)co_await write_simkl_sign_in(service, std::move(name), std::move(value), mine);
             }
             break;
         }

@@ -89,6 +89,21 @@ Task<ServiceResult<void>> write_simkl_secret(Service service, std::string name, 
     co_return ServiceResult<void>{};
 }
 
+Task<ServiceResult<bool>> write_simkl_sign_in(Service service, std::string name, std::string token,
+                                              PendingSignIn sign_in) {
+    using Written = std::optional<bool>;
+    auto work = [&service, &name, &token, &sign_in]() -> Written {
+        if (service->pending_sign_ins().get(name) != sign_in) return std::nullopt;
+        CredentialStore* store = service->credentials().get();
+        return store != nullptr && store->write(name, token).has_value();
+    };
+    auto written = co_await service->runtime().run_blocking(std::move(work));
+    if (!written) co_return std::unexpected(task_failure(written.error()));
+    if (!*written) co_return false;
+    if (!**written) co_return std::unexpected(store_failure());
+    co_return true;
+}
+
 Task<ServiceResult<void>> delete_simkl_secret(Service service, std::string name) {
     auto work = [&service, &name]() -> bool {
         CredentialStore* store = service->credentials().get();

@@ -107,6 +107,10 @@ Task<SimklKeys> load_simkl_keys(Service service, IdentityState identity);
 // available."; kind 4, not transient. The store's own text goes to the log only.
 Task<ServiceResult<void>> write_simkl_secret(Service service, std::string name, std::string value);
 Task<ServiceResult<void>> delete_simkl_secret(Service service, std::string name);
+// Writes the token a sign-in received, only while the scope still waits for that sign-in (not
+// cancelled, not replaced by a newer one): false when it no longer does. Failures as above.
+Task<ServiceResult<bool>> write_simkl_sign_in(Service service, std::string name, std::string token,
+                                              PendingSignIn sign_in);
 
 // ---------------------------------------------------------------- requests
 

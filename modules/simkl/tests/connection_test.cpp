@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 using namespace nortavine;
 using namespace nortavine::simkl_testing;
@@ -410,6 +411,45 @@ TEST_F(Connection, ASecondConnectReplacesTheWaitingSignIn) {
     EXPECT_EQ(simkl.hits("/oauth/pin/NEW22"), 2);
     EXPECT_EQ(harness.credentials->peek(token_entry(user())), "new-token");
     EXPECT_FALSE(card(user()).sign_in);
+}
+
+// The poll that carries the token answers after a cancel, or after Connect was pressed again:
+// nothing is stored, and a newer sign-in stays on the card for its own poller.
+TEST_F(Connection, ACancelOrANewerConnectWhileTheLastPollIsOnItsWayStoresNothing) {
+    save_client_id();
+    const std::string entry = token_entry(user());
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "connect again");
+        simkl.serve_in_turn("/oauth/pin",
+                            {R"({"user_code": "OLD11", "verification_url": "https://v", "interval": 5})",
+                             R"({"user_code": "NEW22", "verification_url": "https://v", "interval": 5})"});
+        simkl.serve("/oauth/pin/OLD11", R"({"result": "OK", "access_token": "old-token"})");
+        simkl.serve("/oauth/pin/NEW22", R"({"result": "OK", "access_token": "new-token"})");
+        simkl.hold("/oauth/pin/OLD11");
+        ASSERT_EQ(action("connect", user()), "");
+        std::thread poller([this] { harness.run_next(); });
+        const bool polled = simkl.wait_for("/oauth/pin/OLD11");
+        const auto answer = action(cancel ? "cancel" : "connect", user());
+        simkl.release();
+        poller.join();
+        ASSERT_TRUE(polled);
+        EXPECT_EQ(answer, cancel ? "Simkl sign-in cancelled." : "");
+
+        EXPECT_EQ(harness.credentials->peek(entry), std::nullopt);
+        auto after = card(user());
+        EXPECT_FALSE(after.connected);
+        if (cancel) {
+            EXPECT_EQ(after.status, "Not connected");
+            EXPECT_FALSE(after.sign_in);
+        } else {
+            ASSERT_TRUE(after.sign_in);
+            EXPECT_EQ(after.sign_in->code, "NEW22");
+            // The newer sign-in's poller then stores its own token.
+            harness.run_spawned();
+            EXPECT_EQ(harness.credentials->peek(entry), "new-token");
+        }
+        ASSERT_EQ(action("disconnect", user()), "Simkl disconnected.");
+    }
 }
 
 // An expiry beyond what the clock can hold keeps the sign-in open until it is cancelled.

@@ -86,16 +86,20 @@ std::size_t Harness::spawned() const {
 }
 
 void Harness::run_spawned() {
-    while (true) {
-        std::optional<Task<void>> next;
-        {
-            std::lock_guard lock(spawned_mutex_);
-            if (kept_.empty()) return;
-            next.emplace(std::move(kept_.front()));
-            kept_.pop_front();
-        }
-        run(std::move(*next));
+    while (run_next()) {
     }
+}
+
+bool Harness::run_next() {
+    std::optional<Task<void>> next;
+    {
+        std::lock_guard lock(spawned_mutex_);
+        if (kept_.empty()) return false;
+        next.emplace(std::move(kept_.front()));
+        kept_.pop_front();
+    }
+    run(std::move(*next));
+    return true;
 }
 
 ServiceResult<ConnectionCard> Harness::run(Task<ServiceResult<ConnectionCard>> task) {

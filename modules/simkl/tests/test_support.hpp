@@ -90,6 +90,8 @@ public:
     std::size_t spawned() const;
     // Runs every kept task to its end, one after another, tasks they start included.
     void run_spawned();
+    // Runs the oldest kept task to its end; false when none was kept.
+    bool run_next();
 
     ServiceResult<ConnectionCard> run(Task<ServiceResult<ConnectionCard>> task);
     ServiceResult<std::string> run(Task<ServiceResult<std::string>> task);

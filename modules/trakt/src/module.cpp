@@ -3,6 +3,7 @@
 #include "nortavine/modules/trakt.hpp"
 
 #include "application/trakt_service.hpp"
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/system/credential_store.hpp"
 
 #include <asio/async_result.hpp>
@@ -87,7 +88,53 @@ Task<ServiceResult<void>> TraktService::delete_entry(std::string entry) {
 
 // ---------------------------------------------------------------- tokens
 
-Task<std::optional<Tokens>> TraktService::load_or_refresh(std::string entry, Client client) {
+std::uint64_t TraktService::token_changes(std::string_view entry) const {
+    std::lock_guard lock(token_changes_mutex_);
+    auto found = token_changes_.find(entry);
+    return found == token_changes_.end() ? 0 : found->second;
+}
+
+
+Task<ServiceResult<bool>> TraktService::change_tokens(std::string entry, std::optional<std::string> text,
+                                                      std::optional<PendingSignIn> only_for) {
+    if (!credentials_) co_return std::unexpected(credential_error_for_user(CredentialError{"no credential store"}));
+    auto* store = credentials_.get();
+    using Changed = std::optional<std::expected<void, CredentialError>>;
+    auto change = [this, store, &entry, &text, &only_for]() -> Changed {
+        std::lock_guard lock(token_changes_mutex_);
+        if (only_for && pending_.get(entry) != *only_for) return std::nullopt;
+        ++token_changes_[entry];
+        return text ? store->write(entry, *text) : store->remove(entry);
+    };
+    auto changed = co_await spawner_->runtime().run_blocking(std::move(change));
+    if (!changed) co_return std::unexpected(credential_task_failure(changed.error()));
+    if (!*changed) co_return false;
+    if (!**changed) co_return std::unexpected(credential_error_for_user((*changed)->error()));
+    co_return true;
+}
+
+Task<ServiceResult<bool>> TraktService::write_refreshed(std::string entry, std::string text, std::uint64_t changes) {
+    if (!credentials_) co_return std::unexpected(credential_error_for_user(CredentialError{"no credential store"}));
+    auto* store = credentials_.get();
+    using Written = std::optional<std::expected<void, CredentialError>>;
+    auto write = [this, store, &entry, &text, changes]() -> Written {
+        std::lock_guard lock(token_changes_mutex_);
+        auto found = token_changes_.find(entry);
+        if ((found == token_changes_.end() ? 0 : found->second) != changes) return std::nullopt;
+        return store->write(entry, text);
+    };
+    auto written = co_await spawner_->runtime().run_blocking(std::move(write));
+    if (!written) co_return std::unexpected(credential_task_failure(written.error()));
+    if (!*written) co_return false;
+    if (!**written) co_return std::unexpected(credential_error_for_user((*written)->error()));
+    co_return true;
+}
+
+Task<std::optional<std::optional<Tokens>>> TraktService::load_or_refresh(std::string entry, Client client) {
+    const std::optional<Tokens> none;
+    // Read before the stored tokens, so that a change made while they are read counts as one
+    // made during the refresh.
+    const std::uint64_t changes = token_changes(entry);
     auto stored = co_await load_tokens(entry);
     const std::int64_t now = unix_now();
     if (!stored || !refresh_due(*stored, now)) co_return stored;
@@ -95,13 +142,19 @@ Task<std::optional<Tokens>> TraktService::load_or_refresh(std::string entry, Cli
     // refresh leaves them in use, and the next call tries again.
     const bool still_valid = stored->expires_at > now;
     Tokens kept = *stored;
-    auto fresh = co_await refresh_tokens(endpoints_.api_base, std::move(client), std::move(*stored));
+    auto fresh = co_await refresh_tokens(endpoints_.api_base, client, std::move(*stored));
     if (!fresh) {
         if (still_valid) co_return kept;
-        co_return std::nullopt;
+        co_return none;
     }
-    auto saved = co_await write_entry(entry, tokens_text(*fresh));
-    if (!saved) co_return std::nullopt;
+    auto saved = co_await write_refreshed(entry, tokens_text(*fresh), changes);
+    if (!saved) co_return none;
+    if (!*saved) {
+        // Disconnected or signed in anew while the refresh was on its way: that change stands,
+        // and the tokens Trakt has just handed out are given back.
+        co_await revoke_token(endpoints_.api_base, std::move(client), std::move(fresh->access));
+        co_return std::nullopt; // ask again
+    }
     co_return fresh;
 }
 
@@ -161,11 +214,43 @@ Task<std::optional<Tokens>> TraktService::current_tokens(IdentityState identity,
         }
         auto abandon = [this, name = *entry, flight] { finish_flight(name, flight, std::nullopt); };
         FlightLead lead(std::move(abandon));
-        auto tokens = co_await load_or_refresh(*entry, client);
+        auto answer = co_await load_or_refresh(*entry, client);
         lead.release();
-        finish_flight(*entry, flight, tokens);
-        co_return tokens;
+        finish_flight(*entry, flight, answer);
+        if (answer) co_return std::move(*answer);
+        // The entry changed while the refresh was on its way: ask again, as the waiters do.
     }
+}
+
+Task<ServiceResult<void>> TraktService::forget_tokens(std::string entry) {
+    // From here on a refresh of the entry that answers keeps nothing; one that stored its tokens
+    // before has them revoked below.
+    {
+        std::lock_guard lock(token_changes_mutex_);
+        ++token_changes_[entry];
+    }
+    // The disconnect leads the entry's flight, so that no refresh starts while it runs; the
+    // waiters of a refresh already on its way keep waiting for that one.
+    auto flight = std::make_shared<TokenFlight>();
+    {
+        std::lock_guard lock(flights_mutex_);
+        flights_.insert_or_assign(entry, flight);
+    }
+    auto abandon = [this, name = entry, flight] { finish_flight(name, flight, std::nullopt); };
+    FlightLead lead(std::move(abandon));
+    auto [client, tokens] = co_await gather_all(load_client(), load_tokens(entry));
+    // Offline or already revoked: the local link goes all the same.
+    if (client && tokens) co_await revoke_token(endpoints_.api_base, *client, tokens->access);
+    std::optional<std::string> deleted;
+    std::optional<PendingSignIn> any_time;
+    auto removed = co_await change_tokens(entry, std::move(deleted), std::move(any_time));
+    lead.release();
+    // Gone: nothing for the waiters. Still stored: they read it again themselves.
+    std::optional<std::optional<Tokens>> outcome;
+    if (removed) outcome.emplace(std::nullopt);
+    finish_flight(entry, flight, std::move(outcome));
+    if (!removed) co_return std::unexpected(std::move(removed.error()));
+    co_return ServiceResult<void>{};
 }
 
 std::size_t TraktService::refresh_waiters(std::string_view entry) const {

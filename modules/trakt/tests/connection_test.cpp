@@ -251,6 +251,119 @@ TEST_F(Card, AnEndingSignInLeavesANewerOneOfTheScopeWaiting) {
     EXPECT_EQ(card(master()).sign_in, (DeviceSignIn{"https://trakt.example/activate", "NEWER"}));
 }
 
+// The poll that carries the tokens answers after a cancel, or after Connect was pressed again:
+// nothing is stored, the card does not read connected, and Trakt is told to forget the tokens.
+TEST_F(Card, ACancelOrANewerSignInWhileTheLastPollIsOnItsWayStoresNothing) {
+    harness.save_keys();
+    const std::string entry = *trakt_token_entry(master());
+    const PendingSignIn newer{"https://trakt.example/activate", "NEWER", harness.clock->now() + 600s};
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "connect again");
+        trakt.clear_log();
+        trakt.serve("POST /oauth/device/code", kDeviceCode);
+        trakt.serve("POST /oauth/device/token", kTokenReply);
+        trakt.serve("GET /users/settings", R"({"user":{"username":"alice"}})");
+        trakt.serve("POST /oauth/revoke", "", 200);
+        trakt.hold("POST /oauth/device/token");
+        ASSERT_EQ(action(master(), "connect"), std::string());
+        const bool polled = trakt.wait_for("POST /oauth/device/token", 1);
+        if (cancel) EXPECT_EQ(action(master(), "cancel"), std::string("Trakt sign-in cancelled."));
+        else harness.service()->pending_sign_ins().put(entry, newer);
+        trakt.release();
+        ASSERT_TRUE(polled);
+
+        // The poller has ended once it gave the tokens back.
+        EXPECT_TRUE(trakt.wait_for("POST /oauth/revoke", 1));
+        std::vector<std::string> revoked;
+        for (const auto& seen : trakt.requests("POST /oauth/revoke")) revoked.push_back(json_at(seen.body, "/token"));
+        EXPECT_EQ(revoked, (std::vector<std::string>{R"("access-9")"}));
+        EXPECT_FALSE(harness.stored_tokens(master()));
+        EXPECT_EQ(trakt.hits("GET /users/settings"), 0);
+        auto after = card(master());
+        EXPECT_FALSE(after.connected);
+        if (cancel) {
+            EXPECT_EQ(after.status, "Not connected");
+        } else {
+            // The newer sign-in still waits for its own code.
+            EXPECT_EQ(after.status, "Waiting for you to approve this device on Trakt\u2026");
+            EXPECT_EQ(after.sign_in, (DeviceSignIn{"https://trakt.example/activate", "NEWER"}));
+            EXPECT_EQ(harness.service()->pending_sign_ins().get(entry), newer);
+            harness.service()->pending_sign_ins().remove(entry);
+        }
+    }
+}
+
+// A token refresh that answers after a disconnect, or after a newer sign-in stored its tokens,
+// keeps nothing: the disconnect or the newer link stands, and the refreshed tokens are revoked.
+TEST_F(Card, ARefreshThatAnswersLateNeverUndoesADisconnectOrANewerSignIn) {
+    harness.save_keys();
+    const Client client{"client-1", "secret-1"};
+    for (const bool disconnect : {true, false}) {
+        SCOPED_TRACE(disconnect ? "disconnect" : "new sign-in");
+        trakt.clear_log();
+        harness.save_tokens(master(), tokens_expiring_in(1h)); // due for a refresh
+        trakt.serve("POST /oauth/token", R"({"access_token":"access-2","refresh_token":"refresh-2","expires_in":86400})");
+        trakt.serve("POST /oauth/revoke", "", 200);
+        trakt.serve("POST /oauth/device/code", kDeviceCode);
+        trakt.serve("POST /oauth/device/token", kTokenReply);
+        trakt.serve("GET /users/settings", R"({"user":{"username":"bob"}})");
+        trakt.hold("POST /oauth/token");
+        auto refreshing = harness.start(harness.service()->current_tokens(master(), client));
+        const bool asked = trakt.wait_for("POST /oauth/token", 1);
+        // Neither waits for the refresh.
+        bool changed = false;
+        if (disconnect) {
+            changed = action(master(), "disconnect") == std::string("Trakt disconnected.");
+        } else {
+            changed = action(master(), "connect") == std::string() &&
+                      eventually([&] { return harness.stored_tokens(master()) &&
+                                              harness.stored_tokens(master())->access == "access-9"; });
+        }
+        trakt.release();
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(changed);
+
+        auto answered = refreshing->get_future().get();
+        std::vector<std::string> revoked;
+        EXPECT_TRUE(trakt.wait_for("POST /oauth/revoke", disconnect ? 2 : 1));
+        for (const auto& seen : trakt.requests("POST /oauth/revoke")) revoked.push_back(json_at(seen.body, "/token"));
+        if (disconnect) {
+            EXPECT_EQ(answered, std::nullopt);
+            EXPECT_FALSE(harness.stored_tokens(master()));
+            EXPECT_EQ(card(master()).status, "Not connected");
+            EXPECT_EQ(revoked, (std::vector<std::string>{R"("access-1")", R"("access-2")"}));
+        } else {
+            ASSERT_TRUE(answered);
+            EXPECT_EQ(answered->access, "access-9");
+            EXPECT_EQ(harness.stored_tokens(master())->access, "access-9");
+            EXPECT_EQ(card(master()).status, "Connected as bob");
+            EXPECT_EQ(revoked, (std::vector<std::string>{R"("access-2")"}));
+        }
+    }
+}
+
+// While a disconnect runs, no refresh of the scope starts: callers wait for its end and find
+// the scope disconnected.
+TEST_F(Card, ADisconnectOnItsWayHoldsBackRefreshesOfTheScope) {
+    harness.save_keys();
+    harness.save_tokens(master(), tokens_expiring_in(1h)); // due for a refresh
+    const std::string entry = *trakt_token_entry(master());
+    trakt.serve("POST /oauth/token", R"({"access_token":"access-2","refresh_token":"refresh-2","expires_in":86400})");
+    trakt.serve("POST /oauth/revoke", "", 200);
+    trakt.hold("POST /oauth/revoke");
+    auto disconnecting = std::async(std::launch::async, [this] { return action(master(), "disconnect"); });
+    const bool revoking = trakt.wait_for("POST /oauth/revoke", 1);
+    auto refreshing = harness.start(harness.service()->current_tokens(master(), Client{"client-1", "secret-1"}));
+    const bool waiting = eventually([&] { return harness.service()->refresh_waiters(entry) == 1; }, 3s);
+    trakt.release();
+    ASSERT_TRUE(revoking);
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(disconnecting.get(), std::string("Trakt disconnected."));
+    EXPECT_EQ(refreshing->get_future().get(), std::nullopt);
+    EXPECT_EQ(trakt.hits("POST /oauth/token"), 0);
+    EXPECT_FALSE(harness.stored_tokens(master()));
+}
+
 TEST_F(Card, SignInWithoutTheUserNameStillConnects) {
     harness.save_keys();
     trakt.serve("POST /oauth/device/code", kDeviceCode);

@@ -250,6 +250,14 @@ Task<std::optional<Tokens>> refresh_tokens(std::string api_base, Client client, 
     co_return tokens_from_reply(*reply, std::move(stored.username), unix_now());
 }
 
+Task<void> revoke_token(std::string api_base, Client client, std::string access) {
+    nlohmann::json body = nlohmann::json::object();
+    body["token"] = std::move(access);
+    body["client_id"] = client.id;
+    body["client_secret"] = client.secret;
+    (void)co_await post_json_unread(api_base + "/oauth/revoke", trakt_headers(client), std::move(body));
+}
+
 Task<std::expected<void, RequestFailure>> post_scrobble(std::string api_base, Headers headers, ScrobbleReport report) {
     nlohmann::json body = nlohmann::json::object();
     if (report.episode) {

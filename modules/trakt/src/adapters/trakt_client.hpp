@@ -116,6 +116,9 @@ using ElementSink = std::function<void(nlohmann::json& element)>;
 // POST /oauth/token with the stored refresh token; the new tokens keep the stored user name.
 // Nothing when Trakt refuses or the reply holds no tokens.
 Task<std::optional<Tokens>> refresh_tokens(std::string api_base, Client client, Tokens stored);
+// POST /oauth/revoke of an access token; the outcome, success or failure, is not reported
+// (offline, or already revoked: nothing more can be done).
+Task<void> revoke_token(std::string api_base, Client client, std::string access);
 
 // One scrobble report: a film by its IMDb id, or an episode by its series' IMDb id, season and
 // number; the progress in percent; "stop" or "pause".

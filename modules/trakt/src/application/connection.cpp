@@ -159,6 +159,8 @@ Task<void> poll_device_sign_in(std::shared_ptr<TraktService> service, IdentitySt
     // Whenever the poller ends, the card leaves the waiting state; a newer sign-in of the same
     // scope (connect pressed again) is its own poller's and stays.
     auto finish = [&service, &entry, &mine] { service->pending_sign_ins().remove_if_current(*entry, mine); };
+    // Whether the scope still waits for this sign-in (its deadline aside).
+    auto still_mine = [&service, &entry, &mine] { return service->pending_sign_ins().get(*entry) == mine; };
     if (interval == 0) interval = 1;
     for (;;) {
         auto pause = std::chrono::milliseconds(static_cast<std::int64_t>(interval) * 1000);
@@ -182,11 +184,20 @@ Task<void> poll_device_sign_in(std::shared_ptr<TraktService> service, IdentitySt
             }
             break; // denied, expired, or the request failed
         }
+        // Cancelled or replaced while the poll was on its way: nothing is stored, and Trakt is
+        // told to forget what it has just handed out.
+        const auto* access = string_member(*reply, "access_token");
         std::string username;
-        if (const auto* access = string_member(*reply, "access_token"))
+        if (access != nullptr && still_mine())
             username = co_await trakt_username(service->endpoints().api_base, client, *access);
         auto tokens = tokens_from_reply(*reply, std::move(username), unix_now());
-        if (tokens) (void)co_await service->write_entry(*entry, tokens_text(*tokens));
+        if (!tokens) break;
+        // The tokens are stored before the sign-in leaves the card, so the card never reads "Not
+        // connected" in between.
+        std::optional<std::string> text = tokens_text(*tokens);
+        std::optional<PendingSignIn> only_for = mine;
+        auto stored = co_await service->change_tokens(*entry, std::move(text), std::move(only_for));
+        if (stored && !*stored) co_await revoke_token(service->endpoints().api_base, client, tokens->access);
         break;
     }
     finish();
@@ -262,17 +273,7 @@ Task<ServiceResult<std::string>> TraktService::import_history(IdentityState iden
 // ---------------------------------------------------------------- disconnect
 
 Task<ServiceResult<std::string>> TraktService::disconnect(std::string entry) {
-    auto client = co_await load_client();
-    auto tokens = co_await load_tokens(entry);
-    if (client && tokens) {
-        nlohmann::json body = nlohmann::json::object();
-        body["token"] = tokens->access;
-        body["client_id"] = client->id;
-        body["client_secret"] = client->secret;
-        // Offline or already revoked: the local link goes all the same.
-        (void)co_await post_json_unread(endpoints_.api_base + "/oauth/revoke", trakt_headers(*client), std::move(body));
-    }
-    auto removed = co_await delete_entry(std::move(entry));
+    auto removed = co_await forget_tokens(std::move(entry));
     if (!removed) co_return std::unexpected(std::move(removed.error()));
     co_return std::string("Trakt disconnected.");
 }

@@ -89,7 +89,8 @@ public:
     Task<ServiceResult<void>> delete_entry(std::string entry);
 
     // The scope's tokens, refreshed first when due. One load and refresh at a time per entry:
-    // callers that come while one runs wait for it and take its tokens.
+    // callers that come while one runs wait for it and take its tokens (nothing, when a
+    // disconnect of the scope runs).
     Task<std::optional<Tokens>> current_tokens(IdentityState identity, Client client);
 
     // GET of a path whose reply is a JSON array, each element handed to `each` as it is read.
@@ -103,8 +104,26 @@ public:
     // Callers waiting for the refresh of the entry (for tests).
     std::size_t refresh_waiters(std::string_view entry) const;
 
+    // Changes of a token entry other than a refresh: a sign-in storing its tokens, a disconnect.
+    // A refresh writes its tokens only while the entry has seen no such change since it read the
+    // stored ones, so a refresh that answers late never undoes a disconnect or a newer sign-in.
+    std::uint64_t token_changes(std::string_view entry) const;
+    // Writes the entry (or deletes it, without text) and counts the change. With `only_for`, only
+    // while the scope still waits for that sign-in (not cancelled, not replaced by a newer one),
+    // looked at right before the write: false when it no longer does. Errors as write_entry.
+    Task<ServiceResult<bool>> change_tokens(std::string entry, std::optional<std::string> text,
+                                            std::optional<PendingSignIn> only_for);
+    // Disconnects the scope: revokes the stored access token (its outcome does not matter) and
+    // deletes the entry. A refresh on its way keeps nothing, and callers that come meanwhile
+    // wait for the end instead of starting one. Errors as delete_entry.
+    Task<ServiceResult<void>> forget_tokens(std::string entry);
+
 private:
-    Task<std::optional<Tokens>> load_or_refresh(std::string entry, Client client);
+    // The stored tokens, refreshed first when due; the outer nothing when the entry changed while
+    // the refresh was on its way (the caller asks again).
+    Task<std::optional<std::optional<Tokens>>> load_or_refresh(std::string entry, Client client);
+    // Writes refreshed tokens unless the entry changed after `changes` was read: false then.
+    Task<ServiceResult<bool>> write_refreshed(std::string entry, std::string text, std::uint64_t changes);
     void finish_flight(const std::string& entry, const std::shared_ptr<TokenFlight>& flight,
                        std::optional<std::optional<Tokens>> outcome);
     Task<std::optional<std::optional<Tokens>>> wait_for_flight(std::shared_ptr<TokenFlight> flight);
@@ -129,6 +148,11 @@ private:
 
     mutable std::mutex flights_mutex_;
     std::map<std::string, std::shared_ptr<TokenFlight>, std::less<>> flights_;
+
+    // Held on the blocking pool for one check and one store call at a time, so that a refresh's
+    // check and write cannot interleave with another change of the entry.
+    mutable std::mutex token_changes_mutex_;
+    std::map<std::string, std::uint64_t, std::less<>> token_changes_;
 };
 
 // The device sign-in poller started by the connect action.
