@@ -89,8 +89,8 @@ std::optional<std::string> make_private_folder(const std::filesystem::path& data
     return std::nullopt;
 }
 
-// A finished file is readable by the user alone, whatever the umask made of it. A name that
-// is no regular file any more is left as it is.
+// A downloaded file is readable by the user alone, whatever the umask made of it. A name that
+// is no regular file is left as it is.
 void make_private_file(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
@@ -147,6 +147,7 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
         co_return std::nullopt;
     }
     if (cancelled->load()) co_return std::string("cancelled");
+    make_private_file(temporary); // what was received stays, for the user alone
     co_return failure_text(fetched.error());
 }
 
