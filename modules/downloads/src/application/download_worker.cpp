@@ -113,12 +113,16 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
     // so whatever lies at the temporary name goes first: a link planted there is removed, not
     // written through.
     const std::filesystem::path temporary = temporary_path(destination);
-    {
-        auto prepared = make_private_folder(state->location().data_folder, folder);
-        if (prepared) co_return fmt::format("{}{}", kWritingFile, *prepared);
+    const std::filesystem::path data_folder = state->location().data_folder;
+    auto prepare = [&data_folder, &folder, &temporary]() -> std::optional<std::string> {
+        if (auto failed = make_private_folder(data_folder, folder)) return failed;
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-    }
+        return std::nullopt;
+    };
+    auto prepared = co_await state->store.runtime().run_blocking(prepare);
+    if (!prepared) co_return fmt::format("{}{}", kWritingFile, prepared.error());
+    if (*prepared) co_return fmt::format("{}{}", kWritingFile, **prepared);
 
     HttpClientOptions settings;
     settings.user_agent = std::string(kHttpUserAgent);
@@ -142,12 +146,12 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
     auto fetched =
         co_await client->download_to_file(std::move(*address), destination, std::move(progress), std::move(file));
     client->shutdown();
-    if (fetched) {
-        make_private_file(destination);
-        co_return std::nullopt;
-    }
-    if (cancelled->load()) co_return std::string("cancelled");
-    make_private_file(temporary); // what was received stays, for the user alone
+    if (!fetched && cancelled->load()) co_return std::string("cancelled");
+    // The finished file, or what a failed one received (it stays), is the user's alone.
+    const std::filesystem::path& written = fetched ? destination : temporary;
+    auto restrict_mode = [&written] { make_private_file(written); };
+    co_await state->store.runtime().run_blocking(restrict_mode);
+    if (fetched) co_return std::nullopt;
     co_return failure_text(fetched.error());
 }
 
