@@ -64,7 +64,7 @@ public:
         auto spawner = context.spawner();
         auto spawn = [spawner](Task<void> task) { spawner->spawn(std::move(task)); };
         auto state = std::make_shared<DownloadsState>(context.storage_location(), spawner->runtime(), std::move(spawn),
-                                                      options_);
+                                                      options_, context.capabilities());
         if (auto provided = context.provide(capability_downloads(), std::make_shared<Downloads>(state)); !provided)
             return provided;
         if (auto provided = context.provide_named<SourceProviderService>("SourceProviderDownloads",

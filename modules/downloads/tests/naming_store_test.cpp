@@ -10,6 +10,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace nortavine::downloads {
 namespace {
@@ -45,7 +46,8 @@ TEST(NamingTest, TitlesBecomeSafeFileNames) {
         {"../../etc/passwd", {}, "https://h/x", "../../etc/passwd", "______etc_passwd.mkv"},
         {".hidden\\name", {}, "https://h/x", ".hidden\\name", "_hidden_name.mkv"},
         {"  padded  ", {}, "https://h/x", "  padded  ", "padded.mkv"},
-        {long_title, {}, "https://h/x", long_title, std::string(80, 'x') + ".mkv"},
+        {long_title, {}, "https://h/x", long_title, long_title + ".mkv"},
+        {std::string(300, 'x'), {}, "https://h/x", std::string(300, 'x'), std::string(220, 'x') + ".mkv"},
         // Bytes that are not UTF-8 are not letters.
         {"a\xff\xfe" "b", {}, "https://h/x", "a\xff\xfe" "b", "a__b.mkv"},
     };
@@ -56,11 +58,21 @@ TEST(NamingTest, TitlesBecomeSafeFileNames) {
         EXPECT_EQ(file, c.file) << c.title;
         EXPECT_EQ(file.find('/'), std::string::npos);
     }
-    // The cut counts characters, not bytes, and keeps a space it ends on.
-    const std::string wide = std::string(79, 'x') + " é" + std::string(30, 'y');
-    EXPECT_EQ(file_stem(wide), std::string(79, 'x') + " ");
-    EXPECT_EQ(scalar_count(file_stem(std::string(100, 'x') + "千")), 80u);
-    EXPECT_EQ(file_stem(std::string(200, '\xe5')).size(), 80u); // each ill-formed byte is one '_'
+    // The cut counts bytes, never splits a character, and keeps a space it ends on.
+    const struct {
+        std::string title;
+        std::string stem;
+    } cuts[] = {
+        {std::string(219, 'x') + " é" + std::string(30, 'y'), std::string(219, 'x') + " "},
+        {std::string(219, 'x') + "é", std::string(219, 'x')},
+        {std::string(218, 'x') + "é", std::string(218, 'x') + "é"},
+        {std::string(218, 'x') + "千", std::string(218, 'x')},
+        {std::string(217, 'x') + "千", std::string(217, 'x') + "千"},
+        {std::string(217, 'x') + "\xF0\x9D\x90\x80", std::string(217, 'x')},
+        {std::string(216, 'x') + "\xF0\x9D\x90\x80" + "y", std::string(216, 'x') + "\xF0\x9D\x90\x80"},
+        {std::string(300, '\xe5'), std::string(220, '_')}, // each ill-formed byte is one '_'
+    };
+    for (const auto& cut : cuts) EXPECT_EQ(file_stem(cut.title), cut.stem) << cut.title.size();
 }
 
 TEST(NamingTest, ExtensionsComeFromThePathAlone) {
@@ -78,6 +90,13 @@ TEST(NamingTest, OnlyWebAddressesAndEpisodeTexts) {
         EXPECT_TRUE(is_web_address(url)) << url;
     for (std::string_view url : {" http://h/a", "ftp://h/a", "file:///etc/passwd", "http:/h", "https:", "", "h/a.mkv"})
         EXPECT_FALSE(is_web_address(url)) << url;
+
+    // References are started too; their module adds the credential when the download starts.
+    for (std::string_view url : {"https://h/a", "plex://s/library/parts/1/f.mkv", "jellyfin://k/Videos/1/stream",
+                                 "IPTV://p/live/7"})
+        EXPECT_TRUE(is_downloadable_address(url)) << url;
+    for (std::string_view url : {"ftp://h/a", "plex:/s/a", "plexx://s/a", "file:///a.mkv", "/a.mkv", ""})
+        EXPECT_FALSE(is_downloadable_address(url)) << url;
 
     const MediaRef show = series("Show");
     EXPECT_EQ(episode_text(std::nullopt), "");
@@ -143,13 +162,13 @@ protected:
 };
 
 TEST_F(StoreTest, MigrationIsTheDocumentedSchema) {
-    ASSERT_EQ(download_migrations().size(), 1u);
+    ASSERT_EQ(download_migrations().size(), 2u);
     EXPECT_EQ(download_migrations()[0].size(), 405u);
     EXPECT_TRUE(download_migrations()[0].starts_with("-- Downloaded or queued files for this account.\n"));
     auto version = db->prepare("PRAGMA user_version");
     ASSERT_TRUE(version);
     ASSERT_TRUE(*version->step());
-    EXPECT_EQ(version->column_int64(0), 1);
+    EXPECT_EQ(version->column_int64(0), 2);
     // The status is one of four texts; the message defaults to ''.
     EXPECT_FALSE(db->exec("INSERT INTO downloads (media_id, episode, title, url, path, status, created_unix) "
                           "VALUES ('m', '', 't', 'u', 'p', 'paused', 1)"));
@@ -249,6 +268,116 @@ TEST_F(StoreTest, OnlyRowsLeftDownloadingAreMarkedInterrupted) {
     EXPECT_EQ(by_title["downloading"], std::make_pair(std::string("failed"), std::string(kInterruptedMessage)));
     EXPECT_EQ(by_title["done"], std::make_pair(std::string("done"), std::string("before")));
     EXPECT_EQ(by_title["failed"], std::make_pair(std::string("failed"), std::string("before")));
+}
+
+// Every byte of the database file and its log.
+std::string database_bytes(const std::filesystem::path& path) {
+    std::string bytes = read_file(path);
+    for (const char* suffix : {"-wal", "-journal"}) {
+        std::filesystem::path side = path;
+        side += suffix;
+        if (std::filesystem::exists(side)) bytes += read_file(side);
+    }
+    return bytes;
+}
+
+TEST(StoreMigrationTest, CredentialsLeaveStoredAddressesAndNothingElseChanges) {
+    TempDir dir;
+    const auto path = dir.path() / "downloads.sqlite";
+    constexpr int kFillers = 60;
+    const std::string token = "PLEXTOKEN-7d2a";
+    const std::string key = "JFKEY-91bc";
+    const std::string password = "XTREAMPASS-55e0";
+    struct Old {
+        std::string title, url, status, message;
+    };
+    const std::vector<Old> old_rows{
+        {"Plex", "https://plex.test:32400/library/parts/1/file.mkv?download=1&X-Plex-Token=" + token, "queued", ""},
+        {"Jellyfin", "http://jf.test/Videos/2/stream?static=true&api_key=" + key, "done", ""},
+        {"Login", "http://alice:" + password + "@files.test/a.mkv", "failed", "the server answered with error 401"},
+        {"Xtream queued", "http://iptv.test/movie/alice/" + password + "/77.mkv", "queued", ""},
+        {"Xtream done", "http://iptv.test/series/alice/" + password + "/78.mp4", "done", ""},
+        {"Xtream failed", "http://iptv.test/movie/alice/" + password + "/79.mkv", "failed", "cancelled"},
+        {"Plain", "https://cdn.test/a.mkv?sig=abc", "done", ""},
+        {"Reference", "plex://server-1/library/parts/1/file.mkv", "queued", ""},
+    };
+    {
+        // Written by a build before the cleaning, which did not overwrite freed space: an
+        // address changed and a row deleted leave copies of the credentials behind.
+        auto db = open_module_database(path, download_migrations().first(1));
+        ASSERT_TRUE(db) << db.error().display();
+        ASSERT_TRUE(db->exec("PRAGMA secure_delete = OFF"));
+        for (const auto& row : old_rows) {
+            auto insert = db->prepare("INSERT INTO downloads (media_id, episode, title, url, path, status, message, "
+                                      "created_unix) VALUES ('imdb:tt1', '2:3', ?1, ?2, ?3, ?4, ?5, 1700000000)");
+            ASSERT_TRUE(insert);
+            insert->bind(1, row.title).bind(2, row.url).bind(3, "/d/" + row.title + ".mkv").bind(4, row.status)
+                .bind(5, row.message);
+            ASSERT_TRUE(insert->run());
+        }
+        ASSERT_TRUE(db->exec("INSERT INTO downloads (media_id, episode, title, url, path, status, created_unix) "
+                             "VALUES ('imdb:tt2', '', 'Gone', 'http://h/a?X-Plex-Token=" + token + "', '/d/g', "
+                             "'done', 1)"));
+        ASSERT_TRUE(db->exec("UPDATE downloads SET url = url || '&more=1' WHERE title = 'Plex'"));
+        ASSERT_TRUE(db->exec("DELETE FROM downloads WHERE title = 'Gone'"));
+        // Enough rows, deleted again, to leave whole pages of them free.
+        for (int i = 0; i < kFillers; ++i)
+            ASSERT_TRUE(db->exec(fmt::format("INSERT INTO downloads (media_id, episode, title, url, path, status, "
+                                             "created_unix) VALUES ('imdb:tt9', '', 'Filler', 'http://h/{}?api_key={}"
+                                             "&pad={}', '/d/f{}', 'done', 1)",
+                                             i, key, std::string(300, 'p'), i)));
+        ASSERT_TRUE(db->exec("DELETE FROM downloads WHERE title = 'Filler'"));
+    }
+    const std::string before = database_bytes(path);
+    ASSERT_NE(before.find(token), std::string::npos);
+    ASSERT_NE(before.find(password), std::string::npos);
+    ASSERT_NE(before.find(key + "&pad"), std::string::npos);
+
+    {
+        auto db = open_module_database(path, download_migrations());
+        ASSERT_TRUE(db) << db.error().display();
+        auto rows = list_downloads(*db);
+        ASSERT_TRUE(rows);
+        std::map<std::string, DownloadRow> by_title;
+        for (const auto& row : *rows) by_title[row.title] = row;
+        ASSERT_EQ(by_title.size(), old_rows.size());
+        const std::string restart = "its address held a password and had to be removed; start the download again";
+        const std::map<std::string, std::tuple<std::string, std::string, std::string>> expected{
+            {"Plex", {"https://plex.test:32400/library/parts/1/file.mkv?download=1&more=1", "queued", ""}},
+            {"Jellyfin", {"http://jf.test/Videos/2/stream?static=true", "done", ""}},
+            {"Login", {"http://files.test/a.mkv", "failed", "the server answered with error 401"}},
+            {"Xtream queued", {"", "failed", restart}},
+            {"Xtream done", {"", "done", ""}},
+            {"Xtream failed", {"", "failed", restart}},
+            {"Plain", {"https://cdn.test/a.mkv?sig=abc", "done", ""}},
+            {"Reference", {"plex://server-1/library/parts/1/file.mkv", "queued", ""}},
+        };
+        std::int64_t id = 0;
+        for (const auto& old : old_rows) {
+            const DownloadRow& row = by_title[old.title];
+            EXPECT_EQ(row.id, ++id) << old.title;
+            EXPECT_EQ(row.media_id, "imdb:tt1");
+            EXPECT_EQ(row.episode, "2:3");
+            EXPECT_EQ(row.path, "/d/" + old.title + ".mkv");
+            EXPECT_EQ(std::tie(row.url, row.status, row.message), expected.at(old.title)) << old.title;
+        }
+        auto created = db->prepare("SELECT COUNT(*) FROM downloads WHERE created_unix = 1700000000");
+        ASSERT_TRUE(created && *created->step());
+        EXPECT_EQ(created->column_int64(0), static_cast<std::int64_t>(old_rows.size()));
+        // Ids stay unused: the deleted row's id is not given again.
+        NewDownload next;
+        next.media_id = "imdb:tt3";
+        next.title = "Next";
+        next.url = "https://h/n.mkv";
+        next.folder = dir.path() / "files";
+        next.stem = "Next";
+        next.extension = "mkv";
+        auto inserted = insert_download(*db, next);
+        ASSERT_TRUE(inserted);
+        EXPECT_EQ(inserted->id, static_cast<std::int64_t>(old_rows.size()) + 1 + kFillers + 1);
+    }
+    const std::string after = database_bytes(path);
+    for (const auto& secret : {token, key, password}) EXPECT_EQ(after.find(secret), std::string::npos) << secret;
 }
 
 } // namespace

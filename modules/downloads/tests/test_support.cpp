@@ -79,6 +79,7 @@ FileServer::FileServer() {
             std::lock_guard lock(mutex_);
             requested_.push_back(request.path);
             user_agents_.push_back(request.get_header_value("User-Agent"));
+            targets_.push_back(request.target);
             if (auto found = replies_.find(request.path); found != replies_.end()) reply = found->second;
         }
         if (!reply) {
@@ -166,6 +167,11 @@ void FileServer::release(std::string_view path) {
 std::vector<std::string> FileServer::requested() const {
     std::lock_guard lock(mutex_);
     return requested_;
+}
+
+std::vector<std::string> FileServer::targets() const {
+    std::lock_guard lock(mutex_);
+    return targets_;
 }
 
 std::vector<std::string> FileServer::user_agents() const {

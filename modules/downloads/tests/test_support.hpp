@@ -80,6 +80,8 @@ public:
     // The paths asked for, in order of arrival, and the user agents they came with.
     std::vector<std::string> requested() const;
     std::vector<std::string> user_agents() const;
+    // The request targets as they came, query included.
+    std::vector<std::string> targets() const;
 
 private:
     struct Reply {
@@ -95,6 +97,7 @@ private:
     std::set<std::string, std::less<>> released_;
     std::vector<std::string> requested_;
     std::vector<std::string> user_agents_;
+    std::vector<std::string> targets_;
 };
 
 struct Ended {

@@ -127,6 +127,8 @@ TEST(DownloadWorkerTest, FailuresAreRecordedAndKeepWhatWasReceived) {
     const auto folder = downloads.folder(first_account());
     EXPECT_EQ(folder_entries(folder), std::set<std::string>{"Broken.part"});
     EXPECT_EQ(read_file(folder / "Broken.part"), body.substr(0, body.size() / 2));
+    EXPECT_EQ(std::filesystem::status(folder / "Broken.part").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(DownloadWorkerTest, CancelTakesEffectAfterTheNextChunkAndClearsTheTemporaryFile) {

@@ -1,6 +1,7 @@
 // The library module: saved titles per account and profile, and the Library page.
 #include "nortavine/modules/library.hpp"
 
+#include "nortavine/contracts/address_credentials.hpp"
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/page.hpp"
@@ -28,7 +29,61 @@ constexpr std::string_view kMigration1 =
     "    PRIMARY KEY (profile, media_id)\n"
     ");\n"
     "CREATE INDEX saved_recent ON saved (profile, saved_unix DESC);\n";
-constexpr std::array<std::string_view, 1> kMigrations{kMigration1};
+constexpr std::string_view kMigration2 =
+    "-- Posters used to carry the credentials of their servers (tokens, api keys, a provider's\n"
+    "-- login); now they are references. Take the credentials out; a poster that cannot do\n"
+    "-- without them goes. Every row is written anew with freed space overwritten, so that no\n"
+    "-- old copy stays.\n"
+    "PRAGMA secure_delete = ON;\n"
+    "CREATE TEMP TABLE saved_cleaned (row_id, profile, media_id, kind, title, year, poster, saved_unix);\n"
+    "INSERT INTO temp.saved_cleaned SELECT rowid, profile, media_id, kind, title, year,\n"
+    "    address_without_credentials(poster), saved_unix FROM saved;\n"
+    "DELETE FROM saved;\n"
+    "-- Pages freed before now still hold what they held: take them all once and give them back\n"
+    "-- zeroed (at most 64 MiB of them).\n"
+    "CREATE TABLE freed_pages_wipe (zeros BLOB);\n"
+    "INSERT INTO freed_pages_wipe SELECT zeroblob(min((SELECT freelist_count FROM pragma_freelist_count())\n"
+    "    * (SELECT page_size FROM pragma_page_size()), 67108864));\n"
+    "DROP TABLE freed_pages_wipe;\n"
+    "INSERT INTO saved (rowid, profile, media_id, kind, title, year, poster, saved_unix)\n"
+    "    SELECT row_id, profile, media_id, kind, title, year, poster, saved_unix FROM temp.saved_cleaned;\n"
+    "DROP TABLE temp.saved_cleaned;\n";
+constexpr std::array<std::string_view, 2> kMigrations{kMigration1, kMigration2};
+
+// The rule that takes credentials out of an address, as the SQL function
+// address_without_credentials(text) the migrations call: NULL for an address that cannot do
+// without them; a value that is no text comes back as it is.
+void sql_address_without_credentials(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    const auto* text = sqlite3_value_text(values[0]);
+    const std::string_view address(reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
+    const auto cleaned = address_without_credentials(address);
+    if (!cleaned) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_text64(context, cleaned->data(), cleaned->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int add_sql_functions(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    // A connection that could not get the function still opens; a migration that needs it
+    // then fails and is tried again at the next open.
+    sqlite3_create_function_v2(db, "address_without_credentials", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               sql_address_without_credentials, nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+// The migrations; from the first call on, every SQLite connection the process opens knows the
+// SQL function they use, however the file is opened.
+std::span<const std::string_view> library_migrations() {
+    static const int registered = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&add_sql_functions));
+    (void)registered;
+    return kMigrations;
+}
 
 constexpr std::string_view kList =
     "SELECT media_id, kind, title, year, poster FROM saved WHERE profile = ?1 ORDER BY saved_unix DESC";
@@ -242,7 +297,7 @@ class LibraryModule final : public Module {
 public:
     std::expected<void, std::string> register_module(ModuleContext& context) override {
         auto state = std::make_shared<const LibraryState>(
-            LibraryState{ModuleStore(context.spawner()->runtime(), context.storage_location(), kMigrations),
+            LibraryState{ModuleStore(context.spawner()->runtime(), context.storage_location(), library_migrations()),
                          context.event_bus()});
         if (auto provided = context.provide(capability_library(), std::make_shared<Library>(state)); !provided)
             return provided;

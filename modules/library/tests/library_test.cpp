@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <tuple>
 
 namespace nortavine {
 namespace {
@@ -217,6 +221,94 @@ TEST_F(LibraryHost, StorageFailuresAnswerTheUserTextAndAnnounceNothing) {
     EXPECT_EQ(run(library_->save(kAccount, film("tt1"))).error(), failed);
     EXPECT_EQ(run(page_->page_content(PageRequest{kAccount, {}, {}, 0})).error(), failed);
     EXPECT_TRUE(changes().empty());
+}
+
+// Every byte of a database file and its log.
+std::string database_bytes(const std::filesystem::path& path) {
+    std::string bytes;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        std::filesystem::path file = path;
+        file += suffix;
+        std::ifstream in(file, std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return bytes;
+}
+
+TEST_F(LibraryHost, CredentialsLeaveStoredPostersAndNothingElseChanges) {
+    const std::string token = "PLEXTOKEN-0b7e";
+    const std::string key = "JFKEY-64d1";
+    const std::string password = "XTREAMPASS-f3c2";
+    const auto file = folder_.path() / "accounts" / fmt_account_id(kAnna) / "library.sqlite";
+    std::filesystem::create_directories(file.parent_path());
+    {
+        // What a build before the cleaning wrote, leaving copies in freed space.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            "PRAGMA secure_delete = OFF; PRAGMA journal_mode = WAL;"
+            "CREATE TABLE saved (profile TEXT NOT NULL, media_id TEXT NOT NULL, kind TEXT NOT NULL, title TEXT NOT NULL,"
+            " year TEXT, poster TEXT, saved_unix INTEGER NOT NULL, PRIMARY KEY (profile, media_id));"
+            "CREATE INDEX saved_recent ON saved (profile, saved_unix DESC);"
+            "INSERT INTO saved VALUES ('', 'imdb:tt1', 'movie', 'Plex film', '1999', "
+            " 'http://plex.test/photo/:/transcode?width=300&X-Plex-Token=" + token + "&url=%2Fl', 50);"
+            "INSERT INTO saved VALUES ('', 'tmdb:tv:2', 'series', 'Jellyfin show', NULL, "
+            " 'https://jf.test/Items/2/Images/Primary?api_key=" + key + "', 40);"
+            "INSERT INTO saved VALUES ('', 'imdb:tt3', 'movie', 'Xtream film', '2001', "
+            " 'http://iptv.test/movie/alice/" + password + "/3.jpg', 30);"
+            "INSERT INTO saved VALUES ('" + fmt_account_id(kKid) + "', 'imdb:tt4', 'movie', 'Kid film', NULL, "
+            " 'http://alice:" + password + "@img.test/4.jpg', 20);"
+            "INSERT INTO saved VALUES ('', 'imdb:tt5', 'series', 'Plain', '2005', 'https://img.test/5.jpg', 10);"
+            "INSERT INTO saved VALUES ('', 'imdb:gone', 'movie', 'Gone', NULL, 'http://h/p?X-Plex-Token=" + token + "', 5);"
+            "DELETE FROM saved WHERE media_id = 'imdb:gone';"
+            // Enough rows, deleted again, to leave whole pages of them free.
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+            "INSERT INTO saved SELECT '', 'imdb:filler' || i, 'movie', 'F', NULL, "
+            " 'http://h/p?api_key=" + key + "&pad=' || printf('%.300c', 'p'), 1 FROM n;"
+            "DELETE FROM saved WHERE title = 'F';"
+            "PRAGMA user_version = 1;";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    ASSERT_NE(database_bytes(file).find(token), std::string::npos);
+    ASSERT_NE(database_bytes(file).find(key + "&pad"), std::string::npos);
+
+    auto titles = run(library_->list_saved(kAccount));
+    ASSERT_TRUE(titles.is_ready());
+    std::vector<std::tuple<std::string, std::string, std::optional<std::string>, std::optional<std::string>, MediaKind>>
+        read;
+    for (const auto& title : titles.value())
+        read.emplace_back(fmt_media_id(title.id), title.title, title.year, title.poster, title.kind);
+    using Row = decltype(read)::value_type;
+    EXPECT_EQ(read, (decltype(read){
+                        Row{"imdb:tt1", "Plex film", "1999", "http://plex.test/photo/:/transcode?width=300&url=%2Fl",
+                            MediaKind::Movie},
+                        Row{"tmdb:tv:2", "Jellyfin show", std::nullopt, "https://jf.test/Items/2/Images/Primary",
+                            MediaKind::Series},
+                        Row{"imdb:tt3", "Xtream film", "2001", std::nullopt, MediaKind::Movie},
+                        Row{"imdb:tt5", "Plain", "2005", "https://img.test/5.jpg", MediaKind::Series},
+                    }));
+    auto kid = run(library_->list_saved(kInKid));
+    ASSERT_TRUE(kid.is_ready());
+    ASSERT_EQ(kid.value().size(), 1u);
+    EXPECT_EQ(kid.value()[0].poster, "http://img.test/4.jpg");
+
+    // Once the connections are closed, no copy of a credential is left in the file.
+    library_.reset();
+    page_.reset();
+    host_.reset();
+    const std::string after = database_bytes(file);
+    for (const auto& secret : {token, key, password}) EXPECT_EQ(after.find(secret), std::string::npos) << secret;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(saved_unix, ',') FROM (SELECT saved_unix FROM saved ORDER BY rowid)",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "50,40,30,20,10");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 } // namespace

@@ -91,6 +91,33 @@ TEST(StreamFeatures, SizeIsTheFirstNumberWithAUnit) {
     EXPECT_TRUE(std::isnan(*nan.size_gb));
 }
 
+TEST(StreamFeatures, SizesOutOfRangeGoByTheirRealValue) {
+    const std::string zeros(400, '0');
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<std::string, double>> cases{
+        {"1" + zeros + " GB", inf},
+        {"-1" + zeros + " GB", -inf},
+        {"0." + zeros + "1 GB", 0.0},
+        {"." + zeros + "1 MB", 0.0},
+        {"1" + zeros + "e-10 GB", inf},     // huge, though its exponent is negative
+        {"0." + zeros + "1e10 GB", 0.0},    // tiny, though its exponent is positive
+        {"0." + zeros + "1e500 GB", 1e99},  // in range once both are counted
+        {"1" + zeros + "e-500 GB", 1e-100},
+        {zeros + "1" + zeros + " GB", inf}, // leading zeros add nothing
+        {"1e400 GB", inf},
+        {"1e-400 GB", 0.0},
+        {"1e99999999999999999999 GB", inf},
+        {"1e-99999999999999999999 GB", 0.0},
+        {"0e99999999999999999999 GB", 0.0},
+        {zeros + " GB", 0.0},
+    };
+    for (const auto& [text, size] : cases) {
+        const auto f = parse_stream_features("", text);
+        ASSERT_TRUE(f.size_gb.has_value()) << text.substr(0, 40);
+        EXPECT_DOUBLE_EQ(*f.size_gb, size) << text.substr(0, 40) << "... (" << text.size() << " bytes)";
+    }
+}
+
 TEST(StreamFeatures, CacheStateUncachedWins) {
     struct Case {
         std::string text;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace nortavine::watch_progress {
 namespace {
@@ -88,8 +92,8 @@ TEST(ProgressTexts, OnlyLowerCaseMovieReadsAsAFilm) {
     EXPECT_EQ(whole_milliseconds(5s + 250ms), 5250);
 }
 
-TEST_F(ProgressStore, FreshDatabaseHasTheTableAtVersionOne) {
-    EXPECT_EQ(row_text("PRAGMA user_version"), "1");
+TEST_F(ProgressStore, FreshDatabaseHasTheTableAtTheLatestVersion) {
+    EXPECT_EQ(row_text("PRAGMA user_version"), "2");
     EXPECT_EQ(row_text("SELECT group_concat(name, ',') FROM pragma_index_list('progress') WHERE origin = 'c'"),
               "progress_recent");
 }
@@ -217,6 +221,106 @@ TEST_F(ProgressStore, CopyIntoTheAccountScopeTakesNewerRowsOnce) {
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, 0);
     EXPECT_EQ(row_text("SELECT count(*) FROM progress WHERE profile = '" + kid + "'"), "1");
+}
+
+// Every byte of a database file and its log.
+std::string database_bytes(const std::filesystem::path& path) {
+    std::string bytes;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        std::filesystem::path file = path;
+        file += suffix;
+        std::ifstream in(file, std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return bytes;
+}
+
+TEST(ProgressMigration, CredentialsLeaveStoredPostersAndNothingElseChanges) {
+    TempFolder folder;
+    const auto path = folder.path() / "watch-progress.sqlite";
+    const std::string token = "PLEXTOKEN-31f0";
+    const std::string key = "JFKEY-c07d";
+    const std::string password = "XTREAMPASS-a9e4";
+    // profile, media id, episode, poster (NULL when absent), position, duration (NULL), finished, time
+    const std::vector<std::array<std::string, 8>> rows{
+        {"", "imdb:tt1", "", "http://plex.test/library/metadata/1/thumb/9?X-Plex-Token=" + token, "5000", "60000", "0", "100"},
+        {"0123456789abcdef0123456789abcdef", "tmdb:tv:2", "1:2", "https://jf.test/Items/2/Images/Primary?tag=t&api_key=" + key,
+         "7", "NULL", "1", "200"},
+        {"", "tmdb:tv:2", "1:3", "http://iptv.test/series/alice/" + password + "/55.jpg", "9", "90", "0", "300"},
+        {"", "imdb:tt4", "", "http://alice:" + password + "@img.test/p.jpg", "0", "0", "0", "400"},
+        {"", "imdb:tt5", "", "https://image.tmdb.org/t/p/w500/x.jpg", "1", "2", "0", "500"},
+        {"", "imdb:tt6", "", "NULL", "3", "NULL", "0", "600"},
+        {"", "not an id", "", "http://h/p?ApiKey=" + key, "4", "NULL", "0", "700"},
+    };
+    {
+        // Written by a build before the cleaning, which left copies in freed space.
+        auto db = open_module_database(path, progress_migrations().first(1));
+        ASSERT_TRUE(db) << db.error().message;
+        ASSERT_TRUE(db->exec("PRAGMA secure_delete = OFF"));
+        for (const auto& row : rows) {
+            auto insert = db->prepare("INSERT INTO progress (profile, media_id, episode, kind, title, year, poster, "
+                                      "position_ms, duration_ms, finished, updated_unix) VALUES (?1, ?2, ?3, 'series', "
+                                      "?2 || ' title', '1999', ?4, ?5, ?6, ?7, ?8)");
+            ASSERT_TRUE(insert);
+            insert->bind(1, row[0]).bind(2, row[1]).bind(3, row[2]);
+            row[3] == "NULL" ? insert->bind(4, nullptr) : insert->bind(4, row[3]);
+            insert->bind(5, std::stoll(row[4]));
+            row[5] == "NULL" ? insert->bind(6, nullptr) : insert->bind(6, std::stoll(row[5]));
+            insert->bind(7, std::stoll(row[6])).bind(8, std::stoll(row[7]));
+            ASSERT_TRUE(insert->run());
+        }
+        ASSERT_TRUE(db->exec("INSERT INTO progress (profile, media_id, episode, kind, title, poster, position_ms, "
+                             "updated_unix) VALUES ('', 'imdb:gone', '', 'movie', 'Gone', 'http://h/p?X-Plex-Token=" +
+                             token + "', 1, 1)"));
+        ASSERT_TRUE(db->exec("DELETE FROM progress WHERE media_id = 'imdb:gone'"));
+        // Enough rows, deleted again, to leave whole pages of them free.
+        for (int i = 0; i < 60; ++i)
+            ASSERT_TRUE(db->exec("INSERT INTO progress (profile, media_id, episode, kind, title, poster, position_ms, "
+                                 "updated_unix) VALUES ('', 'imdb:filler" + std::to_string(i) + "', '', 'movie', 'F', "
+                                 "'http://h/p?api_key=" + key + "&pad=" + std::string(300, 'p') + "', 1, 1)"));
+        ASSERT_TRUE(db->exec("DELETE FROM progress WHERE title = 'F'"));
+        ASSERT_TRUE(db->exec("UPDATE progress SET poster = poster || '&w=300' WHERE media_id = 'imdb:tt1'"));
+    }
+    const std::string before = database_bytes(path);
+    ASSERT_NE(before.find(token), std::string::npos);
+    ASSERT_NE(before.find(password), std::string::npos);
+    ASSERT_NE(before.find(key + "&pad"), std::string::npos);
+
+    const std::string columns = "rowid, profile, media_id, episode, kind, title, year, ifnull(poster, 'NULL'), "
+                                "position_ms, ifnull(duration_ms, 'NULL'), finished, updated_unix";
+    {
+        auto db = open_module_database(path, progress_migrations());
+        ASSERT_TRUE(db) << db.error().message;
+        auto select = db->prepare("SELECT " + columns + " FROM progress ORDER BY rowid");
+        ASSERT_TRUE(select);
+        const std::vector<std::string> expected_posters{
+            "http://plex.test/library/metadata/1/thumb/9?w=300", "https://jf.test/Items/2/Images/Primary?tag=t", "NULL",
+            "http://img.test/p.jpg", "https://image.tmdb.org/t/p/w500/x.jpg", "NULL", "http://h/p"};
+        std::size_t at = 0;
+        while (*select->step()) {
+            ASSERT_LT(at, rows.size());
+            const auto& row = rows[at];
+            EXPECT_EQ(select->column_int64(0), static_cast<std::int64_t>(at + 1)); // row ids kept
+            EXPECT_EQ(select->column_text(1), row[0]);
+            EXPECT_EQ(select->column_text(2), row[1]);
+            EXPECT_EQ(select->column_text(3), row[2]);
+            EXPECT_EQ(select->column_text(4), "series");
+            EXPECT_EQ(select->column_text(5), row[1] + " title");
+            EXPECT_EQ(select->column_text(6), "1999");
+            EXPECT_EQ(select->column_text(7), expected_posters[at]) << row[1];
+            EXPECT_EQ(select->column_text(8), row[4]);
+            EXPECT_EQ(select->column_text(9), row[5]);
+            EXPECT_EQ(select->column_text(10), row[6]);
+            EXPECT_EQ(select->column_text(11), row[7]);
+            ++at;
+        }
+        EXPECT_EQ(at, rows.size());
+        auto index = db->prepare("SELECT COUNT(*) FROM pragma_index_list('progress') WHERE name = 'progress_recent'");
+        ASSERT_TRUE(index && *index->step());
+        EXPECT_EQ(index->column_int64(0), 1);
+    }
+    const std::string after = database_bytes(path);
+    for (const auto& secret : {token, key, password}) EXPECT_EQ(after.find(secret), std::string::npos) << secret;
 }
 
 } // namespace

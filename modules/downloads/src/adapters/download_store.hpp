@@ -14,6 +14,8 @@
 
 namespace nortavine::downloads {
 
+// The migrations; from the first call on, every SQLite connection the process opens knows the
+// SQL function address_without_credentials that they use.
 std::span<const std::string_view> download_migrations();
 
 inline constexpr std::string_view kQueued = "queued";

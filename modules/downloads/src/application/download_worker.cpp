@@ -2,11 +2,19 @@
 
 #include "adapters/download_store.hpp"
 #include "application/naming.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <system_error>
 
 namespace nortavine::downloads {
@@ -16,6 +24,9 @@ namespace {
 constexpr log::Logger kLog("downloads");
 constexpr std::string_view kWritingFile = "writing file: ";
 constexpr std::string_view kOutsideFolder = "writing file: the file is not inside the downloads folder";
+constexpr std::string_view kNotConnected = "its server is not connected; connect it and start the download again";
+constexpr std::string_view kNotResolved = "its server did not give the address: ";
+constexpr std::string_view kResolvedNotWeb = "its server gave an address that is not a web link";
 
 // Puts the account in the worker's queue and starts the worker unless one runs.
 void wake_worker(const std::shared_ptr<DownloadsState>& state, const AccountId& account) {
@@ -33,12 +44,85 @@ std::string failure_text(const NetworkError& error) {
     return fmt_network_error(error);
 }
 
+// The address to fetch a row from at this moment: its own, or, for a reference, the one the
+// module that handed it out gives now with its credential. That one is used for this one
+// transfer only: never stored, logged or shown. Else the failure text.
+Task<std::expected<std::string, std::string>> address_to_fetch(std::shared_ptr<DownloadsState> state,
+                                                               AccountId account, std::string url) {
+    const auto capability = address_access_capability(url);
+    if (!capability) co_return url;
+    std::shared_ptr<AddressAccessService> access;
+    if (state->capabilities) {
+        if (auto found = require_service<AddressAccessService>(*state->capabilities, *capability)) access = *found;
+    }
+    if (!access) co_return std::unexpected(std::string(kNotConnected));
+    // Downloads belong to the account, and so do the connections that resolve references.
+    IdentityState identity = IdentityState::account(account);
+    auto resolved = co_await access->resolve(std::move(identity), std::move(url));
+    if (!resolved) co_return std::unexpected(fmt::format("{}{}", kNotResolved, resolved.error().message));
+    if (!is_web_address(*resolved)) co_return std::unexpected(std::string(kResolvedNotWeb));
+    co_return std::move(*resolved);
+}
+
+// Makes each missing folder from the data folder down to `folder` readable by the user alone,
+// and the downloads folders themselves so when they were made otherwise before. Answers the
+// system's error text when a folder cannot be made.
+std::optional<std::string> make_private_folder(const std::filesystem::path& data_folder,
+                                               const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::exists(data_folder, error)) {
+        std::filesystem::create_directories(data_folder, error);
+        if (error) return error.message();
+        ::chmod(data_folder.c_str(), 0700);
+    }
+    const auto below = folder.lexically_relative(data_folder);
+    std::filesystem::path made = data_folder;
+    for (const auto& part : below) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) == 0) continue;
+        if (errno != EEXIST) return std::generic_category().message(errno);
+        struct stat seen {};
+        if (::lstat(made.c_str(), &seen) != 0) return std::generic_category().message(errno);
+        if (!S_ISDIR(seen.st_mode)) return std::generic_category().message(ENOTDIR);
+        if ((seen.st_mode & 0077) != 0 && seen.st_uid == ::geteuid()) ::chmod(made.c_str(), 0700);
+    }
+    return std::nullopt;
+}
+
+// A downloaded file is readable by the user alone, whatever the umask made of it. A name that
+// is no regular file is left as it is.
+void make_private_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat seen {};
+    if (::fstat(fd, &seen) == 0 && S_ISREG(seen.st_mode) && (seen.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 // Fetches one row into its file. Answers nothing on success, else the failure text.
 Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> state, DownloadKey key,
                                                 DownloadRow row, std::filesystem::path folder) {
     const std::filesystem::path destination(row.path);
     if (!lies_inside(folder, destination))
         co_return std::string(kOutsideFolder);
+
+    auto address = co_await address_to_fetch(state, key.account, row.url);
+    if (!address) co_return std::move(address.error());
+
+    // The folder and the files in it are the user's alone. Every attempt starts from byte 0,
+    // so whatever lies at the temporary name goes first: a link planted there is removed, not
+    // written through.
+    const std::filesystem::path temporary = temporary_path(destination);
+    const std::filesystem::path data_folder = state->location().data_folder;
+    auto prepare = [&data_folder, &folder, &temporary]() -> std::optional<std::string> {
+        if (auto failed = make_private_folder(data_folder, folder)) return failed;
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return std::nullopt;
+    };
+    auto prepared = co_await state->store.runtime().run_blocking(prepare);
+    if (!prepared) co_return fmt::format("{}{}", kWritingFile, prepared.error());
+    if (*prepared) co_return fmt::format("{}{}", kWritingFile, **prepared);
 
     HttpClientOptions settings;
     settings.user_agent = std::string(kHttpUserAgent);
@@ -57,12 +141,17 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
         return false;
     };
     DownloadFileOptions file;
-    file.temporary = temporary_path(destination);
+    file.temporary = temporary;
     file.keep_partial_file = true; // only a cancelled download clears its temporary file
-    auto fetched = co_await client->download_to_file(row.url, destination, std::move(progress), std::move(file));
+    auto fetched =
+        co_await client->download_to_file(std::move(*address), destination, std::move(progress), std::move(file));
     client->shutdown();
+    if (!fetched && cancelled->load()) co_return std::string("cancelled");
+    // The finished file, or what a failed one received (it stays), is the user's alone.
+    const std::filesystem::path& written = fetched ? destination : temporary;
+    auto restrict_mode = [&written] { make_private_file(written); };
+    co_await state->store.runtime().run_blocking(restrict_mode);
     if (fetched) co_return std::nullopt;
-    if (cancelled->load()) co_return std::string("cancelled");
     co_return failure_text(fetched.error());
 }
 
@@ -133,7 +222,8 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
     if (!account) co_return std::unexpected(make_request_error("Sign in to download."));
     if (title.kind == MediaKind::Other)
         co_return std::unexpected(make_request_error("Live channels can't be downloaded."));
-    if (!is_web_address(url)) co_return std::unexpected(make_request_error("Only web links can be downloaded."));
+    if (!is_downloadable_address(url))
+        co_return std::unexpected(make_request_error("Only web links can be downloaded."));
 
     NewDownload download;
     download.media_id = fmt_media_id(title.id);

@@ -12,9 +12,9 @@ constexpr log::Logger kLog("downloads");
 } // namespace
 
 DownloadsState::DownloadsState(StorageLocation location, RuntimeHandle runtime, Spawn spawn_task,
-                               DownloadsOptions settings)
+                               DownloadsOptions settings, std::shared_ptr<CapabilityReader> reader)
     : store(std::move(runtime), std::move(location), download_migrations()), spawn(std::move(spawn_task)),
-      options(std::move(settings)) {}
+      options(std::move(settings)), capabilities(std::move(reader)) {}
 
 std::filesystem::path DownloadsState::database_path(const AccountId& account) const {
     return store.account_path(account);

@@ -6,6 +6,7 @@
 #include "nortavine/contracts/identity.hpp"
 #include "nortavine/contracts/service.hpp"
 #include "nortavine/contracts/storage_location.hpp"
+#include "nortavine/host/registry.hpp"
 #include "nortavine/modules/downloads.hpp"
 #include "nortavine/storage/module_store.hpp"
 
@@ -43,7 +44,10 @@ using DatabaseWork = std::function<std::expected<void, StorageError>(Database&)>
 
 class DownloadsState {
 public:
-    DownloadsState(StorageLocation location, RuntimeHandle runtime, Spawn spawn, DownloadsOptions options);
+    // `capabilities` finds the module that resolves a download's reference address; without
+    // it only web addresses can be fetched.
+    DownloadsState(StorageLocation location, RuntimeHandle runtime, Spawn spawn, DownloadsOptions options,
+                   std::shared_ptr<CapabilityReader> capabilities = nullptr);
 
     const StorageLocation& location() const { return store.location(); }
 
@@ -74,6 +78,7 @@ public:
     ModuleStore store;
     Spawn spawn;
     const DownloadsOptions options;
+    const std::shared_ptr<CapabilityReader> capabilities;
     // True while a worker task owns the queue; the exchange that sets it starts the only one.
     std::atomic<bool> worker_running{false};
 

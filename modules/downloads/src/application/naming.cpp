@@ -1,5 +1,6 @@
 #include "application/naming.hpp"
 
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/text/ascii.hpp"
 #include "nortavine/text/scan.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -35,7 +36,15 @@ std::string file_stem(std::string_view display) {
     const auto first = kept.find_first_not_of(' ');
     if (first == std::string::npos) return "video";
     const auto last = kept.find_last_not_of(' ');
-    return truncate_scalars(std::string_view(kept).substr(first, last - first + 1), kMaxStemCharacters);
+    std::string_view stem = std::string_view(kept).substr(first, last - first + 1);
+    if (stem.size() > kMaxStemBytes) {
+        // Every byte kept is part of well-formed UTF-8: back up over continuation bytes to the
+        // start of the character that does not fit.
+        std::size_t cut = kMaxStemBytes;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem = stem.substr(0, cut);
+    }
+    return std::string(stem);
 }
 
 std::string_view file_extension(std::string_view url) {
@@ -52,6 +61,10 @@ std::string_view file_extension(std::string_view url) {
 bool is_web_address(std::string_view url) {
     const std::string lowered = ascii_lower(url.substr(0, 8));
     return lowered.starts_with("http://") || lowered.starts_with("https://");
+}
+
+bool is_downloadable_address(std::string_view url) {
+    return is_web_address(url) || address_access_name(url).has_value();
 }
 
 std::string numbered_stem(std::string_view stem, unsigned number) {

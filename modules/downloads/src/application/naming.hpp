@@ -11,8 +11,12 @@
 
 namespace nortavine::downloads {
 
-// The stem of a file name is cut to this many characters (Unicode scalar values).
-inline constexpr std::size_t kMaxStemCharacters = 80;
+// The stem of a file name is cut to this many bytes, on a character boundary. A file name may
+// hold 255 bytes: the stem, a number of up to 8 bytes (" (10000)"), '.' and an extension of up
+// to 4 bytes make at most 233, which leaves room for the 22 bytes a temporary name may add
+// ("<name>.<16 hex digits>.part"); the module's own temporary name, "<stem>.part", is no longer
+// than the file's.
+inline constexpr std::size_t kMaxStemBytes = 220;
 
 // '' without an episode, else season ":" episode in plain decimal ("2:5").
 std::string episode_text(const std::optional<EpisodeRef>& episode);
@@ -21,8 +25,9 @@ std::string episode_text(const std::optional<EpisodeRef>& episode);
 std::string display_title(std::string_view title, const std::optional<EpisodeRef>& episode);
 
 // Every character that is neither a Unicode letter or number nor '-' or ' ' becomes '_';
-// spaces at both ends go; an empty result is "video"; at most 80 characters remain. The
-// result never holds a path separator or a dot.
+// spaces at both ends go; an empty result is "video"; at most kMaxStemBytes bytes remain, cut
+// before a character that would not fit whole. The result never holds a path separator or a
+// dot.
 std::string file_stem(std::string_view display);
 
 // The extension of the address's path ("mkv", "mp4", "m4v", "avi", "mov", "webm" or "ts"),
@@ -31,6 +36,10 @@ std::string_view file_extension(std::string_view url);
 
 // Whether the address begins with "http://" or "https://" (ASCII case ignored).
 bool is_web_address(std::string_view url);
+
+// Whether a download may be started from the address: a web address, or a reference whose
+// credential the module that handed it out adds when the download starts.
+bool is_downloadable_address(std::string_view url);
 
 // The stem with its number when it is not the first of that name: "Heat", "Heat (2)", ...
 std::string numbered_stem(std::string_view stem, unsigned number);

@@ -390,27 +390,51 @@ std::optional<double> parse_number(std::string_view word) {
             rest == "nan" ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
         return negative ? -value : value;
     }
+    // Read along: the power of ten of the first digit that is not 0 (none while only zeros
+    // came), and the exponent, held within ±10^9 (far beyond any double).
+    constexpr std::int64_t kExponentBound = 1'000'000'000;
     std::size_t i = 0;
     std::size_t digits = 0;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i, ++digits;
+    std::optional<std::int64_t> leading_power;
+    std::optional<std::size_t> first_nonzero;
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') {
+        if (!first_nonzero && rest[i] != '0') first_nonzero = i;
+        ++i, ++digits;
+    }
+    if (first_nonzero)
+        leading_power = static_cast<std::int64_t>(std::min<std::size_t>(i - 1 - *first_nonzero, kExponentBound));
     if (i < rest.size() && rest[i] == '.') {
         ++i;
-        while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i, ++digits;
+        std::int64_t place = 0;
+        while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') {
+            place = std::max(place - 1, -kExponentBound);
+            if (!leading_power && rest[i] != '0') leading_power = place;
+            ++i, ++digits;
+        }
     }
     if (digits == 0) return std::nullopt;
-    bool tiny_exponent = false;
+    std::int64_t exponent = 0;
     if (i < rest.size() && rest[i] == 'e') {
         ++i;
-        if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) tiny_exponent = rest[i++] == '-';
+        bool negative_exponent = false;
+        if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) negative_exponent = rest[i++] == '-';
         std::size_t exponent_digits = 0;
-        while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i, ++exponent_digits;
+        while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') {
+            exponent = std::min(exponent * 10 + (rest[i] - '0'), kExponentBound);
+            ++i, ++exponent_digits;
+        }
         if (exponent_digits == 0) return std::nullopt;
+        if (negative_exponent) exponent = -exponent;
     }
     if (i != rest.size()) return std::nullopt;
     double value = 0;
     const auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), value);
     if (parsed.ec == std::errc::result_out_of_range) {
-        value = tiny_exponent ? 0.0 : std::numeric_limits<double>::infinity();
+        // Out of range by its real value: below the smallest double it is 0, above the
+        // largest infinite. Which one is the sign of its power of ten, not of the exponent
+        // alone: 0.000…01 is tiny and 1000…0e-10 huge.
+        const bool tiny = !leading_power || *leading_power + exponent < 0;
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (parsed.ec != std::errc()) {
         return std::nullopt;
     }

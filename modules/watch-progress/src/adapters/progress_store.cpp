@@ -1,5 +1,7 @@
 #include "adapters/progress_store.hpp"
 
+#include "nortavine/contracts/address_credentials.hpp"
+
 #include <sqlite3.h>
 
 #include <charconv>
@@ -29,7 +31,57 @@ constexpr std::string_view kMigration1 =
     ");\n"
     "CREATE INDEX progress_recent ON progress (profile, updated_unix DESC);\n";
 
-constexpr std::array<std::string_view, 1> kMigrations{kMigration1};
+constexpr std::string_view kMigration2 =
+    "-- Posters used to carry the credentials of their servers (tokens, api keys, a provider's\n"
+    "-- login); now they are references. Take the credentials out; a poster that cannot do\n"
+    "-- without them goes. Every row is written anew (row ids kept) with freed space\n"
+    "-- overwritten, so that no old copy stays.\n"
+    "PRAGMA secure_delete = ON;\n"
+    "CREATE TEMP TABLE progress_cleaned (row_id, profile, media_id, episode, kind, title, year, poster,\n"
+    "    position_ms, duration_ms, finished, updated_unix);\n"
+    "INSERT INTO temp.progress_cleaned SELECT rowid, profile, media_id, episode, kind, title, year,\n"
+    "    address_without_credentials(poster), position_ms, duration_ms, finished, updated_unix FROM progress;\n"
+    "DELETE FROM progress;\n"
+    "-- Pages freed before now still hold what they held: take them all once and give them back\n"
+    "-- zeroed (at most 64 MiB of them).\n"
+    "CREATE TABLE freed_pages_wipe (zeros BLOB);\n"
+    "INSERT INTO freed_pages_wipe SELECT zeroblob(min((SELECT freelist_count FROM pragma_freelist_count())\n"
+    "    * (SELECT page_size FROM pragma_page_size()), 67108864));\n"
+    "DROP TABLE freed_pages_wipe;\n"
+    "INSERT INTO progress (rowid, profile, media_id, episode, kind, title, year, poster, position_ms, duration_ms,\n"
+    "    finished, updated_unix)\n"
+    "    SELECT row_id, profile, media_id, episode, kind, title, year, poster, position_ms, duration_ms, finished,\n"
+    "    updated_unix FROM temp.progress_cleaned;\n"
+    "DROP TABLE temp.progress_cleaned;\n";
+
+constexpr std::array<std::string_view, 2> kMigrations{kMigration1, kMigration2};
+
+// The rule that takes credentials out of an address, as the SQL function
+// address_without_credentials(text) the migrations call: NULL for an address that cannot do
+// without them; a value that is no text comes back as it is.
+void sql_address_without_credentials(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    const auto* text = sqlite3_value_text(values[0]);
+    const std::string_view address(reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
+    const auto cleaned = address_without_credentials(address);
+    if (!cleaned) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_text64(context, cleaned->data(), cleaned->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int add_sql_functions(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    // A connection that could not get the function still opens; a migration that needs it
+    // then fails and is tried again at the next open.
+    sqlite3_create_function_v2(db, "address_without_credentials", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               sql_address_without_credentials, nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
 
 #define NORTAVINE_PROGRESS_COLUMNS                                                                                    \
     "media_id, episode, kind, title, year, poster, position_ms, duration_ms, finished, updated_unix"
@@ -174,7 +226,12 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
 
 } // namespace
 
-std::span<const std::string_view> progress_migrations() { return kMigrations; }
+std::span<const std::string_view> progress_migrations() {
+    // Every connection opened from here on knows the function, however the file is opened.
+    static const int registered = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&add_sql_functions));
+    (void)registered;
+    return kMigrations;
+}
 
 std::string episode_key(const std::optional<EpisodeRef>& episode) {
     if (!episode) return {};
