@@ -91,8 +91,11 @@ public:
         live_tv::Clocks clocks = live_tv::Clocks::system();
         if (options_.unix_clock) clocks.unix_now = options_.unix_clock;
         if (options_.monotonic_clock) clocks.monotonic = options_.monotonic_clock;
+        live_tv::TransferBounds bounds;
+        bounds.overall = options_.download_limit;
+        bounds.min_average_rate = options_.download_min_rate;
         auto state = std::make_shared<live_tv::LiveTvState>(std::move(store), std::move(capabilities), credentials_,
-                                                            std::move(clocks));
+                                                            std::move(clocks), bounds);
         auto spawner = context.spawner();
         context.event_bus()->subscribe([state, spawner](const HostEvent& event) {
             live_tv::record_playback(state, *spawner, event);
