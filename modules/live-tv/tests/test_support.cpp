@@ -296,6 +296,9 @@ std::shared_ptr<FavoriteChannelsService> Harness::favourites() const {
 std::shared_ptr<ConnectionService> Harness::connection() const {
     return service_of<ConnectionService>(*host_->host, "ConnectionIptv@1");
 }
+std::shared_ptr<AddressAccessService> Harness::addresses() const {
+    return service_of<AddressAccessService>(*host_->host, "AddressAccessIptv@1");
+}
 
 template <class T>
 T Harness::wait(Task<T> task) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nortavine/contracts/events.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/favorite_channels.hpp"
 #include "nortavine/contracts/services/page.hpp"
@@ -138,6 +139,7 @@ public:
     std::shared_ptr<SourceProviderService> sources() const;
     std::shared_ptr<FavoriteChannelsService> favourites() const;
     std::shared_ptr<ConnectionService> connection() const;
+    std::shared_ptr<AddressAccessService> addresses() const;
 
     ServiceOutcome<PageContent> run(Task<ServiceOutcome<PageContent>> task);
     ServiceResult<void> run(Task<ServiceResult<void>> task);

@@ -4,6 +4,7 @@
 #include "adapters/requests.hpp"
 #include "adapters/stalker.hpp"
 #include "adapters/xtream.hpp"
+#include "application/addresses.hpp"
 #include "application/countries.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/network/http.hpp"
@@ -332,8 +333,11 @@ Task<LineupResult> build_lineup(State state, AccountId account) {
             continue;
         }
         PlaylistContent& content = *answers[i];
+        const std::vector<std::string> secrets = provider_secrets(saved.provider);
         content.channels.for_each([&](Channel&& channel) {
             channel.id = slotted_channel_id(saved.slot, channel.id);
+            // A logo whose address carries the provider's credentials is shown nowhere.
+            if (channel.logo && carries_secret(*channel.logo, secrets)) channel.logo.reset();
             merged.push_back(std::move(channel));
         });
         content.channels = ChannelList();
