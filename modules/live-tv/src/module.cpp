@@ -1,5 +1,6 @@
 // The live-tv module: builds the shared state, subscribes the recents hook and provides its
-// four services.
+// services: the page, the channels' sources, the favourite channels, the connection card and the
+// addresses behind the references its sources hand out.
 #include "nortavine/modules/live_tv.hpp"
 
 #include "application/connection.hpp"
@@ -7,6 +8,7 @@
 #include "application/state.hpp"
 #include "application/streams.hpp"
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/favorite_channels.hpp"
 #include "nortavine/contracts/services/page.hpp"
@@ -79,6 +81,17 @@ private:
     State state_;
 };
 
+class Addresses final : public AddressAccessService {
+public:
+    explicit Addresses(State state) : state_(std::move(state)) {}
+    Task<ServiceResult<std::string>> resolve(IdentityState identity, std::string reference) override {
+        return live_tv::resolve_address(state_, std::move(identity), std::move(reference));
+    }
+
+private:
+    State state_;
+};
+
 class LiveTvModule final : public Module {
 public:
     LiveTvModule(std::shared_ptr<CredentialStore> credentials, LiveTvOptions options)
@@ -91,8 +104,11 @@ public:
         live_tv::Clocks clocks = live_tv::Clocks::system();
         if (options_.unix_clock) clocks.unix_now = options_.unix_clock;
         if (options_.monotonic_clock) clocks.monotonic = options_.monotonic_clock;
+        live_tv::TransferBounds bounds;
+        bounds.overall = options_.download_limit;
+        bounds.min_average_rate = options_.download_min_rate;
         auto state = std::make_shared<live_tv::LiveTvState>(std::move(store), std::move(capabilities), credentials_,
-                                                            std::move(clocks));
+                                                            std::move(clocks), bounds);
         auto spawner = context.spawner();
         context.event_bus()->subscribe([state, spawner](const HostEvent& event) {
             live_tv::record_playback(state, *spawner, event);
@@ -107,7 +123,10 @@ public:
         if (auto provided = context.provide(capability_favorite_channels(), std::make_shared<Favourites>(state));
             !provided)
             return provided;
-        return context.provide_named<ConnectionService>("ConnectionIptv", std::make_shared<Connection>(state));
+        if (auto provided = context.provide_named<ConnectionService>("ConnectionIptv", std::make_shared<Connection>(state));
+            !provided)
+            return provided;
+        return context.provide_named<AddressAccessService>("AddressAccessIptv", std::make_shared<Addresses>(state));
     }
 
 private:

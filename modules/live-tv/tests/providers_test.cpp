@@ -49,7 +49,11 @@ TEST(XtreamProtocolTest, CredentialsAreEncodedAndChannelsRead) {
     past.id = MediaId{MediaIdKind::Channel, "x7_t1700000000_1700003600"};
     auto sources = harness.run(harness.sources()->sources(signed_in(), past, std::nullopt));
     ASSERT_TRUE(sources.is_ready());
-    EXPECT_EQ(sources.value()[0].url, server.address() + "/timeshift/a%20b/p%26%3Dw/60/2023-11-15:00-13/7.ts");
+    // The source carries a reference; the address with the credentials is made when it is used.
+    EXPECT_EQ(sources.value()[0].url, "iptv://0/timeshift/60/2023-11-15:00-13/7.ts");
+    auto resolved = harness.run(harness.addresses()->resolve(signed_in(), sources.value()[0].url));
+    ASSERT_TRUE(resolved) << resolved.error().message;
+    EXPECT_EQ(*resolved, server.address() + "/timeshift/a%20b/p%26%3Dw/60/2023-11-15:00-13/7.ts");
     EXPECT_EQ(sources.value()[0].key, "live-tv#x7_t1700000000_1700003600");
     EXPECT_EQ(sources.value()[0].title, "Catch-up");
 }
@@ -129,8 +133,12 @@ TEST(StalkerProtocolTest, FindsThePortalLogsInAndReadsEveryPage) {
     live.id = MediaId{MediaIdKind::Channel, "s125"};
     auto sources = harness.run(harness.sources()->sources(signed_in(), live, std::nullopt));
     ASSERT_TRUE(sources.is_ready());
-    EXPECT_EQ(sources.value()[0].url, "http://play/1?t=1");
+    EXPECT_EQ(sources.value()[0].url, "iptv://0/channel/s125");
     EXPECT_EQ(sources.value()[0].title, "Sport");
+    // The portal makes the link when the reference is used.
+    auto resolved = harness.run(harness.addresses()->resolve(signed_in(), sources.value()[0].url));
+    ASSERT_TRUE(resolved) << resolved.error().message;
+    EXPECT_EQ(*resolved, "http://play/1?t=1");
 }
 
 TEST(StalkerProtocolTest, RefusedMacAndUnreachablePortal) {

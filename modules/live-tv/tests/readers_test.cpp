@@ -440,10 +440,10 @@ TEST(StalkerReplyTest, PortalAddressesCommandsAndGuide) {
               (std::vector<std::string>{"http://p:80/c", "http://p:80", "http://p:80/stalker_portal",
                                         "http://p:80/portal", "http://p:80/ministra"}));
     EXPECT_EQ(stalker_portal_candidates("http://p").size(), 4u);
-    const auto headers = stalker_headers(StalkerSession{"http://p", "00:1A:79:12:34:56", ""});
+    const auto headers = stalker_headers(StalkerSession{"http://p", "00:1A:79:12:34:56", "", {}});
     ASSERT_EQ(headers.size(), 3u);
     EXPECT_EQ(headers[2].second, "mac=00%3A1A%3A79%3A12%3A34%3A56; stb_lang=en; timezone=UTC");
-    EXPECT_EQ(stalker_headers(StalkerSession{"http://p", "m", "tok"}).back().second, "Bearer tok");
+    EXPECT_EQ(stalker_headers(StalkerSession{"http://p", "m", "tok", {}}).back().second, "Bearer tok");
     EXPECT_EQ(stream_address_from_command("ffmpeg https://a/b c"), "https://a/b");
     EXPECT_EQ(stream_address_from_command("rtmp://a/b"), std::nullopt);
     EXPECT_EQ(stream_address_from_command("x https://a y http://b z"), "http://b");

@@ -134,6 +134,88 @@ RawServer::~RawServer() {
 
 std::string RawServer::address() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+// ---------------------------------------------------------------- TrickleServer
+
+TrickleServer::TrickleServer(std::string body) : body_(std::move(body)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("the trickle server could not listen");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+        while (!stop_) {
+            pollfd entry{listener_, POLLIN, 0};
+            if (::poll(&entry, 1, 20) <= 0) continue;
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::lock_guard lock(mutex_);
+            answers_.emplace_back([this, fd] { answer(fd); });
+        }
+    });
+}
+
+TrickleServer::~TrickleServer() {
+    stop_ = true;
+    thread_.join();
+    for (auto& answer : answers_) answer.join();
+    ::close(listener_);
+}
+
+void TrickleServer::trickle(std::chrono::milliseconds pause, std::size_t step) {
+    std::lock_guard lock(mutex_);
+    pause_ = pause;
+    step_ = std::max<std::size_t>(step, 1);
+}
+
+void TrickleServer::set_body(std::string body) {
+    std::lock_guard lock(mutex_);
+    body_ = std::move(body);
+}
+
+std::string TrickleServer::address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void TrickleServer::answer(int fd) {
+    std::string request;
+    char buffer[2048];
+    while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+        pollfd client{fd, POLLIN, 0};
+        if (::poll(&client, 1, 20) <= 0) continue;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+    ++requests_;
+    std::string body;
+    std::chrono::milliseconds pause;
+    std::size_t step = 1;
+    {
+        std::lock_guard lock(mutex_);
+        body = body_;
+        pause = pause_;
+        step = step_;
+    }
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n";
+    bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
+    if (pause.count() == 0) {
+        if (open) (void)::send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+    } else {
+        for (std::size_t at = 0; open && !stop_ && at < body.size(); at += step) {
+            const std::size_t piece = std::min(step, body.size() - at);
+            open = ::send(fd, body.data() + at, piece, MSG_NOSIGNAL) == static_cast<ssize_t>(piece);
+            for (auto waited = std::chrono::milliseconds(0); open && !stop_ && waited < pause;
+                 waited += std::chrono::milliseconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ::close(fd);
+}
+
 // ---------------------------------------------------------------- identities and profiles
 
 AccountId account() { return AccountId{0x1234, 0x5678}; }
@@ -170,9 +252,13 @@ struct Harness::Host {
     std::unique_ptr<ModuleHost> host;
 };
 
-Harness::Harness(bool with_profiles) : host_(std::make_unique<Host>()) {
+Harness::Harness(bool with_profiles) : Harness([](LiveTvOptions&) {}, with_profiles) {}
+
+Harness::Harness(const std::function<void(LiveTvOptions&)>& adjust, bool with_profiles)
+    : host_(std::make_unique<Host>()) {
     LinkedModules modules;
     LiveTvOptions options;
+    adjust(options);
     options.unix_clock = [this] { return now.load(); };
     options.monotonic_clock = [this] {
         return std::chrono::steady_clock::time_point(std::chrono::seconds(monotonic_seconds.load()));
@@ -209,6 +295,9 @@ std::shared_ptr<FavoriteChannelsService> Harness::favourites() const {
 }
 std::shared_ptr<ConnectionService> Harness::connection() const {
     return service_of<ConnectionService>(*host_->host, "ConnectionIptv@1");
+}
+std::shared_ptr<AddressAccessService> Harness::addresses() const {
+    return service_of<AddressAccessService>(*host_->host, "AddressAccessIptv@1");
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nortavine/contracts/events.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/favorite_channels.hpp"
 #include "nortavine/contracts/services/page.hpp"
@@ -24,6 +25,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace nortavine {
+struct LiveTvOptions;
+}
 
 namespace nortavine::live_tv_testing {
 
@@ -80,6 +85,34 @@ private:
     std::thread thread_;
 };
 
+// Answers every GET with `body` (its length declared), sent `step` bytes at a time with `pause`
+// between the pieces; a pause of zero sends it at once. Counts the requests.
+class TrickleServer {
+public:
+    explicit TrickleServer(std::string body);
+    ~TrickleServer();
+    TrickleServer(const TrickleServer&) = delete;
+    TrickleServer& operator=(const TrickleServer&) = delete;
+
+    void trickle(std::chrono::milliseconds pause, std::size_t step = 1);
+    void set_body(std::string body);
+    std::string address() const; // "http://127.0.0.1:<port>"
+    int requests() const { return requests_.load(); }
+
+private:
+    void answer(int fd);
+    mutable std::mutex mutex_;
+    std::string body_;
+    std::chrono::milliseconds pause_{0};
+    std::size_t step_ = 1;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+    std::vector<std::thread> answers_;
+};
+
 AccountId account();
 IdentityState signed_in();
 IdentityState in_profile();
@@ -98,12 +131,15 @@ public:
 class Harness {
 public:
     explicit Harness(bool with_profiles = true);
+    // With module options the test sets (the clocks are the harness's all the same).
+    explicit Harness(const std::function<void(LiveTvOptions&)>& adjust, bool with_profiles = true);
     ~Harness();
 
     std::shared_ptr<PageService> page() const;
     std::shared_ptr<SourceProviderService> sources() const;
     std::shared_ptr<FavoriteChannelsService> favourites() const;
     std::shared_ptr<ConnectionService> connection() const;
+    std::shared_ptr<AddressAccessService> addresses() const;
 
     ServiceOutcome<PageContent> run(Task<ServiceOutcome<PageContent>> task);
     ServiceResult<void> run(Task<ServiceResult<void>> task);

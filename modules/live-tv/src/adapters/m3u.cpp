@@ -1,4 +1,5 @@
 #include "adapters/m3u.hpp"
+#include "adapters/requests.hpp"
 
 #include "application/countries.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -223,7 +224,7 @@ PlaylistContent read_m3u_playlist(std::string_view text) {
 }
 
 std::optional<PlaylistContent> read_m3u_file(const std::filesystem::path& file) {
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    std::FILE* stream = open_own_file(file);
     if (stream == nullptr) return std::nullopt;
     M3uReader reader;
     std::vector<char> piece(std::size_t{256} * 1024);

@@ -2,7 +2,9 @@
 
 #include "nortavine/network/http.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,11 +14,22 @@
 
 namespace nortavine::live_tv {
 
-Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, RequestHeaders headers) {
+bool transfer_too_slow(const TransferBounds& bounds, std::chrono::steady_clock::duration elapsed,
+                       std::uint64_t received) {
+    if (elapsed >= bounds.overall) return true;
+    if (elapsed < kRateGrace || bounds.min_average_rate == 0) return false;
+    const auto seconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 1000.0;
+    return static_cast<double>(received) < static_cast<double>(bounds.min_average_rate) * seconds;
+}
+
+Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, RequestHeaders headers,
+                                                         TransferBounds bounds) {
     HttpRequest request(std::move(address));
     request.headers = std::move(headers);
     request.max_reply_bytes = kMaxReplyBytes;
     request.stall_time = kStallTime;
+    request.overall_limit = bounds.overall;
+    request.min_average_rate = bounds.min_average_rate;
     auto response = co_await send_http_request(std::move(request));
     if (!response) co_return std::unexpected(std::move(response.error()));
     if (response->status >= 400 && response->status <= 599)
@@ -26,41 +39,74 @@ Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, Re
 
 namespace {
 
-Task<std::expected<void, NetworkError>> download_capped(std::string address, std::filesystem::path destination,
-                                                        std::uint64_t cap) {
-    auto too_large = std::make_shared<std::atomic<bool>>(false);
-    DownloadProgress progress = [too_large, cap](std::uint64_t received, std::optional<std::uint64_t> declared) {
+struct Watch {
+    std::atomic<bool> too_large{false};
+    std::atomic<bool> too_slow{false};
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+Task<std::expected<void, NetworkError>> download_capped(std::string address, std::filesystem::path file,
+                                                        std::uint64_t cap, TransferBounds bounds) {
+    auto watch = std::make_shared<Watch>();
+    // The bounds are kept here too, each time bytes arrive, so a trickle ends however the
+    // client itself bounds the transfer.
+    DownloadProgress progress = [watch, cap, bounds](std::uint64_t received, std::optional<std::uint64_t> declared) {
         if (received > cap || (declared && *declared > cap)) {
-            too_large->store(true);
+            watch->too_large.store(true);
+            return false;
+        }
+        if (transfer_too_slow(bounds, std::chrono::steady_clock::now() - watch->started, received)) {
+            watch->too_slow.store(true);
             return false;
         }
         return true;
     };
-    auto done = co_await download_to_file(std::move(address), std::move(destination), std::move(progress));
-    if (!done && too_large->load()) co_return std::unexpected(NetworkError::unexpected("the reply is too large"));
+    // The file is its own temporary file: the body is written into the file created exclusively
+    // and nothing is renamed over it.
+    DownloadFileOptions options;
+    options.temporary = file;
+    options.overall_limit = bounds.overall;
+    options.min_average_rate = bounds.min_average_rate;
+    auto done = co_await download_to_file(std::move(address), std::move(file), std::move(progress), std::move(options));
+    if (!done && watch->too_large.load()) co_return std::unexpected(NetworkError::unexpected("the reply is too large"));
+    if (!done && watch->too_slow.load()) co_return std::unexpected(NetworkError::timeout());
     co_return done;
 }
 
 } // namespace
 
-Task<std::expected<void, NetworkError>> download_guide(std::string address, std::filesystem::path destination) {
-    return download_capped(std::move(address), std::move(destination), kMaxGuideBytes);
+Task<std::expected<void, NetworkError>> download_guide(std::string address, std::filesystem::path file,
+                                                       TransferBounds bounds) {
+    return download_capped(std::move(address), std::move(file), kMaxGuideBytes, bounds);
 }
 
-Task<std::expected<void, NetworkError>> download_playlist(std::string address, std::filesystem::path destination) {
-    return download_capped(std::move(address), std::move(destination), kMaxReplyBytes);
+Task<std::expected<void, NetworkError>> download_playlist(std::string address, std::filesystem::path file,
+                                                          TransferBounds bounds) {
+    return download_capped(std::move(address), std::move(file), kMaxReplyBytes, bounds);
 }
 
-std::expected<std::filesystem::path, std::string> create_playlist_file(const std::filesystem::path& folder) {
+std::expected<std::filesystem::path, std::string> create_download_file(const std::filesystem::path& folder,
+                                                                       std::string_view prefix) {
     std::error_code failed;
     std::filesystem::create_directories(folder, failed);
     if (failed) return std::unexpected(failed.message());
-    // mkstemps picks a name nobody holds and creates the file in the same step (O_EXCL).
-    std::string name = (folder / "live-tv-playlist-XXXXXX.download").string();
-    const int fd = ::mkstemps(name.data(), static_cast<int>(std::string_view(".download").size()));
+    // mkostemps picks a name nobody holds and creates the file in the same step (O_CREAT |
+    // O_EXCL, so never through a link), readable and writable by the owner only.
+    constexpr std::string_view suffix = ".download";
+    std::string name = (folder / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
+    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
     ::close(fd);
     return std::filesystem::path(std::move(name));
+}
+
+std::FILE* open_own_file(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (!stream) ::close(fd);
+    return stream;
 }
 
 Scalar read_scalar(JsonReader& reader) {

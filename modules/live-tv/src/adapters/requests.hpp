@@ -1,6 +1,7 @@
 // What the three provider protocols share: requests through the shared HTTP client that are
-// bounded by silence rather than by length and carry a size cap generous for the largest real
-// services, loosely typed JSON fields, percent-encoding, and the error of an unusable answer.
+// bounded by silence, by an overall time and by a least average rate rather than by length, and
+// carry a size cap generous for the largest real services; the module's own download files;
+// loosely typed JSON fields, percent-encoding, and the error of an unusable answer.
 #pragma once
 
 #include "nortavine/contracts/service.hpp"
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -27,19 +29,40 @@ inline constexpr std::size_t kMaxReplyBytes = std::size_t{256} * 1024 * 1024; //
 inline constexpr std::uint64_t kMaxGuideBytes = std::uint64_t{1024} * 1024 * 1024; // one guide file
 inline constexpr std::chrono::milliseconds kStallTime{60'000}; // a transfer that sends nothing this long fails
 
+// A transfer that has run this long in all, or that after its first minute has averaged fewer
+// bytes a second than this, fails with Timeout: a server that trickles a byte now and then
+// holds no page or card save for ever. Set by the module's options.
+struct TransferBounds {
+    std::chrono::milliseconds overall{std::chrono::minutes(10)};
+    std::uint64_t min_average_rate = 1024; // bytes a second, counted from the start
+};
+inline constexpr std::chrono::seconds kRateGrace{60}; // the average rate is judged after this
+
+// Whether a transfer that has received `received` bytes in `elapsed` has overstepped `bounds`.
+bool transfer_too_slow(const TransferBounds& bounds, std::chrono::steady_clock::duration elapsed,
+                       std::uint64_t received);
+
 using RequestHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // The whole body of a GET; statuses 400-599 are errors. Only http and https are requested or
 // followed.
-Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, RequestHeaders headers = {});
-// A GET written to `destination` (replaced only when the whole body arrived), capped at
-// kMaxGuideBytes.
-Task<std::expected<void, NetworkError>> download_guide(std::string address, std::filesystem::path destination);
+Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, RequestHeaders headers = {},
+                                                         TransferBounds bounds = {});
+
+// Creates `folder` if needed and, in it, an empty file readable and writable by the owner only
+// (0600), created exclusively (never through a link) under a name nobody can guess:
+// `prefix` + six random characters + ".download". Its path, or why it could not be made.
+std::expected<std::filesystem::path, std::string> create_download_file(const std::filesystem::path& folder,
+                                                                       std::string_view prefix);
+// A GET written into `file`, a file create_download_file made: the body goes into that file
+// itself, never into a second one renamed over it. Capped at kMaxGuideBytes.
+Task<std::expected<void, NetworkError>> download_guide(std::string address, std::filesystem::path file,
+                                                       TransferBounds bounds);
 // The same for a playlist, capped at kMaxReplyBytes.
-Task<std::expected<void, NetworkError>> download_playlist(std::string address, std::filesystem::path destination);
-// Creates `folder` if needed and, in it, an empty file under a name that no other file had
-// (created exclusively), for one playlist download; its path, or why it could not be made.
-std::expected<std::filesystem::path, std::string> create_playlist_file(const std::filesystem::path& folder);
+Task<std::expected<void, NetworkError>> download_playlist(std::string address, std::filesystem::path file,
+                                                          TransferBounds bounds);
+// Opens a file the module made for reading, refusing a link put in its place.
+std::FILE* open_own_file(const std::filesystem::path& file);
 
 
 // A JSON value read loosely: strings and numbers keep their text (a number as the JSON writer

@@ -56,7 +56,7 @@ std::vector<std::pair<std::string, std::string>> stalker_headers(const StalkerSe
 Task<ServiceResult<std::string>> stalker_request(StalkerSession session, std::string query) {
     std::string address = session.portal + "/server/load.php?" + query + "&JsHttpRequest=1-xml";
     auto headers = stalker_headers(session);
-    auto body = co_await get_bytes(std::move(address), std::move(headers));
+    auto body = co_await get_bytes(std::move(address), std::move(headers), session.bounds);
     if (!body) co_return std::unexpected(service_error_from_network(body.error()));
     JsonReader reader(*body);
     reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
@@ -77,11 +77,11 @@ Task<ServiceResult<std::string>> stalker_request(StalkerSession session, std::st
     co_return payload;
 }
 
-Task<ServiceResult<StalkerSession>> open_stalker_session(std::string portal, std::string mac) {
+Task<ServiceResult<StalkerSession>> open_stalker_session(std::string portal, std::string mac, TransferBounds bounds) {
     std::optional<StalkerSession> session;
     const std::vector<std::string> candidates = stalker_portal_candidates(portal);
     for (const auto& candidate : candidates) {
-        StalkerSession trial{candidate, mac, {}};
+        StalkerSession trial{candidate, mac, {}, bounds};
         std::string query = "type=stb&action=handshake&token=";
         auto payload = co_await stalker_request(trial, std::move(query));
         if (!payload) continue;
@@ -111,8 +111,8 @@ Task<ServiceResult<StalkerSession>> open_stalker_session(std::string portal, std
     co_return std::move(*session);
 }
 
-Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider) {
-    auto session = co_await open_stalker_session(provider.portal, provider.mac);
+Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider, TransferBounds bounds) {
+    auto session = co_await open_stalker_session(provider.portal, provider.mac, bounds);
     if (!session) co_return std::unexpected(std::move(session.error()));
 
     std::string genres_query = "type=itv&action=get_genres";

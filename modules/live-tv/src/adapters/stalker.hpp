@@ -3,6 +3,7 @@
 #pragma once
 
 #include "adapters/providers.hpp"
+#include "adapters/requests.hpp"
 #include "application/records.hpp"
 #include "nortavine/contracts/service.hpp"
 
@@ -18,6 +19,7 @@ struct StalkerSession {
     std::string portal; // the candidate address that answered the handshake
     std::string mac;
     std::string token;
+    TransferBounds bounds; // of every request of the session
 };
 
 std::vector<std::string> stalker_portal_candidates(std::string_view portal);
@@ -25,8 +27,9 @@ std::vector<std::pair<std::string, std::string>> stalker_headers(const StalkerSe
 
 // The reply's "js" member as JSON text ("null" when it has none or the reply is no object).
 Task<ServiceResult<std::string>> stalker_request(StalkerSession session, std::string query);
-Task<ServiceResult<StalkerSession>> open_stalker_session(std::string portal, std::string mac);
-Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider);
+Task<ServiceResult<StalkerSession>> open_stalker_session(std::string portal, std::string mac,
+                                                         TransferBounds bounds = {});
+Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider, TransferBounds bounds = {});
 // The new command of create_link, when the portal gave one.
 Task<ServiceResult<std::optional<std::string>>> stalker_create_link(StalkerSession session, std::string command);
 Task<ServiceResult<std::vector<Programme>>> fetch_stalker_guide(StalkerSession session);

@@ -1,4 +1,5 @@
 #include "adapters/xmltv.hpp"
+#include "adapters/requests.hpp"
 
 #include "nortavine/log/log.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -819,7 +820,7 @@ std::expected<std::size_t, std::string> MemoryByteSource::read(char* buffer, std
 }
 
 std::expected<std::unique_ptr<ByteSource>, std::string> open_guide_file(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = open_own_file(path);
     if (!file) return std::unexpected(std::string(std::strerror(errno)));
     auto raw = std::make_unique<FileByteSource>(file);
     char head[2];

@@ -122,10 +122,11 @@ read_xtream_streams(std::string_view reply, const KeyMap<std::string>& categorie
     return std::optional<std::vector<Channel>>(std::move(channels));
 }
 
-Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider) {
+Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider, TransferBounds bounds) {
     const std::string base = xtream_interface_address(provider);
+    const RequestHeaders none;
 
-    auto account = co_await get_bytes(base);
+    auto account = co_await get_bytes(base, none, bounds);
     if (!account) co_return std::unexpected(request_failure(account.error(), true));
     {
         JsonReader check(*account);
@@ -135,7 +136,7 @@ Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider) {
     const std::int64_t offset = server_clock_offset(*account);
     account->clear();
 
-    auto categories_reply = co_await get_bytes(base + "&action=get_live_categories");
+    auto categories_reply = co_await get_bytes(base + "&action=get_live_categories", none, bounds);
     if (!categories_reply) co_return std::unexpected(request_failure(categories_reply.error(), true));
     {
         JsonReader check(*categories_reply);
@@ -144,7 +145,7 @@ Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider) {
     }
     const KeyMap<std::string> categories = read_xtream_categories(*categories_reply);
 
-    auto streams_reply = co_await get_bytes(base + "&action=get_live_streams");
+    auto streams_reply = co_await get_bytes(base + "&action=get_live_streams", none, bounds);
     if (!streams_reply) co_return std::unexpected(request_failure(streams_reply.error(), false));
     auto streams = read_xtream_streams(*streams_reply, categories, provider);
     if (!streams) co_return std::unexpected(service_error_from_network(NetworkError::unexpected(streams.error())));

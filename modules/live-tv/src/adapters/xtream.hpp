@@ -3,6 +3,7 @@
 #pragma once
 
 #include "adapters/providers.hpp"
+#include "adapters/requests.hpp"
 #include "application/records.hpp"
 #include "nortavine/contracts/service.hpp"
 
@@ -10,7 +11,7 @@
 
 namespace nortavine::live_tv {
 
-Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider);
+Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider, TransferBounds bounds = {});
 
 // Reads the replies (exposed for tests and the benchmark).
 std::int64_t server_clock_offset(std::string_view account_reply);

@@ -1,6 +1,7 @@
 #include "application/connection.hpp"
 #include "application/records.hpp"
 
+#include "application/addresses.hpp"
 #include "application/countries.hpp"
 #include "application/matching.hpp"
 #include "application/pins.hpp"
@@ -8,6 +9,9 @@
 #include "nortavine/text/unicode.hpp"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace nortavine::live_tv {
 
@@ -31,6 +35,32 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
         out += item;
     }
     return out;
+}
+
+// The links as the card shows them: user names, passwords, tokens and keys masked, so that
+// neither the screen nor a phone filling the form ever holds them.
+std::string shown_guides(std::string_view stored) {
+    std::vector<std::string> shown;
+    for (const auto& link : parse_guide_links(stored)) shown.push_back(mask_address(link));
+    return join(shown, ", ");
+}
+
+// The links to store from the text sent back: a link still masked stands for the stored link it
+// is the masked form of; a masked link that matches none was changed and cannot be read.
+std::expected<std::vector<std::string>, ServiceError> guides_to_store(std::string_view sent, std::string_view stored) {
+    std::vector<std::string> links = parse_guide_links(sent);
+    const std::vector<std::string> before = parse_guide_links(stored);
+    for (auto& link : links) {
+        if (link.find(kMask) == std::string::npos) continue;
+        auto same = std::ranges::find_if(before, [&](const std::string& old) { return mask_address(old) == link; });
+        if (same == before.end())
+            return std::unexpected(make_request_error(
+                "Type the changed guide link in full: the parts shown as **** are kept only for links left as they were."));
+        link = *same;
+    }
+    // Restored links may now repeat one another.
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+    return links;
 }
 
 void add_option_fields(ConnectionCard& card, const std::string& countries, const std::string& languages,
@@ -101,12 +131,12 @@ Task<ServiceResult<ConnectionCard>> iptv_card(State state, IdentityState identit
     const std::string pins = co_await state->store().read_setting(database, std::move(pins_key));
     if (list.providers.empty()) {
         add_provider_fields(card, false);
-        add_option_fields(card, countries, languages, pins, list.guides);
+        add_option_fields(card, countries, languages, pins, shown_guides(list.guides));
         card.status =
             "Not connected. Fill in one of: the playlist URL, the Xtream Codes details, or a Stalker portal and MAC address.";
         co_return card;
     }
-    add_option_fields(card, countries, languages, pins, list.guides);
+    add_option_fields(card, countries, languages, pins, shown_guides(list.guides));
     if (list.providers.size() < kMaxProviders) add_provider_fields(card, true);
     std::vector<std::string> labels;
     for (const auto& saved : list.providers) labels.push_back(provider_label(saved.provider));
@@ -152,10 +182,14 @@ Task<ServiceResult<std::string>> save_iptv_form(State state, IdentityState ident
     }
     if (auto text = field(fields, "guides")) {
         // The links may carry a user name and password, so they live in the credential entry.
-        const std::vector<std::string> links = parse_guide_links(*text);
-        std::string joined = join(links, ", ");
-        ListChange change = [joined](ProviderList& list) -> std::expected<void, ServiceError> {
-            list.guides = joined;
+        // The card showed them masked; the masked ones are read back under the entry's lock.
+        std::string sent = *text;
+        auto count = std::make_shared<std::size_t>(0);
+        ListChange change = [sent, count](ProviderList& list) -> std::expected<void, ServiceError> {
+            auto links = guides_to_store(sent, list.guides);
+            if (!links) return std::unexpected(std::move(links.error()));
+            *count = links->size();
+            list.guides = join(*links, ", ");
             return {};
         };
         auto stored = co_await change_provider_list(state, account, std::move(change));
@@ -165,7 +199,7 @@ Task<ServiceResult<std::string>> save_iptv_form(State state, IdentityState ident
         AliasMap no_aliases;
         (void)co_await state->store().replace_extra_guide(database, std::move(none), std::move(no_aliases), 0);
         state->guide_changed(account);
-        guide_count = links.size();
+        guide_count = *count;
     }
 
     const bool provider_input = std::ranges::any_of(

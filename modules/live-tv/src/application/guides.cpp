@@ -14,27 +14,29 @@ namespace {
 
 constexpr log::Logger kLog("live-tv");
 
-std::atomic<std::uint64_t> g_download_counter{0};
-
-std::filesystem::path beside(const std::filesystem::path& database, const std::string& name) {
-    return database.parent_path() / name;
-}
-
 // What one provider's guide gave: its programmes, or nothing when it could not be had.
 using ProviderAnswer = std::optional<std::vector<Programme>>;
 
-Task<ProviderAnswer> stalker_guide(StalkerProvider provider) {
-    auto session = co_await open_stalker_session(provider.portal, provider.mac);
+Task<ProviderAnswer> stalker_guide(StalkerProvider provider, TransferBounds bounds) {
+    auto session = co_await open_stalker_session(provider.portal, provider.mac, bounds);
     if (!session) co_return std::nullopt;
     auto programmes = co_await fetch_stalker_guide(std::move(*session));
     if (!programmes) co_return std::nullopt;
     co_return std::move(*programmes);
 }
 
-Task<ProviderAnswer> xmltv_guide(State state, std::string address, std::filesystem::path file, KeySet wanted,
+Task<ProviderAnswer> xmltv_guide(State state, std::string address, std::filesystem::path folder, KeySet wanted,
                                  std::int64_t now) {
-    auto downloaded = co_await download_guide(std::move(address), file);
+    auto created = create_download_file(folder, "live-tv-provider-guide-");
+    if (!created) {
+        kLog.error("guide unavailable: writing file: {}", created.error());
+        co_return std::nullopt;
+    }
+    const std::filesystem::path file = std::move(*created);
+    auto downloaded = co_await download_guide(std::move(address), file, state->bounds());
     if (!downloaded) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
         kLog.error("guide unavailable: {}", fmt_network_error(downloaded.error()));
         co_return std::nullopt;
     }
@@ -71,7 +73,7 @@ Task<void> refresh_provider_guides(State state, AccountId account, std::shared_p
     std::vector<Task<ProviderAnswer>> asks;
     for (const auto& saved : list.providers) {
         if (const auto* stalker = std::get_if<StalkerProvider>(&saved.provider)) {
-            asks.push_back(stalker_guide(*stalker));
+            asks.push_back(stalker_guide(*stalker, state->bounds()));
             continue;
         }
         auto source = lineup->guide_sources.find(saved.slot);
@@ -82,9 +84,7 @@ Task<void> refresh_provider_guides(State state, AccountId account, std::shared_p
         KeySet wanted;
         for (const auto& channel : *lineup->channels)
             if (channel.guide_id && channel_slot(channel.id).slot == saved.slot) wanted.insert(*channel.guide_id);
-        const std::string name = "live-tv-provider-guide-" + std::to_string(saved.slot) + "-" +
-                                 std::to_string(g_download_counter.fetch_add(1)) + ".download";
-        asks.push_back(xmltv_guide(state, *source->second.address, beside(database, name), std::move(wanted), now));
+        asks.push_back(xmltv_guide(state, *source->second.address, database.parent_path(), std::move(wanted), now));
     }
     // Every guide is fetched at once; the answers are read in the providers' order.
     auto answers = co_await gather(std::move(asks));
@@ -142,9 +142,16 @@ Task<void> extra_guide_task(State state, AccountId account, std::shared_ptr<cons
     AliasMap aliases;
     std::vector<Programme> programmes;
     for (std::size_t i = 0; i < links.size(); ++i) {
-        const auto file = beside(database, "live-tv-guide-" + std::to_string(i) + ".download");
-        auto downloaded = co_await download_guide(links[i], file);
+        auto created = create_download_file(database.parent_path(), "live-tv-guide-" + std::to_string(i) + "-");
+        if (!created) {
+            kLog.error("extra guide {} unavailable: writing file: {}", i + 1, created.error());
+            continue;
+        }
+        const std::filesystem::path file = std::move(*created);
+        auto downloaded = co_await download_guide(links[i], file, state->bounds());
         if (!downloaded) {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
             kLog.error("extra guide {} unavailable: {}", i + 1, fmt_network_error(downloaded.error()));
             continue;
         }

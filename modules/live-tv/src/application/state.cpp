@@ -4,6 +4,7 @@
 #include "adapters/requests.hpp"
 #include "adapters/stalker.hpp"
 #include "adapters/xtream.hpp"
+#include "application/addresses.hpp"
 #include "application/countries.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/network/http.hpp"
@@ -46,11 +47,12 @@ Clocks Clocks::system() {
 }
 
 LiveTvState::LiveTvState(LiveTvStore store, std::shared_ptr<CapabilityReader> capabilities,
-                         std::shared_ptr<CredentialStore> credentials, Clocks clocks)
+                         std::shared_ptr<CredentialStore> credentials, Clocks clocks, TransferBounds bounds)
     : store_(std::move(store)),
       capabilities_(std::move(capabilities)),
       credentials_(std::move(credentials)),
-      clocks_(std::move(clocks)) {}
+      clocks_(std::move(clocks)),
+      bounds_(bounds) {}
 
 std::optional<std::shared_ptr<const Lineup>> LiveTvState::cached_lineup(const AccountId& account) const {
     std::lock_guard lock(lineup_mutex_);
@@ -227,18 +229,22 @@ Task<ServiceResult<ProviderList>> change_provider_list(State state, AccountId ac
 // ---------------------------------------------------------------- one provider
 
 Task<ServiceResult<PlaylistContent>> fetch_provider(State state, AccountId account, Provider provider) {
-    if (auto* xtream = std::get_if<XtreamProvider>(&provider)) co_return co_await fetch_xtream(std::move(*xtream));
-    if (auto* stalker = std::get_if<StalkerProvider>(&provider)) co_return co_await fetch_stalker(std::move(*stalker));
+    const TransferBounds bounds = state->bounds();
+    if (auto* xtream = std::get_if<XtreamProvider>(&provider))
+        co_return co_await fetch_xtream(std::move(*xtream), bounds);
+    if (auto* stalker = std::get_if<StalkerProvider>(&provider))
+        co_return co_await fetch_stalker(std::move(*stalker), bounds);
     auto& m3u = std::get<M3uProvider>(provider);
-    // Through a file beside the account's database, read in pieces: a playlist of 100 MB never
-    // sits whole in memory. The reader makes each line UTF-8 itself, so the file is read as it came.
-    auto created = create_playlist_file(state->database(account).parent_path());
+    // Through a file of the module's own beside the account's database, read in pieces: a
+    // playlist of 100 MB never sits whole in memory. The reader makes each line UTF-8 itself, so
+    // the file is read as it came.
+    auto created = create_download_file(state->database(account).parent_path(), "live-tv-playlist-");
     if (!created) {
         kLog.error("playlist download file could not be made: {}", created.error());
         co_return std::unexpected(make_service_error(ServiceErrorKind::Failed, "The playlist could not be downloaded."));
     }
     const std::filesystem::path file = std::move(*created);
-    auto downloaded = co_await download_playlist(m3u.url, file);
+    auto downloaded = co_await download_playlist(m3u.url, file, bounds);
     if (!downloaded) {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
@@ -327,8 +333,11 @@ Task<LineupResult> build_lineup(State state, AccountId account) {
             continue;
         }
         PlaylistContent& content = *answers[i];
+        const std::vector<std::string> secrets = provider_secrets(saved.provider);
         content.channels.for_each([&](Channel&& channel) {
             channel.id = slotted_channel_id(saved.slot, channel.id);
+            // A logo whose address carries the provider's credentials is shown nowhere.
+            if (channel.logo && carries_secret(*channel.logo, secrets)) channel.logo.reset();
             merged.push_back(std::move(channel));
         });
         content.channels = ChannelList();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "adapters/providers.hpp"
+#include "adapters/requests.hpp"
 #include "adapters/store.hpp"
 #include "application/records.hpp"
 #include "nortavine/contracts/errors.hpp"
@@ -98,7 +99,7 @@ private:
 class LiveTvState {
 public:
     LiveTvState(LiveTvStore store, std::shared_ptr<CapabilityReader> capabilities,
-                std::shared_ptr<CredentialStore> credentials, Clocks clocks);
+                std::shared_ptr<CredentialStore> credentials, Clocks clocks, TransferBounds bounds = {});
 
     const LiveTvStore& store() const { return store_; }
     const RuntimeHandle& runtime() const { return store_.module_store().runtime(); }
@@ -107,6 +108,8 @@ public:
     std::int64_t unix_now() const { return clocks_.unix_now(); }
     std::chrono::steady_clock::time_point monotonic_now() const { return clocks_.monotonic(); }
     std::filesystem::path database(const AccountId& account) const { return store_.path(account); }
+    // The bounds of every playlist, guide and channel-list transfer.
+    const TransferBounds& bounds() const { return bounds_; }
 
     // ---- the lineup cache (one hour) and the builds in flight, one per account
     std::optional<std::shared_ptr<const Lineup>> cached_lineup(const AccountId& account) const;
@@ -152,6 +155,7 @@ private:
     std::shared_ptr<CapabilityReader> capabilities_;
     std::shared_ptr<CredentialStore> credentials_;
     Clocks clocks_;
+    TransferBounds bounds_;
 
     mutable std::mutex lineup_mutex_;
     std::map<AccountId, std::shared_ptr<const Lineup>> lineups_;

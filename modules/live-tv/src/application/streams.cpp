@@ -2,6 +2,7 @@
 
 #include "adapters/requests.hpp"
 #include "adapters/stalker.hpp"
+#include "application/addresses.hpp"
 
 #include <fmt/format.h>
 
@@ -10,6 +11,8 @@ namespace nortavine::live_tv {
 namespace {
 
 constexpr std::string_view kNoCatchUp = "Catch-up isn't available for this channel.";
+constexpr std::string_view kProviderGone = "That IPTV provider is no longer connected.";
+constexpr std::string_view kChannelGone = "That channel is no longer in your lineup.";
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
     std::size_t at = 0;
@@ -24,8 +27,9 @@ std::int64_t duration_seconds(std::int64_t start, std::int64_t stop) { return st
 
 std::string four_digits(std::int64_t year) { return year < 0 ? fmt::format("-{:04}", -year) : fmt::format("{:04}", year); }
 
-Task<ServiceResult<std::string>> stalker_live_address(StalkerProvider provider, std::string command) {
-    auto session = co_await open_stalker_session(provider.portal, provider.mac);
+Task<ServiceResult<std::string>> stalker_live_address(StalkerProvider provider, std::string command,
+                                                     TransferBounds bounds) {
+    auto session = co_await open_stalker_session(provider.portal, provider.mac, bounds);
     if (!session) co_return std::unexpected(std::move(session.error()));
     auto linked = co_await stalker_create_link(std::move(*session), command);
     if (!linked) co_return std::unexpected(std::move(linked.error()));
@@ -134,28 +138,62 @@ Task<ServiceOutcome<std::vector<SourceEntry>>> channel_sources(State state, Iden
     entry.key = "live-tv#" + title.id.value;
     entry.provider = "Live TV";
     entry.name = channel->name;
+    const std::vector<std::string> secrets = provider_secrets(saved->provider);
     if (key.programme) {
         auto address =
             catch_up_address(*channel, saved->provider, offset, key.programme->first, key.programme->second, state->unix_now());
         if (!address) co_return make_request_error(std::string(kNoCatchUp));
         entry.title = "Catch-up";
-        entry.url = std::move(*address);
+        entry.url = outside_address(slot, saved->provider, secrets, channel->id, *address, key.programme);
     } else {
         entry.title = channel->group.empty() ? std::string("Live") : channel->group;
-        if (const auto* stalker = std::get_if<StalkerProvider>(&saved->provider)) {
-            auto address = co_await stalker_live_address(*stalker, channel->url);
-            if (!address) {
-                if (address.error().kind == ServiceErrorKind::NotFound) co_return Outcome::empty();
-                co_return std::move(address.error());
-            }
-            entry.url = std::move(*address);
-        } else {
-            entry.url = channel->url;
-        }
+        entry.url = outside_address(slot, saved->provider, secrets, channel->id, channel->url);
     }
     std::vector<SourceEntry> entries;
     entries.push_back(std::move(entry));
     co_return entries;
+}
+
+Task<ServiceResult<std::string>> resolve_address(State state, IdentityState identity, std::string text) {
+    const std::optional<Reference> reference = parse_reference(text);
+    if (!reference) co_return std::unexpected(make_request_error("That isn't a Live TV address."));
+    if (!identity.account_id())
+        co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, std::string(kProviderGone)));
+    const AccountId account = *identity.account_id();
+    const ProviderList providers = co_await load_provider_list(state, account);
+    const auto saved = std::ranges::find_if(providers.providers,
+                                            [&](const Saved& candidate) { return candidate.slot == reference->slot; });
+    if (saved == providers.providers.end())
+        co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, std::string(kProviderGone)));
+
+    if (const auto* xtream = std::get_if<XtreamReference>(&reference->target)) {
+        const auto* server = std::get_if<XtreamProvider>(&saved->provider);
+        if (!server) co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, std::string(kProviderGone)));
+        co_return xtream_address(*server, *xtream);
+    }
+    const auto* past = std::get_if<CatchUpReference>(&reference->target);
+    const std::string& channel_id = past ? past->channel : std::get<ChannelReference>(reference->target).channel;
+    if (channel_slot(channel_id).slot != reference->slot)
+        co_return std::unexpected(make_request_error("That isn't a Live TV address."));
+    auto loaded = co_await load_lineup(state, account);
+    if (auto* error = std::get_if<ServiceError>(&loaded)) co_return std::unexpected(std::move(*error));
+    if (std::holds_alternative<NoProviders>(loaded))
+        co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, std::string(kProviderGone)));
+    const auto lineup = std::get<std::shared_ptr<const Lineup>>(loaded);
+    const auto channel = std::ranges::find_if(*lineup->channels, [&](const Channel& c) { return c.id == channel_id; });
+    if (channel == lineup->channels->end())
+        co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, std::string(kChannelGone)));
+    if (past) {
+        std::int64_t offset = 0;
+        if (auto found = lineup->guide_sources.find(reference->slot); found != lineup->guide_sources.end())
+            offset = found->second.clock_offset;
+        auto address = catch_up_address(*channel, saved->provider, offset, past->start, past->stop, state->unix_now());
+        if (!address) co_return std::unexpected(make_request_error(std::string(kNoCatchUp)));
+        co_return std::move(*address);
+    }
+    if (const auto* stalker = std::get_if<StalkerProvider>(&saved->provider))
+        co_return co_await stalker_live_address(*stalker, channel->url, state->bounds());
+    co_return channel->url;
 }
 
 } // namespace nortavine::live_tv

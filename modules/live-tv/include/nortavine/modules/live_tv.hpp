@@ -19,6 +19,11 @@ struct LiveTvOptions {
     // The clocks the module reads; empty: the system's. Tests set them.
     std::function<std::int64_t()> unix_clock;
     std::function<std::chrono::steady_clock::time_point()> monotonic_clock;
+    // A playlist, a guide or a provider's channel list that takes longer than this in all, or
+    // that after its first minute arrives at fewer than `download_min_rate` bytes a second on
+    // average, fails as timed out; the page and the card then answer with what is stored.
+    std::chrono::milliseconds download_limit{std::chrono::minutes(10)};
+    std::uint64_t download_min_rate = 1024;
 };
 
 // The providers live in `credentials` (one entry per account); without a store the account
