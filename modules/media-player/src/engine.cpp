@@ -601,6 +601,9 @@ void Engine::load_now() {
                 current_entry_ = reply.u.list->values[i].u.int64;
     }
     library_->mpv_free_node_contents(&reply);
+    // A file that was left at its end pauses itself there (keep-open), which can happen between
+    // the setting above and the load: the new file must not start paused because of it.
+    set_property("pause", "no");
     refresh_state();
 }
 
