@@ -301,16 +301,12 @@ std::vector<TrackEntry> Engine::tracks(bool subtitles) const {
 void Engine::surface_attached() { post(SurfaceMessage{true}); }
 
 void Engine::surface_detaching() {
-    // Without a renderer libmpv's video output fails, and a file that has no sound ends in an
-    // error: the video track is set aside first, so the file plays on without a picture.
-    if (char* track = library_->mpv_get_property_string(mpv_, "vid")) {
-        if (std::string_view(track) != "no") {
-            std::lock_guard lock(video_mutex_);
-            hidden_video_ = track;
-        }
-        library_->mpv_free(track);
-    }
-    library_->mpv_set_property_string(mpv_, "vid", "no");
+    // Without a renderer libmpv's video output fails, and a file that has no sound then ends in
+    // an error: the video is switched off first, so the file plays on without a picture. This
+    // runs on the rendering thread, which must never wait for libmpv's core: the request is
+    // queued, ahead of the one that freeing the renderer makes.
+    const char* off = "no";
+    library_->mpv_set_property_async(mpv_, 0, "vid", MPV_FORMAT_STRING, &off);
     post(SurfaceMessage{false});
 }
 
@@ -522,7 +518,13 @@ void Engine::handle(TrailerMessage& message) {
         fail("The trailer couldn't be played.");
         return;
     }
-    load(std::move(message.streams->first), std::move(message.streams->second));
+    auto& [video, audio] = *message.streams;
+    if (!is_http_address(video) || (audio && !is_http_address(*audio))) {
+        kLog.warning("the trailer lookup gave an address that can't be played");
+        fail("The trailer couldn't be played.");
+        return;
+    }
+    load(std::move(video), std::move(audio));
 }
 
 void Engine::handle(SurfaceMessage& message) {
@@ -532,13 +534,9 @@ void Engine::handle(SurfaceMessage& message) {
         load_now();
         return;
     }
-    // The picture of the file that played on while the surface was away comes back.
-    std::optional<std::string> track;
-    {
-        std::lock_guard lock(video_mutex_);
-        track = std::exchange(hidden_video_, std::nullopt);
-    }
-    if (have_item_ && !error_) set_property("vid", track.value_or("auto"), true);
+    // The picture of the file that played on while the surface was away comes back (the player
+    // never chooses among video tracks: libmpv's own choice stands).
+    if (have_item_ && !error_) set_property("vid", "auto", true);
 }
 
 void Engine::load(std::string url, std::optional<std::string> audio) {
@@ -565,11 +563,7 @@ void Engine::load_now() {
     const std::optional<double> start = request_->start_seconds;
     if (!(start && std::isfinite(*start) && *start > 0 && set_property("start", number_text(*start))))
         set_property("start", "none");
-    {
-        std::lock_guard lock(video_mutex_);
-        hidden_video_.reset();
-    }
-    set_property("vid", "auto", true);
+    set_property("vid", "auto", true); // switched off while a surface was away
     url = with_lower_case_scheme(std::move(url));
     if (audio) audio = with_lower_case_scheme(std::move(*audio));
     // A split trailer: its sound is a second file played beside the picture.

@@ -39,8 +39,8 @@ public:
     mpv_handle* handle() const { return mpv_; }
     // The video surface tells the player when it can draw, so that a file waits for it.
     void surface_attached();
-    // Called by the surface before its renderer goes: the video is set aside (the file plays
-    // on) and comes back when a surface attaches again.
+    // Called by the surface on the rendering thread before its renderer goes: the video is
+    // switched off (the file plays on) and comes back when a surface attaches again.
     void surface_detaching();
 
 private:
@@ -120,10 +120,6 @@ private:
     std::vector<TrackEntry> audio_tracks_;
     std::vector<TrackEntry> subtitle_tracks_;
     std::uint64_t requested_generation_ = 0; // the newest accepted request (under snapshot_mutex_)
-
-    // The video track set aside while no surface is attached (none: "auto").
-    std::mutex video_mutex_;
-    std::optional<std::string> hidden_video_;
 
     // The player thread's own state.
     std::uint64_t generation_ = 0;

@@ -20,7 +20,6 @@ struct MpvLibrary {
 #define NORTAVINE_MPV_FUNCTIONS(X)                                                                                    \
     X(mpv_client_api_version)                                                                                         \
     X(mpv_error_string)                                                                                               \
-    X(mpv_free)                                                                                                       \
     X(mpv_free_node_contents)                                                                                         \
     X(mpv_create)                                                                                                     \
     X(mpv_initialize)                                                                                                 \
@@ -28,7 +27,7 @@ struct MpvLibrary {
     X(mpv_set_option_string)                                                                                          \
     X(mpv_set_property)                                                                                               \
     X(mpv_set_property_string)                                                                                        \
-    X(mpv_get_property_string)                                                                                        \
+    X(mpv_set_property_async)                                                                                         \
     X(mpv_command)                                                                                                    \
     X(mpv_command_ret)                                                                                                \
     X(mpv_observe_property)                                                                                           \

@@ -287,7 +287,7 @@ TEST_F(PlayerTest, AFloodOfCommandsNeverHoldsUpTheNextFile) {
         before();
         const auto started = clock::now();
         if (!player_->play(kViewer, request_for(clip(), "New"))) return std::nullopt;
-        if (!wait_until([&] { return player_->status().state == PlayerState::Playing; }, 60s)) {
+        if (!wait_until([&] { return player_->status().state == PlayerState::Playing; }, 30s)) {
             const auto status = player_->status();
             ADD_FAILURE() << "the new file did not play: state " << static_cast<int>(status.state) << ", title "
                           << status.title << ", error " << status.error << ", position " << seconds(status.position);
