@@ -123,23 +123,30 @@ std::vector<std::string> secret_parts(std::string_view address) {
 
 bool is_reference(std::string_view address) { return address_access_name(address).has_value(); }
 
-// Commands that may merge with queued ones: a seek, or a volume step.
+// Commands that set something of the player rather than of the file that plays: they hold for
+// the next file too.
+bool is_setting(const PlayerCommand& command) {
+    using namespace player_command;
+    return std::holds_alternative<SetVolume>(command) || std::holds_alternative<SetNightMode>(command) ||
+           std::holds_alternative<SetVideoArea>(command);
+}
+
+// Commands that may merge with queued ones: seeks and settings.
 bool merges(const PlayerCommand& command) {
     using namespace player_command;
     return std::holds_alternative<SeekRelative>(command) || std::holds_alternative<SeekAbsolute>(command) ||
-           std::holds_alternative<SetVolume>(command);
+           is_setting(command);
 }
 
 // Folds `next` into the queued `queued` when both move the same thing: seeks add up (an
-// absolute one replaces what came before it), a volume replaces the volume before it.
+// absolute one replaces what came before it), a setting replaces the same setting before it.
 bool merge_into(PlayerCommand& queued, const PlayerCommand& next) {
     using namespace player_command;
-    if (const auto* volume = std::get_if<SetVolume>(&next)) {
-        if (!std::holds_alternative<SetVolume>(queued)) return false;
-        queued = *volume;
+    if (is_setting(next) || is_setting(queued)) {
+        if (queued.index() != next.index()) return false;
+        queued = next;
         return true;
     }
-    if (std::holds_alternative<SetVolume>(queued)) return false;
     if (const auto* absolute = std::get_if<SeekAbsolute>(&next)) {
         queued = *absolute;
         return true;
@@ -323,13 +330,22 @@ void Engine::post_play(PlayMessage message) {
     {
         std::lock_guard lock(queue_mutex_);
         if (quitting_) return;
-        // A newer request makes what was queued for the file before it moot: its commands and
-        // any older request that has not started yet.
+        // A newer request makes what was queued for the file before it moot: its commands (the
+        // player's settings stay) and any older request that has not started yet.
         for (const Message& queued : queue_)
             if (const auto* play = std::get_if<PlayMessage>(&queued); play && play->generation > message.generation)
                 return;
+        // Of the settings, the last of each kind is the one that holds.
+        std::array<bool, std::variant_size_v<PlayerCommand>> later{};
+        for (auto queued = queue_.rbegin(); queued != queue_.rend(); ++queued) {
+            auto* command = std::get_if<PlayerCommand>(&*queued);
+            if (!command || !is_setting(*command)) continue;
+            if (later[command->index()]) *command = player_command::Stop{}; // erased just below
+            later[command->index()] = true;
+        }
         std::erase_if(queue_, [](const Message& queued) {
-            return std::holds_alternative<PlayerCommand>(queued) || std::holds_alternative<PlayMessage>(queued);
+            const auto* command = std::get_if<PlayerCommand>(&queued);
+            return (command && !is_setting(*command)) || std::holds_alternative<PlayMessage>(queued);
         });
         queue_.push_back(std::move(message));
     }
@@ -343,9 +359,9 @@ void Engine::post_command(PlayerCommand command) {
     {
         std::lock_guard lock(queue_mutex_);
         if (quitting_) return;
-        // Repeated seeks and volume steps fold into the ones still queued, so a held key or a
-        // fast wheel costs one command, not hundreds. Seeks and volume steps do not affect each
-        // other, so the fold looks past either kind.
+        // Repeated seeks and settings fold into the ones still queued, so a held key or a fast
+        // wheel costs one command, not hundreds. Seeks and settings do not affect each other, so
+        // the fold looks past any of them.
         bool merged = false;
         if (merges(command)) {
             for (auto queued = queue_.rbegin(); queued != queue_.rend() && !merged; ++queued) {

@@ -226,10 +226,11 @@ TEST_F(PlayerTest, NetworkPlaylistsPlayTheirEntryButNeverALocalFile) {
     ASSERT_TRUE(events_.wait_for<PlaybackProgress>(1)) << "the entry's progress is the request's";
     ASSERT_TRUE(wait_state(PlayerState::Ended));
 
-    // Entries that lead into this machine's files are not followed.
-    for (const std::string& entry : {clip(), "file://" + clip(), std::string("/")}) {
-        ASSERT_TRUE(player_->play(kViewer, request_for(server.playlist(entry + "\n"), entry, PlayOrigin::Outside)));
-        ASSERT_TRUE(wait_state(PlayerState::Error)) << entry;
+    // Entries that lead into this machine's files are not followed, nor segments of a stream.
+    const std::string segments = "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXTINF:4.0,\nfile://" + clip() + "\n#EXT-X-ENDLIST\n";
+    for (const std::string& list : {clip() + "\n", "file://" + clip() + "\n", std::string("/\n"), segments}) {
+        ASSERT_TRUE(player_->play(kViewer, request_for(server.playlist(list), list, PlayOrigin::Outside)));
+        ASSERT_TRUE(wait_state(PlayerState::Error)) << list;
         EXPECT_FALSE(player_->status().error.empty());
     }
 }
@@ -312,12 +313,16 @@ TEST_F(PlayerTest, AFloodOfCommandsNeverHoldsUpTheNextFile) {
         }
     });
     ASSERT_TRUE(flooded);
-    EXPECT_LT(*flooded, *reference * 3 + 2s)
+    // Some room for the load of a shared machine and for the night filter the flood left on;
+    // without the mend the switch waits for every command, a minute or more.
+    EXPECT_LT(*flooded, *reference * 4 + 5s)
         << "flooded " << std::chrono::duration<double>(*flooded).count() << " s, without "
         << std::chrono::duration<double>(*reference).count() << " s";
     EXPECT_EQ(player_->status().title, "New");
 
-    // What is sent for the new file still happens.
+    // The player's settings sent before the new file hold for it (the last night mode sent was
+    // on); what is sent for it happens.
+    ASSERT_TRUE(wait_until([&] { return player_->status().night_mode; }));
     player_->command(player_command::SetVolume{30});
     ASSERT_TRUE(wait_until([&] { return player_->status().volume == 30; }));
 }
