@@ -1,14 +1,19 @@
 #include "engine.hpp"
 
+#include "log_text.hpp"
 #include "trailer.hpp"
 
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/log/log.hpp"
 
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
 namespace nortavine::media_player {
 namespace {
@@ -72,10 +77,91 @@ std::string number_text(double value) {
     return buffer;
 }
 
+constexpr const char* kRefused = "This address can't be played.";
+
+// The certificate authorities https playback trusts: the option's file, else the system's
+// bundle where this distribution keeps it; empty leaves the choice to libmpv's TLS library.
+std::string certificate_authorities(const MediaPlayerOptions& options) {
+    if (options.certificate_authorities) return options.certificate_authorities->string();
+    static constexpr std::array<const char*, 6> kBundles{
+        "/etc/ssl/certs/ca-certificates.crt",                // Debian, Ubuntu, Arch, Gentoo
+        "/etc/pki/tls/certs/ca-bundle.crt",                  // Fedora, RHEL
+        "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem", // newer Fedora, RHEL
+        "/etc/ssl/ca-bundle.pem",                            // openSUSE
+        "/etc/ssl/cert.pem",                                 // Alpine, Void
+        "/etc/pki/tls/cacert.pem",                           // OpenELEC
+    };
+    for (const char* bundle : kBundles) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(bundle, error)) return bundle;
+    }
+    return {};
+}
+
+// The parts of a resolved address that may carry a credential (the user and password before the
+// host, path segments, query values), to be kept out of the log.
+std::vector<std::string> secret_parts(std::string_view address) {
+    std::vector<std::string> parts;
+    const auto mark = address.find("://");
+    if (mark == std::string_view::npos) return parts;
+    std::string_view rest = address.substr(mark + 3);
+    const auto path = rest.find_first_of("/?#");
+    const std::string_view authority = rest.substr(0, path);
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) parts.emplace_back(authority.substr(0, at));
+    if (path == std::string_view::npos) return parts;
+    rest.remove_prefix(path);
+    parts.emplace_back(rest);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rest.size(); ++i) {
+        if (i < rest.size() && std::string_view("/?#&=;").find(rest[i]) == std::string_view::npos) continue;
+        if (i > start) parts.emplace_back(rest.substr(start, i - start));
+        start = i + 1;
+    }
+    std::erase_if(parts, [](const std::string& part) { return part.size() < 4; }); // too common to hide
+    return parts;
+}
+
+bool is_reference(std::string_view address) { return address_access_name(address).has_value(); }
+
+// Commands that set something of the player rather than of the file that plays: they hold for
+// the next file too.
+bool is_setting(const PlayerCommand& command) {
+    using namespace player_command;
+    return std::holds_alternative<SetVolume>(command) || std::holds_alternative<SetNightMode>(command) ||
+           std::holds_alternative<SetVideoArea>(command);
+}
+
+// Commands that may merge with queued ones: seeks and settings.
+bool merges(const PlayerCommand& command) {
+    using namespace player_command;
+    return std::holds_alternative<SeekRelative>(command) || std::holds_alternative<SeekAbsolute>(command) ||
+           is_setting(command);
+}
+
+// Folds `next` into the queued `queued` when both move the same thing: seeks add up (an
+// absolute one replaces what came before it), a setting replaces the same setting before it.
+bool merge_into(PlayerCommand& queued, const PlayerCommand& next) {
+    using namespace player_command;
+    if (is_setting(next) || is_setting(queued)) {
+        if (queued.index() != next.index()) return false;
+        queued = next;
+        return true;
+    }
+    if (const auto* absolute = std::get_if<SeekAbsolute>(&next)) {
+        queued = *absolute;
+        return true;
+    }
+    const double step = std::get<SeekRelative>(next).seconds;
+    if (auto* relative = std::get_if<SeekRelative>(&queued)) relative->seconds += step;
+    else std::get<SeekAbsolute>(queued).seconds += step;
+    return true;
+}
+
 } // namespace
 
 std::expected<std::unique_ptr<Engine>, std::string>
-Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus) {
+Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus,
+              std::shared_ptr<AddressResolver> resolver) {
     const MpvLibrary& mpv = *library;
     mpv_handle* handle = mpv.mpv_create();
     if (!handle) return std::unexpected(std::string("libmpv could not create a player"));
@@ -86,8 +172,14 @@ Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions opti
         bool required;
     };
     // Stream addresses come from outside: no configuration files, scripts, downloader or key
-    // bindings of mpv's own, and no playlist from the network that could point anywhere.
+    // bindings of mpv's own, and no playlist from the network that could point anywhere (an
+    // entry of a playlist read from the network may be a network address, never a local file).
+    // https checks the server's certificate: an impostor must not receive a play address with
+    // its credential.
+    const std::string authorities = certificate_authorities(options);
     const Setting settings[] = {
+        {"tls-verify", "yes", true},
+        {"tls-ca-file", authorities, true},
         {"config", "no", true},
         {"load-scripts", "no", true},
         {"ytdl", "no", true},
@@ -133,14 +225,18 @@ Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions opti
     mpv.mpv_observe_property(handle, kTrackList, "track-list", MPV_FORMAT_NODE);
     mpv.mpv_observe_property(handle, kVolume, "volume", MPV_FORMAT_DOUBLE);
 
-    std::unique_ptr<Engine> engine(new Engine(std::move(library), std::move(options), std::move(bus), handle));
+    std::unique_ptr<Engine> engine(
+        new Engine(std::move(library), std::move(options), std::move(bus), std::move(resolver), handle));
     engine->thread_ = std::thread([raw = engine.get()] { raw->run(); });
     return engine;
 }
 
 Engine::Engine(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus,
-               mpv_handle* mpv)
-    : library_(std::move(library)), options_(std::move(options)), bus_(std::move(bus)), mpv_(mpv) {}
+               std::shared_ptr<AddressResolver> resolver, mpv_handle* mpv)
+    : library_(std::move(library)), options_(std::move(options)), bus_(std::move(bus)), resolver_(std::move(resolver)),
+      mpv_(mpv) {
+    mailbox_->engine = this;
+}
 
 Engine::~Engine() {
     shut_down();
@@ -148,6 +244,10 @@ Engine::~Engine() {
 }
 
 void Engine::shut_down() {
+    {
+        std::lock_guard lock(mailbox_->mutex);
+        mailbox_->engine = nullptr;
+    }
     {
         std::lock_guard lock(queue_mutex_);
         if (quitting_) return;
@@ -163,13 +263,17 @@ void Engine::shut_down() {
 std::expected<void, std::string> Engine::play(IdentityState identity, PlayRequest request) {
     if (!running_) return std::unexpected(std::string("Playback isn't available."));
     if (request.url.empty()) return std::unexpected(std::string("There is no address to play."));
-    if (!is_playable_address(request.url)) {
-        std::string shown = log::without_addresses(request.url);
-        std::ranges::replace_if(shown, [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
-        kLog.warning("refused to play {}", shown);
-        return std::unexpected(std::string("This address can't be played."));
+    bool playable = is_playable_address(request.url, request.origin);
+    if (playable && is_local_address(request.url)) playable = is_openable_local_file(*local_path_of(request.url));
+    if (!playable) {
+        kLog.warning("refused to play {}", loggable_text(request.url));
+        return std::unexpected(std::string(kRefused));
     }
-    std::erase_if(request.subtitles, [](const SubtitleEntry& entry) { return !is_http_address(entry.url); });
+    // External subtitles come from the network only.
+    std::erase_if(request.subtitles, [](const SubtitleEntry& entry) {
+        return !is_http_address(entry.url) &&
+               !(is_reference(entry.url) && is_playable_address(entry.url, PlayOrigin::Outside));
+    });
     std::uint64_t generation = 0;
     {
         std::lock_guard lock(snapshot_mutex_);
@@ -182,13 +286,13 @@ std::expected<void, std::string> Engine::play(IdentityState identity, PlayReques
         audio_tracks_.clear();
         subtitle_tracks_.clear();
     }
-    post(PlayMessage{generation, std::move(identity), std::move(request)});
+    post_play(PlayMessage{generation, std::move(identity), std::move(request)});
     return {};
 }
 
 void Engine::command(PlayerCommand command) {
     if (!running_) return;
-    post(std::move(command));
+    post_command(std::move(command));
 }
 
 PlayerStatus Engine::status() const {
@@ -201,13 +305,72 @@ std::vector<TrackEntry> Engine::tracks(bool subtitles) const {
     return subtitles ? subtitle_tracks_ : audio_tracks_;
 }
 
-void Engine::surface_changed(bool attached) { post(SurfaceMessage{attached}); }
+void Engine::surface_attached() { post(SurfaceMessage{true}); }
+
+void Engine::surface_detaching() {
+    // Without a renderer libmpv's video output fails, and a file that has no sound then ends in
+    // an error: the video is switched off first, so the file plays on without a picture. This
+    // runs on the rendering thread, which must never wait for libmpv's core: the request is
+    // queued, ahead of the one that freeing the renderer makes.
+    const char* off = "no";
+    library_->mpv_set_property_async(mpv_, 0, "vid", MPV_FORMAT_STRING, &off);
+    post(SurfaceMessage{false});
+}
 
 void Engine::post(Message message) {
     {
         std::lock_guard lock(queue_mutex_);
         if (quitting_) return;
         queue_.push_back(std::move(message));
+    }
+    library_->mpv_wakeup(mpv_);
+}
+
+void Engine::post_play(PlayMessage message) {
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (quitting_) return;
+        // A newer request makes what was queued for the file before it moot: its commands (the
+        // player's settings stay) and any older request that has not started yet.
+        for (const Message& queued : queue_)
+            if (const auto* play = std::get_if<PlayMessage>(&queued); play && play->generation > message.generation)
+                return;
+        // Of the settings, the last of each kind is the one that holds.
+        std::array<bool, std::variant_size_v<PlayerCommand>> later{};
+        for (auto queued = queue_.rbegin(); queued != queue_.rend(); ++queued) {
+            auto* command = std::get_if<PlayerCommand>(&*queued);
+            if (!command || !is_setting(*command)) continue;
+            if (later[command->index()]) *command = player_command::Stop{}; // erased just below
+            later[command->index()] = true;
+        }
+        std::erase_if(queue_, [](const Message& queued) {
+            const auto* command = std::get_if<PlayerCommand>(&queued);
+            return (command && !is_setting(*command)) || std::holds_alternative<PlayMessage>(queued);
+        });
+        queue_.push_back(std::move(message));
+    }
+    library_->mpv_wakeup(mpv_);
+}
+
+void Engine::post_command(PlayerCommand command) {
+    using namespace player_command;
+    if (const auto* seek = std::get_if<SeekRelative>(&command); seek && !std::isfinite(seek->seconds)) return;
+    if (const auto* seek = std::get_if<SeekAbsolute>(&command); seek && !std::isfinite(seek->seconds)) return;
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (quitting_) return;
+        // Repeated seeks and settings fold into the ones still queued, so a held key or a fast
+        // wheel costs one command, not hundreds. Seeks and settings do not affect each other, so
+        // the fold looks past any of them.
+        bool merged = false;
+        if (merges(command)) {
+            for (auto queued = queue_.rbegin(); queued != queue_.rend() && !merged; ++queued) {
+                auto* earlier = std::get_if<PlayerCommand>(&*queued);
+                if (!earlier || !merges(*earlier)) break;
+                merged = merge_into(*earlier, command);
+            }
+        }
+        if (!merged) queue_.push_back(std::move(command));
     }
     library_->mpv_wakeup(mpv_);
 }
@@ -219,19 +382,30 @@ void Engine::run() {
     const auto tick = std::max(options_.tick, std::chrono::milliseconds(1));
     auto next_tick = std::chrono::steady_clock::now() + tick;
     unsigned ticks = 0;
+    // Messages are taken one at a time, so that a new request queued meanwhile drops the
+    // commands still waiting for the file it replaces; libmpv's events are read in between.
+    constexpr int kMessagesPerRound = 64;
     for (;;) {
-        std::deque<Message> work;
-        {
-            std::lock_guard lock(queue_mutex_);
-            if (quitting_) break;
-            work.swap(queue_);
+        bool quitting = false;
+        bool more = false;
+        for (int taken = 0; taken < kMessagesPerRound; ++taken) {
+            std::optional<Message> message;
+            {
+                std::lock_guard lock(queue_mutex_);
+                quitting = quitting_;
+                if (quitting || queue_.empty()) break;
+                message.emplace(std::move(queue_.front()));
+                queue_.pop_front();
+                more = !queue_.empty();
+            }
+            std::visit([this](auto& m) { handle(m); }, *message);
         }
-        for (Message& message : work) std::visit([this](auto& m) { handle(m); }, message);
+        if (quitting) break;
 
         auto now = std::chrono::steady_clock::now();
         auto until = next_tick;
         if (waiting_load_) until = std::min(until, waiting_deadline_);
-        const double timeout = std::max(0.0, std::chrono::duration<double>(until - now).count());
+        const double timeout = more ? 0.0 : std::max(0.0, std::chrono::duration<double>(until - now).count());
         for (mpv_event* event = library_->mpv_wait_event(mpv_, timeout); event->event_id != MPV_EVENT_NONE;
              event = library_->mpv_wait_event(mpv_, 0))
             handle_event(*event);
@@ -255,11 +429,18 @@ void Engine::run() {
 }
 
 void Engine::handle(PlayMessage& message) {
+    if (message.generation < generation_) return; // overtaken by a newer request
     report(false); // the item that played until now
     stop_trailer_lookup();
     generation_ = message.generation;
-    reporter_.begin(std::move(message.identity), message.request.title, message.request.episode);
+    reporter_.begin(message.identity, message.request.title, message.request.episode);
     request_ = std::move(message.request);
+    subtitles_.clear();
+    for (const SubtitleEntry& entry : request_->subtitles)
+        subtitles_.push_back({entry.url, entry.label, entry.lang,
+                              request_->subtitle_choice && *request_->subtitle_choice == entry.url});
+    secrets_.clear();
+    followed_playlist_ = false;
     waiting_load_.reset();
     error_.reset();
     have_item_ = true;
@@ -271,6 +452,30 @@ void Engine::handle(PlayMessage& message) {
     buffering_ = false;
     current_entry_ = 0;
 
+    if (!resolver_) {
+        // Nothing here resolves references (the player runs without a host).
+        std::erase_if(subtitles_, [](const Subtitle& s) { return is_reference(s.url); });
+        if (is_reference(request_->url)) {
+            fail(kNoAddressAccess);
+            return;
+        }
+    }
+    const bool references = is_reference(request_->url) ||
+                            std::ranges::any_of(subtitles_, [](const Subtitle& s) { return is_reference(s.url); });
+    if (references) {
+        run_command({"stop"}); // what played before does not go on meanwhile
+        // The module that handed out a reference adds its credential now, on the runtime.
+        std::vector<std::string> addresses{request_->url};
+        for (const Subtitle& subtitle : subtitles_) addresses.push_back(subtitle.url);
+        resolver_->resolve(std::move(message.identity), std::move(addresses),
+                           [mailbox = mailbox_, generation = generation_](AddressResolver::Results results) {
+                               std::lock_guard lock(mailbox->mutex);
+                               if (mailbox->engine)
+                                   mailbox->engine->post(ResolvedMessage{generation, std::move(results)});
+                           });
+        refresh_state();
+        return;
+    }
     if (auto video_id = youtube_video_id(request_->url)) {
         run_command({"stop"}); // what played before does not go on meanwhile
         // A trailer page: its stream addresses come from the outside tool, off this thread.
@@ -289,6 +494,39 @@ void Engine::handle(PlayMessage& message) {
     load(request_->url, std::nullopt);
 }
 
+void Engine::handle(ResolvedMessage& message) {
+    if (message.generation != generation_ || !request_ || message.addresses.empty()) return;
+    auto& file = message.addresses.front();
+    if (!file) {
+        kLog.warning("the address of \"{}\" could not be resolved", loggable_text(request_->title.title));
+        fail(std::move(file.error()));
+        return;
+    }
+    // What a module hands back is used for this one request: never logged, shown or kept
+    // beyond it, and never a local file.
+    if (!is_playable_address(*file, PlayOrigin::Outside) || is_reference(*file)) {
+        kLog.warning("the address resolved for \"{}\" can't be played", loggable_text(request_->title.title));
+        fail(kRefused);
+        return;
+    }
+    for (std::size_t i = 1; i < message.addresses.size(); ++i)
+        if (message.addresses[i]) std::ranges::move(secret_parts(*message.addresses[i]), std::back_inserter(secrets_));
+    std::ranges::move(secret_parts(*file), std::back_inserter(secrets_));
+    std::ranges::sort(secrets_, [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::vector<Subtitle> kept;
+    for (std::size_t i = 0; i < subtitles_.size() && i + 1 < message.addresses.size(); ++i) {
+        auto& resolved = message.addresses[i + 1];
+        if (!resolved || !is_http_address(*resolved)) {
+            kLog.warning("an external subtitle of \"{}\" could not be resolved", loggable_text(request_->title.title));
+            continue;
+        }
+        subtitles_[i].url = std::move(*resolved);
+        kept.push_back(std::move(subtitles_[i]));
+    }
+    subtitles_ = std::move(kept);
+    load(std::move(*file), std::nullopt);
+}
+
 void Engine::handle(TrailerMessage& message) {
     if (message.generation != generation_ || !request_) return;
     if (!message.streams) {
@@ -296,12 +534,25 @@ void Engine::handle(TrailerMessage& message) {
         fail("The trailer couldn't be played.");
         return;
     }
-    load(std::move(message.streams->first), std::move(message.streams->second));
+    auto& [video, audio] = *message.streams;
+    if (!is_http_address(video) || (audio && !is_http_address(*audio))) {
+        kLog.warning("the trailer lookup gave an address that can't be played");
+        fail("The trailer couldn't be played.");
+        return;
+    }
+    load(std::move(video), std::move(audio));
 }
 
 void Engine::handle(SurfaceMessage& message) {
     surface_attached_ = message.attached;
-    if (surface_attached_ && waiting_load_) load_now();
+    if (!surface_attached_) return;
+    if (waiting_load_) {
+        load_now();
+        return;
+    }
+    // The picture of the file that played on while the surface was away comes back (the player
+    // never chooses among video tracks: libmpv's own choice stands).
+    if (have_item_ && !error_) set_property("vid", "auto", true);
 }
 
 void Engine::load(std::string url, std::optional<std::string> audio) {
@@ -322,9 +573,15 @@ void Engine::load_now() {
     auto [url, audio] = std::move(*waiting_load_);
     waiting_load_.reset();
     for (const MpvOption& option : options_for(request_->settings)) set_property(option.name.c_str(), option.value, option.optional);
-    set_property("start", request_->start_seconds && *request_->start_seconds > 0
-                              ? number_text(*request_->start_seconds)
-                              : std::string("none"));
+    // libmpv keeps these from one file to the next: each request starts playing, at its own
+    // position, with its picture.
+    set_property("pause", "no");
+    const std::optional<double> start = request_->start_seconds;
+    if (!(start && std::isfinite(*start) && *start > 0 && set_property("start", number_text(*start))))
+        set_property("start", "none");
+    set_property("vid", "auto", true); // switched off while a surface was away
+    url = with_lower_case_scheme(std::move(url));
+    if (audio) audio = with_lower_case_scheme(std::move(*audio));
     // A split trailer: its sound is a second file played beside the picture.
     mpv_node audio_file{};
     mpv_node_list audio_list{};
@@ -354,6 +611,9 @@ void Engine::load_now() {
                 current_entry_ = reply.u.list->values[i].u.int64;
     }
     library_->mpv_free_node_contents(&reply);
+    // A file that was left at its end pauses itself there (keep-open), which can happen between
+    // the setting above and the load: the new file must not start paused because of it.
+    set_property("pause", "no");
     refresh_state();
 }
 
@@ -416,21 +676,25 @@ void Engine::handle_event(const mpv_event& event) {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
         std::string_view text = message->text ? message->text : "";
         while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        kLog.warning("mpv {}: {}", message->prefix ? message->prefix : "", text);
-        break;
+        log_mpv_line(message->prefix ? message->prefix : "", text);
+        return; // nothing to refresh
+
     }
     case MPV_EVENT_START_FILE: {
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
         if (current_entry_ == -1) current_entry_ = start->playlist_entry_id;
         started_entry_ = start->playlist_entry_id;
+        // An entry of a playlist the request opened is the one item that plays: the entries
+        // after it are dropped, so that its end is the request's end.
+        if (followed_playlist_ && ours()) run_command({"playlist-clear"});
         break;
     }
     case MPV_EVENT_FILE_LOADED:
         if (!ours() || !request_) break;
         // The household's external subtitles, beside the ones inside the file.
-        for (const SubtitleEntry& subtitle : request_->subtitles) {
-            const bool chosen = request_->subtitle_choice && *request_->subtitle_choice == subtitle.url;
-            run_command({"sub-add", subtitle.url.c_str(), chosen ? "select" : "auto", subtitle.label.c_str(),
+        for (const Subtitle& subtitle : subtitles_) {
+            const std::string url = with_lower_case_scheme(subtitle.url);
+            run_command({"sub-add", url.c_str(), subtitle.chosen ? "select" : "auto", subtitle.label.c_str(),
                          subtitle.lang.c_str()});
         }
         break;
@@ -442,6 +706,12 @@ void Engine::handle_event(const mpv_event& event) {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (current_entry_ == 0 || end->playlist_entry_id != current_entry_) break;
         started_entry_ = 0;
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
+            // A playlist: its first entry plays in its place.
+            current_entry_ = end->playlist_insert_num_entries > 0 ? end->playlist_insert_id : -1;
+            followed_playlist_ = true;
+            break;
+        }
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             kLog.warning("playback failed: {}", library_->mpv_error_string(end->error));
             if (have_item_) fail(error_sentence(end->error));
@@ -547,6 +817,16 @@ void Engine::stop_trailer_lookup() {
     if (!trailer_lookup_.joinable()) return;
     trailer_lookup_.request_stop();
     trailer_lookup_.join();
+}
+
+void Engine::log_mpv_line(std::string_view prefix, std::string_view text) {
+    std::string line = std::string(prefix) + ": " + std::string(text);
+    // A resolved address may show in libmpv's lines in pieces the log would not recognise.
+    for (const std::string& secret : secrets_) {
+        for (auto at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 3))
+            line.replace(at, secret.size(), "…");
+    }
+    kLog.warning("mpv {}", loggable_text(line));
 }
 
 bool Engine::set_property(const char* name, const std::string& value, bool quiet) {

@@ -2,6 +2,7 @@
 // and read the last snapshot; only the player thread talks to libmpv's event queue.
 #pragma once
 
+#include "address_resolver.hpp"
 #include "mpv_library.hpp"
 #include "playback_rules.hpp"
 
@@ -21,7 +22,8 @@ namespace nortavine::media_player {
 class Engine {
 public:
     static std::expected<std::unique_ptr<Engine>, std::string>
-    start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus);
+    start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus,
+          std::shared_ptr<AddressResolver> resolver = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -36,11 +38,14 @@ public:
     const MpvLibrary& library() const { return *library_; }
     mpv_handle* handle() const { return mpv_; }
     // The video surface tells the player when it can draw, so that a file waits for it.
-    void surface_changed(bool attached);
+    void surface_attached();
+    // Called by the surface on the rendering thread before its renderer goes: the video is
+    // switched off (the file plays on) and comes back when a surface attaches again.
+    void surface_detaching();
 
 private:
     Engine(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions options, std::shared_ptr<EventBus> bus,
-           mpv_handle* mpv);
+           std::shared_ptr<AddressResolver> resolver, mpv_handle* mpv);
 
     struct PlayMessage {
         std::uint64_t generation;
@@ -54,14 +59,35 @@ private:
     struct SurfaceMessage {
         bool attached;
     };
-    using Message = std::variant<PlayMessage, PlayerCommand, TrailerMessage, SurfaceMessage>;
+    struct ResolvedMessage {
+        std::uint64_t generation;
+        AddressResolver::Results addresses; // the file's, then one per subtitle
+    };
+    using Message = std::variant<PlayMessage, PlayerCommand, TrailerMessage, SurfaceMessage, ResolvedMessage>;
+    // An external subtitle as it is added once the file has loaded.
+    struct Subtitle {
+        std::string url;
+        std::string label;
+        std::string lang;
+        bool chosen = false;
+    };
+    // Lets work that finishes after the engine is gone (an address resolved on the runtime)
+    // find it, or find nothing.
+    struct Mailbox {
+        std::mutex mutex;
+        Engine* engine = nullptr;
+    };
 
     void post(Message message);
+    void post_play(PlayMessage message);
+    void post_command(PlayerCommand command);
     void run();
     void handle(PlayMessage& message);
     void handle(PlayerCommand& command);
     void handle(TrailerMessage& message);
     void handle(SurfaceMessage& message);
+    void handle(ResolvedMessage& message);
+    void log_mpv_line(std::string_view prefix, std::string_view text);
     void handle_event(const mpv_event& event);
     void on_property(const mpv_event_property& property, std::uint64_t which);
     void load(std::string url, std::optional<std::string> audio);
@@ -78,6 +104,8 @@ private:
     std::shared_ptr<const MpvLibrary> library_;
     MediaPlayerOptions options_;
     std::shared_ptr<EventBus> bus_;
+    std::shared_ptr<AddressResolver> resolver_;
+    std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
     mpv_handle* mpv_;
 
     // Queue of work for the player thread.
@@ -96,7 +124,11 @@ private:
     // The player thread's own state.
     std::uint64_t generation_ = 0;
     ProgressReporter reporter_;
-    std::optional<PlayRequest> request_;            // what plays
+    std::optional<PlayRequest> request_;            // what plays, its address as the caller gave it
+    std::vector<Subtitle> subtitles_;               // its external subtitles, resolved
+    // Parts of the resolved addresses that carry credentials, kept out of libmpv's lines.
+    std::vector<std::string> secrets_;
+    bool followed_playlist_ = false; // the file is an entry of a playlist the request opened
     std::optional<std::pair<std::string, std::optional<std::string>>> waiting_load_; // for the surface
     std::chrono::steady_clock::time_point waiting_deadline_;
     bool surface_attached_ = false;

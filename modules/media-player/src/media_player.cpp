@@ -21,11 +21,12 @@ namespace {
 constexpr log::Logger kLog("media-player");
 
 std::expected<std::shared_ptr<Engine>, std::string> open_engine(MediaPlayerOptions options,
-                                                                std::shared_ptr<EventBus> bus) {
+                                                                std::shared_ptr<EventBus> bus,
+                                                                std::shared_ptr<AddressResolver> resolver) {
     auto library = load_mpv_library(options.library);
     if (!library) return std::unexpected(std::move(library.error()));
     const std::string path = (*library)->path;
-    auto engine = Engine::start(std::move(*library), std::move(options), std::move(bus));
+    auto engine = Engine::start(std::move(*library), std::move(options), std::move(bus), std::move(resolver));
     if (!engine) return std::unexpected(std::move(engine.error()));
     kLog.info("playing through libmpv from {}", path);
     return std::shared_ptr<Engine>(std::move(*engine));
@@ -35,8 +36,9 @@ std::expected<std::shared_ptr<Engine>, std::string> open_engine(MediaPlayerOptio
 class EngineSlot {
 public:
     explicit EngineSlot(std::shared_ptr<Engine> ready) : engine_(std::move(ready)), settled_(true) {}
-    EngineSlot(MediaPlayerOptions options, std::shared_ptr<EventBus> bus) {
-        loader_ = std::thread([this, options = std::move(options), bus = std::move(bus)]() mutable {
+    EngineSlot(MediaPlayerOptions options, std::shared_ptr<EventBus> bus, std::shared_ptr<AddressResolver> resolver) {
+        loader_ = std::thread([this, options = std::move(options), bus = std::move(bus),
+                               resolver = std::move(resolver)]() mutable {
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait_for(lock, options.load_delay, [this] { return needed_ || quitting_; });
@@ -47,7 +49,7 @@ public:
                     return;
                 }
             }
-            auto opened = open_engine(std::move(options), std::move(bus));
+            auto opened = open_engine(std::move(options), std::move(bus), std::move(resolver));
             if (!opened) kLog.error("{}", opened.error());
             std::lock_guard lock(mutex_);
             if (opened) engine_ = std::move(*opened);
@@ -158,7 +160,8 @@ public:
     explicit MediaPlayerModule(MediaPlayerOptions options) : options_(std::move(options)) {}
 
     std::expected<void, std::string> register_module(ModuleContext& context) override {
-        auto slot = std::make_shared<EngineSlot>(options_, context.event_bus());
+        auto slot = std::make_shared<EngineSlot>(options_, context.event_bus(),
+                                                 registry_address_resolver(context.capabilities(), context.spawner()));
         slot_ = slot;
         MediaPlayer services = services_over(std::move(slot));
         if (auto provided = context.provide(capability_player(), services.player); !provided) return provided;
@@ -181,7 +184,7 @@ private:
 
 std::expected<MediaPlayer, std::string> create_media_player(MediaPlayerOptions options,
                                                             std::shared_ptr<EventBus> bus) {
-    auto engine = media_player::open_engine(std::move(options), std::move(bus));
+    auto engine = media_player::open_engine(std::move(options), std::move(bus), nullptr);
     if (!engine) return std::unexpected(std::move(engine.error()));
     return media_player::services_over(std::make_shared<media_player::EngineSlot>(std::move(*engine)));
 }

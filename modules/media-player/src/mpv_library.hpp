@@ -27,6 +27,7 @@ struct MpvLibrary {
     X(mpv_set_option_string)                                                                                          \
     X(mpv_set_property)                                                                                               \
     X(mpv_set_property_string)                                                                                        \
+    X(mpv_set_property_async)                                                                                         \
     X(mpv_command)                                                                                                    \
     X(mpv_command_ret)                                                                                                \
     X(mpv_observe_property)                                                                                           \

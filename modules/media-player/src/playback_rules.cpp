@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace nortavine::media_player {
 namespace {
 
@@ -27,31 +29,127 @@ std::optional<std::string> scheme_of(std::string_view address) {
     return lower_ascii(scheme);
 }
 
-bool has_control_characters(std::string_view address) {
-    return std::ranges::any_of(address, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percent_decoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// Scans text as UTF-8: C0, DEL, C1 and bidirectional controls are hidden; so is a lone byte
+// 0x80-0x9F outside any UTF-8 sequence (a C1 control in the older 8-bit sets) when `raw`.
+bool scan_hidden(std::string_view text, bool raw) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x20 || c == 0x7f) return true;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+        if (c > 0xf4) length = 0;
+        bool valid = length > 0 && i + length <= size;
+        for (std::size_t k = 1; valid && k < length; ++k) valid = (bytes[i + k] & 0xc0) == 0x80;
+        if (!valid) {
+            if (raw && c >= 0x80 && c <= 0x9f) return true;
+            ++i;
+            continue;
+        }
+        if (length == 2 && c == 0xc2 && bytes[i + 1] <= 0x9f) return true; // U+0080-U+009F
+        if (length == 3 && c == 0xe2) {
+            const unsigned second = bytes[i + 1], third = bytes[i + 2];
+            if (second == 0x80 && third >= 0xaa && third <= 0xae) return true; // U+202A-U+202E
+            if (second == 0x81 && third >= 0xa6 && third <= 0xa9) return true; // U+2066-U+2069
+        }
+        i += length;
+    }
+    return false;
+}
+
+bool has_host(std::string_view address, std::string_view scheme) {
+    const std::string_view rest = address.substr(scheme.size() + 1);
+    return rest.size() > 2 && rest.starts_with("//") && rest[2] != '/';
 }
 
 } // namespace
 
-bool is_http_address(std::string_view address) {
-    if (has_control_characters(address)) return false;
-    const auto scheme = scheme_of(address);
-    if (!scheme || (*scheme != "http" && *scheme != "https")) return false;
-    const std::string_view rest = address.substr(scheme->size() + 1);
-    return rest.size() > 2 && rest.starts_with("//") && rest[2] != '/';
+bool has_hidden_characters(std::string_view address) {
+    if (scan_hidden(address, true)) return true;
+    if (address.find('%') == std::string_view::npos) return false;
+    // Written percent-encoded: NUL and what the scan finds once decoded. Other encoded C0
+    // bytes are ordinary in query values and harmless there.
+    const std::string decoded = percent_decoded(address);
+    if (decoded.find('\0') != std::string::npos) return true;
+    std::string without_c0 = decoded;
+    std::ranges::replace_if(without_c0, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, ' ');
+    return scan_hidden(without_c0, false);
 }
 
-bool is_playable_address(std::string_view address) {
-    if (address.empty() || has_control_characters(address)) return false;
-    if (address.front() == '/') return true; // a local file
+bool is_http_address(std::string_view address) {
+    if (has_hidden_characters(address)) return false;
+    const auto scheme = scheme_of(address);
+    if (!scheme || (*scheme != "http" && *scheme != "https")) return false;
+    return has_host(address, *scheme);
+}
+
+bool is_local_address(std::string_view address) {
+    if (!address.empty() && address.front() == '/') return true;
+    const auto scheme = scheme_of(address);
+    return scheme && *scheme == "file";
+}
+
+bool is_playable_address(std::string_view address, PlayOrigin origin) {
+    if (address.empty() || has_hidden_characters(address)) return false;
+    if (is_local_address(address)) return origin == PlayOrigin::Household && local_path_of(address).has_value();
     const auto scheme = scheme_of(address);
     if (!scheme) return false;
     if (*scheme == "http" || *scheme == "https") return is_http_address(address);
-    if (*scheme == "file") return address.substr(scheme->size() + 1).starts_with("//");
-    static constexpr std::array<std::string_view, 6> kStreaming{"rtmp", "rtmps", "rtsp", "rtsps", "rtp", "udp"};
-    if (std::ranges::find(kStreaming, *scheme) == kStreaming.end()) return false;
-    const std::string_view rest = address.substr(scheme->size() + 1);
-    return rest.size() > 2 && rest.starts_with("//");
+    static constexpr std::array<std::string_view, 9> kNetwork{"rtmp", "rtmps", "rtsp", "rtsps", "rtp",
+                                                             "udp",  "plex",  "jellyfin", "iptv"};
+    if (std::ranges::find(kNetwork, *scheme) == kNetwork.end()) return false;
+    return has_host(address, *scheme);
+}
+
+std::optional<std::string> local_path_of(std::string_view address) {
+    if (!address.empty() && address.front() == '/') return std::string(address);
+    const auto scheme = scheme_of(address);
+    if (!scheme || *scheme != "file") return std::nullopt;
+    std::string_view rest = address.substr(scheme->size() + 1);
+    if (rest.starts_with("///")) rest.remove_prefix(2);
+    else if (rest.size() > 11 && lower_ascii(rest.substr(0, 11)) == "//localhost" && rest[11] == '/') rest.remove_prefix(11);
+    else return std::nullopt; // a file on another host, or no path at all
+    if (rest.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+    return percent_decoded(rest);
+}
+
+bool is_openable_local_file(const std::string& path) {
+    struct stat found{};
+    if (::stat(path.c_str(), &found) != 0) return true; // opening it then fails with its own error
+    return S_ISREG(found.st_mode);
+}
+
+std::string with_lower_case_scheme(std::string address) {
+    if (const auto scheme = scheme_of(address)) std::ranges::copy(*scheme, address.begin());
+    return address;
 }
 
 std::uint8_t capped_volume(unsigned volume) { return static_cast<std::uint8_t>(std::min(volume, 100u)); }

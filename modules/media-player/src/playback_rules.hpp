@@ -13,10 +13,29 @@
 
 namespace nortavine::media_player {
 
-// http, https, local files (absolute paths or file://) and the streaming schemes live TV
-// uses (rtmp, rtmps, rtsp, rtsps, rtp, udp). Nothing with control characters.
-bool is_playable_address(std::string_view address);
+// Characters an address never carries: C0 and C1 controls and DEL, raw or written as UTF-8,
+// the bidirectional controls (U+202A-U+202E, U+2066-U+2069), and any of these or NUL written
+// percent-encoded. They would hide what an address is, in the player and in the log.
+bool has_hidden_characters(std::string_view address);
+
+// An absolute path or a file:// address.
+bool is_local_address(std::string_view address);
+
+// http and https, the streaming schemes live TV uses (rtmp, rtmps, rtsp, rtsps, rtp, udp) and
+// the references a module resolves (plex://, jellyfin://, iptv://), schemes compared without
+// case; local files (absolute paths or file://) only when the household asked for them itself.
+// Nothing with hidden characters.
+bool is_playable_address(std::string_view address, PlayOrigin origin);
 bool is_http_address(std::string_view address);
+
+// The local file a playable local address names (file:// addresses percent-decoded).
+std::optional<std::string> local_path_of(std::string_view address);
+// Whether a local file may be opened: a folder (or a device, a pipe) would make the player walk
+// or wait on it, so only what is not there (which then fails to open) or a regular file is.
+bool is_openable_local_file(const std::string& path);
+
+// `address` with its scheme in lower case, as libmpv matches schemes by their exact text.
+std::string with_lower_case_scheme(std::string address);
 
 struct MpvOption {
     std::string name;

@@ -36,7 +36,7 @@ std::expected<void, std::string> VideoSurface::attach(GlProcLookup lookup, void*
     }
     context_ = context;
     mpv.mpv_render_context_set_update_callback(context_, &VideoSurface::on_update, this);
-    engine_->surface_changed(true);
+    engine_->surface_attached();
     return {};
 }
 
@@ -54,7 +54,7 @@ void VideoSurface::render(int framebuffer, int width, int height) {
 
 void VideoSurface::detach() {
     if (!context_) return;
-    engine_->surface_changed(false);
+    engine_->surface_detaching();
     // After this returns libmpv calls no update callback any more.
     engine_->library().mpv_render_context_free(context_);
     context_ = nullptr;

@@ -2,39 +2,122 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+
+#include <unistd.h>
 
 namespace nortavine::media_player {
 namespace {
 
-TEST(PlayableAddress, OnlyTheSchemesTheFeaturesUse) {
-    const std::pair<const char*, bool> cases[] = {
-        {"https://cdn.example.test/video.mkv", true},
-        {"HTTP://cdn.example.test/live.m3u8", true},
-        {"/home/me/Videos/film.mkv", true},
-        {"file:///home/me/Downloads/film.mp4", true},
-        {"rtmp://live.example.test/app/stream", true},
-        {"rtsp://camera.example.test/stream", true},
-        {"udp://239.0.0.1:1234", true},
-        {"", false},
-        {"relative/film.mkv", false},
-        {"-film.mkv", false},
-        {"javascript:alert(1)", false},
-        {"ftp://files.example.test/film.mkv", false},
-        {"edl://%10%/etc/passwd", false},
-        {"memory://data", false},
-        {"ytdl://someid", false},
-        {"av://v4l2:/dev/video0", false},
-        {"fd://3", false},
-        {"http:///etc/passwd", false},
-        {"http:", false},
-        {"https://cdn.example.test/a\nloadfile evil", false},
-        {"/tmp/film\x01.mkv", false},
+TEST(PlayableAddress, OnlyTheSchemesTheFeaturesUseAndLocalFilesOnlyForTheHousehold) {
+    struct Case {
+        const char* address;
+        bool from_outside;
+        bool from_household;
     };
-    for (const auto& [address, allowed] : cases) EXPECT_EQ(is_playable_address(address), allowed) << address;
+    const Case cases[] = {
+        {"https://cdn.example.test/video.mkv", true, true},
+        {"HTTP://cdn.example.test/live.m3u8", true, true},
+        {"HtTpS://cdn.example.test/live.m3u8", true, true},
+        {"rtmp://live.example.test/app/stream", true, true},
+        {"rtsp://camera.example.test/stream", true, true},
+        {"RTSP://camera.example.test/stream", true, true},
+        {"udp://239.0.0.1:1234", true, true},
+        // References a module resolves when the file is played.
+        {"plex://server-1/library/parts/1/file.mkv", true, true},
+        {"JELLYFIN://key/Videos/1/stream", true, true},
+        {"iptv://provider/live/7", true, true},
+        {"plex:///no-server", false, false},
+        // Local files: only what the household opened itself.
+        {"/home/me/Videos/film.mkv", false, true},
+        {"file:///home/me/Downloads/film.mp4", false, true},
+        {"FILE:///home/me/Downloads/film.mp4", false, true},
+        {"file://localhost/home/me/film.mp4", false, true},
+        {"file://other-host/share/film.mp4", false, false},
+        {"", false, false},
+        {"relative/film.mkv", false, false},
+        {"-film.mkv", false, false},
+        {"javascript:alert(1)", false, false},
+        {"ftp://files.example.test/film.mkv", false, false},
+        {"edl://%10%/etc/passwd", false, false},
+        {"memory://data", false, false},
+        {"ytdl://someid", false, false},
+        {"av://v4l2:/dev/video0", false, false},
+        {"fd://3", false, false},
+        {"http:///etc/passwd", false, false},
+        {"http:", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_playable_address(c.address, PlayOrigin::Outside), c.from_outside) << c.address;
+        EXPECT_EQ(is_playable_address(c.address, PlayOrigin::Household), c.from_household) << c.address;
+    }
     EXPECT_TRUE(is_http_address("https://subs.example.test/en.srt"));
+    EXPECT_TRUE(is_http_address("HTTPS://subs.example.test/en.srt"));
     EXPECT_FALSE(is_http_address("file:///etc/passwd"));
     EXPECT_FALSE(is_http_address("/etc/passwd"));
+}
+
+TEST(PlayableAddress, HiddenCharactersAreRefusedRawOrEncoded) {
+    const std::pair<std::string, bool> cases[] = {
+        {"https://cdn.example.test/a\nloadfile evil", true},
+        {"/tmp/film\x01.mkv", true},
+        {"https://cdn.example.test/a\x7f.mkv", true},
+        {"https://cdn.example.test/a\xc2\x85.mkv", true},  // U+0085 in UTF-8
+        {"https://cdn.example.test/a\xc2\x9f.mkv", true},  // U+009F
+        {"https://cdn.example.test/a\x85.mkv", true},      // a C1 byte on its own
+        {"https://cdn.example.test/a%C2%85.mkv", true},    // the same, percent-encoded
+        {"https://cdn.example.test/a%c2%9b.mkv", true},
+        {"https://cdn.example.test/\xe2\x80\xaegnp.exe", true}, // U+202E right-to-left override
+        {"https://cdn.example.test/\xe2\x80\xaa.mkv", true},    // U+202A
+        {"https://cdn.example.test/\xe2\x81\xa6.mkv", true},    // U+2066
+        {"https://cdn.example.test/\xe2\x81\xa9.mkv", true},    // U+2069
+        {"https://cdn.example.test/%E2%80%AEgnp.exe", true},
+        {"https://cdn.example.test/%e2%81%a7.mkv", true},
+        {"/home/me/film%00.mkv", true},
+        {"https://cdn.example.test/a.mkv?x=%00", true},
+        // Ordinary text stays playable.
+        {"https://cdn.example.test/caf\xc3\xa9.mkv", false},           // é
+        {"https://cdn.example.test/It%E2%80%99s.mkv", false},          // ’ (bytes 0x80-0x9F inside)
+        {"https://cdn.example.test/\xe2\x80\x99s.mkv", false},
+        {"https://cdn.example.test/\xe2\x80\xaf.mkv", false},          // U+202F, a space
+        {"https://cdn.example.test/a.mkv?q=line%0Abreak", false},     // encoded C0 in a value
+        {"https://cdn.example.test/%2", false},
+        {"https://cdn.example.test/%", false},
+    };
+    for (const auto& [address, hidden] : cases) {
+        EXPECT_EQ(has_hidden_characters(address), hidden) << address;
+        if (hidden) {
+            EXPECT_FALSE(is_playable_address(address, PlayOrigin::Household)) << address;
+            EXPECT_FALSE(is_http_address(address)) << address;
+        }
+    }
+}
+
+TEST(PlayableAddress, LocalPathsAndFolders) {
+    EXPECT_EQ(local_path_of("/home/me/a b.mkv"), "/home/me/a b.mkv");
+    EXPECT_EQ(local_path_of("file:///home/me/a%20b.mkv"), "/home/me/a b.mkv");
+    EXPECT_EQ(local_path_of("file://localhost/home/me/a.mkv"), "/home/me/a.mkv");
+    EXPECT_EQ(local_path_of("file:///home/me/a.mkv?x=1"), std::nullopt);
+    EXPECT_EQ(local_path_of("https://cdn.example.test/a.mkv"), std::nullopt);
+
+    const auto folder = std::filesystem::temp_directory_path() / ("nortavine-rules-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "film.mkv") << "x";
+    EXPECT_FALSE(is_openable_local_file("/"));
+    EXPECT_FALSE(is_openable_local_file(folder.string()));
+    EXPECT_FALSE(is_openable_local_file(folder.string() + "/"));
+    EXPECT_FALSE(is_openable_local_file("/dev/zero"));
+    EXPECT_TRUE(is_openable_local_file((folder / "film.mkv").string()));
+    EXPECT_TRUE(is_openable_local_file((folder / "missing.mkv").string())) << "fails later as it opens";
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PlayableAddress, SchemesGoToLibmpvInLowerCase) {
+    EXPECT_EQ(with_lower_case_scheme("HTTP://Cdn.Example.test/A.mkv"), "http://Cdn.Example.test/A.mkv");
+    EXPECT_EQ(with_lower_case_scheme("RTSP://camera.example.test/Stream"), "rtsp://camera.example.test/Stream");
+    EXPECT_EQ(with_lower_case_scheme("/Home/Film.mkv"), "/Home/Film.mkv");
 }
 
 std::map<std::string, std::string> as_map(const std::vector<MpvOption>& options) {

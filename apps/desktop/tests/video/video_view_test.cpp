@@ -306,6 +306,7 @@ TEST_F(VideoViewTest, PlayerVideoShowsRightWayUpUnderTheOverlay) {
         ASSERT_NE(scene.window, nullptr);
         PlayRequest request;
         request.url = clip.toStdString();
+        request.origin = PlayOrigin::Household; // a file of its own
         auto started = created->player->play(IdentityState{}, request);
         ASSERT_TRUE(started) << started.error();
         ASSERT_TRUE(process_until([&] { return created->player->status().state == PlayerState::Playing; }, 20s))

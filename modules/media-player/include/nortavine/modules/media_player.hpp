@@ -34,6 +34,10 @@ struct MediaPlayerOptions {
     std::chrono::milliseconds load_delay{3'000};
     // How often the player reports; progress goes out every tenth tick.
     std::chrono::milliseconds tick{500};
+    // The certificate authorities (one PEM file) that https playback trusts instead of the
+    // system's bundle, for tests that run their own server. None: the system's bundle. A server
+    // whose certificate none of them signed, or that is for another name, is refused.
+    std::optional<std::filesystem::path> certificate_authorities;
 };
 
 // The player and its surface, for the module and for tests that run without a host.
@@ -43,7 +47,8 @@ struct MediaPlayer {
 };
 
 // Opens libmpv (an error text when it cannot be loaded) and starts the player's thread.
-// Playback events go to `bus` when given.
+// Playback events go to `bus` when given. Without a host there is no module to resolve
+// references (plex://, jellyfin://, iptv://): such a request ends in Error.
 std::expected<MediaPlayer, std::string> create_media_player(MediaPlayerOptions options,
                                                             std::shared_ptr<EventBus> bus);
 

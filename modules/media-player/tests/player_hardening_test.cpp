@@ -1,0 +1,549 @@
+// The player driven with hostile and ordinary requests: certificates over https, where local
+// files may come from, references that a module resolves, floods of commands, playlists from
+// the network, and what reaches the log.
+#include "player_fixture.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
+#include "nortavine/host/host.hpp"
+
+#include "function_module.hpp"
+#include "hosted_module.hpp"
+#include "log_capture.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <httplib.h>
+
+#include <csignal>
+#include <cmath>
+#include <limits>
+#include <iterator>
+#include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nortavine {
+namespace {
+
+using namespace player_testing;
+
+// ---------------------------------------------------------------- https
+
+// A test certificate authority, the server certificate it signed for 127.0.0.1, one it signed
+// for another name, and a self-signed impostor for 127.0.0.1, made with the openssl command.
+struct Certificates {
+    fs::path folder;
+    Certificates() {
+        folder = g_folder / "tls";
+        fs::create_directories(folder);
+        const std::string in = "cd '" + folder.string() + "' && ";
+        const std::string quiet = " >/dev/null 2>&1";
+        auto signed_by_ca = [&](const std::string& name, const std::string& subject, const std::string& alt) {
+            write_file(folder / (name + ".ext"), "subjectAltName=" + alt + "\n");
+            EXPECT_EQ(run(in + "openssl req -newkey rsa:2048 -nodes -keyout " + name + ".key -out " + name +
+                          ".csr -subj '/CN=" + subject + "'" + quiet),
+                      0);
+            EXPECT_EQ(run(in + "openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " +
+                          name + ".pem -days 2 -extfile " + name + ".ext" + quiet),
+                      0);
+        };
+        EXPECT_EQ(run(in + "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2"
+                           " -subj '/CN=Nortavine Test CA'" + quiet),
+                  0);
+        signed_by_ca("server", "127.0.0.1", "IP:127.0.0.1");
+        signed_by_ca("other", "other.test", "DNS:other.test");
+        EXPECT_EQ(run(in + "openssl req -x509 -newkey rsa:2048 -nodes -keyout impostor.key -out impostor.pem -days 2"
+                           " -subj '/CN=127.0.0.1' -addext 'subjectAltName=IP:127.0.0.1'" + quiet),
+                  0);
+    }
+    ~Certificates() { fs::remove_all(folder); }
+};
+
+// `openssl s_server -WWW` serving the clips' folder over https on 127.0.0.1 with one of the
+// certificates above.
+class HttpsServer {
+public:
+    HttpsServer(const fs::path& certificates, const std::string& name) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            if (::chdir(g_folder.c_str()) != 0) ::_exit(127);
+            const std::string cert = (certificates / (name + ".pem")).string();
+            const std::string key = (certificates / (name + ".key")).string();
+            ::execlp("openssl", "openssl", "s_server", "-WWW", "-accept", "127.0.0.1:0", "-cert", cert.c_str(), "-key",
+                     key.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        // It names its port once it listens: "ACCEPT 127.0.0.1:<port>".
+        std::string seen;
+        char buffer[256];
+        while (port_ == 0) {
+            const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(got));
+            if (const auto at = seen.find("ACCEPT 127.0.0.1:"); at != std::string::npos) {
+                const auto end = seen.find('\n', at);
+                if (end != std::string::npos) port_ = std::stoi(seen.substr(at + 17, end - at - 17));
+            }
+        }
+        output_ = out[0]; // kept open: the server writes a line per request
+    }
+    ~HttpsServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(output_);
+    }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    int output_ = -1;
+};
+
+TEST_F(PlayerTest, HttpsPlaysOnlyFromServersWhoseCertificateItsAuthoritiesSigned) {
+    Certificates certificates;
+    HttpsServer trusted(certificates.folder, "server");
+    HttpsServer impostor(certificates.folder, "impostor");
+    HttpsServer other_name(certificates.folder, "other");
+    ASSERT_TRUE(trusted.port() && impostor.port() && other_name.port()) << "openssl s_server did not start";
+
+    auto options = headless();
+    options.certificate_authorities = certificates.folder / "ca.pem";
+    start(options);
+    struct Case {
+        const char* name;
+        std::string url;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"signed by the authority", trusted.url("/clip.mkv"), true},
+        {"self-signed", impostor.url("/clip.mkv"), false},
+        {"signed for another name", other_name.url("/clip.mkv"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(player_->play(kViewer, request_for(c.url, c.name, PlayOrigin::Outside)));
+        if (c.plays) {
+            ASSERT_TRUE(wait_state(PlayerState::Playing)) << player_->status().error;
+            EXPECT_NEAR(seconds(player_->status().duration), 4.0, 0.1);
+        } else {
+            ASSERT_TRUE(wait_state(PlayerState::Error));
+            EXPECT_EQ(player_->status().error, "This video couldn't be opened.");
+        }
+    }
+
+    // Without the test's authority the system's bundle decides, which does not know it.
+    start(headless());
+    ASSERT_TRUE(player_->play(kViewer, request_for(trusted.url("/clip.mkv"), "Trusted", PlayOrigin::Outside)));
+    ASSERT_TRUE(wait_state(PlayerState::Error));
+    EXPECT_EQ(player_->status().error, "This video couldn't be opened.");
+}
+
+// ---------------------------------------------------------------- local files and playlists
+
+// The clips' folder over plain http, with playlists that point at what the test asks.
+class MediaServer {
+public:
+    explicit MediaServer(const std::function<void(httplib::Server&)>& setup = {}) {
+        if (setup) setup(server_);
+        server_.set_mount_point("/media", g_folder.string());
+        server_.Get(R"(/lists/(\d+)\.m3u)", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex_);
+            const auto found = lists_.find(std::stoi(request.matches[1]));
+            if (found == lists_.end()) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(found->second, "audio/x-mpegurl");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~MediaServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // Serves `text` as a playlist and answers its address.
+    std::string playlist(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        const int id = static_cast<int>(lists_.size());
+        lists_[id] = text;
+        return url("/lists/" + std::to_string(id) + ".m3u");
+    }
+private:
+    httplib::Server server_;
+    std::mutex mutex_;
+    std::map<int, std::string> lists_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(PlayerTest, LocalFilesOpenOnlyForTheHouseholdsOwnRequests) {
+    const std::string path = clip();
+    for (const std::string& address : {path, "file://" + path, "FILE://" + path}) {
+        auto refused = player_->play(kViewer, request_for(address, "From outside", PlayOrigin::Outside));
+        ASSERT_FALSE(refused) << address;
+        EXPECT_EQ(refused.error(), "This address can't be played.");
+    }
+    EXPECT_EQ(player_->status().state, PlayerState::Idle);
+
+    // Folders are never played: "/" would have the player walk the whole file system.
+    for (const std::string& folder : {std::string("/"), g_folder.string(), std::string("file:///"), "file://" + g_folder.string()}) {
+        auto refused = player_->play(kViewer, request_for(folder));
+        ASSERT_FALSE(refused) << folder;
+        EXPECT_EQ(refused.error(), "This address can't be played.");
+    }
+
+    ASSERT_TRUE(player_->play(kViewer, request_for("file://" + path)));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+}
+
+TEST_F(PlayerTest, NetworkPlaylistsPlayTheirEntryButNeverALocalFile) {
+    MediaServer server;
+    ASSERT_TRUE(player_->play(
+        kViewer, request_for(server.playlist(server.url("/media/clip.mkv") + "\n"), "Channel", PlayOrigin::Outside)));
+    ASSERT_TRUE(wait_state(PlayerState::Playing)) << "state " << static_cast<int>(player_->status().state);
+    EXPECT_EQ(player_->status().title, "Channel");
+    ASSERT_TRUE(wait_until([&] { return player_->status().duration.has_value(); }));
+    EXPECT_NEAR(seconds(player_->status().duration), 4.0, 0.1);
+    ASSERT_TRUE(events_.wait_for<PlaybackProgress>(1)) << "the entry's progress is the request's";
+    ASSERT_TRUE(wait_state(PlayerState::Ended));
+
+    // Entries that lead into this machine's files are not followed, nor segments of a stream.
+    const std::string segments = "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXTINF:4.0,\nfile://" + clip() + "\n#EXT-X-ENDLIST\n";
+    for (const std::string& list : {clip() + "\n", "file://" + clip() + "\n", std::string("/\n"), segments}) {
+        ASSERT_TRUE(player_->play(kViewer, request_for(server.playlist(list), list, PlayOrigin::Outside)));
+        ASSERT_TRUE(wait_state(PlayerState::Error)) << list;
+        EXPECT_FALSE(player_->status().error.empty());
+    }
+}
+
+TEST_F(PlayerTest, SchemesAreReadWithoutRegardToCase) {
+    MediaServer server;
+    auto request = request_for("HTTP" + server.url("/media/clip.mkv").substr(4), "Upper case", PlayOrigin::Outside);
+    write_file(g_folder / "upper.srt", "1\n00:00:00,000 --> 00:00:04,000\nGross\n");
+    request.subtitles.push_back({"HTTP" + server.url("/media/upper.srt").substr(4), "deu", "deu (upper)"});
+    ASSERT_TRUE(player_->play(kViewer, request));
+    ASSERT_TRUE(wait_state(PlayerState::Playing)) << player_->status().error;
+    ASSERT_TRUE(wait_until([&] { return player_->subtitle_tracks().size() == 2; }));
+}
+
+// ---------------------------------------------------------------- each request afresh
+
+TEST_F(PlayerTest, ANewRequestStartsUnpausedAtItsOwnPosition) {
+    const std::optional<double> starts[] = {std::numeric_limits<double>::infinity(),
+                                            std::numeric_limits<double>::quiet_NaN(), -5.0, std::nullopt};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start ? std::to_string(*start) : std::string("none"));
+        auto first = request_for(clip(), "First");
+        first.start_seconds = 2.0;
+        ASSERT_TRUE(player_->play(kViewer, first));
+        ASSERT_TRUE(wait_until([&] {
+            return player_->status().title == "First" && player_->status().state == PlayerState::Playing &&
+                   seconds(player_->status().position) >= 1.9;
+        }));
+        player_->command(player_command::SetPaused{true});
+        ASSERT_TRUE(wait_state(PlayerState::Paused));
+
+        auto second = request_for(clip(), "Second");
+        second.start_seconds = start;
+        ASSERT_TRUE(player_->play(kViewer, second));
+        ASSERT_TRUE(wait_until([&] {
+            const auto now = player_->status();
+            return now.title == "Second" && now.state == PlayerState::Playing && now.position;
+        })) << "state " << static_cast<int>(player_->status().state);
+        EXPECT_LT(seconds(player_->status().position), 1.0) << "from the start, not from the first file's position";
+        const double at = seconds(player_->status().position);
+        ASSERT_TRUE(wait_until([&] { return seconds(player_->status().position) > at + 0.3; })) << "and it plays on";
+    }
+}
+
+// ---------------------------------------------------------------- floods of commands
+
+TEST_F(PlayerTest, AFloodOfCommandsNeverHoldsUpTheNextFile) {
+    using clock = std::chrono::steady_clock;
+    auto time_to_play = [&](const std::function<void()>& before) -> std::optional<clock::duration> {
+        if (!player_->play(kViewer, request_for(clip(), "Old"))) return std::nullopt;
+        if (!wait_state(PlayerState::Playing)) {
+            ADD_FAILURE() << "the old file did not play";
+            return std::nullopt;
+        }
+        before();
+        const auto started = clock::now();
+        if (!player_->play(kViewer, request_for(clip(), "New"))) return std::nullopt;
+        if (!wait_until([&] { return player_->status().state == PlayerState::Playing; }, 30s)) {
+            const auto status = player_->status();
+            ADD_FAILURE() << "the new file did not play: state " << static_cast<int>(status.state) << ", title "
+                          << status.title << ", error " << status.error << ", position " << seconds(status.position);
+            return std::nullopt;
+        }
+        return clock::now() - started;
+    };
+    // The same switch without commands, measured here, on this machine's load.
+    const auto reference = time_to_play([] {});
+    ASSERT_TRUE(reference);
+
+    const auto flooded = time_to_play([&] {
+        for (int i = 0; i < 80'000; ++i) {
+            switch (i % 6) {
+            case 0: player_->command(player_command::TogglePause{}); break;
+            case 1: player_->command(player_command::CycleAudio{}); break;
+            case 2: player_->command(player_command::SetNightMode{i % 12 == 2}); break;
+            case 3: player_->command(player_command::CycleSubtitles{}); break;
+            case 4: player_->command(player_command::SeekRelative{0.5}); break;
+            default: player_->command(player_command::SetVolume{static_cast<std::uint8_t>(i % 100)}); break;
+            }
+        }
+    });
+    ASSERT_TRUE(flooded);
+    // Some room for the load of a shared machine and for the night filter the flood left on;
+    // without the mend the switch waits for every command, a minute or more.
+    EXPECT_LT(*flooded, *reference * 4 + 5s)
+        << "flooded " << std::chrono::duration<double>(*flooded).count() << " s, without "
+        << std::chrono::duration<double>(*reference).count() << " s";
+    EXPECT_EQ(player_->status().title, "New");
+
+    // The player's settings sent before the new file hold for it (the last night mode sent was
+    // on); what is sent for it happens.
+    ASSERT_TRUE(wait_until([&] { return player_->status().night_mode; }));
+    player_->command(player_command::SetVolume{30});
+    ASSERT_TRUE(wait_until([&] { return player_->status().volume == 30; }));
+}
+
+TEST_F(PlayerTest, RepeatedSeeksAndVolumeStepsFoldIntoFewCommands) {
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    player_->command(player_command::SetPaused{true});
+    player_->command(player_command::SeekAbsolute{0.5});
+    ASSERT_TRUE(wait_until([&] {
+        return player_->status().state == PlayerState::Paused && std::abs(seconds(player_->status().position) - 0.5) < 0.1;
+    }));
+    // The player reports before each command it carries out: the reports count them.
+    const auto before = events_.of<PlaybackProgress>().size();
+    for (int i = 0; i < 2000; ++i) {
+        player_->command(player_command::SeekRelative{0.001});
+        player_->command(player_command::SetVolume{static_cast<std::uint8_t>(i % 90)});
+        player_->command(player_command::SeekRelative{std::numeric_limits<double>::quiet_NaN()});
+    }
+    ASSERT_TRUE(wait_until([&] { return player_->status().volume == 1999 % 90; }));
+    ASSERT_TRUE(wait_until([&] { return seconds(player_->status().position) > 2.3; }));
+    std::this_thread::sleep_for(300ms);
+    const double position = seconds(player_->status().position);
+    EXPECT_GT(position, 2.3) << "0.5 s and 2000 steps of a millisecond";
+    EXPECT_LT(position, 3.1) << "not 2000 seeks, each to the next key frame";
+    EXPECT_LT(events_.of<PlaybackProgress>().size() - before, 200u) << "6000 commands sent";
+    EXPECT_EQ(player_->status().state, PlayerState::Paused);
+
+    player_->command(player_command::SeekAbsolute{1.0});
+    player_->command(player_command::SeekAbsolute{0.2});
+    ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 0.2) < 0.1; }));
+}
+
+// ---------------------------------------------------------------- the log
+
+TEST_F(PlayerTest, LibmpvLinesAndRefusalsAreCutAndBounded) {
+    testing_support::LogCapture log;
+    // An address of a megabyte, with the characters the log's cutting used to stop at.
+    std::string path;
+    while (path.size() < (1u << 20)) path += "/a,b;c)d]e\"f'g<h>i";
+    auto refused = player_->play(kViewer, request_for("ftp://files.example.test" + path, "Refused", PlayOrigin::Outside));
+    ASSERT_FALSE(refused);
+    ASSERT_TRUE(player_->play(kViewer, request_for("http://127.0.0.1:9" + path + "?password=hunter22", "Unreachable",
+                                                   PlayOrigin::Outside)));
+    ASSERT_TRUE(wait_state(PlayerState::Error));
+
+    std::size_t mpv_lines = 0, written = 0;
+    for (const std::string& line : log.lines()) {
+        if (!line.starts_with("[media-player]")) continue;
+        mpv_lines += line.starts_with("[media-player] mpv ");
+        written += line.size();
+        EXPECT_LE(line.size(), 1100u) << line.substr(0, 200);
+        EXPECT_EQ(line.find("hunter22"), std::string::npos) << line.substr(0, 200);
+    }
+    EXPECT_GT(mpv_lines, 0u) << "libmpv said why it could not open the address";
+    EXPECT_LT(written, 16'384u);
+}
+
+// ---------------------------------------------------------------- references
+
+// A module's AddressAccess service as the player sees it: references it hands out, resolved to
+// an address on the test's server with the secret the server wants.
+class FakeAddressAccess final : public AddressAccessService {
+public:
+    struct Answer {
+        ServiceResult<std::string> address;
+        std::chrono::milliseconds delay{0};
+    };
+    void set(std::string reference, Answer answer) {
+        std::lock_guard lock(mutex_);
+        answers_.insert_or_assign(std::move(reference), std::move(answer));
+    }
+    std::vector<std::pair<IdentityState, std::string>> asked() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+    Task<ServiceResult<std::string>> resolve(IdentityState identity, std::string reference) override {
+        Answer answer{std::unexpected(make_request_error("Unknown reference."))};
+        {
+            std::lock_guard lock(mutex_);
+            asked_.emplace_back(identity, reference);
+            if (auto found = answers_.find(reference); found != answers_.end()) answer = found->second;
+        }
+        if (answer.delay.count() > 0) {
+            asio::steady_timer timer(co_await asio::this_coro::executor, answer.delay);
+            co_await timer.async_wait(asio::use_awaitable);
+        }
+        co_return answer.address;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, Answer> answers_;
+    std::vector<std::pair<IdentityState, std::string>> asked_;
+};
+
+constexpr const char* kSecret = "S3cr3t-T0ken-xyzzy";
+
+struct ReferencesTest : ::testing::Test {
+    ReferencesTest() {
+        // The server wants the secret, as a Plex server wants its token.
+        auto guarded = [](const fs::path& file, const char* type) {
+            return [file, type](const httplib::Request& request, httplib::Response& response) {
+                if (request.get_param_value("X-Plex-Token") != kSecret) {
+                    response.status = 401;
+                    return;
+                }
+                std::ifstream in(file, std::ios::binary);
+                response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), type);
+            };
+        };
+        write_file(g_folder / "ref.srt", "1\n00:00:00,000 --> 00:00:04,000\nVerweis\n");
+        server = std::make_unique<MediaServer>([&](httplib::Server& http) {
+            http.Get("/secure/clip.mkv", guarded(g_folder / "clip.mkv", "video/x-matroska"));
+            http.Get("/secure/de.srt", guarded(g_folder / "ref.srt", "application/x-subrip"));
+        });
+        const std::string token = std::string("?X-Plex-Token=") + kSecret;
+        access->set("plex://server-1/library/parts/1/file.mkv", {server->url("/secure/clip.mkv" + token)});
+        access->set("plex://server-1/library/streams/2", {server->url("/secure/de.srt" + token)});
+        access->set("plex://server-1/library/parts/404/file.mkv", {server->url("/secure/gone.mkv" + token)});
+        access->set("plex://server-1/signed-out",
+                    {std::unexpected(make_service_error(ServiceErrorKind::NotFound,
+                                                        "This Plex server is no longer signed in."))});
+
+        LinkedModules modules;
+        modules.emplace_back("media-player", new_media_player_module(headless()));
+        modules.emplace_back("plex", std::make_unique<testing_support::FunctionModule>([this](ModuleContext& context) {
+            return context.provide(*address_access_capability("plex://x/y"), access);
+        }));
+        hosted = std::make_unique<testing_support::HostedModule>("media-player", std::move(modules), "nortavine-player");
+        player = hosted->service<PlayerService>("Player@1");
+        hosted->host().event_bus()->subscribe([this](const HostEvent& event) {
+            std::lock_guard lock(mutex);
+            events.push_back(event);
+        });
+    }
+    template <class F> bool wait_until(F condition, std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    bool wait_state(PlayerState state) {
+        return wait_until([&] { return player->status().state == state; });
+    }
+
+    testing_support::LogCapture log;
+    std::unique_ptr<MediaServer> server;
+    std::shared_ptr<FakeAddressAccess> access = std::make_shared<FakeAddressAccess>();
+    std::mutex mutex;
+    std::vector<HostEvent> events; // what the host's bus carried; outlives the host
+    std::unique_ptr<testing_support::HostedModule> hosted;
+    std::shared_ptr<PlayerService> player;
+};
+
+TEST_F(ReferencesTest, AReferencePlaysThroughItsModuleAndItsSecretGoesNowhere) {
+    auto request = request_for("plex://server-1/library/parts/1/file.mkv", "From Plex", PlayOrigin::Outside);
+    request.subtitles.push_back({"plex://server-1/library/streams/2", "deu", "deu (Plex)"});
+    request.subtitle_choice = "plex://server-1/library/streams/2";
+    ASSERT_TRUE(player->play(kViewer, request));
+    ASSERT_TRUE(wait_state(PlayerState::Playing)) << player->status().error;
+    ASSERT_TRUE(wait_until([&] { return player->subtitle_tracks().size() == 2; }));
+    EXPECT_EQ(player->subtitle_tracks()[1].label, "deu (Plex)");
+    EXPECT_TRUE(player->subtitle_tracks()[1].selected);
+    const auto asked = access->asked();
+    ASSERT_EQ(asked.size(), 2u) << "the file and its subtitle";
+    EXPECT_EQ(asked[0].first, kViewer);
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard lock(mutex);
+        return !events.empty();
+    }));
+
+    // A resolved address that fails shows in libmpv's lines, without its secret.
+    ASSERT_TRUE(player->play(
+        kViewer, request_for("plex://server-1/library/parts/404/file.mkv", "Gone", PlayOrigin::Outside)));
+    ASSERT_TRUE(wait_state(PlayerState::Error));
+    EXPECT_EQ(player->status().error, "This video couldn't be opened.");
+
+    const auto status = player->status();
+    EXPECT_EQ(status.title, "Gone");
+    std::lock_guard lock(mutex);
+    for (const HostEvent& event : events) {
+        if (const auto* progress = std::get_if<PlaybackProgress>(&event)) {
+            EXPECT_EQ(progress->title.title, "From Plex");
+        }
+    }
+    bool mpv_spoke = false;
+    for (const std::string& line : log.lines()) {
+        mpv_spoke = mpv_spoke || line.starts_with("[media-player] mpv ");
+        EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+        EXPECT_EQ(line.find("/secure/"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(mpv_spoke);
+}
+
+TEST_F(ReferencesTest, AReferenceThatCannotBeResolvedEndsInItsSentence) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plex://server-1/signed-out", "This Plex server is no longer signed in."},
+        {"jellyfin://nobody/Videos/1/stream", "This video's source isn't available, so it can't be played."},
+    };
+    for (const auto& [reference, sentence] : cases) {
+        ASSERT_TRUE(player->play(kViewer, request_for(reference, "Unresolved", PlayOrigin::Outside)));
+        ASSERT_TRUE(wait_state(PlayerState::Error)) << reference;
+        EXPECT_EQ(player->status().error, sentence);
+    }
+}
+
+TEST_F(ReferencesTest, AResolvedAddressArrivingAfterANewerRequestIsDropped) {
+    access->set("plex://server-1/slow", {server->url("/secure/clip.mkv?X-Plex-Token=" + std::string(kSecret)), 600ms});
+    ASSERT_TRUE(player->play(kViewer, request_for("plex://server-1/slow", "Slow", PlayOrigin::Outside)));
+    ASSERT_TRUE(wait_until([&] { return access->asked().size() == 1; })) << "the slow answer is on its way";
+    ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string(), "Newer")));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    std::this_thread::sleep_for(1200ms); // well past the slow answer
+    const auto status = player->status();
+    EXPECT_EQ(status.title, "Newer");
+    EXPECT_EQ(status.state, PlayerState::Playing);
+    EXPECT_GT(status.position.value_or(std::chrono::nanoseconds{0}), 1s) << "not restarted by the late answer";
+}
+
+} // namespace
+} // namespace nortavine

@@ -1,0 +1,162 @@
+// The video surface against the real libmpv, drawing into an offscreen OpenGL context (Mesa's
+// software renderer through EGL, no display server): its picture, and its picture again after
+// the window's surface went away and came back while the file played.
+#include "player_fixture.hpp"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace nortavine {
+namespace {
+
+using namespace player_testing;
+
+// An OpenGL context with no window, current on the thread that made it, drawing into a texture
+// of its own that the test reads back.
+class OffscreenGl {
+public:
+    static constexpr int kWidth = 160, kHeight = 120;
+
+    OffscreenGl() {
+        auto platform_display =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!platform_display) return;
+        // Never terminated: Mesa's driver stays loaded to the end of the process.
+        display_ = platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
+            return;
+        context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
+        if (context_ == EGL_NO_CONTEXT || !eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) return;
+        if (!load(gen_textures_, "glGenTextures") || !load(bind_texture_, "glBindTexture") ||
+            !load(tex_image_, "glTexImage2D") || !load(gen_framebuffers_, "glGenFramebuffers") ||
+            !load(bind_framebuffer_, "glBindFramebuffer") || !load(framebuffer_texture_, "glFramebufferTexture2D") ||
+            !load(read_pixels_, "glReadPixels") || !load(clear_color_, "glClearColor") || !load(clear_, "glClear"))
+            return;
+        unsigned texture = 0;
+        gen_textures_(1, &texture);
+        bind_texture_(kTexture2D, texture);
+        tex_image_(kTexture2D, 0, kRgba8, kWidth, kHeight, 0, kRgba, kUnsignedByte, nullptr);
+        gen_framebuffers_(1, &framebuffer_);
+        bind_framebuffer_(kFramebuffer, framebuffer_);
+        framebuffer_texture_(kFramebuffer, kColorAttachment0, kTexture2D, texture, 0);
+        ready_ = true;
+    }
+    ~OffscreenGl() {
+        if (context_ != EGL_NO_CONTEXT) {
+            eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(display_, context_);
+        }
+    }
+
+    bool ready() const { return ready_; }
+    int framebuffer() const { return static_cast<int>(framebuffer_); }
+    static void* lookup(void*, const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+    void fill(float red, float green, float blue) {
+        bind_framebuffer_(kFramebuffer, framebuffer_);
+        clear_color_(red, green, blue, 1.0F);
+        clear_(kColorBufferBit);
+    }
+    std::array<int, 3> pixel(int x, int y) {
+        std::array<std::uint8_t, 4> rgba{};
+        bind_framebuffer_(kFramebuffer, framebuffer_);
+        read_pixels_(x, y, 1, 1, kRgba, kUnsignedByte, rgba.data());
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+
+private:
+    static constexpr unsigned kTexture2D = 0x0DE1, kRgba = 0x1908, kRgba8 = 0x8058, kUnsignedByte = 0x1401,
+                              kFramebuffer = 0x8D40, kColorAttachment0 = 0x8CE0, kColorBufferBit = 0x4000;
+    template <class F> static bool load(F& function, const char* name) {
+        function = reinterpret_cast<F>(eglGetProcAddress(name));
+        return function != nullptr;
+    }
+
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLContext context_ = EGL_NO_CONTEXT;
+    bool ready_ = false;
+    unsigned framebuffer_ = 0;
+    void (*gen_textures_)(int, unsigned*) = nullptr;
+    void (*bind_texture_)(unsigned, unsigned) = nullptr;
+    void (*tex_image_)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) = nullptr;
+    void (*gen_framebuffers_)(int, unsigned*) = nullptr;
+    void (*bind_framebuffer_)(unsigned, unsigned) = nullptr;
+    void (*framebuffer_texture_)(unsigned, unsigned, unsigned, unsigned, int) = nullptr;
+    void (*read_pixels_)(int, int, int, int, unsigned, unsigned, void*) = nullptr;
+    void (*clear_color_)(float, float, float, float) = nullptr;
+    void (*clear_)(unsigned) = nullptr;
+};
+
+bool near(const std::array<int, 3>& actual, const std::array<int, 3>& expected) {
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(actual[i] - expected[i]) > 40) return false;
+    return true;
+}
+
+constexpr std::array<int, 3> kBlue{0, 0, 255}, kGreen{0, 255, 0};
+
+TEST(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlaying) {
+    // Twenty seconds of picture without sound: blue above, green below.
+    const fs::path clip = g_folder / "halves.mkv";
+    ASSERT_EQ(run(std::string(NORTAVINE_FFMPEG) +
+                  " -hide_banner -loglevel error -y -f lavfi"
+                  " -i color=c=0x00ff00:s=160x120:r=25:d=20,drawbox=x=0:y=0:w=160:h=60:color=0x0000ff:t=fill"
+                  " -c:v mpeg4 -q:v 2 " + clip.string()),
+              0);
+    OffscreenGl gl;
+    ASSERT_TRUE(gl.ready()) << "no offscreen OpenGL context through EGL";
+
+    auto options = headless();
+    options.video_output = "libmpv";
+    auto created = create_media_player(options, nullptr);
+    ASSERT_TRUE(created) << created.error();
+    auto& player = *created->player;
+    auto& surface = *created->surface;
+
+    // Draws frames as a window would until the picture shows both halves, or `limit` passes.
+    auto picture_shows = [&](std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+            const auto top = gl.pixel(80, 15), bottom = gl.pixel(80, 105);
+            if ((near(top, kBlue) && near(bottom, kGreen)) || (near(top, kGreen) && near(bottom, kBlue))) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+
+    gl.fill(1, 0, 1);
+    ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
+    ASSERT_TRUE(player.play(kViewer, request_for(clip.string(), "Halves")));
+    ASSERT_TRUE(picture_shows(20s)) << "state " << static_cast<int>(player.status().state) << " "
+                                    << player.status().error;
+    EXPECT_EQ(player.status().state, PlayerState::Playing);
+
+    // The window's surface goes away (the view is rebuilt) and comes back.
+    surface.detach();
+    std::this_thread::sleep_for(1s);
+    EXPECT_NE(player.status().state, PlayerState::Error) << player.status().error;
+    gl.fill(1, 0, 1);
+    ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
+    EXPECT_TRUE(picture_shows(20s)) << "state " << static_cast<int>(player.status().state) << " "
+                                    << player.status().error;
+    EXPECT_EQ(player.status().state, PlayerState::Playing) << player.status().error;
+    const auto at = player.status().position.value_or(std::chrono::nanoseconds{0});
+    EXPECT_TRUE(picture_shows(200ms));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (player.status().position.value_or(at) < at + 300ms && std::chrono::steady_clock::now() < deadline) {
+        surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GE(player.status().position.value_or(at), at + 300ms) << "and it plays on";
+
+    player.command(player_command::Stop{});
+    surface.detach();
+}
+
+} // namespace
+} // namespace nortavine
