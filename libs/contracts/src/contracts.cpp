@@ -50,6 +50,52 @@ std::optional<Capability<AddressAccessService>> address_access_capability(std::s
         CapabilityKey{fmt::format("{}{}", kFamilyAddressAccess, *member), 1});
 }
 
+namespace {
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+} // namespace
+
+std::optional<AddressReference> read_address_reference(std::string_view reference, std::string_view scheme) {
+    if (reference.size() < scheme.size()) return std::nullopt;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (lower_ascii(reference[i]) != scheme[i]) return std::nullopt;
+    const std::string_view rest = reference.substr(scheme.size());
+    const auto slash = rest.find('/');
+    if (slash == 0 || slash == std::string_view::npos || slash > 64) return std::nullopt;
+    std::string owner;
+    for (const char c : rest.substr(0, slash)) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+            return std::nullopt;
+        owner += lower_ascii(c);
+    }
+    const std::string_view path = rest.substr(slash);
+    if (path.starts_with("//")) return std::nullopt;
+    for (const unsigned char c : path)
+        if (c <= 0x20 || c == 0x7f || c == '\\' || c == '#') return std::nullopt;
+    return AddressReference{std::move(owner), std::string(path)};
+}
+
+std::string with_query_parameter(std::string_view address, std::string_view name, std::string_view value) {
+    std::string result(address);
+    result += address.find('?') == std::string_view::npos ? '?' : '&';
+    result += name;
+    result += '=';
+    result += value;
+    return result;
+}
+
+std::string stable_text_key(std::string_view text) {
+    // FNV-1a: stable across runs and builds, which is all a name needs here.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string key(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) key[static_cast<std::size_t>(i)] = kDigits[hash & 0xf];
+    return key;
+}
+
 std::string identity_cache_text(const IdentityState& identity) {
     switch (identity.form()) {
     case IdentityState::Form::Anonymous: return "anonymous";

@@ -1,5 +1,7 @@
 #include "client.hpp"
 
+#include "nortavine/contracts/services/address_access.hpp"
+
 #include "nortavine/log/log.hpp"
 #include "nortavine/text/ascii.hpp"
 
@@ -187,39 +189,18 @@ std::optional<std::string> poster_url(const std::string& server, const nlohmann:
 
 // ---------------------------------------------------------------- references
 
-std::string server_key(std::string_view server) {
-    // FNV-1a: stable across runs and builds, which is all a name needs here.
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const unsigned char c : server) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    std::string key(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) key[static_cast<std::size_t>(i)] = kDigits[hash & 0xf];
-    return key;
-}
+std::string server_key(std::string_view server) { return stable_text_key(server); }
 
 std::string server_reference(std::string_view server, std::string_view path) {
     return std::string(kReferenceScheme) + server_key(server) + std::string(path);
 }
 
 std::optional<ServerReference> read_reference(std::string_view reference) {
-    if (reference.size() < kReferenceScheme.size() ||
-        ascii_lower(reference.substr(0, kReferenceScheme.size())) != kReferenceScheme)
-        return std::nullopt;
-    const std::string_view rest = reference.substr(kReferenceScheme.size());
-    const auto slash = rest.find('/');
-    if (slash == 0 || slash == std::string_view::npos || slash > 64) return std::nullopt;
-    std::string key = ascii_lower(rest.substr(0, slash));
-    for (const char c : key)
+    auto read = read_address_reference(reference, kReferenceScheme);
+    if (!read) return std::nullopt;
+    for (const char c : read->owner)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-    const std::string_view path = rest.substr(slash);
-    // One leading '/': the path stays on the server whatever is put in front of it.
-    if (path.starts_with("//")) return std::nullopt;
-    for (const unsigned char c : path)
-        if (c <= 0x20 || c == 0x7f || c == '\\' || c == '#') return std::nullopt;
-    return ServerReference{std::move(key), std::string(path)};
+    return ServerReference{std::move(read->owner), std::move(read->path)};
 }
 
 ServiceResult<std::string> resolved_address(const Session& session, std::string_view reference) {
@@ -228,10 +209,7 @@ ServiceResult<std::string> resolved_address(const Session& session, std::string_
     if (read->key != server_key(session.server))
         return std::unexpected(
             make_service_error(ServiceErrorKind::NotFound, "That media server isn't connected."));
-    std::string address = session.server + read->path;
-    address += read->path.find('?') == std::string::npos ? '?' : '&';
-    address += "api_key=" + percent_encode(session.token);
-    return address;
+    return with_query_parameter(session.server + read->path, "api_key", percent_encode(session.token));
 }
 
 Task<ServiceResult<std::string>> resolve_address(Env env, IdentityState identity, std::string reference) {

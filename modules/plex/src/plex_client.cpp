@@ -1,6 +1,8 @@
 // The one file of the module that sends requests, and the readers of Plex replies.
 #include "plex_client.hpp"
 
+#include "nortavine/contracts/services/address_access.hpp"
+
 #include "nortavine/json/strict.hpp"
 #include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
@@ -117,38 +119,16 @@ std::optional<std::string> usable_server_id(std::string_view id) {
     return ascii_lower(id);
 }
 
-std::string plex_server_key(std::string_view address) {
-    // FNV-1a: stable across runs and builds, which is all a name needs here.
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const unsigned char c : address) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    std::string key(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) key[static_cast<std::size_t>(i)] = kDigits[hash & 0xf];
-    return key;
-}
+std::string plex_server_key(std::string_view address) { return stable_text_key(address); }
 
 std::string plex_reference(const Session& session, std::string_view path) {
     return std::string(kReferenceScheme) + session.server_id + std::string(path);
 }
 
 std::optional<PlexReference> read_plex_reference(std::string_view reference) {
-    if (reference.size() < kReferenceScheme.size() ||
-        ascii_lower(reference.substr(0, kReferenceScheme.size())) != kReferenceScheme)
-        return std::nullopt;
-    const std::string_view rest = reference.substr(kReferenceScheme.size());
-    const auto slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    auto id = usable_server_id(rest.substr(0, slash));
-    if (!id) return std::nullopt;
-    const std::string_view path = rest.substr(slash);
-    // One leading '/': the path stays on the server whatever is put in front of it.
-    if (path.starts_with("//")) return std::nullopt;
-    for (const unsigned char c : path)
-        if (c <= 0x20 || c == 0x7f || c == '\\' || c == '#') return std::nullopt;
-    return PlexReference{std::move(*id), std::string(path)};
+    auto read = read_address_reference(reference, kReferenceScheme);
+    if (!read) return std::nullopt;
+    return PlexReference{std::move(read->owner), std::move(read->path)};
 }
 
 ServiceResult<std::string> plex_resolved_address(const Session& session, std::string_view reference) {
@@ -156,10 +136,7 @@ ServiceResult<std::string> plex_resolved_address(const Session& session, std::st
     if (!read) return std::unexpected(make_request_error("Unknown Plex address."));
     if (read->server_id != session.server_id)
         return std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That Plex server isn't connected."));
-    std::string address = session.server + read->path;
-    address += read->path.find('?') == std::string::npos ? '?' : '&';
-    address += "X-Plex-Token=" + percent_encode(session.server_token);
-    return address;
+    return with_query_parameter(session.server + read->path, "X-Plex-Token", percent_encode(session.server_token));
 }
 
 Headers plex_request_headers(std::string_view client_id, std::optional<std::string_view> token) {

@@ -1,6 +1,8 @@
 // Data folder, database paths, opening with migrations, storage errors and the clock.
 #include "nortavine/storage/storage.hpp"
 
+#include "nortavine/contracts/address_credentials.hpp"
+
 #include "connection_cache.hpp"
 #include "nortavine/log/log.hpp"
 
@@ -168,6 +170,25 @@ std::expected<void, StorageError> use_write_ahead_log(Database& db) {
     }
 }
 
+// The SQL function address_without_credentials(text) every connection knows, for migrations
+// that clean addresses stored before credentials were kept out of them: the address without its
+// credentials, NULL for one that cannot do without them, and any value that is no text as it is.
+void sql_address_without_credentials(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    const auto* text = sqlite3_value_text(values[0]);
+    const std::string_view address(reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
+    const auto cleaned = address_without_credentials(address);
+    if (!cleaned) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_text64(context, cleaned->data(), cleaned->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 StorageError newer_schema(std::int64_t found, std::size_t known) {
     return StorageError{
         fmt::format("database schema version {} is newer than this build supports ({})", found, known)};
@@ -224,6 +245,9 @@ std::expected<Database, StorageError> detail::open_database(const std::filesyste
     // journal switch, and the version check before the journal switch so that a file from a
     // newer build is refused without being changed.
     if (sqlite3_busy_timeout(handle, kBusyTimeoutMs) != SQLITE_OK) return std::unexpected(storage_error_from(handle));
+    if (sqlite3_create_function_v2(handle, "address_without_credentials", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, sql_address_without_credentials, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return std::unexpected(storage_error_from(handle));
     auto version = read_user_version(db);
     if (!version) return std::unexpected(std::move(version.error()));
     const std::size_t count = migrations.size();

@@ -1,11 +1,9 @@
 #include "adapters/download_store.hpp"
 
 #include "application/naming.hpp"
-#include "nortavine/contracts/address_credentials.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <fmt/format.h>
-#include <sqlite3.h>
 
 #include <set>
 #include <system_error>
@@ -51,33 +49,6 @@ constexpr std::string_view kMigrations[] = {
     "DROP TABLE temp.downloads_cleaned;\n",
 };
 
-// The rule that takes credentials out of an address, as the SQL function
-// address_without_credentials(text) the migrations call: NULL for an address that cannot do
-// without them; a value that is no text comes back as it is.
-void sql_address_without_credentials(sqlite3_context* context, int, sqlite3_value** values) {
-    if (sqlite3_value_type(values[0]) != SQLITE_TEXT) {
-        sqlite3_result_value(context, values[0]);
-        return;
-    }
-    const auto* text = sqlite3_value_text(values[0]);
-    const std::string_view address(reinterpret_cast<const char*>(text),
-                                   static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
-    const auto cleaned = address_without_credentials(address);
-    if (!cleaned) {
-        sqlite3_result_null(context);
-        return;
-    }
-    sqlite3_result_text64(context, cleaned->data(), cleaned->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-int add_sql_functions(sqlite3* db, const char**, const sqlite3_api_routines*) {
-    // A connection that could not get the function still opens; a migration that needs it
-    // then fails and is tried again at the next open.
-    sqlite3_create_function_v2(db, "address_without_credentials", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               sql_address_without_credentials, nullptr, nullptr, nullptr);
-    return SQLITE_OK;
-}
-
 // Numbered names tried before giving up; far more than one title ever gets.
 constexpr unsigned kMostNumberedNames = 10'000;
 
@@ -95,9 +66,6 @@ std::string name_key(const std::filesystem::path& stem) { return to_lower_full(p
 } // namespace
 
 std::span<const std::string_view> download_migrations() {
-    // Every connection opened from here on knows the function, however the file is opened.
-    static const int registered = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&add_sql_functions));
-    (void)registered;
     return kMigrations;
 }
 

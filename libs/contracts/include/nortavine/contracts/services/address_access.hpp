@@ -42,4 +42,23 @@ std::optional<std::string_view> address_access_name(std::string_view address);
 // The capability that resolves `address`, when it is a reference.
 std::optional<Capability<AddressAccessService>> address_access_capability(std::string_view address);
 
+// The two parts of a reference "<scheme>://<owner>/<path>".
+struct AddressReference {
+    std::string owner; // lower-cased
+    std::string path;  // a server path: "/..." and the query after it
+};
+
+// Reads a reference of `scheme` (given lower-case, e.g. "plex://"; compared without case). The
+// owner must be 1 to 64 letters, digits or '-'; the path must start with exactly one '/' (so it
+// stays on the server whatever origin is put in front of it) and hold no white space, control
+// character, '\' or '#'.
+std::optional<AddressReference> read_address_reference(std::string_view reference, std::string_view scheme);
+
+// `address` with "name=value" added to its query; the value is put in as it is given.
+std::string with_query_parameter(std::string_view address, std::string_view name, std::string_view value);
+
+// A short stable name for a text (16 hex digits of its FNV-1a hash), for an owner that must not
+// show what it names (a server's address, say).
+std::string stable_text_key(std::string_view text);
+
 } // namespace nortavine
