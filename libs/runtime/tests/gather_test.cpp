@@ -93,11 +93,21 @@ Task<std::tuple<int, std::string>> mixed(std::shared_ptr<std::atomic<int>> finis
     co_return both;
 }
 
+Task<std::tuple<int, std::string>> one_after_another(std::shared_ptr<std::atomic<int>> finished) {
+    auto number = co_await after(100ms, 7, finished);
+    auto text = co_await text_after(100ms, "seven");
+    co_return std::tuple<int, std::string>(number, std::move(text));
+}
+
 TEST_F(Gather, TasksOfDifferentTypes) {
     auto finished = std::make_shared<std::atomic<int>>(0);
-    const auto start = std::chrono::steady_clock::now();
+    // The same two waits one after the other, in this run: a loaded machine slows both alike.
+    auto start = std::chrono::steady_clock::now();
+    wait_for_task(runtime->handle(), one_after_another(finished));
+    const auto in_turn = std::chrono::steady_clock::now() - start;
+    start = std::chrono::steady_clock::now();
     auto [number, text] = wait_for_task(runtime->handle(), mixed(finished));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 190ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, in_turn) << "the tasks ran one after another";
     EXPECT_EQ(number, 7);
     EXPECT_EQ(text, "seven");
 }
