@@ -37,16 +37,8 @@ int hex_value(char c) {
 
 // A query parameter's name as a server reads it: %XX decoded, ASCII lowered.
 std::string decoded_name(std::string_view name) {
-    std::string decoded;
-    decoded.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '%' && i + 2 < name.size() && hex_value(name[i + 1]) >= 0 && hex_value(name[i + 2]) >= 0) {
-            decoded.push_back(lower(static_cast<char>(hex_value(name[i + 1]) * 16 + hex_value(name[i + 2]))));
-            i += 2;
-        } else {
-            decoded.push_back(lower(name[i]));
-        }
-    }
+    std::string decoded = percent_decode(name);
+    for (char& c : decoded) c = lower(c);
     return decoded;
 }
 
@@ -105,6 +97,23 @@ bool holds_provider_login(std::string_view path) {
 }
 
 } // namespace
+
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
 
 std::optional<std::string> address_without_credentials(std::string_view address) {
     const auto scheme_end = address.find("://");

@@ -1,5 +1,7 @@
 #include "playback_rules.hpp"
 
+#include "nortavine/contracts/address_credentials.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,30 +29,6 @@ std::optional<std::string> scheme_of(std::string_view address) {
     });
     if (!letters) return std::nullopt;
     return lower_ascii(scheme);
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percent_decoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 // Scans text as UTF-8: C0, DEL, C1 and bidirectional controls are hidden; so is a lone byte
@@ -97,7 +75,7 @@ bool has_hidden_characters(std::string_view address) {
     if (address.find('%') == std::string_view::npos) return false;
     // Written percent-encoded: NUL and what the scan finds once decoded. Other encoded C0
     // bytes are ordinary in query values and harmless there.
-    const std::string decoded = percent_decoded(address);
+    const std::string decoded = percent_decode(address);
     if (decoded.find('\0') != std::string::npos) return true;
     std::string without_c0 = decoded;
     std::ranges::replace_if(without_c0, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, ' ');
@@ -138,7 +116,7 @@ std::optional<std::string> local_path_of(std::string_view address) {
     else if (rest.size() > 11 && lower_ascii(rest.substr(0, 11)) == "//localhost" && rest[11] == '/') rest.remove_prefix(11);
     else return std::nullopt; // a file on another host, or no path at all
     if (rest.find_first_of("?#") != std::string_view::npos) return std::nullopt;
-    return percent_decoded(rest);
+    return percent_decode(rest);
 }
 
 bool is_openable_local_file(const std::string& path) {

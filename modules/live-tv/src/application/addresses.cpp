@@ -1,5 +1,6 @@
 #include "application/addresses.hpp"
 
+#include "nortavine/contracts/address_credentials.hpp"
 #include "nortavine/network/address.hpp"
 
 #include <algorithm>
@@ -12,30 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kXtreamKinds{"live", "movie", "series", "timeshift"};
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
 
 // The parts of an address: where its user information and its query stand.
 struct Parts {

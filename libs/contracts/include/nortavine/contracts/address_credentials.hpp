@@ -21,4 +21,8 @@ namespace nortavine {
 // references (plex://, jellyfin://, iptv://) come back unchanged.
 std::optional<std::string> address_without_credentials(std::string_view address);
 
+// Every %XX (hex digits of either case) as the byte it stands for; a '%' without two hex digits
+// after it stays as it is.
+std::string percent_decode(std::string_view text);
+
 } // namespace nortavine
