@@ -13,6 +13,7 @@
 #include "fake_plex_server.hpp"
 #include "fake_sign_in_clock.hpp"
 #include "fake_xtream_server.hpp"
+#include "log_capture.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,8 @@ protected:
     void stop_host();
     const std::filesystem::path& data_folder() const { return data_.path(); }
 
+    // Every log line from the host's start on.
+    testing_support::LogCapture log_;
     Plex plex_;
     Jellyfin jellyfin_;
     Xtream xtream_;

@@ -1,9 +1,9 @@
 // A household signed in to a Plex, a Jellyfin and an Xtream provider, all in one host as the
 // application runs them: it browses each, saves a title of each to the library, watches one of
 // each and downloads a Plex and a Jellyfin film. No byte of any server's token, password or user
-// name is then in any file under the data folder (databases, their -wal and -shm, downloads),
-// and what was stored still loads: every poster and stream reference, resolved by its owner at
-// the moment of the request, fetches the right bytes from its server.
+// name is then in any file under the data folder (databases, their -wal and -shm, downloads) or
+// in the log, and what was stored still loads: every poster and stream reference, resolved by
+// its owner at the moment of the request, fetches the right bytes from its server.
 #include "secrets_household.hpp"
 
 #include "nortavine/network/address.hpp"
@@ -32,22 +32,25 @@ std::string read_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// "<file>: <secret>" for every secret found in a file below `folder`, as it is or
-// percent-encoded; the names of the files read are added to `read`.
+// "<where>: <secret>" for every secret in `bytes`, as it is or percent-encoded.
+void find_secrets(std::string_view bytes, const std::string& where, std::vector<std::string>& found) {
+    for (const auto& secret : all_secrets())
+        if (bytes.find(secret) != std::string_view::npos || bytes.find(percent_encode(secret)) != std::string_view::npos)
+            found.push_back(where + ": " + secret);
+}
+
+// The secrets found in the files below `folder`; the names of the files read are added to `read`.
 std::vector<std::string> secrets_in_files(const std::filesystem::path& folder, std::set<std::string>& read) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         read.insert(entry.path().filename().string());
-        const std::string bytes = read_bytes(entry.path());
-        for (const auto& secret : all_secrets())
-            if (bytes.find(secret) != std::string::npos || bytes.find(percent_encode(secret)) != std::string::npos)
-                found.push_back(std::filesystem::relative(entry.path(), folder).string() + ": " + secret);
+        find_secrets(read_bytes(entry.path()), std::filesystem::relative(entry.path(), folder).string(), found);
     }
     return found;
 }
 
-TEST_F(StoredAddressesTest, NoFileUnderTheDataFolderHoldsATokenPasswordOrUserName) {
+TEST_F(StoredAddressesTest, NoFileUnderTheDataFolderNorLogLineHoldsATokenPasswordOrUserName) {
     ASSERT_FALSE(HasFatalFailure());
     browse_save_watch_download();
     ASSERT_FALSE(HasFatalFailure());
@@ -73,6 +76,13 @@ TEST_F(StoredAddressesTest, NoFileUnderTheDataFolderHoldsATokenPasswordOrUserNam
     // ... and once the host has stopped and every database is written back.
     stop_host();
     EXPECT_EQ(secrets_in_files(data_folder(), read), std::vector<std::string>{});
+
+    // Nor did any of them reach the log.
+    const auto lines = log_.lines();
+    EXPECT_FALSE(lines.empty()) << "the log was not captured";
+    std::vector<std::string> logged;
+    for (const auto& line : lines) find_secrets(line, line, logged);
+    EXPECT_EQ(logged, std::vector<std::string>{});
 }
 
 TEST_F(StoredAddressesTest, StoredPostersAndStreamsStillLoadFromTheirServers) {
