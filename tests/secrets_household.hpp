@@ -63,10 +63,10 @@ struct Reply {
 
 class Endings;
 
-class StoredAddressesTest : public ::testing::Test {
+class SecretsHousehold : public ::testing::Test {
 protected:
-    StoredAddressesTest();
-    ~StoredAddressesTest() override;
+    SecretsHousehold();
+    ~SecretsHousehold() override;
     void SetUp() override;
     void TearDown() override;
 
@@ -89,6 +89,9 @@ protected:
 
     // Stops the host: every database is written back and closed.
     void stop_host();
+    // Stops the host and starts it again over the same data folder and credential store, as
+    // the application closes and opens again, and signs the household in again.
+    void restart_host();
     const std::filesystem::path& data_folder() const { return data_.path(); }
 
     // Every log line from the host's start on.
@@ -98,6 +101,8 @@ protected:
     Xtream xtream_;
 
 private:
+    void start_host();
+
     testing_support::FakeSignInClock clock_;
     std::shared_ptr<MemoryCredentialStore> credentials_;
     std::shared_ptr<Endings> endings_;

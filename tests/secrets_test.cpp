@@ -50,6 +50,61 @@ std::vector<std::string> secrets_in_files(const std::filesystem::path& folder, s
     return found;
 }
 
+class StoredAddressesTest : public SecretsHousehold {
+protected:
+    // `stored` loads, and the server answers it with `bytes`.
+    void expect_loads(const std::string& stored, std::string_view bytes) const {
+        auto reply = load(stored);
+        ASSERT_TRUE(reply) << stored << ": " << reply.error();
+        EXPECT_EQ(reply->status, 200) << stored;
+        EXPECT_EQ(reply->body, bytes) << stored;
+    }
+
+    // What the library, the progress and the downloads keep of `visited` loads from its server.
+    void expect_stored_addresses_load(const Visited& visited) const {
+        // The library keeps every title with the poster it came with: a reference for the
+        // servers that need a credential, the logo's own address for the channel.
+        const auto saved = saved_titles();
+        ASSERT_EQ(saved.size(), 3u);
+        std::map<std::string, std::string> posters; // title: poster
+        for (const auto& title : saved) posters[title.title] = title.poster.value_or("");
+        const std::string plex_poster = posters[std::string(Plex::kMovieTitle)];
+        const std::string jellyfin_poster = posters[std::string(Jellyfin::kMovieTitle)];
+        EXPECT_EQ(plex_poster, visited.plex_film.poster);
+        EXPECT_TRUE(plex_poster.starts_with("plex://")) << plex_poster;
+        EXPECT_EQ(jellyfin_poster, visited.jellyfin_film.poster);
+        EXPECT_TRUE(jellyfin_poster.starts_with("jellyfin://")) << jellyfin_poster;
+        EXPECT_EQ(posters["BBC"], xtream_.address() + std::string(Xtream::kLogoPath));
+        expect_loads(plex_poster, Plex::kPictureBytes);
+        expect_loads(jellyfin_poster, Jellyfin::kPictureBytes);
+        expect_loads(posters["BBC"], Xtream::kLogoBytes);
+
+        // "Continue watching" shows the same posters.
+        const auto recent = recent_entries();
+        ASSERT_EQ(recent.size(), 2u);
+        for (const auto& entry : recent) {
+            EXPECT_EQ(entry.title.poster.value_or(""), posters[entry.title.title]) << entry.title.title;
+            expect_loads(entry.title.poster.value_or(""),
+                         entry.title.title == Plex::kMovieTitle ? Plex::kPictureBytes : Jellyfin::kPictureBytes);
+        }
+
+        // The downloads keep their references, and the films they fetched through them.
+        const auto rows = stored_downloads();
+        ASSERT_EQ(rows.size(), 2u);
+        std::set<std::string> urls;
+        for (const auto& row : rows) {
+            urls.insert(row.url);
+            const std::string_view film = row.url.starts_with("plex://") ? Plex::kFileBytes : Jellyfin::kFileBytes;
+            EXPECT_EQ(row.status, "done") << row.url;
+            EXPECT_EQ(read_bytes(row.path), film) << row.path;
+            expect_loads(row.url, film);
+        }
+        EXPECT_EQ(urls, (std::set<std::string>{visited.plex_stream, visited.jellyfin_stream}));
+        EXPECT_TRUE(visited.plex_stream.starts_with("plex://")) << visited.plex_stream;
+        EXPECT_TRUE(visited.jellyfin_stream.starts_with("jellyfin://")) << visited.jellyfin_stream;
+    }
+};
+
 TEST_F(StoredAddressesTest, NoFileUnderTheDataFolderNorLogLineHoldsATokenPasswordOrUserName) {
     ASSERT_FALSE(HasFatalFailure());
     browse_save_watch_download();
@@ -89,63 +144,27 @@ TEST_F(StoredAddressesTest, StoredPostersAndStreamsStillLoadFromTheirServers) {
     ASSERT_FALSE(HasFatalFailure());
     const Visited visited = browse_save_watch_download();
     ASSERT_FALSE(HasFatalFailure());
-    auto expect_loads = [&](const std::string& stored, std::string_view bytes) {
-        auto reply = load(stored);
-        ASSERT_TRUE(reply) << stored << ": " << reply.error();
-        EXPECT_EQ(reply->status, 200) << stored;
-        EXPECT_EQ(reply->body, bytes) << stored;
-    };
-
-    // The library keeps every title with the poster it came with: a reference for the servers
-    // that need a credential, the logo's own address for the channel.
-    const auto saved = saved_titles();
-    ASSERT_EQ(saved.size(), 3u);
-    std::map<std::string, std::string> posters; // title: poster
-    for (const auto& title : saved) posters[title.title] = title.poster.value_or("");
-    const std::string plex_poster = posters[std::string(Plex::kMovieTitle)];
-    const std::string jellyfin_poster = posters[std::string(Jellyfin::kMovieTitle)];
-    EXPECT_EQ(plex_poster, visited.plex_film.poster);
-    EXPECT_TRUE(plex_poster.starts_with("plex://")) << plex_poster;
-    EXPECT_EQ(jellyfin_poster, visited.jellyfin_film.poster);
-    EXPECT_TRUE(jellyfin_poster.starts_with("jellyfin://")) << jellyfin_poster;
-    EXPECT_EQ(posters["BBC"], xtream_.address() + std::string(Xtream::kLogoPath));
-    expect_loads(plex_poster, Plex::kPictureBytes);
-    expect_loads(jellyfin_poster, Jellyfin::kPictureBytes);
-    expect_loads(posters["BBC"], Xtream::kLogoBytes);
-
-    // "Continue watching" shows the same posters.
-    const auto recent = recent_entries();
-    ASSERT_EQ(recent.size(), 2u);
-    for (const auto& entry : recent) {
-        EXPECT_EQ(entry.title.poster.value_or(""), posters[entry.title.title]) << entry.title.title;
-        expect_loads(entry.title.poster.value_or(""),
-                     entry.title.title == Plex::kMovieTitle ? Plex::kPictureBytes : Jellyfin::kPictureBytes);
-    }
-
-    // The downloads keep their references, and the films they fetched through them.
-    const auto rows = stored_downloads();
-    ASSERT_EQ(rows.size(), 2u);
-    std::set<std::string> urls;
-    for (const auto& row : rows) {
-        urls.insert(row.url);
-        const std::string_view film = row.url.starts_with("plex://") ? Plex::kFileBytes : Jellyfin::kFileBytes;
-        EXPECT_EQ(row.status, "done") << row.url;
-        EXPECT_EQ(read_bytes(row.path), film) << row.path;
-        expect_loads(row.url, film);
-    }
-    EXPECT_EQ(urls, (std::set<std::string>{visited.plex_stream, visited.jellyfin_stream}));
-    EXPECT_TRUE(visited.plex_stream.starts_with("plex://")) << visited.plex_stream;
-    EXPECT_TRUE(visited.jellyfin_stream.starts_with("jellyfin://")) << visited.jellyfin_stream;
+    expect_stored_addresses_load(visited);
 
     // The channel plays from the provider through its reference.
     EXPECT_TRUE(visited.channel_stream.starts_with("iptv://")) << visited.channel_stream;
     expect_loads(visited.channel_stream, Xtream::kStreamBytes);
 
     // Each file was asked for with its credential once by the download and once here; the
-    // servers answer nothing without it, so every load above went through the owner.
+    // servers answer nothing without it, so every load went through the owner.
     EXPECT_EQ(plex_.requests_to(std::string(Plex::kMoviePart)).size(), 2u);
     EXPECT_EQ(jellyfin_.requests_to("/Videos/m1/stream").size(), 2u);
     EXPECT_EQ(xtream_.requests_to(Xtream::stream_path("8")).size(), 1u);
+}
+
+TEST_F(StoredAddressesTest, StoredPostersAndDownloadsLoadWhenTheApplicationStartsAgain) {
+    ASSERT_FALSE(HasFatalFailure());
+    const Visited visited = browse_save_watch_download();
+    ASSERT_FALSE(HasFatalFailure());
+    restart_host();
+    ASSERT_FALSE(HasFatalFailure());
+    expect_stored_addresses_load(visited);
+    expect_loads(visited.channel_stream, Xtream::kStreamBytes);
 }
 
 } // namespace
