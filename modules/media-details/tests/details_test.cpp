@@ -202,8 +202,10 @@ TEST_F(Details, IndependentQuestionsAreAskedAtOnce) {
     auto page = open(kMatrixCard);
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(page.is_ready());
-    // The id lookup, then meta, kids, library, progress, extras and both ratings together.
-    EXPECT_LT(took, 1000ms);
+    // The id lookup, then meta, kids, library, progress, extras and both ratings together: two
+    // waits. Asked one after another, the eight would take at least eight waits on any machine,
+    // so a loaded one has the other six to spare.
+    EXPECT_LT(took, 8 * script_->delay);
 }
 
 } // namespace

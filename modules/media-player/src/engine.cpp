@@ -278,11 +278,14 @@ std::expected<void, std::string> Engine::play(IdentityState identity, PlayReques
     {
         std::lock_guard lock(snapshot_mutex_);
         generation = ++requested_generation_;
-        snapshot_ = PlayerStatus{};
-        snapshot_.state = PlayerState::Loading;
-        snapshot_.title = request.title.title;
-        snapshot_.night_mode = night_mode_;
-        snapshot_.volume = capped_volume(static_cast<unsigned>(std::lround(volume_)));
+        // The volume and night mode carry over from the last snapshot: their live values belong
+        // to the player thread.
+        PlayerStatus next;
+        next.state = PlayerState::Loading;
+        next.title = request.title.title;
+        next.night_mode = snapshot_.night_mode;
+        next.volume = snapshot_.volume;
+        snapshot_ = std::move(next);
         audio_tracks_.clear();
         subtitle_tracks_.clear();
     }

@@ -3,6 +3,7 @@
 #include "nortavine/system/credential_store.hpp"
 #include "test_support.hpp"
 
+#include <atomic>
 #include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -293,7 +294,8 @@ private:
     std::string address_;
     std::optional<test::EnvOverride> session_bus_;
     GDBusConnection* peer_ = nullptr;
-    bool answer_properties_ = false;
+    // Read on GDBus's worker thread, which GLib starts and hands the filter to out of our sight.
+    std::atomic<bool> answer_properties_{false};
 };
 
 bool have_dbus_daemon() {
