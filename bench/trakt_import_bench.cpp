@@ -7,7 +7,7 @@
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/trakt.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/system/credential_store.hpp"
 

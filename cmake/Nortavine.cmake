@@ -154,12 +154,70 @@ function(_nortavine_use_pch target)
   endif()
 endfunction()
 
+# ---------------------------------------------------------------------------------------
+# Unity builds. With NORTAVINE_UNITY on (CI's build turns it on), each target's sources are
+# compiled in batches, one translation unit per batch: what every file of a target instantiates
+# anyway (GoogleTest, Asio's coroutine machinery, fmt, nlohmann-json, our own Task types) is
+# compiled once per batch instead of once per file. Files of one target then share a
+# translation unit: file-local names (anonymous namespaces, static functions) must differ
+# between the files of a target. A file that cannot share one is marked in its folder's
+# CMakeLists.txt with set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+# Building one's own folder without it keeps a change to one file from recompiling its batch.
+option(NORTAVINE_UNITY "Compile each target's sources in batches (unity build)" OFF)
+set(NORTAVINE_UNITY_BATCH_SIZE 8 CACHE STRING "Most source files in one batch of a unity build")
+
 function(nortavine_target_defaults target)
   target_compile_options(${target} PRIVATE ${NORTAVINE_WARNINGS} -pthread)
   target_compile_definitions(${target} PRIVATE ${NORTAVINE_COMMON_DEFINITIONS})
   if(NORTAVINE_PCH)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _nortavine_use_pch [[${target}]])")
   endif()
+  if(NORTAVINE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORTAVINE_UNITY_BATCH_SIZE})
+    # In a batch every source is an included file, so g++ takes each coroutine frame or lambda
+    # that holds a file-local type for a header type doing so; the builds without batches keep
+    # the warning for real headers.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# nortavine_unity_groups(<target> GROUP <name> <file>... [GROUP <name> <file>...]...)
+# For a target whose files cannot all share batches: each GROUP is compiled as one translation
+# unit in the unity build; a file in no group is compiled on its own. Without NORTAVINE_UNITY
+# it does nothing.
+function(nortavine_unity_groups target)
+  if(NOT NORTAVINE_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set(group)
+  set(expect_name OFF)
+  foreach(arg ${ARGN})
+    if(arg STREQUAL "GROUP")
+      set(expect_name ON)
+    elseif(expect_name)
+      set(group ${target}_${arg})
+      set(expect_name OFF)
+    else()
+      set_source_files_properties(${arg} PROPERTIES UNITY_GROUP ${group})
+    endif()
+  endforeach()
+endfunction()
+
+# nortavine_unity_rename(<target> <name>...)
+# In the unity build, each file of the target spells the names listed in a way of its own (a
+# macro built on the file's unique id in its batch), so several files may each keep a file-local
+# helper or logger of that name. Only for names that no header of the target's files uses.
+function(nortavine_unity_rename target)
+  if(NOT NORTAVINE_UNITY)
+    return()
+  endif()
+  set(code "#define NORTAVINE_UNITY_JOIN2(a, b) a##b\n#define NORTAVINE_UNITY_JOIN(a, b) NORTAVINE_UNITY_JOIN2(a, b)\n")
+  foreach(name ${ARGN})
+    string(APPEND code "#define ${name} NORTAVINE_UNITY_JOIN(${name}_, NORTAVINE_UNITY_ID)\n")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_UNIQUE_ID NORTAVINE_UNITY_ID
+                                             UNITY_BUILD_CODE_BEFORE_INCLUDE "${code}")
 endfunction()
 
 # The in-process HTTP server that protocol tests run on 127.0.0.1.

@@ -29,7 +29,7 @@
 #include "nortavine/modules/tmdb.hpp"
 #include "nortavine/modules/trakt.hpp"
 #include "nortavine/modules/watch_progress.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/system/credential_store.hpp"
 

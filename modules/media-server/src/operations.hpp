@@ -19,7 +19,7 @@
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/service.hpp"
 #include "nortavine/network/address.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
 #include <nlohmann/json_fwd.hpp>

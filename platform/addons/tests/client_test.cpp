@@ -1,4 +1,5 @@
 #include "nortavine/addons/client.hpp"
+#include "nortavine/network/http.hpp"
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
 

@@ -1,7 +1,7 @@
 #include "application/catalog_addons.hpp"
 
 #include "adapters/addon_store.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 #include "nortavine/storage/storage.hpp"
 
 #include <utility>

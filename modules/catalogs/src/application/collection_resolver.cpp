@@ -1,7 +1,7 @@
 #include "application/collection_resolver.hpp"
 
 #include "application/merged_catalog.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "application/merged_catalog.hpp"
 
 #include "nortavine/contracts/services/families.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 #include "nortavine/runtime/gather.hpp"
 
 #include <fmt/format.h>

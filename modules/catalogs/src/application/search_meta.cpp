@@ -1,7 +1,7 @@
 #include "application/search_meta.hpp"
 
 #include "application/merged_catalog.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 #include "nortavine/runtime/gather.hpp"
 #include "nortavine/text/unicode.hpp"
 

@@ -3,7 +3,7 @@
 #include "adapters/requests.hpp"
 #include "adapters/stalker.hpp"
 #include "nortavine/log/log.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 #include "nortavine/runtime/gather.hpp"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "application/addresses.hpp"
 #include "application/countries.hpp"
 #include "nortavine/log/log.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 #include "nortavine/runtime/gather.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "nortavine/system/credential_store.hpp"

@@ -2,7 +2,7 @@
 #include "adapters/tmdb_client.hpp"
 
 #include "nortavine/network/address.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 
 namespace nortavine::tmdb {
 

@@ -10,7 +10,7 @@
 #include "nortavine/addons/address.hpp"
 #include "nortavine/addons/records.hpp"
 #include "nortavine/contracts/service.hpp"
-#include "nortavine/network/http.hpp"
+#include "nortavine/network/request.hpp"
 
 #include <chrono>
 #include <cstddef>
