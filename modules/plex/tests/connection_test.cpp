@@ -15,7 +15,6 @@ constexpr const char* kPins = "/api/v2/pins";
 constexpr const char* kPoll = "/api/v2/pins/42";
 constexpr const char* kResources = "/api/v2/resources";
 
-bool is_connected(const ConnectionCard& card) { return card.connected; }
 bool is_idle(const ConnectionCard& card) { return !card.connected && !card.sign_in; }
 
 // A server resource whose only good connection is the fake itself, listed last, with `extra`

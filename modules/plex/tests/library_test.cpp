@@ -265,8 +265,6 @@ TEST_F(PlexLibrary, FailedMarkingLogsOnlyTheErrorNeverTheTokenOrAddress) {
 namespace nortavine::plex_testing {
 namespace {
 
-bool is_connected(const ConnectionCard& card) { return card.connected; }
-
 // Signs in to the fake Plex, browses, looks up the sources, fetches what the module handed out
 // through AddressAccessPlex@1, marks a title watched and disconnects, all in the running host.
 // Nothing that leaves the module carries a token; the resolved addresses carry the server

@@ -113,4 +113,7 @@ std::vector<std::string> secrets_in(std::string_view text, const std::vector<std
 MediaRef movie(std::string imdb, std::string title);
 MediaRef series(std::string imdb, std::string title);
 
+// What a card waited for with card_becomes shows once the sign-in has finished.
+inline bool is_connected(const ConnectionCard& card) { return card.connected; }
+
 } // namespace nortavine::plex_testing
