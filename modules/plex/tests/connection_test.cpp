@@ -201,8 +201,9 @@ TEST_F(PlexSignIn, ASecondConnectReplacesTheWaitingSignIn) {
     plex.serve(kResources, resources(plex));
     plex.serve("//identity", "{}");
     plex.serve(kNewPoll, R"({"id":43,"authToken":"account-tok"})");
-    ASSERT_TRUE(harness.card_becomes(account_scope(), is_connected));
-    EXPECT_FALSE(harness.card(account_scope()).sign_in);
+    // The session is stored before the waiting sign-in is cleared: the card shows both in turn.
+    ASSERT_TRUE(harness.card_becomes(account_scope(),
+                                     [](const ConnectionCard& now) { return now.connected && !now.sign_in; }));
 }
 
 // The server token goes to one connection at a time, in probe order: each is asked only when
