@@ -10,8 +10,6 @@ namespace {
 
 using namespace home_testing;
 
-MediaRef channel(std::string id) { return MediaRef{MediaId{MediaIdKind::Channel, std::move(id)}, "Ch", {}, {}, MediaKind::Other}; }
-
 class Hero : public ::testing::Test {
 protected:
     HeroRegion hero(MediaRef title, Present present = {}) {

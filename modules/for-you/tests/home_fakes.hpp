@@ -225,6 +225,10 @@ inline MediaRef series(std::string imdb, std::string name = "A series") {
     return MediaRef{MediaId{MediaIdKind::Imdb, std::move(imdb)}, std::move(name), std::nullopt, std::nullopt,
                     MediaKind::Series};
 }
+inline MediaRef channel(std::string id) {
+    return MediaRef{MediaId{MediaIdKind::Channel, std::move(id)}, "Ch", {}, {}, MediaKind::Other};
+}
+
 inline TitleDetail meta_of(const MediaRef& title, std::vector<std::string> genres = {}) {
     TitleDetail meta;
     meta.id = title.id;

@@ -15,7 +15,6 @@ namespace {
 using namespace home_testing;
 
 CatalogInfo catalogue(std::string key, std::string name) { return CatalogInfo{std::move(key), std::move(name), {}, MediaKind::Movie}; }
-MediaRef channel(std::string id) { return MediaRef{MediaId{MediaIdKind::Channel, std::move(id)}, "Ch", {}, {}, MediaKind::Other}; }
 CatalogPage page_of(std::vector<MediaRef> items) { return CatalogPage{std::move(items), false}; }
 
 std::vector<std::string> region_ids(const PageContent& page) {

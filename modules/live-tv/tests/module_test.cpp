@@ -16,17 +16,6 @@
 namespace nortavine::live_tv_testing {
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-constexpr std::int64_t kNow = 1'700'000'000; // 2023-11-14 22:13:20 UTC
-
-std::string stamp(std::int64_t t) {
-    const std::int64_t days = t / 86400;
-    // 2023-11-14 is day 19675; the tests stay within a few days of it.
-    const std::int64_t day_of_month = 14 + (days - 19675);
-    const std::int64_t rest = t % 86400;
-    return fmt::format("202311{:02}{:02}{:02}{:02} +0000", day_of_month, rest / 3600, rest % 3600 / 60, rest % 60);
-}
-
 std::string programme(std::string_view channel, std::int64_t start, std::int64_t stop, std::string_view title,
                       std::string_view category = "News") {
     return fmt::format("<programme start=\"{}\" stop=\"{}\" channel=\"{}\"><title>{}</title><category>{}</category>"

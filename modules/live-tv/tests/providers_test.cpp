@@ -7,7 +7,6 @@
 namespace nortavine::live_tv_testing {
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
 
 std::string add(Harness& harness, Fields fields, std::string* error = nullptr) {
     auto answer = harness.run(harness.connection()->submit(signed_in(), std::move(fields)));

@@ -26,7 +26,7 @@ std::vector<Programme> programmes_of(std::string_view document, KeySet wanted, s
     return read_guide_programmes(source, wanted, now);
 }
 
-std::vector<std::string> titles(const std::vector<Programme>& programmes) {
+std::vector<std::string> titles_in_order(const std::vector<Programme>& programmes) {
     std::vector<std::string> out;
     for (const auto& p : programmes) out.push_back(p.title);
     return out;
@@ -172,7 +172,7 @@ TEST(XmltvTest, ProgrammePassKeepsWantedChannelsInTheWindow) {
     doc += "<programme start=\"20231114221320 +0000\" stop=\"20231114231320 +0000\" channel=\"a\"/>\n";
     doc += "</tv>\n";
     const auto found = programmes_of(doc, {"a"}, kNow);
-    EXPECT_EQ(titles(found), (std::vector<std::string>{"one second later", "stop before start",
+    EXPECT_EQ(titles_in_order(found), (std::vector<std::string>{"one second later", "stop before start",
                                                        "Tom & Jerry été x \u2019", "Two"}));
     ASSERT_EQ(found.size(), 4u);
     EXPECT_EQ(found[2].category, "Sports");
@@ -195,10 +195,10 @@ TEST(XmltvTest, ChannelPassReadsChannelsWhereverTheyStand) {
 TEST(XmltvTest, Latin1GuidesAndBrokenBytes) {
     const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tv>" +
                                programme("a", kNow, kNow + 60, "<title>caf\xE9</title>") + "</tv>";
-    EXPECT_EQ(titles(programmes_of(latin1, {"a"}, kNow)), std::vector<std::string>{"café"});
+    EXPECT_EQ(titles_in_order(programmes_of(latin1, {"a"}, kNow)), std::vector<std::string>{"café"});
     const std::string broken = "<tv>" + programme("a", kNow, kNow + 60, "<title>a\xFF\x01z</title>") +
                                programme("a", kNow, kNow + 60, "<title>next</title>") + "</tv>";
-    EXPECT_EQ(titles(programmes_of(broken, {"a"}, kNow)), (std::vector<std::string>{"a\uFFFD\uFFFDz", "next"}));
+    EXPECT_EQ(titles_in_order(programmes_of(broken, {"a"}, kNow)), (std::vector<std::string>{"a\uFFFD\uFFFDz", "next"}));
 }
 
 TEST(XmltvTest, ReferencesAndCharactersAcrossChunkBoundariesReadWhole) {
@@ -218,11 +218,11 @@ TEST(XmltvTest, FaultsEndThePassWithWhatWasRead) {
     const std::string bare = "<tv>" + programme("a", kNow, kNow + 60, "<title>first</title>") +
                              programme("a", kNow, kNow + 60, "<title>Tom & Jerry</title>") +
                              programme("a", kNow, kNow + 60, "<title>never</title>") + "</tv>";
-    EXPECT_EQ(titles(programmes_of(bare, {"a"}, kNow)), std::vector<std::string>{"first"});
+    EXPECT_EQ(titles_in_order(programmes_of(bare, {"a"}, kNow)), std::vector<std::string>{"first"});
 
     std::string nested = "<tv>" + programme("a", kNow, kNow + 60, "<title>before</title>");
     for (int i = 0; i < 100'000; ++i) nested += "<x>";
-    EXPECT_EQ(titles(programmes_of(nested, {"a"}, kNow)), std::vector<std::string>{"before"});
+    EXPECT_EQ(titles_in_order(programmes_of(nested, {"a"}, kNow)), std::vector<std::string>{"before"});
 
     // Entities are never expanded: the references inside the declarations and in the text are
     // dropped, so the bomb costs nothing.
@@ -231,7 +231,7 @@ TEST(XmltvTest, FaultsEndThePassWithWhatWasRead) {
         bomb += fmt::format("<!ENTITY {0} \"&{1};&{1};&{1};&{1};&{1};&{1};&{1};&{1};&{1};&{1};\">", c,
                             static_cast<char>(c - 1));
     bomb += "]><tv>" + programme("a", kNow, kNow + 60, "<title>x&k;y</title>") + "</tv>";
-    EXPECT_EQ(titles(programmes_of(bomb, {"a"}, kNow)), std::vector<std::string>{"xy"});
+    EXPECT_EQ(titles_in_order(programmes_of(bomb, {"a"}, kNow)), std::vector<std::string>{"xy"});
 }
 
 // Hands the document out a few bytes at a time, so that every token is cut by a read.
@@ -298,20 +298,20 @@ TEST(XmltvTest, MalformedDocumentsStopWithTheirFaultAndKeepWhatCameBefore) {
         const std::string doc = "<tv>" + before + c.middle + after + "</tv>";
         std::string fault;
         MemoryByteSource source(doc);
-        EXPECT_EQ(titles(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"}) << c.middle;
+        EXPECT_EQ(titles_in_order(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"}) << c.middle;
         EXPECT_EQ(fault, c.fault) << c.middle;
     }
     const std::string whole = "<tv>" + before + after + "</tv>";
     for (std::size_t cut : {whole.find("lost") + 2, whole.rfind("<programme") + 5, whole.rfind("</programme>") + 4}) {
         std::string fault;
         MemoryByteSource source(std::string_view(whole).substr(0, cut));
-        EXPECT_EQ(titles(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"}) << cut;
+        EXPECT_EQ(titles_in_order(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"}) << cut;
         EXPECT_FALSE(fault.empty()) << cut;
     }
     std::string unclosed = "<tv>" + before + "<!-- never closed";
     std::string fault;
     MemoryByteSource source(unclosed);
-    EXPECT_EQ(titles(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"});
+    EXPECT_EQ(titles_in_order(read_guide_programmes(source, {"a"}, kNow, &fault)), std::vector<std::string>{"kept"});
     EXPECT_EQ(fault, "the document ends inside a comment");
 }
 
@@ -346,7 +346,7 @@ TEST(XmltvTest, FilesPlainAndGzipReadAlike) {
     for (const char* name : {"latin1.xml", "latin1.xml.gz"}) {
         auto file = open_guide_file(dir.path() / name);
         ASSERT_TRUE(file);
-        EXPECT_EQ(titles(read_guide_programmes(**file, {"a"}, kNow)), std::vector<std::string>{"caf\u00e9"}) << name;
+        EXPECT_EQ(titles_in_order(read_guide_programmes(**file, {"a"}, kNow)), std::vector<std::string>{"caf\u00e9"}) << name;
     }
 
     std::string garbage = "\x1F\x8B";
@@ -377,7 +377,7 @@ TEST(XmltvTest, ExtraGuideMatchesCandidatesAndDeletesItsFile) {
     ASSERT_TRUE(guide);
     EXPECT_EQ(guide->aliases.size(), 1u);
     EXPECT_EQ(guide->aliases.at("m1"), "CNN.us");
-    EXPECT_EQ(titles(guide->programmes), std::vector<std::string>{"News"});
+    EXPECT_EQ(titles_in_order(guide->programmes), std::vector<std::string>{"News"});
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 

@@ -17,24 +17,11 @@ namespace {
 using live_tv::mask_address;
 using live_tv::parse_reference;
 using live_tv::write_reference;
-using Fields = std::vector<std::pair<std::string, std::string>>;
 
-constexpr std::int64_t kNow = 1'700'000'000;
 // Texts no other part of the fixtures holds, so a find is a leak.
 constexpr std::string_view kUser = "viewer-u7q";
 constexpr std::string_view kPassword = "s3cr3t-pw9";
 constexpr std::string_view kToken = "tok-k4z";
-
-std::string stamp(std::int64_t t) {
-    const std::int64_t day_of_month = 14 + (t / 86400 - 19675);
-    const std::int64_t rest = t % 86400;
-    return fmt::format("202311{:02}{:02}{:02}{:02} +0000", day_of_month, rest / 3600, rest % 3600 / 60, rest % 60);
-}
-
-std::string submit(Harness& harness, Fields fields) {
-    auto answer = harness.run(harness.connection()->submit(signed_in(), std::move(fields)));
-    return answer ? *answer : "error: " + answer.error().message;
-}
 
 // Every text of what the services hand out, one after another.
 struct Outgoing {
@@ -50,7 +37,7 @@ struct Outgoing {
     }
 };
 
-void serve_xtream(FakeProvider& server) {
+void serve_xtream_with_secrets(FakeProvider& server) {
     const std::string base = fmt::format("/player_api.php?username={}&password={}", kUser, kPassword);
     server.serve(base, R"({"server_info":{"time_now":"2023-11-14 22:13:20","timestamp_now":1700000000}})");
     server.serve(base + "&action=get_live_categories", R"([{"category_id":"3","category_name":"News"}])");
@@ -80,7 +67,7 @@ TEST(ReferencesTest, NothingThatLeavesTheModuleCarriesTheCredentials) {
     Harness harness;
     harness.now = kNow;
     FakeProvider server;
-    serve_xtream(server);
+    serve_xtream_with_secrets(server);
     ASSERT_EQ(submit(harness, {{"server", server.address()}, {"username", std::string(kUser)},
                                {"password", std::string(kPassword)}}),
               "Live TV connected: 2 channels.");
@@ -179,7 +166,7 @@ TEST(ReferencesTest, AnM3uPlaylistsCredentialsStayInTheModuleToo) {
 TEST(ReferencesTest, ResolvingRefusesWhatIsNotTheAccountsOwn) {
     Harness harness;
     FakeProvider server;
-    serve_xtream(server);
+    serve_xtream_with_secrets(server);
     ASSERT_EQ(submit(harness, {{"server", server.address()}, {"username", std::string(kUser)},
                                {"password", std::string(kPassword)}}),
               "Live TV connected: 2 channels.");

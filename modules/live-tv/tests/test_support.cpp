@@ -9,6 +9,7 @@
 #include "function_module.hpp"
 #include "nortavine/storage/storage.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <zlib.h>
@@ -221,6 +222,18 @@ void TrickleServer::answer(int fd) {
 AccountId account() { return AccountId{0x1234, 0x5678}; }
 IdentityState signed_in() { return IdentityState::account(account()); }
 IdentityState in_profile() { return IdentityState::profile(account(), ProfileId{0x9, 0xA}); }
+
+std::string stamp(std::int64_t t) {
+    // 2023-11-14 is day 19675.
+    const std::int64_t day_of_month = 14 + (t / 86400 - 19675);
+    const std::int64_t rest = t % 86400;
+    return fmt::format("202311{:02}{:02}{:02}{:02} +0000", day_of_month, rest / 3600, rest % 3600 / 60, rest % 60);
+}
+
+std::string submit(Harness& harness, Fields fields) {
+    auto answer = harness.run(harness.connection()->submit(signed_in(), std::move(fields)));
+    return answer ? *answer : "error: " + answer.error().message;
+}
 
 Task<ServiceOutcome<std::vector<ProfileSummary>>> FakeProfiles::list_profiles(AccountId) {
     co_return std::vector<ProfileSummary>{};

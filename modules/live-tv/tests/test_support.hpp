@@ -172,6 +172,16 @@ private:
     std::unique_ptr<Host> host_;
 };
 
+// The fixtures' "now": 2023-11-14 22:13:20 UTC.
+inline constexpr std::int64_t kNow = 1'700'000'000;
+// The XMLTV time of `t`, a moment within a few days of kNow.
+std::string stamp(std::int64_t t);
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+// Submits the card's form for the signed-in account: the text answered, or "error: " and the
+// error's message.
+std::string submit(Harness& harness, Fields fields);
+
 // A gzip file of `text`.
 std::string gzip(std::string_view text);
 

@@ -17,15 +17,6 @@ namespace nortavine::live_tv_testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Fields = std::vector<std::pair<std::string, std::string>>;
-constexpr std::int64_t kNow = 1'700'000'000; // 2023-11-14 22:13:20 UTC
-
-std::string stamp(std::int64_t t) {
-    const std::int64_t day_of_month = 14 + (t / 86400 - 19675);
-    const std::int64_t rest = t % 86400;
-    return fmt::format("202311{:02}{:02}{:02}{:02} +0000", day_of_month, rest / 3600, rest % 3600 / 60, rest % 60);
-}
-
 std::string guide_with(std::string_view title, std::size_t padding = 0) {
     return fmt::format("<tv><programme start=\"{}\" stop=\"{}\" channel=\"ch0.us\"><title>{}</title></programme>"
                        "<!--{}--></tv>",
@@ -35,11 +26,6 @@ std::string guide_with(std::string_view title, std::size_t padding = 0) {
 std::string one_channel_playlist(const std::string& guide_address, std::size_t padding = 0) {
     return "#EXTM3U url-tvg=\"" + guide_address + "\"\n#" + std::string(padding, 'x') +
            "\n#EXTINF:-1 tvg-id=\"ch0.us\" group-title=\"News\",Channel 0\nhttp://stream/0\n";
-}
-
-std::string submit(Harness& harness, Fields fields) {
-    auto answer = harness.run(harness.connection()->submit(signed_in(), std::move(fields)));
-    return answer ? *answer : "error: " + answer.error().message;
 }
 
 std::vector<std::string> titles(const GuideRegion& region) {

@@ -17,12 +17,6 @@ constexpr std::string_view kHomeHelp =
     "Use Hide, Move up and Wide cards on the For you rows to arrange your home page. Highlight a card for a few "
     "seconds to expand its description and trailer preview. Saved for this account or profile.";
 
-template <class I>
-std::shared_ptr<I> find(const State& state, const Capability<I>& key) {
-    auto found = require_service(*state->reader, key);
-    return found ? *found : nullptr;
-}
-
 std::unexpected<ServiceError> refuse(std::string_view message) {
     return std::unexpected(make_request_error(std::string(message)));
 }

@@ -20,12 +20,6 @@ namespace nortavine::for_you {
 
 namespace {
 
-template <class I>
-std::shared_ptr<I> find(const State& state, const Capability<I>& key) {
-    auto found = require_service(*state->reader, key);
-    return found ? *found : nullptr;
-}
-
 std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
     std::string joined;
     for (const auto& piece : pieces) {

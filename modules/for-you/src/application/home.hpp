@@ -32,6 +32,13 @@ inline constexpr std::string_view kLibraryRow = "library";
 inline constexpr std::string_view kNoCatalogsRow = "no-catalogs";
 inline constexpr std::string_view kSettingsMissing = "Install the Settings module to customize the home page.";
 
+// The service behind `key` for this home's reader, or null when no module provides it.
+template <class I>
+std::shared_ptr<I> find(const State& state, const Capability<I>& key) {
+    auto found = require_service(*state->reader, key);
+    return found ? *found : nullptr;
+}
+
 // ---------------------------------------------------------------- small rules
 
 std::vector<std::string> split_preference_list(std::string_view text);

@@ -20,12 +20,6 @@ namespace {
 constexpr std::size_t kCatalogRows = 8;
 constexpr std::size_t kRowItems = 20;
 
-template <class I>
-std::shared_ptr<I> find(const State& state, const Capability<I>& key) {
-    auto found = require_service(*state->reader, key);
-    return found ? *found : nullptr;
-}
-
 PageItem title_item(MediaRef title) {
     PageItem item;
     item.title = std::move(title);
