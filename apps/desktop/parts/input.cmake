@@ -20,7 +20,3 @@ if(NORTAVINE_BUILD_TESTS)
                    $<TARGET_FILE:desktop_input_tests> --gtest_filter=*SessionBus*)
   set_tests_properties(desktop_input_tests.session_bus PROPERTIES TIMEOUT 120)
 endif()
-
-# Unity build: these files define file-local helpers under the same names as files beside them
-# in their target, so they are compiled on their own.
-set_source_files_properties(tests/core/gamepad_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
