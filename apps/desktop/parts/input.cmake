@@ -12,9 +12,8 @@ if(NORTAVINE_BUILD_TESTS)
   # controllers, and the display hold against a fake screen-saver service.
   nortavine_add_test(desktop_input_tests
     SOURCES tests/input/qt_app.hpp tests/input/key_input_test.cpp tests/input/gamepad_thread_test.cpp
-            tests/input/screen_awake_test.cpp ${desktop_input_sources}
-    LIBS nortavine_desktop_core nortavine_log Qt6::Gui Qt6::Qml Qt6::DBus PkgConfig::NORTAVINE_SDL2
-    INCLUDES src)
+            tests/input/screen_awake_test.cpp
+    LIBS nortavine_desktop_ui nortavine_log)
   add_test(NAME desktop_input_tests.session_bus
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/input/run_with_session_bus.sh
                    $<TARGET_FILE:desktop_input_tests> --gtest_filter=*SessionBus*)
