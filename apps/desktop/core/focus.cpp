@@ -202,6 +202,14 @@ int clamp_nav_index(int index, std::size_t entries) {
     return std::clamp(index, 0, as_int(nav_entry_count(entries)) - 1);
 }
 
+int focus_navigation_index(int index, int current_entry, std::size_t entries) {
+    return clamp_nav_index(index < 0 ? current_entry : index, entries);
+}
+
+bool filters_in_one_row(const Route& route) {
+    return (route.kind == Route::Kind::Page && route.main_page == 2) || route.kind == Route::Kind::Anime;
+}
+
 bool is_guide_page(const ShownContent& content) {
     return !content.regions.empty() && content.regions.front().kind == RegionKind::Guide;
 }

@@ -11,6 +11,8 @@
 // `FocusState` global, calls these, and writes what they answer.
 #pragma once
 
+#include "routes.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -93,6 +95,9 @@ struct FocusLayout {
     bool filters_in_one_row = false;
 };
 
+// The filters stand in one row on the discover page and the anime page.
+bool filters_in_one_row(const Route& route);
+
 // The details view: its action buttons, seasons, episodes and related titles.
 struct DetailsShape {
     bool has_play_label = false;
@@ -158,6 +163,9 @@ std::size_t nav_entry_count(std::size_t entries);
 int current_nav_entry(const std::vector<std::string>& entry_ids, std::string_view current_page_id);
 // The chrome index `index` comes to: at most the last position, at least 0.
 int clamp_nav_index(int index, std::size_t entries);
+// The entry that moving the focus to the chrome ends on, 50 ms after the zone became "nav": a
+// negative index means the entry of the page shown.
+int focus_navigation_index(int index, int current_entry, std::size_t entries);
 
 // What is shown, as the focus needs it: the page's regions with their layout, the details
 // view, and the guide's remembered programme.

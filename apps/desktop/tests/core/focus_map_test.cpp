@@ -208,6 +208,16 @@ TEST(FocusMap, ChromeEntries) {
     EXPECT_EQ(nav_entry_count(4), 6u);
     EXPECT_EQ(clamp_nav_index(9, 4), 5);
     EXPECT_EQ(clamp_nav_index(-1, 4), 0);
+    EXPECT_EQ(focus_navigation_index(-1, 3, 4), 3) << "negative: the page's entry";
+    EXPECT_EQ(focus_navigation_index(8, 3, 4), 5);
+    EXPECT_EQ(focus_navigation_index(1, 3, 4), 1);
+}
+
+TEST(FocusMap, FiltersStandInOneRowOnDiscoverAndAnime) {
+    EXPECT_TRUE(filters_in_one_row(Route::page(2)));
+    EXPECT_TRUE(filters_in_one_row(Route::of(Route::Kind::Anime)));
+    EXPECT_FALSE(filters_in_one_row(Route::page(3)));
+    EXPECT_FALSE(filters_in_one_row(Route::of(Route::Kind::Calendar)));
 }
 
 namespace focus_map_test {
