@@ -12,9 +12,6 @@ Route details_of(std::string key) {
     return r;
 }
 
-} // namespace focus_back_test
-
-using namespace focus_back_test;
 
 TEST(GoBack, AnExpandedHeroCollapsesFirstThenBackGoesBack) {
     RouteHistory history;
@@ -84,3 +81,5 @@ TEST(GoBack, WithNoHistory) {
         EXPECT_EQ(plan.after, BackPlan::After::FocusInitial) << c.name;
     }
 }
+
+} // namespace focus_back_test

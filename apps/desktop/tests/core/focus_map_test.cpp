@@ -49,9 +49,6 @@ Widths search_rows(std::size_t list) {
     return rows;
 }
 
-} // namespace focus_map_test
-
-using namespace focus_map_test;
 
 TEST(FocusMap, GridRowWidths) {
     struct Case {
@@ -220,8 +217,6 @@ TEST(FocusMap, FiltersStandInOneRowOnDiscoverAndAnime) {
     EXPECT_FALSE(filters_in_one_row(Route::of(Route::Kind::Calendar)));
 }
 
-namespace focus_map_test {
-
 PlacementInput placed(std::vector<RegionShape> regions) {
     PlacementInput in;
     in.zone = "content";
@@ -231,8 +226,6 @@ PlacementInput placed(std::vector<RegionShape> regions) {
     in.content.layout.columns = 4;
     return in;
 }
-
-} // namespace focus_map_test
 
 TEST(FocusPlacement, AfterContentWasApplied) {
     const std::vector<RegionShape> page{shape(RegionKind::Hero), row_of(8, true), grid_of(10, false)};
@@ -322,3 +315,5 @@ TEST(FocusPlacement, ChoosingACalendarDay) {
     };
     for (const auto& c : cases) EXPECT_EQ(choose_calendar_day(c.in), c.expected) << c.name;
 }
+
+} // namespace focus_map_test

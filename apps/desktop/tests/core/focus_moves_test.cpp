@@ -156,9 +156,6 @@ void check(const std::vector<MoveCase>& cases) {
     }
 }
 
-} // namespace focus_moves_test
-
-using namespace focus_moves_test;
 
 TEST(MoveFocus, EdgesGoToTheChromeByLayout) {
     const std::vector<RegionShape> page{region(RegionKind::Hero), cards_row(5, false)};
@@ -309,3 +306,5 @@ TEST(MoveFocus, ScreensWithoutAMap) {
         {"an overlay over the settings' chrome: right is a Tab", settings_nav_overlay, "right", later(Key::Tab)},
     });
 }
+
+} // namespace focus_moves_test

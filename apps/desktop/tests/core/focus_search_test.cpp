@@ -53,9 +53,6 @@ WalkResult walk(FakeForm& form, bool forward) {
 
 FocusRect field(double x, double y, double width = 100) { return {x, y, width, 40}; }
 
-} // namespace focus_search_test
-
-using namespace focus_search_test;
 
 TEST(FocusSearch, DownLandsOnTheClosestFieldOfTheNextRowOnly) {
     // Row 0: three fields; row 1: three fields; row 2: one field. Start at the middle of row 0.
@@ -127,3 +124,5 @@ TEST(FocusSearch, LeftCheck) {
     EXPECT_FALSE(left_focus_accepted(start, 4, 5, field(0, 0))) << "a row above";
     EXPECT_FALSE(left_focus_accepted(start, 4, 5, field(400, 100))) << "wrapped to the right";
 }
+
+} // namespace focus_search_test
