@@ -1,0 +1,85 @@
+#include "focus_back.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace nortavine::desktop;
+
+namespace focus_back_test {
+
+Route details_of(std::string key) {
+    Route r = Route::of(Route::Kind::Details);
+    r.title_key = std::move(key);
+    return r;
+}
+
+
+TEST(GoBack, AnExpandedHeroCollapsesFirstThenBackGoesBack) {
+    RouteHistory history;
+    history.push(Route::page(2), true, {"content", 1, 0, 3});
+    history.push(details_of("tt1"), true, {"content", 2, 1, 4});
+
+    BackPlan plan = go_back(history, {true, true, true});
+    EXPECT_TRUE(plan.clear_hero_preview);
+    EXPECT_FALSE(plan.show);
+    EXPECT_FALSE(plan.restore);
+    EXPECT_EQ(plan.after, BackPlan::After::Nothing);
+    EXPECT_EQ(history.size(), 2u) << "the history is untouched";
+    EXPECT_FALSE(go_back(history, {true, true, false}).clear_hero_preview) << "expanded without a preview: nothing to clear";
+    EXPECT_EQ(history.size(), 2u);
+
+    plan = go_back(history, {true, false, true});
+    EXPECT_FALSE(plan.clear_hero_preview);
+    ASSERT_TRUE(plan.show);
+    EXPECT_EQ(*plan.show, Route::page(2));
+    ASSERT_TRUE(plan.restore);
+    EXPECT_EQ(*plan.restore, (FocusSnapshot{"content", 2, 1, 4})) << "the focus the route was left with";
+    EXPECT_EQ(plan.after, BackPlan::After::FocusInitialIfNav);
+    EXPECT_EQ(history.size(), 1u) << "one entry per Back";
+}
+
+TEST(GoBack, SnapshotsOfTheChromeOrWithoutAZoneAreNotRestored) {
+    RouteHistory history;
+    history.push(Route::page(1), true, {"", 0, 0, 0});
+    history.push(Route::page(3), true, {"nav", 0, 0, 2});
+    history.push(Route::of(Route::Kind::Settings), true, {});
+
+    BackPlan plan = go_back(history, {});
+    EXPECT_EQ(plan.show, Route::page(3));
+    EXPECT_FALSE(plan.restore) << "taken in the chrome";
+    EXPECT_EQ(plan.after, BackPlan::After::FocusInitialIfNav);
+
+    plan = go_back(history, {});
+    EXPECT_EQ(plan.show, Route::page(1));
+    EXPECT_FALSE(plan.restore) << "no zone";
+
+    history.push(Route::page(2), true, {"details", 0, 0, 1});
+    plan = go_back(history, {false, false, false});
+    EXPECT_EQ(plan.show, Route::page(1)) << "without a window the route still changes";
+    EXPECT_FALSE(plan.restore);
+    EXPECT_EQ(plan.after, BackPlan::After::Nothing);
+}
+
+TEST(GoBack, WithNoHistory) {
+    struct Case {
+        const char* name;
+        Route current;
+        std::optional<Route> show;
+    };
+    const Case cases[] = {
+        {"on the search page: stay, only the initial focus", Route::page(1), std::nullopt},
+        {"on for-you", Route::page(0), std::nullopt},
+        {"on the details: for-you", details_of("tt2"), Route::page(0)},
+        {"on the settings: for-you", Route::of(Route::Kind::Settings), Route::page(0)},
+        {"on live TV: for-you", Route::of(Route::Kind::LiveTv), Route::page(0)},
+    };
+    for (const auto& c : cases) {
+        RouteHistory history;
+        history.push(c.current, false, {});
+        const BackPlan plan = go_back(history, {});
+        EXPECT_EQ(plan.show, c.show) << c.name;
+        EXPECT_FALSE(plan.restore) << c.name;
+        EXPECT_EQ(plan.after, BackPlan::After::FocusInitial) << c.name;
+    }
+}
+
+} // namespace focus_back_test
