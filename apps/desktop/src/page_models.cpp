@@ -259,6 +259,29 @@ const std::vector<RecordFields<SourceRowData>::Field>& RecordFields<SourceRowDat
 template <>
 void RecordFields<SourceRowData>::carry_pictures(const std::vector<SourceRowData>&, std::vector<SourceRowData>&) {}
 
+template <>
+const std::vector<RecordFields<CastRowData>::Field>& RecordFields<CastRowData>::fields() {
+    using R = CastRowData;
+    static const std::vector<Field> table{
+        NORTAVINE_TEXT("name", name), NORTAVINE_TEXT("role", role), NORTAVINE_IMAGE("photo", photo),
+        NORTAVINE_VALUE("hasPhoto", has_photo),
+    };
+    return table;
+}
+template <>
+void RecordFields<CastRowData>::carry_pictures(const std::vector<CastRowData>& old, std::vector<CastRowData>& fresh) {
+    carry_by_source(old, fresh, &CastRowData::photo_source, &CastRowData::photo, &CastRowData::has_photo);
+}
+
+template <>
+const std::vector<RecordFields<TrailerRowData>::Field>& RecordFields<TrailerRowData>::fields() {
+    using R = TrailerRowData;
+    static const std::vector<Field> table{NORTAVINE_TEXT("name", name)};
+    return table;
+}
+template <>
+void RecordFields<TrailerRowData>::carry_pictures(const std::vector<TrailerRowData>&, std::vector<TrailerRowData>&) {}
+
 // ---- the regions
 
 namespace {

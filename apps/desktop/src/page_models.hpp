@@ -76,6 +76,8 @@ NORTAVINE_RECORD_FIELDS(GuideCategoryData)
 NORTAVINE_RECORD_FIELDS(GuideChannelData)
 NORTAVINE_RECORD_FIELDS(EpisodeRowData)
 NORTAVINE_RECORD_FIELDS(SourceRowData)
+NORTAVINE_RECORD_FIELDS(CastRowData)
+NORTAVINE_RECORD_FIELDS(TrailerRowData)
 #undef NORTAVINE_RECORD_FIELDS
 
 // A list of one record type.
@@ -153,6 +155,8 @@ private:
 using TitleCardModel = ListModel<TitleCardData>;
 using EpisodeRowModel = ListModel<EpisodeRowData>;
 using SourceRowModel = ListModel<SourceRowData>;
+using CastRowModel = ListModel<CastRowData>;
+using TrailerRowModel = ListModel<TrailerRowData>; // the name only: the address stays in C++
 
 // The regions of the page shown.
 class PageRegionModel final : public RecordListModel {

@@ -284,5 +284,26 @@ TEST_F(PageModels, CountFollowsTheRows) {
     EXPECT_EQ(counted.size(), 1);
 }
 
+TEST(DetailsModels, AnEpisodeRatingRewritesTheRatingRoleOfItsRowOnly) {
+    models_app();
+    EpisodeRowModel episodes;
+    QAbstractItemModelTester tester(&episodes, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EpisodeRowData first;
+    first.label = "E1";
+    EpisodeRowData second;
+    second.label = "E2";
+    episodes.set_rows({first, second});
+    ModelSignals watched(&episodes);
+    EXPECT_TRUE(episodes.update_row(1, [](EpisodeRowData& row) { row.rating = "8.4"; }));
+    EXPECT_TRUE(watched.reset.isEmpty() && watched.inserted.isEmpty() && watched.removed.isEmpty());
+    ASSERT_EQ(watched.changed.size(), 1);
+    EXPECT_EQ(watched.rows_of(watched.changed, 0), std::pair(1, 1));
+    EXPECT_EQ(watched.roles_of(0), QList<int>{role(episodes, "rating")});
+
+    TrailerRowModel trailers;
+    trailers.set_rows({TrailerRowData{"Official trailer", "https://video.example/watch?v=1"}});
+    EXPECT_EQ(trailers.roleNames().values(), QList<QByteArray>{"name"}) << "the address stays in C++";
+}
+
 } // namespace
 } // namespace nortavine::desktop
