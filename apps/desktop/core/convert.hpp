@@ -1,0 +1,101 @@
+// Service answers into the records the screens show: page items into title cards, a page's
+// regions into region records (with the tables the controller keeps to act on a card), hero
+// entries into hero items, a title's details into the details record with its meta line and
+// play label, episodes into episode rows, streams into source rows with their quality badges,
+// and a day's calendar entries into the marks of its day cell.
+//
+// Every function here is pure: it keeps no state, reads no service and never fails; an absent
+// optional value becomes "", 0 or false.
+#pragma once
+
+#include "page_records.hpp"
+
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/pages.hpp"
+#include "nortavine/contracts/services/details_page.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nortavine::desktop {
+
+// Separators of UI texts: between badges, and between the parts of a meta line.
+inline constexpr std::string_view kBadgeSeparator = " \u00b7 ";
+inline constexpr std::string_view kMetaSeparator = "  \u00b7  ";
+
+// ---- cards and heroes
+
+// A card of a row or grid. `wide` (a row of wide cards) loads the item's landscape picture when
+// it has one, else its poster.
+TitleCardData title_card_to_ui(const PageItem& item, bool wide = false);
+// A title shown as a card with nothing of its own (the details view's related titles).
+TitleCardData title_card_to_ui(const MediaRef& title);
+
+HeroItemData hero_item_from_entry(const HeroRegion& entry);
+
+// ---- regions
+
+OptionGroupData filter_row_to_ui(const FilterGroup& group);
+// One region record. Calendar and guide regions go through their own builders below.
+PageRegionData page_region_record(const PageRegion& region);
+PageRegionData calendar_region_record(const CalendarRegion& region);
+PageRegionData guide_region_record(const GuideRegion& region);
+
+// A whole page: its region records in order, the tables the controller keeps for the cards,
+// and the pictures to ask for.
+ConvertedPage convert_page_content(const PageContent& content);
+
+// The page shown when a page service has nothing: titled with the page's name, one notice.
+PageContent empty_page_content(std::string_view page_title);
+
+// ---- calendar marks
+
+struct EntryRun {
+    std::size_t first = 0;
+    std::size_t length = 0;
+    friend bool operator==(const EntryRun&, const EntryRun&) = default;
+};
+
+// Runs of neighbouring equal keys: A, A, B, A gives (0, 2), (2, 1), (3, 1).
+std::vector<EntryRun> group_entry_runs(std::span<const std::string> keys);
+// The runs of a day's entries, grouped by title.
+std::vector<EntryRun> group_entry_runs(const std::vector<PageItem>& entries);
+CalendarMarkData day_mark_to_ui(const std::vector<PageItem>& entries, EntryRun run);
+CalendarEntryData calendar_entry_to_ui(const PageItem& entry);
+
+// ---- details
+
+// "m:ss" below an hour, "h:mm:ss" from an hour on: 59 -> "0:59", 3599 -> "59:59", 3600 -> "1:00:00".
+std::string duration_label(std::int64_t seconds);
+// "Source value" for each rating except IMDb's, which the details view shows apart.
+std::vector<std::string> rating_texts(const std::vector<TitleRating>& ratings);
+// The distinct season numbers in ascending order, specials (season 0) last.
+std::vector<std::uint32_t> season_numbers(const std::vector<EpisodeInfo>& episodes);
+std::string details_meta_line(const DetailsPageContent& details);
+std::string details_play_label(const DetailsPageContent& details);
+std::string library_word(LibraryStatus status);
+EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, const EpisodeInfo& episode);
+// The episode rows of one season, in list order.
+std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season);
+// The details record. `selected_season` indexes `seasons`; the episode rows are those of that
+// season (none when the index is outside the list).
+DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_season);
+
+// ---- sources
+
+struct QualityBadges {
+    std::string resolution; // "4K", "1080p", "720p", "SD" or ""
+    std::string features;   // "Dolby Vision · HDR · Remux · Atmos · HEVC", the ones found
+    friend bool operator==(const QualityBadges&, const QualityBadges&) = default;
+};
+
+QualityBadges quality_badges(std::string_view name, std::string_view description);
+SourceRowData source_row_to_ui(std::string_view name, std::string_view description);
+// The row of a ranked stream: `features` becomes the badges followed by the stream's labels.
+SourceRowData source_entry_to_ui(const SourceEntry& entry);
+
+} // namespace nortavine::desktop

@@ -1,0 +1,483 @@
+// Service answers into screen records: cards, heroes, the details record, episode and source
+// rows, calendar marks, and a whole page with the tables the controller keeps.
+#include "convert.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace nortavine::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+MediaRef convert_title(std::string value, std::string name, MediaKind kind = MediaKind::Movie,
+                       std::optional<std::string> year = std::nullopt) {
+    MediaRef ref;
+    ref.id = MediaId{kind == MediaKind::Other ? MediaIdKind::Channel : MediaIdKind::Imdb, std::move(value)};
+    ref.title = std::move(name);
+    ref.kind = kind;
+    ref.year = std::move(year);
+    return ref;
+}
+
+PageItem convert_item(MediaRef title) {
+    PageItem item;
+    item.title = std::move(title);
+    return item;
+}
+
+// ---- cards and heroes
+
+TEST(TitleCardConversion, SubtitleFallsBackToYearThenKind) {
+    struct Case {
+        const char* what;
+        PageItem item;
+        const char* subtitle;
+    };
+    PageItem with_subtitle = convert_item(convert_title("tt1", "Dune", MediaKind::Movie, "2021"));
+    with_subtitle.subtitle = "Sci-fi";
+    const Case cases[] = {
+        {"own subtitle wins", with_subtitle, "Sci-fi"},
+        {"year without subtitle", convert_item(convert_title("tt1", "Dune", MediaKind::Movie, "2021")), "2021"},
+        {"movie without year", convert_item(convert_title("tt1", "Dune")), "Movie"},
+        {"series without year", convert_item(convert_title("tt2", "Dark", MediaKind::Series)), "Series"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(title_card_to_ui(c.item).subtitle, c.subtitle) << c.what;
+}
+
+TEST(TitleCardConversion, CopiesItsOwnTextsAndStartsWithoutPicture) {
+    PageItem item = convert_item(convert_title("tt1", "Dune"));
+    item.title.poster = "https://img.example/p.jpg";
+    item.marker = std::pair<std::string, std::string>{"favourite", "\u2605"};
+    item.badge = "NEW";
+    item.progress = 0.25F;
+    const TitleCardData card = title_card_to_ui(item);
+    EXPECT_EQ(card.title, "Dune");
+    EXPECT_EQ(card.marker, "\u2605");
+    EXPECT_EQ(card.badge, "NEW");
+    EXPECT_FLOAT_EQ(card.progress, 0.25F);
+    EXPECT_TRUE(card.image.empty());
+    EXPECT_FALSE(card.has_image);
+    EXPECT_EQ(card.image_source, "https://img.example/p.jpg");
+    EXPECT_FALSE(card.non_title);
+    EXPECT_TRUE(card.has_menu);
+}
+
+TEST(TitleCardConversion, ChannelHasMenuOnlyWithItsOwnEntries) {
+    PageItem channel = convert_item(convert_title("news", "News 24", MediaKind::Other));
+    TitleCardData card = title_card_to_ui(channel);
+    EXPECT_TRUE(card.non_title);
+    EXPECT_FALSE(card.has_menu);
+    channel.actions.push_back(ItemAction{"favourite", "Add to favourites"});
+    card = title_card_to_ui(channel);
+    EXPECT_TRUE(card.non_title);
+    EXPECT_TRUE(card.has_menu);
+}
+
+TEST(TitleCardConversion, WideRowLoadsTheLandscapePictureWhenThereIsOne) {
+    PageItem item = convert_item(convert_title("tt1", "Dune"));
+    item.title.poster = "poster";
+    EXPECT_EQ(title_card_to_ui(item, true).image_source, "poster");
+    item.wide_image = "wide";
+    EXPECT_EQ(title_card_to_ui(item, true).image_source, "wide");
+    EXPECT_EQ(title_card_to_ui(item, false).image_source, "poster");
+}
+
+TEST(HeroConversion, OnlyAnImdbRatingSpelledSoFillsTheRating) {
+    HeroRegion entry;
+    entry.title = convert_title("tt1", "Dune");
+    entry.subtitle = "Movie  \u00b7  2021";
+    entry.description = "Spice.";
+    entry.image = "backdrop";
+    entry.logo = "logo";
+    entry.rating = TitleRating{"IMDb", "8.0"};
+    HeroItemData hero = hero_item_from_entry(entry);
+    EXPECT_EQ(hero.title, "Dune");
+    EXPECT_EQ(hero.meta, "Movie  \u00b7  2021");
+    EXPECT_EQ(hero.overview, "Spice.");
+    EXPECT_EQ(hero.imdb_rating, "8.0");
+    EXPECT_EQ(hero.backdrop_source, "backdrop");
+    EXPECT_EQ(hero.logo_source, "logo");
+    EXPECT_TRUE(hero.backdrop.empty());
+    EXPECT_FALSE(hero.backdrop_loaded || hero.logo_loaded || hero.no_backdrop);
+
+    entry.rating = TitleRating{"imdb", "8.0"};
+    EXPECT_EQ(hero_item_from_entry(entry).imdb_rating, "");
+}
+
+// ---- details
+
+TEST(DurationLabel, MinutesBelowAnHourHoursFromOneHourOn) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0:00"}, {59, "0:59"}, {307, "5:07"}, {3599, "59:59"}, {3600, "1:00:00"}, {3723, "1:02:03"}, {36000, "10:00:00"},
+    };
+    for (const auto& [seconds, label] : cases) EXPECT_EQ(duration_label(seconds), label) << seconds;
+}
+
+DetailsPageContent details_of(MediaKind kind) {
+    DetailsPageContent details;
+    details.meta.title = "Dune";
+    details.meta.kind = kind;
+    return details;
+}
+
+EpisodeInfo episode(std::uint32_t season, std::uint32_t number) {
+    EpisodeInfo info;
+    info.title = MediaId{MediaIdKind::Imdb, "tt9"};
+    info.season = season;
+    info.episode = number;
+    info.name = "Episode " + std::to_string(number);
+    return info;
+}
+
+ProgressEntry progress_at(std::chrono::nanoseconds position, std::optional<EpisodeRef> at = std::nullopt) {
+    ProgressEntry entry;
+    entry.position = position;
+    entry.episode = std::move(at);
+    return entry;
+}
+
+TEST(DetailsPlayLabel, MovieResumesFromItsPosition) {
+    DetailsPageContent movie = details_of(MediaKind::Movie);
+    EXPECT_EQ(details_play_label(movie), "Play");
+    const std::pair<std::chrono::nanoseconds, const char*> cases[] = {
+        {59s, "Resume from 0:59"}, {3599s, "Resume from 59:59"}, {3600s, "Resume from 1:00:00"},
+        {3599s + 900ms, "Resume from 59:59"}, {307s, "Resume from 5:07"},
+    };
+    for (const auto& [position, label] : cases) {
+        movie.resume_progress = progress_at(position);
+        EXPECT_EQ(details_play_label(movie), label);
+    }
+}
+
+TEST(DetailsPlayLabel, SeriesPlaysTheFirstRegularEpisodeOrContinues) {
+    DetailsPageContent series = details_of(MediaKind::Series);
+    EXPECT_EQ(details_play_label(series), "");
+    series.meta.episodes = {episode(0, 1), episode(0, 2)};
+    EXPECT_EQ(details_play_label(series), "") << "only specials: nothing to play first";
+    series.meta.episodes = {episode(0, 1), episode(2, 4), episode(1, 1)};
+    EXPECT_EQ(details_play_label(series), "Play S2 E4") << "the first in list order, not the smallest";
+    series.resume_progress = progress_at(600s);
+    EXPECT_EQ(details_play_label(series), "Continue");
+    series.resume_progress = progress_at(600s, EpisodeRef{MediaId{MediaIdKind::Imdb, "tt9"}, 1, 10});
+    EXPECT_EQ(details_play_label(series), "Continue S1 E10");
+}
+
+TEST(DetailsMetaLine, StarRatingOnlyWithoutOtherRatings) {
+    DetailsPageContent movie = details_of(MediaKind::Movie);
+    movie.meta.release = "2019";
+    movie.meta.imdb_rating = "7.8";
+    EXPECT_EQ(details_meta_line(movie), "Movie  \u00b7  2019  \u00b7  \u2605 7.8");
+
+    movie.ratings = {TitleRating{"IMDb", "7.8"}, TitleRating{"Metacritic", "71"}};
+    movie.meta.runtime = "155 min";
+    EXPECT_EQ(details_meta_line(movie), "Movie  \u00b7  2019  \u00b7  155 min  \u00b7  Metacritic 71");
+    const DetailsPageData data = details_to_ui(movie, 0);
+    EXPECT_EQ(data.imdb_rating, "7.8");
+    EXPECT_EQ(data.meta, details_meta_line(movie));
+
+    DetailsPageContent series = details_of(MediaKind::Series);
+    EXPECT_EQ(details_meta_line(series), "Series");
+}
+
+TEST(DetailsRecord, SeasonsSortSpecialsLast) {
+    const std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>> cases = {
+        {{2, 0, 1, 2}, {1, 2, 0}}, {{0, 0}, {0}}, {{}, {}}, {{3, 10, 1}, {1, 3, 10}},
+    };
+    for (const auto& [given, expected] : cases) {
+        std::vector<EpisodeInfo> episodes;
+        for (std::uint32_t season : given) episodes.push_back(episode(season, 1));
+        EXPECT_EQ(season_numbers(episodes), expected);
+    }
+}
+
+TEST(DetailsRecord, FillsTextsLibraryWordAndSelectedSeasonRows) {
+    DetailsPageContent series = details_of(MediaKind::Series);
+    series.meta.genres = {"Drama", "Mystery"};
+    series.meta.cast = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+    series.meta.description = "Time.";
+    series.meta.episodes = {episode(2, 1), episode(0, 1), episode(1, 1), episode(1, 2)};
+    series.library_status = LibraryStatus::SignedOut;
+    const DetailsPageData data = details_to_ui(series, 0);
+    EXPECT_EQ(data.cast_text, "A, B, C, D, E, F, G, H");
+    EXPECT_EQ(data.genres_text, "Drama, Mystery");
+    EXPECT_EQ(data.overview, "Time.");
+    EXPECT_EQ(data.library_word, "signed-out");
+    EXPECT_TRUE(data.is_series);
+    EXPECT_EQ(data.seasons, (std::vector<std::uint32_t>{1, 2, 0}));
+    ASSERT_EQ(data.episodes.size(), 2U);
+    EXPECT_EQ(data.episodes[1].label, "E2");
+    EXPECT_TRUE(details_to_ui(series, 7).episodes.empty());
+
+    const std::pair<LibraryStatus, const char*> words[] = {{LibraryStatus::Saved, "saved"},
+                                                           {LibraryStatus::NotSaved, "not-saved"},
+                                                           {LibraryStatus::SignedOut, "signed-out"},
+                                                           {LibraryStatus::Undetermined, "unavailable"}};
+    for (const auto& [status, word] : words) EXPECT_EQ(library_word(status), word);
+}
+
+TEST(EpisodeRow, ProgressFromTheMatchingRowUnlessFinished) {
+    const EpisodeRef s1e3{MediaId{MediaIdKind::Imdb, "tt9"}, 1, 3};
+    const EpisodeRef s2e3{MediaId{MediaIdKind::Imdb, "tt9"}, 2, 3};
+    ProgressEntry half = progress_at(30min, s1e3);
+    half.duration = 60min;
+    ProgressEntry other_season = progress_at(50min, s2e3);
+    other_season.duration = 60min;
+    ProgressEntry finished = half;
+    finished.finished = true;
+    ProgressEntry past_end = progress_at(70min, s1e3);
+    past_end.duration = 60min;
+    ProgressEntry no_duration = progress_at(30min, s1e3);
+
+    struct Case {
+        const char* what;
+        std::vector<ProgressEntry> rows;
+        float progress;
+        bool watched;
+    };
+    const Case cases[] = {
+        {"no row", {}, 0.0F, false},
+        {"half way", {other_season, half}, 0.5F, false},
+        {"finished", {finished}, 0.0F, true},
+        {"first matching row wins", {finished, half}, 0.0F, true},
+        {"capped at one", {past_end}, 1.0F, false},
+        {"no duration", {no_duration}, 0.0F, false},
+    };
+    EpisodeInfo info = episode(1, 3);
+    info.overview = "Plot.";
+    for (const Case& c : cases) {
+        const EpisodeRowData row = episode_row_to_ui(c.rows, info);
+        EXPECT_FLOAT_EQ(row.progress, c.progress) << c.what;
+        EXPECT_EQ(row.watched, c.watched) << c.what;
+        EXPECT_EQ(row.label, "E3");
+        EXPECT_EQ(row.overview, "Plot.");
+        EXPECT_EQ(row.rating, "");
+        EXPECT_FALSE(row.selected);
+    }
+}
+
+// ---- sources
+
+TEST(QualityBadges, WholeWordsOnly) {
+    struct Case {
+        const char* name;
+        const char* description;
+        const char* resolution;
+        const char* features;
+    };
+    const Case cases[] = {
+        {"Movie.2160p.HDR10.DV.x265", "", "4K", "Dolby Vision \u00b7 HDR \u00b7 HEVC"},
+        {"Show HDR10+ 1080p", "", "1080p", "HDR"},
+        {"4kids cartoons", "", "", ""},
+        {"[4K] Film", "", "4K", ""},
+        {"Film 4k\u00e9", "", "", ""},
+        {"Film", "1080i REMUX Atmos", "1080p", "Remux \u00b7 Atmos"},
+        {"Film 720p", "Dolby Vision h265", "720p", "Dolby Vision \u00b7 HEVC"},
+        {"Film SD", "", "SD", ""},
+        {"Film UHD 1080p", "", "4K", ""},
+        {"hdr10bit", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const QualityBadges badges = quality_badges(c.name, c.description);
+        EXPECT_EQ(badges.resolution, c.resolution) << c.name;
+        EXPECT_EQ(badges.features, c.features) << c.name;
+    }
+}
+
+TEST(SourceRow, SummarySizeAndGearTextFromTheDescription) {
+    const SourceRowData row =
+        source_row_to_ui("  Torrent \n  Stream  ", "\U0001F464 12 \U0001F4BE 1.4 GB \u2699\uFE0F Provider");
+    EXPECT_EQ(row.name, "Torrent Stream");
+    EXPECT_EQ(row.summary, "");
+    EXPECT_EQ(row.size, "1.4 GB");
+    EXPECT_EQ(row.gear_text, "Provider");
+    EXPECT_FALSE(row.best_match);
+
+    const SourceRowData lines = source_row_to_ui("Film", "  \r\nFilm.2160p.mkv \U0001F4BE 4,7 gb\r\nsecond \u2699 Relay\nnext line");
+    EXPECT_EQ(lines.summary, "Film.2160p.mkv");
+    EXPECT_EQ(lines.size, "4,7 GB");
+    EXPECT_EQ(lines.gear_text, "Relay");
+    EXPECT_EQ(lines.resolution, "4K");
+}
+
+TEST(SourceRow, SizeNeedsANumberBeforeTheUnit) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"size 700 MB", "700 MB"}, {"about 1e3 mb", "1e3 MB"}, {"-2.5 tb", "-2.5 TB"},
+        {"weird inf GB", "inf GB"}, {"big GB 10", ""}, {"1.2.3 GB", ""}, {". GB", ""}, {"12 KB", ""},
+        {"x 3 gB then 4 GB", "3 GB"},
+    };
+    for (const auto& [description, size] : cases) EXPECT_EQ(source_row_to_ui("n", description).size, size) << description;
+}
+
+TEST(SourceRow, EntryFeaturesAreBadgesThenLabels) {
+    SourceEntry entry;
+    entry.name = "Plain";
+    entry.labels = {"English", "Cached"};
+    EXPECT_EQ(source_entry_to_ui(entry).features, "English \u00b7 Cached");
+    entry.name = "Film 2160p HDR";
+    EXPECT_EQ(source_entry_to_ui(entry).features, "HDR \u00b7 English \u00b7 Cached");
+    entry.name = "Plain";
+    entry.labels.clear();
+    EXPECT_EQ(source_entry_to_ui(entry).features, "");
+}
+
+// ---- calendar marks
+
+TEST(CalendarMarks, OnlyNeighboursGroup) {
+    const std::vector<std::string> keys{"A", "A", "B", "A"};
+    EXPECT_EQ(group_entry_runs(keys), (std::vector<EntryRun>{{0, 2}, {2, 1}, {3, 1}}));
+    EXPECT_TRUE(group_entry_runs(std::vector<std::string>{}).empty());
+
+    std::vector<PageItem> day{convert_item(convert_title("tt1", "Show A S1E1")), convert_item(convert_title("tt1", "Show A S1E2")),
+                              convert_item(convert_title("tt2", "Show B"))};
+    const std::vector<EntryRun> runs = group_entry_runs(day);
+    ASSERT_EQ(runs.size(), 2U);
+    const CalendarMarkData first = day_mark_to_ui(day, runs[0]);
+    EXPECT_EQ(first.title, "Show A S1E1");
+    EXPECT_EQ(first.count, 2);
+    EXPECT_FALSE(first.has_poster);
+    EXPECT_EQ(day_mark_to_ui(day, runs[1]).title, "Show B");
+    EXPECT_EQ(day_mark_to_ui(day, runs[1]).count, 1);
+}
+
+// ---- regions and whole pages
+
+TEST(RegionRecords, FilterRowSelectsTheFirstMatchingOption) {
+    FilterGroup group{"genre", "Genre", {{"", "All"}, {"action", "Action"}, {"drama", "Drama"}}, "drama"};
+    OptionGroupData row = filter_row_to_ui(group);
+    EXPECT_EQ(row.id, "genre");
+    EXPECT_EQ(row.selected_id, "drama");
+    EXPECT_EQ(row.selected_index, 2);
+    ASSERT_EQ(row.options.size(), 3U);
+    EXPECT_EQ(row.options[1], (OptionData{"action", "Action"}));
+    group.selected = "western";
+    EXPECT_EQ(filter_row_to_ui(group).selected_index, 0);
+}
+
+TEST(RegionRecords, EachKindFillsItsOwnFields) {
+    const PageRegionData fresh;
+    EXPECT_FLOAT_EQ(fresh.now_offset_minutes, -1.0F);
+
+    const PageRegionData search = page_region_record(SearchRegion{"dune", {"old"}, {"dune part two"}});
+    EXPECT_EQ(search.kind, "search");
+    EXPECT_EQ(search.query, "dune");
+    EXPECT_EQ(search.recent_searches, std::vector<std::string>{"old"});
+    EXPECT_EQ(search.suggestions, std::vector<std::string>{"dune part two"});
+
+    const PageRegionData notice = page_region_record(MessageRegion{"Heading", "Text"});
+    EXPECT_EQ(notice.kind, "notice");
+    EXPECT_EQ(notice.title, "Heading");
+    EXPECT_EQ(notice.description, "Text");
+    EXPECT_TRUE(notice.cards.empty());
+
+    TitlesRegion grid;
+    grid.items = {convert_item(convert_title("tt1", "A")), convert_item(convert_title("tt2", "B"))};
+    grid.has_more = true;
+    const PageRegionData grid_record = page_region_record(grid);
+    EXPECT_EQ(grid_record.kind, "grid");
+    EXPECT_EQ(grid_record.title, "");
+    EXPECT_TRUE(grid_record.has_more);
+    EXPECT_EQ(grid_record.cards.size(), 2U);
+
+    GuideRegion guide;
+    guide.window_start_unix = 1000;
+    guide.window_end_unix = 1000 + 7200;
+    guide.now_unix = 1000 + 90 * 60;
+    guide.message = "No channels.";
+    const PageRegionData guide_record = page_region_record(guide);
+    EXPECT_EQ(guide_record.kind, "guide");
+    EXPECT_FLOAT_EQ(guide_record.now_offset_minutes, 90.0F);
+    EXPECT_EQ(guide_record.empty_message, "No channels.");
+}
+
+TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
+    PageContent content;
+    content.title = "For you";
+    content.subtitle = "Picked for you";
+    HeroRegion hero;
+    hero.title = convert_title("tt0", "Featured");
+    hero.image = "hero-backdrop";
+    content.regions.emplace_back(hero);
+    RowRegion row;
+    row.title = "Continue watching";
+    row.row_id = "continue";
+    row.wide = true;
+    row.items = {convert_item(convert_title("tt1", "One")), convert_item(convert_title("tt2", "Two")),
+                 convert_item(convert_title("tt3", "Three"))};
+    row.items[0].title.poster = "p1";
+    row.items[0].wide_image = "w1";
+    row.items[1].title.poster = "p2";
+    row.items[1].page_action = "action:hide";
+    row.items[2].actions = {ItemAction{"remove", "Remove"}};
+    content.regions.emplace_back(row);
+    content.regions.emplace_back(NavigationRegion{{NavigationEntry{"Discover", "discover", std::nullopt}}});
+    CalendarRegion calendar;
+    calendar.title = "March";
+    PageItem episode_item = convert_item(convert_title("tt5", "Show"));
+    episode_item.title.poster = "show-poster";
+    calendar.days = {CalendarDay{"1", 0, {episode_item, episode_item}}, CalendarDay{"2", 86400, {}}};
+    content.regions.emplace_back(calendar);
+
+    const ConvertedPage page = convert_page_content(content);
+    EXPECT_EQ(page.title, "For you");
+    EXPECT_EQ(page.subtitle, "Picked for you");
+    ASSERT_EQ(page.regions.size(), 4U);
+    EXPECT_EQ(page.regions[0].kind, "hero");
+    EXPECT_EQ(page.regions[0].hero.title, "Featured");
+    EXPECT_EQ(page.regions[1].kind, "row");
+    EXPECT_EQ(page.regions[1].region_id, "continue");
+    EXPECT_TRUE(page.regions[1].wide_cards);
+    EXPECT_EQ(page.regions[2].tabs.at(0).target, "discover");
+    EXPECT_EQ(page.regions[3].kind, "calendar");
+    EXPECT_EQ(page.regions[3].days.at(0).marks.size(), 1U);
+    EXPECT_EQ(page.regions[3].days.at(0).marks.at(0).count, 2);
+    EXPECT_EQ(page.regions[3].days.at(1).day, 2);
+    EXPECT_EQ(page.regions[3].entries.size(), 2U);
+
+    // Every table has one row per region; only card regions (and the hero) hold titles.
+    ASSERT_EQ(page.row_items.size(), 4U);
+    EXPECT_EQ(page.row_items[0], std::vector<MediaRef>{hero.title});
+    ASSERT_EQ(page.row_items[1].size(), 3U);
+    EXPECT_EQ(page.row_items[1][2].title, "Three");
+    EXPECT_TRUE(page.row_items[2].empty());
+    EXPECT_TRUE(page.row_items[3].empty());
+    EXPECT_EQ(page.card_actions[1], (std::vector<std::optional<std::string>>{std::nullopt, "action:hide", std::nullopt}));
+    EXPECT_EQ(page.card_actions[3].size(), 2U) << "one empty action per entry of the day shown";
+    EXPECT_EQ(page.card_menus[1][2], std::vector<ItemAction>{(ItemAction{"remove", "Remove"})});
+    EXPECT_EQ(page.item_routes.size(), 1U);
+    EXPECT_EQ(page.item_routes.at(0).title, "Featured");
+    EXPECT_EQ(page.card_links.size(), 1U);
+    EXPECT_EQ(page.card_links.at({2, 0}).page_id, "discover");
+    ASSERT_EQ(page.row_cards.count(3), 1U);
+    EXPECT_EQ(page.row_cards.at(3).lists.size(), 2U);
+    EXPECT_EQ(page.row_cards.at(3).shown, 0U);
+    EXPECT_FALSE(page.guide_region.has_value());
+
+    // Pictures in region and card order: the hero's backdrop, the wide card's landscape picture,
+    // the poster of a wide card without one, nothing for a card with neither, the day's posters.
+    const std::vector<ArtworkRequest> expected{
+        {0, std::nullopt, "hero-backdrop", true}, {1, 0, "w1", true}, {1, 1, "p2", false},
+        {3, 0, "show-poster", false},            {3, 1, "show-poster", false},
+    };
+    EXPECT_EQ(page.artwork, expected);
+    EXPECT_EQ(page.regions[1].cards[0].image_source, "w1");
+}
+
+TEST(PageConversion, EmptyPageIsOneNoticeAndClearsEveryCardTable) {
+    const ConvertedPage page = convert_page_content(empty_page_content("Live TV"));
+    EXPECT_EQ(page.title, "Live TV");
+    ASSERT_EQ(page.regions.size(), 1U);
+    EXPECT_EQ(page.regions[0].kind, "notice");
+    EXPECT_EQ(page.regions[0].title, "Nothing here yet");
+    EXPECT_EQ(page.regions[0].description, "There is nothing to show on this page right now.");
+    EXPECT_TRUE(page.row_items[0].empty());
+    EXPECT_TRUE(page.card_actions[0].empty());
+    EXPECT_TRUE(page.item_routes.empty());
+    EXPECT_TRUE(page.card_links.empty());
+    EXPECT_TRUE(page.row_cards.empty());
+    EXPECT_TRUE(page.artwork.empty());
+}
+
+} // namespace
+} // namespace nortavine::desktop
