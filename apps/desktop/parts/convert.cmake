@@ -10,7 +10,6 @@ if(NORTAVINE_BUILD_TESTS)
   # model tester and signal spies.
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   nortavine_add_test(desktop_models_tests
-    SOURCES tests/models/page_models_test.cpp src/page_models.hpp src/page_models.cpp
-    LIBS nortavine_desktop_core Qt6::Core Qt6::Test
-    INCLUDES src)
+    SOURCES tests/models/page_models_test.cpp
+    LIBS nortavine_desktop_ui Qt6::Test)
 endif()
