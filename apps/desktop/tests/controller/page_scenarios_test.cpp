@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlProperty>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -256,6 +257,7 @@ public:
     }
 
     QVariant property(const char* name) const { return root_->property(name); }
+    QQuickWindow* root() const { return root_; }
     QString text(const char* name) const { return property(name).toString(); }
     bool loading() const { return property("pageLoading").toBool(); }
     // Raises a root-window signal, as a screen would.
@@ -341,6 +343,16 @@ TEST(PageLoads, OnlyTheNewestOfQuickReloadsIsApplied) {
     settle();
     EXPECT_EQ(scene.text("pageTitle"), "answer 2");
     EXPECT_FALSE(scene.loading());
+
+    // No reload under the title menu, nor while the player is the route.
+    scene.for_you->hold(false);
+    ASSERT_TRUE(QQmlProperty::write(scene.root(), "titleMenuOpen", true));
+    scene.controller->reload_page();
+    ASSERT_TRUE(QQmlProperty::write(scene.root(), "titleMenuOpen", false));
+    scene.controller->push_route(Route::of(Route::Kind::Player), true);
+    scene.controller->reload_page();
+    settle(50ms);
+    EXPECT_EQ(scene.for_you->load_count(), 3u);
 }
 
 TEST(PageLoads, AFailingLoadShowsTheErrorPageAndRetryLoadsAgain) {
