@@ -131,6 +131,7 @@ public:
             refusal = action_refusal_;
         }
         co_await wait_for(gate);
+        ++actions_done_;
         if (refusal) co_return std::unexpected(*refusal);
         co_return ServiceResult<void>{};
     }
@@ -159,6 +160,7 @@ public:
     void release_action(std::size_t i) { gate(action_gates_, i)->open = true; }
     bool load_saw_cancel(std::size_t i) { return gate(load_gates_, i)->saw_cancel; }
 
+    std::size_t actions_done() const { return actions_done_; }
     std::size_t load_count() {
         std::lock_guard lock(mutex_);
         return loads_.size();
@@ -196,6 +198,7 @@ private:
     }
 
     std::mutex mutex_;
+    std::atomic<std::size_t> actions_done_{0};
     Answer answer_;
     bool hold_ = false;
     bool hold_actions_ = false;
@@ -329,7 +332,10 @@ TEST(PageLoads, OnlyTheNewestOfQuickReloadsIsApplied) {
         return content;
     });
     scene.for_you->hold(true);
+    // Two reloads in flight at once; the first has reached the service before the second starts
+    // (a load cancelled before it starts never reaches it at all).
     scene.controller->reload_page(); // load 1: "answer 1"
+    ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() == 2; }));
     scene.controller->reload_page(); // load 2: "answer 2"
     ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() == 3; }));
     EXPECT_TRUE(scene.loading());
@@ -521,7 +527,8 @@ TEST(PageActions, ContinuationsReloadOnlyAPageStillShown) {
     ASSERT_TRUE(process_until([&] { return scene.discover->load_count() == 1; }));
     scene.for_you->release_action(0);
     scene.for_you->release_action(1);
-    settle(150ms);
+    ASSERT_TRUE(process_until([&] { return scene.for_you->actions_done() == 2; }));
+    settle(); // their continuations reach the UI thread
     scene.discover->release_load(0);
     EXPECT_TRUE(process_until([&] { return !scene.loading(); }, 3s)) << "the page the user went to is not left loading";
     EXPECT_EQ(scene.for_you->load_count(), loads) << "the page left behind is not reloaded";
