@@ -61,14 +61,16 @@ std::optional<std::string_view> Route::marked_page_id() const {
     return std::nullopt;
 }
 
+Route route_for_page_index(std::size_t index) {
+    if (index < kMainPageCount) return Route::page(index);
+    static constexpr std::array<Route::Kind, 6> kOthers{Route::Kind::LiveTv,   Route::Kind::Calendar,
+                                                       Route::Kind::Anime,    Route::Kind::GameZone,
+                                                       Route::Kind::RetroGames, Route::Kind::PcGames};
+    return Route::of(kOthers.at(index - kMainPageCount));
+}
+
 std::optional<Route> route_for_page_id(std::string_view page_id) {
-    if (auto index = page_index(page_id)) {
-        if (*index < kMainPageCount) return Route::page(*index);
-        static constexpr std::array<Route::Kind, 6> kOthers{Route::Kind::LiveTv,   Route::Kind::Calendar,
-                                                           Route::Kind::Anime,    Route::Kind::GameZone,
-                                                           Route::Kind::RetroGames, Route::Kind::PcGames};
-        return Route::of(kOthers[*index - kMainPageCount]);
-    }
+    if (auto index = page_index(page_id)) return route_for_page_index(*index);
     if (page_id == "settings") return Route::of(Route::Kind::Settings);
     return std::nullopt;
 }

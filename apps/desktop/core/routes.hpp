@@ -2,11 +2,14 @@
 // shown for a page whose module is missing.
 #pragma once
 
+#include "nortavine/contracts/media.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nortavine::desktop {
@@ -23,16 +26,20 @@ inline constexpr std::size_t kPageCount = 10;
 inline constexpr std::size_t kMainPageCount = 4;
 const PageInfo& page_info(std::size_t index);
 std::optional<std::size_t> page_index(std::string_view page_id);
+// The title of the page at a position 0-9 ("For you" ... "PC Games"): its display name.
+inline std::string_view page_title(std::size_t position) { return page_info(position).display_name; }
 
 struct Route {
     enum class Kind : std::uint8_t { Page, LiveTv, Calendar, Anime, GameZone, RetroGames, PcGames, Details, Player, Settings };
     Kind kind = Kind::Page;
     std::size_t main_page = 0; // for Page: 0 for-you, 1 search, 2 discover, 3 library
-    std::string title_key;     // for Details: which title (filled by the details view later)
+    MediaRef title;            // for Details: the title shown
 
     static Route page(std::size_t main_page) { return Route{Kind::Page, main_page, {}}; }
     static Route of(Kind kind) { return Route{kind, 0, {}}; }
+    static Route details(MediaRef title) { return Route{Kind::Details, 0, std::move(title)}; }
 
+    bool is_page() const { return page_index().has_value(); }
     // The page index 0-9 of a page route; none for Details, Player and Settings.
     std::optional<std::size_t> page_index() const;
     // The page id the chrome marks for this route ("" for Details; unchanged for Player).
@@ -41,13 +48,17 @@ struct Route {
     friend bool operator==(const Route& a, const Route& b) {
         if (a.kind != b.kind) return false;
         if (a.kind == Kind::Page) return a.main_page == b.main_page;
-        if (a.kind == Kind::Details) return a.title_key == b.title_key;
+        // Two details routes are the same only for the same title in every field.
+        if (a.kind == Kind::Details) return a.title == b.title;
         return true;
     }
 };
 
 // The route a page id opens, for the ids that open routes ("for-you" ... "pc-games", "settings").
 std::optional<Route> route_for_page_id(std::string_view page_id);
+
+// The route of a page index 0-9: Page for the main pages, LiveTv ... PcGames for the others.
+Route route_for_page_index(std::size_t index);
 
 // Where focus was when a route was left.
 struct FocusSnapshot {
@@ -70,6 +81,9 @@ public:
     // Steps back: the previous route and the focus it was left with, or none at the start.
     std::optional<std::pair<Route, FocusSnapshot>> back();
     std::size_t size() const { return routes_.size(); }
+    // The earlier routes, oldest first, and the focus each was left with (same length).
+    const std::vector<Route>& routes() const { return routes_; }
+    const std::vector<FocusSnapshot>& focus() const { return focus_; }
     void clear();
 
 private:

@@ -61,6 +61,7 @@ Controller::~Controller() {
     stop_input();
     // Work still running for this controller stops; its results would find nobody.
     cancel_.cancel();
+    state_.page_reads.cancel();
 }
 
 void Controller::start_input() {
@@ -163,6 +164,15 @@ void Controller::bind_root_signals() {
         {SIGNAL(focusNavigation()), SLOT(on_focus_navigation())},
         {SIGNAL(retryRoute()), SLOT(on_retry_route())},
         {SIGNAL(reloadCurrentPage(int)), SLOT(on_reload_current_page(int))},
+        {SIGNAL(activateCard(int, int)), SLOT(on_activate_card(int, int))},
+        {SIGNAL(refreshPageAt(int, int)), SLOT(on_refresh_page_at(int, int))},
+        {SIGNAL(choosePageOption(QString, QString)), SLOT(on_choose_page_option(QString, QString))},
+        {SIGNAL(loadHome(int, QString)), SLOT(on_load_home(int, QString))},
+        {SIGNAL(applySearchQuery(QString)), SLOT(on_apply_search_query(QString))},
+        {SIGNAL(openSearchPage(QString)), SLOT(on_open_search_page(QString))},
+        {SIGNAL(pageForRoute(QString)), SLOT(on_page_for_route(QString))},
+        {SIGNAL(pageForRoute2(QString)), SLOT(on_page_for_route(QString))},
+        {SIGNAL(openMenuEntry(int)), SLOT(on_open_menu_entry(int))},
     };
     for (const auto& binding : kBindings) {
         const QByteArray signature = QMetaObject::normalizedSignature(binding.signal + 1);
@@ -178,11 +188,12 @@ void Controller::bind_root_signals() {
 
 void Controller::show_notice(const QString& text) {
     if (!ui_ready()) return;
-    const std::uint64_t generation = notices_.show(text.toStdString());
+    const std::uint64_t generation = state_.notices.show(text.toStdString());
     set_root("noticeText", text);
+    // A newer notice replaces this clear step with its own, so it always gets its full 4 s.
     QPointer<Controller> self(this);
-    QTimer::singleShot(kNoticeMilliseconds, this, [self, generation] {
-        if (self && self->notices_.clear_if_current(generation)) self->set_root("noticeText", QString());
+    state_.notice_timer.start(this, std::chrono::milliseconds(kNoticeMilliseconds), [self, generation] {
+        if (self && self->state_.notices.clear_if_current(generation)) self->set_root("noticeText", QString());
     });
 }
 
@@ -226,7 +237,10 @@ FocusSnapshot Controller::focus_snapshot() const {
 }
 
 void Controller::push_route(Route route, bool record) {
-    routes_.push(std::move(route), record, focus_snapshot());
+    // Any change of route ends the typing delay: its reload belongs to the search page alone.
+    state_.search_timer.stop();
+    if (record) state_.page_refresh_pending = false;
+    state_.routes.push(std::move(route), record, focus_snapshot());
     navigate();
 }
 
@@ -241,7 +255,10 @@ void Controller::navigate() {
     switch (current.kind) {
     case Route::Kind::Player: set_root("view", QStringLiteral("player")); break;
     case Route::Kind::Settings: set_root("view", QStringLiteral("settings")); break;
-    case Route::Kind::Details: set_root("view", QStringLiteral("details")); break;
+    case Route::Kind::Details:
+        set_root("view", QStringLiteral("details"));
+        open_details();
+        break;
     default: break;
     }
 }
@@ -257,14 +274,18 @@ void Controller::show_page(std::size_t index) {
         const UnavailableReason reason = key ? host_->capability_status(*key) : UnavailableReason::NotInstalled;
         text = unavailable_text(page.display_name, status_of(reason));
     }
-    ++view_generation_;
     if (!text) {
         set_root("pageIsHome", index == 0);
-        set_root("pageMessage", QString());
         set_root("pageTitle", QString::fromUtf8(page.display_name.data(), static_cast<int>(page.display_name.size())));
+        set_root("pageSubtitle", QString());
         set_root("view", QStringLiteral("page"));
-        // The page host fills the page area; until it does, the page is shown empty.
-        set_root("pageLoading", false);
+        // The page is shown anew: its regions and the links and card lists that point into them go.
+        set_root("pageRegions", QVariantList());
+        state_.page_regions_shown = false;
+        state_.first_region_kind.clear();
+        state_.cards.card_links.clear();
+        state_.cards.row_cards.clear();
+        load_page(index);
         return;
     }
     const QString name = QString::fromUtf8(page.display_name.data(), static_cast<int>(page.display_name.size()));
@@ -294,13 +315,23 @@ void Controller::open_page(const QString& page_id) {
 
 void Controller::go_back() {
     if (!ui_ready()) return;
-    auto previous = routes_.back();
+    state_.search_timer.stop();
+    auto previous = state_.routes.back();
     if (!previous) {
         // Nothing to go back to: the navigation takes the focus.
         focus_navigation(-1);
         return;
     }
     navigate();
+}
+
+void Controller::open_menu_entry(std::int64_t item_id) {
+    // A negative id opens nothing (it never stands for item 0).
+    if (item_id < 0) return;
+    const auto found = state_.cards.item_routes.find(static_cast<std::uint64_t>(item_id));
+    if (found == state_.cards.item_routes.end()) return;
+    Route next = found->second;
+    push_route(std::move(next), true);
 }
 
 // ---------------------------------------------------------------- focus
@@ -480,6 +511,29 @@ void Controller::on_focus_navigation() { focus_navigation(-1); }
 
 void Controller::on_retry_route() { navigate(); }
 
-void Controller::on_reload_current_page(int) { navigate(); }
+// The page host's "Load more".
+void Controller::on_reload_current_page(int) { load_more(); }
+
+void Controller::on_activate_card(int row, int column) { activate_card(row, column); }
+
+void Controller::on_refresh_page_at(int row, int column) { run_card_action(row, column); }
+
+void Controller::on_choose_page_option(const QString& key, const QString& value) { set_page_filter(key, value); }
+
+void Controller::on_load_home(int row, const QString& action) { run_row_action(row, action); }
+
+void Controller::on_apply_search_query(const QString& text) { apply_search_query(text); }
+
+void Controller::on_open_search_page(const QString& text) {
+    state_.search_timer.stop();
+    submit_page_query(text);
+}
+
+void Controller::on_page_for_route(const QString& route_id) {
+    state_.search_timer.stop();
+    open_page(route_id);
+}
+
+void Controller::on_open_menu_entry(int item_id) { open_menu_entry(item_id); }
 
 } // namespace nortavine::desktop

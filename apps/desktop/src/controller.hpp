@@ -4,12 +4,12 @@
 // to the UI thread through a queued call and are dropped when a newer load has started.
 #pragma once
 
+#include "app_state.hpp"
 #include "key_repeat.hpp"
 #include "navigation.hpp"
-#include "notices.hpp"
-#include "routes.hpp"
 #include "skins.hpp"
 
+#include "nortavine/contracts/pages.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
@@ -65,7 +65,29 @@ public:
     void push_route(Route route, bool record);
     void navigate();
     void go_back();
+    void show_page(std::size_t index);
+    void open_menu_entry(std::int64_t item_id);
     void focus_initial();
+
+    // ---- pages (controller_pages.cpp)
+    // Loads page `index` in the background; of two loads in flight only the later one is applied.
+    void load_page(std::size_t index);
+    void reload_page();
+    // "Load more": one more step of the current page.
+    void load_more();
+    void submit_page_query(const QString& text);
+    void type_search_key(const QString& key);
+    // The search text while typing; the search page reloads 260 ms after the last change.
+    void apply_search_query(const QString& text);
+    void remember_search();
+    void set_page_filter(const QString& key, const QString& value);
+    void run_page_action(std::size_t index, std::string action_id);
+    void run_card_action(int row, int column);
+    void run_row_action(int row, const QString& action);
+    void activate_card(int row, int column);
+    // Fills the shown page from its content: the card tables, the title texts and the regions.
+    void apply_page_content(const PageContent& content);
+
     void focus_navigation(int index);
     void focus_current_later();
     void set_display_mode(bool full_screen, bool store);
@@ -79,14 +101,20 @@ public:
     // The chrome entries after a skin or the module set changed.
     void refresh_navigation();
 
-    const Route& route() const { return routes_.current(); }
-    const NoticeBoard& notices() const { return notices_; }
+    const Route& route() const { return state_.routes.current(); }
+    const NoticeBoard& notices() const { return state_.notices; }
+    // The state itself, for the controller's parts and for tests (which fire its timers).
+    AppState& state() { return state_; }
     bool full_screen_mode() const { return display_full_screen_; }
 
     // Runs `work` on the runtime and `then` with its value on the UI thread, unless the
     // controller is gone by then. A task that fails shows "A background task failed: ".
     template <class T>
     void run_ui_task(Task<T> work, std::function<void(T)> then);
+    // The same under `cancel`, handing `then` every outcome but a cancelled one, so that the
+    // caller decides what a failed task changes.
+    template <class T>
+    void run_ui_task_outcome(Task<T> work, CancelSource cancel, std::function<void(TaskOutcome<T>)> then);
 
     // A UI global by its QML name ("FocusState", "TextEntry", ...), or null.
     QObject* global(const char* name) const;
@@ -101,14 +129,28 @@ public slots:
     void on_focus_navigation();
     void on_retry_route();
     void on_reload_current_page(int ignored);
+    void on_activate_card(int row, int column);
+    void on_refresh_page_at(int row, int column);
+    void on_choose_page_option(const QString& key, const QString& value);
+    void on_load_home(int row, const QString& action);
+    void on_apply_search_query(const QString& text);
+    void on_open_search_page(const QString& text);
+    void on_page_for_route(const QString& route_id);
+    void on_open_menu_entry(int item_id);
 
 private:
     bool ui_ready() const;
     void set_root(const char* name, const QVariant& value);
     QVariant root_value(const char* name) const;
     bool text_entry_open() const;
-    void show_page(std::size_t index);
     FocusSnapshot focus_snapshot() const;
+    void apply_page_answer(std::uint64_t generation, std::size_t index, TaskOutcome<ServiceOutcome<PageContent>> outcome);
+    void open_details();
+    // Where the converted regions reach the page host; see controller_pages.cpp.
+    void publish_page_regions(const PageContent& content);
+    void write_search_text(const QString& text);
+    void play_title_now(const MediaRef& title);
+    PageState& page_state(std::string_view page_id);
     void post_to_ui(std::function<void()> step);
 
     QPointer<QQuickWindow> root_;
@@ -116,9 +158,7 @@ private:
     std::unique_ptr<ModuleHost> host_;
     std::span<const CompositionEntry> composition_;
     std::thread::id ui_thread_;
-    RouteHistory routes_;
-    NoticeBoard notices_;
-    std::uint64_t view_generation_ = 0;
+    AppState state_;
     std::uint64_t preferences_generation_ = 0;
     bool display_full_screen_ = false;
     CancelSource cancel_; // cancelled when the controller goes, so late work stops
@@ -149,6 +189,19 @@ void Controller::run_ui_task(Task<T> work, std::function<void(T)> then) {
         if (self) QMetaObject::invokeMethod(self.data(), std::move(step), Qt::QueuedConnection);
     };
     host_->runtime().spawn_then<T>(std::move(work), cancel_, std::move(done));
+}
+
+template <class T>
+void Controller::run_ui_task_outcome(Task<T> work, CancelSource cancel, std::function<void(TaskOutcome<T>)> then) {
+    QPointer<Controller> self(this);
+    auto done = [self, then = std::move(then)](TaskOutcome<T> outcome) mutable {
+        if (!outcome && outcome.error().kind == TaskFailure::Kind::Cancelled) return; // a newer one took over
+        auto step = [self, then = std::move(then), outcome = std::move(outcome)]() mutable {
+            if (self) then(std::move(outcome));
+        };
+        if (self) QMetaObject::invokeMethod(self.data(), std::move(step), Qt::QueuedConnection);
+    };
+    host_->runtime().spawn_then<T>(std::move(work), std::move(cancel), std::move(done));
 }
 
 } // namespace nortavine::desktop

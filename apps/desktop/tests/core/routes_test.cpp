@@ -68,3 +68,43 @@ TEST(Notices, ANewerNoticeKeepsTheLineUntilItsOwnClear) {
     EXPECT_TRUE(board.clear_if_current(second));
     EXPECT_EQ(board.text(), "");
 }
+
+TEST(Routes, FiftyOnePushesKeepTheLastFiftyWithTheirFocus) {
+    RouteHistory history;
+    auto details = [](int i) {
+        nortavine::MediaRef title;
+        title.id = nortavine::MediaId{nortavine::MediaIdKind::Imdb, "tt" + std::to_string(i)};
+        return Route::details(title);
+    };
+    // 51 pushes of distinct routes after the first page: 51 earlier routes were left.
+    for (int i = 0; i < 51; ++i) history.push(details(i), true, {"content", i, i + 1, 0});
+    ASSERT_EQ(history.size(), RouteHistory::kLimit);
+    ASSERT_EQ(history.focus().size(), RouteHistory::kLimit);
+    EXPECT_EQ(history.routes().front(), details(0)) << "the start page was the oldest and went";
+    EXPECT_EQ(history.focus().front().region, 1) << "each route keeps the focus it was left with";
+    EXPECT_EQ(history.routes().back(), details(49));
+    EXPECT_EQ(history.focus().back(), (FocusSnapshot{"content", 50, 51, 0}));
+    EXPECT_EQ(history.current(), details(50));
+}
+
+TEST(Routes, DetailsRoutesCompareEveryFieldOfTheTitle) {
+    nortavine::MediaRef title;
+    title.id = nortavine::MediaId{nortavine::MediaIdKind::Imdb, "tt1"};
+    title.title = "Dune";
+    nortavine::MediaRef other_year = title;
+    other_year.year = "2021";
+    nortavine::MediaRef other_kind = title;
+    other_kind.kind = nortavine::MediaKind::Series;
+    EXPECT_EQ(Route::details(title), Route::details(title));
+    EXPECT_FALSE(Route::details(title) == Route::details(other_year));
+    EXPECT_FALSE(Route::details(title) == Route::details(other_kind));
+
+    RouteHistory history;
+    history.push(Route::details(title), true, {});
+    history.push(Route::details(title), true, {});
+    EXPECT_EQ(history.size(), 1u) << "the same details again are not recorded";
+    history.push(Route::details(other_year), true, {});
+    EXPECT_EQ(history.size(), 2u);
+    EXPECT_EQ(page_title(4), "Live TV");
+    EXPECT_EQ(page_title(0), "For you");
+}

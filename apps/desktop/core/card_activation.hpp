@@ -1,0 +1,87 @@
+// What a card of the shown page stands for, and what activating it does: follow a page link
+// (maybe with a filter to set there), start a game, play a title at once or open its details.
+// The tables are built from the page content when it is applied; the decision is a plain
+// function of them and the current route.
+#pragma once
+
+#include "routes.hpp"
+
+#include "nortavine/contracts/pages.hpp"
+#include "nortavine/contracts/routes.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace nortavine::desktop {
+
+// A link to a page, maybe with one filter (key, value) to set on it.
+struct PageLink {
+    std::string page_id;
+    std::optional<std::pair<std::string, std::string>> selection;
+    friend bool operator==(const PageLink&, const PageLink&) = default;
+};
+
+// The link a navigation entry's target names: "<page id>", or "<page id>?<key>=<value>" to set
+// that filter there. An empty target or page id is no link.
+std::optional<PageLink> page_link_from_target(std::string_view target);
+// The link of a route record: an overlay's two texts are the selection on the page beneath it.
+PageLink page_link_from_route(const ::nortavine::Route& route);
+
+// One row of cards that switches between several lists (a calendar's days): the card lists and
+// the one shown now. A card may stand for no title.
+struct RowCards {
+    std::vector<std::vector<std::optional<MediaRef>>> lists;
+    std::size_t shown = 0;
+    friend bool operator==(const RowCards&, const RowCards&) = default;
+};
+
+// The shown page's cards by position: rows are the page's regions in order, columns the cards.
+struct CardTables {
+    std::vector<std::vector<MediaRef>> row_items;                     // rows and grids; a hero's title
+    std::vector<std::vector<std::optional<std::string>>> card_actions; // each card's page-action id
+    std::map<std::pair<std::size_t, std::size_t>, PageLink> card_links; // navigation entries
+    std::map<std::size_t, RowCards> row_cards;                        // rows that switch lists
+    std::map<std::uint64_t, Route> item_routes;                       // item 0: the page's hero
+    std::vector<std::string> region_ids;                              // a row's id; "" for the rest
+};
+
+// The tables of a page content, one row per region.
+CardTables card_tables_of(const PageContent& content);
+
+// The title kinds beside movie and series: played at once, and a game.
+inline constexpr std::uint8_t kPlayAtOnceKind = 4;
+inline constexpr std::uint8_t kGameKind = 5;
+
+struct CardActivation {
+    enum class Kind : std::uint8_t {
+        Nothing,     // no link and no title there (or a negative position)
+        SelectHere,  // set `selection` on the page shown and reload it
+        OpenPage,    // open `page_id`: with `selection` set there, else with a fresh state
+        LaunchGame,  // start `title` through a game launcher
+        PlayNow,     // play `title` at once
+        OpenDetails, // push the details of `title`
+    };
+    Kind kind = Kind::Nothing;
+    std::string page_id;
+    std::optional<std::pair<std::string, std::string>> selection;
+    std::optional<MediaRef> title;
+    bool remember_search = false; // a title opened from the search page: remember the query first
+    friend bool operator==(const CardActivation&, const CardActivation&) = default;
+};
+
+CardActivation activate_card(const CardTables& tables, const Route& current, int row, int column);
+
+// The page action a row menu sends: the action text, a colon and the row's region id; none for a
+// negative row, a row past the page or a region without an id.
+std::optional<std::string> row_action_id(const CardTables& tables, int row, std::string_view action);
+
+// The page-action id of the card at (row, column), when it has one; none for a negative position.
+std::optional<std::string> card_action_at(const CardTables& tables, int row, int column);
+
+} // namespace nortavine::desktop

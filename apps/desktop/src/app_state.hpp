@@ -1,0 +1,97 @@
+// The controller's own state on the UI thread: the route and its history, what each page
+// remembers, the counters by which late results are dropped, the shown page's card tables and
+// the timers kept in slots.
+#pragma once
+
+#include "card_activation.hpp"
+#include "notices.hpp"
+#include "page_state.hpp"
+#include "routes.hpp"
+
+#include "nortavine/runtime/runtime.hpp"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace nortavine::desktop {
+
+// A one-shot UI timer kept in a slot: starting it again replaces the pending step, stopping it
+// drops the step. Tests run the pending step at once with fire() instead of waiting.
+class TimerSlot {
+public:
+    TimerSlot() = default;
+    TimerSlot(const TimerSlot&) = delete; // its timer calls back into this slot
+    TimerSlot& operator=(const TimerSlot&) = delete;
+
+    void start(QObject* owner, std::chrono::milliseconds delay, std::function<void()> step) {
+        if (!timer_) {
+            timer_ = std::make_unique<QTimer>(owner);
+            timer_->setSingleShot(true);
+            QObject::connect(timer_.get(), &QTimer::timeout, owner, [this] { run(); });
+        }
+        timer_->stop();
+        step_ = std::move(step);
+        timer_->start(static_cast<int>(delay.count()));
+    }
+    void stop() {
+        if (timer_) timer_->stop();
+        step_ = nullptr;
+    }
+    bool active() const { return timer_ && timer_->isActive() && step_ != nullptr; }
+    // The interval the pending step was started with, in milliseconds; 0 when none is pending.
+    int interval() const { return active() ? timer_->interval() : 0; }
+    // Runs the pending step now, as if its time had come; false when nothing was pending.
+    bool fire() {
+        if (!active()) return false;
+        timer_->stop();
+        run();
+        return true;
+    }
+
+private:
+    void run() {
+        // The step may start the slot again; it runs after the slot has let go of it.
+        auto step = std::exchange(step_, nullptr);
+        if (step) step();
+    }
+
+    std::unique_ptr<QTimer> timer_;
+    std::function<void()> step_;
+};
+
+inline constexpr std::chrono::milliseconds kSearchTypingDelay{260};
+
+struct AppState {
+    // Routing.
+    RouteHistory routes;
+
+    // Pages.
+    PageStates page_states;
+    // Bumped by every page load and every opening of the details view; an answer carrying an
+    // older value is dropped.
+    std::uint64_t page_generation = 0;
+    // The reads of the page load in flight; a newer load cancels them. Writes (page actions) run
+    // under the controller's own source and are never cancelled by a load.
+    CancelSource page_reads;
+    // The next content refreshes the page already shown (the focus keeps its place).
+    bool page_refresh_pending = false;
+    // What the shown page's regions stand for, rebuilt from each applied content.
+    CardTables cards;
+    FilterOptions filter_options;
+    std::string first_region_kind; // "search" marks the search page's field
+    bool page_regions_shown = false;
+    TimerSlot search_timer;
+
+    // Notices.
+    NoticeBoard notices;
+    TimerSlot notice_timer;
+};
+
+} // namespace nortavine::desktop

@@ -1,0 +1,361 @@
+// The controller's pages: loading a page in the background and applying the answer only while it
+// is still wanted, the page's remembered state (query, filters, "more"), page actions from
+// cards, row menus and filter values, card activation and the details route's load.
+#include "controller.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/details_page.hpp"
+#include "nortavine/contracts/services/page.hpp"
+#include "nortavine/log/log.hpp"
+
+#include <utility>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr log::Logger kLog("shell");
+
+constexpr const char* kSignInToSee = "Sign in to see this page.";
+constexpr const char* kNothingHereHeading = "Nothing here yet";
+constexpr const char* kNothingHereText = "There is nothing to show on this page right now.";
+constexpr const char* kNoGameLauncher = "This game can't be played: no installed module supports it.";
+constexpr const char* kTaskFailed = "A background task failed: ";
+constexpr std::string_view kDetailsSurface = "media-details";
+constexpr std::string_view kDetailsName = "Media details";
+constexpr std::string_view kCatalogsName = "Catalogs";
+
+QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+ModuleStatus module_status(UnavailableReason reason) { return static_cast<ModuleStatus>(reason); }
+
+std::shared_ptr<PageService> page_service(const ModuleHost& host, std::size_t index) {
+    auto key = parse_capability_key(page_info(index).service);
+    if (!key) return nullptr;
+    auto found = require_service<PageService>(*host.capabilities(), *key);
+    return found ? std::move(*found) : nullptr;
+}
+
+// The background halves: each owns the service handle and its arguments for its whole run.
+Task<ServiceOutcome<PageContent>> fetch_page(std::shared_ptr<PageService> service, PageRequest request) {
+    co_return co_await service->page_content(std::move(request));
+}
+
+Task<ServiceResult<void>> send_page_action(std::shared_ptr<PageService> service, PageRequest request,
+                                           std::string action_id) {
+    co_return co_await service->page_action(std::move(request), std::move(action_id));
+}
+
+Task<ServiceOutcome<DetailsPageContent>> fetch_details(std::shared_ptr<DetailsPageService> service,
+                                                       IdentityState identity, MediaRef title) {
+    co_return co_await service->details_page(std::move(identity), std::move(title));
+}
+
+// The built-in page for an empty answer: the page's title over one message.
+PageContent empty_page(std::size_t index) {
+    PageContent content;
+    content.title = std::string(page_title(index));
+    content.regions.emplace_back(MessageRegion{kNothingHereHeading, kNothingHereText});
+    return content;
+}
+
+} // namespace
+
+PageState& Controller::page_state(std::string_view page_id) {
+    auto found = state_.page_states.find(page_id);
+    if (found == state_.page_states.end()) found = state_.page_states.emplace(std::string(page_id), PageState{}).first;
+    return found->second;
+}
+
+// ---------------------------------------------------------------- loading
+
+void Controller::load_page(std::size_t index) {
+    std::shared_ptr<PageService> service = page_service(*host_, index);
+    if (!service) {
+        show_page(index); // shows why the page is not available
+        return;
+    }
+    const IdentityState identity = host_->current_session();
+    const std::uint64_t generation = ++state_.page_generation;
+    // The older load's reads stop; what it wrote stays written.
+    state_.page_reads.cancel();
+    state_.page_reads = CancelSource();
+    const auto known = state_.page_states.find(page_info(index).id);
+    PageRequest request = page_request(identity, known == state_.page_states.end() ? nullptr : &known->second);
+    set_root("pageLoading", true);
+    set_root("pageMessage", QString());
+
+    QPointer<Controller> self(this);
+    run_ui_task_outcome<ServiceOutcome<PageContent>>(
+        fetch_page(std::move(service), std::move(request)), state_.page_reads,
+        [self, generation, index](TaskOutcome<ServiceOutcome<PageContent>> outcome) {
+            if (self) self->apply_page_answer(generation, index, std::move(outcome));
+        });
+}
+
+void Controller::apply_page_answer(std::uint64_t generation, std::size_t index,
+                                   TaskOutcome<ServiceOutcome<PageContent>> outcome) {
+    // The posted step: on the UI thread with the window, for the newest load of the page shown.
+    if (!ui_ready()) return;
+    if (generation != state_.page_generation || route().page_index() != index) return;
+    set_root("pageLoading", false);
+    if (!outcome) {
+        // Not an endless spinner: the error page with its Retry.
+        const QString text = QString::fromUtf8(kTaskFailed) + QString::fromStdString(outcome.error().text);
+        set_root("pageMessage", text);
+        show_notice(text);
+        return;
+    }
+    const ServiceOutcome<PageContent>& answer = *outcome;
+    if (answer.is_ready()) {
+        apply_page_content(answer.value());
+    } else if (answer.is_empty()) {
+        apply_page_content(empty_page(index));
+    } else if (answer.is_signed_out()) {
+        set_root("pageMessage", QString::fromUtf8(kSignInToSee));
+    } else if (answer.is_missing()) {
+        const UnavailableReason reason = host_->capability_status(answer.missing().key);
+        set_root("pageMessage", QString::fromStdString(unavailable_text(page_title(index), module_status(reason))));
+    } else {
+        set_root("pageMessage", QString::fromStdString(answer.error().message));
+    }
+}
+
+void Controller::apply_page_content(const PageContent& content) {
+    if (!ui_ready()) return;
+    state_.cards = card_tables_of(content);
+    state_.filter_options = filter_options_of(content);
+    state_.first_region_kind =
+        content.regions.empty() ? std::string() : std::string(page_region_kind(content.regions.front()));
+    publish_page_regions(content);
+    set_root("pageTitle", QString::fromStdString(content.title));
+    set_root("pageSubtitle", content.subtitle ? QString::fromStdString(*content.subtitle) : QString());
+}
+
+// The hook where the page's regions become the page host's model: the conversions build the
+// region records and their models from `content` and write `pageRegions` (updating the search
+// page's model in place while its first region stays "search").
+void Controller::publish_page_regions(const PageContent&) { state_.page_regions_shown = true; }
+
+// The hook where the search field of the shown search region takes the typed text at once.
+void Controller::write_search_text(const QString&) {}
+
+// The hook where a title that plays at once (a channel, a trailer) starts playing.
+void Controller::play_title_now(const MediaRef& title) { kLog.debug("play at once: {}", title.title); }
+
+void Controller::reload_page() {
+    if (!ui_ready()) return;
+    if (route().kind == Route::Kind::Player) return;
+    if (root_value("sourcePickerOpen").toBool() || root_value("titleMenuOpen").toBool()) return;
+    const std::optional<std::size_t> index = route().page_index();
+    if (!index) return;
+    state_.page_refresh_pending = true;
+    load_page(*index);
+}
+
+void Controller::load_more() {
+    const std::optional<std::size_t> index = route().page_index();
+    if (!index) return;
+    desktop::load_more(page_state(page_info(*index).id));
+    state_.page_refresh_pending = true;
+    load_page(*index);
+}
+
+// ---------------------------------------------------------------- queries
+
+void Controller::submit_page_query(const QString& text) {
+    const std::optional<std::size_t> index = route().page_index();
+    if (index) {
+        submit_query(page_state(page_info(*index).id), text.toStdString());
+        state_.page_refresh_pending = true;
+        load_page(*index);
+    }
+    if (route() == Route::page(1)) remember_search();
+}
+
+void Controller::type_search_key(const QString& key) {
+    const PageState& search = page_state("search");
+    const std::string typed = desktop::type_search_key(search.query.value_or(std::string()), key.toStdString());
+    apply_search_query(QString::fromStdString(typed));
+}
+
+void Controller::apply_search_query(const QString& text) {
+    if (!(route() == Route::page(1))) return; // typed elsewhere: dropped
+    type_query(page_state("search"), text.toStdString());
+    if (state_.page_regions_shown && state_.first_region_kind == "search") write_search_text(text);
+    QPointer<Controller> self(this);
+    state_.search_timer.start(this, kSearchTypingDelay, [self] {
+        // Only the search page reloads, and only while it is still shown.
+        if (!self || !(self->route() == Route::page(1))) return;
+        self->state_.page_refresh_pending = true;
+        self->load_page(1);
+    });
+}
+
+void Controller::remember_search() {
+    auto found = require_service(*host_->capabilities(), capability_search_page());
+    if (!found) return;
+    const auto search = state_.page_states.find(std::string_view("search"));
+    if (search == state_.page_states.end() || !search->second.query) return;
+    PageRequest request = page_request(host_->current_session(), &search->second);
+    std::shared_ptr<PageService> service = std::move(*found);
+    run_ui_task<ServiceResult<void>>(send_page_action(std::move(service), std::move(request), "remember"),
+                                     [](ServiceResult<void> done) {
+                                         if (!done) kLog.warning("search not remembered: {}", done.error().message);
+                                     });
+}
+
+// ---------------------------------------------------------------- filters and actions
+
+void Controller::set_page_filter(const QString& key, const QString& value) {
+    const std::optional<std::size_t> index = route().page_index();
+    const std::string key_text = key.toStdString();
+    const std::string value_text = value.toStdString();
+    const FilterChoice choice = classify_page_filter(key_text, value_text, state_.filter_options);
+    if (!index) return;
+    if (choice.kind == FilterChoice::Kind::RunAction) {
+        run_page_action(*index, choice.action_id);
+        return;
+    }
+    apply_page_filter(page_state(page_info(*index).id), key_text, value_text);
+    state_.page_refresh_pending = true;
+    load_page(*index);
+}
+
+void Controller::run_page_action(std::size_t index, std::string action_id) {
+    std::shared_ptr<PageService> service = page_service(*host_, index);
+    if (!service) return; // dropped without a word
+    const auto known = state_.page_states.find(page_info(index).id);
+    PageRequest request =
+        page_request(host_->current_session(), known == state_.page_states.end() ? nullptr : &known->second);
+    QPointer<Controller> self(this);
+    // A write: it runs to its end whatever page loads start meanwhile.
+    run_ui_task<ServiceResult<void>>(send_page_action(std::move(service), std::move(request), std::move(action_id)),
+                                     [self, index](ServiceResult<void> done) {
+                                         if (!self) return;
+                                         if (!done) {
+                                             self->show_notice(QString::fromStdString(done.error().message));
+                                             return;
+                                         }
+                                         // The page the user went to meanwhile keeps its own load.
+                                         if (self->route().page_index() != index) return;
+                                         self->state_.page_refresh_pending = true;
+                                         self->load_page(index);
+                                     });
+}
+
+void Controller::run_card_action(int row, int column) {
+    const std::optional<std::size_t> index = route().page_index();
+    if (!index) return;
+    if (auto action = card_action_at(state_.cards, row, column)) run_page_action(*index, std::move(*action));
+}
+
+void Controller::run_row_action(int row, const QString& action) {
+    const std::optional<std::size_t> index = route().page_index();
+    if (!index) return;
+    std::optional<std::string> action_id = row_action_id(state_.cards, row, action.toStdString());
+    if (!action_id) return;
+    std::shared_ptr<PageService> service = page_service(*host_, *index);
+    if (!service) return;
+    const auto known = state_.page_states.find(page_info(*index).id);
+    PageRequest request =
+        page_request(host_->current_session(), known == state_.page_states.end() ? nullptr : &known->second);
+    QPointer<Controller> self(this);
+    const std::size_t page = *index;
+    run_ui_task<ServiceResult<void>>(send_page_action(std::move(service), std::move(request), std::move(*action_id)),
+                                     [self, page](ServiceResult<void> done) {
+                                         if (!self) return;
+                                         if (!done) {
+                                             self->show_notice(QString::fromStdString(done.error().message));
+                                             return;
+                                         }
+                                         if (self->route().page_index() == page) self->load_page(page);
+                                     });
+}
+
+// ---------------------------------------------------------------- cards
+
+void Controller::activate_card(int row, int column) {
+    CardActivation decision = desktop::activate_card(state_.cards, route(), row, column);
+    using Kind = CardActivation::Kind;
+    switch (decision.kind) {
+    case Kind::Nothing: return;
+    case Kind::SelectHere: {
+        const std::optional<std::size_t> index = route().page_index();
+        if (!index || !decision.selection) return;
+        // The filter joins the page shown; how far it was scrolled ("more") stays.
+        page_state(page_info(*index).id).selections[decision.selection->first] = decision.selection->second;
+        state_.page_refresh_pending = true;
+        load_page(*index);
+        return;
+    }
+    case Kind::OpenPage:
+        if (decision.selection) page_state(decision.page_id).selections[decision.selection->first] = decision.selection->second;
+        else state_.page_states.erase(decision.page_id); // a plain link opens the page fresh
+        open_page(QString::fromStdString(decision.page_id));
+        return;
+    case Kind::LaunchGame:
+    case Kind::PlayNow:
+    case Kind::OpenDetails: break;
+    }
+    if (!decision.title) return;
+    if (decision.remember_search) remember_search();
+    switch (decision.kind) {
+    case Kind::LaunchGame:
+        // No module of this build starts games.
+        show_notice(QString::fromUtf8(kNoGameLauncher));
+        return;
+    case Kind::PlayNow: play_title_now(*decision.title); return;
+    default: push_route(Route::details(std::move(*decision.title)), true); return;
+    }
+}
+
+// ---------------------------------------------------------------- the details route
+
+void Controller::open_details() {
+    if (!ui_ready() || route().kind != Route::Kind::Details) return;
+    auto found = require_service(*host_->capabilities(), capability_details_page());
+    if (!found) {
+        const SurfaceStatus surface = host_->surface_status(kDetailsSurface);
+        const std::string text =
+            surface.ready
+                ? unavailable_text(kDetailsName, module_status(host_->capability_status(capability_details_page())))
+                : unavailable_text(kDetailsName, module_status(surface.reason), surface.failure);
+        set_root("detailsLoading", false);
+        set_root("detailsMessage", QString::fromStdString(text));
+        return;
+    }
+    set_root("detailsLoading", true);
+    set_root("detailsMessage", QString());
+    const IdentityState identity = host_->current_session();
+    // Opening a title makes every page answer still on its way stale.
+    const std::uint64_t generation = ++state_.page_generation;
+    state_.page_reads.cancel();
+    state_.page_reads = CancelSource();
+    std::shared_ptr<DetailsPageService> service = std::move(*found);
+    QPointer<Controller> self(this);
+    run_ui_task_outcome<ServiceOutcome<DetailsPageContent>>(
+        fetch_details(std::move(service), identity, route().title), state_.page_reads,
+        [self, generation](TaskOutcome<ServiceOutcome<DetailsPageContent>> outcome) {
+            if (!self || !self->ui_ready() || generation != self->state_.page_generation) return;
+            self->set_root("detailsLoading", false);
+            if (!outcome) {
+                const QString text = QString::fromUtf8(kTaskFailed) + QString::fromStdString(outcome.error().text);
+                self->set_root("detailsMessage", text);
+                self->show_notice(text);
+                return;
+            }
+            const ServiceOutcome<DetailsPageContent>& answer = *outcome;
+            if (answer.is_ready()) return; // the details view shows the record
+            if (answer.is_missing()) {
+                const UnavailableReason reason = self->host_->capability_status(answer.missing().key);
+                self->set_root("detailsMessage",
+                               QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))));
+            } else if (answer.is_failed()) {
+                self->set_root("detailsMessage", QString::fromStdString(answer.error().message));
+            } else {
+                self->set_root("detailsMessage", qtext(kDetailsNotFound));
+            }
+        });
+}
+
+} // namespace nortavine::desktop
