@@ -4,6 +4,7 @@
 // function of them and the current route.
 #pragma once
 
+#include "page_records.hpp"
 #include "routes.hpp"
 
 #include "nortavine/contracts/pages.hpp"
@@ -20,26 +21,12 @@
 
 namespace nortavine::desktop {
 
-// A link to a page, maybe with one filter (key, value) to set on it.
-struct PageLink {
-    std::string page_id;
-    std::optional<std::pair<std::string, std::string>> selection;
-    friend bool operator==(const PageLink&, const PageLink&) = default;
-};
 
 // The link a navigation entry's target names: "<page id>", or "<page id>?<key>=<value>" to set
 // that filter there. An empty target or page id is no link.
 std::optional<PageLink> page_link_from_target(std::string_view target);
 // The link of a route record: an overlay's two texts are the selection on the page beneath it.
 PageLink page_link_from_route(const ::nortavine::Route& route);
-
-// One row of cards that switches between several lists (a calendar's days): the card lists and
-// the one shown now. A card may stand for no title.
-struct RowCards {
-    std::vector<std::vector<std::optional<MediaRef>>> lists;
-    std::size_t shown = 0;
-    friend bool operator==(const RowCards&, const RowCards&) = default;
-};
 
 // The shown page's cards by position: rows are the page's regions in order, columns the cards.
 struct CardTables {

@@ -6,10 +6,10 @@ using namespace nortavine::desktop;
 
 namespace focus_back_test {
 
-Route details_of(std::string key) {
-    Route r = Route::of(Route::Kind::Details);
-    r.title_key = std::move(key);
-    return r;
+Route details_of(std::string imdb) {
+    nortavine::MediaRef title;
+    title.id = nortavine::MediaId{nortavine::MediaIdKind::Imdb, std::move(imdb)};
+    return Route::details(std::move(title));
 }
 
 
