@@ -30,9 +30,6 @@
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
 
-// The font cache that Qt's text asks fontconfig for lives as long as the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace nortavine::desktop {
 namespace {
 
