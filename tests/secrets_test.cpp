@@ -6,7 +6,7 @@
 // its owner at the moment of the request, fetches the right bytes from its server.
 #include "secrets_household.hpp"
 
-#include "nortavine/network/address.hpp"
+#include "credential_checks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,7 @@ std::string read_bytes(const std::filesystem::path& path) {
 
 // "<where>: <secret>" for every secret in `bytes`, as it is or percent-encoded.
 void find_secrets(std::string_view bytes, const std::string& where, std::vector<std::string>& found) {
-    for (const auto& secret : all_secrets())
-        if (bytes.find(secret) != std::string_view::npos || bytes.find(percent_encode(secret)) != std::string_view::npos)
-            found.push_back(where + ": " + secret);
+    for (const auto& secret : testing_support::secrets_in(bytes, all_secrets())) found.push_back(where + ": " + secret);
 }
 
 // The secrets found in the files below `folder`; the names of the files read are added to `read`.

@@ -1,5 +1,7 @@
 #include "startup.hpp"
 
+#include "nortavine/storage/folders.hpp"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -40,17 +42,6 @@ std::string system_text(int error) { return std::strerror(error); }
 
 std::string folder_text(const std::filesystem::path& folder) {
     return "the data folder " + (folder.empty() ? std::string(".") : folder.string());
-}
-
-// mkdir -p with 0700 for each folder it creates.
-int create_folders(const std::filesystem::path& folder) {
-    std::filesystem::path built;
-    for (const auto& part : folder) {
-        built /= part;
-        if (::mkdir(built.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        return errno;
-    }
-    return 0;
 }
 
 } // namespace
@@ -106,8 +97,8 @@ std::expected<void, std::string> check_data_folder(const std::filesystem::path& 
         // Missing, or a file where a parent folder should be: creating it names the fault.
         if (error != ENOENT && error != ENOTDIR)
             return std::unexpected(folder_text(given) + " could not be read: " + system_text(error));
-        if (const int created = create_folders(folder); created != 0)
-            return std::unexpected(folder_text(given) + " could not be created: " + system_text(created));
+        if (auto created = create_private_folders(folder); !created)
+            return std::unexpected(folder_text(given) + " could not be created: " + created.error().message());
         if (::stat(folder.c_str(), &info) != 0)
             return std::unexpected(folder_text(given) + " could not be read: " + system_text(errno));
     }

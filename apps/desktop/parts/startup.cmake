@@ -3,6 +3,8 @@
 # longer fit its precompiled header.
 list(APPEND desktop_core_sources core/startup.hpp core/startup.cpp)
 list(APPEND desktop_core_tests tests/core/startup_test.cpp)
+# The data folder is created as storage creates its folders (0700 whatever the umask).
+list(APPEND desktop_core_libs nortavine_storage)
 set_property(SOURCE src/main.cpp APPEND PROPERTY COMPILE_DEFINITIONS "NORTAVINE_VERSION=\"${CMAKE_PROJECT_VERSION}\"")
 
 if(NORTAVINE_BUILD_TESTS)

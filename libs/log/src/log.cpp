@@ -1,12 +1,13 @@
 #include "nortavine/log/log.hpp"
 
+#include "nortavine/log/utf8.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -77,50 +78,53 @@ bool is_trailing_punctuation(std::string_view rest) {
     return rest.size() == 1 && std::string_view(".,;:!?)]}>\"'").find(rest.front()) != std::string_view::npos;
 }
 
-void append_escaped_byte(std::string& out, unsigned char c) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    switch (c) {
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default:
-        out += "\\x";
-        out += kHex[c >> 4];
-        out += kHex[c & 0x0F];
-    }
-}
+constexpr char kHex[] = "0123456789abcdef";
 
-// The length of the valid UTF-8 sequence at the start of `text` and its code point; 0 when the
-// bytes there are not UTF-8 (overlong forms and surrogates included).
-std::size_t utf8_sequence(std::string_view text, char32_t& code_point) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
+void append_escaped_byte(std::string& out, unsigned char c, bool named_escapes) {
+    if (named_escapes) {
+        switch (c) {
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        default: break;
+        }
     }
-    if (text.size() < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    code_point = value;
-    return length;
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0x0F];
 }
 
 // C1 controls and the bidirectional embeddings, overrides and isolates, which can make a line
 // read otherwise than it is written.
 bool is_hidden_control(char32_t c) {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Appends the character at `at` as a line shows it (itself, or its escape when it is a control
+// or not UTF-8) and answers how many bytes of `text` it took.
+std::size_t append_character(std::string& out, std::string_view text, std::size_t at, bool named_escapes) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c == 0x7F) {
+        append_escaped_byte(out, c, named_escapes);
+        return 1;
+    }
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return 1;
+    }
+    std::size_t bad = 0;
+    const std::size_t length = utf8_sequence_length(text, at, bad);
+    if (length == 0) {
+        append_escaped_byte(out, c, named_escapes);
+        return 1;
+    }
+    if (const char32_t point = utf8_code_point(text, at, length); is_hidden_control(point)) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(point >> shift) & 0x0F];
+    } else {
+        out.append(text.substr(at, length));
+    }
+    return length;
 }
 
 // Whether the line can be written as it is.
@@ -186,47 +190,28 @@ std::string without_addresses(std::string_view text) {
     return out;
 }
 
-std::string sanitize(std::string_view text) {
+std::string sanitize(std::string_view text, const LineForm& form) {
+    const bool unread = text.size() > form.read_bytes;
+    if (unread) text = text.substr(0, form.read_bytes);
     std::string cut;
     if (text.find("://") != std::string_view::npos) {
         cut = without_addresses(text);
         text = cut;
     }
+    constexpr std::string_view kEllipsis = "…";
+    const std::size_t room = form.max_bytes > kEllipsis.size() ? form.max_bytes - kEllipsis.size() : 0;
     std::string out;
-    out.reserve(std::min(text.size(), kMaxLineBytes) + 8);
+    out.reserve(std::min(text.size(), form.max_bytes) + 8);
+    // The longest start, in whole characters and escapes, that leaves room for the ellipsis.
+    std::size_t fits = 0;
     std::size_t i = 0;
     // Escapes only lengthen the text: once it is past the bound, the rest is never written.
-    while (i < text.size() && out.size() <= kMaxLineBytes) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            append_escaped_byte(out, c);
-            ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        char32_t code_point = 0;
-        const std::size_t length = utf8_sequence(text.substr(i), code_point);
-        if (length == 0) {
-            append_escaped_byte(out, c);
-            ++i;
-        } else if (is_hidden_control(code_point)) {
-            out += fmt::format("\\u{:04x}", static_cast<std::uint32_t>(code_point));
-            i += length;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
+    while (i < text.size() && out.size() <= form.max_bytes) {
+        i += append_character(out, text, i, form.named_escapes);
+        if (out.size() <= room) fits = out.size();
     }
-    if (i < text.size() || out.size() > kMaxLineBytes) {
-        constexpr std::string_view kEllipsis = "…";
-        std::size_t keep = kMaxLineBytes - kEllipsis.size();
-        // Never in the middle of a character: back to the start of the one at the cut.
-        while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) --keep;
-        out.resize(keep);
+    if (unread || i < text.size() || out.size() > form.max_bytes) {
+        out.resize(fits);
         out.append(kEllipsis);
     }
     return out;

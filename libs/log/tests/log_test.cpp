@@ -120,9 +120,29 @@ TEST(LogSanitize, EscapesControlsAndBoundsTheLine) {
     }
     const std::string exact(kMaxLineBytes, 'x');
     EXPECT_EQ(sanitize(exact), exact);
+    // An escape is one character: the cut never splits it.
+    EXPECT_EQ(sanitize(std::string(kMaxLineBytes - 4, 'x') + "\x01\x01"), std::string(kMaxLineBytes - 4, 'x') + "…");
     // A huge address is cut whole, not the line around it.
     const std::string huge = "open http://h.example/" + std::string(1'000'000, 'p') + " failed";
     EXPECT_EQ(sanitize(huge), "open http://h.example/… failed");
+}
+
+TEST(LogSanitize, TakesTheCallersBoundsAndEscapes) {
+    const LineForm hex{.max_bytes = 10, .named_escapes = false};
+    const std::vector<std::tuple<std::string, LineForm, std::string>> cases = {
+        {"a\nb\r\tc", {}, "a\\nb\\r\\tc"},
+        {"a\nb\r\tc", {.named_escapes = false}, "a\\x0ab\\x0d\\x09c"},
+        {"0123456789", hex, "0123456789"},
+        {"0123456789a", hex, "0123456…"},
+        {"ab\n\n\n\n", hex, "ab\\x0a…"},
+        {"é\xe2\x80\xae" "ab", {.max_bytes = 9}, "é…"},
+        {"é\xe2\x80\xae" "ab", {.max_bytes = 10}, "é\\u202eab"},
+        // Text past the reading bound is never looked at, and the line says it was cut.
+        {"0123456789", {.read_bytes = 4}, "0123…"},
+        {"see http://h.example/p", {.read_bytes = 12}, "see http://h…"},
+        {"abc", {.read_bytes = 3}, "abc"},
+    };
+    for (const auto& [input, form, expected] : cases) EXPECT_EQ(sanitize(input, form), expected) << input;
 }
 
 TEST_F(LogTest, NoFullAddressReachesTheSink) {

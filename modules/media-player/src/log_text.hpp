@@ -12,9 +12,9 @@ namespace nortavine::media_player {
 // The longest text a line of the player's log carries, in bytes.
 inline constexpr std::size_t kLogTextLimit = 1024;
 
-// `text` with every address cut (log::without_addresses), control characters (C0, DEL, C1),
-// the bidirectional controls and bytes that are not UTF-8 escaped as \xNN or \uNNNN, and cut on
-// a character boundary to at most `limit` bytes, ending in "…" when it was cut.
+// `text` as log::sanitize writes it (addresses cut, control characters (C0, DEL, C1), the
+// bidirectional controls and bytes that are not UTF-8 escaped), with every control as \xNN (a
+// line end too) and cut between characters to at most `limit` bytes, ending in "…" when it was cut.
 std::string loggable_text(std::string_view text, std::size_t limit = kLogTextLimit);
 
 } // namespace nortavine::media_player

@@ -17,6 +17,8 @@ TEST(LogText, ControlCharactersAreEscapedAndAddressesCut) {
         {"\xe2\x80\xaegnp.exe", "\\u202egnp.exe"},
         {"isolate \xe2\x81\xa6x\xe2\x81\xa9", "isolate \\u2066x\\u2069"},
         {"not UTF-8 \xff\x85", "not UTF-8 \\xff\\x85"},
+        // Overlong forms and surrogates are not UTF-8 either: an overlong line end stays escaped.
+        {"overlong \xe0\x80\x8a surrogate \xed\xa0\x80", "overlong \\xe0\\x80\\x8a surrogate \\xed\\xa0\\x80"},
         {"caf\xc3\xa9 \xe2\x80\x99", "caf\xc3\xa9 \xe2\x80\x99"},
         {"Failed to open https://cdn.example.test/a.mkv?token=s3cret.", "Failed to open https://cdn.example.test/…"},
     };

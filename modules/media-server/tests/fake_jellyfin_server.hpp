@@ -18,7 +18,7 @@
 // secrets() lists the token and the password, to search files and records for.
 #pragma once
 
-#include "scripted_server.hpp"
+#include "credentialed_server.hpp"
 
 #include <string>
 #include <string_view>
@@ -26,7 +26,7 @@
 
 namespace nortavine::media_server_testing {
 
-class FakeJellyfinServer : public testing_support::ScriptedServer {
+class FakeJellyfinServer : public testing_support::CredentialedServer {
 public:
     static constexpr std::string_view kToken = "JellyTok3n-e5f6a7";
     static constexpr std::string_view kUserName = "anna";
@@ -39,25 +39,23 @@ public:
     static constexpr std::string_view kPosterPath = "/Items/m1/Images/Primary?maxHeight=450&tag=t1";
     static constexpr std::string_view kMovieStream = "/Videos/m1/stream?static=true";
     static constexpr std::string_view kEpisodeStream = "/Videos/e25/stream?static=true";
-    static constexpr std::string_view kPictureBytes = "\xFF\xD8\xFF\xE0 a poster";
-    static constexpr std::string_view kFileBytes = "\x1A\x45\xDF\xA3 a film";
 
-    FakeJellyfinServer() : ScriptedServer(8) {
-        json("POST /Users/AuthenticateByName",
+    FakeJellyfinServer() {
+        serve("POST /Users/AuthenticateByName",
              R"({"AccessToken":")" + std::string(kToken) + R"(","User":{"Id":"u1","Name":"Anna"}})");
-        json("GET /System/Info/Public", R"({"ServerName":")" + std::string(kServerName) + R"(","Id":"4c2f0e"})");
+        serve("GET /System/Info/Public", R"({"ServerName":")" + std::string(kServerName) + R"(","Id":"4c2f0e"})");
         serve("POST /Sessions/Logout", testing_support::ScriptedReply{204, "", ""});
-        json("GET /Users/u1/Views", R"({"Items":[{"Id":"lib","Name":"Films","CollectionType":"movies"},)"
+        serve("GET /Users/u1/Views", R"({"Items":[{"Id":"lib","Name":"Films","CollectionType":"movies"},)"
                                     R"({"Id":"shows","Name":"Shows","CollectionType":"tvshows"}]})");
-        json("GET /Users/u1/Items",
+        serve("GET /Users/u1/Items",
              R"({"Items":[{"Id":"m1","Type":"Movie","Name":")" + std::string(kMovieTitle) +
                  R"(","ProductionYear":1995,"ProviderIds":{"Imdb":")" + std::string(kMovieImdb) +
                  R"("},"ImageTags":{"Primary":"t1"}},{"Id":"s1","Type":"Series","Name":")" +
                  std::string(kSeriesTitle) + R"(","ProviderIds":{"Tmdb":")" + std::string(kSeriesTmdb) +
                  R"("}}],"TotalRecordCount":2})");
-        json("GET /Shows/s1/Episodes", R"({"Items":[{"Id":"e24","IndexNumber":4},{"Id":"e25","IndexNumber":5}]})");
-        json("POST /Users/u1/PlayedItems/m1", R"({"Played":true})");
-        json("POST /Users/u1/PlayedItems/e25", R"({"Played":true})");
+        serve("GET /Shows/s1/Episodes", R"({"Items":[{"Id":"e24","IndexNumber":4},{"Id":"e25","IndexNumber":5}]})");
+        serve("POST /Users/u1/PlayedItems/m1", R"({"Played":true})");
+        serve("POST /Users/u1/PlayedItems/e25", R"({"Played":true})");
         guard(kPosterPath, kPictureBytes, "image/jpeg");
         guard(kMovieStream, kFileBytes, "video/x-matroska");
         guard(kEpisodeStream, kFileBytes, "video/x-matroska");
@@ -66,15 +64,9 @@ public:
     static std::vector<std::string> secrets() { return {std::string(kToken), std::string(kPassword)}; }
 
 private:
-    void json(std::string route, std::string body) {
-        serve(std::move(route), testing_support::ScriptedReply{200, std::move(body), "application/json"});
-    }
     // `target` (a path and query) answers `bytes` only with the token as api_key, last.
     void guard(std::string_view target, std::string_view bytes, std::string type) {
-        const std::string with_key = std::string(target) + "&api_key=" + std::string(kToken);
-        serve("GET " + with_key, testing_support::ScriptedReply{200, std::string(bytes), std::move(type)});
-        const std::string path(target.substr(0, target.find('?')));
-        serve("GET " + path, testing_support::ScriptedReply{401, R"({"error":"unauthorized"})", "application/json"});
+        serve_only_with(target, "api_key=" + std::string(kToken), bytes, std::move(type));
     }
 };
 

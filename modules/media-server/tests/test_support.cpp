@@ -5,7 +5,6 @@
 
 #include "hosted_module.hpp"
 
-#include "nortavine/network/http.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -32,29 +31,6 @@ FieldValues form(std::string server, std::string username, std::string password)
     values.emplace_back("username", std::move(username));
     values.emplace_back("password", std::move(password));
     return values;
-}
-
-std::string record_text(const MediaRef& ref) {
-    nlohmann::json record = {{"id", fmt_media_id(ref.id)},
-                             {"title", ref.title},
-                             {"year", ref.year.value_or("")},
-                             {"poster", ref.poster.value_or("")},
-                             {"kind", static_cast<int>(ref.kind)}};
-    return record.dump();
-}
-
-std::string record_text(const SourceEntry& entry) {
-    nlohmann::json record = {{"key", entry.key},     {"provider", entry.provider}, {"name", entry.name},
-                             {"title", entry.title}, {"url", entry.url},           {"labels", entry.labels}};
-    return record.dump();
-}
-
-std::vector<std::string> secrets_in(std::string_view text, const std::vector<std::string>& secrets) {
-    std::vector<std::string> found;
-    for (const auto& secret : secrets)
-        if (text.find(secret) != std::string_view::npos || text.find(percent_encode(secret)) != std::string_view::npos)
-            found.push_back(secret);
-    return found;
 }
 
 std::optional<MediaRef> item_ref_of(const std::string& server, std::string_view item) {
@@ -100,9 +76,7 @@ ServiceResult<std::string> Harness::resolve(const IdentityState& identity, std::
 }
 
 std::expected<std::string, std::string> Harness::fetch(std::string address) const {
-    auto got = run(fetch_bytes(std::move(address)));
-    if (!got) return std::unexpected(fmt_network_error(got.error()));
-    return std::move(*got);
+    return testing_support::fetch_text(runtime(), std::move(address));
 }
 
 void Harness::publish(const HostEvent& event) const { hosted_->publish(event); }

@@ -9,6 +9,7 @@
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include "credential_checks.hpp"
 #include "fake_jellyfin_server.hpp"
 #include "log_capture.hpp"
 #include "scripted_server.hpp"
@@ -102,11 +103,9 @@ private:
 // media_server::item_ref of the item given as JSON text.
 std::optional<MediaRef> item_ref_of(const std::string& server, std::string_view item);
 
-// Every field of the record in one text, to search for what must not be in it.
-std::string record_text(const MediaRef& ref);
-std::string record_text(const SourceEntry& entry);
-// The secrets (as given, and percent-encoded) found in `text`; empty when none.
-std::vector<std::string> secrets_in(std::string_view text, const std::vector<std::string>& secrets);
+// Every field of a record in one text, and the secrets found in a text.
+using testing_support::record_text;
+using testing_support::secrets_in;
 
 // The fields of the card's form.
 FieldValues form(std::string server, std::string username, std::string password);

@@ -21,7 +21,7 @@
 // secrets() lists every secret the server hands out, to search files and records for.
 #pragma once
 
-#include "scripted_server.hpp"
+#include "credentialed_server.hpp"
 
 #include <string>
 #include <string_view>
@@ -29,7 +29,7 @@
 
 namespace nortavine::plex_testing {
 
-class FakePlexServer : public testing_support::ScriptedServer {
+class FakePlexServer : public testing_support::CredentialedServer {
 public:
     static constexpr std::string_view kAccountToken = "PlexAccountTok3n-a1b2";
     static constexpr std::string_view kServerToken = "PlexServerTok3n-c3d4";
@@ -42,10 +42,8 @@ public:
     static constexpr std::string_view kMovieThumb = "/library/metadata/42/thumb/1700000000";
     static constexpr std::string_view kMoviePart = "/library/parts/7/file.mkv";
     static constexpr std::string_view kEpisodePart = "/library/parts/525/file.mkv";
-    static constexpr std::string_view kPictureBytes = "\xFF\xD8\xFF\xE0 a poster";
-    static constexpr std::string_view kFileBytes = "\x1A\x45\xDF\xA3 a film";
 
-    FakePlexServer() : ScriptedServer(8) {
+    FakePlexServer() {
         serve("POST /api/v2/pins", R"({"id":7,"code":"CODE"})", 201);
         serve("/api/v2/pins/7", R"({"id":7,"authToken":")" + std::string(kAccountToken) + R"("})");
         serve("/api/v2/resources", resources({address()}));
@@ -64,8 +62,8 @@ public:
                       1));
         serve("/:/scrobble", "{}");
         guard(poster_path(kMovieThumb), kPictureBytes, "image/jpeg");
-        guard(std::string(kMoviePart), kFileBytes, "video/x-matroska");
-        guard(std::string(kEpisodePart), kFileBytes, "video/x-matroska");
+        guard(kMoviePart, kFileBytes, "video/x-matroska");
+        guard(kEpisodePart, kFileBytes, "video/x-matroska");
     }
 
     // A resource list of the one server whose connections are `uris`, in this order.
@@ -102,12 +100,8 @@ private:
         return R"({"MediaContainer":{"totalSize":)" + std::to_string(total) + R"(,"Metadata":[)" + list + "]}}";
     }
     // `target` (a path, perhaps with a query) answers `bytes` only with the server token last.
-    void guard(const std::string& target, std::string_view bytes, std::string type) {
-        const char separator = target.find('?') == std::string::npos ? '?' : '&';
-        serve("GET " + target + separator + "X-Plex-Token=" + std::string(kServerToken),
-              testing_support::ScriptedReply{200, std::string(bytes), std::move(type)});
-        const std::string path = target.substr(0, target.find('?'));
-        serve(path, R"({"error":"unauthorized"})", 401);
+    void guard(std::string_view target, std::string_view bytes, std::string type) {
+        serve_only_with(target, "X-Plex-Token=" + std::string(kServerToken), bytes, std::move(type));
     }
 };
 

@@ -6,9 +6,7 @@
 #include "hosted_module.hpp"
 #include "plex_client.hpp"
 
-#include "nortavine/network/http.hpp"
 
-#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <thread>
@@ -37,32 +35,7 @@ std::string reference_to(const std::string& server, std::string_view path) {
 }
 
 std::expected<std::string, std::string> fetch(const Harness& harness, std::string address) {
-    auto got = harness.run(fetch_bytes(std::move(address)));
-    if (!got) return std::unexpected(fmt_network_error(got.error()));
-    return std::move(*got);
-}
-
-std::string record_text(const MediaRef& ref) {
-    nlohmann::json record = {{"id", fmt_media_id(ref.id)},
-                             {"title", ref.title},
-                             {"year", ref.year.value_or("")},
-                             {"poster", ref.poster.value_or("")},
-                             {"kind", static_cast<int>(ref.kind)}};
-    return record.dump();
-}
-
-std::string record_text(const SourceEntry& entry) {
-    nlohmann::json record = {{"key", entry.key},     {"provider", entry.provider}, {"name", entry.name},
-                             {"title", entry.title}, {"url", entry.url},           {"labels", entry.labels}};
-    return record.dump();
-}
-
-std::vector<std::string> secrets_in(std::string_view text, const std::vector<std::string>& secrets) {
-    std::vector<std::string> found;
-    for (const auto& secret : secrets)
-        if (text.find(secret) != std::string_view::npos || text.find(percent_encode(secret)) != std::string_view::npos)
-            found.push_back(secret);
-    return found;
+    return testing_support::fetch_text(harness.runtime(), std::move(address));
 }
 
 MediaRef movie(std::string imdb, std::string title) {

@@ -9,6 +9,7 @@
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include "credential_checks.hpp"
 #include "fake_plex_server.hpp"
 #include "fake_sign_in_clock.hpp"
 #include "log_capture.hpp"
@@ -103,11 +104,9 @@ std::string reference_to(const std::string& server, std::string_view path);
 // the body, or the error's text.
 std::expected<std::string, std::string> fetch(const Harness& harness, std::string address);
 
-// Every field of the record in one text, to search for what must not be in it.
-std::string record_text(const MediaRef& ref);
-std::string record_text(const SourceEntry& entry);
-// The secrets (as given, and percent-encoded) found in `text`; empty when none.
-std::vector<std::string> secrets_in(std::string_view text, const std::vector<std::string>& secrets);
+// Every field of a record in one text, and the secrets found in a text.
+using testing_support::record_text;
+using testing_support::secrets_in;
 
 // A movie or series title as the application hands it over.
 MediaRef movie(std::string imdb, std::string title);

@@ -4,6 +4,7 @@
 #include "nortavine/contracts/address_credentials.hpp"
 
 #include "connection_cache.hpp"
+#include "nortavine/storage/folders.hpp"
 #include "nortavine/log/log.hpp"
 
 #include <sqlite3.h>
@@ -18,7 +19,6 @@
 #include <fmt/format.h>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace nortavine {
 
@@ -31,31 +31,10 @@ constexpr mode_t kPrivateFileMode = 0600;
 
 std::string system_text(int error) { return std::generic_category().message(error); }
 
-// Creates `folder` and every missing folder above it, each 0700 whatever the umask; folders
-// that exist are left as they are. The message names `folder`.
-std::expected<void, StorageError> create_private_folders(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> missing;
-    for (auto at = folder; !at.empty(); at = at.parent_path()) {
-        struct stat info {};
-        if (::stat(at.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode))
-                return std::unexpected(
-                    StorageError{fmt::format("creating {}: {}", folder.string(), system_text(ENOTDIR))});
-            break;
-        }
-        missing.push_back(at);
-        if (at == at.parent_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), kPrivateFolderMode) != 0) {
-            const int error = errno;
-            struct stat info {};
-            if (error == EEXIST && ::stat(it->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue; // made meanwhile
-            return std::unexpected(StorageError{fmt::format("creating {}: {}", folder.string(), system_text(error))});
-        }
-        // The umask may have taken away more than group and others.
-        ::chmod(it->c_str(), kPrivateFolderMode);
-    }
+// create_private_folders, with a message that names `folder`.
+std::expected<void, StorageError> create_folders(const std::filesystem::path& folder) {
+    if (auto made = create_private_folders(folder); !made)
+        return std::unexpected(StorageError{fmt::format("creating {}: {}", folder.string(), made.error().message())});
     return {};
 }
 
@@ -112,7 +91,7 @@ std::filesystem::path data_folder() {
 
 std::expected<void, StorageError> prepare_data_folder(const std::filesystem::path& folder) {
     if (folder.empty()) return std::unexpected(StorageError{"the data folder has no name"});
-    if (auto made = create_private_folders(folder); !made) return made;
+    if (auto made = create_folders(folder); !made) return made;
     close_to_others(folder, kPrivateFolderMode);
     return {};
 }
@@ -224,7 +203,7 @@ std::expected<Database, StorageError> detail::open_database(const std::filesyste
                                                             std::span<const std::string_view> migrations, bool create) {
     if (create) {
         if (auto parent = path.parent_path(); !parent.empty()) {
-            if (auto made = create_private_folders(parent); !made) return std::unexpected(std::move(made.error()));
+            if (auto made = create_folders(parent); !made) return std::unexpected(std::move(made.error()));
         }
         if (auto made = create_private_file(path); !made) return std::unexpected(std::move(made.error()));
     }

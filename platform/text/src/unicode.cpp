@@ -18,36 +18,10 @@ struct Decoded {
 };
 
 Decoded decode_at(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    std::uint8_t lead = byte(at);
-    if (lead < 0x80) return {lead, at + 1};
-    std::size_t length = 0;
-    char32_t c = 0;
-    std::uint8_t low = 0x80, high = 0xBF; // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return {0xFFFD, at + 1};
-    }
-    std::size_t i = at + 1;
-    for (std::size_t k = 1; k < length; ++k, ++i) {
-        if (i >= text.size()) return {0xFFFD, i};
-        std::uint8_t next = byte(i);
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return {0xFFFD, i};
-        c = (c << 6) | (next & 0x3F);
-    }
-    return {c, i};
+    std::size_t bad = 0;
+    const std::size_t length = utf8_sequence_length(text, at, bad);
+    if (length == 0) return {0xFFFD, at + bad};
+    return {utf8_code_point(text, at, length), at + length};
 }
 
 } // namespace
@@ -189,36 +163,6 @@ void append_utf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
-}
-
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at, std::size_t& bad) {
-    const auto b0 = static_cast<unsigned char>(text[at]);
-    if (b0 < 0x80) return 1;
-    std::size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-    else if (b0 == 0xE0) need = 2, low = 0xA0;
-    else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
-    else if (b0 == 0xED) need = 2, high = 0x9F;
-    else if (b0 == 0xF0) need = 3, low = 0x90;
-    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-    else if (b0 == 0xF4) need = 3, high = 0x8F;
-    else {
-        bad = 1;
-        return 0;
-    }
-    for (std::size_t i = 1; i <= need; ++i) {
-        if (at + i >= text.size()) {
-            bad = i;
-            return 0;
-        }
-        const auto b = static_cast<unsigned char>(text[at + i]);
-        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) {
-            bad = i;
-            return 0;
-        }
-    }
-    return need + 1;
 }
 
 } // namespace nortavine

@@ -40,10 +40,22 @@ std::string without_addresses(std::string_view text);
 // ends in "…".
 inline constexpr std::size_t kMaxLineBytes = 4096;
 
+// How `sanitize` shapes a line; the defaults are the log's own lines.
+struct LineForm {
+    // The longest result, in bytes. A longer one is cut between two characters (an escape counts
+    // as one character) and ends in "…", all within the bound.
+    std::size_t max_bytes = kMaxLineBytes;
+    // Past this many bytes the text is not looked at (the line then ends in "…"), for callers
+    // that must stay cheap whatever size of text they are handed.
+    std::size_t read_bytes = std::string_view::npos;
+    // Line end, return and tab as \n \r \t; as \x0a \x0d \x09 like every other control when false.
+    bool named_escapes = true;
+};
+
 // `text` as the log writes it, for text from outside (a library's own log lines): addresses cut
 // as above, control characters (C0, DEL, C1, the bidirectional overrides and isolates) and
-// bytes that are not UTF-8 escaped as \n \r \t \xHH \uHHHH, and bounded to kMaxLineBytes.
-std::string sanitize(std::string_view text);
+// bytes that are not UTF-8 escaped as \n \r \t \xHH \uHHHH, and bounded as `form` says.
+std::string sanitize(std::string_view text, const LineForm& form = {});
 
 // A component's writer: Logger kLog("storage"); kLog.warning("could not open {}", what);
 class Logger {

@@ -5,6 +5,8 @@
 // character (as if it were U+FFFD) and is kept as it is.
 #pragma once
 
+#include "nortavine/log/utf8.hpp" // utf8_sequence_length, shared with the log
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,11 +36,6 @@ std::string decode_utf8_lossy(std::string bytes);
 
 // Appends the UTF-8 form of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t c);
-
-// Length of the well-formed UTF-8 sequence starting at `at` (1 to 4), or 0 when it is ill-formed
-// or cut off by the end of the text; `bad` is then the length of its maximal well-formed prefix
-// (at least 1), the part to replace by one U+FFFD.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at, std::size_t& bad);
 
 // A control character: U+0000 to U+001F or U+007F to U+009F.
 bool is_control(char32_t c);
