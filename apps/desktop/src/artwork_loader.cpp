@@ -14,8 +14,12 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace nortavine::desktop {
 
@@ -38,6 +42,28 @@ Task<std::expected<std::string, std::string>> resolve_through_host(std::shared_p
     auto resolved = co_await held->resolve(std::move(identity), std::move(reference));
     if (!resolved) co_return std::unexpected(std::move(resolved.error().message));
     co_return std::move(*resolved);
+}
+
+void unmap_pixels(void* info) {
+    auto* length = static_cast<std::size_t*>(info);
+    // The pixels start one page after the length that was stored in front of them.
+    ::munmap(reinterpret_cast<char*>(length), *length);
+}
+
+// A picture whose pixels have pages of their own, given back to the system as soon as the last
+// copy goes. Kept pictures come and go by the hundred; from the allocator's heaps, the pages of
+// evicted ones would stay with the process and its resident size would outgrow the cache bound.
+QImage picture_with_own_pages(int width, int height) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t header = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    const std::size_t length = header + row * static_cast<std::size_t>(height);
+    void* pages = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return {};
+    auto* stored = static_cast<std::size_t*>(pages);
+    *stored = length;
+    auto* pixels = static_cast<uchar*>(pages) + header;
+    return QImage(pixels, width, height, static_cast<qsizetype>(row), QImage::Format_RGBA8888, &unmap_pixels, stored);
 }
 
 } // namespace
@@ -77,11 +103,16 @@ ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int
 
     const PictureSize from{static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height())};
     const PictureSize to = reduced_size(from, artwork_box(size));
-    if (to == from) return image;
-    QImage reduced(static_cast<int>(to.width), static_cast<int>(to.height), QImage::Format_RGBA8888);
+    QImage reduced = picture_with_own_pages(static_cast<int>(to.width), static_cast<int>(to.height));
     if (reduced.isNull()) return std::unexpected(std::string("the picture could not be reduced"));
-    box_reduce_pixels(image.constBits(), static_cast<std::size_t>(image.bytesPerLine()), from, reduced.bits(),
-                      static_cast<std::size_t>(reduced.bytesPerLine()), to);
+    if (to == from) {
+        // Already within the box: copied as it is.
+        const auto row = static_cast<std::size_t>(from.width) * 4;
+        for (int y = 0; y < image.height(); ++y) std::memcpy(reduced.scanLine(y), image.constScanLine(y), row);
+    } else {
+        box_reduce_pixels(image.constBits(), static_cast<std::size_t>(image.bytesPerLine()), from, reduced.bits(),
+                          static_cast<std::size_t>(reduced.bytesPerLine()), to);
+    }
     return reduced;
 }
 
@@ -126,6 +157,24 @@ Task<ArtworkLoadResult> fetch_artwork(RuntimeHandle runtime, std::string address
     if (!decoded) co_return std::unexpected(std::move(decoded.error()));
     co_return std::move(*decoded);
 }
+
+namespace {
+
+// The loader's load: the picture goes into the store on the worker, so that the pictures it
+// pushes out are released there and not on the UI thread.
+Task<ArtworkLoadResult> load_into_store(RuntimeHandle runtime, std::string address, ArtworkSize size,
+                                        std::shared_ptr<const ArtworkFetchSettings> settings,
+                                        std::shared_ptr<ArtworkStore> store) {
+    auto loaded = co_await fetch_artwork(runtime, address, size, settings);
+    if (loaded) {
+        // The key may have been dropped and made anew while the load ran.
+        const auto key = store->key_for(address, size).first;
+        store->insert(key, *loaded);
+    }
+    co_return loaded;
+}
+
+} // namespace
 
 // ---- the store
 
@@ -234,7 +283,7 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             }
             waiting->second.started = true;
             most_in_flight = std::max(most_in_flight, schedule.in_flight());
-            auto task = fetch_artwork(runtime, *next, waiting->second.size, settings);
+            auto task = load_into_store(runtime, *next, waiting->second.size, settings, store);
             std::weak_ptr<State> weak = weak_from_this();
             auto delivered = [weak, address = *next](TaskOutcome<ArtworkLoadResult> outcome) mutable {
                 // On a worker: only hand the outcome over.
@@ -259,10 +308,7 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         QString key;
         if (loaded) {
             image = std::move(**outcome);
-            // The key may have been dropped and made anew while the load ran.
-            auto current = store->key_for(address, ended.size);
-            store->insert(current.first, image);
-            key = QString::fromStdString(current.first);
+            key = QString::fromStdString(store->key_for(address, ended.size).first);
         }
         pump();
         // Callbacks last: they may ask for more pictures.

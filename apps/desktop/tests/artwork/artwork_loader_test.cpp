@@ -48,14 +48,18 @@ QGuiApplication& qt_app() {
     return *app;
 }
 
-// Runs the UI event loop until `done` holds or `limit` passes.
+// Runs the UI event loop until `done` holds (checked every 2 ms) or `limit` passes.
 bool process_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    poll.start(2);
+    loop.exec();
+    return done();
 }
 
 // Lets queued work run for a while (to show that something does not happen).
