@@ -129,7 +129,6 @@ std::string grey_png_bomb(std::uint32_t side) {
 class ArtworkLoaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { qt_app(); }
-    static void TearDownTestSuite() { shutdown_shared_http_client(); }
 
     void SetUp() override {
         auto started = Runtime::start();
