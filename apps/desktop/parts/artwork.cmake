@@ -6,7 +6,7 @@ list(APPEND desktop_core_sources core/artwork.hpp core/artwork.cpp)
 list(APPEND desktop_core_tests tests/core/artwork_test.cpp)
 
 set(desktop_artwork_sources src/artwork_loader.hpp src/artwork_loader.cpp src/artwork_provider.hpp
-                            src/artwork_provider.cpp)
+                            src/artwork_provider.cpp src/artwork_rows.hpp src/artwork_rows.cpp)
 add_library(nortavine_desktop_artwork STATIC ${desktop_artwork_sources})
 nortavine_target_defaults(nortavine_desktop_artwork)
 target_compile_options(nortavine_desktop_artwork PRIVATE -Wno-null-dereference)
@@ -17,9 +17,10 @@ list(APPEND desktop_ui_libs nortavine_desktop_artwork)
 
 if(NORTAVINE_BUILD_TESTS)
   find_package(ZLIB REQUIRED)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   # The loader and its image provider against a local HTTP server, offscreen.
   nortavine_add_test(desktop_artwork_tests
-    SOURCES tests/artwork/artwork_loader_test.cpp
+    SOURCES tests/artwork/artwork_loader_test.cpp tests/artwork/artwork_rows_test.cpp
     LIBS nortavine_desktop_artwork nortavine_test_support nortavine_network nortavine_log Qt6::Gui Qt6::Quick
-         ZLIB::ZLIB)
+         Qt6::Test ZLIB::ZLIB)
 endif()
