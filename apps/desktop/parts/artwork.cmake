@@ -12,7 +12,7 @@ nortavine_target_defaults(nortavine_desktop_artwork)
 target_compile_options(nortavine_desktop_artwork PRIVATE -Wno-null-dereference)
 target_include_directories(nortavine_desktop_artwork PUBLIC src)
 target_link_libraries(nortavine_desktop_artwork PUBLIC nortavine_desktop_core nortavine_runtime Qt6::Gui Qt6::Qml
-                      Qt6::Quick PRIVATE nortavine_network nortavine_module_host)
+                      Qt6::Quick PRIVATE nortavine_network nortavine_module_host nortavine_log)
 list(APPEND desktop_ui_libs nortavine_desktop_artwork)
 
 if(NORTAVINE_BUILD_TESTS)

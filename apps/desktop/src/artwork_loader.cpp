@@ -4,6 +4,7 @@
 
 #include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/host/host.hpp"
+#include "nortavine/log/log.hpp"
 #include "nortavine/network/errors.hpp"
 #include "nortavine/network/request.hpp"
 
@@ -27,9 +28,13 @@ static_assert(kArtworkMaxBytes == kDefaultMaxReplyBytes, "the reply cap of the s
 
 namespace {
 
+constexpr log::Logger kLog("artwork");
+
 // Hands `step` to the UI thread (the application's), as a queued call.
 void post_to_ui_thread(std::function<void()> step) {
-    if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
+    auto* app = QCoreApplication::instance();
+    if (!app || !QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection))
+        kLog.error("could not schedule: the UI event loop is gone");
 }
 
 Task<std::expected<std::string, std::string>> resolve_through_host(std::shared_ptr<CapabilityReader> reader,

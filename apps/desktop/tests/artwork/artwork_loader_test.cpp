@@ -3,6 +3,7 @@
 #include "artwork_loader.hpp"
 #include "artwork_provider.hpp"
 
+#include "log_capture.hpp"
 #include "scripted_server.hpp"
 #include "temp_dir.hpp"
 
@@ -363,7 +364,8 @@ TEST_F(ArtworkLoaderTest, RefusesWhatItMustNotReadOrDecode) {
     EXPECT_EQ(loader_->cached_bytes(), 2 * 40 * 60 * 4u);
 }
 
-TEST_F(ArtworkLoaderTest, ReferencesAreResolvedAtEachFetchAndNeverReachTheUrl) {
+TEST_F(ArtworkLoaderTest, ReferencesAreResolvedAtEachFetchAndNeverReachTheUrlOrTheLog) {
+    nortavine::testing_support::LogCapture logs;
     server_.serve("/thumb/1", image_reply(picture(30, 45)));
     std::vector<std::string> asked;
     ArtworkLoaderOptions options;
@@ -396,6 +398,10 @@ TEST_F(ArtworkLoaderTest, ReferencesAreResolvedAtEachFetchAndNeverReachTheUrl) {
     ASSERT_TRUE(load("plex://server-1/thumb/1")->picture);
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "plex://server-1/thumb/1"), 2);
     EXPECT_EQ(server_.hits("/thumb/1"), 2);
+    for (const auto& line : logs.lines()) {
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+        EXPECT_EQ(line.find("thumb"), std::string::npos) << line;
+    }
 }
 
 // ---- the cache and the provider
