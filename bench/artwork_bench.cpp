@@ -157,7 +157,7 @@ void BM_Loader(benchmark::State& state) {
                 if (answered + failed == kPosters) loop.quit();
             };
             for (auto& address : addresses)
-                loader.request(
+                loader.request_artwork(
                     std::move(address), ArtworkSize::Portrait, 1, [&answer](const ArtworkPicture&) { answer(true); },
                     ArtworkPriority::Visible, [&answer] { answer(false); });
             if (answered + failed < kPosters) loop.exec();

@@ -235,7 +235,7 @@ std::size_t ArtworkStore::pictures() const {
 struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State> {
     struct Waiter {
         std::uint64_t generation = 0;
-        Done done;
+        ArtworkCallback done;
         Failed failed;
     };
     struct Pending {
@@ -255,7 +255,7 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         settings = std::move(fetch);
     }
 
-    void request(std::string address, ArtworkSize size, std::uint64_t generation, Done done,
+    void request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
                  ArtworkPriority priority, Failed failed) {
         if (classify_artwork_address(address) == ArtworkSource::Refused) {
             if (failed) failed();
@@ -293,14 +293,14 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             auto delivered = [weak, address = *next](TaskOutcome<ArtworkLoadResult> outcome) mutable {
                 // On a worker: only hand the outcome over.
                 post_to_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
-                    if (auto state = weak.lock()) state->finish(address, std::move(outcome));
+                    if (auto state = weak.lock()) state->finish_artwork_request(address, std::move(outcome));
                 });
             };
             runtime.spawn_then<ArtworkLoadResult>(std::move(task), cancel, std::move(delivered));
         }
     }
 
-    void finish(const std::string& address, TaskOutcome<ArtworkLoadResult> outcome) {
+    void finish_artwork_request(const std::string& address, TaskOutcome<ArtworkLoadResult> outcome) {
         schedule.finished();
         auto node = pending.extract(address);
         if (node.empty()) {
@@ -340,9 +340,9 @@ ArtworkLoader::ArtworkLoader(RuntimeHandle runtime, ArtworkLoaderOptions options
 
 ArtworkLoader::~ArtworkLoader() { state_->cancel.cancel(); }
 
-void ArtworkLoader::request(std::string address, ArtworkSize size, std::uint64_t generation, Done done,
+void ArtworkLoader::request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
                             ArtworkPriority priority, Failed failed) {
-    state_->request(std::move(address), size, generation, std::move(done), priority, std::move(failed));
+    state_->request_artwork(std::move(address), size, generation, std::move(done), priority, std::move(failed));
 }
 
 QQuickAsyncImageProvider* ArtworkLoader::make_image_provider() const {
@@ -358,6 +358,12 @@ std::size_t ArtworkLoader::cache_capacity() const { return state_->store->capaci
 std::size_t ArtworkLoader::loads_in_flight() const { return state_->schedule.in_flight(); }
 std::size_t ArtworkLoader::most_loads_in_flight() const { return state_->most_in_flight; }
 
+void spawn_artwork_fetch(ArtworkLoader& loader, std::string address, bool wide, std::uint64_t generation,
+                         ArtworkCallback done) {
+    loader.request_artwork(std::move(address), wide ? ArtworkSize::Wide : ArtworkSize::Portrait, generation,
+                           std::move(done));
+}
+
 void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::string key,
                             std::function<void(const QImage&)> done, std::function<void()> failed) {
     // From the image reader's thread: the loader is used on the UI thread only.
@@ -370,7 +376,7 @@ void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::str
             return;
         }
         auto deliver = [done](const ArtworkPicture& picture) { done(picture.image); };
-        state->request(origin->address, origin->size, 0, std::move(deliver), ArtworkPriority::Visible, failed);
+        state->request_artwork(origin->address, origin->size, 0, std::move(deliver), ArtworkPriority::Visible, failed);
     });
 }
 

@@ -117,9 +117,11 @@ private:
     std::unordered_map<std::string, QImage> images_;
 };
 
+// Called once on the UI thread with a loaded picture; never for a failed load.
+using ArtworkCallback = std::function<void(const ArtworkPicture&)>;
+
 class ArtworkLoader {
 public:
-    using Done = std::function<void(const ArtworkPicture&)>;
     using Failed = std::function<void()>;
 
     // Made and used on the UI thread, which must run a Qt event loop; results come back to it
@@ -135,7 +137,7 @@ public:
     // (shared with every other request for it, each answered with its own generation, in the
     // order asked). A refused address or a failed load calls `failed` instead, when given;
     // nothing is kept of a failure, so asking again loads again.
-    void request(std::string address, ArtworkSize size, std::uint64_t generation, Done done,
+    void request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
                  ArtworkPriority priority = ArtworkPriority::Visible, Failed failed = {});
 
     // The image provider for image://artwork/; the engine takes it over. It serves cached
@@ -155,5 +157,10 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
+
+// One load as the screens' code asks for it: `wide` chooses the wide class (the hero's images,
+// the details backdrop and logo), otherwise the portrait class.
+void spawn_artwork_fetch(ArtworkLoader& loader, std::string address, bool wide, std::uint64_t generation,
+                         ArtworkCallback done);
 
 } // namespace nortavine::desktop

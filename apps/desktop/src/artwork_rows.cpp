@@ -35,7 +35,7 @@ void artwork_row_load(ArtworkLoader& loader, std::string address, ArtworkSize si
     auto apply = [target = std::move(target), still_wanted = std::move(still_wanted)](const ArtworkPicture& picture) {
         apply_row_artwork(target, picture, still_wanted);
     };
-    loader.request(std::move(address), size, generation, std::move(apply), priority);
+    loader.request_artwork(std::move(address), size, generation, std::move(apply), priority);
 }
 
 } // namespace nortavine::desktop

@@ -157,7 +157,7 @@ protected:
     std::shared_ptr<Outcome> ask(const std::string& address, ArtworkSize size = ArtworkSize::Portrait,
                                  std::uint64_t generation = 0, ArtworkPriority priority = ArtworkPriority::Visible) {
         auto outcome = std::make_shared<Outcome>();
-        loader_->request(
+        loader_->request_artwork(
             address, size, generation, [outcome](const ArtworkPicture& picture) { outcome->picture = picture; },
             priority, [outcome] { outcome->failed = true; });
         return outcome;
@@ -200,7 +200,7 @@ TEST_F(ArtworkLoaderTest, RequestsForOneAddressShareOneFetchAndAreAnsweredInOrde
     std::vector<std::uint64_t> answered;
     std::vector<QString> keys;
     for (std::uint64_t generation : {7, 8, 9}) {
-        loader_->request(server_.address() + "/a.png", ArtworkSize::Portrait, generation,
+        loader_->request_artwork(server_.address() + "/a.png", ArtworkSize::Portrait, generation,
                          [&](const ArtworkPicture& picture) {
                              answered.push_back(picture.generation);
                              keys.push_back(picture.key);
@@ -216,7 +216,7 @@ TEST_F(ArtworkLoaderTest, RequestsForOneAddressShareOneFetchAndAreAnsweredInOrde
 
     // Cached now: answered before request returns, with no fetch.
     bool at_once = false;
-    loader_->request(server_.address() + "/a.png", ArtworkSize::Portrait, 10,
+    loader_->request_artwork(server_.address() + "/a.png", ArtworkSize::Portrait, 10,
                      [&](const ArtworkPicture& picture) { at_once = picture.generation == 10 && picture.key == keys[0]; });
     EXPECT_TRUE(at_once);
     EXPECT_EQ(server_.hits("/a.png"), 1);
@@ -300,6 +300,14 @@ TEST_F(ArtworkLoaderTest, PicturesAreDecodedByContentAndReducedIntoTheirBox) {
         EXPECT_NEAR(middle.red(), 200, 6) << c.path;
         EXPECT_NEAR(middle.green(), 40, 6) << c.path;
     }
+    // The screens' single fetch: its flag chooses the wide class.
+    server_.serve("/hero.png", image_reply(picture(3200, 1800)));
+    std::optional<ArtworkPicture> hero;
+    spawn_artwork_fetch(*loader_, server_.address() + "/hero.png", true, 3,
+                        [&hero](const ArtworkPicture& loaded) { hero = loaded; });
+    ASSERT_TRUE(process_until([&] { return hero.has_value(); }));
+    EXPECT_EQ(hero->image.size(), QSize(1600, 900));
+    EXPECT_EQ(hero->generation, 3u);
     // The first request decides the class: asked again as portrait, the wide picture is given.
     const auto again = load(server_.address() + "/wide.png", ArtworkSize::Portrait);
     ASSERT_TRUE(again->picture);
@@ -460,10 +468,10 @@ TEST_F(ArtworkLoaderTest, EachCallerGetsItsOwnGenerationSoAStalePictureIsDropped
     auto apply = [&](const ArtworkPicture& picture) {
         (picture.generation == view_generation ? landed : dropped).push_back(picture.generation);
     };
-    loader_->request(server_.address() + "/p.png", ArtworkSize::Portrait, view_generation, apply);
+    loader_->request_artwork(server_.address() + "/p.png", ArtworkSize::Portrait, view_generation, apply);
     ASSERT_TRUE(server_.wait_for("/p.png"));
     view_generation = 2; // the user moved on; the next view asks for the same picture
-    loader_->request(server_.address() + "/p.png", ArtworkSize::Portrait, view_generation, apply);
+    loader_->request_artwork(server_.address() + "/p.png", ArtworkSize::Portrait, view_generation, apply);
     server_.release();
     ASSERT_TRUE(process_until([&] { return landed.size() + dropped.size() == 2; }));
     EXPECT_EQ(landed, (std::vector<std::uint64_t>{2}));
