@@ -1,0 +1,62 @@
+// image://artwork/<key>: the pictures of the artwork loader for QML. Asked on the image reader's
+// thread; a cached picture is answered at once, an evicted one is loaded again through the
+// loader on the UI thread, and an unknown key fails.
+#pragma once
+
+#include "artwork_loader.hpp"
+
+#include <QImage>
+#include <QQuickAsyncImageProvider>
+#include <QQuickImageResponse>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace nortavine::desktop {
+
+// Asks the loader (from any thread) for the picture of `key` as a visible one; `done` or
+// `failed` then runs on the UI thread. A loader that is gone, or a key it no longer knows, fails.
+void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::string key,
+                            std::function<void(const QImage&)> done, std::function<void()> failed);
+
+class ArtworkImageResponse final : public QQuickImageResponse {
+public:
+    // What outlives the response: the loader finishes through it, and finds it gone once the
+    // reader has dropped the response.
+    struct Slot {
+        std::mutex mutex;
+        ArtworkImageResponse* response = nullptr;
+        QImage image;
+        QString error;
+    };
+
+    ArtworkImageResponse();
+    ~ArtworkImageResponse() override;
+
+    std::shared_ptr<Slot> slot() const { return slot_; }
+    QQuickTextureFactory* textureFactory() const override;
+    QString errorString() const override;
+
+    // Sets the answer and signals it on the response's own thread, unless the response is gone.
+    static void finish(const std::shared_ptr<Slot>& slot, const QImage& image, const QString& error);
+
+private:
+    std::shared_ptr<Slot> slot_;
+};
+
+class ArtworkImageProvider final : public QQuickAsyncImageProvider {
+public:
+    ArtworkImageProvider(std::shared_ptr<ArtworkStore> store, std::weak_ptr<ArtworkLoader::State> loader)
+        : store_(std::move(store)), loader_(std::move(loader)) {}
+
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requested_size) override;
+
+private:
+    std::shared_ptr<ArtworkStore> store_;
+    std::weak_ptr<ArtworkLoader::State> loader_;
+};
+
+} // namespace nortavine::desktop
