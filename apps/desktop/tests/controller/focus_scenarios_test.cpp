@@ -556,4 +556,141 @@ TEST(FocusMoves, RemoteDirectionsArriveAsArrowKeys) {
     EXPECT_TRUE(process_until([&] { return scene.position() == content(1, 1, 1); }));
 }
 
+// A form without a focus map, its fields in Tab order: three on the first row, two on the second
+// (one of them nearer the middle of the first row's second field), one on the third.
+QQuickItem* make_form(Scene& scene) {
+    QQmlComponent component(&scene.engine());
+    component.setData(R"qml(
+        import QtQuick
+        import Nortavine
+        Item {
+            width: 800; height: 400
+            component Field: Rectangle {
+                width: 150; height: 40
+                activeFocusOnTab: true
+                onActiveFocusChanged: if (activeFocus) {
+                    const corner = mapToItem(null, 0, 0)
+                    FocusState.reportFocusRect(corner.x, corner.y, width, height)
+                }
+            }
+            Field { objectName: "a"; x: 0; y: 0 }
+            Field { objectName: "b"; x: 200; y: 0 }
+            Field { objectName: "c"; x: 400; y: 0 }
+            Field { objectName: "d"; x: 150; y: 100 }
+            Field { objectName: "e"; x: 420; y: 100 }
+            Field { objectName: "f"; x: 0; y: 200 }
+        }
+    )qml", QUrl());
+    auto* form = qobject_cast<QQuickItem*>(component.create());
+    if (!form) return nullptr;
+    form->setParentItem(scene.root()->contentItem());
+    return form;
+}
+
+QString focused_field(Scene& scene) {
+    QQuickItem* item = scene.root()->activeFocusItem();
+    return item ? item->objectName() : QString();
+}
+
+// Down walks the Tab order to the next row and settles on the field whose centre lies closest
+// to the start's; up walks back. The shown rectangle follows only at the end.
+TEST(FocusMoves, DownOnAFormLandsOnTheClosestFieldOfTheNextRow) {
+    Scene scene;
+    scene.root()->show();
+    scene.root()->setProperty("view", QStringLiteral("settings"));
+    std::unique_ptr<QQuickItem> form(make_form(scene));
+    ASSERT_TRUE(form);
+    process_until([] { return false; }, 50ms); // the window settles on its new view first
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.focus()->setProperty("zone", QStringLiteral("other"));
+    form->findChild<QQuickItem*>(QStringLiteral("b"))->forceActiveFocus();
+    ASSERT_EQ(focused_field(scene), "b");
+    const int shown = scene.focus()->property("shownSerial").toInt();
+
+    scene.key("down");
+    EXPECT_TRUE(scene.focus()->property("holdRect").toBool());
+    ASSERT_TRUE(scene.timers().search.fire());
+    EXPECT_EQ(focused_field(scene), "d"); // x 150-300 is nearer 200-350 than 420-570
+    EXPECT_FALSE(scene.focus()->property("holdRect").toBool());
+    EXPECT_GT(scene.focus()->property("shownSerial").toInt(), shown);
+    EXPECT_EQ(scene.focus()->property("shownY").toDouble(), scene.focus()->property("focusY").toDouble());
+
+    scene.key("down");
+    ASSERT_TRUE(scene.timers().search.fire());
+    EXPECT_EQ(focused_field(scene), "f");
+
+    scene.key("up");
+    ASSERT_TRUE(scene.timers().search.fire());
+    EXPECT_EQ(focused_field(scene), "d");
+
+    // While a walk waits, a further down is one plain Tab on the next turn, not a second walk.
+    scene.key("down");
+    ASSERT_TRUE(scene.timers().search.active());
+    scene.timers().search.stop(); // this walk is dropped: only the plain Tab below runs
+    scene.key("down");
+    EXPECT_FALSE(scene.timers().search.active());
+    ASSERT_TRUE(process_until([&] { return focused_field(scene) == "e"; }));
+    EXPECT_TRUE(scene.focus()->property("holdRect").toBool()); // still the dropped walk's
+}
+
+// On the settings view, "right" from the chrome hands the focus to the screen; "left" inside it
+// moves to a neighbour on the same row, and from the row's first element hands it back.
+TEST(FocusMoves, TheSettingsViewTakesTheFocusFromTheChrome) {
+    Scene scene;
+    scene.controller->choose_skin("default"); // sidebar
+    scene.root()->show();
+    scene.root()->setProperty("view", QStringLiteral("settings"));
+    std::unique_ptr<QQuickItem> form(make_form(scene));
+    ASSERT_TRUE(form);
+    process_until([] { return false; }, 50ms); // the window settles on its new view first
+    scene.controller->focus_initial();
+    scene.timers().navigation.fire();
+    const int tick = scene.focus()->property("tick").toInt();
+    scene.key("right");
+    EXPECT_EQ(scene.position().zone, "other");
+    EXPECT_EQ(scene.focus()->property("tick").toInt(), tick + 1);
+
+    form->findChild<QQuickItem*>(QStringLiteral("c"))->forceActiveFocus();
+    scene.key("left");
+    EXPECT_TRUE(scene.focus()->property("holdRect").toBool());
+    ASSERT_TRUE(scene.timers().search.fire());
+    EXPECT_EQ(focused_field(scene), "b");
+    EXPECT_FALSE(scene.focus()->property("holdRect").toBool());
+    EXPECT_EQ(scene.focus()->property("tick").toInt(), tick + 1);
+
+    form->findChild<QQuickItem*>(QStringLiteral("d"))->forceActiveFocus();
+    scene.key("left"); // Backtab reaches "c", on the row above: undone, the screen takes it
+    ASSERT_TRUE(scene.timers().search.fire());
+    EXPECT_EQ(focused_field(scene), "d");
+    EXPECT_EQ(scene.focus()->property("tick").toInt(), tick + 2);
+    EXPECT_EQ(scene.position().zone, "other");
+}
+
+// The details view has its own map: the action buttons, seasons, episodes, related titles.
+TEST(FocusPlacement, TheDetailsViewGetsItsFirstButtonAndItsOwnMoves) {
+    Scene scene;
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.root()->setProperty("view", QStringLiteral("details"));
+    QVariantMap details;
+    details.insert(QStringLiteral("playLabel"), QStringLiteral("Play"));
+    details.insert(QStringLiteral("libraryWord"), QStringLiteral("saved"));
+    details.insert(QStringLiteral("trailers"), QVariantList{QVariantMap{}});
+    details.insert(QStringLiteral("seasons"), QVariantList{1, 2});
+    details.insert(QStringLiteral("episodes"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}});
+    scene.root()->setProperty("detailsData", details);
+    scene.controller->focus_in_region("details");
+    ASSERT_TRUE(scene.timers().write.fire());
+    EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 0, 0, 0}));
+    for (const char* direction : {"right", "right", "right"}) scene.key(direction);
+    EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 0, 0, 2})); // three buttons
+    scene.key("down");
+    EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 1, 0, 1}));
+    scene.key("down");
+    scene.key("right");
+    scene.key("right");
+    EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 2, 0, 2}));
+    scene.key("down"); // no related titles: stays
+    EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 2, 0, 2}));
+}
+
 } // namespace nortavine::desktop::focus_scenarios
