@@ -9,7 +9,7 @@ if(NORTAVINE_BUILD_TESTS)
   # The controller's scenarios: the real root window offscreen, a real module host, fake page
   # services registered as the pages' capabilities.
   nortavine_add_test(desktop_controller_tests
-    SOURCES tests/controller/page_scenarios_test.cpp
+    SOURCES tests/controller/page_scenarios_test.cpp tests/controller/focus_scenarios_test.cpp
     LIBS nortavine_desktop_ui nortavine_desktop_uiplugin nortavine_module_host nortavine_log Qt6::Quick
     INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
 endif()

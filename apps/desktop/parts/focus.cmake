@@ -6,3 +6,8 @@ list(APPEND desktop_core_sources
 list(APPEND desktop_core_tests
   tests/core/focus_map_test.cpp tests/core/focus_moves_test.cpp tests/core/focus_search_test.cpp
   tests/core/focus_back_test.cpp)
+# The focus engine's view of the records shown (core), and the controller's focus operations
+# that carry its answers out on the window (Qt).
+list(APPEND desktop_core_sources core/focus_shapes.hpp core/focus_shapes.cpp)
+list(APPEND desktop_core_tests tests/core/focus_shapes_test.cpp)
+list(APPEND desktop_ui_sources src/controller_focus.cpp)

@@ -13,7 +13,6 @@
 #include "nortavine/contracts/services/preferences.hpp"
 #include "nortavine/log/log.hpp"
 
-#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QTimer>
@@ -162,6 +161,8 @@ void Controller::bind_root_signals() {
         {SIGNAL(setFullscreen(bool)), SLOT(on_set_fullscreen(bool))},
         {SIGNAL(focusCurrentLater()), SLOT(on_focus_current_later())},
         {SIGNAL(focusNavigation()), SLOT(on_focus_navigation())},
+        {SIGNAL(focusNextFrame(bool)), SLOT(on_focus_next_frame(bool))},
+        {SIGNAL(settingsFocusRequest(bool)), SLOT(on_focus_next_frame(bool))},
         {SIGNAL(retryRoute()), SLOT(on_retry_route())},
         {SIGNAL(reloadCurrentPage(int)), SLOT(on_reload_current_page(int))},
         {SIGNAL(activateCard(int, int)), SLOT(on_activate_card(int, int))},
@@ -197,44 +198,7 @@ void Controller::show_notice(const QString& text) {
     });
 }
 
-// ---------------------------------------------------------------- navigation commands
-
-bool Controller::text_entry_open() const {
-    QObject* entry = global("TextEntry");
-    return entry && entry->property("open").toBool();
-}
-
-void Controller::dispatch_navigation_command(NavigationCommand command) {
-    if (!ui_ready()) return;
-    const std::optional<std::string_view> marked = route().marked_page_id();
-    NavigationContext context{text_entry_open(), route().kind == Route::Kind::Player, marked.value_or("")};
-    const NavigationAction action = navigation_action(command, context);
-    switch (action.kind) {
-    case NavigationAction::Kind::Nothing: break;
-    // Delivered on the next turn of the event loop, so that a command dispatched from inside a
-    // key handler reaches the window after that handler has returned.
-    case NavigationAction::Kind::PressKey: send_key_later(root_, action.key); break;
-    case NavigationAction::Kind::OpenPage: open_page(QString::fromUtf8(action.page.data(), static_cast<int>(action.page.size()))); break;
-    case NavigationAction::Kind::TogglePause:
-        if (auto player = require_service(*host_->capabilities(), capability_player()))
-            (*player)->command(player_command::TogglePause{});
-        break;
-    }
-}
-
 // ---------------------------------------------------------------- routes
-
-FocusSnapshot Controller::focus_snapshot() const {
-    FocusSnapshot snapshot;
-    if (!ui_ready()) return snapshot;
-    if (QObject* focus = global("FocusState")) {
-        snapshot.zone = focus->property("zone").toString().toStdString();
-        snapshot.region = focus->property("focusGroup").toInt();
-        snapshot.row = focus->property("focusRow").toInt();
-        snapshot.column = focus->property("focusIndex").toInt();
-    }
-    return snapshot;
-}
 
 void Controller::push_route(Route route, bool record) {
     // Any change of route ends the typing delay: its reload belongs to the search page alone.
@@ -313,18 +277,6 @@ void Controller::open_page(const QString& page_id) {
     }
 }
 
-void Controller::go_back() {
-    if (!ui_ready()) return;
-    state_.search_timer.stop();
-    auto previous = state_.routes.back();
-    if (!previous) {
-        // Nothing to go back to: the navigation takes the focus.
-        focus_navigation(-1);
-        return;
-    }
-    navigate();
-}
-
 void Controller::open_menu_entry(std::int64_t item_id) {
     // A negative id opens nothing (it never stands for item 0).
     if (item_id < 0) return;
@@ -332,51 +284,6 @@ void Controller::open_menu_entry(std::int64_t item_id) {
     if (found == state_.cards.item_routes.end()) return;
     Route next = found->second;
     push_route(std::move(next), true);
-}
-
-// ---------------------------------------------------------------- focus
-
-void Controller::focus_initial() {
-    if (!ui_ready()) return;
-    focus_navigation(-1);
-}
-
-void Controller::focus_navigation(int index) {
-    if (!ui_ready()) return;
-    QObject* focus = global("FocusState");
-    if (!focus) return;
-    const int remembered = focus->property("navIndex").toInt();
-    focus->setProperty("zone", QStringLiteral("nav"));
-    focus->setProperty("navIndex", -1);
-    QPointer<Controller> self(this);
-    QTimer::singleShot(50, this, [self, index, remembered] {
-        if (!self || !self->ui_ready()) return;
-        QObject* state = self->global("FocusState");
-        if (!state) return;
-        int target = index >= 0 ? index : remembered;
-        if (target < 0) {
-            // The entry of the page shown, else the first.
-            target = 0;
-            const QString page = self->root_value("pageId").toString();
-            const QVariant items = self->root_value("navItems");
-            if (auto* model = qobject_cast<QAbstractItemModel*>(items.value<QObject*>())) {
-                const auto roles = model->roleNames();
-                const int id_role = roles.key("id", -1);
-                for (int row = 0; id_role >= 0 && row < model->rowCount(); ++row)
-                    if (model->index(row, 0).data(id_role).toString() == page) target = row;
-            }
-        }
-        state->setProperty("navIndex", target);
-        QMetaObject::invokeMethod(self->root_.data(), "focusRoot");
-    });
-}
-
-void Controller::focus_current_later() {
-    if (!ui_ready()) return;
-    QPointer<QQuickWindow> window = root_;
-    QTimer::singleShot(50, this, [window] {
-        if (window) QMetaObject::invokeMethod(window.data(), "focusRoot");
-    });
 }
 
 // ---------------------------------------------------------------- appearance and account
@@ -494,20 +401,9 @@ void Controller::on_remote_key(const QString& key, bool pressed) {
     if (auto command = remote_key(key_repeat_, key, pressed)) dispatch_navigation_command(*command);
 }
 
-void Controller::on_go_back() {
-    if (root_) QMetaObject::invokeMethod(root_.data(), "focusRoot");
-    go_back();
-}
-
-void Controller::on_move_focus(const QString&, int) {}
-
 void Controller::on_open_page(const QString& page_id) { open_page(page_id); }
 
 void Controller::on_set_fullscreen(bool on) { set_display_mode(on, true); }
-
-void Controller::on_focus_current_later() { focus_current_later(); }
-
-void Controller::on_focus_navigation() { focus_navigation(-1); }
 
 void Controller::on_retry_route() { navigate(); }
 

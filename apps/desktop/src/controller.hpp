@@ -5,6 +5,8 @@
 #pragma once
 
 #include "app_state.hpp"
+#include "focus.hpp"
+#include "focus_search.hpp"
 #include "key_repeat.hpp"
 #include "navigation.hpp"
 #include "skins.hpp"
@@ -169,6 +171,53 @@ private:
     QTimer* gamepad_timer_ = nullptr;
     std::unique_ptr<GamepadThread> gamepad_;
     std::unique_ptr<ScreenAwake> screen_awake_;
+
+    // ---- focus (controller_focus.cpp)
+    // The focus position lives in the `FocusState` global; the engine in core/focus*.hpp decides,
+    // these read the window, ask it and write its answer.
+public:
+    // An arrow key: "up", "down", "left" or "right" (any other text does nothing) with the grid's
+    // column count (below 1 counts as 1).
+    void move_focus(const QString& direction, int columns);
+    // Places the focus once content is in place: "content" after a page's regions were applied
+    // (the page code calls it last), "details" after a title's details were. Takes
+    // `page_refresh_pending`: a reloaded page keeps the focus where it was.
+    void focus_in_region(std::string_view zone);
+    // Up or down on a screen without a focus map: walks the focus chain to the next row.
+    void focus_next_frame(bool forward);
+    // Collapses the hero's preview of a card (Back does this first while it is expanded).
+    void clear_hero_preview();
+
+    // The focus steps that wait a turn of the event loop or 50 ms; tests fire them.
+    struct FocusTimers {
+        TimerSlot write;      // 0 ms: the placement after content arrived
+        TimerSlot navigation; // 50 ms: the chrome entry after the focus moved to the chrome
+        TimerSlot reapply;    // 50 ms: the column given back after the UI rebuilt its items
+        TimerSlot search;     // 0 ms: the focus-chain walk, or the check of a move to the left
+    };
+    FocusTimers& focus_timers() { return focus_timers_; }
+    // The programme-grid position last focused on the guide.
+    GuideMemory guide_memory() const { return guide_memory_; }
+
+public slots:
+    void on_focus_next_frame(bool forward);
+
+private:
+    // Writes zone, region, row and column, in that order.
+    void set_focus(const QString& zone, FocusPosition to);
+    void focus_nav_entry(int index);
+    ShownContent shown_content(int columns) const;
+    int current_nav_entry() const;
+    std::size_t nav_entries() const;
+    bool overlay_open() const;
+    void window_update();
+    void run_tab_search(TabSearch search);
+    void end_focus_search(const FocusSearchEnd& end);
+    void left_focus_check(FocusRect start, int last_reports);
+
+    FocusTimers focus_timers_;
+    GuideMemory guide_memory_;
+    int reapply_column_ = 0; // the column `focus_timers_.reapply` gives back
 };
 
 template <class T>
