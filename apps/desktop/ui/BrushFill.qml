@@ -54,7 +54,9 @@ Shape {
     ShapePath {
         strokeWidth: -1
         strokeColor: "transparent"
-        fillColor: "transparent"
+        // Qt's hardware renderer skips a fill whose colour is transparent even when it has a
+        // gradient: the colour must be opaque for the gradient to show.
+        fillColor: fill.brush ? "#FF000000" : "transparent"
         fillGradient: fill.brush ? (fill.radial ? fill.radialGradient : fill.linearGradient) : null
         startX: fill.r
         startY: 0
