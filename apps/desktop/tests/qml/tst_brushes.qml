@@ -174,6 +174,12 @@ TestCase {
         expectPixel(image, 100, 50, "#FFE0B751", 6, "the middle")
     }
 
+    function test_no_brush_paints_nothing() {
+        const image = render(null)
+        expectPixel(image, 100, 50, "#FF000000", 0, "the black behind")
+        expectPixel(image, 0, 0, "#FF000000", 0, "the black behind")
+    }
+
     // ---- skins
 
     function test_a_skin_change_reaches_the_token_brushes_only() {
