@@ -1,5 +1,7 @@
 #include "globals.hpp"
 
+#include "brushes.hpp"
+
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -15,24 +17,17 @@ T* hand_to_qml(T* global) {
     return global;
 }
 
-// The colour with its HSV value multiplied by scale (kept within 0 to 1); hue, saturation, alpha kept.
-QColor with_value_scaled(const QColor& color, double scale) {
-    float hue = 0;
-    float saturation = 0;
-    float value = 0;
-    float alpha = 0;
-    color.toHsv().getHsvF(&hue, &saturation, &value, &alpha);
-    const auto scaled = static_cast<float>(std::clamp(static_cast<double>(value) * scale, 0.0, 1.0));
-    return QColor::fromHsvF(hue, saturation, scaled, alpha).toRgb();
-}
-
 bool is_surrogate_pair(QChar high, QChar low) { return high.isHighSurrogate() && low.isLowSurrogate(); }
 
 } // namespace
 
-QColor brightened(const QColor& color, double factor) { return with_value_scaled(color, 1.0 + factor); }
+QColor brightened(const QColor& color, double factor) {
+    return QColor::fromRgba(brushes::to_argb(brushes::brightened(brushes::from_argb(color.rgba()), factor)));
+}
 
-QColor darkened(const QColor& color, double factor) { return with_value_scaled(color, 1.0 / (1.0 + factor)); }
+QColor darkened(const QColor& color, double factor) {
+    return QColor::fromRgba(brushes::to_argb(brushes::darkened(brushes::from_argb(color.rgba()), factor)));
+}
 
 // ---- Theme
 

@@ -19,8 +19,9 @@ namespace nortavine::desktop {
 // A counter grows by one and stays at the largest int once it gets there.
 constexpr int next_count(int value) noexcept { return value == 2147483647 ? value : value + 1; }
 
-// Colour arithmetic on the HSV value: brightening by f multiplies it by 1 + f (capped at 1),
-// darkening by f divides it by 1 + f; hue, saturation and alpha stay.
+// Colour arithmetic on the HSV value: brightening by f multiplies it by 1 + f, darkening by f
+// divides it by 1 + f; hue, saturation and alpha stay, channels are rounded and clamped on their own
+// (core/brushes.hpp).
 QColor brightened(const QColor& color, double factor);
 QColor darkened(const QColor& color, double factor);
 

@@ -88,10 +88,12 @@ TestCase {
     }
 
     function test_accent_gradient_follows_the_accent() {
-        // Default accent #7C6CFF: value 1.0 stays 1.0 when brightened; darkened by 0.25 it is 0.8.
+        // Default accent #7C6CFF: its value is 1 already, so brightened by 0.15 the blue channel
+        // clamps while red and green grow (143, 124); darkened by 0.25 the value is 0.8.
         let stops = Theme.accentGradient
         compare(stops.length, 2)
-        sameColor(stops[0], "#ff7c6cff")
+        sameColor(stops[0], "#ff8f7cff")
+        sameColor(stops[1], "#ff6356cc")
         fuzzyCompare(stops[1].hsvValue, 0.8, 0.005)
         fuzzyCompare(stops[1].hsvHue, Theme.accent.hsvHue, 0.005)
         fuzzyCompare(stops[1].hsvSaturation, Theme.accent.hsvSaturation, 0.005)

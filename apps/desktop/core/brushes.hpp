@@ -1,0 +1,145 @@
+// Brushes: the gradient fills of the screens (scrims over backdrops and artwork, the glows behind the
+// hero and details pages, card and panel fills, a few badges) and the arithmetic behind them,
+// without Qt.
+//
+// Colours are 8 bits a channel. A colour "with alpha a" keeps red, green and blue and takes
+// a × 255 as its alpha; brightening and darkening scale the HSV value (hue, saturation and alpha
+// stay). Gradient angles are counted as the screens write them: 0 runs from bottom to top, 90 from
+// left to right, 180 from top to bottom; the gradient line goes through the centre of the filled
+// rectangle and is just long enough for the two corners it points away from and towards to sit
+// on its ends. A circular gradient is centred on the rectangle and reaches its corners.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace nortavine::desktop::brushes {
+
+struct Rgba {
+    std::uint8_t r{0};
+    std::uint8_t g{0};
+    std::uint8_t b{0};
+    std::uint8_t a{255};
+
+    bool operator==(const Rgba&) const = default;
+};
+
+// 0xAARRGGBB, the order Qt reads colour texts in ("#AARRGGBB").
+constexpr Rgba from_argb(std::uint32_t argb) noexcept {
+    return {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+            static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)};
+}
+constexpr std::uint32_t to_argb(Rgba c) noexcept {
+    return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+// The colour with its alpha replaced by fraction × 255, ties rounded up; the fraction is clamped to
+// 0 to 1. A fraction that is not a number leaves the colour as it is.
+Rgba with_alpha(Rgba colour, double fraction) noexcept;
+
+// HSV value multiplied by 1 + factor (brightened) or divided by it (darkened). With hue and
+// saturation fixed every channel scales by that same ratio, so the value is not capped at 1: each
+// channel is rounded (ties up) and clamped to 0 to 255 on its own. Alpha stays. A factor that is
+// not a number, or that makes 1 + factor zero or less, leaves the colour as it is.
+Rgba brightened(Rgba colour, double factor) noexcept;
+Rgba darkened(Rgba colour, double factor) noexcept;
+
+struct Point {
+    double x{0};
+    double y{0};
+
+    bool operator==(const Point&) const = default;
+};
+
+// Where a linear gradient starts (position 0) and ends (position 1) inside a width × height
+// rectangle whose top-left corner is (0, 0), y growing downwards. Any angle is taken modulo 360; an
+// angle that is not a number counts as 180 (top to bottom). Sizes below zero or not a number count
+// as 0 (start and end are then the same point).
+struct GradientLine {
+    Point start;
+    Point end;
+
+    bool operator==(const GradientLine&) const = default;
+};
+GradientLine linear_gradient_line(double angle_degrees, double width, double height) noexcept;
+
+// The circle of a circular radial gradient: position 0 at the centre of the rectangle, position 1
+// on the circle through its corners.
+struct GradientCircle {
+    Point centre;
+    double radius{0};
+
+    bool operator==(const GradientCircle&) const = default;
+};
+GradientCircle radial_gradient_circle(double width, double height) noexcept;
+
+// ---- brushes
+
+enum class BrushShape : std::uint8_t { Linear = 0, Radial = 1 };
+
+// A colour at a position along the gradient (0 at its start, 1 at its end).
+struct ColourStop {
+    Rgba colour;
+    double position{0};
+
+    bool operator==(const ColourStop&) const = default;
+};
+
+// A linear brush runs at `angle` degrees (counted as above); a radial one is the circle of
+// radial_gradient_circle, its stops from the centre outwards (its angle is 0). Stops stay in the
+// order they were given in: nothing sorts or clamps them, and the painter keeps the first and last
+// stops' colours beyond them.
+struct Brush {
+    BrushShape shape{BrushShape::Linear};
+    double angle{0};
+    std::vector<ColourStop> stops;
+
+    bool operator==(const Brush&) const = default;
+};
+
+Brush linear_gradient_2(double angle, ColourStop s0, ColourStop s1);
+Brush linear_gradient_3(double angle, ColourStop s0, ColourStop s1, ColourStop s2);
+Brush linear_gradient_4(double angle, ColourStop s0, ColourStop s1, ColourStop s2, ColourStop s3);
+Brush radial_gradient_2(ColourStop s0, ColourStop s1);
+
+// The skin colours the brushes are made of (the Theme's, opaque).
+struct SkinColours {
+    Rgba bg;
+    Rgba surface;
+    Rgba surface_raised;
+    Rgba accent;
+};
+
+// Hero banner: the accent glow, the scrim under the texts on the left (clear from three quarters
+// of the width on), the bottom edge blending into the page, and the scrim under the overview.
+Brush hero_glow(const SkinColours& skin);
+Brush hero_side_scrim(const SkinColours& skin);
+Brush hero_bottom_scrim(const SkinColours& skin);
+Brush hero_overview_scrim(const SkinColours& skin);
+// Details page: the black shade at the top, the accent glow, the left and bottom scrims.
+Brush details_top_scrim();
+Brush details_glow(const SkinColours& skin);
+Brush details_side_scrim(const SkinColours& skin);
+Brush details_bottom_scrim(const SkinColours& skin);
+// Title cards and the featured card of the home rows.
+Brush card_fill(const SkinColours& skin);
+// Behind every page.
+Brush page_background(const SkinColours& skin);
+// Navigation chrome: the shade over artwork and the panel.
+Brush chrome_shade(const SkinColours& skin);
+Brush chrome_panel(const SkinColours& skin);
+// Player overlay: top and bottom scrims, and the controls' film: white while the overlay's mode is
+// at most 1, black otherwise.
+Brush player_top_scrim();
+Brush player_bottom_scrim();
+Brush player_control_fill(int mode);
+// Source picker: the panel, its accent glow, and a source badge (gold when it stands out).
+Brush picker_panel(const SkinColours& skin);
+Brush picker_glow(const SkinColours& skin);
+Brush picker_badge(bool gold);
+// A badge in `colour`: brightened by 0.15 at the start, darkened by 0.25 at the end, at 135 degrees.
+// The root window gives its accent badge kRootAccent, a fixed colour that does not follow the skin.
+inline constexpr Rgba kRootAccent = from_argb(0xFF7C6CFFu);
+Brush accent_badge(Rgba colour);
+
+} // namespace nortavine::desktop::brushes

@@ -1,0 +1,204 @@
+import QtQuick
+import QtTest
+import Nortavine
+
+// The screens' brushes: what each is built of with the default skin, how a skin change reaches
+// them, and what BrushFill paints for them (pixels read back from the offscreen window).
+TestCase {
+    id: testCase
+    name: "Brushes"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 300
+
+    // The default skin's colours, put back after every test (the globals live once per process).
+    function cleanup() {
+        Theme.bg = "#FF0B0C10"
+        Theme.surface = "#FF121419"
+        Theme.surfaceRaised = "#FF1B1E26"
+        Theme.accent = "#FF7C6CFF"
+    }
+
+    Component {
+        id: sceneComponent
+        // The fill over opaque black: a pixel shows the brush's colour premultiplied by its alpha.
+        Rectangle {
+            property alias fill: fill
+            width: 200
+            height: 100
+            color: "#FF000000"
+            BrushFill { id: fill; anchors.fill: parent }
+        }
+    }
+
+    function render(brush) {
+        const scene = createTemporaryObject(sceneComponent, testCase, { "fill.brush": brush })
+        verify(scene)
+        waitForRendering(scene)
+        return grabImage(scene)
+    }
+
+    // The colour as it shows over black, as 0-255 channels.
+    function overBlack(color) {
+        const c = typeof color === "string" ? Qt.color(color) : color
+        return [c.r * c.a * 255, c.g * c.a * 255, c.b * c.a * 255]
+    }
+
+    function expectPixel(image, x, y, color, tolerance, what) {
+        const p = image.pixel(x, y)
+        const got = [p.r * 255, p.g * 255, p.b * 255]
+        const want = overBlack(color)
+        for (let i = 0; i < 3; ++i)
+            verify(Math.abs(got[i] - want[i]) <= tolerance,
+                   `${what} at ${x},${y}: got ${got.map(Math.round)}, want ${want.map(Math.round)}`)
+    }
+
+    // ---- builders
+
+    function test_builders_keep_the_stops_as_given() {
+        const a = Brushes.stop("#FFFF0000", 0.8), b = Brushes.stop("#FF00FF00", 0.2), c = Brushes.stop("#FF0000FF", 1.5)
+        const three = Brushes.linearGradient3(45, a, b, c)
+        compare(three.shape, "linear")
+        compare(three.angle, 45)
+        compare(three.stops.map(s => s.position), [0.8, 0.2, 1.5])
+        verify(Qt.colorEqual(three.stops[1].color, "#FF00FF00"))
+        compare(Brushes.linearGradient2(0, a, b).stops.length, 2)
+        compare(Brushes.linearGradient4(0, a, b, c, a).stops.map(s => s.position), [0.8, 0.2, 1.5, 0.8])
+        const radial = Brushes.radialGradient2(b, a)
+        compare(radial.shape, "radial")
+        compare(radial.stops.map(s => s.position), [0.2, 0.8])
+    }
+
+    // ---- every brush of the screens, as painted
+
+    function test_brush_values() {
+        const side = Brushes.heroSideScrim
+        compare(side.shape, "linear")
+        compare(side.angle, 90)
+        compare(side.stops.map(s => s.position), [0, 0.45, 0.75])
+        verify(Qt.colorEqual(side.stops[0].color, "#F20B0C10"), String(side.stops[0].color))
+        verify(Qt.colorEqual(side.stops[2].color, "#000B0C10"), String(side.stops[2].color))
+        compare(Brushes.heroGlow.shape, "radial")
+        verify(Qt.colorEqual(Brushes.rootAccent, "#FF7C6CFF"))
+        const badge = Brushes.accentBadge(Brushes.rootAccent)
+        compare(badge.angle, 135)
+        verify(Qt.colorEqual(badge.stops[0].color, "#FF8F7CFF"), String(badge.stops[0].color))
+        verify(Qt.colorEqual(badge.stops[1].color, "#FF6356CC"), String(badge.stops[1].color))
+        verify(Qt.colorEqual(Brushes.playerControlFill(1).stops[0].color, "#17FFFFFF"))
+        verify(Qt.colorEqual(Brushes.playerControlFill(2).stops[0].color, "#0F000000"))
+        verify(Qt.colorEqual(Brushes.pickerBadge(true).stops[1].color, "#FFC8962E"))
+        verify(Qt.colorEqual(Brushes.withAlpha("#FF7C6CFF", 0.35), "#597C6CFF"))
+        verify(Qt.colorEqual(Brushes.brighten("#FF7C6CFF", 0.15), "#FF8F7CFF"))
+        verify(Qt.colorEqual(Brushes.darken("#FF7C6CFF", 0.25), "#FF6356CC"))
+    }
+
+    function test_painted_data() {
+        return [
+            { tag: "heroGlow", brush: Brushes.heroGlow }, { tag: "heroSideScrim", brush: Brushes.heroSideScrim },
+            { tag: "heroBottomScrim", brush: Brushes.heroBottomScrim },
+            { tag: "heroOverviewScrim", brush: Brushes.heroOverviewScrim },
+            { tag: "detailsTopScrim", brush: Brushes.detailsTopScrim }, { tag: "detailsGlow", brush: Brushes.detailsGlow },
+            { tag: "detailsSideScrim", brush: Brushes.detailsSideScrim },
+            { tag: "detailsBottomScrim", brush: Brushes.detailsBottomScrim },
+            { tag: "cardFill", brush: Brushes.cardFill }, { tag: "pageBackground", brush: Brushes.pageBackground },
+            { tag: "chromeShade", brush: Brushes.chromeShade }, { tag: "chromePanel", brush: Brushes.chromePanel },
+            { tag: "playerTopScrim", brush: Brushes.playerTopScrim },
+            { tag: "playerBottomScrim", brush: Brushes.playerBottomScrim },
+            { tag: "playerControlFill(0)", brush: Brushes.playerControlFill(0) },
+            { tag: "playerControlFill(2)", brush: Brushes.playerControlFill(2) },
+            { tag: "pickerPanel", brush: Brushes.pickerPanel }, { tag: "pickerGlow", brush: Brushes.pickerGlow },
+            { tag: "pickerBadge(gold)", brush: Brushes.pickerBadge(true) },
+            { tag: "pickerBadge(plain)", brush: Brushes.pickerBadge(false) },
+            { tag: "accentBadge", brush: Brushes.accentBadge(Brushes.rootAccent) },
+        ]
+    }
+
+    // The pixel at the start of the gradient shows the first stop, the pixel at its end (or past
+    // the last stop) the last one.
+    function test_painted(data) {
+        const image = render(data.brush)
+        const ends = {
+            "0": [[100, 99], [100, 0]], "90": [[0, 50], [199, 50]], "180": [[100, 0], [100, 99]],
+            "135": [[0, 0], [199, 99]], "160": [[0, 0], [199, 99]],
+        }
+        const [start, end] = data.brush.shape === "radial" ? [[100, 50], [0, 0]] : ends[String(data.brush.angle)]
+        const stops = data.brush.stops
+        expectPixel(image, start[0], start[1], stops[0].color, 5, "first stop")
+        expectPixel(image, end[0], end[1], stops[stops.length - 1].color, 5, "last stop")
+    }
+
+    // ---- geometry as painted
+
+    function test_linear_runs_along_the_angle() {
+        const red = Brushes.stop("#FFFF0000", 0), blue = Brushes.stop("#FF0000FF", 1)
+        let image = render(Brushes.linearGradient2(90, red, blue))
+        expectPixel(image, 100, 10, "#FF800080", 4, "90: halfway across")
+        expectPixel(image, 100, 90, "#FF800080", 4, "90: the same down the column")
+        image = render(Brushes.linearGradient2(0, red, blue))
+        expectPixel(image, 10, 75, "#FFC0003F", 4, "0: a quarter up")
+        image = render(Brushes.linearGradient2(180, red, blue))
+        expectPixel(image, 190, 75, "#FF3F00C0", 4, "180: three quarters down")
+
+        // 135 on 200 x 100: the line runs from (25, -25) to (175, 125), so the bottom-left
+        // corner sits a third of the way along it.
+        const black = Brushes.stop("#FF000000", 0), white = Brushes.stop("#FFFFFFFF", 1)
+        image = render(Brushes.linearGradient2(135, black, white))
+        expectPixel(image, 0, 99, "#FF555555", 3, "135: bottom-left corner")
+        expectPixel(image, 199, 0, "#FFAAAAAA", 3, "135: top-right corner")
+    }
+
+    function test_past_the_last_stop_keeps_its_colour() {
+        const image = render(Brushes.linearGradient3(90, Brushes.stop("#FFFF0000", 0), Brushes.stop("#FF00FF00", 0.45),
+                                                     Brushes.stop("#FF0000FF", 0.75)))
+        expectPixel(image, 160, 50, "#FF0000FF", 3, "just past 0.75")
+        expectPixel(image, 199, 50, "#FF0000FF", 3, "the right edge")
+        expectPixel(image, 45, 50, "#FF7E8100", 4, "halfway to the second stop")
+    }
+
+    function test_radial_is_a_circle_through_the_corners() {
+        const image = render(Brushes.radialGradient2(Brushes.stop("#FFFFFFFF", 0), Brushes.stop("#FF000000", 1)))
+        expectPixel(image, 100, 50, "#FFFFFFFF", 4, "centre")
+        // The corners are 111.8 from the centre; (100.5, 0.5) lies 49.5 from it (44% of the way out),
+        // (0.5, 50.5) 99.5 (89%).
+        expectPixel(image, 100, 0, "#FF8E8E8E", 4, "top edge")
+        expectPixel(image, 0, 50, "#FF1C1C1C", 4, "left edge")
+    }
+
+    function test_a_rounded_fill_leaves_its_corners_clear() {
+        const scene = createTemporaryObject(sceneComponent, testCase,
+                                            { "fill.brush": Brushes.pickerBadge(true), "fill.radius": 30 })
+        waitForRendering(scene)
+        const image = grabImage(scene)
+        expectPixel(image, 1, 1, "#FF000000", 3, "outside the rounded corner")
+        expectPixel(image, 100, 50, "#FFE0B751", 6, "the middle")
+    }
+
+    function test_no_brush_paints_nothing() {
+        const image = render(null)
+        expectPixel(image, 100, 50, "#FF000000", 0, "the black behind")
+        expectPixel(image, 0, 0, "#FF000000", 0, "the black behind")
+    }
+
+    // ---- skins
+
+    function test_a_skin_change_reaches_the_token_brushes_only() {
+        const fixed = Brushes.detailsTopScrim
+        Theme.bg = "#FF3060C0"
+        Theme.accent = "#FF20A040"
+        verify(Qt.colorEqual(Brushes.pageBackground.stops[0].color, "#FF3060C0"))
+        verify(Qt.colorEqual(Brushes.heroSideScrim.stops[1].color, "#8C3060C0"))
+        verify(Qt.colorEqual(Brushes.heroGlow.stops[0].color, "#5920A040"))
+        verify(Qt.colorEqual(Brushes.detailsTopScrim.stops[0].color, fixed.stops[0].color))
+        verify(Qt.colorEqual(Brushes.accentBadge(Brushes.rootAccent).stops[0].color, "#FF8F7CFF"))
+
+        // A fill bound to a brush repaints with the new colours.
+        const scene = createTemporaryObject(sceneComponent, testCase)
+        scene.fill.brush = Qt.binding(() => Brushes.pageBackground)
+        waitForRendering(scene)
+        expectPixel(grabImage(scene), 100, 99, "#FF3060C0", 5, "new bg at the bottom")
+        Theme.bg = "#FFC03020"
+        waitForRendering(scene)
+        expectPixel(grabImage(scene), 100, 99, "#FFC03020", 5, "bg again")
+    }
+}
