@@ -160,6 +160,12 @@ void write_to_stderr(std::string_view tag, std::string_view text) {
 std::string without_addresses(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    // One pass: every address starts past the end of the one before, so the line end and the
+    // '/' found for one address stay the next ones for the following address until it starts
+    // past them. Searching afresh for each address would cost the square of a line packed with
+    // addresses.
+    std::size_t line_end = 0;
+    std::size_t next_slash = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t mark = text.find("://", i);
@@ -169,11 +175,15 @@ std::string without_addresses(std::string_view text) {
         }
         out.append(text.substr(i, mark + 3 - i));
         const std::size_t start = mark + 3;
-        std::size_t line_end = start;
-        while (line_end < text.size() && !is_line_end(text[line_end])) ++line_end;
+        if (line_end < start) {
+            line_end = start;
+            while (line_end < text.size() && !is_line_end(text[line_end])) ++line_end;
+        }
+        if (next_slash < start) next_slash = std::min(text.find('/', start), text.size());
         // Whatever comes before an '@' that precedes the next '/' of the line is a user name and
-        // password, spaces and all: it is dropped.
-        const std::size_t slash = std::min(text.find('/', start), line_end);
+        // password, spaces and all: it is dropped. The search for that '@' stays short: the next
+        // '/' comes no later than the next "://", so no byte is searched for two addresses.
+        const std::size_t slash = std::min(next_slash, line_end);
         std::size_t host_start = start;
         if (const auto at = text.substr(start, slash - start).rfind('@'); at != std::string_view::npos)
             host_start = start + at + 1;

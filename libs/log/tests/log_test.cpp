@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -86,6 +89,23 @@ TEST(LogAddresses, KeepOnlySchemeAndHost) {
         {"", ""},
         {"http://", "http://"},
         {"http:///SECRET", "http:///…"},
+        // Several addresses on one line, each cut on its own; the last '@' before the path wins.
+        {"a http://u:p@h1.example/x b https://h2.example:8443?t=1 c rtsp://h3.example",
+         "a http://h1.example/… b https://h2.example:8443/… c rtsp://h3.example"},
+        {"http://u:a b@h1.example/x http://u:c, d@h2.example/y", "http://h1.example/… http://h2.example/…"},
+        {"get http://user:p,w d@h.example/x, next", "get http://h.example/… next"},
+        {"http://a@b@c.example/x", "http://c.example/…"},
+        {"see http://a.example x://b@c", "see http://a.example x://c"},
+        // A line end, LF or CR, bounds the user part; each line's addresses are cut against its own end.
+        {"a://h1 b://u:p q@h2\nc://u:x y@h3 d://h4", "a://h1 b://h2\nc://h3 d://h4"},
+        {"get http://u:p@h.example/x?SECRET\r\nhttp://v:q r@g.example\rz", "get http://h.example/…\r\nhttp://g.example\rz"},
+        {"x://host\r@other.example", "x://host\r@other.example"},
+        {"x://u:SECRET\n@h.example", "x://u/…\n@h.example"},
+        // An address that ends the text, without a line end.
+        {"end http://u:p w@h.example:81/path?x=1", "end http://h.example:81/…"},
+        {"end http://u:p w@h.example", "end http://h.example"},
+        {"end http://u:SECRET@", "end http://"},
+        {"end https://h.example/", "end https://h.example/…"},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(without_addresses(input), expected) << input;
 }
@@ -143,6 +163,33 @@ TEST(LogSanitize, TakesTheCallersBoundsAndEscapes) {
         {"abc", {.read_bytes = 3}, "abc"},
     };
     for (const auto& [input, form, expected] : cases) EXPECT_EQ(sanitize(input, form), expected) << input;
+}
+
+// Cutting addresses costs in proportion to the line, not to its square: a line packed with
+// addresses and no line end costs about what the same addresses one per line cost.
+TEST_F(LogTest, CutsALineFullOfAddressesInLinearTime) {
+    set_sink([](std::string_view, Level, std::string_view) {});
+    const auto seconds = [](const std::string& text) {
+        const auto start = std::chrono::steady_clock::now();
+        write("t", Level::Info, text);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (const std::size_t size : {std::size_t{64} << 10, std::size_t{1} << 20}) {
+        std::string packed;
+        std::string one_per_line;
+        while (packed.size() < size) {
+            packed += "a://b@ ";
+            one_per_line += "a://b@\n";
+        }
+        double packed_best = std::numeric_limits<double>::infinity();
+        double lines_best = packed_best;
+        for (int round = 0; round < 3; ++round) {
+            lines_best = std::min(lines_best, seconds(one_per_line));
+            packed_best = std::min(packed_best, seconds(packed));
+        }
+        ASSERT_LT(packed_best, 8 * lines_best)
+            << size << " bytes: packed " << packed_best << " s, one per line " << lines_best << " s";
+    }
 }
 
 TEST_F(LogTest, NoFullAddressReachesTheSink) {
