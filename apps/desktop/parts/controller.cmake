@@ -14,3 +14,29 @@ if(NORTAVINE_BUILD_TESTS)
     LIBS nortavine_desktop_ui nortavine_desktop_uiplugin nortavine_module_host nortavine_log Qt6::Quick Qt6::Test
     INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+
+# For you, Discover and Library end to end: a catalogue add-on made with the official add-on SDK
+# (Node.js on 127.0.0.1) behind the real modules in one host, shown by the controller in the real
+# root window. Its node_modules live outside the sources (modules/catalogs/tests/addon-server).
+set(desktop_addon_page_modules catalogs discover for_you library media_details profiles search settings watch_progress)
+set(desktop_addon_page_libs)
+set(desktop_addon_pages_built ${NORTAVINE_BUILD_TESTS})
+foreach(module ${desktop_addon_page_modules})
+  if(NOT TARGET nortavine_module_${module})
+    set(desktop_addon_pages_built OFF)
+  endif()
+  list(APPEND desktop_addon_page_libs nortavine_module_${module})
+endforeach()
+if(desktop_addon_pages_built)
+  add_executable(desktop_addon_pages_tests tests/controller/qt_scene.hpp tests/controller/addon_pages_test.cpp)
+  nortavine_target_defaults(desktop_addon_pages_tests)
+  target_include_directories(desktop_addon_pages_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_compile_definitions(desktop_addon_pages_tests PRIVATE
+    NORTAVINE_ADDON_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/modules/catalogs/tests/addon-server/addon.js")
+  target_link_libraries(desktop_addon_pages_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
+                        nortavine_module_host nortavine_runtime nortavine_log Qt6::Quick ${desktop_addon_page_libs}
+                        GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(desktop_addon_pages_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "integration" TIMEOUT 120
+               ENVIRONMENT "NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")
+endif()
