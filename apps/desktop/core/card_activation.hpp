@@ -1,45 +1,24 @@
 // What a card of the shown page stands for, and what activating it does: follow a page link
 // (maybe with a filter to set there), start a game, play a title at once or open its details.
-// The tables are built from the page content when it is applied; the decision is a plain
-// function of them and the current route.
+// The decision is a plain function of the shown page's tables (built once, by
+// `convert_page_content`, when the page is applied) and the current route.
 #pragma once
 
 #include "page_records.hpp"
 #include "routes.hpp"
 
-#include "nortavine/contracts/pages.hpp"
 #include "nortavine/contracts/routes.hpp"
 
-#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace nortavine::desktop {
 
-
-// The link a navigation entry's target names: "<page id>", or "<page id>?<key>=<value>" to set
-// that filter there. An empty target or page id is no link.
-std::optional<PageLink> page_link_from_target(std::string_view target);
 // The link of a route record: an overlay's two texts are the selection on the page beneath it.
 PageLink page_link_from_route(const ::nortavine::Route& route);
-
-// The shown page's cards by position: rows are the page's regions in order, columns the cards.
-struct CardTables {
-    std::vector<std::vector<MediaRef>> row_items;                     // rows and grids; a hero's title
-    std::vector<std::vector<std::optional<std::string>>> card_actions; // each card's page-action id
-    std::map<std::pair<std::size_t, std::size_t>, PageLink> card_links; // navigation entries
-    std::map<std::size_t, RowCards> row_cards;                        // rows that switch lists
-    std::map<std::uint64_t, Route> item_routes;                       // item 0: the page's hero
-    std::vector<std::string> region_ids;                              // a row's id; "" for the rest
-};
-
-// The tables of a page content, one row per region.
-CardTables card_tables_of(const PageContent& content);
 
 // The title kinds beside movie and series: played at once, and a game.
 inline constexpr std::uint8_t kPlayAtOnceKind = 4;
@@ -62,13 +41,13 @@ struct CardActivation {
     friend bool operator==(const CardActivation&, const CardActivation&) = default;
 };
 
-CardActivation activate_card(const CardTables& tables, const Route& current, int row, int column);
+CardActivation activate_card(const ConvertedPage& page, const Route& current, int row, int column);
 
 // The page action a row menu sends: the action text, a colon and the row's region id; none for a
 // negative row, a row past the page or a region without an id.
-std::optional<std::string> row_action_id(const CardTables& tables, int row, std::string_view action);
+std::optional<std::string> row_action_id(const ConvertedPage& page, int row, std::string_view action);
 
 // The page-action id of the card at (row, column), when it has one; none for a negative position.
-std::optional<std::string> card_action_at(const CardTables& tables, int row, int column);
+std::optional<std::string> card_action_at(const ConvertedPage& page, int row, int column);
 
 } // namespace nortavine::desktop

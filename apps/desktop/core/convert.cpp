@@ -335,6 +335,19 @@ PageRegionData page_region_record(const PageRegion& region) {
         region);
 }
 
+std::optional<PageLink> page_link_from_target(std::string_view target) {
+    const std::size_t question = target.find('?');
+    PageLink link{std::string(target.substr(0, question)), std::nullopt};
+    if (link.page_id.empty()) return std::nullopt;
+    if (question != std::string_view::npos) {
+        const std::string_view pair = target.substr(question + 1);
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+        link.selection.emplace(std::string(pair.substr(0, equals)), std::string(pair.substr(equals + 1)));
+    }
+    return link;
+}
+
 ConvertedPage convert_page_content(const PageContent& content) {
     ConvertedPage page;
     page.title = content.title;
@@ -344,6 +357,7 @@ ConvertedPage convert_page_content(const PageContent& content) {
     page.row_items.resize(count);
     page.card_actions.resize(count);
     page.card_menus.resize(count);
+    page.region_ids.resize(count);
     bool hero_seen = false;
     for (std::size_t r = 0; r < count; ++r) {
         const PageRegion& region = content.regions[r];
@@ -363,16 +377,18 @@ ConvertedPage convert_page_content(const PageContent& content) {
             page.row_items[r].push_back(hero->title);
             page.card_actions[r].emplace_back();
             page.card_menus[r].push_back(hero->actions);
-            if (!hero_seen) page.item_routes.emplace(0, hero->title);
+            if (!hero_seen) page.item_routes.emplace(0, Route::details(hero->title));
             hero_seen = true;
             if (hero->image) page.artwork.push_back(ArtworkRequest{r, std::nullopt, *hero->image, true});
         } else if (const auto* row = std::get_if<RowRegion>(&region)) {
             keep_cards(row->items, row->wide);
+            page.region_ids[r] = row->row_id;
         } else if (const auto* grid = std::get_if<TitlesRegion>(&region)) {
             keep_cards(grid->items, false);
         } else if (const auto* navigation = std::get_if<NavigationRegion>(&region)) {
             for (std::size_t e = 0; e < navigation->entries.size(); ++e)
-                page.card_links.emplace(std::pair{r, e}, PageLink{navigation->entries[e].target, std::nullopt});
+                if (auto link = page_link_from_target(navigation->entries[e].target))
+                    page.card_links.emplace(std::pair{r, e}, std::move(*link));
         } else if (const auto* settings = std::get_if<SettingsGroupRegion>(&region)) {
             for (std::size_t e = 0; e < settings->entries.size(); ++e)
                 if (settings->entries[e].image)

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ OptionGroupData filter_row_to_ui(const FilterGroup& group);
 PageRegionData page_region_record(const PageRegion& region);
 PageRegionData calendar_region_record(const CalendarRegion& region);
 PageRegionData guide_region_record(const GuideRegion& region);
+
+// The link a navigation entry's target names: "<page id>", or "<page id>?<key>=<value>" to set
+// that filter there. An empty target or page id is no link.
+std::optional<PageLink> page_link_from_target(std::string_view target);
 
 // A whole page: its region records in order, the tables the controller keeps for the cards,
 // and the pictures to ask for.

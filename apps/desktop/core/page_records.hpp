@@ -9,6 +9,8 @@
 // the models keep for the artwork loader and never expose as a role.
 #pragma once
 
+#include "routes.hpp"
+
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/pages.hpp"
 
@@ -285,17 +287,22 @@ struct ArtworkRequest {
 };
 
 // A page's content turned into what the screens show and the tables the controller keeps to act
-// on a card later. Every table is indexed by region position ("row").
+// on a card later: the one place these tables are built. Every table is indexed by region
+// position ("row"). Once the page is shown its region records live in the page's model; the
+// controller keeps the rest for as long as the page is shown.
 struct ConvertedPage {
     std::string title;
     std::string subtitle;
     std::vector<PageRegionData> regions;
-    std::vector<std::vector<MediaRef>> row_items;                       // [region][card] title
+    std::vector<std::vector<MediaRef>> row_items;                       // [region][card] title; a hero's title
     std::vector<std::vector<std::optional<std::string>>> card_actions;  // [region][card] page action
     std::vector<std::vector<std::vector<ItemAction>>> card_menus;        // [region][card] own menu
     std::map<std::pair<std::size_t, std::size_t>, PageLink> card_links; // (region, entry) -> link
     std::map<std::size_t, RowCards> row_cards;                          // calendar regions
-    std::map<std::uint64_t, MediaRef> item_routes; // item id -> the title whose details it opens; 0 = hero
+    // Items outside the card grid (hero and featured entries) by item id, with the route each
+    // opens: item 0 is the page's first hero, which opens its title's details.
+    std::map<std::uint64_t, Route> item_routes;
+    std::vector<std::string> region_ids; // [region] a row's id, "" for the rest: what row menus name
     std::vector<ArtworkRequest> artwork;
     std::optional<std::size_t> guide_region; // index of the guide region, when there is one
 };

@@ -1,16 +1,19 @@
 // The controller's own state on the UI thread: the route and its history, what each page
-// remembers, the counters by which late results are dropped, the shown page's card tables and
-// the timers kept in slots.
+// remembers, the counters by which late results are dropped, the shown page's tables and its
+// region model, and the timers kept in slots.
 #pragma once
 
 #include "card_activation.hpp"
 #include "notices.hpp"
+#include "page_models.hpp"
+#include "page_records.hpp"
 #include "page_state.hpp"
 #include "routes.hpp"
 
 #include "nortavine/runtime/runtime.hpp"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -82,11 +85,21 @@ struct AppState {
     CancelSource page_reads;
     // The next content refreshes the page already shown (the focus keeps its place).
     bool page_refresh_pending = false;
-    // What the shown page's regions stand for, rebuilt from each applied content.
-    CardTables cards;
+    // The shown page's tables (`row_items`, `card_actions`, `card_links`, `row_cards`,
+    // `item_routes`, ...) and the pictures it asks for (`cards.artwork`), as the conversions built
+    // them from the content applied last; replaced whole by the next apply. Its region records
+    // are not kept here: they live in `page_regions`.
+    ConvertedPage cards;
     FilterOptions filter_options;
     std::string first_region_kind; // "search" marks the search page's field
+    // The model the root window's `pageRegions` shows. While `page_regions_shown` holds it shows
+    // the page of the current route, and a reload of that page updates it in place; a page shown
+    // anew clears the flag, and its first content gets a fresh model.
+    QPointer<PageRegionModel> page_regions;
     bool page_regions_shown = false;
+    // The `page_generation` of the content applied last: pictures asked for it are dropped when
+    // they land after another load began.
+    std::uint64_t page_regions_generation = 0;
     TimerSlot search_timer;
 
     // Notices.

@@ -149,11 +149,16 @@ private:
     void apply_page_answer(std::uint64_t generation, std::size_t index, TaskOutcome<ServiceOutcome<PageContent>> outcome);
     void open_details();
     // Where the converted regions reach the page host; see controller_pages.cpp.
-    void publish_page_regions(const PageContent& content);
+    void publish_page_regions(std::vector<PageRegionData> regions);
     void write_search_text(const QString& text);
     void play_title_now(const MediaRef& title);
     PageState& page_state(std::string_view page_id);
     void post_to_ui(std::function<void()> step);
+
+    // ---- the shown page's pictures (controller_pages.cpp)
+    // Where the pictures of the page applied last (`state_.cards.artwork`) are asked for, the
+    // cards on screen first; each answer carries `state_.page_regions_generation`.
+    void request_page_artwork();
 
     QPointer<QQuickWindow> root_;
     QQmlEngine* engine_ = nullptr;

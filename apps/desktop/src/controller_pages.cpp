@@ -2,11 +2,14 @@
 // is still wanted, the page's remembered state (query, filters, "more"), page actions from
 // cards, row menus and filter values, card activation and the details route's load.
 #include "controller.hpp"
+#include "convert.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/log/log.hpp"
+
+#include <QQmlEngine>
 
 #include <utility>
 
@@ -16,8 +19,6 @@ namespace {
 constexpr log::Logger kLog("shell");
 
 constexpr const char* kSignInToSee = "Sign in to see this page.";
-constexpr const char* kNothingHereHeading = "Nothing here yet";
-constexpr const char* kNothingHereText = "There is nothing to show on this page right now.";
 constexpr const char* kNoGameLauncher = "This game can't be played: no installed module supports it.";
 constexpr const char* kTaskFailed = "A background task failed: ";
 constexpr std::string_view kDetailsSurface = "media-details";
@@ -48,14 +49,6 @@ Task<ServiceResult<void>> send_page_action(std::shared_ptr<PageService> service,
 Task<ServiceOutcome<DetailsPageContent>> fetch_details(std::shared_ptr<DetailsPageService> service,
                                                        IdentityState identity, MediaRef title) {
     co_return co_await service->details_page(std::move(identity), std::move(title));
-}
-
-// The built-in page for an empty answer: the page's title over one message.
-PageContent empty_page(std::size_t index) {
-    PageContent content;
-    content.title = std::string(page_title(index));
-    content.regions.emplace_back(MessageRegion{kNothingHereHeading, kNothingHereText});
-    return content;
 }
 
 } // namespace
@@ -109,7 +102,8 @@ void Controller::apply_page_answer(std::uint64_t generation, std::size_t index,
     if (answer.is_ready()) {
         apply_page_content(answer.value());
     } else if (answer.is_empty()) {
-        apply_page_content(empty_page(index));
+        // The built-in page: titled with the page's name, one notice.
+        apply_page_content(empty_page_content(page_title(index)));
     } else if (answer.is_signed_out()) {
         set_root("pageMessage", QString::fromUtf8(kSignInToSee));
     } else if (answer.is_missing()) {
@@ -122,22 +116,50 @@ void Controller::apply_page_answer(std::uint64_t generation, std::size_t index,
 
 void Controller::apply_page_content(const PageContent& content) {
     if (!ui_ready()) return;
-    state_.cards = card_tables_of(content);
+    // The one conversion: the region records and every table the later operations read.
+    ConvertedPage page = convert_page_content(content);
+    std::vector<PageRegionData> regions = std::exchange(page.regions, {});
+    state_.first_region_kind = regions.empty() ? std::string() : regions.front().kind;
     state_.filter_options = filter_options_of(content);
-    state_.first_region_kind =
-        content.regions.empty() ? std::string() : std::string(page_region_kind(content.regions.front()));
-    publish_page_regions(content);
-    set_root("pageTitle", QString::fromStdString(content.title));
-    set_root("pageSubtitle", content.subtitle ? QString::fromStdString(*content.subtitle) : QString());
+    state_.cards = std::move(page);
+    state_.page_regions_generation = state_.page_generation;
+    publish_page_regions(std::move(regions));
+    set_root("pageTitle", QString::fromStdString(state_.cards.title));
+    set_root("pageSubtitle", QString::fromStdString(state_.cards.subtitle));
+    request_page_artwork();
 }
 
-// The hook where the page's regions become the page host's model: the conversions build the
-// region records and their models from `content` and write `pageRegions` (updating the search
-// page's model in place while its first region stays "search").
-void Controller::publish_page_regions(const PageContent&) { state_.page_regions_shown = true; }
+// The regions reach `pageRegions`. The page shown loaded again (a reload, a filter, a query,
+// "Load more", an action's reload) updates the model it already shows: a region that keeps its
+// kind and id keeps its row, its inner models and the pictures already shown, so focus and
+// scroll stay where they were. A page shown anew gets a fresh model; the old one goes once the
+// root window has let go of it.
+void Controller::publish_page_regions(std::vector<PageRegionData> regions) {
+    if (state_.page_regions_shown && state_.page_regions) {
+        state_.page_regions->apply(std::move(regions));
+        return;
+    }
+    auto* fresh = new PageRegionModel(this);
+    QQmlEngine::setObjectOwnership(fresh, QQmlEngine::CppOwnership);
+    fresh->apply(std::move(regions));
+    QPointer<PageRegionModel> old = std::exchange(state_.page_regions, fresh);
+    state_.page_regions_shown = true;
+    set_root("pageRegions", QVariant::fromValue<QObject*>(fresh));
+    if (old) old->deleteLater();
+}
 
-// The hook where the search field of the shown search region takes the typed text at once.
-void Controller::write_search_text(const QString&) {}
+// The hook where the artwork loader takes the page's pictures: `state_.cards.artwork` in region
+// and card order, asked for with the cards on screen first, each landing through
+// `PageRegionModel::set_picture` while `state_.page_regions_generation` is still the page's.
+// Nothing asks for pictures yet.
+void Controller::request_page_artwork() {}
+
+// The search field of the shown search region takes the typed text at once.
+void Controller::write_search_text(const QString& text) {
+    if (!state_.page_regions) return;
+    const std::string typed = text.toStdString();
+    state_.page_regions->update_values(0, [&typed](PageRegionData& region) { region.query = typed; });
+}
 
 // The hook where a title that plays at once (a channel, a trailer) starts playing.
 void Controller::play_title_now(const MediaRef& title) { kLog.debug("play at once: {}", title.title); }

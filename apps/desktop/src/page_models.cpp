@@ -486,14 +486,31 @@ void PageRegionModel::update_row(std::size_t at, PageRegionData record) {
     fill_inner(this, row.tabs, region_uses(kind, InnerTabs), record.tabs);
     fill_inner(this, row.settings_entries, region_uses(kind, InnerSettingsEntries), record.settings_entries);
     strip_lists(record);
+    replace_values(at, std::move(record));
+}
+
+bool PageRegionModel::replace_values(std::size_t at, PageRegionData record) {
+    Row& row = rows_[at];
     QList<int> roles;
     const auto& fields = region_value_fields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].get(row.record) != fields[i].get(record)) roles.append(Qt::UserRole + 1 + static_cast<int>(i));
     row.record = std::move(record);
-    if (roles.isEmpty()) return;
+    if (roles.isEmpty()) return false;
     const QModelIndex changed = index(static_cast<int>(at));
     emit dataChanged(changed, changed, roles);
+    return true;
+}
+
+bool PageRegionModel::update_values(std::size_t region, const std::function<void(PageRegionData&)>& change) {
+    if (region >= rows_.size()) return false;
+    PageRegionData record = rows_[region].record;
+    change(record);
+    strip_lists(record); // the lists belong to the inner models
+    // Kind and id are what the row stands for: they stay.
+    record.kind = rows_[region].record.kind;
+    record.region_id = rows_[region].record.region_id;
+    return replace_values(region, std::move(record));
 }
 
 void PageRegionModel::apply(std::vector<PageRegionData> regions) {

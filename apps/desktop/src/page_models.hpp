@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -186,6 +187,9 @@ public:
     bool set_hero_logo(std::size_t region, const QString& url);
     // Rewrites a hero region's item as a whole (its pictures included).
     bool set_hero(std::size_t region, const HeroItemData& hero);
+    // Changes the value fields of one region through `change` (its lists stay as they are):
+    // the search field's text typed before the page reloads. Answers whether a role changed.
+    bool update_values(std::size_t region, const std::function<void(PageRegionData&)>& change);
     // The picture of every card, entry and hero of the page loaded from `source`; the number of
     // rows changed.
     int set_pictures_for_source(const std::string& source, const QString& url);
@@ -194,6 +198,8 @@ private:
     struct Row;
     Row make_row(PageRegionData record);
     void update_row(std::size_t row, PageRegionData record);
+    // Stores `record` as the row's value fields, with dataChanged for the roles that differ.
+    bool replace_values(std::size_t row, PageRegionData record);
     void release(Row& row);
 
     std::vector<Row> rows_;

@@ -2,6 +2,8 @@
 // page services are fakes that answer when the test lets them.
 #include "controller.hpp"
 #include "function_module.hpp"
+#include "page_models.hpp"
+#include "qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/page.hpp"
@@ -11,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -35,43 +38,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::FunctionModule;
-
-QGuiApplication& qt_app() {
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QUICK_BACKEND", "software");
-        static int argc = 1;
-        static char name[] = "desktop_controller_tests";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
-
-// Runs the event loop until `done` holds or `limit` passes; answers `done()`.
-bool process_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    deadline.start(limit);
-    loop.exec();
-    return done();
-}
-
-// Lets the event loop run for a while (for "nothing else happens" checks).
-void settle(std::chrono::milliseconds span = 100ms) {
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using scene_support::process_until;
+using scene_support::qt_app;
+using scene_support::settle;
 
 MediaRef title_of(std::string id, std::uint8_t kind = 0) {
     MediaRef title;
@@ -257,6 +226,8 @@ public:
     }
 
     QVariant property(const char* name) const { return root_->property(name); }
+    // The model the root window's `pageRegions` holds, or null.
+    PageRegionModel* regions() const { return qobject_cast<PageRegionModel*>(property("pageRegions").value<QObject*>()); }
     QQuickWindow* root() const { return root_; }
     QString text(const char* name) const { return property(name).toString(); }
     bool loading() const { return property("pageLoading").toBool(); }
@@ -315,7 +286,186 @@ PageContent home_with_cards() {
     return content;
 }
 
+// The titles of a region's cards as the page host shows them.
+std::vector<std::string> card_titles(const PageRegionModel* regions, std::size_t row) {
+    std::vector<std::string> titles;
+    if (const TitleCardModel* cards = regions ? regions->cards(row) : nullptr)
+        for (const TitleCardData& card : cards->rows()) titles.push_back(card.title);
+    return titles;
+}
+
 } // namespace
+
+TEST(PageRegions, ALoadedPageReachesPageRegionsWithItsCards) {
+    Scene scene;
+    scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });
+    scene.controller->navigate();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->count() == 3; }));
+    PageRegionModel* regions = scene.regions();
+    EXPECT_EQ(regions->record(0).kind, "navigation");
+    EXPECT_EQ(regions->record(0).tabs.size(), 2U);
+    EXPECT_EQ(regions->record(1).kind, "row");
+    EXPECT_EQ(regions->record(1).region_id, "continue");
+    EXPECT_EQ(regions->record(2).kind, "filters");
+    EXPECT_EQ(card_titles(regions, 1), (std::vector<std::string>{"Title tt1", "Title g1", "Title ch1"}));
+
+    // QML reads the same through the roles: the region's kind and its card model.
+    const QVariantMap row = regions->get(1);
+    EXPECT_EQ(row.value("kind").toString(), "row");
+    auto* cards = qobject_cast<RecordListModel*>(row.value("cards").value<QObject*>());
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->count(), 3);
+    EXPECT_EQ(cards->get(2).value("title").toString(), "Title ch1");
+    EXPECT_EQ(regions->get(0).value("cards").value<QObject*>(), nullptr) << "a navigation strip has no cards";
+
+    // The tables beside it, from the same conversion; the records themselves live in the model.
+    const ConvertedPage& page = scene.controller->state().cards;
+    EXPECT_EQ(page.row_items.at(1).size(), 3U);
+    EXPECT_EQ(page.card_links.size(), 2U);
+    EXPECT_TRUE(page.regions.empty());
+}
+
+TEST(PageRegions, AReloadUpdatesTheSameModelsInPlace) {
+    Scene scene;
+    std::atomic<int> answers{0};
+    scene.for_you->answer([&answers](const PageRequest&) {
+        PageContent content = home_with_cards();
+        auto& row = std::get<RowRegion>(content.regions[1]);
+        row.items[0].title.title = "Movie " + std::to_string(++answers);
+        row.items[0].title.poster = "https://img.example/p1.jpg";
+        return ServiceOutcome<PageContent>(content);
+    });
+    scene.controller->navigate();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && card_titles(scene.regions(), 1).size() == 3; }));
+    QPointer<PageRegionModel> regions = scene.regions();
+    QPointer<TitleCardModel> cards = regions->cards(1);
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(cards->rows()[0].title, "Movie 1");
+    // The first card's picture has landed.
+    ASSERT_TRUE(regions->set_picture(1, 0, QStringLiteral("image://artwork/1")));
+
+    QSignalSpy resets(regions.data(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(regions.data(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(regions.data(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy card_resets(cards.data(), &QAbstractItemModel::modelReset);
+    QSignalSpy card_changes(cards.data(), &QAbstractItemModel::dataChanged);
+    scene.controller->reload_page();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && cards && cards->rows()[0].title == "Movie 2"; }));
+    EXPECT_EQ(scene.regions(), regions.data()) << "the page shown keeps its model";
+    EXPECT_EQ(regions->cards(1), cards.data()) << "and the row keeps its card model";
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(card_resets.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    ASSERT_EQ(card_changes.count(), 1) << "one card changed, one row rewritten";
+    EXPECT_EQ(card_changes.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(cards->rows()[0].image, "image://artwork/1") << "the picture stays with its address";
+
+    // A filter chosen on the page reloads it the same way.
+    scene.raise("choosePageOption", QStringLiteral("genre"), QStringLiteral("Drama"));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && cards && cards->rows()[0].title == "Movie 3"; }));
+    EXPECT_EQ(scene.regions(), regions.data());
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST(PageRegions, AnotherPageGetsAFreshModelAndTheOldOneGoes) {
+    Scene scene;
+    scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });
+    scene.discover->answer([](const PageRequest&) {
+        PageContent content;
+        content.title = "Discover";
+        PageItem card;
+        card.title = title_of("tt7");
+        content.regions.emplace_back(TitlesRegion{{card}, "Top", true});
+        return ServiceOutcome<PageContent>(content);
+    });
+    scene.controller->navigate();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->count() == 3; }));
+    QPointer<PageRegionModel> home = scene.regions();
+
+    scene.show("discover", "Discover");
+    ASSERT_TRUE(process_until([&] { return scene.regions() && scene.regions()->count() == 1; }));
+    EXPECT_NE(scene.regions(), home.data());
+    EXPECT_EQ(scene.regions()->record(0).kind, "grid");
+    EXPECT_TRUE(scene.regions()->record(0).has_more);
+    EXPECT_EQ(card_titles(scene.regions(), 0), std::vector<std::string>{"Title tt7"});
+    EXPECT_TRUE(process_until([&] { return home.isNull(); })) << "the page left behind lets go of its model";
+
+    // Back on For you: the page is shown anew, with a model of its own again.
+    QPointer<PageRegionModel> discover = scene.regions();
+    scene.raise("goBack");
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->count() == 3; }));
+    EXPECT_TRUE(process_until([&] { return discover.isNull(); }));
+    EXPECT_EQ(card_titles(scene.regions(), 1).size(), 3U);
+}
+
+TEST(PageRegions, AStaleAnswerNeverReachesTheModel) {
+    Scene scene;
+    scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });
+    scene.controller->navigate();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->count() == 3; }));
+
+    // A reload of For you is still on its way when the user opens Discover.
+    scene.for_you->hold(true);
+    scene.controller->reload_page();
+    ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() == 2; }));
+    scene.show("discover", "Discover");
+    QPointer<PageRegionModel> discover = scene.regions();
+    ASSERT_TRUE(discover);
+    QSignalSpy inserted(discover.data(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(discover.data(), &QAbstractItemModel::dataChanged);
+    scene.for_you->release_load(1);
+    settle();
+    EXPECT_EQ(scene.regions(), discover.data());
+    EXPECT_EQ(discover->count(), 0) << "For you's regions never reach Discover's model";
+    EXPECT_EQ(inserted.count() + changed.count(), 0);
+    EXPECT_TRUE(scene.controller->state().cards.row_items.empty()) << "nor its card tables";
+    EXPECT_EQ(scene.text("pageTitle"), "Discover");
+}
+
+TEST(PageRegions, AnEmptyAnswerShowsNothingHereYet) {
+    Scene scene;
+    scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });
+    scene.controller->navigate();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->count() == 3; }));
+    scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>::empty(); });
+    scene.controller->reload_page();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions()->count() == 1; }));
+    const PageRegionData notice = scene.regions()->record(0);
+    EXPECT_EQ(notice.kind, "notice");
+    EXPECT_EQ(notice.title, "Nothing here yet");
+    EXPECT_EQ(notice.description, "There is nothing to show on this page right now.");
+    EXPECT_EQ(scene.text("pageTitle"), "For you");
+    EXPECT_EQ(scene.text("pageMessage"), "") << "a page, not the error page";
+    const ConvertedPage& page = scene.controller->state().cards;
+    EXPECT_TRUE(page.card_links.empty());
+    EXPECT_EQ(page.row_items, std::vector<std::vector<MediaRef>>(1));
+    // The cards of the page before are gone with it.
+    scene.raise("activateCard", 1, 0);
+    scene.raise("activateCard", 0, 0);
+    settle(50ms);
+    EXPECT_EQ(scene.controller->route(), Route::page(0));
+}
+
+TEST(PageRegions, TypedSearchTextReachesTheSearchFieldAtOnce) {
+    Scene scene;
+    scene.search->answer([](const PageRequest& request) {
+        PageContent content;
+        content.title = "Search";
+        content.regions.emplace_back(SearchRegion{request.query.value_or(""), {"dune"}, {}});
+        return ServiceOutcome<PageContent>(content);
+    });
+    scene.show("search", "Search");
+    ASSERT_TRUE(process_until([&] { return scene.regions() && scene.regions()->count() == 1; }));
+    PageRegionModel* regions = scene.regions();
+    scene.raise("applySearchQuery", QStringLiteral("ab"));
+    EXPECT_EQ(regions->record(0).query, "ab") << "before the page reloads";
+    EXPECT_EQ(regions->record(0).recent_searches, std::vector<std::string>{"dune"});
+    ASSERT_TRUE(scene.controller->state().search_timer.fire());
+    ASSERT_TRUE(process_until([&] { return scene.search->load_count() == 2 && !scene.loading(); }));
+    EXPECT_EQ(scene.regions(), regions) << "the search page keeps its model while its results change";
+    EXPECT_EQ(regions->record(0).query, "ab");
+}
 
 TEST(PageLoads, OnlyTheNewestOfQuickReloadsIsApplied) {
     Scene scene;
@@ -565,6 +715,63 @@ TEST(CardActivation, CardsOpenPagesDetailsAndGames) {
     EXPECT_EQ(scene.text("view"), "details");
     EXPECT_FALSE(scene.property("detailsLoading").toBool());
     EXPECT_EQ(scene.text("detailsMessage"), "The Media details module isn't installed in this build.");
+}
+
+TEST(CardActivation, TheAppliedTablesDecide) {
+    Scene scene;
+    // Discover links to itself with a genre, and shows a hero and a channel to play at once.
+    std::atomic<int> answers{0};
+    scene.discover->answer([&answers](const PageRequest&) {
+        PageContent content;
+        content.title = "Discover";
+        NavigationRegion links;
+        links.entries = {{"Drama", "discover?genre=Drama", {}}, {"Home", "for-you", {}}};
+        content.regions.emplace_back(links);
+        HeroRegion hero;
+        hero.title = title_of("tt9", 1);
+        content.regions.emplace_back(hero);
+        PageItem channel;
+        channel.title = title_of("ch" + std::to_string(++answers), kPlayAtOnceKind);
+        PageItem film;
+        film.title = title_of("tt" + std::to_string(answers));
+        content.regions.emplace_back(TitlesRegion{{channel, film}, std::nullopt, false});
+        return ServiceOutcome<PageContent>(content);
+    });
+    scene.show("discover", "Discover");
+    QPointer<PageRegionModel> regions = scene.regions();
+    ASSERT_TRUE(regions);
+    const std::size_t loads = scene.discover->load_count();
+
+    // A link with a selection to the page shown: the filter joins it, no route is pushed, and
+    // the reload updates the same model.
+    scene.raise("activateCard", 0, 0);
+    ASSERT_TRUE(process_until([&] { return scene.discover->load_count() == loads + 1 && !scene.loading(); }));
+    EXPECT_EQ(scene.controller->route(), Route::page(2));
+    EXPECT_EQ(scene.controller->state().routes.size(), 1U) << "nothing to go back to but For you";
+    EXPECT_EQ(scene.discover->load(loads).filters.at("genre"), "Drama");
+    EXPECT_EQ(scene.regions(), regions.data());
+
+    // A title played at once changes no route; the title read is the reloaded page's.
+    scene.raise("activateCard", 2, 0);
+    EXPECT_EQ(scene.controller->route(), Route::page(2));
+    EXPECT_EQ(scene.controller->state().cards.row_items.at(2).at(0).id.value, "ch2");
+
+    // A grid card of the reloaded page opens its own title.
+    scene.raise("activateCard", 2, 1);
+    EXPECT_EQ(scene.controller->route(), Route::details(title_of("tt2")));
+
+    // The hero is item 0: "More info" opens its details.
+    scene.raise("goBack");
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->route() == Route::page(2); }));
+    ASSERT_TRUE(process_until([&] { return scene.controller->state().cards.item_routes.count(0) == 1; }));
+    scene.raise("openMenuEntry", 0);
+    EXPECT_EQ(scene.controller->route(), Route::details(title_of("tt9", 1)));
+
+    // A plain link opens its page with a fresh state.
+    scene.raise("goBack");
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->state().cards.item_routes.count(0) == 1; }));
+    scene.raise("activateCard", 0, 1);
+    EXPECT_EQ(scene.controller->route(), Route::page(0));
 }
 
 TEST(PageLoads, LoadMoreCountsAndAFilterStartsOver) {

@@ -446,9 +446,10 @@ TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
     EXPECT_EQ(page.card_actions[3].size(), 2U) << "one empty action per entry of the day shown";
     EXPECT_EQ(page.card_menus[1][2], std::vector<ItemAction>{(ItemAction{"remove", "Remove"})});
     EXPECT_EQ(page.item_routes.size(), 1U);
-    EXPECT_EQ(page.item_routes.at(0).title, "Featured");
+    EXPECT_EQ(page.item_routes.at(0), Route::details(hero.title)) << "the hero opens its title's details";
     EXPECT_EQ(page.card_links.size(), 1U);
-    EXPECT_EQ(page.card_links.at({2, 0}).page_id, "discover");
+    EXPECT_EQ(page.card_links.at({2, 0}), (PageLink{"discover", std::nullopt}));
+    EXPECT_EQ(page.region_ids, (std::vector<std::string>{"", "continue", "", ""}));
     ASSERT_EQ(page.row_cards.count(3), 1U);
     EXPECT_EQ(page.row_cards.at(3).lists.size(), 2U);
     EXPECT_EQ(page.row_cards.at(3).shown, 0U);
@@ -476,6 +477,7 @@ TEST(PageConversion, EmptyPageIsOneNoticeAndClearsEveryCardTable) {
     EXPECT_TRUE(page.item_routes.empty());
     EXPECT_TRUE(page.card_links.empty());
     EXPECT_TRUE(page.row_cards.empty());
+    EXPECT_EQ(page.region_ids, std::vector<std::string>{""});
     EXPECT_TRUE(page.artwork.empty());
 }
 

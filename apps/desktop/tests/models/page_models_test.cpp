@@ -275,6 +275,30 @@ TEST_F(PageModels, ASearchPageKeepsItsRowWhileTheQueryChanges) {
     EXPECT_EQ(roles, expected);
 }
 
+TEST_F(PageModels, ValuesChangedInPlaceKeepTheRowsKindIdAndCards) {
+    show(home_page());
+    TitleCardModel* cards = model.cards(1);
+    ModelSignals regions(&model);
+    ModelSignals card_signals(cards);
+    EXPECT_TRUE(model.update_values(1, [](PageRegionData& region) {
+        region.title = "Keep watching";
+        region.kind = "grid";     // what the row stands for stays
+        region.region_id = "other";
+        region.cards.clear();     // the cards are the inner model's
+    }));
+    ASSERT_EQ(regions.changed.size(), 1);
+    EXPECT_EQ(regions.rows_of(regions.changed, 0), (std::pair{1, 1}));
+    EXPECT_EQ(regions.roles_of(0), QList<int>{role(model, "title")});
+    EXPECT_EQ(model.record(1).kind, "row");
+    EXPECT_EQ(model.record(1).region_id, "continue");
+    EXPECT_EQ(model.cards(1), cards);
+    EXPECT_EQ(cards->count(), 3);
+    EXPECT_TRUE(card_signals.quiet());
+    EXPECT_FALSE(model.update_values(1, [](PageRegionData&) {})) << "nothing changed, nothing sent";
+    EXPECT_FALSE(model.update_values(9, [](PageRegionData& region) { region.title = "x"; }));
+    EXPECT_EQ(regions.changed.size(), 1);
+}
+
 TEST_F(PageModels, CountFollowsTheRows) {
     QSignalSpy counted(&model, &RecordListModel::countChanged);
     show(home_page());

@@ -1,0 +1,209 @@
+// For you, Discover and Library end to end: a catalogue add-on made with the official add-on SDK
+// (run by Node.js on 127.0.0.1) is the built-in catalogue, the real modules serve the pages in
+// one host, and the controller shows them in the real root window (offscreen) through
+// `pageRegions`, each with its rows or grid of cards, then goes back through them.
+#include "controller.hpp"
+#include "page_models.hpp"
+#include "qt_scene.hpp"
+#include "sdk_addon_server.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/library.hpp"
+#include "nortavine/modules/catalogs.hpp"
+#include "nortavine/modules/discover.hpp"
+#include "nortavine/modules/for_you.hpp"
+#include "nortavine/modules/library.hpp"
+#include "nortavine/modules/media_details.hpp"
+#include "nortavine/modules/profiles.hpp"
+#include "nortavine/modules/search.hpp"
+#include "nortavine/modules/settings.hpp"
+#include "nortavine/modules/watch_progress.hpp"
+#include "nortavine/runtime/wait.hpp"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(NortavinePlugin)
+
+namespace nortavine::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+using scene_support::process_until;
+using scene_support::qt_app;
+using testing_support::SdkAddonServer;
+
+const IdentityState kSignedIn = IdentityState::account(AccountId{0xADD, 0x0});
+
+// A region of the page shown, as the page host reads it: kind, title and card titles.
+struct ShownRegion {
+    std::string kind;
+    std::string title;
+    std::vector<std::string> cards;
+};
+
+std::vector<ShownRegion> shown_regions(const PageRegionModel* model) {
+    std::vector<ShownRegion> regions;
+    if (!model) return regions;
+    for (int row = 0; row < model->count(); ++row) {
+        const PageRegionData record = model->record(static_cast<std::size_t>(row));
+        ShownRegion region{record.kind, record.title, {}};
+        if (const TitleCardModel* cards = model->cards(static_cast<std::size_t>(row)))
+            for (const TitleCardData& card : cards->rows()) region.cards.push_back(card.title);
+        regions.push_back(std::move(region));
+    }
+    return regions;
+}
+
+const ShownRegion* first_of_kind(const std::vector<ShownRegion>& regions, std::string_view kind) {
+    for (const ShownRegion& region : regions)
+        if (region.kind == kind) return &region;
+    return nullptr;
+}
+
+class AddonScene {
+public:
+    explicit AddonScene(const std::string& manifest_url) : folder_(make_folder()) {
+        LinkedModules modules;
+        modules.emplace_back("catalogs", new_catalogs_module(manifest_url));
+        modules.emplace_back("discover", new_discover_module());
+        modules.emplace_back("for-you", new_for_you_module());
+        modules.emplace_back("library", new_library_module());
+        modules.emplace_back("media-details", new_media_details_module());
+        modules.emplace_back("profiles", new_profiles_module());
+        modules.emplace_back("search", new_search_module());
+        modules.emplace_back("settings", new_settings_module());
+        modules.emplace_back("watch-progress", new_watch_progress_module());
+        auto host = ModuleHost::start(composition(), std::move(modules), folder_, RuntimeOptions{2, 4});
+        if (!host) throw std::runtime_error("the host did not start: " + host.error());
+        host_ = host->get();
+        host_->identity()->set_identity(kSignedIn);
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
+        root_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
+        if (!root_) throw std::runtime_error("the root window did not load");
+        controller = std::make_unique<Controller>(root_, &engine_, std::move(*host), composition());
+        controller->bind_root_signals();
+    }
+    ~AddonScene() {
+        controller.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    ModuleHost& host() { return *host_; }
+    QString text(const char* name) const { return root_->property(name).toString(); }
+    bool loading() const { return root_->property("pageLoading").toBool(); }
+    PageRegionModel* regions() const {
+        return qobject_cast<PageRegionModel*>(root_->property("pageRegions").value<QObject*>());
+    }
+    void raise(const char* signal) { ASSERT_TRUE(QMetaObject::invokeMethod(root_, signal)) << signal; }
+    void open(const char* page_id) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root_, "openPage", Q_ARG(QString, QString::fromUtf8(page_id))));
+    }
+    // Waits until the page titled `title` has been applied with a region of `kind` holding cards.
+    std::vector<ShownRegion> wait_for_cards(const QString& title, std::string_view kind) {
+        const bool shown = process_until(
+            [&] {
+                if (loading() || text("pageTitle") != title) return false;
+                const auto regions = shown_regions(this->regions());
+                const ShownRegion* region = first_of_kind(regions, kind);
+                return region && !region->cards.empty();
+            },
+            30s);
+        EXPECT_TRUE(shown) << title.toStdString() << " with a " << kind << " of cards; message: \""
+                           << text("pageMessage").toStdString() << "\"";
+        return shown_regions(regions());
+    }
+
+    std::unique_ptr<Controller> controller;
+
+private:
+    static std::filesystem::path make_folder() {
+        std::random_device random;
+        auto path = std::filesystem::temp_directory_path() / ("nortavine-addon-pages-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    std::filesystem::path folder_;
+    QGuiApplication& app_ = qt_app(); // before the engine
+    QQmlApplicationEngine engine_;
+    ModuleHost* host_ = nullptr; // owned by the controller once it exists
+    QQuickWindow* root_ = nullptr;
+};
+
+MediaRef catalogue_title(std::string id, std::string name, MediaKind kind) {
+    MediaRef title;
+    title.id = MediaId{MediaIdKind::Imdb, std::move(id)};
+    title.title = std::move(name);
+    title.kind = kind;
+    return title;
+}
+
+} // namespace
+
+TEST(AddonPages, ForYouDiscoverAndLibraryReachPageRegionsWithTheirCards) {
+    if (testing_support::node_tests_skipped()) GTEST_SKIP() << "NORTAVINE_SKIP_NODE_TESTS=1";
+    auto started = SdkAddonServer::start(NORTAVINE_ADDON_SERVER_SCRIPT, 15s);
+    ASSERT_TRUE(started) << started.error();
+    AddonScene scene((*started)->manifest_url());
+
+    // Two titles saved to the library beforehand, as from their details.
+    auto library = require_service(*scene.host().capabilities(), capability_library());
+    ASSERT_TRUE(library);
+    for (const MediaRef& title : {catalogue_title("tt1000001", "The Matrix", MediaKind::Movie),
+                                  catalogue_title("tt2000001", "Matrix Stories", MediaKind::Series)})
+        ASSERT_TRUE(wait_for_task(scene.host().runtime(), (*library)->save(kSignedIn, title)));
+
+    // For you: the catalogue's rows of cards.
+    scene.controller->navigate();
+    const std::vector<ShownRegion> home = scene.wait_for_cards(QStringLiteral("For you"), "row");
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(home.front().kind, "hero");
+    EXPECT_EQ(scene.controller->state().cards.item_routes.count(0), 1U) << "the hero opens its title";
+    std::vector<std::pair<std::string, std::size_t>> rows;
+    for (const ShownRegion& region : home)
+        if (region.kind == "row") rows.emplace_back(region.title, region.cards.size());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::size_t>>{
+                        {"From your library", 2}, {"Top Movies", 20}, {"Top Series", 2}}));
+    EXPECT_EQ(home.at(2).cards.front(), "The Matrix");
+    // FOCUS WALK (For you): once the focus engine moves through page regions, walk Down through
+    // the rows and Right along the first one here, then Back to the chrome.
+
+    // Discover: the catalogue's grid with its filters.
+    scene.open("discover");
+    const std::vector<ShownRegion> discover = scene.wait_for_cards(QStringLiteral("Discover"), "grid");
+    const ShownRegion* grid = first_of_kind(discover, "grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->cards.front(), "The Matrix");
+    EXPECT_NE(first_of_kind(discover, "filters"), nullptr);
+    // FOCUS WALK (Discover): the filters, then the grid row by row, then Back.
+
+    // Library: the two saved titles as a grid.
+    scene.open("library");
+    const std::vector<ShownRegion> saved = scene.wait_for_cards(QStringLiteral("Library"), "grid");
+    const ShownRegion* titles = first_of_kind(saved, "grid");
+    ASSERT_NE(titles, nullptr);
+    std::vector<std::string> names = titles->cards;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Matrix Stories", "The Matrix"}));
+    // FOCUS WALK (Library): the kind filter, then the grid, then Back.
+
+    // Back through them: each page is shown anew with its cards.
+    scene.raise("goBack");
+    scene.wait_for_cards(QStringLiteral("Discover"), "grid");
+    scene.raise("goBack");
+    scene.wait_for_cards(QStringLiteral("For you"), "row");
+    EXPECT_EQ(scene.controller->route(), Route::page(0));
+}
+
+} // namespace nortavine::desktop
