@@ -127,6 +127,8 @@ void Controller::apply_page_content(const PageContent& content) {
     set_root("pageTitle", QString::fromStdString(state_.cards.title));
     set_root("pageSubtitle", QString::fromStdString(state_.cards.subtitle));
     request_page_artwork();
+    // Last, the focus: kept where it was on a reload, the page's first place otherwise.
+    focus_in_region("content");
 }
 
 // The regions reach `pageRegions`. The page shown loaded again (a reload, a filter, a query,

@@ -236,7 +236,6 @@ public:
         ASSERT_TRUE(process_until([&] {
             return !root_->property("pageLoading").toBool() && root_->property("pageTitle").toString() == title;
         })) << title;
-        publish_if_needed();
         timers().write.fire();
     }
 
@@ -247,20 +246,6 @@ public:
     std::unique_ptr<Controller> controller;
 
 private:
-    // Where the page code does not yet put the regions into `pageRegions` itself, the scene does
-    // what it will: the converted regions into the window's model, then the focus placement.
-    void publish_if_needed() {
-        QObject* shown = root_->property("pageRegions").value<QObject*>();
-        if (shown && shown != &regions_) return; // the controller's own model: it placed the focus
-        const std::optional<std::size_t> index = controller->route().page_index();
-        if (!index) return;
-        std::shared_ptr<ScriptedPage> page = index == 0 ? for_you : index == 1 ? search : index == 2 ? discover : library;
-        // What the page answered last; it answers the same until the test changes it.
-        const PageContent content = page->current();
-        regions_.apply(convert_page_content(content).regions);
-        root_->setProperty("pageRegions", QVariant::fromValue<QObject*>(&regions_));
-        controller->focus_in_region("content");
-    }
     static std::filesystem::path make_folder() {
         std::random_device random;
         auto path = std::filesystem::temp_directory_path() / ("nortavine-focus-" + std::to_string(random()));
@@ -270,7 +255,6 @@ private:
 
     std::filesystem::path folder_;
     QGuiApplication& app_ = qt_app(); // before the engine
-    PageRegionModel regions_;         // outlives the window that shows it
     QQmlApplicationEngine engine_;
     QQuickWindow* root_ = nullptr;
     QObject* focus_ = nullptr;
