@@ -1,5 +1,7 @@
 #include "controller.hpp"
 
+#include "artwork_loader.hpp"
+
 #include "gamepad_thread.hpp"
 #include "key_input.hpp"
 #include "keys.hpp"
@@ -54,6 +56,12 @@ Controller::Controller(QQuickWindow* root, QQmlEngine* engine, std::unique_ptr<M
       ui_thread_(std::this_thread::get_id()), skins_(load_builtin_skins()),
       skin_(select_skin(skins_.valid, std::nullopt)) {
     log_rejected_skins(skins_);
+    ArtworkLoaderOptions pictures;
+    pictures.data_folder = host_->data_folder();
+    pictures.resolve = host_artwork_resolver(*host_);
+    artwork_ = std::make_unique<ArtworkLoader>(host_->runtime(), std::move(pictures));
+    // Before any screen asks for image://artwork/<key>.
+    if (engine_) artwork_->install_image_provider(*engine_);
 }
 
 Controller::~Controller() {

@@ -33,6 +33,7 @@ class QTimer;
 
 namespace nortavine::desktop {
 
+class ArtworkLoader;
 class GamepadThread;
 class ScreenAwake;
 
@@ -176,6 +177,8 @@ private:
     QTimer* gamepad_timer_ = nullptr;
     std::unique_ptr<GamepadThread> gamepad_;
     std::unique_ptr<ScreenAwake> screen_awake_;
+    // Every picture the screens show; goes before the host, whose runtime its loads run on.
+    std::unique_ptr<ArtworkLoader> artwork_;
 
     // ---- focus (controller_focus.cpp)
     // The focus position lives in the `FocusState` global; the engine in core/focus*.hpp decides,

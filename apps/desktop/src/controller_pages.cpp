@@ -1,6 +1,7 @@
 // The controller's pages: loading a page in the background and applying the answer only while it
 // is still wanted, the page's remembered state (query, filters, "more"), page actions from
 // cards, row menus and filter values, card activation and the details route's load.
+#include "artwork_loader.hpp"
 #include "controller.hpp"
 #include "convert.hpp"
 
@@ -24,6 +25,9 @@ constexpr const char* kTaskFailed = "A background task failed: ";
 constexpr std::string_view kDetailsSurface = "media-details";
 constexpr std::string_view kDetailsName = "Media details";
 constexpr std::string_view kCatalogsName = "Catalogs";
+// What a page shows before any scrolling, as far as pictures go: the first regions' first cards.
+constexpr std::size_t kPicturesOnScreenRegions = 4;
+constexpr std::size_t kPicturesOnScreenCards = 10;
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -150,11 +154,25 @@ void Controller::publish_page_regions(std::vector<PageRegionData> regions) {
     if (old) old->deleteLater();
 }
 
-// The hook where the artwork loader takes the page's pictures: `state_.cards.artwork` in region
-// and card order, asked for with the cards on screen first, each landing through
-// `PageRegionModel::set_picture` while `state_.page_regions_generation` is still the page's.
-// Nothing asks for pictures yet.
-void Controller::request_page_artwork() {}
+// The page's pictures, in region and card order: the first regions' first cards (what a page
+// shows before any scrolling) as visible ones, the rest soon after. Each lands in its one row
+// through `PageRegionModel::set_picture` while the page applied is still the one it was asked
+// for; a picture already cached lands before this returns.
+void Controller::request_page_artwork() {
+    if (!artwork_) return;
+    const std::uint64_t generation = state_.page_regions_generation;
+    for (const ArtworkRequest& request : state_.cards.artwork) {
+        const bool on_screen = request.region < kPicturesOnScreenRegions &&
+                               (!request.card || *request.card < kPicturesOnScreenCards);
+        artwork_->request_artwork(
+            request.address, request.wide ? ArtworkSize::Wide : ArtworkSize::Portrait, generation,
+            [this, region = request.region, card = request.card](const ArtworkPicture& picture) {
+                if (picture.generation != state_.page_regions_generation || !state_.page_regions) return;
+                state_.page_regions->set_picture(region, card, picture.url.toString());
+            },
+            on_screen ? ArtworkPriority::Visible : ArtworkPriority::Soon);
+    }
+}
 
 // The search field of the shown search region takes the typed text at once.
 void Controller::write_search_text(const QString& text) {

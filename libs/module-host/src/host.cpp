@@ -57,6 +57,7 @@ std::expected<std::unique_ptr<ModuleHost>, std::string> ModuleHost::start(std::s
     std::unique_ptr<ModuleHost> host(new ModuleHost());
     host->runtime_ = std::move(*runtime);
     host->composition_ = composition;
+    host->data_folder_ = data_folder;
     host->bus_ = std::make_shared<EventBus>();
     host->identity_ = std::make_shared<HostIdentity>(host->bus_);
     host->registry_ = std::make_shared<CapabilityRegistry>();

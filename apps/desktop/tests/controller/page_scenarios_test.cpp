@@ -2,13 +2,16 @@
 // page services are fakes that answer when the test lets them.
 #include "controller.hpp"
 #include "function_module.hpp"
+#include "local_server.hpp"
 #include "page_models.hpp"
 #include "qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/page.hpp"
 
+#include <QBuffer>
 #include <QEventLoop>
+#include <QImage>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -22,6 +25,7 @@
 #include <asio/this_coro.hpp>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -366,6 +370,66 @@ TEST(PageRegions, AReloadUpdatesTheSameModelsInPlace) {
     ASSERT_TRUE(process_until([&] { return !scene.loading() && cards && cards->rows()[0].title == "Movie 3"; }));
     EXPECT_EQ(scene.regions(), regions.data());
     EXPECT_EQ(resets.count(), 0);
+}
+
+// The posters of a page land one row at a time, as image://artwork/<key> urls that name nothing
+// of the address they came from (here one with a token in its query).
+TEST(PageRegions, PicturesLandRowByRowUnderOpaqueUrls) {
+    QImage poster(60, 90, QImage::Format_RGB32);
+    poster.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(poster.save(&buffer, "PNG"));
+    testing_support::LocalServer server;
+    std::atomic<int> fetches{0};
+    server.server().Get(R"(/poster/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
+        ++fetches;
+        response.set_content(png.toStdString(), "image/png");
+    });
+    server.start();
+
+    Scene scene;
+    scene.for_you->answer([&server](const PageRequest&) {
+        PageContent content = home_with_cards();
+        auto& row = std::get<RowRegion>(content.regions[1]);
+        for (std::size_t i = 0; i < row.items.size(); ++i)
+            row.items[i].title.poster = server.url("/poster/" + std::to_string(i) + ".png?token=secret-t0k");
+        return ServiceOutcome<PageContent>(content);
+    });
+    scene.controller->navigate();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && card_titles(scene.regions(), 1).size() == 3; }));
+    QPointer<PageRegionModel> regions = scene.regions();
+    QPointer<TitleCardModel> cards = regions->cards(1);
+    ASSERT_TRUE(cards);
+    QSignalSpy resets(regions.data(), &QAbstractItemModel::modelReset);
+    QSignalSpy card_resets(cards.data(), &QAbstractItemModel::modelReset);
+    QSignalSpy card_changes(cards.data(), &QAbstractItemModel::dataChanged);
+
+    const auto all_landed = [&] {
+        if (!cards) return false;
+        return std::ranges::all_of(cards->rows(), [](const TitleCardData& card) { return !card.image.empty(); });
+    };
+    ASSERT_TRUE(process_until(all_landed)) << "every poster lands";
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(card_resets.count(), 0);
+    ASSERT_EQ(card_changes.count(), 3) << "one row rewritten per picture";
+    for (const QList<QVariant>& change : card_changes)
+        EXPECT_EQ(change.at(0).value<QModelIndex>().row(), change.at(1).value<QModelIndex>().row());
+    for (const TitleCardData& card : cards->rows()) {
+        EXPECT_TRUE(card.image.starts_with("image://artwork/")) << card.image;
+        EXPECT_EQ(card.image.find("127.0.0.1"), std::string::npos);
+        EXPECT_EQ(card.image.find("secret"), std::string::npos);
+        EXPECT_EQ(card.image.find("poster"), std::string::npos);
+    }
+    EXPECT_EQ(fetches.load(), 3);
+
+    // A reload of the same page keeps the pictures and fetches nothing again.
+    scene.controller->reload_page();
+    ASSERT_TRUE(process_until([&] { return !scene.loading(); }));
+    EXPECT_TRUE(all_landed());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(fetches.load(), 3);
 }
 
 TEST(PageRegions, AnotherPageGetsAFreshModelAndTheOldOneGoes) {

@@ -59,6 +59,8 @@ public:
     std::shared_ptr<CapabilityReader> capabilities() const { return std::make_shared<CapabilityReader>(registry_); }
     std::shared_ptr<EventBus> event_bus() const { return bus_; }
     std::shared_ptr<HostIdentity> identity() const { return identity_; }
+    // The folder the modules keep their files in.
+    const std::filesystem::path& data_folder() const { return data_folder_; }
     // Composition ids in start order with their statuses.
     const std::map<std::string, ModuleStatus, std::less<>>& statuses() const { return statuses_; }
 
@@ -72,6 +74,7 @@ private:
     std::shared_ptr<HostIdentity> identity_;
     std::shared_ptr<EventBus> bus_;
     std::map<std::string, ModuleStatus, std::less<>> statuses_;
+    std::filesystem::path data_folder_;
 };
 
 inline std::expected<std::unique_ptr<ModuleHost>, std::string>
