@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ public:
         engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
         root_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
         if (!root_) throw std::runtime_error("the root window did not load");
+        focus_ = engine_.singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "FocusState"));
+        if (!focus_) throw std::runtime_error("no FocusState");
         controller = std::make_unique<Controller>(root_, &engine_, std::move(*host), composition());
         controller->bind_root_signals();
     }
@@ -106,6 +109,28 @@ public:
         return qobject_cast<PageRegionModel*>(root_->property("pageRegions").value<QObject*>());
     }
     void raise(const char* signal) { ASSERT_TRUE(QMetaObject::invokeMethod(root_, signal)) << signal; }
+
+    // Where the focus is: the zone and, in the page, region, row and position.
+    struct Spot {
+        QString zone;
+        int region = 0;
+        int row = 0;
+        int column = 0;
+        friend bool operator==(const Spot&, const Spot&) = default;
+    };
+    Spot spot() const {
+        return {focus_->property("zone").toString(), focus_->property("focusGroup").toInt(),
+                focus_->property("focusRow").toInt(), focus_->property("focusIndex").toInt()};
+    }
+    // An arrow key as the root window raises it.
+    void key(const char* direction) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root_, "moveFocus", Q_ARG(QString, QString::fromUtf8(direction)),
+                                              Q_ARG(int, 4)));
+    }
+    // The placement a page applied asks for after a turn of the event loop.
+    void place_focus() {
+        if (controller->focus_timers().write.active()) controller->focus_timers().write.fire();
+    }
     void open(const char* page_id) {
         ASSERT_TRUE(QMetaObject::invokeMethod(root_, "openPage", Q_ARG(QString, QString::fromUtf8(page_id))));
     }
@@ -139,7 +164,12 @@ private:
     QQmlApplicationEngine engine_;
     ModuleHost* host_ = nullptr; // owned by the controller once it exists
     QQuickWindow* root_ = nullptr;
+    QObject* focus_ = nullptr;
 };
+
+std::ostream& operator<<(std::ostream& out, const AddonScene::Spot& spot) {
+    return out << spot.zone.toStdString() << " " << spot.region << "/" << spot.row << "/" << spot.column;
+}
 
 MediaRef catalogue_title(std::string id, std::string name, MediaKind kind) {
     MediaRef title;
@@ -176,8 +206,20 @@ TEST(AddonPages, ForYouDiscoverAndLibraryReachPageRegionsWithTheirCards) {
     EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::size_t>>{
                         {"From your library", 2}, {"Top Movies", 20}, {"Top Series", 2}}));
     EXPECT_EQ(home.at(2).cards.front(), "The Matrix");
-    // FOCUS WALK (For you): once the focus engine moves through page regions, walk Down through
-    // the rows and Right along the first one here, then Back to the chrome.
+    // The focus walks down from the hero through every row, in order, then along "Top Movies".
+    scene.place_focus();
+    EXPECT_EQ(scene.spot(), (AddonScene::Spot{"content", 0, 0, 0})) << "the page starts on the hero";
+    std::vector<int> visited{scene.spot().region};
+    for (std::size_t i = 1; i < home.size(); ++i) {
+        scene.key("down");
+        if (scene.spot().region != visited.back()) visited.push_back(scene.spot().region);
+    }
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3})) << "hero, then each row once";
+    scene.key("up");
+    ASSERT_EQ(scene.spot().region, 2) << "Top Movies";
+    for (int i = 0; i < 3; ++i) scene.key("right");
+    const AddonScene::Spot on_top_movies = scene.spot();
+    EXPECT_EQ(on_top_movies.column, 3);
 
     // Discover: the catalogue's grid with its filters.
     scene.open("discover");
@@ -186,7 +228,18 @@ TEST(AddonPages, ForYouDiscoverAndLibraryReachPageRegionsWithTheirCards) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->cards.front(), "The Matrix");
     EXPECT_NE(first_of_kind(discover, "filters"), nullptr);
-    // FOCUS WALK (Discover): the filters, then the grid row by row, then Back.
+    // Down from the filters into the grid and along it; that is where Back will return.
+    scene.place_focus();
+    EXPECT_EQ(scene.spot().zone, "content");
+    const int grid_region = static_cast<int>(grid - discover.data());
+    for (int i = 0; i < 8 && scene.spot().region != grid_region; ++i) scene.key("down");
+    ASSERT_EQ(scene.spot().region, grid_region) << "down from the filters reaches the grid";
+    scene.key("down");
+    scene.key("right");
+    scene.key("right");
+    const AddonScene::Spot on_grid = scene.spot();
+    EXPECT_EQ(on_grid.row, 1);
+    EXPECT_EQ(on_grid.column, 2);
 
     // Library: the two saved titles as a grid.
     scene.open("library");
@@ -196,14 +249,19 @@ TEST(AddonPages, ForYouDiscoverAndLibraryReachPageRegionsWithTheirCards) {
     std::vector<std::string> names = titles->cards;
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Matrix Stories", "The Matrix"}));
-    // FOCUS WALK (Library): the kind filter, then the grid, then Back.
+    scene.place_focus();
+    EXPECT_EQ(scene.spot().zone, "content") << "Library starts in its page";
 
-    // Back through them: each page is shown anew with its cards.
+    // Back through them: each page is shown anew with its cards and the focus where it was left.
     scene.raise("goBack");
     scene.wait_for_cards(QStringLiteral("Discover"), "grid");
+    scene.place_focus();
+    EXPECT_EQ(scene.spot(), on_grid);
     scene.raise("goBack");
     scene.wait_for_cards(QStringLiteral("For you"), "row");
+    scene.place_focus();
     EXPECT_EQ(scene.controller->route(), Route::page(0));
+    EXPECT_EQ(scene.spot(), on_top_movies);
 }
 
 } // namespace nortavine::desktop
