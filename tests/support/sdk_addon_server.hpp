@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,13 +108,27 @@ private:
         return port;
     }
 
-    bool accepts_connections() const {
+    // Whether the server answers a request for its manifest with 200 (a server still starting
+    // may accept connections before it serves).
+    bool serves_manifest() const {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
+        const timeval limit{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         sockaddr_in address = loopback(port_);
-        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        bool served = false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string_view request = "GET /manifest.json HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+            char status[16] = {};
+            if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()) &&
+                ::recv(fd, status, sizeof status - 1, MSG_WAITALL) > 12) {
+                const std::string_view line(status);
+                served = line.starts_with("HTTP/1.") && line.substr(8, 5) == " 200 ";
+            }
+        }
         ::close(fd);
-        return connected;
+        return served;
     }
 
     std::expected<void, std::string> spawn(const std::string& sdk, std::string script) {
@@ -156,7 +171,7 @@ private:
                 pid_ = 0;
                 return std::unexpected("the add-on server exited early (wait status " + std::to_string(status) + ")");
             }
-            if (accepts_connections()) return {};
+            if (serves_manifest()) return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return std::unexpected(std::string("the add-on server did not answer in time"));

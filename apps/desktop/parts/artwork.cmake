@@ -20,7 +20,8 @@ if(NORTAVINE_BUILD_TESTS)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   # The loader and its image provider against a local HTTP server, offscreen.
   nortavine_add_test(desktop_artwork_tests
-    SOURCES tests/artwork/artwork_loader_test.cpp tests/artwork/artwork_rows_test.cpp
+    SOURCES tests/support/qt_app.hpp tests/artwork/artwork_loader_test.cpp tests/artwork/artwork_rows_test.cpp
     LIBS nortavine_desktop_artwork nortavine_test_support nortavine_network nortavine_log Qt6::Gui Qt6::Quick
-         Qt6::Test ZLIB::ZLIB)
+         Qt6::Test ZLIB::ZLIB
+    INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/tests/support)
 endif()

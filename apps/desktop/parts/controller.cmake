@@ -10,10 +10,10 @@ if(NORTAVINE_BUILD_TESTS)
   # services registered as the pages' capabilities.
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   nortavine_add_test(desktop_controller_tests
-    SOURCES tests/controller/qt_scene.hpp tests/controller/page_scenarios_test.cpp tests/controller/focus_scenarios_test.cpp
+    SOURCES tests/support/qt_app.hpp tests/controller/qt_scene.hpp tests/controller/page_scenarios_test.cpp tests/controller/focus_scenarios_test.cpp
     LIBS nortavine_desktop_ui nortavine_desktop_uiplugin nortavine_module_host nortavine_log nortavine_test_support
          nortavine_test_httplib Qt6::Quick Qt6::Test
-    INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
+    INCLUDES ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_SOURCE_DIR}/tests/support)
 endif()
 
 # For you, Discover and Library end to end: a catalogue add-on made with the official add-on SDK
@@ -29,9 +29,11 @@ foreach(module ${desktop_addon_page_modules})
   list(APPEND desktop_addon_page_libs nortavine_module_${module})
 endforeach()
 if(desktop_addon_pages_built)
-  add_executable(desktop_addon_pages_tests tests/controller/qt_scene.hpp tests/controller/addon_pages_test.cpp)
+  add_executable(desktop_addon_pages_tests tests/support/qt_app.hpp tests/controller/qt_scene.hpp
+                                           tests/controller/addon_pages_test.cpp)
   nortavine_target_defaults(desktop_addon_pages_tests)
-  target_include_directories(desktop_addon_pages_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_include_directories(desktop_addon_pages_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
+                                                               ${CMAKE_CURRENT_SOURCE_DIR}/tests/support)
   target_compile_definitions(desktop_addon_pages_tests PRIVATE
     NORTAVINE_ADDON_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/modules/catalogs/tests/addon-server/addon.js")
   target_link_libraries(desktop_addon_pages_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin

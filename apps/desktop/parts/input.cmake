@@ -11,9 +11,10 @@ if(NORTAVINE_BUILD_TESTS)
   # The Qt side of input on its own: key events, the controller thread on SDL's virtual
   # controllers, and the display hold against a fake screen-saver service.
   nortavine_add_test(desktop_input_tests
-    SOURCES tests/input/qt_app.hpp tests/input/key_input_test.cpp tests/input/gamepad_thread_test.cpp
+    SOURCES tests/support/qt_app.hpp tests/input/key_input_test.cpp tests/input/gamepad_thread_test.cpp
             tests/input/screen_awake_test.cpp
-    LIBS nortavine_desktop_ui nortavine_log)
+    LIBS nortavine_desktop_ui nortavine_log
+    INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/tests/support)
   add_test(NAME desktop_input_tests.session_bus
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/input/run_with_session_bus.sh
                    $<TARGET_FILE:desktop_input_tests> --gtest_filter=*SessionBus*)

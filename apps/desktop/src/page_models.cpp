@@ -4,7 +4,10 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <array>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 namespace nortavine::desktop {
@@ -20,22 +23,81 @@ QStringList model_texts(const std::vector<std::string>& texts) {
     return list;
 }
 
+// Where a record keeps its picture: the address it is loaded from, the url shown once it has
+// landed, and the flag QML reads with it. A record without a picture has no slot.
+template <class Record>
+struct PictureSlot {
+    std::string Record::*source = nullptr;
+    std::string Record::*url = nullptr;
+    bool Record::*flag = nullptr;
+};
+template <class Record>
+constexpr PictureSlot<Record> picture_slot{};
+template <>
+constexpr PictureSlot<TitleCardData> picture_slot<TitleCardData>{&TitleCardData::image_source, &TitleCardData::image,
+                                                                 &TitleCardData::has_image};
+template <>
+constexpr PictureSlot<NavigationTabData> picture_slot<NavigationTabData>{
+    &NavigationTabData::image_source, &NavigationTabData::image, &NavigationTabData::has_image};
+template <>
+constexpr PictureSlot<SettingsItemData> picture_slot<SettingsItemData>{&SettingsItemData::image_source, &SettingsItemData::image,
+                                                                       &SettingsItemData::has_image};
+template <>
+constexpr PictureSlot<CalendarMarkData> picture_slot<CalendarMarkData>{
+    &CalendarMarkData::poster_source, &CalendarMarkData::poster, &CalendarMarkData::has_poster};
+template <>
+constexpr PictureSlot<CalendarEntryData> picture_slot<CalendarEntryData>{
+    &CalendarEntryData::poster_source, &CalendarEntryData::poster, &CalendarEntryData::has_poster};
+template <>
+constexpr PictureSlot<GuideChannelData> picture_slot<GuideChannelData>{&GuideChannelData::logo_source, &GuideChannelData::logo,
+                                                                       &GuideChannelData::row_flag};
+template <>
+constexpr PictureSlot<CastRowData> picture_slot<CastRowData>{&CastRowData::photo_source, &CastRowData::photo,
+                                                             &CastRowData::has_photo};
+
+template <class Record>
+constexpr bool has_picture = picture_slot<Record>.source != nullptr;
+
 // A landed picture (url and its flag) carried over to fresh rows with the same address.
 template <class Record>
-void carry_by_source(const std::vector<Record>& old, std::vector<Record>& fresh, std::string Record::*source,
-                     std::string Record::*url, bool Record::*flag) {
-    if (old.empty()) return;
-    std::unordered_map<std::string, std::pair<std::string, bool>> shown;
-    for (const Record& row : old)
-        if (!(row.*source).empty() && !(row.*url).empty()) shown.emplace(row.*source, std::pair{row.*url, row.*flag});
-    if (shown.empty()) return;
-    for (Record& row : fresh) {
-        if (!(row.*url).empty()) continue;
-        const auto found = shown.find(row.*source);
-        if (found == shown.end()) continue;
-        row.*url = found->second.first;
-        row.*flag = found->second.second;
+void carry_pictures_of(const std::vector<Record>& old, std::vector<Record>& fresh) {
+    if constexpr (has_picture<Record>) {
+        constexpr PictureSlot<Record> slot = picture_slot<Record>;
+        if (old.empty()) return;
+        std::unordered_map<std::string, std::pair<std::string, bool>> shown;
+        for (const Record& row : old)
+            if (!(row.*slot.source).empty() && !(row.*slot.url).empty())
+                shown.emplace(row.*slot.source, std::pair{row.*slot.url, row.*slot.flag});
+        if (shown.empty()) return;
+        for (Record& row : fresh) {
+            if (!(row.*slot.url).empty()) continue;
+            const auto found = shown.find(row.*slot.source);
+            if (found == shown.end()) continue;
+            row.*slot.url = found->second.first;
+            row.*slot.flag = found->second.second;
+        }
     }
+}
+
+// A day's marks keep theirs, day by day.
+void carry_pictures_of(const std::vector<CalendarDayData>& old, std::vector<CalendarDayData>& fresh) {
+    for (std::size_t i = 0; i < std::min(old.size(), fresh.size()); ++i) carry_pictures_of(old[i].marks, fresh[i].marks);
+}
+
+// An episode's still stays with its position while the address is the same.
+void carry_pictures_of(const std::vector<EpisodeRowData>& old, std::vector<EpisodeRowData>& fresh) {
+    for (std::size_t i = 0; i < std::min(old.size(), fresh.size()); ++i)
+        if (fresh[i].still.empty() && old[i].still_source == fresh[i].still_source) fresh[i].still = old[i].still;
+}
+
+// Rewrites the picture of row `at` of `model`; answers whether a role changed.
+template <class Record>
+bool set_row_picture(ListModel<Record>& model, std::size_t at, const std::string& url) {
+    constexpr PictureSlot<Record> slot = picture_slot<Record>;
+    return model.update_row(at, [&](Record& row) {
+        row.*slot.url = url;
+        row.*slot.flag = !url.empty();
+    });
 }
 
 void carry_hero(const HeroItemData& old, HeroItemData& fresh) {
@@ -104,183 +166,54 @@ QVariantMap RecordListModel::get(int row) const {
 
 // ---- the roles of each record
 
-template <>
-const std::vector<RecordFields<TitleCardData>::Field>& RecordFields<TitleCardData>::fields() {
-    using R = TitleCardData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("marker", marker),     NORTAVINE_TEXT("badge", badge),        NORTAVINE_TEXT("subtitle", subtitle),
-        NORTAVINE_TEXT("title", title),       NORTAVINE_IMAGE("image", image),       NORTAVINE_REAL("progress", progress),
-        NORTAVINE_VALUE("nonTitle", non_title), NORTAVINE_VALUE("hasMenu", has_menu), NORTAVINE_VALUE("hasImage", has_image),
-    };
-    return table;
-}
-template <>
-void RecordFields<TitleCardData>::carry_pictures(const std::vector<TitleCardData>& old, std::vector<TitleCardData>& fresh) {
-    carry_by_source(old, fresh, &TitleCardData::image_source, &TitleCardData::image, &TitleCardData::has_image);
-}
+// The roles of `Record` (`R` in the entries), and its pictures carried over to fresh rows.
+#define NORTAVINE_RECORD(Record, ...)                                                                                \
+    template <>                                                                                                      \
+    const std::vector<RecordFields<Record>::Field>& RecordFields<Record>::fields() {                                 \
+        using R = Record;                                                                                            \
+        static const std::vector<Field> table{__VA_ARGS__};                                                          \
+        return table;                                                                                                \
+    }                                                                                                                \
+    template <>                                                                                                      \
+    void RecordFields<Record>::carry_pictures(const std::vector<Record>& old, std::vector<Record>& fresh) {          \
+        carry_pictures_of(old, fresh);                                                                               \
+    }
 
-template <>
-const std::vector<RecordFields<NavigationTabData>::Field>& RecordFields<NavigationTabData>::fields() {
-    using R = NavigationTabData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("label", label), NORTAVINE_TEXT("target", target), NORTAVINE_IMAGE("image", image),
-        NORTAVINE_VALUE("hasImage", has_image),
-    };
-    return table;
-}
-template <>
-void RecordFields<NavigationTabData>::carry_pictures(const std::vector<NavigationTabData>& old,
-                                                     std::vector<NavigationTabData>& fresh) {
-    carry_by_source(old, fresh, &NavigationTabData::image_source, &NavigationTabData::image, &NavigationTabData::has_image);
-}
+NORTAVINE_RECORD(TitleCardData, NORTAVINE_TEXT("marker", marker), NORTAVINE_TEXT("badge", badge),
+                 NORTAVINE_TEXT("subtitle", subtitle), NORTAVINE_TEXT("title", title), NORTAVINE_IMAGE("image", image),
+                 NORTAVINE_REAL("progress", progress), NORTAVINE_VALUE("nonTitle", non_title),
+                 NORTAVINE_VALUE("hasMenu", has_menu), NORTAVINE_VALUE("hasImage", has_image))
+NORTAVINE_RECORD(NavigationTabData, NORTAVINE_TEXT("label", label), NORTAVINE_TEXT("target", target),
+                 NORTAVINE_IMAGE("image", image), NORTAVINE_VALUE("hasImage", has_image))
+NORTAVINE_RECORD(OptionGroupData, NORTAVINE_TEXT("id", id), NORTAVINE_TEXT("label", label),
+                 NORTAVINE_TEXT("selectedId", selected_id), NORTAVINE_VALUE("selectedIndex", selected_index),
+                 {"options", [](const R& r) { return QVariant(option_list(r.options)); }})
+NORTAVINE_RECORD(SettingsItemData, NORTAVINE_TEXT("id", id), NORTAVINE_TEXT("label", label), NORTAVINE_TEXT("value", value),
+                 NORTAVINE_TEXT("description", description), NORTAVINE_IMAGE("image", image),
+                 NORTAVINE_VALUE("hasImage", has_image),
+                 {"options", [](const R& r) { return QVariant(settings_option_list(r.options)); }})
+NORTAVINE_RECORD(CalendarDayData, NORTAVINE_TEXT("label", label),
+                 {"marks", [](const R& r) { return QVariant(mark_list(r.marks)); }},
+                 NORTAVINE_VALUE("entryCount", entry_count), NORTAVINE_VALUE("day", day), NORTAVINE_VALUE("today", today))
+NORTAVINE_RECORD(CalendarEntryData, NORTAVINE_IMAGE("poster", poster), NORTAVINE_TEXT("title", title),
+                 NORTAVINE_TEXT("meta", meta), NORTAVINE_TEXT("description", description),
+                 NORTAVINE_VALUE("hasPoster", has_poster))
+NORTAVINE_RECORD(GuideCategoryData, NORTAVINE_TEXT("id", id), NORTAVINE_TEXT("label", label), NORTAVINE_VALUE("count", count))
+NORTAVINE_RECORD(GuideChannelData, NORTAVINE_TEXT("number", number), NORTAVINE_TEXT("name", name), NORTAVINE_IMAGE("logo", logo),
+                 NORTAVINE_VALUE("hasCatchUp", has_catch_up), NORTAVINE_VALUE("favourite", favourite),
+                 NORTAVINE_VALUE("rowFlag", row_flag))
+NORTAVINE_RECORD(EpisodeRowData, NORTAVINE_TEXT("rating", rating), NORTAVINE_TEXT("label", label),
+                 NORTAVINE_TEXT("overview", overview), NORTAVINE_TEXT("released", released), NORTAVINE_TEXT("title", title),
+                 NORTAVINE_IMAGE("still", still), NORTAVINE_REAL("progress", progress),
+                 NORTAVINE_VALUE("selected", selected), NORTAVINE_VALUE("watched", watched))
+NORTAVINE_RECORD(SourceRowData, NORTAVINE_TEXT("description", description), NORTAVINE_TEXT("summary", summary),
+                 NORTAVINE_TEXT("name", name), NORTAVINE_TEXT("gearText", gear_text), NORTAVINE_TEXT("resolution", resolution),
+                 NORTAVINE_TEXT("size", size), NORTAVINE_TEXT("features", features), NORTAVINE_VALUE("bestMatch", best_match))
+NORTAVINE_RECORD(CastRowData, NORTAVINE_TEXT("name", name), NORTAVINE_TEXT("role", role), NORTAVINE_IMAGE("photo", photo),
+                 NORTAVINE_VALUE("hasPhoto", has_photo))
+NORTAVINE_RECORD(TrailerRowData, NORTAVINE_TEXT("name", name))
 
-template <>
-const std::vector<RecordFields<OptionGroupData>::Field>& RecordFields<OptionGroupData>::fields() {
-    using R = OptionGroupData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("id", id),
-        NORTAVINE_TEXT("label", label),
-        NORTAVINE_TEXT("selectedId", selected_id),
-        NORTAVINE_VALUE("selectedIndex", selected_index),
-        {"options", [](const R& r) { return QVariant(option_list(r.options)); }},
-    };
-    return table;
-}
-template <>
-void RecordFields<OptionGroupData>::carry_pictures(const std::vector<OptionGroupData>&, std::vector<OptionGroupData>&) {}
-
-template <>
-const std::vector<RecordFields<SettingsItemData>::Field>& RecordFields<SettingsItemData>::fields() {
-    using R = SettingsItemData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("id", id),
-        NORTAVINE_TEXT("label", label),
-        NORTAVINE_TEXT("value", value),
-        NORTAVINE_TEXT("description", description),
-        NORTAVINE_IMAGE("image", image),
-        NORTAVINE_VALUE("hasImage", has_image),
-        {"options", [](const R& r) { return QVariant(settings_option_list(r.options)); }},
-    };
-    return table;
-}
-template <>
-void RecordFields<SettingsItemData>::carry_pictures(const std::vector<SettingsItemData>& old,
-                                                    std::vector<SettingsItemData>& fresh) {
-    carry_by_source(old, fresh, &SettingsItemData::image_source, &SettingsItemData::image, &SettingsItemData::has_image);
-}
-
-template <>
-const std::vector<RecordFields<CalendarDayData>::Field>& RecordFields<CalendarDayData>::fields() {
-    using R = CalendarDayData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("label", label),
-        {"marks", [](const R& r) { return QVariant(mark_list(r.marks)); }},
-        NORTAVINE_VALUE("entryCount", entry_count),
-        NORTAVINE_VALUE("day", day),
-        NORTAVINE_VALUE("today", today),
-    };
-    return table;
-}
-template <>
-void RecordFields<CalendarDayData>::carry_pictures(const std::vector<CalendarDayData>& old, std::vector<CalendarDayData>& fresh) {
-    for (std::size_t i = 0; i < std::min(old.size(), fresh.size()); ++i)
-        carry_by_source(old[i].marks, fresh[i].marks, &CalendarMarkData::poster_source, &CalendarMarkData::poster,
-                        &CalendarMarkData::has_poster);
-}
-
-template <>
-const std::vector<RecordFields<CalendarEntryData>::Field>& RecordFields<CalendarEntryData>::fields() {
-    using R = CalendarEntryData;
-    static const std::vector<Field> table{
-        NORTAVINE_IMAGE("poster", poster),           NORTAVINE_TEXT("title", title), NORTAVINE_TEXT("meta", meta),
-        NORTAVINE_TEXT("description", description), NORTAVINE_VALUE("hasPoster", has_poster),
-    };
-    return table;
-}
-template <>
-void RecordFields<CalendarEntryData>::carry_pictures(const std::vector<CalendarEntryData>& old,
-                                                     std::vector<CalendarEntryData>& fresh) {
-    carry_by_source(old, fresh, &CalendarEntryData::poster_source, &CalendarEntryData::poster, &CalendarEntryData::has_poster);
-}
-
-template <>
-const std::vector<RecordFields<GuideCategoryData>::Field>& RecordFields<GuideCategoryData>::fields() {
-    using R = GuideCategoryData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("id", id), NORTAVINE_TEXT("label", label), NORTAVINE_VALUE("count", count),
-    };
-    return table;
-}
-template <>
-void RecordFields<GuideCategoryData>::carry_pictures(const std::vector<GuideCategoryData>&, std::vector<GuideCategoryData>&) {}
-
-template <>
-const std::vector<RecordFields<GuideChannelData>::Field>& RecordFields<GuideChannelData>::fields() {
-    using R = GuideChannelData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("number", number),         NORTAVINE_TEXT("name", name),         NORTAVINE_IMAGE("logo", logo),
-        NORTAVINE_VALUE("hasCatchUp", has_catch_up), NORTAVINE_VALUE("favourite", favourite), NORTAVINE_VALUE("rowFlag", row_flag),
-    };
-    return table;
-}
-template <>
-void RecordFields<GuideChannelData>::carry_pictures(const std::vector<GuideChannelData>& old,
-                                                    std::vector<GuideChannelData>& fresh) {
-    carry_by_source(old, fresh, &GuideChannelData::logo_source, &GuideChannelData::logo, &GuideChannelData::row_flag);
-}
-
-template <>
-const std::vector<RecordFields<EpisodeRowData>::Field>& RecordFields<EpisodeRowData>::fields() {
-    using R = EpisodeRowData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("rating", rating),     NORTAVINE_TEXT("label", label),       NORTAVINE_TEXT("overview", overview),
-        NORTAVINE_TEXT("released", released), NORTAVINE_TEXT("title", title),       NORTAVINE_IMAGE("still", still),
-        NORTAVINE_REAL("progress", progress), NORTAVINE_VALUE("selected", selected), NORTAVINE_VALUE("watched", watched),
-    };
-    return table;
-}
-template <>
-void RecordFields<EpisodeRowData>::carry_pictures(const std::vector<EpisodeRowData>& old, std::vector<EpisodeRowData>& fresh) {
-    for (std::size_t i = 0; i < std::min(old.size(), fresh.size()); ++i)
-        if (fresh[i].still.empty() && old[i].still_source == fresh[i].still_source) fresh[i].still = old[i].still;
-}
-
-template <>
-const std::vector<RecordFields<SourceRowData>::Field>& RecordFields<SourceRowData>::fields() {
-    using R = SourceRowData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("description", description), NORTAVINE_TEXT("summary", summary),
-        NORTAVINE_TEXT("name", name),               NORTAVINE_TEXT("gearText", gear_text),
-        NORTAVINE_TEXT("resolution", resolution),   NORTAVINE_TEXT("size", size),
-        NORTAVINE_TEXT("features", features),       NORTAVINE_VALUE("bestMatch", best_match),
-    };
-    return table;
-}
-template <>
-void RecordFields<SourceRowData>::carry_pictures(const std::vector<SourceRowData>&, std::vector<SourceRowData>&) {}
-
-template <>
-const std::vector<RecordFields<CastRowData>::Field>& RecordFields<CastRowData>::fields() {
-    using R = CastRowData;
-    static const std::vector<Field> table{
-        NORTAVINE_TEXT("name", name), NORTAVINE_TEXT("role", role), NORTAVINE_IMAGE("photo", photo),
-        NORTAVINE_VALUE("hasPhoto", has_photo),
-    };
-    return table;
-}
-template <>
-void RecordFields<CastRowData>::carry_pictures(const std::vector<CastRowData>& old, std::vector<CastRowData>& fresh) {
-    carry_by_source(old, fresh, &CastRowData::photo_source, &CastRowData::photo, &CastRowData::has_photo);
-}
-
-template <>
-const std::vector<RecordFields<TrailerRowData>::Field>& RecordFields<TrailerRowData>::fields() {
-    using R = TrailerRowData;
-    static const std::vector<Field> table{NORTAVINE_TEXT("name", name)};
-    return table;
-}
-template <>
-void RecordFields<TrailerRowData>::carry_pictures(const std::vector<TrailerRowData>&, std::vector<TrailerRowData>&) {}
+#undef NORTAVINE_RECORD
 
 // ---- the regions
 
@@ -322,25 +255,6 @@ const std::vector<RegionField>& region_value_fields() {
     return table;
 }
 
-// The inner models, after the value roles.
-enum InnerModel {
-    InnerDays,
-    InnerEntries,
-    InnerCards,
-    InnerFilterRows,
-    InnerCategories,
-    InnerChannels,
-    InnerTabs,
-    InnerSettingsEntries,
-    InnerModelCount
-};
-constexpr const char* kInnerModelNames[InnerModelCount] = {"days",       "entries",  "cards", "filterRows",
-                                                           "categories", "channels", "tabs",  "settingsEntries"};
-
-int inner_role(InnerModel which) {
-    return Qt::UserRole + 1 + static_cast<int>(region_value_fields().size()) + static_cast<int>(which);
-}
-
 int hero_role() {
     const auto& fields = region_value_fields();
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -348,20 +262,38 @@ int hero_role() {
     return -1;
 }
 
-bool region_uses(const std::string& kind, InnerModel which) {
-    switch (which) {
-    case InnerDays:
-    case InnerEntries: return kind == "calendar";
-    case InnerCards: return kind == "row" || kind == "grid";
-    case InnerFilterRows: return kind == "filters";
-    case InnerCategories:
-    case InnerChannels: return kind == "guide";
-    case InnerTabs: return kind == "navigation";
-    case InnerSettingsEntries: return kind == "settings-group";
-    case InnerModelCount: break;
+// One list of a region, shown by an inner model: its role (after the value roles, in the order
+// of `kInnerLists`), the record's list, and the kinds of region that have it.
+template <class Record>
+struct InnerList {
+    const char* name;
+    std::vector<Record> PageRegionData::*list;
+    std::array<std::string_view, 2> kinds;
+
+    bool used_by(const std::string& kind) const {
+        return std::ranges::any_of(kinds, [&](std::string_view each) { return !each.empty() && each == kind; });
     }
-    return false;
+};
+
+constexpr std::tuple kInnerLists{
+    InnerList<CalendarDayData>{"days", &PageRegionData::days, {"calendar"}},
+    InnerList<CalendarEntryData>{"entries", &PageRegionData::entries, {"calendar"}},
+    InnerList<TitleCardData>{"cards", &PageRegionData::cards, {"row", "grid"}},
+    InnerList<OptionGroupData>{"filterRows", &PageRegionData::filter_rows, {"filters"}},
+    InnerList<GuideCategoryData>{"categories", &PageRegionData::categories, {"guide"}},
+    InnerList<GuideChannelData>{"channels", &PageRegionData::channels, {"guide"}},
+    InnerList<NavigationTabData>{"tabs", &PageRegionData::tabs, {"navigation"}},
+    InnerList<SettingsItemData>{"settingsEntries", &PageRegionData::settings_entries, {"settings-group"}},
+};
+constexpr int kInnerListCount = static_cast<int>(std::tuple_size_v<decltype(kInnerLists)>);
+
+// Calls `visit(list)` for each entry of `kInnerLists`, in order.
+template <class Visit>
+void for_each_inner_list(Visit&& visit) {
+    std::apply([&](const auto&... list) { (visit(list), ...); }, kInnerLists);
 }
+
+int inner_role(int which) { return Qt::UserRole + 1 + static_cast<int>(region_value_fields().size()) + which; }
 
 #undef NORTAVINE_TEXT
 #undef NORTAVINE_IMAGE
@@ -372,55 +304,40 @@ bool region_uses(const std::string& kind, InnerModel which) {
 
 struct PageRegionModel::Row {
     PageRegionData record; // the value fields; the lists live in the inner models
-    ListModel<CalendarDayData>* days = nullptr;
-    ListModel<CalendarEntryData>* entries = nullptr;
-    ListModel<TitleCardData>* cards = nullptr;
-    ListModel<OptionGroupData>* filter_rows = nullptr;
-    ListModel<GuideCategoryData>* categories = nullptr;
-    ListModel<GuideChannelData>* channels = nullptr;
-    ListModel<NavigationTabData>* tabs = nullptr;
-    ListModel<SettingsItemData>* settings_entries = nullptr;
+    // The inner models in the order of `kInnerLists`; null where the kind has no such list.
+    std::tuple<ListModel<CalendarDayData>*, ListModel<CalendarEntryData>*, ListModel<TitleCardData>*,
+               ListModel<OptionGroupData>*, ListModel<GuideCategoryData>*, ListModel<GuideChannelData>*,
+               ListModel<NavigationTabData>*, ListModel<SettingsItemData>*>
+        inner;
 
-    QObject* inner(InnerModel which) const {
-        switch (which) {
-        case InnerDays: return days;
-        case InnerEntries: return entries;
-        case InnerCards: return cards;
-        case InnerFilterRows: return filter_rows;
-        case InnerCategories: return categories;
-        case InnerChannels: return channels;
-        case InnerTabs: return tabs;
-        case InnerSettingsEntries: return settings_entries;
-        case InnerModelCount: break;
-        }
-        return nullptr;
+    template <class Record>
+    ListModel<Record>*& model() {
+        return std::get<ListModel<Record>*>(inner);
+    }
+    template <class Record>
+    ListModel<Record>* model() const {
+        return std::get<ListModel<Record>*>(inner);
+    }
+    QObject* inner_at(int which) const {
+        QObject* found = nullptr;
+        int i = 0;
+        std::apply([&](auto*... models) { ((found = i++ == which ? models : found), ...); }, inner);
+        return found;
+    }
+    // Calls `visit(list, model)` for each list of a region with the row's inner model of it.
+    template <class Visit>
+    void each_inner(Visit&& visit) {
+        for_each_inner_list([&]<class Record>(const InnerList<Record>& list) { visit(list, model<Record>()); });
+    }
+    template <class Visit>
+    void each_inner(Visit&& visit) const {
+        for_each_inner_list([&]<class Record>(const InnerList<Record>& list) { visit(list, model<Record>()); });
     }
 };
 
 namespace {
 
-// The lists live in the inner models; a kind without a list of its own shows none of them.
-void strip_lists(PageRegionData& record) {
-    record.days.clear();
-    record.entries.clear();
-    record.cards.clear();
-    record.filter_rows.clear();
-    record.categories.clear();
-    record.channels.clear();
-    record.tabs.clear();
-    record.settings_entries.clear();
-}
-
 std::pair<std::string, std::string> region_key(const PageRegionData& record) { return {record.kind, record.region_id}; }
-
-// Moves the lists of `record` into the inner models of `row` (made when missing).
-template <class Record>
-void fill_inner(QObject* owner, ListModel<Record>*& model, bool used, std::vector<Record>& rows) {
-    if (!used) return;
-    if (!model) model = new ListModel<Record>(owner);
-    model->set_rows(std::move(rows));
-    rows.clear();
-}
 
 } // namespace
 
@@ -439,7 +356,7 @@ QVariant PageRegionModel::data(const QModelIndex& index, int role) const {
     const int field = role - Qt::UserRole - 1;
     if (field >= 0 && field < static_cast<int>(fields.size())) return fields[static_cast<std::size_t>(field)].get(row.record);
     const int inner = field - static_cast<int>(fields.size());
-    if (inner >= 0 && inner < InnerModelCount) return QVariant::fromValue(row.inner(static_cast<InnerModel>(inner)));
+    if (inner >= 0 && inner < kInnerListCount) return QVariant::fromValue(row.inner_at(inner));
     return {};
 }
 
@@ -447,54 +364,45 @@ QHash<int, QByteArray> PageRegionModel::roleNames() const {
     QHash<int, QByteArray> names;
     const auto& fields = region_value_fields();
     for (std::size_t i = 0; i < fields.size(); ++i) names.insert(Qt::UserRole + 1 + static_cast<int>(i), fields[i].name);
-    for (int i = 0; i < InnerModelCount; ++i) names.insert(inner_role(static_cast<InnerModel>(i)), kInnerModelNames[i]);
+    int which = 0;
+    for_each_inner_list([&](const auto& list) { names.insert(inner_role(which++), list.name); });
     return names;
 }
 
 PageRegionModel::Row PageRegionModel::make_row(PageRegionData record) {
     Row row;
-    const std::string& kind = record.kind;
-    fill_inner(this, row.days, region_uses(kind, InnerDays), record.days);
-    fill_inner(this, row.entries, region_uses(kind, InnerEntries), record.entries);
-    fill_inner(this, row.cards, region_uses(kind, InnerCards), record.cards);
-    fill_inner(this, row.filter_rows, region_uses(kind, InnerFilterRows), record.filter_rows);
-    fill_inner(this, row.categories, region_uses(kind, InnerCategories), record.categories);
-    fill_inner(this, row.channels, region_uses(kind, InnerChannels), record.channels);
-    fill_inner(this, row.tabs, region_uses(kind, InnerTabs), record.tabs);
-    fill_inner(this, row.settings_entries, region_uses(kind, InnerSettingsEntries), record.settings_entries);
-    strip_lists(record);
+    move_lists(row, record);
     row.record = std::move(record);
     return row;
 }
 
+void PageRegionModel::move_lists(Row& row, PageRegionData& record) {
+    row.each_inner([&](const auto& list, auto*& model) {
+        auto& items = record.*list.list;
+        if (list.used_by(record.kind)) {
+            if (!model) model = new std::remove_reference_t<decltype(*model)>(this);
+            model->set_rows(std::move(items));
+        }
+        items.clear(); // the lists live in the inner models
+    });
+}
+
 void PageRegionModel::release(Row& row) {
-    for (int i = 0; i < InnerModelCount; ++i)
-        if (QObject* inner = row.inner(static_cast<InnerModel>(i))) inner->deleteLater();
+    for (int i = 0; i < kInnerListCount; ++i)
+        if (QObject* inner = row.inner_at(i)) inner->deleteLater();
 }
 
 void PageRegionModel::update_row(std::size_t at, PageRegionData record) {
     Row& row = rows_[at];
     carry_hero(row.record.hero, record.hero);
     // The inner models stay the same objects and change row by row.
-    const std::string& kind = record.kind;
-    fill_inner(this, row.days, region_uses(kind, InnerDays), record.days);
-    fill_inner(this, row.entries, region_uses(kind, InnerEntries), record.entries);
-    fill_inner(this, row.cards, region_uses(kind, InnerCards), record.cards);
-    fill_inner(this, row.filter_rows, region_uses(kind, InnerFilterRows), record.filter_rows);
-    fill_inner(this, row.categories, region_uses(kind, InnerCategories), record.categories);
-    fill_inner(this, row.channels, region_uses(kind, InnerChannels), record.channels);
-    fill_inner(this, row.tabs, region_uses(kind, InnerTabs), record.tabs);
-    fill_inner(this, row.settings_entries, region_uses(kind, InnerSettingsEntries), record.settings_entries);
-    strip_lists(record);
+    move_lists(row, record);
     replace_values(at, std::move(record));
 }
 
 bool PageRegionModel::replace_values(std::size_t at, PageRegionData record) {
     Row& row = rows_[at];
-    QList<int> roles;
-    const auto& fields = region_value_fields();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].get(row.record) != fields[i].get(record)) roles.append(Qt::UserRole + 1 + static_cast<int>(i));
+    const QList<int> roles = changed_roles(region_value_fields(), row.record, record);
     row.record = std::move(record);
     if (roles.isEmpty()) return false;
     const QModelIndex changed = index(static_cast<int>(at));
@@ -506,7 +414,7 @@ bool PageRegionModel::update_values(std::size_t region, const std::function<void
     if (region >= rows_.size()) return false;
     PageRegionData record = rows_[region].record;
     change(record);
-    strip_lists(record); // the lists belong to the inner models
+    for_each_inner_list([&](const auto& list) { (record.*list.list).clear(); }); // the lists belong to the inner models
     // Kind and id are what the row stands for: they stay.
     record.kind = rows_[region].record.kind;
     record.region_id = rows_[region].record.region_id;
@@ -550,18 +458,15 @@ PageRegionData PageRegionModel::record(std::size_t at) const {
     if (at >= rows_.size()) return {};
     const Row& row = rows_[at];
     PageRegionData record = row.record;
-    if (row.days) record.days = row.days->rows();
-    if (row.entries) record.entries = row.entries->rows();
-    if (row.cards) record.cards = row.cards->rows();
-    if (row.filter_rows) record.filter_rows = row.filter_rows->rows();
-    if (row.categories) record.categories = row.categories->rows();
-    if (row.channels) record.channels = row.channels->rows();
-    if (row.tabs) record.tabs = row.tabs->rows();
-    if (row.settings_entries) record.settings_entries = row.settings_entries->rows();
+    row.each_inner([&](const auto& list, auto* model) {
+        if (model) record.*list.list = model->rows();
+    });
     return record;
 }
 
-TitleCardModel* PageRegionModel::cards(std::size_t at) const { return at < rows_.size() ? rows_[at].cards : nullptr; }
+TitleCardModel* PageRegionModel::cards(std::size_t at) const {
+    return at < rows_.size() ? rows_[at].model<TitleCardData>() : nullptr;
+}
 
 bool PageRegionModel::set_hero(std::size_t region, const HeroItemData& hero) {
     if (region >= rows_.size() || rows_[region].record.kind != "hero" || rows_[region].record.hero == hero) return false;
@@ -590,21 +495,13 @@ bool PageRegionModel::set_picture(std::size_t region, std::optional<std::size_t>
         hero.backdrop_loaded = shown;
         return set_hero(region, hero);
     }
-    const std::size_t at = *item;
-    if (row.cards) return row.cards->update_row(at, [&](TitleCardData& card) { card.image = text;
-            card.has_image = shown; });
-    if (row.tabs) return row.tabs->update_row(at, [&](NavigationTabData& tab) { tab.image = text;
-            tab.has_image = shown; });
-    if (row.settings_entries)
-        return row.settings_entries->update_row(at, [&](SettingsItemData& entry) { entry.image = text;
-            entry.has_image = shown; });
-    if (row.entries)
-        return row.entries->update_row(at, [&](CalendarEntryData& entry) { entry.poster = text;
-            entry.has_poster = shown; });
-    if (row.channels)
-        return row.channels->update_row(at, [&](GuideChannelData& channel) { channel.logo = text;
-            channel.row_flag = shown; });
-    return false;
+    // The one list of the region whose entries have pictures.
+    bool changed = false;
+    row.each_inner([&]<class Record>(const InnerList<Record>&, ListModel<Record>* model) {
+        if constexpr (has_picture<Record>)
+            if (model) changed = set_row_picture(*model, *item, text);
+    });
+    return changed;
 }
 
 int PageRegionModel::set_pictures_for_source(const std::string& source, const QString& url) {
@@ -614,16 +511,13 @@ int PageRegionModel::set_pictures_for_source(const std::string& source, const QS
         Row& row = rows_[r];
         if (row.record.hero.backdrop_source == source) changed += set_picture(r, std::nullopt, url) ? 1 : 0;
         if (row.record.hero.logo_source == source) changed += set_hero_logo(r, url) ? 1 : 0;
-        const auto each = [&](auto* model, auto source_of) {
-            if (!model) return;
-            for (std::size_t i = 0; i < model->rows().size(); ++i)
-                if (source_of(model->rows()[i]) == source) changed += set_picture(r, i, url) ? 1 : 0;
-        };
-        each(row.cards, [](const TitleCardData& card) { return card.image_source; });
-        each(row.tabs, [](const NavigationTabData& tab) { return tab.image_source; });
-        each(row.settings_entries, [](const SettingsItemData& entry) { return entry.image_source; });
-        each(row.entries, [](const CalendarEntryData& entry) { return entry.poster_source; });
-        each(row.channels, [](const GuideChannelData& channel) { return channel.logo_source; });
+        row.each_inner([&]<class Record>(const InnerList<Record>&, ListModel<Record>* model) {
+            if constexpr (has_picture<Record>) {
+                if (!model) return;
+                for (std::size_t i = 0; i < model->rows().size(); ++i)
+                    if (model->rows()[i].*picture_slot<Record>.source == source) changed += set_picture(r, i, url) ? 1 : 0;
+            }
+        });
     }
     return changed;
 }

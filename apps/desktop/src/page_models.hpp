@@ -81,6 +81,16 @@ NORTAVINE_RECORD_FIELDS(CastRowData)
 NORTAVINE_RECORD_FIELDS(TrailerRowData)
 #undef NORTAVINE_RECORD_FIELDS
 
+// The roles (numbered from Qt::UserRole + 1 in the order of `fields`) whose values differ between
+// `old` and `fresh`.
+template <class Fields, class Record>
+QList<int> changed_roles(const Fields& fields, const Record& old, const Record& fresh) {
+    QList<int> roles;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].get(old) != fields[i].get(fresh)) roles.append(Qt::UserRole + 1 + static_cast<int>(i));
+    return roles;
+}
+
 // A list of one record type.
 template <class Record>
 class ListModel final : public RecordListModel {
@@ -139,10 +149,7 @@ public:
 
 private:
     bool replace_at(std::size_t row, Record fresh) {
-        QList<int> roles;
-        const auto& fields = RecordFields<Record>::fields();
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].get(rows_[row]) != fields[i].get(fresh)) roles.append(Qt::UserRole + 1 + static_cast<int>(i));
+        const QList<int> roles = changed_roles(RecordFields<Record>::fields(), rows_[row], fresh);
         rows_[row] = std::move(fresh);
         if (roles.isEmpty()) return false;
         const QModelIndex at = index(static_cast<int>(row));
@@ -197,6 +204,9 @@ public:
 private:
     struct Row;
     Row make_row(PageRegionData record);
+    // Moves the lists of `record` into the inner models of `row` (made when missing) and leaves
+    // them empty in `record`.
+    void move_lists(Row& row, PageRegionData& record);
     void update_row(std::size_t row, PageRegionData record);
     // Stores `record` as the row's value fields, with dataChanged for the roles that differ.
     bool replace_values(std::size_t row, PageRegionData record);

@@ -5,25 +5,14 @@
 // /var/cache/nortavine/addon-sdk), put there by tests/addon-server/install.sh. Without Node.js
 // or the SDK the test fails, unless NORTAVINE_SKIP_NODE_TESTS=1.
 #include "nortavine/addons/client.hpp"
+#include "sdk_addon_server.hpp"
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <expected>
-#include <thread>
-
-extern char** environ;
 
 using namespace nortavine;
 using namespace nortavine::testing_support;
@@ -32,108 +21,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-std::string sdk_folder() {
-    const char* dir = std::getenv("NORTAVINE_ADDON_SDK_DIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/var/cache/nortavine/addon-sdk";
-}
-
-int free_port() {
-    auto url = unreachable_url("");
-    return std::stoi(url.substr(url.rfind(':') + 1));
-}
-
-// `node addon.js <port>` with the SDK on NODE_PATH. Its standard input is a pipe held by this
-// process: the server exits when the pipe closes, so it never outlives the test, and the
-// destructor also stops it and reaps it.
-class SdkAddonServer {
-public:
-    static std::expected<std::unique_ptr<SdkAddonServer>, std::string> start(std::chrono::milliseconds ready_within) {
-        const std::string sdk = sdk_folder();
-        if (!std::filesystem::exists(std::filesystem::path(sdk) / "node_modules" / "stremio-addon-sdk"))
-            return std::unexpected("the add-on SDK is not installed in " + sdk +
-                                   ": run modules/catalogs/tests/addon-server/install.sh " + sdk +
-                                   " (or set NORTAVINE_SKIP_NODE_TESTS=1 to skip this test)");
-        std::string last_failure;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            auto server = std::unique_ptr<SdkAddonServer>(new SdkAddonServer(free_port()));
-            auto started = server->spawn(sdk);
-            if (!started) return std::unexpected(started.error());
-            auto ready = server->wait_ready(ready_within);
-            if (ready) return server;
-            last_failure = ready.error(); // for example the port was taken meanwhile: try another
-        }
-        return std::unexpected(last_failure);
-    }
-
-    ~SdkAddonServer() {
-        if (stdin_fd_ >= 0) ::close(stdin_fd_);
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 200; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(10ms);
-        }
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-
-    std::string manifest_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/manifest.json"; }
-
-private:
-    explicit SdkAddonServer(int port) : port_(port) {}
-
-    std::expected<void, std::string> spawn(const std::string& sdk) {
-        int pipe_fds[2];
-        if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::unexpected(std::string("no pipe for the add-on server"));
-        stdin_fd_ = pipe_fds[1];
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-
-        std::vector<std::string> env_strings;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (!std::string_view(*e).starts_with("NODE_PATH=")) env_strings.emplace_back(*e);
-        env_strings.push_back("NODE_PATH=" + sdk + "/node_modules");
-        std::vector<char*> env;
-        for (auto& text : env_strings) env.push_back(text.data());
-        env.push_back(nullptr);
-
-        std::string node = "node", script = NORTAVINE_ADDON_SERVER_SCRIPT, port = std::to_string(port_);
-        char* argv[] = {node.data(), script.data(), port.data(), nullptr};
-        int rc = ::posix_spawnp(&pid_, "node", &actions, nullptr, argv, env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe_fds[0]);
-        if (rc != 0) {
-            pid_ = 0;
-            return std::unexpected("Node.js (node) could not be started: " + std::string(std::strerror(rc)) +
-                                   " (install it with scripts/deps, or set NORTAVINE_SKIP_NODE_TESTS=1)");
-        }
-        return {};
-    }
-
-    std::expected<void, std::string> wait_ready(std::chrono::milliseconds ready_within) {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_connection_timeout(1);
-        const auto deadline = std::chrono::steady_clock::now() + ready_within;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return std::unexpected("the add-on server exited early (wait status " + std::to_string(status) + ")");
-            }
-            if (auto reply = client.Get("/manifest.json"); reply && reply->status == 200) return {};
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::unexpected(std::string("the add-on server did not answer in time"));
-    }
-
-    int port_;
-    pid_t pid_ = 0;
-    int stdin_fd_ = -1;
-};
 
 std::vector<std::string> values(const std::vector<MediaRef>& refs) {
     std::vector<std::string> out;
@@ -144,9 +31,8 @@ std::vector<std::string> values(const std::vector<MediaRef>& refs) {
 } // namespace
 
 TEST(AddonSdkRoundTrip, InstallBrowseSearchDescribeAndRemove) {
-    if (const char* skip = std::getenv("NORTAVINE_SKIP_NODE_TESTS"); skip != nullptr && std::string_view(skip) == "1")
-        GTEST_SKIP() << "NORTAVINE_SKIP_NODE_TESTS=1";
-    auto started = SdkAddonServer::start(15s);
+    if (node_tests_skipped()) GTEST_SKIP() << "NORTAVINE_SKIP_NODE_TESTS=1";
+    auto started = SdkAddonServer::start(NORTAVINE_ADDON_SERVER_SCRIPT, 15s);
     ASSERT_TRUE(started) << started.error();
     auto& server = **started;
     const std::string url = server.manifest_url();

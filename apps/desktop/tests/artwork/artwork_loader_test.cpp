@@ -4,6 +4,7 @@
 #include "artwork_provider.hpp"
 
 #include "log_capture.hpp"
+#include "qt_app.hpp"
 #include "scripted_server.hpp"
 #include "temp_dir.hpp"
 
@@ -11,10 +12,7 @@
 #include "nortavine/runtime/runtime.hpp"
 
 #include <QBuffer>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QQuickTextureFactory>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -38,35 +36,11 @@ using nortavine::testing_support::TempDir;
 
 namespace {
 
-QGuiApplication& qt_app() {
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "desktop_artwork_tests";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
-
-// Runs the UI event loop until `done` holds (checked every 2 ms) or `limit` passes.
-bool process_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    poll.start(2);
-    loop.exec();
-    return done();
-}
+using scene_support::process_until;
+using scene_support::qt_app;
 
 // Lets queued work run for a while (to show that something does not happen).
-void settle(std::chrono::milliseconds time = std::chrono::milliseconds(150)) {
-    process_until([] { return false; }, time);
-}
+void settle(std::chrono::milliseconds time = std::chrono::milliseconds(150)) { scene_support::settle(time); }
 
 std::string encode(const QImage& image, const char* format) {
     QByteArray bytes;

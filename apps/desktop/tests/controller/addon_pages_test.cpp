@@ -20,15 +20,12 @@
 #include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/runtime/wait.hpp"
 
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -39,7 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using scene_support::process_until;
-using scene_support::qt_app;
 using testing_support::SdkAddonServer;
 
 const IdentityState kSignedIn = IdentityState::account(AccountId{0xADD, 0x0});
@@ -70,9 +66,9 @@ const ShownRegion* first_of_kind(const std::vector<ShownRegion>& regions, std::s
     return nullptr;
 }
 
-class AddonScene {
+class AddonScene : public scene_support::ShellScene {
 public:
-    explicit AddonScene(const std::string& manifest_url) : folder_(make_folder()) {
+    explicit AddonScene(const std::string& manifest_url) : ShellScene("nortavine-addon-pages-") {
         LinkedModules modules;
         modules.emplace_back("catalogs", new_catalogs_module(manifest_url));
         modules.emplace_back("discover", new_discover_module());
@@ -83,32 +79,10 @@ public:
         modules.emplace_back("search", new_search_module());
         modules.emplace_back("settings", new_settings_module());
         modules.emplace_back("watch-progress", new_watch_progress_module());
-        auto host = ModuleHost::start(composition(), std::move(modules), folder_, RuntimeOptions{2, 4});
-        if (!host) throw std::runtime_error("the host did not start: " + host.error());
-        host_ = host->get();
-        host_->identity()->set_identity(kSignedIn);
-        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
-        root_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
-        if (!root_) throw std::runtime_error("the root window did not load");
-        focus_ = engine_.singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "FocusState"));
-        if (!focus_) throw std::runtime_error("no FocusState");
-        controller = std::make_unique<Controller>(root_, &engine_, std::move(*host), composition());
-        controller->bind_root_signals();
-    }
-    ~AddonScene() {
-        controller.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        start(composition(), std::move(modules), [](ModuleHost& host) { host.identity()->set_identity(kSignedIn); });
     }
 
-    ModuleHost& host() { return *host_; }
-    QString text(const char* name) const { return root_->property(name).toString(); }
-    bool loading() const { return root_->property("pageLoading").toBool(); }
-    PageRegionModel* regions() const {
-        return qobject_cast<PageRegionModel*>(root_->property("pageRegions").value<QObject*>());
-    }
-    void raise(const char* signal) { ASSERT_TRUE(QMetaObject::invokeMethod(root_, signal)) << signal; }
+    void raise(const char* signal) { ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal)) << signal; }
 
     // Where the focus is: the zone and, in the page, region, row and position.
     struct Spot {
@@ -119,12 +93,12 @@ public:
         friend bool operator==(const Spot&, const Spot&) = default;
     };
     Spot spot() const {
-        return {focus_->property("zone").toString(), focus_->property("focusGroup").toInt(),
-                focus_->property("focusRow").toInt(), focus_->property("focusIndex").toInt()};
+        return {focus()->property("zone").toString(), focus()->property("focusGroup").toInt(),
+                focus()->property("focusRow").toInt(), focus()->property("focusIndex").toInt()};
     }
     // An arrow key as the root window raises it.
     void key(const char* direction) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(root_, "moveFocus", Q_ARG(QString, QString::fromUtf8(direction)),
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), "moveFocus", Q_ARG(QString, QString::fromUtf8(direction)),
                                               Q_ARG(int, 4)));
     }
     // The placement a page applied asks for after a turn of the event loop.
@@ -132,7 +106,7 @@ public:
         if (controller->focus_timers().write.active()) controller->focus_timers().write.fire();
     }
     void open(const char* page_id) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(root_, "openPage", Q_ARG(QString, QString::fromUtf8(page_id))));
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), "openPage", Q_ARG(QString, QString::fromUtf8(page_id))));
     }
     // Waits until the page titled `title` has been applied with a region of `kind` holding cards.
     std::vector<ShownRegion> wait_for_cards(const QString& title, std::string_view kind) {
@@ -148,23 +122,6 @@ public:
                            << text("pageMessage").toStdString() << "\"";
         return shown_regions(regions());
     }
-
-    std::unique_ptr<Controller> controller;
-
-private:
-    static std::filesystem::path make_folder() {
-        std::random_device random;
-        auto path = std::filesystem::temp_directory_path() / ("nortavine-addon-pages-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        return path;
-    }
-
-    std::filesystem::path folder_;
-    QGuiApplication& app_ = qt_app(); // before the engine
-    QQmlApplicationEngine engine_;
-    ModuleHost* host_ = nullptr; // owned by the controller once it exists
-    QQuickWindow* root_ = nullptr;
-    QObject* focus_ = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const AddonScene::Spot& spot) {

@@ -5,25 +5,21 @@
 #include "convert.hpp"
 #include "function_module.hpp"
 #include "page_models.hpp"
+#include "qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/page.hpp"
 
 #include <QAbstractItemModel>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <mutex>
-#include <random>
 #include <stdexcept>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
@@ -32,34 +28,8 @@ namespace nortavine::desktop::focus_scenarios {
 namespace {
 
 using namespace std::chrono_literals;
+using scene_support::process_until;
 using testing_support::FunctionModule;
-
-QGuiApplication& qt_app() {
-    if (auto* running = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return *running;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    static int argc = 1;
-    static char name[] = "desktop_controller_tests";
-    static char* argv[] = {name, nullptr};
-    return *new QGuiApplication(argc, argv);
-}
-
-bool process_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    deadline.start(limit);
-    loop.exec();
-    return done();
-}
 
 // A page service that answers at once with what the test set last.
 class ScriptedPage final : public PageService {
@@ -161,52 +131,36 @@ struct Position {
     }
 };
 
-class Scene {
+class Scene : public scene_support::ShellScene {
 public:
-    Scene() : folder_(make_folder()) {
+    Scene() : ShellScene("nortavine-focus-") {
         LinkedModules modules;
         modules.emplace_back("for-you", page_module("ForYouPage@1", for_you));
         modules.emplace_back("search", page_module("SearchPage@1", search));
         modules.emplace_back("discover", page_module("DiscoverPage@1", discover));
         modules.emplace_back("library", page_module("LibraryPage@1", library));
-        auto host = ModuleHost::start(table(), std::move(modules), folder_, RuntimeOptions{2, 4});
-        if (!host) throw std::runtime_error("the host did not start: " + host.error());
-        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
-        root_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
-        if (!root_) throw std::runtime_error("the root window did not load");
-        focus_ = engine_.singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "FocusState"));
-        if (!focus_) throw std::runtime_error("no FocusState");
-        // The global outlives a scene: each scene starts from the state a new window has.
-        for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")},
-                                   {"focusGroup", 0}, {"focusRow", 0}, {"focusIndex", 0}, {"navIndex", 0},
-                                   {"keyboardActive", false}, {"holdRect", false}})
-            focus_->setProperty(name, value);
-        for_you->set(home_page());
-        discover->set(discover_page());
-        controller = std::make_unique<Controller>(root_, &engine_, std::move(*host), table());
-        controller->bind_root_signals();
+        start(table(), std::move(modules), [this](ModuleHost&) {
+            // The global outlives a scene: each scene starts from the state a new window has.
+            for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")},
+                                       {"focusGroup", 0}, {"focusRow", 0}, {"focusIndex", 0}, {"navIndex", 0},
+                                       {"keyboardActive", false}, {"holdRect", false}})
+                focus()->setProperty(name, value);
+            for_you->set(home_page());
+            discover->set(discover_page());
+        });
         controller->refresh_navigation();
     }
-    ~Scene() {
-        controller.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 
-    QQuickWindow* root() const { return root_; }
-    QObject* focus() const { return focus_; }
-    QQmlApplicationEngine& engine() { return engine_; }
     Controller::FocusTimers& timers() { return controller->focus_timers(); }
 
     Position position() const {
-        return {focus_->property("zone").toString(), focus_->property("focusGroup").toInt(),
-                focus_->property("focusRow").toInt(), focus_->property("focusIndex").toInt()};
+        return {focus()->property("zone").toString(), focus()->property("focusGroup").toInt(),
+                focus()->property("focusRow").toInt(), focus()->property("focusIndex").toInt()};
     }
-    int nav_index() const { return focus_->property("navIndex").toInt(); }
+    int nav_index() const { return focus()->property("navIndex").toInt(); }
     // The chrome entry of a page id.
     int entry_of(const QString& page_id) const {
-        auto* model = qobject_cast<QAbstractItemModel*>(root_->property("navItems").value<QObject*>());
+        auto* model = qobject_cast<QAbstractItemModel*>(root()->property("navItems").value<QObject*>());
         if (!model) return -1;
         const int role = model->roleNames().key("id");
         for (int row = 0; row < model->rowCount(); ++row)
@@ -216,25 +170,25 @@ public:
 
     // An arrow key as the root raises it.
     void key(const char* direction, int columns = 4) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(root_, "moveFocus", Q_ARG(QString, QString::fromUtf8(direction)),
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), "moveFocus", Q_ARG(QString, QString::fromUtf8(direction)),
                                               Q_ARG(int, columns)));
     }
-    void back() { ASSERT_TRUE(QMetaObject::invokeMethod(root_, "goBack")); }
+    void back() { ASSERT_TRUE(QMetaObject::invokeMethod(root(), "goBack")); }
 
     // Opens a page (as the chrome does) and waits until its content is in place.
     void open(const char* page_id, const char* title) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(root_, "openPage", Q_ARG(QString, QString::fromUtf8(page_id))));
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), "openPage", Q_ARG(QString, QString::fromUtf8(page_id))));
         wait_for_content(title);
     }
     // Loads the page shown again and waits until the new content is in place.
     void reload() {
         controller->reload_page();
-        wait_for_content(root_->property("pageTitle").toString().toUtf8().constData());
+        wait_for_content(root()->property("pageTitle").toString().toUtf8().constData());
     }
     // Waits for the load in flight, then for the focus placed after it (its write waits a turn).
     void wait_for_content(const char* title) {
         ASSERT_TRUE(process_until([&] {
-            return !root_->property("pageLoading").toBool() && root_->property("pageTitle").toString() == title;
+            return !root()->property("pageLoading").toBool() && root()->property("pageTitle").toString() == title;
         })) << title;
         timers().write.fire();
     }
@@ -243,21 +197,6 @@ public:
     std::shared_ptr<ScriptedPage> search = std::make_shared<ScriptedPage>("Search");
     std::shared_ptr<ScriptedPage> discover = std::make_shared<ScriptedPage>("Discover");
     std::shared_ptr<ScriptedPage> library = std::make_shared<ScriptedPage>("Library");
-    std::unique_ptr<Controller> controller;
-
-private:
-    static std::filesystem::path make_folder() {
-        std::random_device random;
-        auto path = std::filesystem::temp_directory_path() / ("nortavine-focus-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        return path;
-    }
-
-    std::filesystem::path folder_;
-    QGuiApplication& app_ = qt_app(); // before the engine
-    QQmlApplicationEngine engine_;
-    QQuickWindow* root_ = nullptr;
-    QObject* focus_ = nullptr;
 };
 
 Position content(int region, int row, int column) { return {QStringLiteral("content"), region, row, column}; }

@@ -43,7 +43,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::FunctionModule;
 using scene_support::process_until;
-using scene_support::qt_app;
 using scene_support::settle;
 
 MediaRef title_of(std::string id, std::uint8_t kind = 0) {
@@ -200,9 +199,9 @@ std::unique_ptr<Module> page_module(std::string_view key, std::shared_ptr<FakePa
     });
 }
 
-class Scene {
+class Scene : public scene_support::ShellScene {
 public:
-    Scene() : folder_(make_folder()) {
+    Scene() : ShellScene("nortavine-controller-") {
         LinkedModules modules;
         modules.emplace_back("for-you", page_module("ForYouPage@1", for_you));
         modules.emplace_back("search", page_module("SearchPage@1", search));
@@ -214,31 +213,13 @@ public:
         modules.emplace_back("calendar", std::make_unique<FunctionModule>([](ModuleContext&) -> std::expected<void, std::string> {
             return {};
         }));
-        auto host = ModuleHost::start(table(), std::move(modules), folder_, RuntimeOptions{2, 4});
-        if (!host) throw std::runtime_error("the host did not start: " + host.error());
-        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
-        root_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
-        if (!root_) throw std::runtime_error("the root window did not load");
-        controller = std::make_unique<Controller>(root_, &engine_, std::move(*host), table());
-        controller->bind_root_signals();
-    }
-    ~Scene() {
-        controller.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        start(table(), std::move(modules));
     }
 
-    QVariant property(const char* name) const { return root_->property(name); }
-    // The model the root window's `pageRegions` holds, or null.
-    PageRegionModel* regions() const { return qobject_cast<PageRegionModel*>(property("pageRegions").value<QObject*>()); }
-    QQuickWindow* root() const { return root_; }
-    QString text(const char* name) const { return property(name).toString(); }
-    bool loading() const { return property("pageLoading").toBool(); }
     // Raises a root-window signal, as a screen would.
     template <class... Args>
     void raise(const char* signal, Args... args) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(root_, signal, QGenericArgument(QMetaType::fromType<Args>().name(), &args)...))
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, QGenericArgument(QMetaType::fromType<Args>().name(), &args)...))
             << signal;
     }
     // Shows `page_id` and waits until its first load has been applied.
@@ -251,20 +232,6 @@ public:
     std::shared_ptr<FakePage> search = std::make_shared<FakePage>("Search");
     std::shared_ptr<FakePage> discover = std::make_shared<FakePage>("Discover");
     std::shared_ptr<FakePage> live_tv = std::make_shared<FakePage>("Live TV");
-    std::unique_ptr<Controller> controller;
-
-private:
-    static std::filesystem::path make_folder() {
-        std::random_device random;
-        auto path = std::filesystem::temp_directory_path() / ("nortavine-controller-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        return path;
-    }
-
-    std::filesystem::path folder_;
-    QGuiApplication& app_ = qt_app(); // before the engine
-    QQmlApplicationEngine engine_;
-    QQuickWindow* root_ = nullptr;
 };
 
 PageContent home_with_cards() {

@@ -1,52 +1,89 @@
-// What the controller's scene tests share: one QGuiApplication (offscreen, software Qt Quick)
-// and waiting on the event loop without sleeping past what a test waits for.
+// What the controller's scene tests stand on: the offscreen Qt application (software Qt Quick),
+// a data folder of their own, the real root window (Shell.qml) with its FocusState singleton,
+// and the controller over a module host the test composes.
 #pragma once
 
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QTimer>
+#include "controller.hpp"
+#include "page_models.hpp"
+#include "qt_app.hpp"
 
-#include <chrono>
+#include "nortavine/host/host.hpp"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QVariant>
+
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <random>
+#include <span>
+#include <stdexcept>
+#include <string>
 
 namespace nortavine::desktop::scene_support {
 
-inline QGuiApplication& qt_app() {
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QUICK_BACKEND", "software");
-        static int argc = 1;
-        static char name[] = "desktop_controller_tests";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
+inline QGuiApplication& scene_app() {
+    return qt_app({"desktop_controller_tests", true, QtAppSetup::Renderer::Software});
 }
 
-// Runs the event loop until `done` holds or `limit` passes; answers `done()`.
-inline bool process_until(const std::function<bool()>& done,
-                          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    deadline.start(limit);
-    loop.exec();
-    return done();
-}
+class ShellScene {
+public:
+    // The data folder is a fresh one in the temporary folder, named after `folder_prefix`.
+    explicit ShellScene(const std::string& folder_prefix) : folder_(make_folder(folder_prefix)) {}
+    ~ShellScene() {
+        controller.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ShellScene(const ShellScene&) = delete;
+    ShellScene& operator=(const ShellScene&) = delete;
 
-// Lets the event loop run for a while (for "nothing else happens" checks).
-inline void settle(std::chrono::milliseconds span = std::chrono::milliseconds(100)) {
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+    QQuickWindow* root() const { return root_; }
+    QObject* focus() const { return focus_; }
+    QQmlApplicationEngine& engine() { return engine_; }
+    ModuleHost& host() { return controller->host(); }
+
+    QVariant property(const char* name) const { return root_->property(name); }
+    QString text(const char* name) const { return property(name).toString(); }
+    bool loading() const { return property("pageLoading").toBool(); }
+    // The model the root window's `pageRegions` holds, or null.
+    PageRegionModel* regions() const { return qobject_cast<PageRegionModel*>(property("pageRegions").value<QObject*>()); }
+
+    std::unique_ptr<Controller> controller;
+
+protected:
+    // Starts a host of `modules` on the data folder, loads the root window, runs `prepare` (the
+    // host and the window are there, the controller not yet), then makes the controller and
+    // binds it to the root window's signals. Throws when a step fails.
+    void start(std::span<const CompositionEntry> composition, LinkedModules modules,
+               const std::function<void(ModuleHost&)>& prepare = {}) {
+        auto host = ModuleHost::start(composition, std::move(modules), folder_, RuntimeOptions{2, 4});
+        if (!host) throw std::runtime_error("the host did not start: " + host.error());
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
+        root_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
+        if (!root_) throw std::runtime_error("the root window did not load");
+        focus_ = engine_.singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "FocusState"));
+        if (!focus_) throw std::runtime_error("no FocusState");
+        if (prepare) prepare(**host);
+        controller = std::make_unique<Controller>(root_, &engine_, std::move(*host), composition);
+        controller->bind_root_signals();
+    }
+
+private:
+    static std::filesystem::path make_folder(const std::string& prefix) {
+        std::random_device random;
+        auto path = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    std::filesystem::path folder_;
+    QGuiApplication& app_ = scene_app(); // before the engine
+    QQmlApplicationEngine engine_;
+    QQuickWindow* root_ = nullptr;
+    QObject* focus_ = nullptr;
+};
 
 } // namespace nortavine::desktop::scene_support

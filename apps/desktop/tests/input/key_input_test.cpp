@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace nortavine::desktop;
-using nortavine::desktop::testing::process_until;
-using nortavine::desktop::testing::qt_app;
+using nortavine::desktop::scene_support::process_until;
+using nortavine::desktop::scene_support::qt_app;
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 using namespace nortavine::desktop;
 using namespace std::chrono_literals;
-using nortavine::desktop::testing::process_until;
-using nortavine::desktop::testing::qt_app;
+using nortavine::desktop::scene_support::process_until;
+using nortavine::desktop::scene_support::qt_app;
 
 namespace {
 

@@ -3,6 +3,8 @@
 // through. Run by run_with_xvfb.sh.
 #include "video_view.hpp"
 
+#include "qt_app.hpp"
+
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/modules/media_player.hpp"
@@ -10,16 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLFunctions>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <chrono>
@@ -37,6 +35,7 @@ namespace nortavine::desktop {
 namespace {
 
 using namespace std::chrono_literals;
+using scene_support::process_until;
 
 // A 400 × 300 window, magenta where nothing is drawn, the video filling it and a half-transparent
 // black panel over its right half.
@@ -74,24 +73,6 @@ bool close_to(const QColor& actual, const QColor& expected, int tolerance) {
     return ::testing::AssertionFailure() << "pixel (" << at.x() << ", " << at.y() << ") is "
                                          << actual.name().toStdString() << ", expected "
                                          << expected.name().toStdString();
-}
-
-// Runs the event loop until `done` holds or `limit` passes; answers `done()`.
-bool process_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    deadline.start(limit);
-    loop.exec();
-    return done();
 }
 
 // The scene above, shown and exposed.
@@ -336,10 +317,9 @@ TEST_F(VideoViewTest, PlayerVideoShowsRightWayUpUnderTheOverlay) {
 } // namespace nortavine::desktop
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    // Kept to the end of the process, like the display connection and Mesa's driver with it:
-    // closing the display unloads the driver, whose memory would then look lost to the leak check.
-    new QGuiApplication(argc, argv);
+    // On the X server run_with_xvfb.sh starts, drawn with OpenGL (Mesa's software renderer).
+    nortavine::desktop::scene_support::qt_app(
+        {"desktop_video_tests", false, nortavine::desktop::scene_support::QtAppSetup::Renderer::OpenGL});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
