@@ -272,6 +272,11 @@ TEST_F(LibraryHost, CredentialsLeaveStoredPostersAndNothingElseChanges) {
     }
     ASSERT_NE(database_bytes(file).find(token), std::string::npos);
     ASSERT_NE(database_bytes(file).find(key + "&pad"), std::string::npos);
+    // Another program has the file open all along (idle, after one read), so closing the module's
+    // connections is not what writes the cleaned pages back into the file.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
 
     auto titles = run(library_->list_saved(kAccount));
     ASSERT_TRUE(titles.is_ready());
@@ -293,12 +298,13 @@ TEST_F(LibraryHost, CredentialsLeaveStoredPostersAndNothingElseChanges) {
     ASSERT_EQ(kid.value().size(), 1u);
     EXPECT_EQ(kid.value()[0].poster, "http://img.test/4.jpg");
 
-    // Once the connections are closed, no copy of a credential is left in the file.
+    // Once the module's connections are closed, no copy of a credential is left in the file.
     library_.reset();
     page_.reset();
     host_.reset();
     const std::string after = database_bytes(file);
     for (const auto& secret : {token, key, password}) EXPECT_EQ(after.find(secret), std::string::npos) << secret;
+    sqlite3_close(other);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;

@@ -238,6 +238,7 @@ std::expected<Database, StorageError> detail::open_database(const std::filesyste
 
     // Each migration under the write lock, the version read again inside: another connection
     // may have applied some of them since the first read.
+    bool migrated = false;
     for (;;) {
         auto tx = db.transaction(TransactionMode::Immediate);
         if (!tx) return std::unexpected(std::move(tx.error()));
@@ -250,7 +251,17 @@ std::expected<Database, StorageError> detail::open_database(const std::filesyste
         if (auto done = db.exec(fmt::format("PRAGMA user_version = {}", applied + 1)); !done)
             return std::unexpected(std::move(done.error()));
         if (auto done = tx->commit(); !done) return std::unexpected(std::move(done.error()));
+        migrated = true;
         if (applied + 1 == count) break;
+    }
+    // A migration may rewrite rows to take something out of them (credentials). Until the log is
+    // written back, the database file itself still holds the old pages; the last connection to
+    // close writes it back, but not while another one has the file open (another program, or
+    // two of ours closing at once). Write it back now, so the file holds only migrated pages.
+    if (migrated) {
+        if (auto done = db.exec("PRAGMA wal_checkpoint(TRUNCATE)"); !done)
+            kLog.warning("could not write the log of {} back after migrating: {}", path.filename().string(),
+                         done.error().message);
     }
     return db;
 }
