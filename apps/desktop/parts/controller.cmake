@@ -11,6 +11,7 @@ if(NORTAVINE_BUILD_TESTS)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   nortavine_add_test(desktop_controller_tests
     SOURCES tests/support/qt_app.hpp tests/controller/qt_scene.hpp tests/controller/page_scenarios_test.cpp tests/controller/focus_scenarios_test.cpp
+             tests/controller/hero_scenarios_test.cpp
     LIBS nortavine_desktop_ui nortavine_desktop_uiplugin nortavine_module_host nortavine_log nortavine_test_support
          nortavine_test_httplib Qt6::Quick Qt6::Test
     INCLUDES ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_SOURCE_DIR}/tests/support)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "card_activation.hpp"
+#include "hero.hpp"
 #include "notices.hpp"
 #include "page_models.hpp"
 #include "page_records.hpp"
@@ -105,6 +106,21 @@ struct AppState {
     // Notices.
     NoticeBoard notices;
     TimerSlot notice_timer;
+
+    // The hero banner (src/controller_hero.cpp).
+    // Bumped by every hero load and every end of hero work (a preview left, a route pushed, a
+    // page applied); answers, pictures and timers that carry an older value change nothing.
+    std::uint64_t hero_generation = 0;
+    std::optional<HeroSpot> hero_preview;    // the card previewed now; none outside preview mode
+    TimerSlot hero_preview_timer;            // 450 ms: the focused card's hero details load
+    TimerSlot hero_trailer_timer;            // 2.5 s expand, then the 500 ms trailer watch
+    TimerSlot hero_publish_timer;            // 1.5 s: a loaded hero shown without its late pictures
+    std::optional<HeroTrailer> hero_trailer; // the trailer the expand plays
+    HeroItemData hero_preview_item;          // what the window's `heroItem` shows
+    bool hero_trailer_playing = false;       // a trailer plays behind the banner
+    // The title that took over the page's first hero (a channel focused on the page): the
+    // banner's Play and More info act on it until the next page is applied.
+    std::optional<MediaRef> hero_replaced;
 };
 
 } // namespace nortavine::desktop

@@ -191,6 +191,7 @@ void Controller::bind_root_signals() {
         }
         QObject::connect(root_, binding.signal, this, binding.slot);
     }
+    bind_hero_signals();
 }
 
 // ---------------------------------------------------------------- notices
@@ -211,6 +212,8 @@ void Controller::show_notice(const QString& text) {
 void Controller::push_route(Route route, bool record) {
     // Any change of route ends the typing delay: its reload belongs to the search page alone.
     state_.search_timer.stop();
+    // And all hero work: a card focused just before must not load into the next page.
+    clear_hero_preview();
     if (record) state_.page_refresh_pending = false;
     state_.routes.push(std::move(route), record, focus_snapshot());
     navigate();
@@ -437,7 +440,5 @@ void Controller::on_page_for_route(const QString& route_id) {
     state_.search_timer.stop();
     open_page(route_id);
 }
-
-void Controller::on_open_menu_entry(int item_id) { open_menu_entry(item_id); }
 
 } // namespace nortavine::desktop

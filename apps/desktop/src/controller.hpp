@@ -193,8 +193,6 @@ public:
     void focus_in_region(std::string_view zone);
     // Up or down on a screen without a focus map: walks the focus chain to the next row.
     void focus_next_frame(bool forward);
-    // Collapses the hero's preview of a card (Back does this first while it is expanded).
-    void clear_hero_preview();
 
     // The focus steps that wait a turn of the event loop or 50 ms; tests fire them.
     struct FocusTimers {
@@ -226,6 +224,47 @@ private:
     FocusTimers focus_timers_;
     GuideMemory guide_memory_;
     int reapply_column_ = 0; // the column `focus_timers_.reapply` gives back
+
+    // ---- the hero banner (controller_hero.cpp)
+    // A focused title card is previewed: its title at once, its hero details after 450 ms, and
+    // 2.5 s later the description expands and its trailer plays behind it. A focused channel
+    // replaces the page's own hero instead and plays behind it. The timers are the slots
+    // `hero_*_timer` of `AppState`; tests fire them.
+public:
+    // A card gained (`focused`) or lost the focus.
+    void hero_select(int row, int column, bool focused);
+    // The action on the previewed card: a movie plays, anything else opens its details.
+    void hero_activate();
+    // Play and More info of the hero region at index `region` (what the page host sends).
+    void play_featured_item(int region);
+    void open_hero_entry(int region);
+    // Ends all hero work: the preview (the window's preview fields), its trailer, the timers; the
+    // hero generation moves on. Called by a route change, Back and every page applied.
+    void clear_hero_preview();
+    // A new page's content is about to be applied: hero work ends, and the page's own heroes are
+    // shown again.
+    void hero_page_applied();
+    void stop_hero_trailer();
+
+public slots:
+    void on_hero_select(int row, int column);
+    void on_hero_select_show(int row, int column, bool focused);
+    void on_hero_activate();
+    void on_play_featured_item(int region);
+
+private:
+    void bind_hero_signals();
+    void load_hero(MediaRef title);
+    void apply_hero(HeroRegion entry, std::uint64_t generation);
+    void play_hero_trailer();
+    // Writes the hero item where it is shown now: the preview while a card is previewed, else
+    // the page's first region when it is a hero.
+    void change_hero(const std::function<void(HeroItemData&)>& change);
+    // Hooks kept for the player screen: a movie's streams looked up and played, and a channel
+    // played inline behind the banner (and stopped again).
+    void play_title_sources(const MediaRef& title);
+    void play_hero_channel(const MediaRef& title);
+    void stop_hero_channel();
 };
 
 template <class T>

@@ -377,14 +377,6 @@ void Controller::dispatch_navigation_command(NavigationCommand command) {
     }
 }
 
-void Controller::clear_hero_preview() {
-    if (!ui_ready()) return;
-    set_root("heroShown", false);
-    set_root("heroRow", -1);
-    set_root("heroColumn", -1);
-    set_root("heroItem", QVariantMap());
-}
-
 void Controller::go_back() {
     // Any change of route ends the search typing delay.
     state_.search_timer.stop();

@@ -120,6 +120,8 @@ void Controller::apply_page_answer(std::uint64_t generation, std::size_t index,
 
 void Controller::apply_page_content(const PageContent& content) {
     if (!ui_ready()) return;
+    // Hero work of the page shown before ends; the new page shows its own heroes.
+    hero_page_applied();
     // The one conversion: the region records and every table the later operations read.
     ConvertedPage page = convert_page_content(content);
     std::vector<PageRegionData> regions = std::exchange(page.regions, {});

@@ -791,11 +791,11 @@ TEST(CardActivation, TheAppliedTablesDecide) {
     scene.raise("activateCard", 2, 1);
     EXPECT_EQ(scene.controller->route(), Route::details(title_of("tt2")));
 
-    // The hero is item 0: "More info" opens its details.
+    // The hero's "More info" sends its region's index (1) and opens its details.
     scene.raise("goBack");
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->route() == Route::page(2); }));
     ASSERT_TRUE(process_until([&] { return scene.controller->state().cards.item_routes.count(0) == 1; }));
-    scene.raise("openMenuEntry", 0);
+    scene.raise("openMenuEntry", 1);
     EXPECT_EQ(scene.controller->route(), Route::details(title_of("tt9", 1)));
 
     // A plain link opens its page with a fresh state.
