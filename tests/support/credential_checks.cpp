@@ -1,5 +1,8 @@
 #include "credential_checks.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include "nortavine/network/address.hpp"
 #include "nortavine/network/errors.hpp"
 #include "nortavine/network/request.hpp"
@@ -36,6 +39,17 @@ std::expected<std::string, std::string> fetch_text(const RuntimeHandle& runtime,
     auto got = wait_for_task(runtime, fetch_bytes(std::move(address)));
     if (!got) return std::unexpected(fmt_network_error(got.error()));
     return std::move(*got);
+}
+
+std::string database_bytes(const std::filesystem::path& path) {
+    std::string bytes;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        std::filesystem::path file = path;
+        file += suffix;
+        std::ifstream in(file, std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return bytes;
 }
 
 } // namespace nortavine::testing_support

@@ -7,6 +7,7 @@
 #include "nortavine/runtime/runtime.hpp"
 
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,8 @@ std::vector<std::string> secrets_in(std::string_view text, const std::vector<std
 
 // A GET of `address` on the shared HTTP client, run on `runtime`: the body, or the error's text.
 std::expected<std::string, std::string> fetch_text(const RuntimeHandle& runtime, std::string address);
+
+// Every byte of a database file and its logs (-wal, -journal), those that exist.
+std::string database_bytes(const std::filesystem::path& path);
 
 } // namespace nortavine::testing_support

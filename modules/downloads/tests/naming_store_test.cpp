@@ -1,5 +1,6 @@
 // File naming and the downloads table, without the network.
 #include "adapters/download_store.hpp"
+#include "credential_checks.hpp"
 #include "application/naming.hpp"
 #include "test_support.hpp"
 
@@ -16,6 +17,7 @@ namespace nortavine::downloads {
 namespace {
 
 using namespace downloads_testing;
+using testing_support::database_bytes;
 using Found = std::expected<bool, StorageError>;
 
 // ---------------------------------------------------------------- naming
@@ -268,17 +270,6 @@ TEST_F(StoreTest, OnlyRowsLeftDownloadingAreMarkedInterrupted) {
     EXPECT_EQ(by_title["downloading"], std::make_pair(std::string("failed"), std::string(kInterruptedMessage)));
     EXPECT_EQ(by_title["done"], std::make_pair(std::string("done"), std::string("before")));
     EXPECT_EQ(by_title["failed"], std::make_pair(std::string("failed"), std::string("before")));
-}
-
-// Every byte of the database file and its log.
-std::string database_bytes(const std::filesystem::path& path) {
-    std::string bytes = read_file(path);
-    for (const char* suffix : {"-wal", "-journal"}) {
-        std::filesystem::path side = path;
-        side += suffix;
-        if (std::filesystem::exists(side)) bytes += read_file(side);
-    }
-    return bytes;
 }
 
 TEST(StoreMigrationTest, CredentialsLeaveStoredAddressesAndNothingElseChanges) {

@@ -1,5 +1,6 @@
 // Library@1 and LibraryPage@1 in a real host, over a database in a temporary folder.
 #include "nortavine/modules/library.hpp"
+#include "credential_checks.hpp"
 
 #include "fake_catalog.hpp"
 #include "nortavine/contracts/capabilities.hpp"
@@ -22,6 +23,7 @@ namespace nortavine {
 namespace {
 
 using testing_support::TempFolder;
+using testing_support::database_bytes;
 
 const AccountId kAnna{0xA, 1};
 const ProfileId kKid{0xC, 3};
@@ -221,18 +223,6 @@ TEST_F(LibraryHost, StorageFailuresAnswerTheUserTextAndAnnounceNothing) {
     EXPECT_EQ(run(library_->save(kAccount, film("tt1"))).error(), failed);
     EXPECT_EQ(run(page_->page_content(PageRequest{kAccount, {}, {}, 0})).error(), failed);
     EXPECT_TRUE(changes().empty());
-}
-
-// Every byte of a database file and its log.
-std::string database_bytes(const std::filesystem::path& path) {
-    std::string bytes;
-    for (const char* suffix : {"", "-wal", "-journal"}) {
-        std::filesystem::path file = path;
-        file += suffix;
-        std::ifstream in(file, std::ios::binary);
-        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return bytes;
 }
 
 TEST_F(LibraryHost, CredentialsLeaveStoredPostersAndNothingElseChanges) {

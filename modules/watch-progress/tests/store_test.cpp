@@ -1,5 +1,6 @@
 // The progress table's statements against a real database file in a temporary folder.
 #include "adapters/progress_store.hpp"
+#include "credential_checks.hpp"
 
 #include "fake_catalog.hpp"
 
@@ -16,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::TempFolder;
+using testing_support::database_bytes;
 
 const MediaId kFilm{MediaIdKind::Imdb, "tt0111161"};
 const MediaId kShow{MediaIdKind::TmdbTv, "1399"};
@@ -221,18 +223,6 @@ TEST_F(ProgressStore, CopyIntoTheAccountScopeTakesNewerRowsOnce) {
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, 0);
     EXPECT_EQ(row_text("SELECT count(*) FROM progress WHERE profile = '" + kid + "'"), "1");
-}
-
-// Every byte of a database file and its log.
-std::string database_bytes(const std::filesystem::path& path) {
-    std::string bytes;
-    for (const char* suffix : {"", "-wal", "-journal"}) {
-        std::filesystem::path file = path;
-        file += suffix;
-        std::ifstream in(file, std::ios::binary);
-        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return bytes;
 }
 
 TEST(ProgressMigration, CredentialsLeaveStoredPostersAndNothingElseChanges) {
