@@ -1,0 +1,7 @@
+import QtQuick
+import Nortavine
+
+// The page-level message above the regions.
+Item {
+    property Item host: null
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Nortavine
+
+// The skeleton of For you shown while it loads.
+Item {
+    property Item host: null
+}
