@@ -1,0 +1,298 @@
+import QtQuick
+import QtTest
+import Nortavine
+
+TestCase {
+    id: testCase
+    name: "Filters"
+    when: windowShown
+    visible: true
+    width: 1280
+    height: 800
+
+    Component {
+        id: hostComponent
+        Item { signal choosePageOption(string kind, string value) }
+    }
+    Component { id: listModel; ListModel {} }
+    Component { id: barComponent; FilterBar {} }
+    Component { id: chipsComponent; FilterChipsRow {} }
+    // Something else on the page that can take the keyboard focus.
+    Component { id: otherComponent; Item { width: 10; height: 10; activeFocusOnTab: true } }
+
+    SignalSpy { id: chooseSpy; signalName: "choosePageOption" }
+
+    function options(n, prefix) {
+        const out = []
+        for (let i = 0; i < n; ++i) out.push({ id: prefix + i, label: "Option " + i })
+        return out
+    }
+
+    // A region's filterRows: [{id, label, selectedId, selectedIndex, options}].
+    function filterRows(filters) {
+        const model = createTemporaryObject(listModel, testCase)
+        for (const f of filters) model.append(f)
+        return model
+    }
+
+    function makeHost() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        chooseSpy.target = host
+        chooseSpy.clear()
+        return host
+    }
+
+    function threeFilters() {
+        return filterRows([
+            { id: "type", label: "Type", selectedId: "t0", selectedIndex: 0, options: options(3, "t") },
+            { id: "genre", label: "Genre", selectedId: "g1", selectedIndex: 1, options: options(4, "g") },
+            { id: "year", label: "Year", selectedId: "y0", selectedIndex: 0, options: options(11, "y") },
+        ])
+    }
+
+    function makeBar(rows, index) {
+        return createTemporaryObject(barComponent, testCase,
+                                     { host: makeHost(), regionIndex: index === undefined ? 2 : index,
+                                       region: { kind: "filters", filterRows: rows }, width: 1000 })
+    }
+
+    function init() {
+        FocusState.keyboardActive = false
+        FocusState.zone = "content"
+        FocusState.focusGroup = -1
+        FocusState.focusRow = 0
+        FocusState.focusIndex = 0
+    }
+
+    function test_bar_shares_its_width() {
+        const bar = makeBar(threeFilters())
+        compare(bar.implicitHeight, 68)
+        compare(findChild(bar, "strip").width, 904)
+        const xs = [0, 306, 612]
+        for (let i = 0; i < 3; ++i) {
+            const select = findChild(bar, "filter" + i)
+            compare(select.x, xs[i])
+            compare(select.width, 292)
+            compare(select.height, 68)
+        }
+        compare(findChild(findChild(bar, "filter1"), "value").text, "Option 1")
+        compare(findChild(findChild(bar, "filter1"), "caption").text, "Genre")
+        compare(findChild(findChild(bar, "filter1"), "box").Accessible.name, "Genre: Option 1")
+        const empty = makeBar(filterRows([]))
+        compare(empty.implicitHeight, 0)
+    }
+
+    function test_choosing_sends_filter_and_option_ids() {
+        const bar = makeBar(threeFilters())
+        const genre = findChild(bar, "filter1")
+        mouseClick(findChild(genre, "box"))
+        verify(genre.isOpen)
+        compare(genre.highlighted, 1)
+        tryVerify(() => genre.optionList.opened)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(chooseSpy.count, 1)
+        compare(chooseSpy.signalArguments[0][0], "genre")
+        compare(chooseSpy.signalArguments[0][1], "g2")
+        verify(!genre.optionList.opened)
+        verify(!genre.isOpen)
+        verify(findChild(genre, "box").activeFocus)
+        // The option in force: the list closes and nothing is sent.
+        keyClick(Qt.Key_Space)
+        tryVerify(() => genre.optionList.opened)
+        keyClick(Qt.Key_Return)
+        compare(chooseSpy.count, 1)
+        verify(!genre.optionList.opened)
+    }
+
+    function test_eleven_options_scroll() {
+        const bar = makeBar(threeFilters())
+        const year = findChild(bar, "filter2")
+        year.openList()
+        tryVerify(() => year.optionList.opened)
+        compare(year.optionList.height, 320)
+        const rows = findChild(year.optionList.contentItem, "rows")
+        compare(rows.contentY, 0)
+        keyClick(Qt.Key_End)
+        compare(year.highlighted, 10)
+        compare(rows.contentY, 198)
+        keyClick(Qt.Key_Down)
+        compare(year.highlighted, 10)
+        keyClick(Qt.Key_Home)
+        compare(year.highlighted, 0)
+        keyClick(Qt.Key_Up)
+        compare(year.highlighted, 0)
+        // Left, Right and Tab stay in the open list.
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Tab)
+        verify(year.optionList.opened)
+        compare(FocusState.keyboardActive, true)
+        // Escape closes without choosing, the focus back on the box.
+        keyClick(Qt.Key_Escape)
+        verify(!year.optionList.opened)
+        compare(chooseSpy.count, 0)
+        verify(findChild(year, "box").activeFocus)
+        compare(findChild(year, "chevron").text, "\u2304")
+    }
+
+    function test_list_closes_when_it_loses_the_keyboard() {
+        const bar = makeBar(threeFilters())
+        const other = createTemporaryObject(otherComponent, testCase)
+        const type = findChild(bar, "filter0")
+        type.openList()
+        tryVerify(() => type.optionList.opened)
+        compare(findChild(type, "chevron").text, "\u2303")
+        other.forceActiveFocus()
+        tryVerify(() => !type.optionList.opened)
+        verify(!type.isOpen)
+        compare(findChild(type, "chevron").text, "\u2304")
+        compare(chooseSpy.count, 0)
+    }
+
+    function test_list_placement_and_clamped_selection() {
+        const rows = filterRows([
+            { id: "a", label: "A", selectedId: "", selectedIndex: 5, options: options(3, "a") },
+            { id: "b", label: "B", selectedId: "", selectedIndex: 0, options: [] },
+        ])
+        const bar = makeBar(rows)
+        const a = findChild(bar, "filter0")
+        compare(findChild(a, "value").text, "Option 2")
+        a.openList()
+        tryVerify(() => a.optionList.opened)
+        compare(a.highlighted, 2)
+        compare(a.optionList.y, 74)
+        compare(a.optionList.height, 150)
+        a.closeList()
+        // Near the window's bottom the list opens above the box.
+        bar.y = 600
+        a.openList()
+        tryVerify(() => a.optionList.opened)
+        compare(a.optionList.y, -156)
+        a.closeList()
+        // No options: nothing opens.
+        const b = findChild(bar, "filter1")
+        compare(findChild(b, "value").text, "")
+        mouseClick(findChild(b, "box"))
+        verify(!b.isOpen)
+    }
+
+    function test_select_takes_focus_at_its_position() {
+        const bar = makeBar(threeFilters(), 2)
+        const serial = FocusState.focusSerial
+        FocusState.keyboardActive = true
+        FocusState.focusGroup = 2
+        FocusState.focusRow = 0
+        FocusState.focusIndex = 1
+        const box = findChild(findChild(bar, "filter1"), "box")
+        tryVerify(() => box.activeFocus)
+        verify(FocusState.focusSerial > serial)
+        compare(FocusState.focusWidth, 292)
+        compare(FocusState.focusHeight, 68)
+        compare(box.border.width, 2)
+        // Another region's filters show none.
+        const other = makeBar(threeFilters(), 3)
+        verify(!findChild(findChild(other, "filter1"), "box").activeFocus)
+        compare(findChild(findChild(other, "filter1"), "box").border.width, 1)
+    }
+
+    function test_chips_one_row_per_filter() {
+        const host = makeHost()
+        const chips = createTemporaryObject(chipsComponent, testCase, {
+            host: host, regionIndex: 1, width: 1000,
+            region: { kind: "filters", filterRows: filterRows([
+                { id: "sort", label: "Sort", selectedId: "s1", selectedIndex: 1, options: options(3, "s") },
+                { id: "kind", label: "kind of title", selectedId: "k0", selectedIndex: 0, options: options(4, "k") },
+            ]) } })
+        const first = findChild(chips, "filter0")
+        const second = findChild(chips, "filter1")
+        compare(first.mapToItem(chips, 0, 0).x, 48)
+        compare(first.width, 904)
+        compare(second.mapToItem(chips, 0, 0).x, 48)
+        compare(second.mapToItem(chips, 0, 0).y, first.height + 14)
+        compare(chips.implicitHeight, first.height + 14 + second.height)
+        compare(findChild(second, "caption").text, "KIND OF TITLE")
+        // Chips of one filter stand in one strip, 8 apart, the first 4 in.
+        const c0 = findChild(second, "chip0")
+        const c1 = findChild(second, "chip1")
+        compare(c0.x, 4)
+        compare(c1.x, c0.x + c0.width + 8)
+        compare(c0.y, c1.y)
+        // The option in force is marked.
+        verify(findChild(first, "chip1").selected)
+        verify(!findChild(first, "chip0").selected)
+        compare(findChild(findChild(first, "chip1"), "body").color, Theme.text)
+        compare(findChild(findChild(first, "chip1"), "label").color, "#0b0c10")
+        // A choice sends the filter's id and the option's id.
+        mouseClick(findChild(second, "chip2"))
+        compare(chooseSpy.count, 1)
+        compare(chooseSpy.signalArguments[0][0], "kind")
+        compare(chooseSpy.signalArguments[0][1], "k2")
+        // Focus: (region, filter, option).
+        FocusState.keyboardActive = true
+        FocusState.focusGroup = 1
+        FocusState.focusRow = 1
+        FocusState.focusIndex = 3
+        tryVerify(() => findChild(second, "chip3").activeFocus)
+        compare(FocusState.focusHeight, 34)
+        keyClick(Qt.Key_Return)
+        compare(chooseSpy.count, 2)
+        compare(chooseSpy.signalArguments[1][0], "kind")
+        compare(chooseSpy.signalArguments[1][1], "k3")
+        keyClick(Qt.Key_Escape)
+        compare(chooseSpy.count, 2)
+        const empty = createTemporaryObject(chipsComponent, testCase,
+                                            { host: host, regionIndex: 1, width: 1000,
+                                              region: { filterRows: filterRows([]) } })
+        compare(empty.implicitHeight, 0)
+    }
+
+    function test_chip_strip_follows_focus() {
+        const chips = createTemporaryObject(chipsComponent, testCase, {
+            host: makeHost(), regionIndex: 0, width: 400,
+            region: { filterRows: filterRows([
+                { id: "g", label: "Genre", selectedId: "", selectedIndex: 0, options: options(20, "g") } ]) } })
+        const strip = findChild(findChild(chips, "filter0"), "strip")
+        verify(strip.contentWidth > strip.width)
+        compare(strip.width, 304)
+        FocusState.keyboardActive = true
+        FocusState.focusGroup = 0
+        FocusState.focusRow = 0
+        FocusState.focusIndex = 19
+        const last = findChild(findChild(chips, "filter0"), "chip19")
+        tryVerify(() => last.activeFocus)
+        tryCompare(strip, "contentX", strip.contentWidth - strip.width)
+    }
+
+    function test_caption_full_upper_case() {
+        const chips = createTemporaryObject(chipsComponent, testCase, {
+            host: makeHost(), regionIndex: 0, width: 800,
+            region: { filterRows: filterRows([
+                { id: "s", label: "Straße", selectedId: "", selectedIndex: 0, options: [] } ]) } })
+        compare(findChild(findChild(chips, "filter0"), "caption").text, "STRASSE")
+        compare(findChild(findChild(chips, "filter0"), "strip").contentWidth, 8)
+    }
+
+    function test_outside_text_shows_literally() {
+        const markup = "<b>Bold</b><img src=\"file:///nonexistent.png\">"
+        const rows = filterRows([
+            { id: "m", label: markup, selectedId: "x", selectedIndex: 0, options: [{ id: "x", label: markup }] } ])
+        const bar = makeBar(rows)
+        const select = findChild(bar, "filter0")
+        for (const name of ["caption", "value"]) {
+            compare(findChild(select, name).text, markup)
+            compare(findChild(select, name).textFormat, Text.PlainText)
+        }
+        select.openList()
+        tryVerify(() => select.optionList.opened)
+        const label = findChild(select.optionList.contentItem, "option0").children[0]
+        compare(label.text, markup)
+        compare(label.textFormat, Text.PlainText)
+        select.closeList()
+        const chips = createTemporaryObject(chipsComponent, testCase,
+                                            { host: makeHost(), regionIndex: 0, width: 800,
+                                              region: { filterRows: rows } })
+        const chipLabel = findChild(findChild(findChild(chips, "filter0"), "chip0"), "label")
+        compare(chipLabel.text, markup)
+        compare(chipLabel.textFormat, Text.PlainText)
+    }
+}

@@ -1,0 +1,286 @@
+import QtQuick
+import QtQuick.Controls
+import Nortavine
+
+// The drop-down of one page filter: a box with the filter's caption, the option in force and a
+// chevron; Return, Space or a click opens the list of options under it (above it when only there
+// it fits the window). The list keeps the keyboard while it shows: Up, Down, Home and End move
+// the highlight, Return and Space choose, Escape and Back close; it closes as well when the
+// keyboard focus leaves it or on a press outside it. Choosing an option other than the one in
+// force raises `optionChosen` with the option's id.
+Item {
+    id: select
+
+    // One filter: {id, label, selectedId, selectedIndex, options: [{id, label}]}.
+    property var filter: null
+    // Its focus position: zone "content", (focusGroup, 0, focusItem).
+    property int focusGroup: -1
+    property int focusItem: 0
+
+    property bool isOpen: false
+    property int highlighted: 0
+
+    signal optionChosen(string optionId)
+
+    readonly property var options: filter && filter.options ? filter.options : null
+    readonly property int count: countOf(options)
+    readonly property string caption: textOf(filter, "label")
+    readonly property string selectedId: textOf(filter, "selectedId")
+    readonly property int shownIndex: FilterLayout.clampOptionIndex(filter ? Number(filter.selectedIndex) || 0 : 0, count)
+    readonly property string valueLabel: count > 0 ? textOf(optionAt(shownIndex), "label") : ""
+    readonly property bool requested: FocusState.keyboardActive && FocusState.zone === "content"
+                                      && FocusState.focusGroup === focusGroup && FocusState.focusRow === 0
+                                      && FocusState.focusIndex === focusItem && focusGroup >= 0
+    readonly property bool lit: (box.activeFocus && FocusState.keyboardActive) || isOpen
+    property alias optionList: list
+
+    // The options arrive as an array (the app's records) or as a list model (count and get).
+    function countOf(list) {
+        if (!list) return 0
+        if (list.length !== undefined) return list.length
+        return list.count !== undefined ? list.count : 0
+    }
+    function optionAt(i) {
+        if (!options || i < 0 || i >= count) return null
+        return options.get ? options.get(i) : options[i]
+    }
+    function textOf(record, name) {
+        const v = record ? record[name] : undefined
+        return v === undefined || v === null ? "" : String(v)
+    }
+
+    function openList() {
+        if (count < 1) return
+        highlighted = FilterLayout.clampOptionIndex(filter ? Number(filter.selectedIndex) || 0 : 0, count)
+        isOpen = true
+        FocusState.focusGroup = focusGroup
+        FocusState.focusRow = 0
+        FocusState.focusIndex = focusItem
+        FocusState.zone = "content"
+        if (list.opened) list.close()
+        const corner = mapToItem(null, 0, 0)
+        const windowHeight = Window.window ? Window.window.height : corner.y + 74 + list.height
+        list.y = FilterLayout.optionListY(corner.y, windowHeight, list.height)
+        list.open()
+        listScope.forceActiveFocus()
+    }
+
+    function closeList() {
+        if (list.opened) list.close()
+        isOpen = false
+        box.forceActiveFocus()
+    }
+
+    function choose(index) {
+        closeList()
+        const option = optionAt(index)
+        const id = textOf(option, "id")
+        if (FilterLayout.choiceReported(index, count, id, selectedId)) select.optionChosen(id)
+    }
+
+    implicitWidth: 160
+    implicitHeight: 68
+    height: 68
+
+    onRequestedChanged: if (requested && !isOpen) box.forceActiveFocus()
+    Component.onCompleted: if (requested && !isOpen) box.forceActiveFocus()
+
+    Rectangle {
+        id: box
+        objectName: "box"
+        width: select.width
+        height: 68
+        radius: 14
+        color: select.lit ? "#24FFFFFF" : Theme.surface
+        border.width: select.lit ? 2 : 1
+        border.color: select.lit ? Theme.accent : "#14FFFFFF"
+        activeFocusOnTab: true
+
+        Accessible.role: Accessible.Button
+        Accessible.name: select.caption + ": " + select.valueLabel
+        Accessible.onPressAction: select.openList()
+
+        Keys.onPressed: (event) => {
+            event.accepted = Shared.isActivation(event)
+            if (event.accepted) select.openList()
+        }
+        onActiveFocusChanged: {
+            if (!activeFocus || !FocusState.keyboardActive) return
+            const corner = mapToItem(null, 0, 0)
+            FocusState.reportFocusRect(corner.x, corner.y, select.width, 68)
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: {
+                FocusState.keyboardActive = false
+                box.forceActiveFocus()
+                select.openList()
+            }
+        }
+
+        Column {
+            x: 14
+            y: 14
+            width: select.width - 28 - 10 - 20
+            height: 40
+            spacing: 2
+            Text {
+                objectName: "caption"
+                width: parent.width
+                text: select.caption
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: Theme.textMuted
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                objectName: "value"
+                width: parent.width
+                text: select.valueLabel
+                textFormat: Text.PlainText
+                font.pixelSize: 16
+                font.weight: 600
+                color: Theme.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        Text {
+            objectName: "chevron"
+            x: select.width - 14 - 20
+            y: 14
+            width: 20
+            height: 40
+            text: select.isOpen ? "\u2303" : "\u2304"
+            font.pixelSize: 22
+            color: Theme.textMuted
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    // The list of options, drawn above the page.
+    Popup {
+        id: list
+        objectName: "optionList"
+        x: 0
+        width: select.width
+        height: FilterLayout.optionListHeight(select.count)
+        padding: 0
+        margins: 0
+        modal: false
+        focus: true
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
+
+        onClosed: select.isOpen = false
+
+        background: Rectangle {
+            color: Theme.surfaceRaised
+            border.width: 1
+            border.color: "#14FFFFFF"
+            radius: 14
+        }
+
+        contentItem: FocusScope {
+            id: listScope
+            focus: true
+
+            // A list that loses the keyboard (another element took the focus) closes.
+            onActiveFocusChanged: {
+                if (activeFocus) return
+                select.isOpen = false
+                if (list.opened) list.close()
+            }
+
+            Keys.onPressed: (event) => {
+                FocusState.keyboardActive = true
+                let move = ""
+                switch (event.key) {
+                case Qt.Key_Up: move = "up"; break
+                case Qt.Key_Down: move = "down"; break
+                case Qt.Key_Home: move = "home"; break
+                case Qt.Key_End: move = "end"; break
+                }
+                event.accepted = true
+                if (move !== "") {
+                    select.highlighted = FilterLayout.moveHighlight(select.highlighted, select.count, move)
+                } else if (Shared.isActivation(event)) {
+                    select.choose(select.highlighted)
+                } else if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+                    select.closeList()
+                } else if (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right && event.key !== Qt.Key_Tab
+                           && event.key !== Qt.Key_Backtab) {
+                    event.accepted = false
+                }
+            }
+
+            Flickable {
+                id: rows
+                objectName: "rows"
+                x: 6
+                y: 6
+                width: select.width - 12
+                height: Math.max(list.height - 12, 0)
+                clip: true
+                contentWidth: width
+                contentHeight: 46 * select.count
+                contentY: -FilterLayout.optionListOffset(select.count, select.highlighted)
+                boundsBehavior: Flickable.StopAtBounds
+
+                Repeater {
+                    model: select.options
+                    delegate: Rectangle {
+                        id: row
+                        required property int index
+                        readonly property var option: select.optionAt(index)
+                        readonly property bool current: select.textOf(option, "id") === select.selectedId
+                        readonly property bool highlight: index === select.highlighted
+                        objectName: "option" + index
+                        y: 46 * index
+                        width: rows.width
+                        height: 44
+                        radius: 10
+                        color: highlight ? Theme.accent : rowArea.containsMouse ? "#24FFFFFF"
+                               : current ? "#14FFFFFF" : "#00000000"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: optionLabel.text
+                        Accessible.onPressAction: select.choose(index)
+
+                        Text {
+                            id: optionLabel
+                            x: 12
+                            width: select.width - 36
+                            height: 44
+                            text: select.textOf(row.option, "label")
+                            textFormat: Text.PlainText
+                            font.pixelSize: 15
+                            font.weight: row.current ? 650 : 500
+                            color: row.highlight ? Theme.accentText : Theme.text
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+
+                        MouseArea {
+                            id: rowArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: select.choose(row.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
