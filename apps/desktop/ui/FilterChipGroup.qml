@@ -2,7 +2,9 @@ import QtQuick
 import Nortavine
 
 // One page filter as chips: its caption in capitals above a strip of one chip per option. The strip
-// scrolls sideways when the chips do not fit, and follows the focused chip.
+// spans the whole section (as a row of cards does) with the chips `inset` in from its left edge;
+// it scrolls sideways when they do not fit, and follows the focused chip, which never comes
+// closer to either edge than the inset.
 Item {
     id: group
 
@@ -11,6 +13,8 @@ Item {
     // The chips' focus positions: zone "content", (focusGroup, groupIndex, option).
     property int focusGroup: -1
     property int groupIndex: 0
+    // The page margin: where the caption and the first chip start.
+    property real inset: 48
 
     signal chosen(string optionId)
 
@@ -45,7 +49,8 @@ Item {
     Text {
         id: caption
         objectName: "caption"
-        width: group.width
+        x: group.inset
+        width: Math.max(group.width - 2 * group.inset, 0)
         text: group.textOf(group.filter, "label").toUpperCase()
         textFormat: Text.PlainText
         font.pixelSize: 11
@@ -64,7 +69,7 @@ Item {
         y: caption.implicitHeight + 8
         width: group.width
         height: 44
-        contentWidth: group.layout.contentWidth
+        contentWidth: group.layout.contentWidth + 2 * group.inset
         contentHeight: 44
         interactive: contentWidth > width
         clip: true
@@ -79,7 +84,7 @@ Item {
                 required property int index
                 readonly property var cell: index < group.layout.chips.length ? group.layout.chips[index] : ({ x: 0, width: 0 })
                 objectName: "chip" + index
-                x: cell.x
+                x: group.inset + cell.x
                 width: cell.width
                 label: group.labels[index] !== undefined ? group.labels[index] : ""
                 selected: group.textOf(group.optionAt(index), "id") === group.selectedId
@@ -89,7 +94,7 @@ Item {
                 onChosen: group.chosen(group.textOf(group.optionAt(chip.index), "id"))
                 onActiveFocusChanged: if (activeFocus)
                     strip.contentX = FilterLayout.scrollToShow(strip.contentX, x, width, strip.width,
-                                                               strip.contentWidth, 24)
+                                                               strip.contentWidth, group.inset)
             }
         }
     }

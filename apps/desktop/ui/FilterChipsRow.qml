@@ -1,8 +1,8 @@
 import QtQuick
 import Nortavine
 
-// The filter chips of a browse page: one row of chips per filter of the region, stacked 14 apart,
-// 48 in from both edges of the section. The chips of filter f take the focus positions zone
+// The filter chips of a browse page: one row of chips per filter of the region, stacked 14 apart;
+// captions and chips start 48 in, and a strip too long for the page runs to the section's edges. The chips of filter f take the focus positions zone
 // "content", (region, f, option), as the focus map counts them; a choice goes to the host as
 // (filter id, option id).
 Item {
@@ -22,8 +22,7 @@ Item {
 
     Column {
         id: column
-        x: 48
-        width: Math.max(chipsRow.width - 96, 0)
+        width: chipsRow.width
         spacing: 14
 
         Repeater {

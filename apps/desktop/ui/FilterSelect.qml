@@ -115,8 +115,13 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: {
                 FocusState.keyboardActive = false
-                box.forceActiveFocus()
-                select.openList()
+                // A click on the box of an open list closes it.
+                if (select.isOpen) {
+                    select.closeList()
+                } else {
+                    box.forceActiveFocus()
+                    select.openList()
+                }
             }
         }
 
@@ -180,7 +185,8 @@ Item {
         margins: 0
         modal: false
         focus: true
-        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
+        // A press outside the list and its box closes it; one on the box is the box's own click.
+        closePolicy: Popup.CloseOnPressOutsideParent
 
         onClosed: select.isOpen = false
 

@@ -105,6 +105,32 @@ TestCase {
         verify(!genre.optionList.opened)
     }
 
+    function test_pointer_on_the_list() {
+        const bar = makeBar(threeFilters())
+        const genre = findChild(bar, "filter1")
+        const box = findChild(genre, "box")
+        mouseClick(box)
+        tryVerify(() => genre.optionList.opened)
+        // A click on an option chooses it.
+        mouseClick(findChild(genre.optionList.contentItem, "option3"))
+        compare(chooseSpy.count, 1)
+        compare(chooseSpy.signalArguments[0][1], "g3")
+        verify(!genre.optionList.opened)
+        // A click on the box of an open list closes it.
+        mouseClick(box)
+        tryVerify(() => genre.optionList.opened)
+        mouseClick(box)
+        tryVerify(() => !genre.optionList.opened)
+        verify(!genre.isOpen)
+        // A press elsewhere on the page closes it.
+        mouseClick(box)
+        tryVerify(() => genre.optionList.opened)
+        mouseClick(testCase, 1200, 700)
+        tryVerify(() => !genre.optionList.opened)
+        verify(!genre.isOpen)
+        compare(chooseSpy.count, 1)
+    }
+
     function test_eleven_options_scroll() {
         const bar = makeBar(threeFilters())
         const year = findChild(bar, "filter2")
@@ -205,16 +231,17 @@ TestCase {
             ]) } })
         const first = findChild(chips, "filter0")
         const second = findChild(chips, "filter1")
-        compare(first.mapToItem(chips, 0, 0).x, 48)
-        compare(first.width, 904)
-        compare(second.mapToItem(chips, 0, 0).x, 48)
+        // Captions and chips start 48 in; the strips span the section, as rows of cards do.
+        compare(findChild(first, "caption").mapToItem(chips, 0, 0).x, 48)
+        compare(findChild(first, "strip").width, 1000)
+        compare(findChild(second, "caption").mapToItem(chips, 0, 0).x, 48)
         compare(second.mapToItem(chips, 0, 0).y, first.height + 14)
         compare(chips.implicitHeight, first.height + 14 + second.height)
         compare(findChild(second, "caption").text, "KIND OF TITLE")
         // Chips of one filter stand in one strip, 8 apart, the first 4 in.
         const c0 = findChild(second, "chip0")
         const c1 = findChild(second, "chip1")
-        compare(c0.x, 4)
+        compare(c0.x, 48 + 4)
         compare(c1.x, c0.x + c0.width + 8)
         compare(c0.y, c1.y)
         // The option in force is marked.
@@ -253,14 +280,16 @@ TestCase {
                 { id: "g", label: "Genre", selectedId: "", selectedIndex: 0, options: options(20, "g") } ]) } })
         const strip = findChild(findChild(chips, "filter0"), "strip")
         verify(strip.contentWidth > strip.width)
-        compare(strip.width, 304)
+        compare(strip.width, 400)
         FocusState.keyboardActive = true
         FocusState.focusGroup = 0
         FocusState.focusRow = 0
         FocusState.focusIndex = 19
         const last = findChild(findChild(chips, "filter0"), "chip19")
         tryVerify(() => last.activeFocus)
-        tryCompare(strip, "contentX", strip.contentWidth - strip.width)
+        // The last chip comes into view, 48 clear of the strip's right edge.
+        tryVerify(() => Math.abs(last.x + last.width - strip.contentX - (strip.width - 48)) < 0.5, 2000,
+                  "right edge at " + (last.x + last.width - strip.contentX))
     }
 
     function test_caption_full_upper_case() {
@@ -269,7 +298,7 @@ TestCase {
             region: { filterRows: filterRows([
                 { id: "s", label: "Straße", selectedId: "", selectedIndex: 0, options: [] } ]) } })
         compare(findChild(findChild(chips, "filter0"), "caption").text, "STRASSE")
-        compare(findChild(findChild(chips, "filter0"), "strip").contentWidth, 8)
+        compare(findChild(findChild(chips, "filter0"), "strip").contentWidth, 8 + 96)
     }
 
     function test_outside_text_shows_literally() {
