@@ -56,7 +56,7 @@ Item {
                 focusGroup: bar.regionIndex
                 focusItem: index
                 onOptionChosen: (optionId) => bar.choose(String(select.model.id), optionId)
-                onActiveFocusChanged: if (activeFocus) strip.show(x, width)
+                onHasFocusChanged: if (hasFocus) strip.show(x, width)
             }
         }
     }

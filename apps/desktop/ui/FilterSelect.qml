@@ -31,6 +31,8 @@ Item {
     readonly property bool requested: FocusState.keyboardActive && FocusState.zone === "content"
                                       && FocusState.focusGroup === focusGroup && FocusState.focusRow === 0
                                       && FocusState.focusIndex === focusItem && focusGroup >= 0
+    // The box has the keyboard (the bar scrolls it into view).
+    readonly property bool hasFocus: box.activeFocus
     readonly property bool lit: (box.activeFocus && FocusState.keyboardActive) || isOpen
     property alias optionList: list
 

@@ -82,6 +82,24 @@ TestCase {
         compare(empty.implicitHeight, 0)
     }
 
+    function test_too_many_drop_downs_scroll_to_the_focused_one() {
+        const many = []
+        for (let i = 0; i < 7; ++i)
+            many.push({ id: "f" + i, label: "Filter " + i, selectedId: "", selectedIndex: 0, options: options(2, "o") })
+        const bar = makeBar(filterRows(many), 2)
+        const strip = findChild(bar, "strip")
+        compare(findChild(bar, "filter6").width, 160)
+        compare(strip.contentWidth, 7 * 160 + 6 * 14)
+        verify(strip.interactive)
+        FocusState.keyboardActive = true
+        FocusState.focusGroup = 2
+        FocusState.focusRow = 0
+        FocusState.focusIndex = 6
+        tryCompare(strip, "contentX", strip.contentWidth - strip.width)
+        FocusState.focusIndex = 0
+        tryCompare(strip, "contentX", 0)
+    }
+
     function test_choosing_sends_filter_and_option_ids() {
         const bar = makeBar(threeFilters())
         const genre = findChild(bar, "filter1")
@@ -172,6 +190,9 @@ TestCase {
         tryVerify(() => !type.optionList.opened)
         verify(!type.isOpen)
         compare(findChild(type, "chevron").text, "\u2304")
+        // The element that took the keyboard keeps it.
+        wait(50)
+        verify(other.activeFocus)
         compare(chooseSpy.count, 0)
     }
 
