@@ -19,4 +19,5 @@ list(APPEND desktop_qml_files
   ui/FilterOptionChip.qml
   ui/PreviewTile.qml
   ui/PageNoticeText.qml
+  ui/SettingsEntryRow.qml
 )

@@ -3,7 +3,8 @@ import Nortavine
 
 // The settings-styled page's filter column, shown while the page's first region is not a settings
 // group: one pill per option of every filter of that region (its `filterRows`), group after group
-// with no heading, each sending the filter's id and the option's id to the page. The column scrolls
+// with no heading, each sending the filter's id and the option's id to the page; the option in
+// force (the filter's `selectedId`) is drawn filled. The column scrolls
 // inside the room the page gives it and keeps the focused pill in view.
 Item {
     id: column
@@ -71,6 +72,7 @@ Item {
                     id: groupStack
                     required property var model
                     readonly property string key: String(column.field(model, "id"))
+                    readonly property string selectedId: String(column.field(model, "selectedId"))
                     readonly property var options: column.field(model, "options")
                     width: column.columnWidth
 
@@ -80,8 +82,9 @@ Item {
                             required property var model
                             objectName: "filterChip"
                             columnWidth: column.columnWidth
-                            maximumWidth: column.width - 8
+                            maximumWidth: column.width - 18
                             label: String(column.field(model, "label"))
+                            selected: groupStack.selectedId !== "" && String(column.field(model, "id")) === groupStack.selectedId
                             onActivated: column.choose(groupStack.key, String(column.field(model, "id")))
                             onHasFocusChanged: if (hasFocus) column.reveal(this)
                         }

@@ -9,6 +9,9 @@ Item {
     id: chip
 
     property string label: ""
+    // The option in force on the page: its pill is filled with the text colour, its label and
+    // glyph in the page's background colour, so it stands out from across the room.
+    property bool selected: false
     required property int index
     property real columnWidth: 244
     // The widest the chip may grow for a long label (its place on the page); the label is elided
@@ -51,13 +54,15 @@ Item {
         objectName: "pill"
         anchors.fill: parent
         radius: height / 2
-        color: chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
-        border.width: 1
+        color: chip.selected ? Theme.text : chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
+        border.width: chip.selected ? 0 : 1
         border.color: "#14FFFFFF"
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
 
         Accessible.role: Accessible.Button
         Accessible.name: chip.label
+        Accessible.checkable: true
+        Accessible.checked: chip.selected
         Accessible.onPressAction: chip.activated()
     }
 
@@ -106,7 +111,7 @@ Item {
             y: (34 - 15) / 2
             name: "back"
             size: 15
-            color: Theme.text
+            color: chip.selected ? Theme.bg : Theme.text
         }
 
         Text {
@@ -119,7 +124,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
             font.weight: Font.DemiBold
-            color: Theme.text
+            color: chip.selected ? Theme.bg : Theme.text
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText

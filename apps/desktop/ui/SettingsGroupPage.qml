@@ -408,6 +408,7 @@ Item {
                                 objectName: "previewTile"
                                 image: groupPage.groupImage
                                 title: groupPage.groupTitle
+                                availableWidth: groupPage.contentWidth
                             }
                         }
 

@@ -415,4 +415,38 @@ TestCase {
         host.topBarLayout = true
         verify(page.topBarLayout)
     }
+
+    function test_settings_rows_choose_their_options() {
+        const host = makeHost({ pageTitle: "Settings" })
+        host.pageRegions = settingsRegions([{ kind: "settings-group", title: "Appearance", description: "", icon: "settings",
+            regionId: "appearance", settingsEntries: [
+                { id: "card-size", label: "Card size", description: "<i>How large</i>", value: "medium",
+                  options: [{ value: "small", label: "Small" }, { value: "medium", label: "Medium" }] },
+                { id: "skin", label: "Skin", description: "", value: "midnight", options: [] }] }])
+        const slot = makePiece(settingsComponent, host, { height: host.height })
+        const options = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.objectName === "option" && c.visible)
+                    options.push(c)
+                walk(c)
+            }
+        }
+        tryVerify(() => { options.length = 0; walk(slot); return options.length === 3 })
+        compare(options.map(o => o.label), ["Small", "Medium", "midnight"])
+        compare(options.map(o => o.selected), [false, true, false])
+        // The positioners place the pills on the next frame.
+        tryVerify(() => options[2].mapToItem(null, 0, 0).y > options[0].mapToItem(null, 0, 0).y + 34)
+        mouseClick(options[0])
+        compare([optionSpy.signalArguments[0][0], optionSpy.signalArguments[0][1]], ["card-size", "small"])
+        FocusState.keyboardActive = true
+        options[2].focusTarget.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(optionSpy.count, 2)
+        compare([optionSpy.signalArguments[1][0], optionSpy.signalArguments[1][1]], ["skin", "midnight"])
+        const description = findChild(slot, "description")
+        compare(description.text, "<i>How large</i>")
+        compare(description.textFormat, Text.PlainText)
+    }
 }

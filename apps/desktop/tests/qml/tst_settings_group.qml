@@ -502,8 +502,8 @@ TestCase {
     function filters() {
         return { kind: "filters", title: "", description: "", icon: "", regionId: "", settingsEntries: [],
                  filterRows: [
-                     { id: "type", label: "Type", options: [{ id: "movie", label: "Movies" }, { id: "series", label: "Series" }] },
-                     { id: "empty", label: "Nothing", options: [] },
+                     { id: "type", label: "Type", selectedId: "series", options: [{ id: "movie", label: "Movies" }, { id: "series", label: "Series" }] },
+                     { id: "empty", label: "Nothing", selectedId: "", options: [] },
                      { id: "sort", label: "Sort", options: [{ id: "recent", label: "<b>Recent</b>" }] },
                  ] }
     }
@@ -556,7 +556,7 @@ TestCase {
         compare(chips.map(c => c.label), ["Movies", "Series", "<b>Recent</b>"])
         for (let i = 0; i < chips.length; ++i) {
             // Wider for a long label, up to the room the card leaves (the label is elided past it).
-            compare(chips[i].width, Math.min(Math.max(row.column, chips[i].contentWidth + 28), Math.max(column.width - 8, row.column)))
+            compare(chips[i].width, Math.min(Math.max(row.column, chips[i].contentWidth + 28), Math.max(column.width - 18, row.column)))
             compare(chips[i].height, 34)
             // Groups follow each other with no gap, 22 below the column's top; an empty group
             // takes no room.
@@ -566,6 +566,10 @@ TestCase {
         compare(findChild(chips[2], "label").textFormat, Text.PlainText)
         compare(findChild(chips[2], "label").text, "<b>Recent</b>")
         compare(findChild(chips[0], "icon").name, "back")
+        // The option in force stands out; the others keep the resting tint.
+        compare(chips.map(c => c.selected), [false, true, false])
+        verify(Qt.colorEqual(findChild(chips[1], "pill").color, Theme.text))
+        verify(Qt.colorEqual(findChild(chips[0], "pill").color, "#14FFFFFF"))
     }
 
     function test_filter_column_only_while_region_zero_is_not_a_group() {
@@ -636,7 +640,7 @@ TestCase {
         compare(chips.length, 2)
         compare(chips[0].width, 244)
         verify(chips[1].width > 244, "a long label makes its chip wider than the column")
-        verify(chips[1].width <= 400 - 8)
+        verify(chips[1].width <= 400 - 18, "up to 14 inside the card's right edge")
         mouseClick(chips[1])
         compare(chosen, [["genre", "b"]])
     }
