@@ -8,7 +8,7 @@
 namespace nortavine::desktop::page_states {
 namespace {
 
-TEST(LoadMoreRow, IsTheRowAfterTheGridsLastLine) {
+TEST(PageStatesLoadMore, IsTheRowAfterTheGridsLastLine) {
     struct Case {
         std::size_t cards;
         int columns;
@@ -28,13 +28,13 @@ TEST(LoadMoreRow, IsTheRowAfterTheGridsLastLine) {
         EXPECT_EQ(load_more_row(c.cards, c.columns), c.row) << c.cards << " cards in " << c.columns;
 }
 
-TEST(CentredX, CentresAndNeverStartsLeftOfTheSection) {
+TEST(PageStatesCentring, CentresAndNeverStartsLeftOfTheSection) {
     EXPECT_DOUBLE_EQ(centred_x(1000, 120), 440);
     EXPECT_DOUBLE_EQ(centred_x(120, 120), 0);
     EXPECT_DOUBLE_EQ(centred_x(80, 120), 0);
 }
 
-TEST(Skeleton, HeroRowsAndStripFollowThePageAndCardScale) {
+TEST(PageStatesSkeleton, HeroRowsAndStripFollowThePageAndCardScale) {
     EXPECT_DOUBLE_EQ(skeleton_hero_height(1000), 700);
     EXPECT_DOUBLE_EQ(skeleton_hero_height(500), 420); // 350 is raised to the minimum
     EXPECT_DOUBLE_EQ(skeleton_hero_height(1080), 756);
@@ -44,7 +44,7 @@ TEST(Skeleton, HeroRowsAndStripFollowThePageAndCardScale) {
     EXPECT_DOUBLE_EQ(skeleton_strip_width(1.0), 9 * 123 + 8 * 18);
 }
 
-TEST(Notice, WidthIsCappedAndHeightKeepsTheBadgeOpen) {
+TEST(PageStatesNotice, WidthIsCappedAndHeightKeepsTheBadgeOpen) {
     EXPECT_DOUBLE_EQ(notice_width(2000 - 96), 760);
     EXPECT_DOUBLE_EQ(notice_width(600 - 96), 504);
     EXPECT_DOUBLE_EQ(notice_width(-20), 0);
@@ -53,7 +53,7 @@ TEST(Notice, WidthIsCappedAndHeightKeepsTheBadgeOpen) {
     EXPECT_DOUBLE_EQ(notice_height(22, 60), 22 + 86 + 22);
 }
 
-TEST(FilterColumn, WidthFollowsTheBreakpoints) {
+TEST(PageStatesFilterColumn, WidthFollowsTheBreakpoints) {
     struct Case {
         double page;
         double width;
@@ -64,7 +64,7 @@ TEST(FilterColumn, WidthFollowsTheBreakpoints) {
     EXPECT_DOUBLE_EQ(filter_chip_width(204, 190), 218); // a long label grows past the column
 }
 
-TEST(PageNotice, WidthIsTheColumnsUpTo900) {
+TEST(PageStatesPageNotice, WidthIsTheColumnsUpTo900) {
     EXPECT_DOUBLE_EQ(page_notice_width(1200), 900);
     EXPECT_DOUBLE_EQ(page_notice_width(640), 640);
 }
