@@ -10,7 +10,10 @@ import Nortavine
 // The rows and the card footer are components of their own, given as `rowComponent` and
 // `footerComponent`. A row gets `page`, `entry` (the SettingsItemData row) and `entryIndex`, and
 // calls `page.activateRow(id, value)` when one of its options is chosen; the footer gets `page` and
-// `region` (region 0) and raises `page.rowActivated` itself.
+// `region` (region 0) and raises `page.rowActivated` itself. The footer sits under the tabs while
+// region 0 is not a settings group; unless given another, it is the filter column of region 0's
+// filters. A group that asks for a preview shows its picture above its rows, and the page's notice
+// text shows as a muted paragraph under the rows.
 Item {
     id: groupPage
 
@@ -21,7 +24,10 @@ Item {
     property real pageWidth: 0
     property real pageHeight: 0
     property Component rowComponent: null
-    property Component footerComponent: null
+    property Component footerComponent: Component { FilterColumn {} }
+    // The page's notice paragraph (shown while not empty) and what screen readers say for it.
+    property string noticeText: ""
+    property string noticeLabel: noticeText
 
     signal groupStep(bool down)
     signal contentFocusRequested(bool forward)
@@ -52,6 +58,10 @@ Item {
     readonly property var currentRows: currentSlot ? currentSlot.entries : null
     readonly property string groupTitle: currentSlot ? currentSlot.title : ""
     readonly property string groupDescription: currentSlot ? currentSlot.description : ""
+    readonly property bool groupPreview: currentSlot ? currentSlot.preview : false
+    readonly property url groupImage: currentSlot ? currentSlot.image : ""
+    // The footer's room: under the tabs down to 14 above the card's bottom.
+    readonly property bool hasFooter: firstGroup === 1 && footerComponent !== null
 
     // ---- widths at the 900 and 1100 breakpoints
     readonly property bool narrow: pageWidth < 900
@@ -73,6 +83,8 @@ Item {
     readonly property alias contentEntry: contentEntry
     readonly property alias contentExit: contentExit
     readonly property alias footer: footerLoader.item
+    readonly property Item previewTile: previewLoader.item
+    readonly property Item noticeItem: noticeLoader.item
     function slotAt(i) { return slots.itemAt(i) }
 
     width: pageWidth
@@ -300,11 +312,13 @@ Item {
 
             Loader {
                 id: footerLoader
-                // At the bottom of the card while region 0 is not a settings group.
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 14
-                width: parent.width
-                active: groupPage.firstGroup === 1 && groupPage.footerComponent !== null
+                // Under the tabs, down to 14 above the card's bottom, while region 0 is not a
+                // settings group.
+                x: 14
+                y: cardColumn.y + cardColumn.height
+                width: parent.width - 14
+                height: Math.max(parent.height - y - 14, 0)
+                active: groupPage.hasFooter
                 sourceComponent: groupPage.footerComponent
                 onLoaded: {
                     item.page = groupPage
@@ -386,6 +400,18 @@ Item {
                         width: groupPage.contentWidth
                         spacing: 10
 
+                        Loader {
+                            id: previewLoader
+                            active: groupPage.groupPreview
+                            visible: active
+                            sourceComponent: PreviewTile {
+                                objectName: "previewTile"
+                                image: groupPage.groupImage
+                                title: groupPage.groupTitle
+                                availableWidth: groupPage.contentWidth
+                            }
+                        }
+
                         Rectangle {
                             id: rowsCard
                             width: groupPage.contentWidth
@@ -431,6 +457,19 @@ Item {
                                 color: Theme.textMuted
                                 wrapMode: Text.WordWrap
                             }
+                        }
+                    }
+
+                    Loader {
+                        id: noticeLoader
+                        active: groupPage.noticeText !== ""
+                        visible: active
+                        width: groupPage.contentWidth
+                        sourceComponent: PageNoticeText {
+                            objectName: "pageNotice"
+                            columnWidth: groupPage.contentWidth
+                            text: groupPage.noticeText
+                            label: groupPage.noticeLabel
                         }
                     }
                 }

@@ -17,6 +17,10 @@ Item {
     readonly property string description: asText(model ? model.description : undefined)
     readonly property string icon: asText(model ? model.icon : undefined)
     readonly property string regionId: asText(model ? model.regionId : undefined)
+    // The group's preview picture: shown while the group asks for one (`hasPreview`), from its
+    // `image` (empty until the picture has landed).
+    readonly property bool preview: !!(model && model.hasPreview)
+    readonly property url image: model && model.image !== undefined && model.image !== null ? model.image : ""
     readonly property var entries: model && model.settingsEntries !== undefined ? model.settingsEntries : null
     readonly property bool showsTab: kind === "settings-group"
     readonly property alias tab: loader.item
@@ -45,6 +49,7 @@ Item {
             group: ({ icon: slot.icon, regionId: slot.regionId, title: slot.title })
             isFirst: slot.page !== null && slot.index === slot.page.firstGroup
             isLast: slot.page !== null && slot.page.regionCount > 0 && slot.index === slot.page.regionCount - 1
+            passesDownAtEnd: slot.page !== null && slot.page.hasFooter
             isCurrent: slot.page !== null && slot.index === slot.page.currentGroup
             topBarLayout: slot.page ? slot.page.topBarLayout : false
             layoutWidth: slot.width

@@ -13,6 +13,8 @@ Rectangle {
     property var group: ({ icon: "", regionId: "", title: "" })
     property bool isFirst: false
     property bool isLast: false
+    // Down on the last group goes on to the page (towards the footer under the tabs).
+    property bool passesDownAtEnd: false
     property bool isCurrent: false
     // Every change makes the current tab take keyboard focus.
     property int focusRequest: 0
@@ -76,8 +78,12 @@ Rectangle {
                     tab.leave()
                 break
             case Qt.Key_Down:
-                if (!tab.isLast)
+                if (!tab.isLast) {
                     tab.move(1)
+                } else if (tab.passesDownAtEnd) {
+                    event.accepted = false
+                    return
+                }
                 break
             case Qt.Key_Right:
             case Qt.Key_Return:

@@ -475,4 +475,248 @@ TestCase {
         page.requestGroupFocus()
         verify(tabAt(page, 1).hasFocus)
     }
+
+    // ---- the filter column, the preview tile and the page's notice
+
+    Component {
+        id: filterPageComponent
+        Item {
+            id: filterHost
+            property alias page: page
+            property int keysReachingHost: 0
+            width: 1280
+            height: 800
+            Keys.onPressed: event => { filterHost.keysReachingHost += 1; event.accepted = true }
+            SettingsGroupPage {
+                id: page
+                pageWidth: filterHost.width
+                pageHeight: filterHost.height
+                pageTitle: "Library"
+                rowComponent: testRow
+            }
+        }
+    }
+
+    Component { id: filterColumnComponent; FilterColumn {} }
+
+    function filters() {
+        return { kind: "filters", title: "", description: "", icon: "", regionId: "", settingsEntries: [],
+                 filterRows: [
+                     { id: "type", label: "Type", selectedId: "series", options: [{ id: "movie", label: "Movies" }, { id: "series", label: "Series" }] },
+                     { id: "empty", label: "Nothing", selectedId: "", options: [] },
+                     { id: "sort", label: "Sort", options: [{ id: "recent", label: "<b>Recent</b>" }] },
+                 ] }
+    }
+
+    function makeFilterPage(rows, width) {
+        const host = createTemporaryObject(filterPageComponent, testCase, { width: width })
+        verify(host !== null)
+        host.page.regions = regions(rows)
+        for (const spy of [stepSpy, contentSpy, leaveSpy, rowSpy]) {
+            spy.target = host.page
+            spy.clear()
+        }
+        tryCompare(host.page, "refocusPending", false)
+        return host
+    }
+
+    // The chips of a filter column, top to bottom.
+    function chipsOf(column) {
+        const found = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === "filterChip")
+                    found.push(child)
+                walk(child)
+            }
+        }
+        walk(column.stack)
+        return found.sort((a, b) => a.mapToItem(column.stack, 0, 0).y - b.mapToItem(column.stack, 0, 0).y)
+    }
+
+    function test_filter_column_widths_data() {
+        return [
+            { tag: "899.9", width: 899.9, column: 152 },
+            { tag: "900", width: 900, column: 204 },
+            { tag: "1100", width: 1100, column: 244 },
+        ]
+    }
+
+    function test_filter_column_widths(row) {
+        const host = makeFilterPage([filters(), group("Playback", 1)], row.width)
+        const column = host.page.footer
+        verify(column !== null, "region 0 is filters: the column shows")
+        compare(column.columnWidth, row.column)
+        compare(column.mapToItem(host.page.groupCard, 0, 0).x, 14)
+        // Under the tab of the first group.
+        const tab = tabAt(host.page, 1)
+        verify(column.mapToItem(null, 0, 0).y >= tab.mapToItem(null, 0, 0).y + tab.height)
+        const chips = chipsOf(column)
+        compare(chips.map(c => c.label), ["Movies", "Series", "<b>Recent</b>"])
+        for (let i = 0; i < chips.length; ++i) {
+            // Wider for a long label, up to the room the card leaves (the label is elided past it).
+            compare(chips[i].width, Math.min(Math.max(row.column, chips[i].contentWidth + 28), Math.max(column.width - 18, row.column)))
+            compare(chips[i].height, 34)
+            // Groups follow each other with no gap, 22 below the column's top; an empty group
+            // takes no room.
+            compare(chips[i].mapToItem(column.stack, 0, 0).y, 22 + 34 * i)
+        }
+        compare([chips[0].width, chips[1].width], [row.column, row.column])
+        compare(findChild(chips[2], "label").textFormat, Text.PlainText)
+        compare(findChild(chips[2], "label").text, "<b>Recent</b>")
+        compare(findChild(chips[0], "icon").name, "back")
+        // The option in force stands out; the others keep the resting tint.
+        compare(chips.map(c => c.selected), [false, true, false])
+        verify(Qt.colorEqual(findChild(chips[1], "pill").color, Theme.text))
+        verify(Qt.colorEqual(findChild(chips[0], "pill").color, "#14FFFFFF"))
+    }
+
+    function test_filter_column_only_while_region_zero_is_not_a_group() {
+        let host = makeFilterPage([group("Playback", 1), filters()], 1280)
+        compare(host.page.footer, null)
+        host = makeFilterPage([], 1280)
+        verify(host.page.footer !== null, "an empty page shows the (empty) column")
+        compare(chipsOf(host.page.footer).length, 0)
+    }
+
+    function test_filter_chips_activate_with_their_own_group() {
+        const host = makeFilterPage([filters(), group("Playback", 1)], 1280)
+        const chips = chipsOf(host.page.footer)
+        FocusState.keyboardActive = true
+        mouseClick(chips[2])
+        compare(rowSpy.count, 1)
+        compare([rowSpy.signalArguments[0][0], rowSpy.signalArguments[0][1]], ["sort", "recent"])
+        verify(!FocusState.keyboardActive, "a click hides the rings")
+        verify(chips[2].hasFocus)
+        verify(!findChild(chips[2], "ring").visible)
+
+        // Keys: Return or Space once each; arrows go on to the page's own handling.
+        FocusState.keyboardActive = true
+        chips[1].focusScope.forceActiveFocus()
+        const p = chips[1].mapToItem(null, 0, 0)
+        compare([FocusState.focusX, FocusState.focusY, FocusState.focusWidth, FocusState.focusHeight],
+                [p.x, p.y, chips[1].width, 34])
+        compare([FocusState.shownX, FocusState.shownY], [p.x, p.y])
+        verify(findChild(chips[1], "ring").visible)
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Space)
+        compare(rowSpy.count, 3)
+        compare([rowSpy.signalArguments[1][0], rowSpy.signalArguments[1][1]], ["type", "series"])
+        keyClick(Qt.Key_Down)
+        compare(stepSpy.count, 1)
+        compare(stepSpy.signalArguments[0][0], true)
+        compare(rowSpy.count, 3)
+
+        findChild(chips[0], "pill").Accessible.pressAction()
+        compare(rowSpy.count, 4)
+        compare(rowSpy.signalArguments[3][1], "movie")
+    }
+
+    function test_last_tab_passes_down_to_the_filters() {
+        let host = makeFilterPage([filters(), group("Playback", 1), group("Subtitles", 1)], 1280)
+        host.page.requestedGroup = 2
+        host.page.requestGroupFocus()
+        verify(tabAt(host.page, 2).hasFocus)
+        keyClick(Qt.Key_Down)
+        compare(stepSpy.count, 1, "Down on the last group goes on to the page, towards the filters")
+        compare(stepSpy.signalArguments[0][0], true)
+
+        host = makeFilterPage([group("Playback", 1), group("Subtitles", 1)], 1280)
+        host.page.requestedGroup = 1
+        host.page.requestGroupFocus()
+        keyClick(Qt.Key_Down)
+        compare(stepSpy.count, 0, "without filters Down on the last group stays there")
+    }
+
+    function test_filter_column_of_record_arrays_and_long_labels() {
+        // The controller hands options as arrays of maps; a long label grows its chip.
+        const chosen = []
+        const page = { pageWidth: 1280, rowActivated: (k, v) => chosen.push([k, v]) }
+        const column = createTemporaryObject(filterColumnComponent, testCase, { page: page, width: 400, height: 300,
+            region: { filterRows: [{ id: "genre", options: [{ id: "a", label: "A" },
+                                                             { id: "b", label: "A rather long genre name here" }] }] } })
+        const chips = chipsOf(column)
+        compare(chips.length, 2)
+        compare(chips[0].width, 244)
+        verify(chips[1].width > 244, "a long label makes its chip wider than the column")
+        verify(chips[1].width <= 400 - 18, "up to 14 inside the card's right edge")
+        mouseClick(chips[1])
+        compare(chosen, [["genre", "b"]])
+    }
+
+    function test_filter_column_scrolls_to_the_focused_chip() {
+        const many = []
+        for (let i = 0; i < 30; ++i)
+            many.push({ id: "o" + i, label: "Option " + i })
+        const host = makeFilterPage([{ kind: "filters", title: "", description: "", icon: "", regionId: "", settingsEntries: [],
+                                       filterRows: [{ id: "many", label: "Many", options: many }] },
+                                     group("Playback", 1)], 1280)
+        const column = host.page.footer
+        verify(column.height > 0)
+        verify(column.mapToItem(null, 0, 0).y + column.height <= host.page.groupCard.mapToItem(null, 0, 0).y + host.page.groupCard.height,
+               "the column stays inside the card")
+        const chips = chipsOf(column)
+        chips[29].focusScope.forceActiveFocus()
+        const top = chips[29].mapToItem(column, 0, 0).y
+        verify(top >= 0 && top + 34 <= column.height, "the last chip is scrolled into view")
+        chips[0].focusScope.forceActiveFocus()
+        compare(column.scroller.contentY, 0)
+    }
+
+    function test_preview_tile_above_the_rows() {
+        const pic = createTemporaryObject(pictureComponent, testCase)
+        let grabbed = false
+        pic.grabToImage(result => { result.saveToFile("/tmp/states-preview-4x3.png"); grabbed = true })
+        tryVerify(() => grabbed)
+        const withPreview = Object.assign(group("Appearance", 2), { hasPreview: true, image: "file:///tmp/states-preview-4x3.png" })
+        const host = makePage([withPreview, group("Playback", 1)], {})
+        const tile = host.page.previewTile
+        verify(tile !== null)
+        compare([tile.width, tile.height], [384, 216])
+        compare(tile.mapToItem(host.page.rowsCard, 0, 0).y, -216 - 10, "10 above the rows card")
+        compare(findChild(tile, "picture").Accessible.name, "Preview of Appearance")
+        compare(findChild(tile, "picture").fillMode, Image.PreserveAspectCrop)
+        tryCompare(findChild(tile, "picture"), "status", Image.Ready)
+        // A 4:3 picture covers the tile: cropped, never letterboxed.
+        const picture = findChild(tile, "picture")
+        verify(picture.paintedWidth >= 384 - 0.5 && picture.paintedHeight >= 216 - 0.5)
+        compare(findChild(tile, "frame").radius, 18)
+
+        // A group without a preview has no tile; an unusable picture keeps the frame.
+        host.page.requestedGroup = 1
+        compare(host.page.previewTile, null)
+        host.page.regions.setProperty(1, "hasPreview", true)
+        host.page.regions.setProperty(1, "image", "file:///nonexistent.png")
+        verify(host.page.previewTile !== null)
+        compare(findChild(host.page.previewTile, "frame").color, Theme.surface)
+        compare(findChild(host.page.previewTile, "picture").Accessible.name, "Preview of Playback")
+    }
+
+    Component {
+        id: pictureComponent
+        Rectangle { width: 400; height: 300; color: "#FF3366AA" }
+    }
+
+    function test_page_notice_text() {
+        const host = makePage([group("A", 1)], {})
+        const page = host.page
+        compare(page.noticeItem, null)
+        page.noticeText = "<b>Changes</b> reach every profile."
+        page.noticeLabel = "Notice"
+        const notice = page.noticeItem
+        verify(notice !== null)
+        compare(notice.text, "<b>Changes</b> reach every profile.")
+        compare(notice.textFormat, Text.PlainText)
+        compare(notice.Accessible.name, "Notice")
+        compare(notice.width, Math.min(page.contentWidth, 900))
+        tryVerify(() => notice.mapToItem(page.rowsCard, 0, 0).y >= page.rowsCard.height, 1000, "under the rows")
+        host.width = 1600
+        compare(notice.width, 900)
+        const oneLine = notice.height
+        page.noticeText = "word ".repeat(400)
+        verify(notice.height > oneLine, "a long notice wraps and grows the column")
+        page.noticeText = ""
+        tryCompare(page, "noticeItem", null)
+    }
 }
