@@ -91,7 +91,9 @@ Item {
     Item {
         id: header
         objectName: "rowHeader"
-        width: contentRow.width
+        // The strip runs on to the page's right edge; the buttons keep the page margin from it, so
+        // no screen's overscan cuts them.
+        width: Math.max(contentRow.width - Theme.pagePadding, 0)
         height: Math.max(titleText.implicitHeight, contentRow.showMenu ? 34 : 0)
 
         Text {

@@ -81,6 +81,13 @@ Item {
         color: Theme.surfaceRaised
         radius: Theme.length12
 
+        // The panel's top meets the picture square: only its lower corners are rounded.
+        Rectangle {
+            width: parent.width
+            height: Math.min(Theme.length12, parent.height)
+            color: Theme.surfaceRaised
+        }
+
         Column {
             x: 14
             y: 14
