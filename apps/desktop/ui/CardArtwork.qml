@@ -24,8 +24,10 @@ Item {
         source: artwork.card ? artwork.card.image : ""
         fillMode: artwork.inset ? Image.PreserveAspectFit : Image.PreserveAspectCrop
         asynchronous: true
-        sourceSize.width: Math.ceil(width)
-        sourceSize.height: Math.ceil(height)
+        // Decoded at the card's resting size: the shown size animates (card scale), and every new
+        // source size would decode the picture again.
+        sourceSize.width: Math.ceil((artwork.card ? artwork.card.artWidth : 0) * (artwork.inset ? 0.7 : 1))
+        sourceSize.height: Math.ceil((artwork.card ? artwork.card.artHeight : 0) * (artwork.inset ? 0.7 : 1))
         smooth: true
         Accessible.role: Accessible.Graphic
 

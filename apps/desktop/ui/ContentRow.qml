@@ -145,7 +145,9 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false
         currentIndex: -1
-        cacheBuffer: Math.max(contentRow.width, 0)
+        // Two cards beyond each edge are made ahead; a card further along is made when the focus
+        // names it (bringFocusedCard).
+        cacheBuffer: 320
         model: contentRow.cards
 
         NumberAnimation {

@@ -11,6 +11,8 @@ Item {
     property var item: ({})
     property real cardWidth: 0
     property real cardHeight: 0
+    // The width the card ends at once its growth is over.
+    property real restWidth: cardWidth
     property bool showFocus: false
 
     signal play()
@@ -66,8 +68,9 @@ Item {
                 source: featured.item.backdrop || ""
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                sourceSize.width: Math.ceil(width)
-                sourceSize.height: Math.ceil(height)
+                // Decoded once at the width the card grows to, not at every step of its growth.
+                sourceSize.width: Math.ceil(featured.restWidth)
+                sourceSize.height: Math.ceil(featured.restWidth * 9 / 16)
                 Accessible.role: Accessible.Graphic
             }
         }

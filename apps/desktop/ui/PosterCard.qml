@@ -44,6 +44,7 @@ TitleCard {
             item: poster.row ? poster.row.featuredItem : ({})
             cardWidth: poster.cardWidth
             cardHeight: poster.cardHeight
+            restWidth: poster.grownSize.width
             showFocus: poster.activeFocus && FocusState.keyboardActive
             onPlay: if (poster.row) poster.row.featuredPlay()
         }

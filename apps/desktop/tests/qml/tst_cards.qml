@@ -302,6 +302,24 @@ TestCase {
         verify(findChild(card, "artwork").item !== null)
     }
 
+    // A picture is decoded at the card's resting size: growing into the featured card (or a new
+    // card scale animating) must not decode it again at every step.
+    function test_pictures_are_decoded_once_while_cards_grow() {
+        const host = makeHost({ heroItem: { title: "Dune", meta: "Movie", overview: "", backdrop: "", backdropLoaded: true } })
+        const row = makeRow(host, 3, { cards: makeModel(3, { hasImage: true }) })
+        const card = cardAt(row, 1)
+        const picture = findChild(findChild(card, "artwork").item, "picture")
+        compare([picture.sourceSize.width, picture.sourceSize.height], [123, 185])
+        host.heroRow = 2
+        host.heroColumn = 1
+        host.heroShown = true
+        const backdrop = findChild(findChild(card, "featuredLoader").item, "backdrop")
+        wait(60)
+        verify(card.width > 123 && card.width < 400, "still growing")
+        compare([picture.sourceSize.width, picture.sourceSize.height], [123, 185])
+        compare([backdrop.sourceSize.width, backdrop.sourceSize.height], [400, 225])
+    }
+
     // Titles and the rest come from outside: markup shows as typed and loads nothing.
     function test_outside_text_is_plain() {
         const markup = "<b>Bold</b> <img src=\"http://127.0.0.1:9/x.png\"> &amp;"
