@@ -36,6 +36,11 @@ TestCase {
     }
 
     Component {
+        id: headerComponent
+        RowHeader {}
+    }
+
+    Component {
         id: gridCardComponent
         GridCard {}
     }
@@ -184,6 +189,30 @@ TestCase {
         FocusState.reportFocusRect(corner.x + 977, corner.y + row.strip.height, 123, 242.5)
         wait(300)
         compare(row.strip.contentX, 110)
+    }
+
+    function test_short_and_empty_rows_never_scroll() {
+        const row = makeRow(makeHost(), 3, {}, { x: 48, y: 100 })
+        compare(row.strip.width, 3 * 123 + 2 * 18 + 48)
+        focusCard(row, 2)
+        tryVerify(() => cardAt(row, 2).activeFocus)
+        wait(300)
+        compare(row.strip.contentX, 0)
+        const empty = makeRow(makeHost(), 0, {})
+        compare(empty.strip.width, 48)
+        compare(empty.implicitHeight, findChild(empty, "rowHeader").height + 6 + 254.5)
+    }
+
+    function test_titles_stay_on_one_line() {
+        const longTitle = "A very long row title that goes on and on and on well past what any row could show"
+        const row = makeRow(makeHost(), 3, { title: longTitle, regionId: "x" }, { width: 500 })
+        const title = findChild(row, "rowTitle")
+        verify(title.truncated)
+        compare(title.lineCount, 1)
+        const hide = findChild(row, "menuButton2")
+        compare(hide.x + hide.width + hide.parent.x, 500 - 48, "the buttons keep their width and the page margin")
+        const header = createTemporaryObject(headerComponent, testCase, { title: longTitle, width: 300, height: 30 })
+        verify(findChild(header, "headerTitle").truncated)
     }
 
     function test_focus_far_along_the_row_makes_and_focuses_the_card() {
