@@ -1,9 +1,178 @@
 import QtQuick
 import Nortavine
 
-// One row of title cards with its header and row menu; a horizontal list that follows the focus.
+// One row of title cards: the title (with "Move up", "Wide cards" / "Posters" and "Hide" on a
+// customisable row) over a horizontal, virtualised list of poster or wide cards. While the page's
+// hero previews one of its cards, that card grows into the featured card. The row keeps the
+// focused card in view (8 px inside the left edge, 48 px inside the right one) and brings a card
+// the focus names but that is not made yet into existence.
+//
+// On a page the host sets `host`, `regionIndex` and `region`; the row forwards its signals to the
+// host's callbacks with the region index. Elsewhere ("More like this") the owner sets the focus
+// position, `forwardToHost` false, and handles the signals itself.
 Item {
+    id: contentRow
     property Item host: null
     property int regionIndex: -1
     property var region: ({})
+
+    // Where the row's elements are in the focus: buttons at (zone, group, focusRow, 0..2) on a
+    // customisable row, cards at (zone, group, the next row, card index).
+    property string focusZone: "content"
+    property int focusGroup: regionIndex
+    property int focusRow: 0
+    property bool forwardToHost: true
+
+    property string title: region && region.title !== undefined ? String(region.title) : ""
+    property var cards: region && region.cards ? region.cards : null
+    property bool showMenu: !!region && region.regionId !== undefined && String(region.regionId) !== ""
+    property bool landscape: !!region && !!region.wideCards
+    // The hero previews a card of this row: that card is featured.
+    property bool active: !!host && regionIndex >= 0 && !!host.heroShown && host.heroRow === regionIndex
+    property int currentIndex: active ? host.heroColumn : -1
+    property var featuredItem: host && host.heroItem ? host.heroItem : ({})
+    property real featuredWidth: CardLayout.featuredWidth(host && host.contentWidth > 0 ? host.contentWidth : width + 48)
+
+    readonly property int cardsFocusRow: focusRow + (showMenu ? 1 : 0)
+    readonly property int focusedCard: FocusState.keyboardActive && FocusState.zone === focusZone
+                                       && FocusState.focusGroup === focusGroup && FocusState.focusRow === cardsFocusRow
+                                       ? FocusState.focusIndex : -1
+    readonly property int cardCount: cards && cards.count !== undefined ? cards.count : 0
+    readonly property var cardSize: CardLayout.cardSize(Theme.cardScale, landscape)
+    readonly property real contentExtent: CardLayout.stripContentWidth(cardCount, cardSize.width, currentIndex, featuredWidth)
+    readonly property real visibleWidth: Math.min(width, contentExtent)
+    property real stripHeight: CardLayout.stripHeight(Theme.cardScale, landscape, active, featuredWidth)
+    Behavior on stripHeight { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+    readonly property alias strip: strip
+
+    signal cardActivated(int index)
+    signal cardFocused(int index)
+    signal cardPointed(int index, bool pointed)
+    signal cardMenu(int index)
+    signal favouriteToggled(int index)
+    signal featuredPlay()
+    signal menuAction(string action)
+
+    implicitHeight: header.height + 6 + stripHeight
+
+    onCardActivated: (index) => { if (forwardToHost && host) host.activateCard(regionIndex, index) }
+    onCardFocused: (index) => { if (forwardToHost && host) host.heroSelect(regionIndex, index) }
+    onCardPointed: (index, pointed) => { if (forwardToHost && host) host.heroSelectShow(regionIndex, index, pointed) }
+    onCardMenu: (index) => { if (forwardToHost && host) host.showTitleActions(regionIndex, index) }
+    onFavouriteToggled: (index) => { if (forwardToHost && host) host.refreshPageAt(regionIndex, index) }
+    onFeaturedPlay: if (forwardToHost && host) host.heroActivate()
+    onMenuAction: (action) => { if (forwardToHost && host) host.loadHome(regionIndex, action) }
+
+    // A focused card far along the row has no delegate yet: scroll it into existence; it takes
+    // the focus when it is made.
+    function bringFocusedCard() {
+        if (focusedCard < 0 || focusedCard >= strip.count || strip.itemAtIndex(focusedCard)) return
+        strip.positionViewAtIndex(focusedCard, ListView.Contain)
+    }
+    onFocusedCardChanged: bringFocusedCard()
+    Component.onCompleted: Qt.callLater(bringFocusedCard)
+
+    // Keeps the focused card in view whenever the shown focus rectangle changes.
+    function follow() {
+        const corner = strip.mapToItem(null, 0, 0)
+        const target = CardLayout.stripFollow(corner.x, corner.y, strip.height, strip.width, contentExtent,
+                                              strip.originX - strip.contentX, FocusState.shownX,
+                                              FocusState.shownY, FocusState.shownWidth)
+        if (target === undefined) return
+        scroll.stop()
+        scroll.to = strip.originX - target
+        scroll.start()
+    }
+    Connections {
+        target: FocusState
+        function onShownSerialChanged() { contentRow.follow() }
+    }
+
+    Item {
+        id: header
+        objectName: "rowHeader"
+        // The strip runs on to the page's right edge; the buttons keep the page margin from it, so
+        // no screen's overscan cuts them.
+        width: Math.max(contentRow.width - Theme.pagePadding, 0)
+        height: Math.max(titleText.implicitHeight, contentRow.showMenu ? 34 : 0)
+
+        Text {
+            id: titleText
+            objectName: "rowTitle"
+            width: Math.max(header.width - (contentRow.showMenu ? buttons.width + 8 : 0), 0)
+            height: header.height
+            text: contentRow.title
+            textFormat: Text.PlainText
+            font.pixelSize: 20
+            font.weight: 700
+            font.letterSpacing: -0.2
+            color: Theme.text
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            spacing: 8
+            Repeater {
+                model: contentRow.showMenu ? 3 : 0
+                RowMenuButton {
+                    required property int index
+                    objectName: "menuButton" + index
+                    row: contentRow
+                    menuItem: index
+                    label: index === 0 ? "Move up" : index === 1 ? (contentRow.landscape ? "Posters" : "Wide cards") : "Hide"
+                    actionId: index === 0 ? "up" : index === 1 ? "wide" : "hide"
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: strip
+        objectName: "strip"
+        y: header.height + 6
+        width: contentRow.visibleWidth
+        height: contentRow.stripHeight
+        orientation: ListView.Horizontal
+        spacing: 18
+        rightMargin: 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: false
+        currentIndex: -1
+        // Two cards beyond each edge are made ahead; a card further along is made when the focus
+        // names it (bringFocusedCard).
+        cacheBuffer: 320
+        model: contentRow.cards
+
+        NumberAnimation {
+            id: scroll
+            target: strip
+            property: "contentX"
+            duration: 260
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
+
+        delegate: PosterCard {
+            required property var model
+            required property int index
+            row: contentRow
+            cardIndex: index
+            title: model.title !== undefined ? model.title : ""
+            subtitle: model.subtitle !== undefined ? model.subtitle : ""
+            image: model.image !== undefined ? model.image : ""
+            hasImage: !!model.hasImage
+            progress: model.progress !== undefined ? model.progress : 0
+            badge: model.badge !== undefined ? model.badge : ""
+            marker: model.marker !== undefined ? model.marker : ""
+            nonTitle: !!model.nonTitle
+            hasMenu: !!model.hasMenu
+        }
+    }
 }

@@ -1,0 +1,59 @@
+// The rules of rows and cards for QML (import Nortavine): the singleton `CardLayout` answers card
+// sizes per card scale, a row's strip height and follow, a grid card's place, what a card does with
+// its keys, pointer and long press, and publishes a featured card's preview rectangle. Every
+// answer comes from core/cards.hpp; this class only converts.
+//
+// A card's press state crosses as a map {keyPending, armed, fired}; a reaction as that map plus
+// {accepted, activate, menu, takeFocus, clearKeyboard}.
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace nortavine::desktop {
+
+class CardLayout final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static CardLayout* instance();
+    static CardLayout* create(QQmlEngine*, QJSEngine*);
+
+    // {artWidth, artHeight, width, height} of a poster (wide false) or wide card at `scale`.
+    Q_INVOKABLE QVariantMap cardSize(double scale, bool wide) const;
+    // The same for the featured card `width` wide.
+    Q_INVOKABLE QVariantMap featuredSize(double width) const;
+    Q_INVOKABLE double featuredWidth(double viewportWidth) const;
+    Q_INVOKABLE double stripHeight(double scale, bool wide, bool featured, double featuredWidth) const;
+    Q_INVOKABLE double stripContentWidth(int count, double cardWidth, int featuredIndex, double featuredWidth) const;
+    // {line, column, x, y} of the grid card at `index`.
+    Q_INVOKABLE QVariantMap gridPlace(int index, int columns, double scale) const;
+    // The strip's new scroll offset (0 or negative) for the focus rectangle, or undefined when it
+    // stays.
+    Q_INVOKABLE QVariant stripFollow(double stripX, double stripY, double stripHeight, double visibleWidth,
+                                     double contentWidth, double offset, double focusX, double focusY,
+                                     double focusWidth) const;
+
+    // A card's input: `key` is a Qt key code.
+    Q_INVOKABLE QVariantMap keyPressed(const QVariantMap& press, int key, bool hasMenu, bool autoRepeat) const;
+    Q_INVOKABLE QVariantMap keyReleased(const QVariantMap& press, int key) const;
+    Q_INVOKABLE QVariantMap longPress(const QVariantMap& press, bool pointerDown) const;
+    Q_INVOKABLE QVariantMap focusLost(const QVariantMap& press) const;
+    // `event`: "left-press", "left-release", "right-release", "move", "click", "cancel".
+    Q_INVOKABLE QVariantMap pointer(const QVariantMap& press, const QString& event, bool hasMenu) const;
+
+    // Writes the featured card's picture area into PreviewArea while `live`; answers whether it did.
+    Q_INVOKABLE bool publishFeaturedPreview(bool live, double windowX, double windowY, double cardWidth) const;
+
+private:
+    explicit CardLayout(QObject* parent = nullptr) : QObject(parent) {}
+};
+
+} // namespace nortavine::desktop

@@ -1,0 +1,252 @@
+import QtQuick
+import Nortavine
+
+// The body every title card shares: a rounded artwork frame that lifts and casts a shadow while
+// highlighted, its ring, the title and subtitle under it, and the pieces on the artwork (title
+// placeholder or picture, progress bar, badge, marker). It takes the keyboard focus when
+// `focusTarget` turns true, reports its rectangle, and turns Return, Space, Menu, the pointer and
+// the 600 ms long press into its signals (the decisions are CardLayout's). The poster card of a
+// row and the grid card are this body with their own sizes, focus position and callbacks.
+Item {
+    id: body
+
+    // The card's record (outside text: shown as plain text).
+    property string title: ""
+    property string subtitle: ""
+    property url image: ""
+    property bool hasImage: false
+    property real progress: 0
+    property string badge: ""
+    property string marker: ""
+    property bool nonTitle: false
+    property bool hasMenu: false
+
+    // Sizes: the artwork, and the card the owner wants (the card follows it animated).
+    property real artWidth: Theme.posterWidth
+    property real artHeight: Theme.posterHeight
+    property real targetWidth: artWidth
+    property real targetHeight: artHeight + 58
+    // The owner shows something else over the card (the featured card): the frame and captions hide.
+    property bool coverShown: false
+    // The focus position names this body.
+    property bool focusTarget: false
+
+    readonly property real cardWidth: animatedWidth
+    readonly property real cardHeight: animatedHeight
+    property real animatedWidth: targetWidth
+    property real animatedHeight: targetHeight
+    Behavior on animatedWidth { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+    Behavior on animatedHeight { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+
+    readonly property bool highlighted: touch.containsMouse || (activeFocus && FocusState.keyboardActive)
+    readonly property bool isPointed: FocusState.keyboardActive ? activeFocus : touch.containsMouse
+    readonly property string label: title + ", " + subtitle
+    readonly property real frameY: frameLift
+    property real frameLift: highlighted ? 2 : 8
+    Behavior on frameLift { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+
+    // The press under way (see CardLayout).
+    property bool keyPending: false
+    property bool longPressArmed: false
+    property bool longPressFired: false
+
+    signal activated()
+    signal menuRequested()
+    signal favouriteClicked()
+    signal gainedFocus()
+    signal pointedChanged(bool pointed)
+
+    width: cardWidth
+    height: cardHeight
+    implicitWidth: cardWidth
+    implicitHeight: cardHeight
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: body.activated()
+
+    function pressState() {
+        return { keyPending: keyPending, armed: longPressArmed, fired: longPressFired }
+    }
+
+    function react(reaction) {
+        keyPending = reaction.keyPending
+        longPressArmed = reaction.armed
+        longPressFired = reaction.fired
+        if (reaction.clearKeyboard) FocusState.keyboardActive = false
+        if (reaction.takeFocus) body.forceActiveFocus()
+        if (reaction.menu) body.menuRequested()
+        if (reaction.activate) body.activated()
+    }
+
+    function reportRect() {
+        if (!activeFocus || !FocusState.keyboardActive) return
+        const corner = mapToItem(null, 0, 0)
+        FocusState.reportFocusRect(corner.x, corner.y, cardWidth, cardHeight)
+    }
+
+    // A key on the card (a held key repeats with `autoRepeat` set); answers whether it is taken.
+    function keyPressed(key, autoRepeat) {
+        const reaction = CardLayout.keyPressed(pressState(), key, hasMenu, autoRepeat)
+        react(reaction)
+        return reaction.accepted
+    }
+    function keyReleased(key) {
+        const reaction = CardLayout.keyReleased(pressState(), key)
+        react(reaction)
+        return reaction.accepted
+    }
+    Keys.onPressed: (event) => { event.accepted = keyPressed(event.key, event.isAutoRepeat) }
+    Keys.onReleased: (event) => { event.accepted = keyReleased(event.key) }
+
+    onFocusTargetChanged: if (focusTarget) forceActiveFocus()
+    Component.onCompleted: if (focusTarget) forceActiveFocus()
+    onActiveFocusChanged: {
+        if (!activeFocus) {
+            react(CardLayout.focusLost(pressState()))
+            return
+        }
+        gainedFocus()
+        // A card just made by its list is placed after it is completed: report once it stands.
+        Qt.callLater(reportRect)
+    }
+    onCardWidthChanged: reportRect()
+    onIsPointedChanged: pointedChanged(isPointed)
+
+    Timer {
+        interval: 600
+        repeat: true
+        running: body.longPressArmed
+        onTriggered: body.react(CardLayout.longPress(body.pressState(), touch.pressed))
+    }
+
+    MouseArea {
+        id: touch
+        objectName: "touch"
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onPressed: (mouse) => {
+            if (mouse.button === Qt.LeftButton) body.react(CardLayout.pointer(body.pressState(), "left-press", body.hasMenu))
+        }
+        onReleased: (mouse) => {
+            const event = mouse.button === Qt.LeftButton ? "left-release" : "right-release"
+            body.react(CardLayout.pointer(body.pressState(), event, body.hasMenu))
+        }
+        onPositionChanged: if (pressed) body.react(CardLayout.pointer(body.pressState(), "move", body.hasMenu))
+        onCanceled: body.react(CardLayout.pointer(body.pressState(), "cancel", body.hasMenu))
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.LeftButton) body.react(CardLayout.pointer(body.pressState(), "click", body.hasMenu))
+        }
+    }
+
+    Item {
+        id: frameGroup
+        objectName: "frameGroup"
+        visible: !body.coverShown
+        width: body.cardWidth
+        height: body.cardHeight
+
+        SoftShadow {
+            x: 0
+            y: body.frameY + shadowOffset
+            width: body.cardWidth
+            height: body.artHeight
+            radius: Theme.length12
+            color: "#99000000"
+            property real shadowOffset: body.highlighted ? 12 : 0
+            blur: body.highlighted ? 24 : 0
+            Behavior on shadowOffset { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+            Behavior on blur { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+        }
+
+        Item {
+            id: frame
+            objectName: "frame"
+            y: body.frameY
+            width: body.cardWidth
+            height: body.artHeight
+
+            BrushFill {
+                anchors.fill: parent
+                brush: Brushes.cardFill
+                radius: Theme.length12
+            }
+
+            Item {
+                id: artClip
+                anchors.fill: parent
+                clip: true
+
+                Loader {
+                    objectName: "placeholder"
+                    active: !body.hasImage
+                    sourceComponent: CardTitlePlaceholder { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+                }
+                Loader {
+                    objectName: "artwork"
+                    active: body.hasImage
+                    sourceComponent: CardArtwork { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+                }
+                Rectangle {
+                    objectName: "ring"
+                    width: body.cardWidth
+                    height: body.artHeight
+                    radius: Theme.length12
+                    color: body.highlighted ? "#0DFFFFFF" : "#00FFFFFF"
+                    Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+                    border.width: body.highlighted ? 2 : 1
+                    border.color: body.highlighted ? Theme.accent : "#14FFFFFF"
+                }
+                Loader {
+                    objectName: "progressBar"
+                    active: body.progress > 0
+                    sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+                }
+                Loader {
+                    objectName: "badge"
+                    active: body.badge !== ""
+                    sourceComponent: CardBadge { card: body }
+                }
+                Loader {
+                    objectName: "marker"
+                    active: body.marker !== ""
+                    sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
+                }
+            }
+        }
+
+        Text {
+            objectName: "titleLine"
+            x: 2
+            y: body.artHeight + 18
+            width: body.cardWidth - 4
+            text: body.title
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            font.weight: 600
+            color: body.highlighted ? Theme.text : Brushes.withAlpha(Theme.text, 0.92)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Text {
+            objectName: "subtitleLine"
+            x: 2
+            y: body.artHeight + 38
+            width: body.cardWidth - 4
+            text: body.subtitle
+            textFormat: Text.PlainText
+            font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+            color: Theme.textMuted
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}
