@@ -11,3 +11,11 @@ list(APPEND desktop_qml_files
   ui/GridHeader.qml
   ui/GridLine.qml
 )
+# Scenarios on the shown root window: a long grid, "Load more", Back to a deep card, pictures
+# asked as cards are made.
+if(NORTAVINE_BUILD_TESTS AND TARGET desktop_controller_tests)
+  target_sources(desktop_controller_tests PRIVATE tests/controller/browse_scenarios_test.cpp)
+endif()
+if(NORTAVINE_BUILD_TESTS AND TARGET desktop_models_tests)
+  target_sources(desktop_models_tests PRIVATE tests/models/page_sections_test.cpp)
+endif()

@@ -121,7 +121,13 @@ Item {
         function onShownSerialChanged() { hostItem.followFocus() }
         function onFocusGroupChanged() { Qt.callLater(hostItem.showFocusedSection) }
         function onFocusRowChanged() { Qt.callLater(hostItem.showFocusedSection) }
+        function onFocusIndexChanged() { Qt.callLater(hostItem.showFocusedSection) }
         function onZoneChanged() { Qt.callLater(hostItem.showFocusedSection) }
+    }
+    // New regions (Back to a page shown anew): the focus may name a section made only now.
+    Connections {
+        target: sectionModel
+        function onRevisionChanged() { Qt.callLater(hostItem.showFocusedSection) }
     }
     onAtPageTopChanged: if (atPageTop) scrollTo(pageList.originY)
 
