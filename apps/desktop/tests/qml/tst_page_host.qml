@@ -225,6 +225,7 @@ TestCase {
             { tag: "for-you-1920", w: 1672, h: 1080, kinds: ["hero", "row:12", "row:12", "grid+:23"] },
             { tag: "discover-860", w: 612, h: 560, kinds: ["filters", "grid+:23"], title: "Discover" },
             { tag: "library-1920", w: 1672, h: 1080, kinds: ["filters", "grid:40"], title: "Library" },
+            { tag: "for-you-860", w: 612, h: 560, kinds: ["hero", "row:12", "grid+:7"], scroll: 400 },
         ]
     }
 
@@ -232,6 +233,7 @@ TestCase {
         const back = createTemporaryObject(frame, testCase, { width: row.w, height: row.h })
         const host = hostComponent.createObject(back, { width: row.w, height: row.h, pageRegions: regionsOf(row.kinds),
                                                         pageTitle: row.title || "" })
+        if (row.scroll) findChild(host, "pageList").contentY = row.scroll
         waitForRendering(back)
         const overlay = createTemporaryObject(frame, back, { width: row.w, height: row.h, color: "#00000000" })
         paintSections(host, overlay)
