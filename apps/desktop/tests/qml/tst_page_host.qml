@@ -22,6 +22,11 @@ TestCase {
     }
 
     Component {
+        id: shellComponent
+        Shell {}
+    }
+
+    Component {
         id: regionsComponent
         ListModel {}
     }
@@ -173,6 +178,42 @@ TestCase {
         host.reloadCurrentPage(2)
         host.heroSelectShow(1, 0, false)
         compare(seen, [["activateCard", 1, 5], ["reloadCurrentPage", 2], ["heroSelectShow", 1, 0, false]])
+    }
+
+    // Every callback of the page host reaches the root signal of the same name, arguments unchanged.
+    function test_the_root_slot_forwards_every_callback() {
+        const shell = createTemporaryObject(shellComponent, null)
+        const host = findChild(shell.contentItem, "pageHost")
+        verify(host)
+        const calls = [
+            ["focusContentRow", 1, 2], ["refreshPageAt", 3, -1], ["activateCard", 4, 5], ["heroSelect", 6, 7],
+            ["heroSelectShow", 1, 2, true], ["showTitleActions", 2, 3], ["heroActivate"], ["choosePageOption", "genre", "x"],
+            ["liveWatchFromStart", 1, 2], ["liveSelectProgramme", 3], ["liveCatchUp", 4, 5], ["openMenuEntry", 3],
+            ["openPlayerForRoute", 3], ["reloadCurrentPage", 2], ["retryRoute"], ["loadHome", 1, "hide"],
+            ["applySearchQuery", "a"], ["openSearchPage", "b"], ["pageForRoute", "c"], ["pageForRoute2", "d"],
+            ["focusNextFrame", true], ["settingsFocusRequest", false], ["focusNavigation"],
+        ]
+        const seen = []
+        for (const call of calls) {
+            const name = call[0]
+            shell[name].connect(function() { seen.push([name].concat(Array.prototype.slice.call(arguments))) })
+        }
+        for (const call of calls) host[call[0]].apply(host, call.slice(1))
+        compare(seen, calls)
+        // The root's column count is the page host's.
+        compare(shell.gridColumns, host.gridColumns)
+        compare(host.topBarLayout, shell.navLayout === "top-bar")
+    }
+
+    // The hero band: the whole page behind the rows, cut to the band while a card is previewed.
+    function test_hero_band_height() {
+        const host = makeHost({ height: 900, pageRegions: regionsOf(["hero", "row:3", "row:3"]) })
+        const slot = findChild(host, "homeSlot")
+        compare(slot.height, 900)
+        compare(findChild(host, "pageList").y, host.heroHeight)
+        host.heroShown = true
+        compare(host.heroHeight, 400)
+        compare(slot.height, 400)
     }
 
     function test_focus_follow_scrolls_the_list() {
