@@ -192,6 +192,7 @@ void Controller::bind_root_signals() {
         QObject::connect(root_, binding.signal, this, binding.slot);
     }
     bind_hero_signals();
+    bind_browse_signals();
 }
 
 // ---------------------------------------------------------------- notices

@@ -265,6 +265,26 @@ private:
     void play_title_sources(const MediaRef& title);
     void play_hero_channel(const MediaRef& title);
     void stop_hero_channel();
+
+    // ---- the browse page's lists (controller_browse.cpp)
+    // The page host makes card delegates only near the screen; each asks for its card's
+    // picture when it is made. "Load more" moves the focus to the first card it adds.
+public:
+    // The picture of card `item` of region `region`, asked for at Visible priority with the page
+    // applied last; nothing when it has landed already or the card has none.
+    void picture_wanted(int region, int item);
+    // Before "Load more" on grid `region` loads: the focus goes where its first new card will be
+    // (the page's reload keeps it there, limited to the cards that came).
+    void focus_first_new_card(int region);
+
+public slots:
+    void on_load_more_focus(int region);
+    void on_page_regions_changed();
+    void on_item_wanted(int region, int item);
+
+private:
+    void bind_browse_signals();
+    QPointer<PageRegionModel> wanted_from_; // the region model whose card requests are heard
 };
 
 template <class T>

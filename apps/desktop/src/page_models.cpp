@@ -164,6 +164,10 @@ QVariantMap RecordListModel::get(int row) const {
     return map;
 }
 
+void RecordListModel::want(int row) {
+    if (row >= 0 && row < rowCount()) emit wanted(row);
+}
+
 // ---- the roles of each record
 
 // The roles of `Record` (`R` in the entries), and its pictures carried over to fresh rows.
@@ -380,7 +384,18 @@ void PageRegionModel::move_lists(Row& row, PageRegionData& record) {
     row.each_inner([&](const auto& list, auto*& model) {
         auto& items = record.*list.list;
         if (list.used_by(record.kind)) {
-            if (!model) model = new std::remove_reference_t<decltype(*model)>(this);
+            if (!model) {
+                model = new std::remove_reference_t<decltype(*model)>(this);
+                RecordListModel* inner = model;
+                connect(inner, &RecordListModel::wanted, this, [this, inner](int item) {
+                    for (std::size_t r = 0; r < rows_.size(); ++r)
+                        for (int i = 0; i < kInnerListCount; ++i)
+                            if (rows_[r].inner_at(i) == inner) {
+                                emit itemWanted(static_cast<int>(r), item);
+                                return;
+                            }
+                });
+            }
             model->set_rows(std::move(items));
         }
         items.clear(); // the lists live in the inner models

@@ -43,9 +43,13 @@ public:
     int count() const { return rowCount(); }
     // The row as a map of role name to value; an empty map outside the rows.
     Q_INVOKABLE QVariantMap get(int row) const;
+    // A view made a delegate for `row` and wants what it shows, its picture first: emits
+    // `wanted` for a row inside the model, nothing otherwise.
+    Q_INVOKABLE void want(int row);
 
 signals:
     void countChanged();
+    void wanted(int row);
 };
 
 // The roles of one record type: the name and value of each field QML sees, and how pictures
@@ -200,6 +204,11 @@ public:
     // The picture of every card, entry and hero of the page loaded from `source`; the number of
     // rows changed.
     int set_pictures_for_source(const std::string& source, const QString& url);
+
+signals:
+    // A view wants item `item` of region `region` (a card whose delegate was made): the inner
+    // model's `wanted`, with the region it belongs to now.
+    void itemWanted(int region, int item);
 
 private:
     struct Row;

@@ -1,8 +1,210 @@
 import QtQuick
+import QtQuick.Controls
 import Nortavine
 
 // The current page: chooses its slots from the first regions and the page values, lays them out and
 // scrolls the focused element into view; forwards its callbacks to the root window.
+//
+// The page's regions are one vertical list of sections (PageSections): a grid is cut into lines of
+// `gridColumns` cards, so a long catalogue holds only the lines near the screen. A focus position
+// whose section has no delegate yet (Back to a deep card) is scrolled into existence; the element
+// it names takes the keyboard focus when it is made.
 Item {
+    id: hostItem
+    objectName: "pageHost"
+
+    // ---- the root's page inputs
     property var pageRegions: null
+    property string pageTitle: ""
+    property string pageSubtitle: ""
+    property string pageMessage: ""
+    property bool pageLoading: false
+    property bool pageIsHome: false
+    property bool topBarLayout: false
+    property var heroItem: ({})
+    property bool heroShown: false
+    property int heroRow: -1
+    property int heroColumn: -1
+    property bool videoCutout: false
+    property int guideIndex: -1
+    property string guideMessage: ""
+    property string pageId: ""
+
+    // ---- derived: what the pieces read
+    readonly property var regionModel: pageRegions && typeof pageRegions === "object" && pageRegions.rowCount !== undefined
+                                       ? pageRegions : null
+    readonly property var pageSlots: PageLayout.pageSlots(sectionModel.regionCount, sectionModel.firstKind, sectionModel.secondKind,
+                                                          pageMessage, pageTitle, pageLoading, pageIsHome)
+    readonly property bool firstIsHero: pageSlots.firstIsHero
+    readonly property bool firstIsSearch: pageSlots.firstIsSearch
+    readonly property bool firstIsGuide: pageSlots.firstIsGuide
+    readonly property bool settingsPage: pageSlots.settingsPage
+    readonly property int calendarIndex: pageSlots.calendarIndex
+    readonly property bool scrollAreaShown: pageSlots.scrollAreaShown
+    readonly property bool discoverPage: PageLayout.discoverPage(pageId)
+    readonly property real searchPanelWidth: PageLayout.searchPanelWidth(firstIsSearch, width)
+    readonly property real contentWidth: width - searchPanelWidth
+    readonly property real heroHeight: PageLayout.heroHeight(height, sectionModel.wideAt1, sectionModel.wideAt2, Theme.cardScale, heroShown)
+    readonly property real heroAreaHeight: firstIsHero ? heroHeight : 0
+    // The one column count: the root's `gridColumns` (the focus engine's) is this number.
+    readonly property int gridColumns: PageLayout.gridColumns(width, searchPanelWidth, Theme.cardScale)
+    readonly property bool atPageTop: PageLayout.atPageTop(FocusState.keyboardActive, FocusState.zone,
+                                                           FocusState.focusGroup, firstIsHero)
+    property alias list: pageList
+    property alias sections: sectionModel
+
+    // ---- callbacks, by the root's names
+    signal focusContentRow(int region, int day)
+    signal refreshPageAt(int row, int column)
+    signal activateCard(int row, int column)
+    signal heroSelect(int row, int column)
+    signal heroSelectShow(int row, int column, bool show)
+    signal showTitleActions(int row, int column)
+    signal heroActivate()
+    signal choosePageOption(string kind, string value)
+    signal liveWatchFromStart(int channel, int programme)
+    signal liveSelectProgramme(int channel)
+    signal liveCatchUp(int channel, int programme)
+    signal openMenuEntry(int region)
+    signal openPlayerForRoute(int region)
+    signal reloadCurrentPage(int region)
+    signal retryRoute()
+    signal loadHome(int row, string action)
+    signal applySearchQuery(string text)
+    signal openSearchPage(string text)
+    signal pageForRoute(string routeId)
+    signal pageForRoute2(string routeId)
+    signal focusNextFrame(bool forward)
+    signal settingsFocusRequest(bool forward)
+    signal focusNavigation()
+
+    PageSections {
+        id: sectionModel
+        regions: hostItem.regionModel
+        columns: hostItem.gridColumns
+        message: hostItem.pageSlots.messagePage
+        hideFilters: hostItem.calendarIndex >= 0 && !hostItem.discoverPage
+    }
+
+    // ---- keeping the focused element in view
+
+    // Moves the list to `target` over 280 ms, easing out.
+    function scrollTo(target) {
+        scroller.stop()
+        if (Math.abs(pageList.contentY - target) < 0.5) return
+        scroller.to = target
+        scroller.start()
+    }
+
+    function followFocus() {
+        if (!scrollAreaShown) return
+        const top = pageList.mapToItem(null, 0, 0).y
+        const lowest = pageList.originY
+        const highest = pageList.originY + pageList.contentHeight - pageList.height
+        const target = PageLayout.scrollTarget(atPageTop, firstIsHero, pageList.contentY, lowest, highest, top, pageList.height,
+                                               FocusState.shownY, FocusState.shownHeight)
+        if (target !== undefined) scrollTo(target)
+    }
+
+    // A focus position inside the page whose section has no delegate: bring the section into
+    // the list so that its element is made (and takes the focus).
+    function showFocusedSection() {
+        if (!FocusState.keyboardActive || FocusState.zone !== "content" || !scrollAreaShown) return
+        const at = sectionModel.sectionOf(FocusState.focusGroup, FocusState.focusRow)
+        if (at < 0 || pageList.itemAtIndex(at) !== null) return
+        scroller.stop()
+        pageList.positionViewAtIndex(at, ListView.Center)
+    }
+
+    Connections {
+        target: FocusState
+        function onShownSerialChanged() { hostItem.followFocus() }
+        function onFocusGroupChanged() { Qt.callLater(hostItem.showFocusedSection) }
+        function onFocusRowChanged() { Qt.callLater(hostItem.showFocusedSection) }
+        function onFocusIndexChanged() { Qt.callLater(hostItem.showFocusedSection) }
+        function onZoneChanged() { Qt.callLater(hostItem.showFocusedSection) }
+    }
+    // New regions (Back to a page shown anew): the focus may name a section made only now.
+    Connections {
+        target: sectionModel
+        function onRevisionChanged() { Qt.callLater(hostItem.showFocusedSection) }
+    }
+    onAtPageTopChanged: if (atPageTop) scrollTo(pageList.originY)
+
+    // ---- the slots, in drawing order (the guide, calendar and search slots come with their
+    // screens)
+
+    Loader {
+        id: errorSlot
+        objectName: "errorSlot"
+        active: hostItem.pageSlots.errorPage
+        width: hostItem.width
+        height: hostItem.height
+        sourceComponent: ErrorPage { host: hostItem; width: hostItem.width; height: hostItem.height }
+    }
+
+    Loader {
+        id: settingsSlot
+        objectName: "settingsSlot"
+        active: hostItem.pageSlots.settingsHeaderPage
+        width: hostItem.width
+        height: hostItem.height
+        sourceComponent: SettingsHeaderPage { host: hostItem; width: hostItem.width; height: hostItem.height }
+    }
+
+    Loader {
+        id: homeSlot
+        objectName: "homeSlot"
+        active: hostItem.pageSlots.homeSlot
+        width: hostItem.width
+        height: item ? item.height : 0
+        sourceComponent: HomeSlot { host: hostItem }
+    }
+
+    ListView {
+        id: pageList
+        objectName: "pageList"
+        x: hostItem.searchPanelWidth
+        y: hostItem.heroAreaHeight
+        width: hostItem.contentWidth
+        height: hostItem.height - hostItem.heroAreaHeight
+        visible: hostItem.scrollAreaShown
+        clip: true
+        model: sectionModel
+        // The lines a screen away are made before they show, so their pictures are on the way.
+        cacheBuffer: Math.max(0, Math.round(hostItem.height))
+        reuseItems: false
+        boundsBehavior: Flickable.StopAtBounds
+        pixelAligned: true
+        delegate: PageSection { host: hostItem }
+        footer: Item { width: 1; height: PageLayout.bottomInset }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        NumberAnimation {
+            id: scroller
+            target: pageList
+            property: "contentY"
+            duration: 280
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
+    }
+
+    Loader {
+        id: placeholderSlot
+        objectName: "placeholderSlot"
+        active: hostItem.pageSlots.placeholderPage
+        width: hostItem.width
+        height: hostItem.height
+        sourceComponent: PlaceholderPage { host: hostItem; width: hostItem.width; height: hostItem.height }
+    }
+
+    Loader {
+        id: loadingSlot
+        objectName: "loadingSlot"
+        active: hostItem.pageSlots.loadingPage
+        width: hostItem.width
+        height: hostItem.height
+        sourceComponent: LoadingPage { host: hostItem; width: hostItem.width; height: hostItem.height }
+    }
 }

@@ -23,7 +23,9 @@ Window {
     readonly property real contentY: navVisible && navLayout === "top-bar" ? 68 : 0
     readonly property real contentWidth: windowWidth - contentX
     readonly property real contentHeight: windowHeight - contentY
-    readonly property int gridColumns: columnsFor(windowWidth, contentX, Theme.cardScale)
+    // The page host's: the grid and the focus engine count the same columns (the search panel
+    // included).
+    readonly property int gridColumns: pageHost.gridColumns
     readonly property bool videoCutout: PreviewArea.active && view === "page"
 
     // ---- navigation and window state
@@ -199,9 +201,7 @@ Window {
     // Card columns of a grid in a content area that starts at `left`; at least 1, at most the
     // largest int.
     function columnsFor(width, left, cardScale) {
-        const columns = Math.floor((width - left - 96 + 22) / (cardScale * 123 + 22))
-        if (isNaN(columns)) return 1
-        return Math.min(Math.max(1, columns), 2147483647)
+        return PageLayout.gridColumns(width, left, cardScale)
     }
 
     // ---- focus recovery: when what held the focus goes away, the controller re-applies the focus
@@ -380,12 +380,66 @@ Window {
             width: root.contentWidth
             height: root.contentHeight
 
-            // Slot 7: the page host comes with the pages.
+            // Slot 7: the page host. Its callbacks are the root's signals of the same names.
             Item {
                 id: pageSlot
                 objectName: "pageSlot"
                 anchors.fill: parent
                 visible: root.view === "page"
+
+                PageHost {
+                    id: pageHost
+                    width: root.contentWidth
+                    height: root.contentHeight
+                    pageRegions: root.pageRegions
+                    pageTitle: root.pageTitle
+                    pageSubtitle: root.pageSubtitle
+                    pageMessage: root.pageMessage
+                    pageLoading: root.pageLoading
+                    pageIsHome: root.pageIsHome
+                    pageId: root.pageId
+                    topBarLayout: root.navLayout === "top-bar"
+                    heroItem: root.heroItem
+                    heroShown: root.heroShown
+                    heroRow: root.heroRow
+                    heroColumn: root.heroColumn
+                    videoCutout: root.videoCutout
+                    guideIndex: root.guideIndex
+                    guideMessage: root.guideMessage
+
+                    onFocusContentRow: (region, day) => root.focusContentRow(region, day)
+                    onRefreshPageAt: (row, column) => root.refreshPageAt(row, column)
+                    onActivateCard: (row, column) => root.activateCard(row, column)
+                    onHeroSelect: (row, column) => root.heroSelect(row, column)
+                    onHeroSelectShow: (row, column, show) => root.heroSelectShow(row, column, show)
+                    onShowTitleActions: (row, column) => root.showTitleActions(row, column)
+                    onHeroActivate: root.heroActivate()
+                    onChoosePageOption: (kind, value) => root.choosePageOption(kind, value)
+                    onLiveWatchFromStart: (channel, programme) => root.liveWatchFromStart(channel, programme)
+                    onLiveSelectProgramme: (channel) => root.liveSelectProgramme(channel)
+                    onLiveCatchUp: (channel, programme) => root.liveCatchUp(channel, programme)
+                    onOpenMenuEntry: (region) => root.openMenuEntry(region)
+                    onOpenPlayerForRoute: (region) => root.openPlayerForRoute(region)
+                    onReloadCurrentPage: (region) => root.reloadCurrentPage(region)
+                    onRetryRoute: root.retryRoute()
+                    onLoadHome: (row, action) => root.loadHome(row, action)
+                    onApplySearchQuery: (text) => root.applySearchQuery(text)
+                    onOpenSearchPage: (text) => root.openSearchPage(text)
+                    onPageForRoute: (routeId) => root.pageForRoute(routeId)
+                    onPageForRoute2: (routeId) => root.pageForRoute2(routeId)
+                    onFocusNextFrame: (forward) => root.focusNextFrame(forward)
+                    onSettingsFocusRequest: (forward) => root.settingsFocusRequest(forward)
+                    onFocusNavigation: root.focusNavigation()
+                }
+
+                // An element of the page that held the focus and went (new models, "Load more")
+                // leaves the keys with the key area, never with nothing.
+                Connections {
+                    target: root
+                    function onActiveFocusItemChanged() {
+                        if (root.view === "page") Qt.callLater(root.checkFocusAfterChromeChange)
+                    }
+                }
             }
 
             Loader {

@@ -1,0 +1,286 @@
+import QtQuick
+import QtTest
+import Nortavine
+
+// The page host: which slots exist for the first regions and the page values, the one column
+// count, the page cut into sections (a grid into lines, only those near the screen made), the
+// callbacks passed on by the root's names, and scrolling to the focus.
+TestCase {
+    id: testCase
+    name: "PageHost"
+    when: windowShown
+    visible: true
+    width: 1672
+    height: 1080
+
+    Component {
+        id: hostComponent
+        PageHost {
+            width: 1672
+            height: 1080
+        }
+    }
+
+    Component {
+        id: shellComponent
+        Shell {}
+    }
+
+    Component {
+        id: regionsComponent
+        ListModel {}
+    }
+
+    // A regions model: one entry per kind text ("grid:2000" is a grid of 2,000 cards, "row:12"
+    // a row of 12, "grid+:10" a grid of 10 with more to load).
+    function regionsOf(kinds) {
+        const model = createTemporaryObject(regionsComponent, testCase)
+        for (const spec of kinds) {
+            const parts = spec.split(":")
+            const more = parts[0].endsWith("+")
+            const kind = more ? parts[0].slice(0, -1) : parts[0]
+            const cards = []
+            for (let i = 0; i < Number(parts[1] || 0); ++i)
+                cards.push({ title: "Title " + i, subtitle: "2024", image: "", hasImage: false, progress: 0, badge: "",
+                             marker: "", nonTitle: false, hasMenu: true })
+            model.append({ kind: kind, title: kind === "grid" ? "All titles" : kind, hasMore: more, wideCards: false,
+                           regionId: "", cards: cards })
+        }
+        return model
+    }
+
+    function makeHost(props) {
+        const host = createTemporaryObject(hostComponent, testCase, props)
+        verify(host)
+        return host
+    }
+
+    function slotShown(host, name) {
+        const slot = findChild(host, name)
+        verify(slot, name)
+        return slot.active === undefined ? slot.visible : slot.active
+    }
+
+    function test_slots_data() {
+        return [
+            { tag: "nothing: only the empty list", kinds: [], set: {}, shown: ["pageList"] },
+            { tag: "loading For you: skeleton", kinds: [], set: { pageLoading: true, pageIsHome: true },
+              shown: ["pageList", "placeholderSlot"] },
+            { tag: "loading another page: spinner", kinds: [], set: { pageLoading: true }, shown: ["pageList", "loadingSlot"] },
+            { tag: "rows while loading: no waiting page", kinds: ["row:3"], set: { pageLoading: true, pageIsHome: true },
+              shown: ["pageList"] },
+            { tag: "error on a hero page: error page only", kinds: ["hero", "row:3"], set: { pageMessage: "x" },
+              shown: ["errorSlot"] },
+            { tag: "filters then settings group", kinds: ["filters", "settings-group"], set: {}, shown: ["settingsSlot"] },
+            { tag: "filters then a row", kinds: ["filters", "row:2"], set: {}, shown: ["pageList"] },
+            { tag: "hero then rows: hero band and list", kinds: ["hero", "row:5", "row:5"], set: {},
+              shown: ["homeSlot", "pageList"] },
+            { tag: "hero then calendar: no list", kinds: ["hero", "calendar"], set: {}, shown: ["homeSlot"] },
+            { tag: "guide: list hidden", kinds: ["guide"], set: {}, shown: [] },
+            { tag: "Hero in other letters", kinds: ["Hero", "row:1"], set: {}, shown: ["pageList"] },
+        ]
+    }
+
+    function test_slots(row) {
+        const props = row.set
+        props.pageRegions = regionsOf(row.kinds)
+        const host = makeHost(props)
+        for (const name of ["errorSlot", "settingsSlot", "homeSlot", "placeholderSlot", "loadingSlot", "pageList"])
+            compare(slotShown(host, name), row.shown.indexOf(name) >= 0, name)
+    }
+
+    function test_regions_arriving_end_the_waiting_page() {
+        const regions = regionsOf([])
+        const host = makeHost({ pageRegions: regions, pageLoading: true, pageIsHome: true })
+        verify(slotShown(host, "placeholderSlot"))
+        regions.append({ kind: "row", title: "Row", hasMore: false, wideCards: false, regionId: "", cards: [] })
+        verify(!slotShown(host, "placeholderSlot"))
+        verify(!slotShown(host, "loadingSlot"))
+    }
+
+    function test_geometry_data() {
+        return [
+            { tag: "1920 x 1080 with the sidebar", w: 1672, h: 1080, kinds: ["hero", "row:4", "row:4"], columns: 11, hero: 407 },
+            { tag: "860 x 560 with the sidebar", w: 612, h: 560, kinds: ["hero", "row:4", "row:4"], columns: 3, hero: 230 },
+            { tag: "search page 1600 wide", w: 1600, h: 900, kinds: ["search", "grid:3"], columns: 7, hero: 0 },
+        ]
+    }
+
+    function test_geometry(row) {
+        const host = makeHost({ width: row.w, height: row.h, pageRegions: regionsOf(row.kinds) })
+        compare(host.gridColumns, row.columns)
+        compare(host.sections.columns, row.columns)
+        compare(host.heroAreaHeight, row.hero)
+        const list = findChild(host, "pageList")
+        compare(list.y, row.hero)
+        compare(list.x, host.searchPanelWidth)
+        compare(list.width, host.contentWidth)
+    }
+
+    function gridCards(item, found) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.cardIndex !== undefined && child.cards !== undefined) found.push(child)
+            gridCards(child, found)
+        }
+        return found
+    }
+
+    function test_a_long_grid_makes_only_the_lines_near_the_screen() {
+        const host = makeHost({ pageRegions: regionsOf(["grid+:2000"]), pageTitle: "Discover" })
+        compare(host.sections.kinds().length, 1 + 1 + Math.ceil(2000 / host.gridColumns) + 1) // heading, header, lines, Load more
+        waitForRendering(host)
+        const made = gridCards(host, []).length
+        verify(made > 0 && made <= 100, "cards made: " + made)
+        // The cards of a line carry their rows.
+        const first = gridCards(host, []).filter(card => card.cardIndex === 3)[0]
+        compare(first.title, "Title 3")
+        compare(first.x, 3 * 145)
+    }
+
+    function test_back_to_a_deep_card_makes_its_line() {
+        const host = makeHost({ pageRegions: regionsOf(["grid:2000"]) })
+        waitForRendering(host)
+        FocusState.keyboardActive = true
+        FocusState.zone = "content"
+        FocusState.focusGroup = 0
+        FocusState.focusIndex = 4
+        FocusState.focusRow = 150
+        const deep = 150 * host.gridColumns + 4
+        tryVerify(() => gridCards(host, []).some(card => card.cardIndex === deep), 2000)
+        const card = gridCards(host, []).filter(c => c.cardIndex === deep)[0]
+        const top = card.mapToItem(host, 0, 0).y
+        verify(top >= 0 && top < host.height, "on screen: " + top)
+        FocusState.keyboardActive = false
+    }
+
+    function test_load_more_adds_lines_and_keeps_the_others() {
+        const regions = regionsOf(["grid+:10"])
+        const host = makeHost({ pageRegions: regions, width: 1672 })
+        compare(host.sections.sectionOf(0, 1), 2)
+        const line0 = findChild(host, "section1")
+        verify(line0)
+        compare(PageLayout.loadMoreRow(10, 4), 3)
+        const cards = regions.get(0).cards
+        for (let i = 0; i < 10; ++i) cards.append({ title: "More " + i, subtitle: "", image: "", hasImage: false, progress: 0,
+                                                  badge: "", marker: "", nonTitle: false, hasMenu: true })
+        compare(host.sections.kinds(), ["gridHeader", "gridLine", "gridLine", "loadMore"])
+        compare(findChild(host, "section1"), line0, "the first line kept its delegate")
+    }
+
+    function test_callbacks_reach_the_root_signals() {
+        const host = makeHost({ pageRegions: regionsOf(["row:3"]) })
+        const seen = []
+        host.activateCard.connect((r, c) => seen.push(["activateCard", r, c]))
+        host.reloadCurrentPage.connect(r => seen.push(["reloadCurrentPage", r]))
+        host.heroSelectShow.connect((r, c, s) => seen.push(["heroSelectShow", r, c, s]))
+        host.activateCard(1, 5)
+        host.reloadCurrentPage(2)
+        host.heroSelectShow(1, 0, false)
+        compare(seen, [["activateCard", 1, 5], ["reloadCurrentPage", 2], ["heroSelectShow", 1, 0, false]])
+    }
+
+    // Every callback of the page host reaches the root signal of the same name, arguments unchanged.
+    function test_the_root_slot_forwards_every_callback() {
+        const shell = createTemporaryObject(shellComponent, null)
+        const host = findChild(shell.contentItem, "pageHost")
+        verify(host)
+        const calls = [
+            ["focusContentRow", 1, 2], ["refreshPageAt", 3, -1], ["activateCard", 4, 5], ["heroSelect", 6, 7],
+            ["heroSelectShow", 1, 2, true], ["showTitleActions", 2, 3], ["heroActivate"], ["choosePageOption", "genre", "x"],
+            ["liveWatchFromStart", 1, 2], ["liveSelectProgramme", 3], ["liveCatchUp", 4, 5], ["openMenuEntry", 3],
+            ["openPlayerForRoute", 3], ["reloadCurrentPage", 2], ["retryRoute"], ["loadHome", 1, "hide"],
+            ["applySearchQuery", "a"], ["openSearchPage", "b"], ["pageForRoute", "c"], ["pageForRoute2", "d"],
+            ["focusNextFrame", true], ["settingsFocusRequest", false], ["focusNavigation"],
+        ]
+        const seen = []
+        for (const call of calls) {
+            const name = call[0]
+            shell[name].connect(function() { seen.push([name].concat(Array.prototype.slice.call(arguments))) })
+        }
+        for (const call of calls) host[call[0]].apply(host, call.slice(1))
+        compare(seen, calls)
+        // The root's column count is the page host's.
+        compare(shell.gridColumns, host.gridColumns)
+        compare(host.topBarLayout, shell.navLayout === "top-bar")
+    }
+
+    // The hero band: the whole page behind the rows, cut to the band while a card is previewed.
+    function test_hero_band_height() {
+        const host = makeHost({ height: 900, pageRegions: regionsOf(["hero", "row:3", "row:3"]) })
+        const slot = findChild(host, "homeSlot")
+        compare(slot.height, 900)
+        compare(findChild(host, "pageList").y, host.heroHeight)
+        host.heroShown = true
+        compare(host.heroHeight, 400)
+        compare(slot.height, 400)
+    }
+
+    function test_focus_follow_scrolls_the_list() {
+        const host = makeHost({ pageRegions: regionsOf(["grid:400"]) })
+        waitForRendering(host)
+        const list = findChild(host, "pageList")
+        FocusState.keyboardActive = true
+        FocusState.zone = "content"
+        // A card whose bottom lies below the list's bottom margin: the list moves it up.
+        FocusState.reportFocusRect(48, 1050, 123, 242.5)
+        const wanted = list.originY + 1050 + 242.5 - (1080 - 40)
+        tryVerify(() => Math.abs(list.contentY - wanted) <= 1, 1000, "contentY " + list.contentY)
+        // The chrome: back to the top.
+        FocusState.zone = "nav"
+        tryCompare(list, "contentY", list.originY, 1000)
+        FocusState.zone = "content"
+        FocusState.keyboardActive = false
+    }
+
+    // Paints the sections and grid cards (the pieces are still empty here) and saves the page.
+    Component {
+        id: outline
+        Rectangle { color: "#00000000"; border.color: "#FF7C6CFF"; border.width: 1 }
+    }
+    Component {
+        id: cardOutline
+        Rectangle { color: "#FF1B1E26"; border.color: "#FF9AA1AD"; border.width: 1; radius: 12 }
+    }
+    Component {
+        id: frame
+        Rectangle { color: "#FF0B0C10" }
+    }
+
+    function paintSections(host, overlay) {
+        const list = findChild(host, "pageList")
+        for (let i = 0; i < list.contentItem.children.length; ++i) {
+            const section = list.contentItem.children[i]
+            if (!section.objectName.startsWith("section")) continue
+            const p = section.mapToItem(host, 0, section.gap)
+            outline.createObject(overlay, { x: p.x + 1, y: p.y, width: section.width - 2, height: section.pieceHeight })
+        }
+        for (const card of gridCards(host, [])) {
+            const p = card.mapToItem(host, 0, 0)
+            cardOutline.createObject(overlay, { x: p.x, y: p.y, width: 123 * Theme.cardScale, height: 184.5 * Theme.cardScale })
+        }
+    }
+
+    function test_look_data() {
+        return [
+            { tag: "for-you-1920", w: 1672, h: 1080, kinds: ["hero", "row:12", "row:12", "grid+:23"] },
+            { tag: "discover-860", w: 612, h: 560, kinds: ["filters", "grid+:23"], title: "Discover" },
+            { tag: "library-1920", w: 1672, h: 1080, kinds: ["filters", "grid:40"], title: "Library" },
+            { tag: "for-you-860", w: 612, h: 560, kinds: ["hero", "row:12", "grid+:7"], scroll: 400 },
+        ]
+    }
+
+    function test_look(row) {
+        const back = createTemporaryObject(frame, testCase, { width: row.w, height: row.h })
+        const host = hostComponent.createObject(back, { width: row.w, height: row.h, pageRegions: regionsOf(row.kinds),
+                                                        pageTitle: row.title || "" })
+        if (row.scroll) findChild(host, "pageList").contentY = row.scroll
+        waitForRendering(back)
+        const overlay = createTemporaryObject(frame, back, { width: row.w, height: row.h, color: "#00000000" })
+        paintSections(host, overlay)
+        waitForRendering(back)
+        let saved = false
+        back.grabToImage(result => { saved = result.saveToFile("/tmp/host-" + row.tag + ".png") })
+        tryVerify(() => saved, 3000)
+    }
+}

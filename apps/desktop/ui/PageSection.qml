@@ -1,0 +1,115 @@
+import QtQuick
+import Nortavine
+
+// One section of the page's list: the piece its kind names, `gap` below the section before it.
+// Rows run from 48 to the right edge, a hero region is the full width, every other piece keeps 48
+// clear on both sides. A piece sets its own implicitHeight; the section follows it.
+Item {
+    id: section
+    property Item host: null
+    required property int index
+    required property string sectionKind
+    required property int regionIndex
+    required property int line
+    required property int firstCard
+    required property int cardCount
+    required property real gap
+    required property var region
+    required property var cards
+
+    readonly property real contentWidth: host ? host.contentWidth : 0
+    readonly property real pieceX: sectionKind === "hero" || sectionKind === "message" ? 0 : 48
+    readonly property real pieceWidth: sectionKind === "hero" || sectionKind === "message" ? contentWidth
+                                       : sectionKind === "row" ? contentWidth - 48 : contentWidth - 96
+    readonly property real pieceHeight: {
+        const item = piece.item
+        const own = item ? item.implicitHeight : 0
+        switch (sectionKind) {
+        case "hero": return PageLayout.heroRegionHeight
+        case "loadMore": return PageLayout.loadMoreHeight
+        case "gridLine": return PageLayout.gridLineHeight(Theme.cardScale)
+        case "row": return own > 0 ? own : PageLayout.rowHeight(!!(region && region.wideCards), Theme.cardScale)
+        }
+        return own
+    }
+
+    objectName: "section" + index
+    width: contentWidth
+    height: gap + pieceHeight
+
+    Loader {
+        id: piece
+        x: section.pieceX
+        y: section.gap
+        width: section.pieceWidth
+        sourceComponent: {
+            switch (section.sectionKind) {
+            case "message": return messagePiece
+            case "row": return rowPiece
+            case "hero": return heroPiece
+            case "filters": return section.host && section.host.discoverPage ? filterBarPiece : filterChipsPiece
+            case "notice": return noticePiece
+            case "gridHeader": return gridHeaderPiece
+            case "gridLine": return gridLinePiece
+            case "loadMore": return loadMorePiece
+            }
+            return null
+        }
+    }
+
+    Component {
+        id: messagePiece
+        MessagePage { host: section.host; width: section.pieceWidth }
+    }
+    Component {
+        id: rowPiece
+        ContentRow { host: section.host; regionIndex: section.regionIndex; region: section.region; width: section.pieceWidth }
+    }
+    Component {
+        id: heroPiece
+        HeroRegion {
+            host: section.host
+            regionIndex: section.regionIndex
+            region: section.region
+            width: section.pieceWidth
+            height: PageLayout.heroRegionHeight
+        }
+    }
+    Component {
+        id: filterBarPiece
+        FilterBar { host: section.host; regionIndex: section.regionIndex; region: section.region; width: section.pieceWidth }
+    }
+    Component {
+        id: filterChipsPiece
+        FilterChipsRow { host: section.host; regionIndex: section.regionIndex; region: section.region; width: section.pieceWidth }
+    }
+    Component {
+        id: noticePiece
+        NoticeRegion { host: section.host; regionIndex: section.regionIndex; region: section.region; width: section.pieceWidth }
+    }
+    Component {
+        id: gridHeaderPiece
+        GridHeader { title: section.region && section.region.title !== undefined ? String(section.region.title) : ""; width: section.pieceWidth }
+    }
+    Component {
+        id: gridLinePiece
+        GridLine {
+            host: section.host
+            regionIndex: section.regionIndex
+            firstCard: section.firstCard
+            cardCount: section.cardCount
+            cards: section.cards
+            width: section.pieceWidth
+        }
+    }
+    Component {
+        id: loadMorePiece
+        LoadMoreButton {
+            host: section.host
+            regionIndex: section.regionIndex
+            region: section.region
+            width: section.pieceWidth
+            height: PageLayout.loadMoreHeight
+        }
+    }
+}
