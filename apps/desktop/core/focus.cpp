@@ -102,6 +102,7 @@ FocusMap focus_map(const std::vector<RegionShape>& regions, const FocusLayout& l
             rows.insert(rows.end(), region.entries, 1);
             break;
         }
+        case RegionKind::ErrorPage: rows.push_back(1); break;
         case RegionKind::Notice:
         case RegionKind::Guide:
         case RegionKind::Other: break;

@@ -50,6 +50,7 @@ enum class RegionKind : std::uint8_t {
     Notice,
     Calendar,
     Guide,
+    ErrorPage, // the page that failed to load: its Retry button (no region text names it)
     Other,
 };
 RegionKind region_kind(std::string_view kind);

@@ -44,6 +44,7 @@ RegionShape region_shape(const PageRegionData& region) {
     case RegionKind::Hero:
     case RegionKind::SettingsGroup:
     case RegionKind::Notice:
+    case RegionKind::ErrorPage:
     case RegionKind::Other: break;
     }
     return shape;

@@ -114,6 +114,9 @@ ShownContent Controller::shown_content(int columns) const {
         for (int row = 0; row < model->rowCount(); ++row) regions.push_back(model->record(static_cast<std::size_t>(row)));
     }
     content.regions = region_shapes(regions);
+    // A page that failed to load shows the error page over its regions: its Retry is the one
+    // position of the content.
+    if (!root_value("pageMessage").toString().isEmpty()) content.regions = {RegionShape{.kind = RegionKind::ErrorPage}};
     content.layout = focus_layout(columns, route());
     content.details = details_shape_of(root_value("detailsData"));
     content.guide_memory = guide_memory_;

@@ -37,6 +37,7 @@ public:
     explicit ScriptedPage(std::string title) { content_.title = std::move(title); }
 
     Task<ServiceOutcome<PageContent>> page_content(PageRequest) override {
+        if (failing) throw std::runtime_error("the shelf fell over");
         PageContent content;
         {
             std::lock_guard lock(mutex_);
@@ -52,6 +53,7 @@ public:
         content_ = std::move(content);
     }
     std::size_t loads() const { return loads_; }
+    std::atomic<bool> failing{false};
     PageContent current() {
         std::lock_guard lock(mutex_);
         return content_;
@@ -614,6 +616,36 @@ TEST(FocusPlacement, TheDetailsViewGetsItsFirstButtonAndItsOwnMoves) {
     EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 2, 0, 2}));
     scene.key("down"); // no related titles: stays
     EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 2, 0, 2}));
+}
+
+// A page that failed to load shows the error page: down from the chrome reaches its Retry, which
+// takes the keyboard focus, and nothing else of the page takes a position.
+TEST(FocusMoves, DownFromTheChromeReachesRetryOnTheErrorPage) {
+    Scene scene;
+    scene.controller->focus_initial();
+    scene.discover->failing = true;
+    ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "openPage", Q_ARG(QString, QStringLiteral("discover"))));
+    ASSERT_TRUE(process_until([&] { return !scene.root()->property("pageMessage").toString().isEmpty(); }));
+    scene.timers().navigation.fire();
+    ASSERT_EQ(scene.position().zone, "nav");
+
+    scene.key("down");
+    EXPECT_EQ(scene.position(), content(0, 0, 0));
+    // The item holding the keyboard focus belongs to the button labelled "Retry", ring shown.
+    const auto focused_button = [&]() -> QQuickItem* {
+        for (QQuickItem* item = scene.root()->activeFocusItem(); item; item = item->parentItem())
+            if (item->property("ringShown").isValid()) return item;
+        return nullptr;
+    };
+    ASSERT_TRUE(process_until([&] { return focused_button() != nullptr; })) << "Retry holds the keyboard focus";
+    EXPECT_EQ(focused_button()->property("text").toString(), "Retry");
+    EXPECT_TRUE(focused_button()->property("ringShown").toBool());
+    for (const char* direction : {"down", "right", "left"}) {
+        scene.key(direction);
+        EXPECT_EQ(scene.position(), content(0, 0, 0)) << direction;
+    }
+    scene.key("up");
+    EXPECT_EQ(scene.position().zone, "nav");
 }
 
 } // namespace nortavine::desktop::focus_scenarios

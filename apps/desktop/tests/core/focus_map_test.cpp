@@ -99,6 +99,7 @@ TEST(FocusMap, RowsOfEachRegionKind) {
         {"calendar of 30 days after 6 blanks, 2 entries", calendar_of(30, 6, 0, 2), false, {2, 7, 7, 7, 7, 7, 1, 1, 1}},
         {"calendar: negative blanks count as none", calendar_of(28, -3, 0, 0), false, {2, 7, 7, 7, 7}},
         {"notice", shape(RegionKind::Notice), false, {}},
+        {"the error page: its Retry", shape(RegionKind::ErrorPage), false, {1}},
         {"guide: its own areas, nothing in the map", guide, false, {}},
         {"unknown kind", shape(region_kind("carousel")), false, {}},
     };
