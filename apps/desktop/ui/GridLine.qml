@@ -15,6 +15,9 @@ Item {
     property int revision: 0
 
     implicitHeight: PageLayout.gridLineHeight(Theme.cardScale)
+    // A row that changed while the line was being made (a cached picture lands at once) reached no
+    // handler yet: read every card again once the line stands.
+    Component.onCompleted: revision += 1
 
     function textOf(row, name) {
         return row && row[name] !== undefined && row[name] !== null ? String(row[name]) : ""

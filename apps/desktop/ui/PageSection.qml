@@ -2,8 +2,9 @@ import QtQuick
 import Nortavine
 
 // One section of the page's list: the piece its kind names, `gap` below the section before it.
-// Rows run from 48 to the right edge, a hero region is the full width, every other piece keeps 48
-// clear on both sides. A piece sets its own implicitHeight; the section follows it.
+// Rows run from 48 to the right edge; the grid's header and lines keep 48 clear on both sides; the
+// pieces that keep their own 48 margins (a hero region, the page message, filters, notices and
+// "Load more") get the whole width. A piece sets its own implicitHeight; the section follows it.
 Item {
     id: section
     property Item host: null
@@ -18,8 +19,10 @@ Item {
     required property var cards
 
     readonly property real contentWidth: host ? host.contentWidth : 0
-    readonly property real pieceX: sectionKind === "hero" || sectionKind === "message" ? 0 : 48
-    readonly property real pieceWidth: sectionKind === "hero" || sectionKind === "message" ? contentWidth
+    readonly property bool ownMargins: sectionKind === "hero" || sectionKind === "message" || sectionKind === "filters"
+                                       || sectionKind === "notice" || sectionKind === "loadMore"
+    readonly property real pieceX: ownMargins ? 0 : 48
+    readonly property real pieceWidth: ownMargins ? contentWidth
                                        : sectionKind === "row" ? contentWidth - 48 : contentWidth - 96
     readonly property real pieceHeight: {
         const item = piece.item
