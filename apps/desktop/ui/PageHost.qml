@@ -96,8 +96,12 @@ Item {
         scroller.start()
     }
 
+    // True while the list brings a section in: an element made meanwhile reports where it stood
+    // before the list placed it, so such reports move nothing (it reports again once placed).
+    property bool placingSection: false
+
     function followFocus() {
-        if (!scrollAreaShown) return
+        if (!scrollAreaShown || placingSection) return
         const top = pageList.mapToItem(null, 0, 0).y
         const lowest = pageList.originY
         const highest = pageList.originY + pageList.contentHeight - pageList.height
@@ -113,7 +117,9 @@ Item {
         const at = sectionModel.sectionOf(FocusState.focusGroup, FocusState.focusRow)
         if (at < 0 || pageList.itemAtIndex(at) !== null) return
         scroller.stop()
+        placingSection = true
         pageList.positionViewAtIndex(at, ListView.Center)
+        placingSection = false
     }
 
     Connections {

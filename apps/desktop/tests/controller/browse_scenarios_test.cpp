@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -246,6 +247,36 @@ TEST(BrowseScenarios, ACardMadeOnScreenHasItsPictureAskedFirst) {
     EXPECT_LT(landed, 60) << "it came before most of the pictures asked for first";
     ASSERT_TRUE(process_until([&] { return served.load() == 120; }));
     EXPECT_EQ(served.load(), 120) << "one load per picture";
+}
+
+// A page shown again whose pictures are cached: they land while its first lines are being made,
+// and every card on screen shows its picture, the first line's too.
+TEST(BrowseScenarios, CachedPicturesShowOnTheFirstLineOfAPageShownAgain) {
+    QImage poster(60, 90, QImage::Format_RGB32);
+    poster.fill(Qt::darkMagenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(poster.save(&buffer, "PNG"));
+    testing_support::LocalServer server;
+    server.server().Get(R"(/poster/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(png.toStdString(), "image/png");
+    });
+    server.start();
+
+    BrowseScene scene(40, 0);
+    scene.discover->set_posters(server.url("/poster/"));
+    scene.open("discover", "Discover");
+    ASSERT_TRUE(process_until([&] {
+        const TitleCardModel* cards = scene.regions()->cards(0);
+        return cards && std::ranges::all_of(cards->rows(), [](const TitleCardData& card) { return card.has_image; });
+    }));
+    scene.open("for-you", "For you");
+    scene.open("discover", "Discover");
+    const std::vector<QQuickItem*> shown = scene.grid_cards();
+    ASSERT_FALSE(shown.empty());
+    for (QQuickItem* card : shown)
+        EXPECT_TRUE(card->property("hasImage").toBool()) << "card " << card->property("cardIndex").toInt();
 }
 
 } // namespace nortavine::desktop::browse_scenarios
