@@ -15,8 +15,9 @@
 // own (this program started again with --variant), so peak memory is its own.
 //
 // Run (a Release or RelWithDebInfo build without the sanitizers; the tests option brings the
-// local HTTP server library, only this target is built):
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORTAVINE_BUILD_TESTS=ON -DNORTAVINE_BUILD_BENCH=ON
+// local HTTP server library, only this target is built; the C++ that Qt writes for the QML files
+// it compiles ahead of time shadows its own lambda parameters, hence -Wno-error=shadow):
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORTAVINE_BUILD_TESTS=ON -DNORTAVINE_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS=-Wno-error=shadow
 //   ninja -C build-bench browse_bench
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 4-7 build-bench/bench/browse_bench
 // A single measurement: browse_bench --variant grid-app (grid-rectangles, home-app, home-rectangles);
