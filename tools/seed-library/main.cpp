@@ -1,4 +1,4 @@
-// seed_library --data <new folder> --addon <manifest address> [--movies N] [--series N]
+// seed_library --data <new folder> --addon <manifest address> [--movies N] [--series N] [--watching N]
 // Prepares a fresh data folder (see seed.hpp) and says what it saved.
 #include "seed.hpp"
 
@@ -10,9 +10,10 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: seed_library --data <new folder> --addon <manifest address> [--movies N] [--series N]\n"
+    "usage: seed_library --data <new folder> --addon <manifest address> [--movies N] [--series N] [--watching N]\n"
     "Prepares a new data folder: accounts \"Parents\" (password \"nortavine\") and \"Family\" (no\n"
-    "password, signed in at start-up), with the add-on's first movies and series in Family's library.\n";
+    "password, signed in at start-up), with the add-on's first movies (10) and series (6) in\n"
+    "Family's library and the movies after them (4) part watched.\n";
 
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "seed_library: %s\n\n%.*s", problem.c_str(), static_cast<int>(kUsage.size()), kUsage.data());
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
             if (!read_count(value, options.movies)) return usage_error("--movies takes a number from 0 to 200");
         } else if (flag == "--series") {
             if (!read_count(value, options.series)) return usage_error("--series takes a number from 0 to 200");
+        } else if (flag == "--watching") {
+            if (!read_count(value, options.watching)) return usage_error("--watching takes a number from 0 to 200");
         } else return usage_error("unknown option " + std::string(flag));
     }
     if (options.data_folder.empty() || options.addon_manifest.empty())
@@ -52,8 +55,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "seed_library: %s\n", seeded.error().c_str());
         return 1;
     }
-    std::printf("Prepared %s: accounts \"%s\" (password \"%s\") and \"%s\", signed in; %zu titles in %s's library.\n",
+    std::printf("Prepared %s: accounts \"%s\" (password \"%s\") and \"%s\", signed in; %zu titles in %s's "
+                "library, %zu part watched.\n",
                 options.data_folder.c_str(), seeded->master_name.c_str(), options.master_password.c_str(),
-                seeded->family_name.c_str(), seeded->saved.size(), seeded->family_name.c_str());
+                seeded->family_name.c_str(), seeded->saved.size(), seeded->family_name.c_str(), seeded->watching.size());
     return 0;
 }

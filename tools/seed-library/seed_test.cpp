@@ -1,5 +1,6 @@
 // The data folder seed_library prepares, opened again as the application opens it: the family
-// account is signed in by itself and its library lists the add-on's titles with their pictures.
+// account is signed in by itself, its library lists the add-on's titles with their pictures and
+// Continue watching the part-watched ones.
 // Against the tests' SDK add-on run by Node.js on 127.0.0.1 (NORTAVINE_SKIP_NODE_TESTS=1 skips).
 #include "sdk_addon_server.hpp"
 #include "seed.hpp"
@@ -7,9 +8,11 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/library.hpp"
+#include "nortavine/contracts/services/progress.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/accounts.hpp"
 #include "nortavine/modules/library.hpp"
+#include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/runtime/wait.hpp"
 
 #include <gmock/gmock.h>
@@ -42,20 +45,25 @@ std::string browse_manifest(const SdkAddonServer& server) {
 struct Reopened {
     IdentityState who;
     std::vector<MediaRef> saved;
+    std::vector<ProgressEntry> watching;
 };
 
 Reopened reopen(const std::filesystem::path& folder) {
     LinkedModules modules;
     modules.emplace_back("accounts", new_accounts_module(nullptr));
     modules.emplace_back("library", new_library_module());
+    modules.emplace_back("watch-progress", new_watch_progress_module());
     auto host = ModuleHost::start(composition(), std::move(modules), folder);
     if (!host) throw std::runtime_error(host.error());
     for (int i = 0; i < 500 && (*host)->current_session().is_anonymous(); ++i) std::this_thread::sleep_for(10ms);
     Reopened out{(*host)->current_session(), {}};
     auto library = require_service(*(*host)->capabilities(), capability_library());
-    if (!library) throw std::runtime_error("no library");
+    auto progress = require_service(*(*host)->capabilities(), capability_progress());
+    if (!library || !progress) throw std::runtime_error("no library or progress");
     auto listed = wait_for_task((*host)->runtime(), (*library)->list_saved(out.who));
     if (listed.is_ready()) out.saved = listed.value();
+    auto recent = wait_for_task((*host)->runtime(), (*progress)->recent_entries(out.who));
+    if (recent.is_ready()) out.watching = recent.value();
     return out;
 }
 
@@ -75,7 +83,7 @@ TEST(SeedLibrary, AFreshFolderOpensSignedInToTheFamilyWithTheAddonsTitlesSaved) 
     TempDir temp("nortavine-seed-");
     const auto folder = temp.path() / "data";
 
-    auto seeded = tools::seed_library({folder, browse_manifest(*server), 4, 3});
+    auto seeded = tools::seed_library({folder, browse_manifest(*server), 4, 3, 2});
     ASSERT_TRUE(seeded) << seeded.error();
     std::vector<std::string> names;
     for (const MediaRef& title : seeded->saved) names.push_back(title.title);
@@ -91,6 +99,12 @@ TEST(SeedLibrary, AFreshFolderOpensSignedInToTheFamilyWithTheAddonsTitlesSaved) 
     const std::string pictures = "http://127.0.0.1:" + std::to_string(server->port()) + "/posters/";
     for (const MediaRef& title : opened.saved)
         EXPECT_THAT(title.poster.value_or(""), StartsWith(pictures)) << title.title;
+
+    // Continue watching: the two movies after the saved ones, the later watched first.
+    std::vector<std::pair<std::string, float>> watching;
+    for (const ProgressEntry& entry : opened.watching)
+        watching.emplace_back(entry.title.title, watched_fraction(entry).value_or(-1));
+    EXPECT_EQ(watching, (std::vector<std::pair<std::string, float>>{{"Broken Kingdom", 0.25F}, {"Distant River", 0.5F}}));
 }
 
 TEST(SeedLibrary, RefusesAFolderInUseAndAnAddonThatCannotBeReadWithAClearSentence) {
@@ -99,7 +113,7 @@ TEST(SeedLibrary, RefusesAFolderInUseAndAnAddonThatCannotBeReadWithAClearSentenc
     ASSERT_TRUE(server);
     TempDir temp("nortavine-seed-");
     const auto used = temp.path() / "used";
-    ASSERT_TRUE(tools::seed_library({used, browse_manifest(*server), 2, 1}));
+    ASSERT_TRUE(tools::seed_library({used, browse_manifest(*server), 2, 1, 1}));
 
     struct Case {
         const char* name;
@@ -114,7 +128,7 @@ TEST(SeedLibrary, RefusesAFolderInUseAndAnAddonThatCannotBeReadWithAClearSentenc
         {"no add-on address", temp.path() / "no-address", "", "no manifest address"},
     };
     for (const Case& c : cases) {
-        auto seeded = tools::seed_library({c.folder, c.addon, 2, 1});
+        auto seeded = tools::seed_library({c.folder, c.addon, 2, 1, 1});
         ASSERT_FALSE(seeded) << c.name;
         EXPECT_THAT(seeded.error(), HasSubstr(c.says)) << c.name;
     }
