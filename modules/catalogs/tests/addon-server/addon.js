@@ -1,10 +1,20 @@
-// A catalogue add-on built with the official add-on SDK, for the catalogs integration tests.
+// A catalogue add-on built with the official add-on SDK, for the integration tests and for trying
+// the application with a catalogue of its own.
 // Usage: node addon.js <port>
 // Listens on 127.0.0.1 only and exits when its standard input closes (the test that started
 // it has ended), so no server outlives its test.
+//
+// One server, two add-ons and their pictures:
+//   /manifest.json          "Test Catalog": the small, fixed catalogue the tests count on.
+//   /browse/manifest.json   "Browse Catalog": a few hundred movies and series in several
+//                           catalogues, with genres and paging, for trying the browse screens.
+//   /posters/<id>.png       a 240x360 poster and
+//   /backgrounds/<id>.png   a 640x360 backdrop for every title of both: a PNG made from the id
+//                           (its own colour) with the title written on it, the same every time.
 'use strict';
 
 const http = require('http');
+const zlib = require('zlib');
 const { addonBuilder, getRouter } = require('stremio-addon-sdk');
 
 const port = Number(process.argv[2]);
@@ -12,6 +22,14 @@ if (!Number.isInteger(port) || port <= 0 || port > 65535) {
     console.error('usage: node addon.js <port>');
     process.exit(2);
 }
+const origin = 'http://127.0.0.1:' + port;
+const posterOf = (id) => origin + '/posters/' + id + '.png';
+const backgroundOf = (id) => origin + '/backgrounds/' + id + '.png';
+
+// Every title of both add-ons by id, for its pictures.
+const titles = new Map();
+
+// ---------------------------------------------------------------- the tests' catalogue
 
 const PAGE_SIZE = 20;
 const GENRES = ['Action', 'Drama', 'Family', 'Animation'];
@@ -19,11 +37,13 @@ const GENRES = ['Action', 'Drama', 'Family', 'Animation'];
 // 45 movies: tt1000001 .. tt1000045, "Movie 1" .. "Movie 45", genres cycling, years 1990+.
 const movies = [];
 for (let i = 1; i <= 45; i++) {
+    const id = 'tt' + String(1000000 + i);
     movies.push({
-        id: 'tt' + String(1000000 + i),
+        id,
         type: 'movie',
         name: 'Movie ' + i,
-        poster: 'http://127.0.0.1:' + port + '/posters/m' + i + '.jpg',
+        poster: posterOf(id),
+        background: backgroundOf(id),
         releaseInfo: String(1989 + i),
         genres: [GENRES[i % GENRES.length]],
     });
@@ -37,6 +57,11 @@ const series = [
     { id: 'tt2000001', type: 'series', name: 'Matrix Stories', releaseInfo: '2001-2003', genres: ['Animation'] },
     { id: 'tt2000002', type: 'series', name: 'Quiet Street', releaseInfo: '2010-', genres: ['Drama'] },
 ];
+for (const item of series) {
+    item.poster = posterOf(item.id);
+    item.background = backgroundOf(item.id);
+}
+for (const item of movies.concat(series)) titles.set(item.id, item);
 
 const episodes = {
     tt2000001: [
@@ -86,49 +111,342 @@ function preview(item) {
     return { id: item.id, type: item.type, name: item.name, poster: item.poster, releaseInfo: item.releaseInfo };
 }
 
-builder.defineCatalogHandler(({ type, id, extra }) => {
-    let items = type === 'movie' ? movies : type === 'series' ? series : [];
-    if (id === 'search-only' && !extra.search) items = [];
+// One page of `items` as the extras ask: genre, search, then `skip` and `pageSize`.
+function page(items, extra, pageSize) {
     if (extra.genre) items = items.filter((item) => item.genres.includes(extra.genre));
     if (extra.search) {
         const needle = String(extra.search).toLowerCase();
         items = items.filter((item) => item.name.toLowerCase().includes(needle));
     }
     const skip = Number(extra.skip || 0);
-    return Promise.resolve({ metas: items.slice(skip, skip + PAGE_SIZE).map(preview) });
+    return { metas: items.slice(skip, skip + pageSize).map(preview) };
+}
+
+function meta(item, videos, description) {
+    return {
+        id: item.id,
+        type: item.type,
+        name: item.name,
+        poster: item.poster,
+        background: item.background,
+        releaseInfo: item.releaseInfo,
+        genres: item.genres,
+        description,
+        cast: ['First Actor', 'Second Actor'],
+        director: 'A. Director',
+        runtime: item.type === 'movie' ? 136 : '45 min',
+        imdbRating: item.rating || 7.5,
+        ...(item.type === 'series' ? { videos } : {}),
+    };
+}
+
+builder.defineCatalogHandler(({ type, id, extra }) => {
+    let items = type === 'movie' ? movies : type === 'series' ? series : [];
+    if (id === 'search-only' && !extra.search) items = [];
+    return Promise.resolve(page(items, extra, PAGE_SIZE));
 });
 
 builder.defineMetaHandler(({ type, id }) => {
     const item = (type === 'movie' ? movies : series).find((candidate) => candidate.id === id);
     if (!item) return Promise.resolve({ meta: null });
-    const meta = {
-        id: item.id,
-        type: item.type,
-        name: item.name,
-        releaseInfo: item.releaseInfo,
-        genres: item.genres,
-        description: 'About ' + item.name + '.',
-        cast: ['First Actor', 'Second Actor'],
-        director: 'A. Director',
-        runtime: type === 'movie' ? 136 : '45 min',
-        imdbRating: 7.5,
-    };
-    if (type === 'series') meta.videos = episodes[id] || [];
-    return Promise.resolve({ meta });
+    return Promise.resolve({ meta: meta(item, episodes[id] || [], 'About ' + item.name + '.') });
 });
 
 builder.defineStreamHandler(({ id }) => {
     return Promise.resolve({
-        streams: [{ name: 'Test', title: 'Stream of ' + id, url: 'http://127.0.0.1:' + port + '/play/' + id }],
+        streams: [{ name: 'Test', title: 'Stream of ' + id, url: origin + '/play/' + id }],
     });
 });
 
+// ---------------------------------------------------------------- the catalogue to browse
+
+const BROWSE_PAGE_SIZE = 40;
+const BROWSE_GENRES = ['Action', 'Adventure', 'Animation', 'Comedy', 'Crime', 'Drama', 'Family', 'Mystery',
+                       'Science Fiction', 'Thriller'];
+const ADJECTIVES = ['Silent', 'Crimson', 'Hidden', 'Golden', 'Broken', 'Distant', 'Frozen', 'Wild', 'Last',
+                    'Burning', 'Quiet', 'Lost', 'Midnight', 'Shining', 'Restless', 'Hollow', 'Northern',
+                    'Secret', 'Electric', 'Endless'];
+const NOUNS = ['Harbor', 'Valley', 'Garden', 'Signal', 'Kingdom', 'River', 'Orchard', 'Circuit', 'Lantern',
+               'Frontier', 'Island', 'Mirror', 'Canyon', 'Station', 'Meadow', 'Tower', 'Compass', 'Tide',
+               'Summit', 'Archive'];
+const PLACES = ['Harbor', 'Maple', 'Station', 'Copper', 'Willow', 'Granite', 'Paper', 'Orbit', 'Salt', 'Cedar',
+                'Velvet', 'Iron'];
+const SHOWS = ['Street', 'Lights', 'Files', 'Heights', 'Road', 'Academy', 'Bay', 'Club', 'Point', 'Stories'];
+const MOVIE_COUNT = 320;
+const SERIES_COUNT = 120;
+
+// A number from the id, the same on every run.
+function hashOf(text) {
+    let hash = 2166136261;
+    for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 16777619) >>> 0;
+    return hash;
+}
+
+function genresFor(id) {
+    const hash = hashOf(id);
+    const first = BROWSE_GENRES[hash % BROWSE_GENRES.length];
+    const second = BROWSE_GENRES[(hash >>> 8) % BROWSE_GENRES.length];
+    return first === second ? [first] : [first, second];
+}
+
+// Movies tt3000001 .. tt3000320, each adjective and noun pair once.
+const browseMovies = [];
+for (let i = 0; i < MOVIE_COUNT; i++) {
+    const id = 'tt' + String(3000001 + i);
+    const adjective = ADJECTIVES[i % ADJECTIVES.length];
+    const noun = NOUNS[(Math.floor(i / ADJECTIVES.length) + i) % NOUNS.length];
+    const year = 1972 + ((i * 7) % 53);
+    browseMovies.push({
+        id, type: 'movie', name: (i % 3 === 0 ? 'The ' : '') + adjective + ' ' + noun, poster: posterOf(id),
+        background: backgroundOf(id), releaseInfo: String(year), year, genres: genresFor(id),
+        rating: 5 + (hashOf(id) % 45) / 10,
+    });
+}
+// Series tt4000001 .. tt4000120, each place and show pair once.
+const browseSeries = [];
+for (let i = 0; i < SERIES_COUNT; i++) {
+    const id = 'tt' + String(4000001 + i);
+    const place = PLACES[i % PLACES.length];
+    const show = SHOWS[(Math.floor(i / PLACES.length) + i) % SHOWS.length];
+    const year = 1990 + ((i * 5) % 35);
+    browseSeries.push({
+        id, type: 'series', name: place + ' ' + show, poster: posterOf(id), background: backgroundOf(id),
+        releaseInfo: year + '-' + (i % 4 === 0 ? '' : String(year + 1 + (i % 6))), year, genres: genresFor(id),
+        rating: 5 + (hashOf(id) % 45) / 10, seasons: 1 + (i % 4),
+    });
+}
+for (const item of browseMovies.concat(browseSeries)) titles.set(item.id, item);
+
+const newest = (a, b) => b.year - a.year || a.id.localeCompare(b.id);
+const bestRated = (a, b) => b.rating - a.rating || a.id.localeCompare(b.id);
+const browseCatalogs = {
+    'movie/popular': browseMovies,
+    'movie/new': browseMovies.slice().sort(newest),
+    'movie/acclaimed': browseMovies.slice().sort(bestRated),
+    'series/popular': browseSeries,
+    'series/new': browseSeries.slice().sort(newest),
+    'series/acclaimed': browseSeries.slice().sort(bestRated),
+};
+
+const browseExtra = [{ name: 'search' }, { name: 'genre', options: BROWSE_GENRES }, { name: 'skip' }];
+const browseManifest = {
+    id: 'org.nortavine.browse-catalog',
+    version: '1.0.0',
+    name: 'Browse Catalog',
+    description: 'A few hundred movies and series with pictures, to try the browse screens.',
+    resources: ['catalog', { name: 'meta', types: ['movie', 'series'], idPrefixes: ['tt'] }, 'stream'],
+    types: ['movie', 'series'],
+    idPrefixes: ['tt'],
+    catalogs: [
+        { type: 'movie', id: 'popular', name: 'Popular', extra: browseExtra },
+        { type: 'series', id: 'popular', name: 'Popular', extra: browseExtra },
+        { type: 'movie', id: 'new', name: 'New', extra: browseExtra },
+        { type: 'series', id: 'new', name: 'New', extra: browseExtra },
+        { type: 'movie', id: 'acclaimed', name: 'Acclaimed', extra: browseExtra },
+        { type: 'series', id: 'acclaimed', name: 'Acclaimed', extra: browseExtra },
+    ],
+};
+
+function browseEpisodes(item) {
+    const videos = [];
+    for (let season = 1; season <= item.seasons; season++) {
+        for (let episode = 1; episode <= 8; episode++) {
+            const day = String(1 + (episode - 1) * 7).padStart(2, '0');
+            videos.push({
+                id: item.id + ':' + season + ':' + episode, season, episode,
+                title: 'Chapter ' + episode, released: (item.year + season - 1) + '-03-' + day + 'T00:00:00.000Z',
+                overview: 'Season ' + season + ', chapter ' + episode + ' of ' + item.name + '.',
+            });
+        }
+    }
+    return videos;
+}
+
+const browseBuilder = new addonBuilder(browseManifest);
+browseBuilder.defineCatalogHandler(({ type, id, extra }) => {
+    return Promise.resolve(page(browseCatalogs[type + '/' + id] || [], extra, BROWSE_PAGE_SIZE));
+});
+browseBuilder.defineMetaHandler(({ id }) => {
+    const item = titles.get(id);
+    if (!item || !id.startsWith('tt3') && !id.startsWith('tt4')) return Promise.resolve({ meta: null });
+    const about = item.name + ': a ' + item.genres.join(' and ').toLowerCase() + ' ' + item.type +
+        ' from ' + item.year + ', made up for trying Nortavine.';
+    return Promise.resolve({ meta: meta(item, item.type === 'series' ? browseEpisodes(item) : [], about) });
+});
+browseBuilder.defineStreamHandler(({ id }) => {
+    return Promise.resolve({ streams: [{ name: 'Browse', title: 'Stream of ' + id, url: origin + '/play/' + id }] });
+});
+
+// ---------------------------------------------------------------- pictures
+
+// A 5x7 font: each glyph is seven rows of five columns, '#' lit. Lower case is drawn as upper.
+const FONT = {
+    A: '.###.|#...#|#...#|#####|#...#|#...#|#...#', B: '####.|#...#|#...#|####.|#...#|#...#|####.',
+    C: '.###.|#...#|#....|#....|#....|#...#|.###.', D: '####.|#...#|#...#|#...#|#...#|#...#|####.',
+    E: '#####|#....|#....|####.|#....|#....|#####', F: '#####|#....|#....|####.|#....|#....|#....',
+    G: '.###.|#...#|#....|#.###|#...#|#...#|.####', H: '#...#|#...#|#...#|#####|#...#|#...#|#...#',
+    I: '.###.|..#..|..#..|..#..|..#..|..#..|.###.', J: '..###|...#.|...#.|...#.|...#.|#..#.|.##..',
+    K: '#...#|#..#.|#.#..|##...|#.#..|#..#.|#...#', L: '#....|#....|#....|#....|#....|#....|#####',
+    M: '#...#|##.##|#.#.#|#.#.#|#...#|#...#|#...#', N: '#...#|##..#|#.#.#|#..##|#...#|#...#|#...#',
+    O: '.###.|#...#|#...#|#...#|#...#|#...#|.###.', P: '####.|#...#|#...#|####.|#....|#....|#....',
+    Q: '.###.|#...#|#...#|#...#|#.#.#|#..#.|.##.#', R: '####.|#...#|#...#|####.|#.#..|#..#.|#...#',
+    S: '.####|#....|#....|.###.|....#|....#|####.', T: '#####|..#..|..#..|..#..|..#..|..#..|..#..',
+    U: '#...#|#...#|#...#|#...#|#...#|#...#|.###.', V: '#...#|#...#|#...#|#...#|#...#|.#.#.|..#..',
+    W: '#...#|#...#|#...#|#.#.#|#.#.#|#.#.#|.#.#.', X: '#...#|#...#|.#.#.|..#..|.#.#.|#...#|#...#',
+    Y: '#...#|#...#|.#.#.|..#..|..#..|..#..|..#..', Z: '#####|....#|...#.|..#..|.#...|#....|#####',
+    0: '.###.|#...#|#..##|#.#.#|##..#|#...#|.###.', 1: '..#..|.##..|..#..|..#..|..#..|..#..|.###.',
+    2: '.###.|#...#|....#|...#.|..#..|.#...|#####', 3: '#####|...#.|..#..|...#.|....#|#...#|.###.',
+    4: '...#.|..##.|.#.#.|#..#.|#####|...#.|...#.', 5: '#####|#....|####.|....#|....#|#...#|.###.',
+    6: '..##.|.#...|#....|####.|#...#|#...#|.###.', 7: '#####|....#|...#.|..#..|.#...|.#...|.#...',
+    8: '.###.|#...#|#...#|.###.|#...#|#...#|.###.', 9: '.###.|#...#|#...#|.####|....#|...#.|.##..',
+    '.': '.....|.....|.....|.....|.....|.##..|.##..', ',': '.....|.....|.....|.....|.##..|.##..|.#...',
+    "'": '..#..|..#..|.#...|.....|.....|.....|.....', '-': '.....|.....|.....|.###.|.....|.....|.....',
+    ':': '.....|.##..|.##..|.....|.##..|.##..|.....', '&': '.##..|#..#.|#.#..|.#...|#.#.#|#..#.|.##.#',
+    '!': '..#..|..#..|..#..|..#..|..#..|.....|..#..', '?': '.###.|#...#|....#|...#.|..#..|.....|..#..',
+};
+for (const key of Object.keys(FONT)) FONT[key] = FONT[key].replace(/\|/g, '');
+
+// `text` in lines of at most `perLine` characters, broken between words.
+function wrap(text, perLine) {
+    const lines = [];
+    let line = '';
+    for (const word of text.toUpperCase().split(/\s+/).filter(Boolean)) {
+        const candidate = line ? line + ' ' + word : word;
+        if (candidate.length <= perLine) line = candidate;
+        else {
+            if (line) lines.push(line);
+            line = word.slice(0, perLine);
+        }
+    }
+    if (line) lines.push(line);
+    return lines;
+}
+
+function hsl(h, s, l) {
+    const k = (n) => (n + h / 30) % 12;
+    const a = s * Math.min(l, 1 - l);
+    const f = (n) => l - a * Math.max(-1, Math.min(k(n) - 3, Math.min(9 - k(n), 1)));
+    return [Math.round(f(0) * 255), Math.round(f(8) * 255), Math.round(f(4) * 255)];
+}
+
+const CRC_TABLE = new Int32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c;
+});
+function crc32(bytes) {
+    let c = -1;
+    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return (c ^ -1) >>> 0;
+}
+function chunk(type, data) {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'ascii');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, tail]);
+}
+
+// An RGB PNG of `width` x `height`: a gradient of the id's colour, the title written across it.
+function picture(item, width, height) {
+    const hue = hashOf(item.id) % 360;
+    const top = hsl(hue, 0.55, 0.42);
+    const bottom = hsl(hue, 0.6, 0.16);
+    const stride = width * 3 + 1;
+    const raw = Buffer.alloc(stride * height);
+    for (let y = 0; y < height; y++) {
+        const t = y / (height - 1);
+        raw[y * stride] = 0; // no filter
+        const r = Math.round(top[0] + (bottom[0] - top[0]) * t);
+        const g = Math.round(top[1] + (bottom[1] - top[1]) * t);
+        const b = Math.round(top[2] + (bottom[2] - top[2]) * t);
+        for (let x = 0; x < width; x++) {
+            const at = y * stride + 1 + x * 3;
+            raw[at] = r; raw[at + 1] = g; raw[at + 2] = b;
+        }
+    }
+    const scale = width >= 480 ? 5 : 3;
+    const cell = 6 * scale;
+    const margin = Math.round(width * 0.08);
+    const lines = wrap(item.name, Math.floor((width - 2 * margin) / cell)).slice(0, 4);
+    const lineHeight = 10 * scale;
+    let y0 = Math.round(height * 0.62) - Math.round(lines.length * lineHeight / 2);
+    for (const line of lines) {
+        for (let c = 0; c < line.length; c++) {
+            const glyph = FONT[line[c]];
+            if (!glyph) continue;
+            for (let gy = 0; gy < 7; gy++)
+                for (let gx = 0; gx < 5; gx++) {
+                    if (glyph[gy * 5 + gx] !== '#') continue;
+                    for (let dy = 0; dy < scale; dy++)
+                        for (let dx = 0; dx < scale; dx++) {
+                            const px = margin + c * cell + gx * scale + dx;
+                            const py = y0 + gy * scale + dy;
+                            if (px >= width || py < 0 || py >= height) continue;
+                            const at = py * stride + 1 + px * 3;
+                            raw[at] = 250; raw[at + 1] = 248; raw[at + 2] = 240;
+                        }
+                }
+        }
+        y0 += lineHeight;
+    }
+    const header = Buffer.alloc(13);
+    header.writeUInt32BE(width, 0);
+    header.writeUInt32BE(height, 4);
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB
+    return Buffer.concat([
+        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+        chunk('IHDR', header),
+        chunk('IDAT', zlib.deflateSync(raw, { level: 6 })),
+        chunk('IEND', Buffer.alloc(0)),
+    ]);
+}
+
+const pictures = new Map();
+const PICTURE_PATH = /^\/(posters|backgrounds)\/(tt\d+)\.png$/;
+
+// Answers a picture's request; false when the path is not a picture's.
+function servePicture(req, res) {
+    const match = PICTURE_PATH.exec(req.url.split('?')[0]);
+    if (!match) return false;
+    const item = titles.get(match[2]);
+    if (!item) {
+        res.statusCode = 404;
+        res.end();
+        return true;
+    }
+    const key = match[1] + '/' + item.id;
+    let bytes = pictures.get(key);
+    if (!bytes) {
+        bytes = match[1] === 'posters' ? picture(item, 240, 360) : picture(item, 640, 360);
+        pictures.set(key, bytes);
+    }
+    res.setHeader('Content-Type', 'image/png');
+    res.setHeader('Content-Length', bytes.length);
+    res.setHeader('Cache-Control', 'public, max-age=86400');
+    res.end(req.method === 'HEAD' ? undefined : bytes);
+    return true;
+}
+
+// ---------------------------------------------------------------- the server
+
 const router = getRouter(builder.getInterface());
+const browseRouter = getRouter(browseBuilder.getInterface());
+const BROWSE_PREFIX = '/browse';
 const server = http.createServer((req, res) => {
-    router(req, res, () => {
+    const notFound = () => {
         res.statusCode = 404;
         res.end('{"err":"not found"}');
-    });
+    };
+    if (servePicture(req, res)) return;
+    if (req.url.startsWith(BROWSE_PREFIX + '/')) {
+        req.url = req.url.slice(BROWSE_PREFIX.length);
+        browseRouter(req, res, notFound);
+        return;
+    }
+    router(req, res, notFound);
 });
 server.listen(port, '127.0.0.1', () => {
     console.log('test add-on listening');

@@ -1,0 +1,554 @@
+// The browse screens in a real window with Mesa's software OpenGL, the app's page against the
+// same geometry drawn with plain rectangles (browse_rectangles.qml):
+//
+//   grid    one grid of 2,000 titles (posters from a local server on 127.0.0.1), scrolled from
+//           end to end at a fixed speed: mean and 95th-percentile frame time (between
+//           QQuickWindow::frameSwapped), and peak memory (VmHWM) with its growth over the
+//           process's size just before the window was loaded;
+//   home    For you's first paint, a hero and 10 rows of 30 cards: from the page data's arrival
+//           (the page service's answer; for the rectangles, the model set on the UI thread) to
+//           the first frame swapped after the page is applied.
+//
+// The app's side is the real root window (Shell.qml from the app's QML module) with the
+// controller over a module host whose For you and Discover pages are fixed fakes; what it
+// measures is whatever the root's page slot shows. Each measurement runs in a process of its
+// own (this program started again with --variant), so peak memory is its own.
+//
+// Run (a Release or RelWithDebInfo build without the sanitizers; the tests option brings the
+// local HTTP server library, only this target is built; the C++ that Qt writes for the QML files
+// it compiles ahead of time shadows its own lambda parameters, hence -Wno-error=shadow):
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORTAVINE_BUILD_TESTS=ON -DNORTAVINE_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS=-Wno-error=shadow
+//   ninja -C build-bench browse_bench
+//   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 4-7 build-bench/bench/browse_bench
+// A single measurement: browse_bench --variant grid-app (grid-rectangles, home-app, home-rectangles);
+// it prints one line: mean_ms p95_ms frames peak_kib growth_kib items.
+// NORTAVINE_BENCH_SCROLL_SPEED sets the scroll speed in pixels per second (default 4000).
+#include "controller.hpp"
+#include "function_module.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/page.hpp"
+#include "nortavine/host/host.hpp"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <poll.h>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(NortavinePlugin)
+
+extern char** environ;
+
+namespace {
+
+using namespace nortavine;
+using namespace nortavine::desktop;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kGridTitles = 2000;
+constexpr int kHomeRows = 10;
+constexpr int kCardsPerRow = 30;
+
+// ---------------------------------------------------------------- measuring
+
+std::size_t status_kib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::string(field).size()));
+    return 0;
+}
+
+// The times the window swapped its frames (on the render thread or the UI thread, as the render
+// loop does it). The times live as long as the connection, which may still be called from the
+// render thread while the clock goes.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow* window) {
+        connection_ = QObject::connect(window, &QQuickWindow::frameSwapped, window, [swaps = swaps_] {
+            std::lock_guard lock(swaps->mutex);
+            swaps->times.push_back(Clock::now());
+        }, Qt::DirectConnection);
+    }
+    ~FrameClock() { QObject::disconnect(connection_); }
+    FrameClock(const FrameClock&) = delete;
+    FrameClock& operator=(const FrameClock&) = delete;
+
+    std::vector<Clock::time_point> swaps() const {
+        std::lock_guard lock(swaps_->mutex);
+        return swaps_->times;
+    }
+    void clear() {
+        std::lock_guard lock(swaps_->mutex);
+        swaps_->times.clear();
+    }
+    // The first swap at or after `after`, if there was one.
+    std::optional<Clock::time_point> first_after(Clock::time_point after) const {
+        std::lock_guard lock(swaps_->mutex);
+        for (const auto& swap : swaps_->times)
+            if (swap >= after) return swap;
+        return std::nullopt;
+    }
+
+private:
+    struct Swaps {
+        std::mutex mutex;
+        std::vector<Clock::time_point> times;
+    };
+    std::shared_ptr<Swaps> swaps_ = std::make_shared<Swaps>();
+    QMetaObject::Connection connection_;
+};
+
+struct Figures {
+    double mean_ms = 0;
+    double p95_ms = 0;
+    std::size_t frames = 0;
+    std::size_t peak_kib = 0;
+    std::size_t growth_kib = 0;
+    std::size_t items = 0; // items under the measured page (0: nothing was shown)
+};
+
+void frame_times(const std::vector<Clock::time_point>& swaps, Figures& out) {
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < swaps.size(); ++i)
+        gaps.push_back(std::chrono::duration<double, std::milli>(swaps[i] - swaps[i - 1]).count());
+    out.frames = gaps.size();
+    if (gaps.empty()) return;
+    out.mean_ms = std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
+    std::ranges::sort(gaps);
+    out.p95_ms = gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(gaps.size())))];
+}
+
+bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+std::size_t count_items(QQuickItem* item) {
+    if (!item) return 0;
+    std::size_t n = 0;
+    for (QQuickItem* child : item->childItems()) n += 1 + count_items(child);
+    return n;
+}
+
+// The vertical flickable with the most to scroll under `item` (the page's list), or null.
+QQuickItem* page_flickable(QQuickItem* item) {
+    QQuickItem* best = nullptr;
+    double most = 0;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+            if (child->inherits("QQuickFlickable") && child->isVisible()) {
+                const double range = child->property("contentHeight").toDouble() - child->height();
+                if (range > most) {
+                    most = range;
+                    best = child;
+                }
+            }
+            walk(child);
+        }
+    };
+    if (item) walk(item);
+    return best;
+}
+
+// Scrolls `list` from its top to its end at `speed` px/s, a step each frame; answers whether it
+// reached the end in time.
+bool scroll_to_end(QQuickWindow* window, QQuickItem* list, double speed) {
+    const double top = list->property("originY").toDouble();
+    list->setProperty("contentY", top);
+    const auto start = Clock::now();
+    bool reached = false;
+    auto step = QObject::connect(window, &QQuickWindow::afterAnimating, list, [&] {
+        const double end = list->property("originY").toDouble() + list->property("contentHeight").toDouble() -
+                           list->height();
+        const double travelled = speed * std::chrono::duration<double>(Clock::now() - start).count();
+        const double y = std::min(top + travelled, end);
+        list->setProperty("contentY", y);
+        if (y >= end) reached = true;
+        window->update();
+    });
+    window->update();
+    const bool done = run_until([&] { return reached; }, 600s);
+    QObject::disconnect(step);
+    return done;
+}
+
+double scroll_speed() {
+    const char* text = std::getenv("NORTAVINE_BENCH_SCROLL_SPEED");
+    const double speed = text ? std::atof(text) : 0;
+    return speed > 0 ? speed : 4000;
+}
+
+// ---------------------------------------------------------------- the poster server
+
+// A distinct JPEG poster for each path, made on first request.
+class PosterServer {
+public:
+    PosterServer() {
+        server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
+        server_.Get(R"(/poster/(\d+)\.jpg)", [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(poster(std::stoi(request.matches[1])), "image/jpeg");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) throw std::runtime_error("the poster server could not bind");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~PosterServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string address(int i) const { return fmt::format("http://127.0.0.1:{}/poster/{}.jpg", port_, i); }
+
+private:
+    std::string poster(int i) {
+        std::lock_guard lock(mutex_);
+        auto& bytes = made_[i];
+        if (!bytes.empty()) return bytes;
+        QImage image(300, 450, QImage::Format_RGB32);
+        const QColor top = QColor::fromHslF(std::fmod(i * 0.618034, 1.0), 0.55, 0.42);
+        std::mt19937 random(static_cast<unsigned>(i));
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const double shade = 1.0 - 0.6 * y / image.height();
+            for (int x = 0; x < image.width(); ++x) {
+                const int grain = static_cast<int>(random() % 24);
+                line[x] = qRgb(std::min(255, static_cast<int>(top.red() * shade) + grain),
+                               std::min(255, static_cast<int>(top.green() * shade) + grain),
+                               std::min(255, static_cast<int>(top.blue() * shade) + grain));
+            }
+        }
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 85);
+        bytes = out.toStdString();
+        return bytes;
+    }
+
+    std::mutex mutex_;
+    std::map<int, std::string> made_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// ---------------------------------------------------------------- the app's side
+
+PageItem card(const PosterServer& posters, int i) {
+    PageItem item;
+    item.title.id = MediaId{MediaIdKind::Imdb, fmt::format("tt{}", 5000000 + i)};
+    item.title.title = fmt::format("Title {}", i + 1);
+    item.title.year = std::to_string(1970 + i % 55);
+    item.title.poster = posters.address(i);
+    item.title.kind = i % 3 == 0 ? MediaKind::Series : MediaKind::Movie;
+    return item;
+}
+
+PageContent grid_page(const PosterServer& posters) {
+    TitlesRegion grid;
+    for (int i = 0; i < kGridTitles; ++i) grid.items.push_back(card(posters, i));
+    PageContent page{"Discover", {}, std::nullopt};
+    page.regions.emplace_back(std::move(grid));
+    return page;
+}
+
+PageContent home_page(const PosterServer& posters) {
+    PageContent page{"For you", {}, std::nullopt};
+    HeroRegion hero;
+    hero.title = card(posters, 0).title;
+    hero.description = "A title in the banner.";
+    page.regions.emplace_back(std::move(hero));
+    for (int r = 0; r < kHomeRows; ++r) {
+        RowRegion row;
+        row.title = fmt::format("Row {}", r + 1);
+        row.row_id = fmt::format("row-{}", r);
+        for (int c = 0; c < kCardsPerRow; ++c) row.items.push_back(card(posters, r * kCardsPerRow + c));
+        page.regions.emplace_back(std::move(row));
+    }
+    return page;
+}
+
+// A page whose answer is fixed; remembers when it last answered (the data leaving for the UI).
+class FixedPage final : public PageService {
+public:
+    explicit FixedPage(PageContent content) : content_(std::move(content)) {}
+    Task<ServiceOutcome<PageContent>> page_content(PageRequest) override { return answer(this); }
+    Clock::time_point answered() const { return Clock::time_point(Clock::duration(answered_.load())); }
+
+private:
+    static Task<ServiceOutcome<PageContent>> answer(FixedPage* self) {
+        ServiceOutcome<PageContent> out(self->content_);
+        self->answered_.store(Clock::now().time_since_epoch().count());
+        co_return out;
+    }
+    PageContent content_;
+    std::atomic<Clock::rep> answered_{0};
+};
+
+std::span<const CompositionEntry> pages_table() {
+    static const std::vector<CompositionEntry> entries{
+        {"for-you", "For you", "1.0.0", {"ForYouPage@1"}, {}, {"for-you"}, {}},
+        {"discover", "Discover", "1.0.0", {"DiscoverPage@1"}, {}, {"discover"}, {}},
+    };
+    return entries;
+}
+
+std::unique_ptr<Module> page_module(std::string_view key, std::shared_ptr<FixedPage> page) {
+    return std::make_unique<testing_support::FunctionModule>([key = std::string(key), page](ModuleContext& context) {
+        return context.provide(typed_capability<PageService>(*parse_capability_key(key)), page);
+    });
+}
+
+Figures run_app(bool grid) {
+    PosterServer posters;
+    // For the grid, an empty For you: what is measured is the grid alone.
+    auto for_you = std::make_shared<FixedPage>(grid ? PageContent{"For you", {}, std::nullopt} : home_page(posters));
+    auto discover = std::make_shared<FixedPage>(grid_page(posters));
+    const auto folder = std::filesystem::temp_directory_path() / fmt::format("nortavine-browse-bench-{}", ::getpid());
+    std::filesystem::create_directories(folder);
+    Figures out;
+    {
+        LinkedModules modules;
+        modules.emplace_back("for-you", page_module("ForYouPage@1", for_you));
+        modules.emplace_back("discover", page_module("DiscoverPage@1", discover));
+        auto host = ModuleHost::start(pages_table(), std::move(modules), folder);
+        if (!host) throw std::runtime_error(host.error());
+        const std::size_t before = status_kib("VmRSS:");
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
+        auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!root) throw std::runtime_error("the root window did not load");
+        root->resize(1920, 1080);
+        root->show();
+        FrameClock clock(root);
+        auto controller = std::make_unique<Controller>(root, &engine, std::move(*host), pages_table());
+        controller->bind_root_signals();
+        auto* slot = root->findChild<QQuickItem*>(QStringLiteral("pageSlot"));
+        auto shows = [&](const char* title) {
+            return !root->property("pageLoading").toBool() && root->property("pageTitle").toString() == title;
+        };
+        if (!run_until([&] { return !clock.swaps().empty(); }, 30s)) throw std::runtime_error("no frame");
+
+        if (!grid) {
+            controller->navigate();
+            if (!run_until([&] { return shows("For you"); }, 60s)) throw std::runtime_error("For you was not shown");
+            const auto applied = Clock::now();
+            root->update();
+            if (!run_until([&] { return clock.first_after(applied).has_value(); }, 30s))
+                throw std::runtime_error("no frame after For you");
+            out.mean_ms = std::chrono::duration<double, std::milli>(*clock.first_after(applied) - for_you->answered()).count();
+            out.frames = 1;
+            out.items = count_items(slot);
+        } else {
+            controller->navigate();
+            run_until([&] { return shows("For you"); }, 60s);
+            QMetaObject::invokeMethod(root, "openPage", Q_ARG(QString, QStringLiteral("discover")));
+            if (!run_until([&] { return shows("Discover"); }, 60s)) throw std::runtime_error("Discover was not shown");
+            run_until([] { return false; }, 1s); // the page lays out and asks for its first pictures
+            QQuickItem* list = page_flickable(slot);
+            out.items = count_items(slot);
+            if (list) {
+                clock.clear();
+                if (!scroll_to_end(root, list, scroll_speed())) throw std::runtime_error("the grid did not reach its end");
+                frame_times(clock.swaps(), out);
+            } else {
+                out.items = 0;
+            }
+        }
+        out.peak_kib = status_kib("VmHWM:");
+        out.growth_kib = out.peak_kib > before ? out.peak_kib - before : 0;
+        controller.reset();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return out;
+}
+
+// ---------------------------------------------------------------- the rectangles
+
+Figures run_rectangles(bool grid) {
+    Figures out;
+    const std::size_t before = status_kib("VmRSS:");
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("scene"), grid ? QStringLiteral("grid") : QStringLiteral("home")},
+                                 {QStringLiteral("titles"), kGridTitles},
+                                 {QStringLiteral("rows"), kHomeRows},
+                                 {QStringLiteral("cardsPerRow"), kCardsPerRow}});
+    engine.load(QUrl::fromLocalFile(QStringLiteral(NORTAVINE_BENCH_DIR "/browse_rectangles.qml")));
+    auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!root) throw std::runtime_error("browse_rectangles.qml did not load");
+    FrameClock clock(root);
+    if (!run_until([&] { return !clock.swaps().empty(); }, 30s)) throw std::runtime_error("no frame");
+    run_until([] { return false; }, 300ms);
+    auto* list = root->findChild<QQuickItem*>(QStringLiteral("page"));
+    const auto arrived = Clock::now();
+    root->setProperty("ready", true);
+    if (!run_until([&] { return clock.first_after(arrived).has_value(); }, 30s)) throw std::runtime_error("no frame");
+    if (!grid) {
+        out.mean_ms = std::chrono::duration<double, std::milli>(*clock.first_after(arrived) - arrived).count();
+        out.frames = 1;
+    } else {
+        run_until([] { return false; }, 1s);
+        clock.clear();
+        if (!scroll_to_end(root, list, scroll_speed())) throw std::runtime_error("the grid did not reach its end");
+        frame_times(clock.swaps(), out);
+    }
+    out.items = count_items(list);
+    out.peak_kib = status_kib("VmHWM:");
+    out.growth_kib = out.peak_kib > before ? out.peak_kib - before : 0;
+    return out;
+}
+
+int run_variant(const std::string& variant) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    static int argc = 1;
+    static char name[] = "browse_bench";
+    static char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    Figures figures;
+    if (variant == "grid-app") figures = run_app(true);
+    else if (variant == "home-app") figures = run_app(false);
+    else if (variant == "grid-rectangles") figures = run_rectangles(true);
+    else if (variant == "home-rectangles") figures = run_rectangles(false);
+    else {
+        std::fprintf(stderr, "unknown variant %s\n", variant.c_str());
+        return 2;
+    }
+    std::printf("%.3f %.3f %zu %zu %zu %zu\n", figures.mean_ms, figures.p95_ms, figures.frames, figures.peak_kib,
+                figures.growth_kib, figures.items);
+    std::fflush(stdout);
+    return 0;
+}
+
+// ---------------------------------------------------------------- the benchmarks
+
+std::optional<Figures> measure(const std::string& variant, std::string& problem) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string flag = "--variant";
+    std::string which = variant;
+    char* argv[] = {self.data(), flag.data(), which.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (spawned == 0) ::waitpid(pid, &status, 0);
+    Figures out;
+    std::istringstream line(text);
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !(line >> out.mean_ms >> out.p95_ms >> out.frames >> out.peak_kib >> out.growth_kib >> out.items)) {
+        problem = "the " + variant + " run failed (its error output says why)";
+        return std::nullopt;
+    }
+    return out;
+}
+
+void report(benchmark::State& state, const char* variant, bool scrolling) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run (see the head of browse_bench.cpp)");
+        return;
+    }
+    std::optional<Figures> figures;
+    Figures sum;
+    std::string problem;
+    for (auto _ : state) {
+        figures = measure(variant, problem);
+        if (!figures) break;
+        state.SetIterationTime(figures->mean_ms / 1000);
+        sum.mean_ms += figures->mean_ms;
+        sum.p95_ms += figures->p95_ms;
+        sum.frames += figures->frames;
+        sum.peak_kib += figures->peak_kib;
+        sum.growth_kib += figures->growth_kib;
+    }
+    if (!figures) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    if (figures->items == 0) {
+        state.SkipWithError("the page slot shows nothing yet (no page host): nothing was measured");
+        return;
+    }
+    // The averages over the runs.
+    const double runs = static_cast<double>(state.iterations());
+    figures->mean_ms = sum.mean_ms / runs;
+    figures->p95_ms = sum.p95_ms / runs;
+    figures->frames = static_cast<std::size_t>(static_cast<double>(sum.frames) / runs);
+    figures->peak_kib = static_cast<std::size_t>(static_cast<double>(sum.peak_kib) / runs);
+    figures->growth_kib = static_cast<std::size_t>(static_cast<double>(sum.growth_kib) / runs);
+    if (scrolling) {
+        state.counters["mean_ms"] = figures->mean_ms;
+        state.counters["p95_ms"] = figures->p95_ms;
+        state.counters["frames"] = static_cast<double>(figures->frames);
+    } else {
+        state.counters["first_paint_ms"] = figures->mean_ms;
+    }
+    state.counters["peak_mib"] = static_cast<double>(figures->peak_kib) / 1024;
+    state.counters["growth_mib"] = static_cast<double>(figures->growth_kib) / 1024;
+    state.counters["items"] = static_cast<double>(figures->items);
+}
+
+void BM_GridScrollRectangles(benchmark::State& state) { report(state, "grid-rectangles", true); }
+void BM_GridScrollApp(benchmark::State& state) { report(state, "grid-app", true); }
+void BM_ForYouFirstPaintRectangles(benchmark::State& state) { report(state, "home-rectangles", false); }
+void BM_ForYouFirstPaintApp(benchmark::State& state) { report(state, "home-app", false); }
+
+BENCHMARK(BM_GridScrollRectangles)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridScrollApp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForYouFirstPaintRectangles)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForYouFirstPaintApp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--variant") return run_variant(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The browse benchmark's baseline: the same geometry as the app's page, drawn with plain
+// rectangles. `scene` is "grid" (a vertical list of lines of `columns` cards, `titles` cards in
+// all) or "home" (a hero, then `rows` rows of `cardsPerRow` cards, each row a horizontal list).
+// Nothing is shown until `ready` is set: that is the data arriving.
+import QtQuick
+
+Window {
+    id: root
+    width: 1920
+    height: 1080
+    visible: true
+    color: "#FF0B0C10"
+
+    property string scene: "grid"
+    property bool ready: false
+    property int titles: 2000
+    property int columns: 7
+    property int rows: 10
+    property int cardsPerRow: 30
+    property real cardWidth: 220
+    property real cardHeight: 330
+    property real gap: 28
+    property real heroHeight: 640
+    property real sideMargin: 60
+
+    function cardColour(i) { return Qt.hsla((i * 0.618034) % 1, 0.5, 0.35, 1) }
+
+    ListView {
+        id: page
+        objectName: "page"
+        anchors.fill: parent
+        anchors.leftMargin: root.sideMargin
+        anchors.rightMargin: root.sideMargin
+        spacing: root.gap
+        reuseItems: true
+        model: !root.ready ? 0 : root.scene === "grid" ? Math.ceil(root.titles / root.columns) : root.rows + 1
+        delegate: Loader {
+            required property int index
+            width: ListView.view.width
+            sourceComponent: root.scene === "grid" ? gridLine : index === 0 ? hero : row
+            property int line: index
+        }
+    }
+
+    Component {
+        id: gridLine
+        Row {
+            spacing: root.gap
+            Repeater {
+                model: Math.min(root.columns, root.titles - parent.parent.line * root.columns)
+                Rectangle {
+                    required property int index
+                    width: root.cardWidth
+                    height: root.cardHeight
+                    radius: 12
+                    color: root.cardColour(parent.parent.line * root.columns + index)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: hero
+        Rectangle {
+            width: parent ? parent.width : 0
+            height: root.heroHeight
+            color: "#FF1E2A44"
+        }
+    }
+
+    Component {
+        id: row
+        Item {
+            width: parent ? parent.width : 0
+            height: 44 + root.cardHeight
+            Rectangle { width: 260; height: 32; color: "#FF2A2F3A" }
+            ListView {
+                y: 44
+                width: parent.width
+                height: root.cardHeight
+                orientation: ListView.Horizontal
+                spacing: root.gap
+                model: root.cardsPerRow
+                delegate: Rectangle {
+                    required property int index
+                    width: root.cardWidth
+                    height: root.cardHeight
+                    radius: 12
+                    color: root.cardColour(index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,43 @@
+// Prepares a fresh data folder as a household would leave it after a first evening: a master
+// account with a password, a family account without one that was signed in last (so the
+// application opens signed in to it), titles from a catalogue add-on's first movie and series
+// catalogues saved to that account's library, and a few of the movies after them half watched
+// (For you's "Continue watching", with their progress).
+//
+// Everything goes through the modules' own services (Accounts@1, Catalog@1, Library@1,
+// ProgressImport@1) in a
+// module host over the folder, so the files are exactly what the application writes.
+#pragma once
+
+#include "nortavine/contracts/ids.hpp"
+#include "nortavine/contracts/media.hpp"
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nortavine::tools {
+
+struct SeedOptions {
+    std::filesystem::path data_folder;  // must not exist yet, or be empty
+    std::string addon_manifest;         // the catalogue add-on's manifest address
+    std::size_t movies = 10;            // from the first movie catalogue's first page
+    std::size_t series = 6;             // from the first series catalogue's first page
+    std::size_t watching = 4;           // the movies after those, part watched
+    std::string master_password = "nortavine";
+};
+
+struct SeedReport {
+    std::string master_name;
+    std::string family_name;
+    AccountId family{};
+    std::vector<MediaRef> saved;           // movies first, in catalogue order, then series
+    std::vector<ProgressEntry> watching;   // the most recently watched first
+};
+
+// A clear sentence on failure; a folder that already holds anything is left as it is.
+std::expected<SeedReport, std::string> seed_library(const SeedOptions& options);
+
+} // namespace nortavine::tools
