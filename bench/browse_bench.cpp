@@ -6,8 +6,11 @@
 //           QQuickWindow::frameSwapped), and peak memory (VmHWM) with its growth over the
 //           process's size just before the window was loaded;
 //   home    For you's first paint, a hero and 10 rows of 30 cards: from the page data's arrival
-//           (the page service's answer; for the rectangles, the model set on the UI thread) to
-//           the first frame swapped after the page is applied.
+//           (the controller signals the content reaching the UI thread; for the rectangles,
+//           the model set on the UI thread) to the first frame swapped after the page is
+//           applied. `first_paint_ms` is the page shown again (opened anew from another page:
+//           every delegate made again); `cold_paint_ms` the process's very first page, which
+//           also pays for Mesa's software renderer compiling each shader it meets.
 //
 // The app's side is the real root window (Shell.qml from the app's QML module) with the
 // controller over a module host whose For you and Discover pages are fixed fakes; what it
@@ -21,7 +24,7 @@
 //   ninja -C build-bench browse_bench
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 4-7 build-bench/bench/browse_bench
 // A single measurement: browse_bench --variant grid-app (grid-rectangles, home-app, home-rectangles);
-// it prints one line: mean_ms p95_ms frames peak_kib growth_kib items.
+// it prints one line: mean_ms p95_ms frames peak_kib growth_kib items cold_ms.
 // NORTAVINE_BENCH_SCROLL_SPEED sets the scroll speed in pixels per second (default 4000).
 #include "controller.hpp"
 #include "function_module.hpp"
@@ -53,6 +56,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -135,6 +139,7 @@ struct Figures {
     std::size_t peak_kib = 0;
     std::size_t growth_kib = 0;
     std::size_t items = 0; // items under the measured page (0: nothing was shown)
+    double cold_ms = 0;    // first paint: the page's very first paint in the process
 };
 
 void frame_times(const std::vector<Clock::time_point>& swaps, Figures& out) {
@@ -365,13 +370,30 @@ Figures run_app(bool grid) {
         if (!run_until([&] { return !clock.swaps().empty(); }, 30s)) throw std::runtime_error("no frame");
 
         if (!grid) {
-            controller->navigate();
-            if (!run_until([&] { return shows("For you"); }, 60s)) throw std::runtime_error("For you was not shown");
-            const auto applied = Clock::now();
-            root->update();
-            if (!run_until([&] { return clock.first_after(applied).has_value(); }, 30s))
-                throw std::runtime_error("no frame after For you");
-            out.mean_ms = std::chrono::duration<double, std::milli>(*clock.first_after(applied) - for_you->answered()).count();
+            std::optional<Clock::time_point> arrived;
+            QObject::connect(controller.get(), &Controller::pageContentArrived, [&arrived] {
+                if (!arrived) arrived = Clock::now();
+            });
+            // The first page of the process pays for Mesa compiling each shader it meets; the page
+            // shown again (a fresh model, every delegate made anew) is the page's own cost.
+            const auto paint = [&](bool first) {
+                arrived.reset();
+                if (first) controller->navigate();
+                else QMetaObject::invokeMethod(root, "openPage", Q_ARG(QString, QStringLiteral("for-you")));
+                if (!run_until([&] { return shows("For you") && arrived.has_value(); }, 60s))
+                    throw std::runtime_error("For you was not shown");
+                const auto applied = Clock::now();
+                root->update();
+                if (!run_until([&] { return clock.first_after(applied).has_value(); }, 30s))
+                    throw std::runtime_error("no frame after For you");
+                return std::chrono::duration<double, std::milli>(*clock.first_after(applied) - *arrived).count();
+            };
+            out.cold_ms = paint(true);
+            run_until([] { return false; }, 1s);
+            QMetaObject::invokeMethod(root, "openPage", Q_ARG(QString, QStringLiteral("discover")));
+            if (!run_until([&] { return shows("Discover"); }, 60s)) throw std::runtime_error("Discover was not shown");
+            run_until([] { return false; }, 1s);
+            out.mean_ms = paint(false);
             out.frames = 1;
             out.items = count_items(slot);
         } else {
@@ -416,11 +438,20 @@ Figures run_rectangles(bool grid) {
     if (!run_until([&] { return !clock.swaps().empty(); }, 30s)) throw std::runtime_error("no frame");
     run_until([] { return false; }, 300ms);
     auto* list = root->findChild<QQuickItem*>(QStringLiteral("page"));
-    const auto arrived = Clock::now();
-    root->setProperty("ready", true);
-    if (!run_until([&] { return clock.first_after(arrived).has_value(); }, 30s)) throw std::runtime_error("no frame");
+    const auto show = [&] {
+        const auto arrived = Clock::now();
+        root->setProperty("ready", true);
+        if (!run_until([&] { return clock.first_after(arrived).has_value(); }, 30s)) throw std::runtime_error("no frame");
+        return std::chrono::duration<double, std::milli>(*clock.first_after(arrived) - arrived).count();
+    };
+    const double cold = show();
     if (!grid) {
-        out.mean_ms = std::chrono::duration<double, std::milli>(*clock.first_after(arrived) - arrived).count();
+        // Shown again, as the app's page is measured.
+        out.cold_ms = cold;
+        run_until([] { return false; }, 1s);
+        root->setProperty("ready", false);
+        run_until([] { return false; }, 1s);
+        out.mean_ms = show();
         out.frames = 1;
     } else {
         run_until([] { return false; }, 1s);
@@ -449,8 +480,8 @@ int run_variant(const std::string& variant) {
         std::fprintf(stderr, "unknown variant %s\n", variant.c_str());
         return 2;
     }
-    std::printf("%.3f %.3f %zu %zu %zu %zu\n", figures.mean_ms, figures.p95_ms, figures.frames, figures.peak_kib,
-                figures.growth_kib, figures.items);
+    std::printf("%.3f %.3f %zu %zu %zu %zu %.3f\n", figures.mean_ms, figures.p95_ms, figures.frames, figures.peak_kib,
+                figures.growth_kib, figures.items, figures.cold_ms);
     std::fflush(stdout);
     return 0;
 }
@@ -481,7 +512,7 @@ std::optional<Figures> measure(const std::string& variant, std::string& problem)
     Figures out;
     std::istringstream line(text);
     if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        !(line >> out.mean_ms >> out.p95_ms >> out.frames >> out.peak_kib >> out.growth_kib >> out.items)) {
+        !(line >> out.mean_ms >> out.p95_ms >> out.frames >> out.peak_kib >> out.growth_kib >> out.items >> out.cold_ms)) {
         problem = "the " + variant + " run failed (its error output says why)";
         return std::nullopt;
     }
@@ -505,6 +536,7 @@ void report(benchmark::State& state, const char* variant, bool scrolling) {
         sum.frames += figures->frames;
         sum.peak_kib += figures->peak_kib;
         sum.growth_kib += figures->growth_kib;
+        sum.cold_ms += figures->cold_ms;
     }
     if (!figures) {
         state.SkipWithError(problem.c_str());
@@ -527,6 +559,7 @@ void report(benchmark::State& state, const char* variant, bool scrolling) {
         state.counters["frames"] = static_cast<double>(figures->frames);
     } else {
         state.counters["first_paint_ms"] = figures->mean_ms;
+        state.counters["cold_paint_ms"] = sum.cold_ms / runs;
     }
     state.counters["peak_mib"] = static_cast<double>(figures->peak_kib) / 1024;
     state.counters["growth_mib"] = static_cast<double>(figures->growth_kib) / 1024;

@@ -14,14 +14,17 @@ Window {
     property string scene: "grid"
     property bool ready: false
     property int titles: 2000
-    property int columns: 7
+    // The app's geometry in a 1920 x 1080 window with the top bar at card scale 1: 12 columns of
+    // 123-wide posters 22 apart, a card with its captions 242.5 high, lines 22 apart, a 48 margin,
+    // For you's hero band 339 high.
+    property int columns: 12
     property int rows: 10
     property int cardsPerRow: 30
-    property real cardWidth: 220
-    property real cardHeight: 330
-    property real gap: 28
-    property real heroHeight: 640
-    property real sideMargin: 60
+    property real cardWidth: 123
+    property real cardHeight: 242.5
+    property real gap: 22
+    property real heroHeight: 339
+    property real sideMargin: 48
 
     function cardColour(i) { return Qt.hsla((i * 0.618034) % 1, 0.5, 0.35, 1) }
 

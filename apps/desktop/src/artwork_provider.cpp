@@ -1,9 +1,47 @@
 #include "artwork_provider.hpp"
 
+#include <algorithm>
+
 #include <QMetaObject>
+#include <QPainter>
+#include <QPainterPath>
 #include <QQuickTextureFactory>
 
 namespace nortavine::desktop {
+
+ArtworkAsk parse_artwork_id(const QString& id) {
+    ArtworkAsk ask;
+    const qsizetype mark = id.indexOf(u'?');
+    ask.key = (mark < 0 ? id : id.left(mark)).toStdString();
+    if (mark < 0) return ask;
+    for (const QString& option : id.mid(mark + 1).split(u'&')) {
+        if (!option.startsWith(QStringLiteral("corner="))) continue;
+        bool ok = false;
+        const int corner = option.mid(7).toInt(&ok);
+        if (ok) ask.corner = std::clamp(corner, 0, 256);
+    }
+    return ask;
+}
+
+QImage shape_artwork(const QImage& picture, const QSize& requested, int corner) {
+    if (picture.isNull() || !requested.isValid() || requested.isEmpty()) return picture;
+    QImage scaled = picture;
+    const QSize cover = picture.size().scaled(requested, Qt::KeepAspectRatioByExpanding);
+    if (cover.width() < picture.width()) scaled = picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (corner <= 0) return scaled;
+    const QSize out = requested.boundedTo(scaled.size());
+    QImage shaped(out, QImage::Format_ARGB32_Premultiplied);
+    shaped.fill(Qt::transparent);
+    QPainter painter(&shaped);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, out.width(), out.height()), corner, corner);
+    painter.setClipPath(rounded);
+    painter.drawImage(QPoint((out.width() - scaled.width()) / 2, (out.height() - scaled.height()) / 2), scaled);
+    painter.end();
+    return shaped;
+}
 
 ArtworkImageResponse::ArtworkImageResponse() : slot_(std::make_shared<Slot>()) { slot_->response = this; }
 
@@ -33,19 +71,22 @@ void ArtworkImageResponse::finish(const std::shared_ptr<Slot>& slot, const QImag
     QMetaObject::invokeMethod(response, [response] { emit response->finished(); }, Qt::QueuedConnection);
 }
 
-QQuickImageResponse* ArtworkImageProvider::requestImageResponse(const QString& id, const QSize&) {
+QQuickImageResponse* ArtworkImageProvider::requestImageResponse(const QString& id, const QSize& requested_size) {
     auto* response = new ArtworkImageResponse;
     auto slot = response->slot();
-    const std::string key = id.toStdString();
+    const ArtworkAsk ask = parse_artwork_id(id);
+    const std::string& key = ask.key;
     if (auto image = store_->find(key)) {
-        ArtworkImageResponse::finish(slot, *image, {});
+        ArtworkImageResponse::finish(slot, shape_artwork(*image, requested_size, ask.corner), {});
         return response;
     }
     if (!store_->origin(key)) {
         ArtworkImageResponse::finish(slot, {}, QStringLiteral("no such picture"));
         return response;
     }
-    auto done = [slot](const QImage& image) { ArtworkImageResponse::finish(slot, image, {}); };
+    auto done = [slot, requested_size, corner = ask.corner](const QImage& image) {
+        ArtworkImageResponse::finish(slot, shape_artwork(image, requested_size, corner), {});
+    };
     auto failed = [slot] { ArtworkImageResponse::finish(slot, {}, QStringLiteral("the picture could not be loaded")); };
     request_artwork_by_key(loader_, key, std::move(done), std::move(failed));
     return response;

@@ -1,6 +1,11 @@
 // image://artwork/<key>: the pictures of the artwork loader for QML. Asked on the image reader's
 // thread; a cached picture is answered at once, an evicted one is loaded again through the
 // loader on the UI thread, and an unknown key fails.
+//
+// An `Image` with a `sourceSize` gets the picture at that size (scaled down to cover it, never
+// up), so a card's texture is its own size and not the cached 360 x 540. `<key>?corner=<n>`
+// asks for the picture cut to exactly the size asked (centred) with its corners rounded by n
+// pixels, so cards need no mask of their own.
 #pragma once
 
 #include "artwork_loader.hpp"
@@ -16,6 +21,18 @@
 #include <string>
 
 namespace nortavine::desktop {
+
+// What an image id asks for: the picture's key and the corner rounding (0: none).
+struct ArtworkAsk {
+    std::string key;
+    int corner = 0;
+};
+ArtworkAsk parse_artwork_id(const QString& id);
+
+// The picture as `ask` and the requested size want it: scaled down to cover `requested` (an
+// invalid or empty size keeps the picture's own), and with a corner, cut to exactly `requested`
+// around its centre and rounded (transparent outside the corners).
+QImage shape_artwork(const QImage& picture, const QSize& requested, int corner);
 
 // Asks the loader (from any thread) for the picture of `key` as a visible one; `done` or
 // `failed` then runs on the UI thread. A loader that is gone, or a key it no longer knows, fails.

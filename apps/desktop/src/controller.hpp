@@ -58,6 +58,13 @@ public:
     void subscribe_to_events();
     // Connects a handler to each root-window signal of the frame.
     void bind_root_signals();
+
+signals:
+    // A page's content has reached the UI thread and is about to be applied (what a measurement of
+    // the page's first paint starts from).
+    void pageContentArrived();
+
+public:
     // Applies the stored appearance (layout, skin, window mode) and shows the first route.
     void apply_settings_and_load();
 

@@ -120,6 +120,7 @@ void Controller::apply_page_answer(std::uint64_t generation, std::size_t index,
 
 void Controller::apply_page_content(const PageContent& content) {
     if (!ui_ready()) return;
+    emit pageContentArrived();
     // Hero work of the page shown before ends; the new page shows its own heroes.
     hero_page_applied();
     // The one conversion: the region records and every table the later operations read.
@@ -157,15 +158,19 @@ void Controller::publish_page_regions(std::vector<PageRegionData> regions) {
 }
 
 // The page's pictures, in region and card order: the first regions' first cards (what a page
-// shows before any scrolling) as visible ones, the rest soon after. Each lands in its one row
-// through `PageRegionModel::set_picture` while the page applied is still the one it was asked
-// for; a picture already cached lands before this returns.
+// shows before any scrolling) and every picture outside a card list as visible ones. The other
+// cards of rows and grids are asked for by their delegates as the lists make them
+// (`picture_wanted`), so a 2,000-title grid loads what is near the screen, not all of it. Each
+// lands in its one row through `PageRegionModel::set_picture` while the page applied is still
+// the one it was asked for; a picture already cached lands before this returns.
 void Controller::request_page_artwork() {
-    if (!artwork_) return;
+    if (!artwork_ || !state_.page_regions) return;
     const std::uint64_t generation = state_.page_regions_generation;
     for (const ArtworkRequest& request : state_.cards.artwork) {
         const bool on_screen = request.region < kPicturesOnScreenRegions &&
                                (!request.card || *request.card < kPicturesOnScreenCards);
+        const bool card_list = request.card && state_.page_regions->cards(request.region) != nullptr;
+        if (card_list && !on_screen) continue;
         artwork_->request_artwork(
             request.address, request.wide ? ArtworkSize::Wide : ArtworkSize::Portrait, generation,
             [this, region = request.region, card = request.card](const ArtworkPicture& picture) {

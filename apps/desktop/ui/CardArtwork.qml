@@ -1,8 +1,8 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Nortavine
 
-// A card's picture: covering the artwork area with its corners rounded, or, for a channel's or a
+// A card's picture: covering the artwork area with its corners rounded (by the picture
+// provider), or, for a channel's or a
 // trailer's logo (`nonTitle`), fitted whole into 70 % of the area, centred.
 Item {
     id: artwork
@@ -21,7 +21,9 @@ Item {
         y: artwork.inset ? artwork.areaHeight * 0.15 : 0
         width: artwork.inset ? artwork.areaWidth * 0.7 : artwork.areaWidth
         height: artwork.inset ? artwork.areaHeight * 0.7 : artwork.areaHeight
-        source: artwork.card ? artwork.card.image : ""
+        // A title's picture comes cut to the card and rounded by the provider: no mask per card.
+        source: !artwork.card || String(artwork.card.image) === "" ? ""
+                : artwork.inset ? artwork.card.image : artwork.card.image + "?corner=" + Math.round(Theme.length12)
         fillMode: artwork.inset ? Image.PreserveAspectFit : Image.PreserveAspectCrop
         asynchronous: true
         // Decoded at the card's resting size: the shown size animates (card scale), and every new
@@ -30,15 +32,5 @@ Item {
         sourceSize.height: Math.ceil((artwork.card ? artwork.card.artHeight : 0) * (artwork.inset ? 0.7 : 1))
         smooth: true
         Accessible.role: Accessible.Graphic
-
-        // Rounded corners on the hardware renderers (the software one draws no shader effects).
-        layer.enabled: !artwork.inset && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: picture.width
-                height: picture.height
-                radius: Theme.length12
-            }
-        }
     }
 }

@@ -28,5 +28,15 @@ TitleCard {
     onMenuRequested: if (host && cardIndex >= 0 && hasMenu) host.showTitleActions(regionIndex, cardIndex)
     onFavouriteClicked: if (host && cardIndex >= 0) host.refreshPageAt(regionIndex, cardIndex)
 
-    Component.onCompleted: if (cards && cards.want && cardIndex >= 0) cards.want(cardIndex)
+    // Made, or moved to another card (the lines cut again for a new column count): ask for this
+    // card's picture.
+    function wantPicture() { if (cards && cards.want && cardIndex >= 0) cards.want(cardIndex) }
+    Component.onCompleted: wantPicture()
+    // A card that held the keys now shows another title: the keys go back to the window's key
+    // area, never to a title the focus does not name.
+    onCardIndexChanged: {
+        wantPicture()
+        const window = Window.window
+        if (activeFocus && !focusTarget && window && typeof window.focusRoot === "function") window.focusRoot()
+    }
 }

@@ -96,6 +96,24 @@ Item {
         scroller.start()
     }
 
+    // The page's first frame is on the screen: only then does the list make the sections off
+    // screen, so the first frame of a page makes only what it shows. Two frames after the
+    // regions came, as the frame drawn while they arrived may still show the page before.
+    property bool firstFrameShown: false
+    property int framesSinceRegions: 0
+    onPageRegionsChanged: {
+        firstFrameShown = false
+        framesSinceRegions = 0
+    }
+    Connections {
+        target: hostItem.Window.window
+        enabled: !hostItem.firstFrameShown
+        function onFrameSwapped() {
+            hostItem.framesSinceRegions += 1
+            if (hostItem.framesSinceRegions >= 2) hostItem.firstFrameShown = true
+        }
+    }
+
     // True while the list brings a section in: an element made meanwhile reports where it stood
     // before the list placed it, so such reports move nothing (it reports again once placed).
     property bool placingSection: false
@@ -177,8 +195,9 @@ Item {
         visible: hostItem.scrollAreaShown
         clip: true
         model: sectionModel
-        // The lines a screen away are made before they show, so their pictures are on the way.
-        cacheBuffer: Math.max(0, Math.round(hostItem.height))
+        // The lines a screen away are made before they show, so their pictures are on the way;
+        // but only once the page's first frame is out, so that frame makes only what it shows.
+        cacheBuffer: hostItem.firstFrameShown ? Math.max(0, Math.round(hostItem.height)) : 0
         reuseItems: false
         boundsBehavior: Flickable.StopAtBounds
         pixelAligned: true

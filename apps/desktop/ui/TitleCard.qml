@@ -169,10 +169,17 @@ Item {
             width: body.cardWidth
             height: body.artHeight
 
-            BrushFill {
+            // The card fill (the skin's raised surface down to its surface). A plain rectangle's
+            // gradient, not a shape: a page makes a hundred cards at once. Under a title's
+            // picture it would not show: it is not drawn there.
+            Rectangle {
                 anchors.fill: parent
-                brush: Brushes.cardFill
+                visible: !body.hasImage || body.nonTitle
                 radius: Theme.length12
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Theme.surfaceRaised }
+                    GradientStop { position: 1; color: Theme.surface }
+                }
             }
 
             Item {

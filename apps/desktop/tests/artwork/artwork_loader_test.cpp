@@ -466,3 +466,57 @@ TEST_F(ArtworkLoaderTest, ALoaderThatGoesNeverCallsBack) {
 }
 
 } // namespace
+
+namespace nortavine::desktop {
+
+TEST(ArtworkShape, IdsNameTheKeyAndTheCorner) {
+    struct Case {
+        const char* id;
+        const char* key;
+        int corner;
+    };
+    const Case cases[] = {
+        {"0f3a", "0f3a", 0},
+        {"0f3a?corner=12", "0f3a", 12},
+        {"0f3a?other=1&corner=8", "0f3a", 8},
+        {"0f3a?corner=twelve", "0f3a", 0},
+        {"0f3a?corner=-4", "0f3a", 0},
+        {"0f3a?corner=100000", "0f3a", 256},
+    };
+    for (const Case& c : cases) {
+        const ArtworkAsk ask = parse_artwork_id(QString::fromUtf8(c.id));
+        EXPECT_EQ(ask.key, c.key) << c.id;
+        EXPECT_EQ(ask.corner, c.corner) << c.id;
+    }
+}
+
+// A card's picture comes at the card's size (scaled down to cover it, never up) and, with a
+// corner, cut to exactly that size around its centre with the corners see-through.
+TEST(ArtworkShape, PicturesComeAtTheSizeAskedWithTheirCornersRounded) {
+    QImage poster(240, 360, QImage::Format_RGB32);
+    poster.fill(Qt::red);
+    QImage wide(640, 360, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+
+    const QImage plain = shape_artwork(poster, QSize(123, 185), 0);
+    EXPECT_GE(plain.width(), 123);
+    EXPECT_GE(plain.height(), 185);
+    EXPECT_LT(plain.width(), 240) << "scaled down";
+    EXPECT_EQ(shape_artwork(poster, QSize(), 12).size(), poster.size()) << "no size asked: the picture as it is";
+    EXPECT_EQ(shape_artwork(poster, QSize(480, 720), 0).size(), poster.size()) << "never scaled up";
+
+    const QImage card = shape_artwork(poster, QSize(123, 185), 12);
+    ASSERT_EQ(card.size(), QSize(123, 185));
+    EXPECT_EQ(qAlpha(card.pixel(0, 0)), 0) << "the corner is see-through";
+    EXPECT_EQ(qAlpha(card.pixel(122, 184)), 0);
+    EXPECT_EQ(card.pixelColor(61, 92), QColor(Qt::red)) << "the middle is the picture";
+    EXPECT_EQ(qAlpha(card.pixel(12, 0)), 255) << "the edge past the corner is the picture";
+
+    // A wide picture in a poster's frame is cut around its middle to fill the frame.
+    const QImage cut = shape_artwork(wide, QSize(123, 185), 12);
+    ASSERT_EQ(cut.size(), QSize(123, 185));
+    EXPECT_EQ(cut.pixelColor(61, 92), QColor(Qt::blue));
+    EXPECT_EQ(qAlpha(cut.pixel(61, 0)), 255) << "no empty band: the frame is filled";
+}
+
+} // namespace nortavine::desktop

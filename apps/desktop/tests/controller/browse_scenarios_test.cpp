@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -157,6 +158,8 @@ public:
 private:
     static void collect(QQuickItem* item, std::vector<QQuickItem*>& found) {
         if (!item) return;
+        // A card the list keeps for reuse is hidden: only the cards the page shows count.
+        if (!item->isVisible()) return;
         if (QByteArray(item->metaObject()->className()).startsWith("GridCard")) found.push_back(item);
         for (QQuickItem* child : item->childItems()) collect(child, found);
     }
@@ -226,10 +229,14 @@ TEST(BrowseScenarios, ACardMadeOnScreenHasItsPictureAskedFirst) {
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(poster.save(&buffer, "PNG"));
     testing_support::LocalServer server;
-    std::atomic<int> served{0};
-    server.server().Get(R"(/poster/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
+    std::mutex served_mutex;
+    std::map<std::string, int> served;
+    server.server().Get(R"(/poster/(\d+)\.png)", [&](const httplib::Request& request, httplib::Response& response) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ++served;
+        {
+            std::lock_guard lock(served_mutex);
+            ++served[request.path];
+        }
         response.set_content(png.toStdString(), "image/png");
     });
     server.start();
@@ -245,8 +252,12 @@ TEST(BrowseScenarios, ACardMadeOnScreenHasItsPictureAskedFirst) {
     int landed = 0;
     for (const TitleCardData& card : cards->rows()) landed += card.has_image ? 1 : 0;
     EXPECT_LT(landed, 60) << "it came before most of the pictures asked for first";
-    ASSERT_TRUE(process_until([&] { return served.load() == 120; }));
-    EXPECT_EQ(served.load(), 120) << "one load per picture";
+    // Cards the page never made were never asked for, and no picture was loaded twice.
+    scene.settle();
+    process_until([] { return false; }, std::chrono::milliseconds(500));
+    std::lock_guard lock(served_mutex);
+    EXPECT_LT(served.size(), 120u) << "cards the page never made are not loaded";
+    for (const auto& [path, count] : served) EXPECT_EQ(count, 1) << path;
 }
 
 // A page shown again whose pictures are cached: they land while its first lines are being made,
