@@ -12,6 +12,8 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace nortavine::desktop {
@@ -160,7 +162,8 @@ void Controller::publish_page_regions(std::vector<PageRegionData> regions) {
 // The page's pictures, in region and card order: the first regions' first cards (what a page
 // shows before any scrolling) and every picture outside a card list as visible ones. The other
 // cards of rows and grids are asked for by their delegates as the lists make them
-// (`picture_wanted`), so a 2,000-title grid loads what is near the screen, not all of it. Each
+// (`picture_wanted`), so a 2,000-title grid loads what is near the screen, not all of it; on a
+// page loaded again in place, also the cards whose delegates were made before. Each
 // lands in its one row through `PageRegionModel::set_picture` while the page applied is still
 // the one it was asked for; a picture already cached lands before this returns.
 void Controller::request_page_artwork() {
@@ -169,8 +172,11 @@ void Controller::request_page_artwork() {
     for (const ArtworkRequest& request : state_.cards.artwork) {
         const bool on_screen = request.region < kPicturesOnScreenRegions &&
                                (!request.card || *request.card < kPicturesOnScreenCards);
-        const bool card_list = request.card && state_.page_regions->cards(request.region) != nullptr;
-        if (card_list && !on_screen) continue;
+        const TitleCardModel* list = request.card ? state_.page_regions->cards(request.region) : nullptr;
+        // A card whose delegate was made before (a page loaded again in place keeps its lists)
+        // is asked for again: its delegate stays and will not ask.
+        const bool made = list && std::ranges::binary_search(list->wanted_rows(), static_cast<int>(*request.card));
+        if (list && !on_screen && !made) continue;
         artwork_->request_artwork(
             request.address, request.wide ? ArtworkSize::Wide : ArtworkSize::Portrait, generation,
             [this, region = request.region, card = request.card](const ArtworkPicture& picture) {

@@ -165,7 +165,10 @@ QVariantMap RecordListModel::get(int row) const {
 }
 
 void RecordListModel::want(int row) {
-    if (row >= 0 && row < rowCount()) emit wanted(row);
+    if (row < 0 || row >= rowCount()) return;
+    const auto at = std::lower_bound(wanted_rows_.begin(), wanted_rows_.end(), row);
+    if (at == wanted_rows_.end() || *at != row) wanted_rows_.insert(at, row);
+    emit wanted(row);
 }
 
 // ---- the roles of each record

@@ -46,10 +46,17 @@ public:
     // A view made a delegate for `row` and wants what it shows, its picture first: emits
     // `wanted` for a row inside the model, nothing otherwise.
     Q_INVOKABLE void want(int row);
+    // The rows a view has asked for so far (their delegates were made): a page loaded again in
+    // place changes these rows under delegates that stay, and their new pictures are asked for
+    // from here.
+    const std::vector<int>& wanted_rows() const { return wanted_rows_; }
 
 signals:
     void countChanged();
     void wanted(int row);
+
+private:
+    std::vector<int> wanted_rows_; // sorted, each once
 };
 
 // The roles of one record type: the name and value of each field QML sees, and how pictures

@@ -290,4 +290,40 @@ TEST(BrowseScenarios, CachedPicturesShowOnTheFirstLineOfAPageShownAgain) {
         EXPECT_TRUE(card->property("hasImage").toBool()) << "card " << card->property("cardIndex").toInt();
 }
 
+// A page loaded again in place (a filter, a reload) keeps its card delegates: the new pictures of
+// the cards they show are asked for all the same, not only those of the first cards.
+TEST(BrowseScenarios, AReloadInPlaceShowsTheNewPicturesOfEveryCardShown) {
+    QImage poster(60, 90, QImage::Format_RGB32);
+    poster.fill(Qt::darkYellow);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(poster.save(&buffer, "PNG"));
+    testing_support::LocalServer server;
+    server.server().Get(R"(/(a|b)/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(png.toStdString(), "image/png");
+    });
+    server.start();
+
+    BrowseScene scene(60, 0);
+    scene.discover->set_posters(server.url("/a/"));
+    scene.open("discover", "Discover");
+    const auto all_shown_have_pictures = [&] {
+        const std::vector<QQuickItem*> shown = scene.grid_cards();
+        return !shown.empty() && std::ranges::all_of(shown, [](QQuickItem* card) { return card->property("hasImage").toBool(); });
+    };
+    ASSERT_TRUE(process_until(all_shown_have_pictures));
+    const std::size_t made = scene.grid_cards().size();
+    ASSERT_GT(made, 20u) << "more cards shown than the first ones asked for with the page";
+
+    TitleCardModel* cards = scene.regions()->cards(0);
+    ASSERT_TRUE(cards);
+    scene.discover->set_posters(server.url("/b/"));
+    scene.controller->reload_page();
+    ASSERT_TRUE(process_until([&] { return cards->rows().front().image_source.find("/b/") != std::string::npos; }))
+        << "the page is loaded again in place, in the same card list";
+    EXPECT_EQ(scene.grid_cards().size(), made) << "the delegates stay";
+    EXPECT_TRUE(process_until(all_shown_have_pictures)) << "every card shown gets its new picture";
+}
+
 } // namespace nortavine::desktop::browse_scenarios
