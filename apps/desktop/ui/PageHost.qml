@@ -199,6 +199,9 @@ Item {
         // but only once the page's first frame is out, so that frame makes only what it shows.
         cacheBuffer: hostItem.firstFrameShown ? Math.max(0, Math.round(hostItem.height)) : 0
         reuseItems: false
+        // Arrow keys move the controller's focus (the window's key area), never the list's own
+        // current item: a key a piece does not take passes the list on its way up.
+        keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         pixelAligned: true
         delegate: PageSection { host: hostItem }

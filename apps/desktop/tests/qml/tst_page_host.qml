@@ -61,6 +61,38 @@ TestCase {
         return slot.active === undefined ? slot.visible : slot.active
     }
 
+    Component {
+        id: keyCatcherComponent
+        FocusScope {
+            property var keys: []
+            width: 1672
+            height: 1080
+            Keys.onPressed: (event) => { keys.push(event.key); event.accepted = true }
+            PageHost {
+                objectName: "caughtHost"
+                width: 1672
+                height: 1080
+            }
+        }
+    }
+
+    // Arrow keys a focused piece does not take go on up to the window (where the controller's
+    // focus moves); the page's list never takes them for its own current item.
+    function test_arrow_keys_pass_the_page_list_on_their_way_up() {
+        const catcher = createTemporaryObject(keyCatcherComponent, testCase)
+        const host = findChild(catcher, "caughtHost")
+        host.pageRegions = regionsOf(["grid:60"])
+        host.pageTitle = "Discover"
+        waitForRendering(host)
+        const card = gridCards(host, []).filter(c => c.cardIndex === 0)[0]
+        verify(card)
+        card.forceActiveFocus()
+        verify(card.activeFocus)
+        for (const key of [Qt.Key_Down, Qt.Key_Up, Qt.Key_Right, Qt.Key_Left])
+            keyClick(key)
+        compare(catcher.keys, [Qt.Key_Down, Qt.Key_Up, Qt.Key_Right, Qt.Key_Left])
+    }
+
     function test_slots_data() {
         return [
             { tag: "nothing: only the empty list", kinds: [], set: {}, shown: ["pageList"] },
