@@ -146,6 +146,10 @@ Item {
         y: Math.max(banner.layout.paddingTop,
                     banner.bannerHeight - banner.layout.paddingBottom - implicitHeight)
         spacing: banner.layout.spacing
+        // A band too low for the texts and buttons (a previewed card on a small window) shows the
+        // picture alone: nothing runs over the rows below it, and the featured card shows the title.
+        visible: banner.layout.paddingTop + implicitHeight + banner.layout.paddingBottom <= banner.bannerHeight
+                 || !banner.previewing
 
         // The shown children besides the overview, for the room the overview gets.
         readonly property real othersHeight: (kindBadge.visible ? kindBadge.height : 0)
