@@ -89,6 +89,17 @@ std::unique_ptr<Module> catalog_module(std::string_view key, std::shared_ptr<Cat
     });
 }
 
+// A small poster of one colour, as PNG bytes.
+std::string poster_png(Qt::GlobalColor colour) {
+    QImage poster(60, 90, QImage::Format_RGB32);
+    poster.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!poster.save(&buffer, "PNG")) return {};
+    return png.toStdString();
+}
+
 struct Spot {
     int region, row, column;
     friend bool operator==(const Spot&, const Spot&) = default;
@@ -222,12 +233,8 @@ TEST(BrowseScenarios, BackToADeepCardMakesItsLineAgain) {
 }
 
 TEST(BrowseScenarios, ACardMadeOnScreenHasItsPictureAskedFirst) {
-    QImage poster(60, 90, QImage::Format_RGB32);
-    poster.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(poster.save(&buffer, "PNG"));
+    const std::string png = poster_png(Qt::darkCyan);
+    ASSERT_FALSE(png.empty());
     testing_support::LocalServer server;
     std::mutex served_mutex;
     std::map<std::string, int> served;
@@ -237,7 +244,7 @@ TEST(BrowseScenarios, ACardMadeOnScreenHasItsPictureAskedFirst) {
             std::lock_guard lock(served_mutex);
             ++served[request.path];
         }
-        response.set_content(png.toStdString(), "image/png");
+        response.set_content(png, "image/png");
     });
     server.start();
 
@@ -263,15 +270,11 @@ TEST(BrowseScenarios, ACardMadeOnScreenHasItsPictureAskedFirst) {
 // A page shown again whose pictures are cached: they land while its first lines are being made,
 // and every card on screen shows its picture, the first line's too.
 TEST(BrowseScenarios, CachedPicturesShowOnTheFirstLineOfAPageShownAgain) {
-    QImage poster(60, 90, QImage::Format_RGB32);
-    poster.fill(Qt::darkMagenta);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(poster.save(&buffer, "PNG"));
+    const std::string png = poster_png(Qt::darkMagenta);
+    ASSERT_FALSE(png.empty());
     testing_support::LocalServer server;
     server.server().Get(R"(/poster/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_content(png.toStdString(), "image/png");
+        response.set_content(png, "image/png");
     });
     server.start();
 
@@ -293,15 +296,11 @@ TEST(BrowseScenarios, CachedPicturesShowOnTheFirstLineOfAPageShownAgain) {
 // A page loaded again in place (a filter, a reload) keeps its card delegates: the new pictures of
 // the cards they show are asked for all the same, not only those of the first cards.
 TEST(BrowseScenarios, AReloadInPlaceShowsTheNewPicturesOfEveryCardShown) {
-    QImage poster(60, 90, QImage::Format_RGB32);
-    poster.fill(Qt::darkYellow);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(poster.save(&buffer, "PNG"));
+    const std::string png = poster_png(Qt::darkYellow);
+    ASSERT_FALSE(png.empty());
     testing_support::LocalServer server;
     server.server().Get(R"(/(a|b)/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_content(png.toStdString(), "image/png");
+        response.set_content(png, "image/png");
     });
     server.start();
 
