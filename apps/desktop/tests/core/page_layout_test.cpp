@@ -195,6 +195,8 @@ TEST(PageLayoutScroll, FocusFollowTargets) {
         {"chrome or hero page's first region: the top", in(400, 200, false, true), 0.0},
         {"hero page: the top 82 below the list's top", in(600, 200, true), 500 + 600 - 182},
         {"hero page clamps at the end", {false, true, 2900, 0, 3000, 100, 1000, 900, 200}, 3000.0},
+        {"hero page, an element too tall for 82 above it: its bottom meets the list's", in(600, 960, true), 500 + 600 - 140},
+        {"hero page, an element taller than the list: its top at the list's", in(600, 1200, true), 500 + 600 - 100},
         {"a card 50 below the top moves up by 40", in(150, 200), 460.0},
         {"a card 30 below the top moves up by 60", in(130, 200), 440.0},
         {"never above the top", {false, false, 20, 0, 3000, 100, 1000, 130, 200}, 0.0},
