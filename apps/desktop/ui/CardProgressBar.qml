@@ -2,7 +2,7 @@ import QtQuick
 import Nortavine
 
 // How much of a title has been watched: a thin bar 12 px above the artwork's bottom edge. The fill
-// is not clamped: a progress above 1 runs past the track and is cut by the card's clip.
+// is not clamped to the track: a progress above 1 runs past it, up to the card's edge.
 Item {
     id: bar
     property Item card: null
@@ -20,7 +20,7 @@ Item {
 
         Rectangle {
             objectName: "fill"
-            width: (bar.areaWidth - 20) * (bar.card ? bar.card.progress : 0)
+            width: Math.min((bar.areaWidth - 20) * (bar.card ? bar.card.progress : 0), bar.areaWidth - 10)
             height: 4
             radius: 2
             color: Theme.accent

@@ -23,6 +23,9 @@ Item {
         font.weight: 600
         color: Theme.textMuted
         wrapMode: Text.Wrap
+        // As many lines as the artwork holds, the last one elided: nothing runs past the card.
+        maximumLineCount: Math.max(1, Math.floor((placeholder.areaHeight - 28) / 18))
+        elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

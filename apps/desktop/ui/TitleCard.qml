@@ -182,10 +182,12 @@ Item {
                 }
             }
 
+            // No clip here: a clip per card splits the page's drawing into a batch per card. The
+            // pieces keep inside the artwork themselves (the picture comes cut to the card, the
+            // placeholder's lines are limited, the progress fill stops at the card's edge).
             Item {
                 id: artClip
                 anchors.fill: parent
-                clip: true
 
                 Loader {
                     objectName: "placeholder"
