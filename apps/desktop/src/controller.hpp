@@ -291,6 +291,8 @@ public slots:
 
 private:
     void bind_browse_signals();
+    // From now on the card requests of `shown` (and no other model's) reach `picture_wanted`.
+    void hear_wanted_pictures(PageRegionModel* shown);
     QPointer<PageRegionModel> wanted_from_; // the region model whose card requests are heard
 };
 

@@ -23,7 +23,12 @@ void Controller::on_item_wanted(int region, int item) { picture_wanted(region, i
 
 // The root's `pageRegions` holds a new model: its cards' requests are heard from now on.
 void Controller::on_page_regions_changed() {
-    auto* shown = qobject_cast<PageRegionModel*>(root_value("pageRegions").value<QObject*>());
+    hear_wanted_pictures(qobject_cast<PageRegionModel*>(root_value("pageRegions").value<QObject*>()));
+}
+
+// Called with a fresh model before the root shows it: the window may make card delegates (which
+// ask for their pictures) while the model is being set, before any handler of the change runs.
+void Controller::hear_wanted_pictures(PageRegionModel* shown) {
     if (shown == wanted_from_) return;
     if (wanted_from_) disconnect(wanted_from_, &PageRegionModel::itemWanted, this, &Controller::on_item_wanted);
     wanted_from_ = shown;

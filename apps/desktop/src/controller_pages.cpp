@@ -155,6 +155,7 @@ void Controller::publish_page_regions(std::vector<PageRegionData> regions) {
     fresh->apply(std::move(regions));
     QPointer<PageRegionModel> old = std::exchange(state_.page_regions, fresh);
     state_.page_regions_shown = true;
+    hear_wanted_pictures(fresh);
     set_root("pageRegions", QVariant::fromValue<QObject*>(fresh));
     if (old) old->deleteLater();
 }
