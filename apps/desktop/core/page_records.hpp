@@ -194,12 +194,21 @@ struct EpisodeRowData {
     std::string overview;
     std::string released;
     std::string title;
+    std::string subtitle;
     std::string still;
     std::string still_source;
     float progress = 0;
+    bool has_still = false;
     bool selected = false;
     bool watched = false;
     friend bool operator==(const EpisodeRowData&, const EpisodeRowData&) = default;
+};
+
+// One chip of a series' seasons ("Season 1", "Specials").
+struct SeasonChipData {
+    std::string label;
+    std::uint32_t number = 0;
+    friend bool operator==(const SeasonChipData&, const SeasonChipData&) = default;
 };
 
 struct CastRowData {

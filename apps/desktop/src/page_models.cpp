@@ -211,8 +211,10 @@ NORTAVINE_RECORD(GuideChannelData, NORTAVINE_TEXT("number", number), NORTAVINE_T
                  NORTAVINE_VALUE("rowFlag", row_flag))
 NORTAVINE_RECORD(EpisodeRowData, NORTAVINE_TEXT("rating", rating), NORTAVINE_TEXT("label", label),
                  NORTAVINE_TEXT("overview", overview), NORTAVINE_TEXT("released", released), NORTAVINE_TEXT("title", title),
-                 NORTAVINE_IMAGE("still", still), NORTAVINE_REAL("progress", progress),
-                 NORTAVINE_VALUE("selected", selected), NORTAVINE_VALUE("watched", watched))
+                 NORTAVINE_TEXT("subtitle", subtitle), NORTAVINE_IMAGE("still", still), NORTAVINE_REAL("progress", progress),
+                 NORTAVINE_VALUE("hasStill", has_still), NORTAVINE_VALUE("selected", selected),
+                 NORTAVINE_VALUE("watched", watched))
+NORTAVINE_RECORD(SeasonChipData, NORTAVINE_TEXT("label", label), NORTAVINE_VALUE("number", number))
 NORTAVINE_RECORD(SourceRowData, NORTAVINE_TEXT("description", description), NORTAVINE_TEXT("summary", summary),
                  NORTAVINE_TEXT("name", name), NORTAVINE_TEXT("gearText", gear_text), NORTAVINE_TEXT("resolution", resolution),
                  NORTAVINE_TEXT("size", size), NORTAVINE_TEXT("features", features), NORTAVINE_VALUE("bestMatch", best_match))

@@ -89,6 +89,7 @@ NORTAVINE_RECORD_FIELDS(GuideChannelData)
 NORTAVINE_RECORD_FIELDS(EpisodeRowData)
 NORTAVINE_RECORD_FIELDS(SourceRowData)
 NORTAVINE_RECORD_FIELDS(CastRowData)
+NORTAVINE_RECORD_FIELDS(SeasonChipData)
 NORTAVINE_RECORD_FIELDS(TrailerRowData)
 #undef NORTAVINE_RECORD_FIELDS
 
@@ -175,6 +176,7 @@ using TitleCardModel = ListModel<TitleCardData>;
 using EpisodeRowModel = ListModel<EpisodeRowData>;
 using SourceRowModel = ListModel<SourceRowData>;
 using CastRowModel = ListModel<CastRowData>;
+using SeasonChipModel = ListModel<SeasonChipData>;
 using TrailerRowModel = ListModel<TrailerRowData>; // the name only: the address stays in C++
 
 // The regions of the page shown.

@@ -456,11 +456,49 @@ Window {
                 }
             }
 
-            // Slots 9-11 (details, settings, player) come with their screens.
+            Loader {
+                id: detailsSlot
+                objectName: "detailsSlot"
+                active: root.view === "details"
+                anchors.fill: parent
+                sourceComponent: DetailsView {
+                    width: root.contentWidth
+                    height: root.contentHeight
+                    details: root.detailsData
+                    errorText: root.detailsMessage
+                    detailsLoading: root.detailsLoading
+
+                    onGoBack: root.goBack()
+                    onPlayItem: root.playItem()
+                    onPlayTrailer: (index) => root.playTrailer(index)
+                    onToggleLibrary: root.toggleLibrary()
+                    onSelectSeason: (index) => root.selectSeason(index)
+                    onPlayEpisode: (position) => root.playEpisode(position)
+                    onOpenEpisodeMenu: (position) => root.openEpisodeMenu(position)
+                    onOpenRelated: (index) => root.openRelated(index)
+                }
+            }
+
+            // Slots 10-11 (settings, player) come with their screens.
         }
 
-        // Slots 12-17 (account menu, bug report, title menu, source picker, on-screen keyboard,
-        // phone input) come with their overlays.
+        // Slots 12-17 (account menu, bug report, source picker, on-screen keyboard, phone input)
+        // come with their overlays.
+
+        Loader {
+            id: titleMenuSlot
+            objectName: "titleMenuSlot"
+            active: root.titleMenuOpen
+            anchors.fill: parent
+            sourceComponent: TitleMenuDialog {
+                width: root.windowWidth
+                height: root.windowHeight
+                heading: root.titleMenuTitle
+                entries: root.titleMenuItems
+                onChosen: (row) => root.runTitleMenuAction(row)
+                onCancelled: root.titleMenuOpen = false
+            }
+        }
 
         Loader {
             id: noticeSlot
