@@ -11,6 +11,7 @@
 #include "page_state.hpp"
 #include "routes.hpp"
 
+#include "nortavine/contracts/services/details_page.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
 #include <QObject>
@@ -72,6 +73,15 @@ private:
 
 inline constexpr std::chrono::milliseconds kSearchTypingDelay{260};
 
+// The title whose details page is open: the answer it shows and the season chosen. Work for a
+// details page (ratings, the library button, pictures, menus) checks that the title is still
+// this one before it writes anything.
+struct DetailsState {
+    std::optional<MediaRef> title;             // the details route's title; none off the details page
+    std::optional<DetailsPageContent> content; // the answer shown; none while loading or after a failure
+    int selected_season = 0;                   // row of the season chips
+};
+
 struct AppState {
     // Routing.
     RouteHistory routes;
@@ -121,6 +131,8 @@ struct AppState {
     // The title that took over the page's first hero (a channel focused on the page): the
     // banner's Play and More info act on it until the next page is applied.
     std::optional<MediaRef> hero_replaced;
+
+    DetailsState details;
 };
 
 } // namespace nortavine::desktop
