@@ -1,0 +1,67 @@
+#include "details_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nortavine::desktop {
+
+double details_header_height(double page_height) {
+    return std::max(kDetailsHeaderShare * page_height, kDetailsHeaderFloor);
+}
+
+double details_info_width(double page_width) { return std::max(std::min(page_width - 96, kDetailsInfoMax), 0.0); }
+
+ActionColumns details_action_columns(bool has_play, std::string_view library_word) {
+    ActionColumns columns;
+    columns.library = has_play ? 1 : 0;
+    // A signed-out button shows "Sign in to save" but does nothing: it is no stop, so Return
+    // never lands on it while the trailers keep counting on from Play.
+    columns.library_stop = library_word != "unavailable" && library_word != "signed-out";
+    columns.trailer_base = columns.library + (columns.library_stop ? 1 : 0);
+    return columns;
+}
+
+bool details_at_top(bool keyboard_active, std::string_view zone, int focus_group) {
+    return keyboard_active && (zone == "nav" || (zone == "details" && focus_group == 0));
+}
+
+std::optional<double> details_page_scroll(double offset, double view_top, double view_height,
+                                          double content_height, double rect_y, double rect_height) {
+    const double most = std::max(content_height - view_height, 0.0);
+    if (rect_y < view_top + kDetailsPageTopMargin) {
+        const double target = std::max(offset - (view_top + kDetailsPageTopMargin - rect_y), 0.0);
+        return target == offset ? std::nullopt : std::optional<double>(target);
+    }
+    const double bottom = view_top + view_height - kDetailsPageBottomMargin;
+    if (rect_y + rect_height > bottom) {
+        double target = std::min(offset + (rect_y + rect_height - bottom), most);
+        if (std::isnan(target)) target = most;
+        return target == offset ? std::nullopt : std::optional<double>(target);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> episode_strip_scroll(double offset, double strip_left, double strip_width,
+                                           double content_width, double rect_x, double rect_width) {
+    const double most = std::max(content_width - strip_width, 0.0);
+    if (rect_x < strip_left + kEpisodeStripInset) {
+        const double target = std::max(offset - (strip_left + kEpisodeStripInset - rect_x), 0.0);
+        return target == offset ? std::nullopt : std::optional<double>(target);
+    }
+    if (rect_x + rect_width > strip_left + strip_width - kEpisodeStripInset) {
+        const double target = std::min(offset + (rect_x + rect_width - (strip_left + strip_width - kEpisodeStripInset)), most);
+        return target == offset ? std::nullopt : std::optional<double>(target);
+    }
+    return std::nullopt;
+}
+
+double episode_card_x(int index) {
+    return kEpisodeStripInset + (kEpisodeCardWidth + kEpisodeCardSpacing) * std::max(index, 0);
+}
+
+double episode_row_width(int count) {
+    if (count <= 0) return 2 * kEpisodeStripInset;
+    return 2 * kEpisodeStripInset + kEpisodeCardWidth * count + kEpisodeCardSpacing * (count - 1);
+}
+
+} // namespace nortavine::desktop
