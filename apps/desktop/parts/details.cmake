@@ -8,3 +8,4 @@ list(APPEND desktop_qml_files
 )
 list(APPEND desktop_core_sources core/details_layout.hpp core/details_layout.cpp)
 list(APPEND desktop_ui_sources src/details_layout_global.hpp src/details_layout_global.cpp)
+list(APPEND desktop_core_sources core/details_play.hpp)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app_state.hpp"
+#include "details_play.hpp"
 #include "focus.hpp"
 #include "focus_search.hpp"
 #include "key_repeat.hpp"
@@ -267,6 +268,14 @@ private:
     // Writes the hero item where it is shown now: the preview while a card is previewed, else
     // the page's first region when it is a hero.
     void change_hero(const std::function<void(HeroItemData&)>& change);
+    // The one way into playback: every Play of the details page, its menus and the hero ends
+    // here. Until the player screen takes it, the request is logged and kept.
+public:
+    void start_playback(PlaybackRequest request);
+    const std::optional<PlaybackRequest>& last_playback() const { return last_playback_; }
+
+private:
+    std::optional<PlaybackRequest> last_playback_;
     // Hooks kept for the player screen: a movie's streams looked up and played, and a channel
     // played inline behind the banner (and stopped again).
     void play_title_sources(const MediaRef& title);

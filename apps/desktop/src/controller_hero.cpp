@@ -245,7 +245,12 @@ void Controller::stop_hero_trailer() {
 
 // The player screen's hooks: what plays a movie from its streams, and the channel inline behind
 // the banner.
-void Controller::play_title_sources(const MediaRef& title) { kLog.debug("play from its sources: {}", title.title); }
+void Controller::play_title_sources(const MediaRef& title) { start_playback(PlaybackRequest{title, {}, {}, false, {}}); }
+
+void Controller::start_playback(PlaybackRequest request) {
+    kLog.debug("play {}{}", request.title.title, request.episode ? " (an episode)" : "");
+    last_playback_ = std::move(request);
+}
 
 void Controller::play_hero_channel(const MediaRef& title) { kLog.debug("channel behind the hero: {}", title.title); }
 
