@@ -9,3 +9,7 @@ list(APPEND desktop_qml_files
 list(APPEND desktop_core_sources core/details_layout.hpp core/details_layout.cpp)
 list(APPEND desktop_ui_sources src/details_layout_global.hpp src/details_layout_global.cpp)
 list(APPEND desktop_core_sources core/details_play.hpp)
+# An episode card's press rules (keys, pointer, the 600 ms hold) and their singleton.
+list(APPEND desktop_core_sources core/episode_press.hpp core/episode_press.cpp)
+list(APPEND desktop_core_tests tests/core/episode_press_test.cpp)
+list(APPEND desktop_ui_sources src/episode_press_global.hpp src/episode_press_global.cpp)
