@@ -13,3 +13,10 @@ list(APPEND desktop_core_sources core/details_play.hpp)
 list(APPEND desktop_core_sources core/episode_press.hpp core/episode_press.cpp)
 list(APPEND desktop_core_tests tests/core/episode_press_test.cpp)
 list(APPEND desktop_ui_sources src/episode_press_global.hpp src/episode_press_global.cpp)
+# The pieces of an episode card: its still, play hint, progress bar and watched mark.
+list(APPEND desktop_qml_files
+  ui/EpisodeStill.qml
+  ui/EpisodePlayHint.qml
+  ui/EpisodeProgressBar.qml
+  ui/EpisodeWatchedBadge.qml
+)

@@ -1,16 +1,41 @@
 // Runs the Qt Quick tests of the screens (tests/qml/tst_*.qml) against the Nortavine module.
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QObject>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
 
+// `testKeys.press(item, key, autoRepeat)`: a key press delivered to the item's window with the
+// auto-repeat flag a held key's repeats carry (the test API's own presses never have it).
+class TestKeys : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void press(QQuickItem* item, int key, bool autoRepeat) {
+        if (!item || !item->window()) return;
+        const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text, autoRepeat);
+        QGuiApplication::sendEvent(item->window(), &event);
+    }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("testKeys"), &keys_);
+    }
+
+private:
+    TestKeys keys_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(desktop_qml_tests, Setup)
