@@ -390,6 +390,10 @@ TestCase {
         compare(badge.Accessible.name, "IMDb rating 8.4")
         episodes.setProperty(3, "hasStill", true)
         verify(card.activeFocus)
+        // A changed text elsewhere on the page: a new record with the same models in it.
+        section.details = { seasons: section.details.seasons, episodes: episodes, selectedSeason: 0, title: "Renamed" }
+        compare(cardAt(section, 3), card, "the cards stay")
+        verify(card.activeFocus)
         verify(findChild(card, "still").item !== null)
         keyClick(Qt.Key_Return)
         compare(args(playSpy, 0), [3])
