@@ -9,3 +9,20 @@ list(APPEND desktop_qml_files
 list(APPEND desktop_core_sources core/details_layout.hpp core/details_layout.cpp)
 list(APPEND desktop_ui_sources src/details_layout_global.hpp src/details_layout_global.cpp)
 list(APPEND desktop_core_sources core/details_play.hpp)
+# The details page's pieces: header, information column, action buttons, cast and related titles,
+# the error panel.
+list(APPEND desktop_qml_files
+  ui/DetailsHeader.qml
+  ui/DetailsBackButton.qml
+  ui/DetailsInfoColumn.qml
+  ui/DetailsActionRow.qml
+  ui/DetailsActionButton.qml
+  ui/DetailsPlayButton.qml
+  ui/DetailsLibraryButton.qml
+  ui/DetailsTrailerButton.qml
+  ui/DetailsCastBlock.qml
+  ui/DetailsCastSection.qml
+  ui/DetailsCastCard.qml
+  ui/DetailsRelatedRow.qml
+  ui/DetailsErrorPanel.qml
+)
