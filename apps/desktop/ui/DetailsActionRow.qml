@@ -3,18 +3,20 @@ import Nortavine
 
 // The header's action row: Play (while there is a play label), the library button (unless the
 // library is unavailable) and a "Trailer" button per trailer row, 12 apart, 8 below the row's top.
+// On a column too narrow for all of them the buttons go on to a second line (12 below), so none
+// runs off the page.
 Item {
     id: actionRow
     property Item view: null
     readonly property var details: view ? view.details : ({})
     readonly property alias buttons: buttons
 
-    implicitWidth: buttons.implicitWidth
-    implicitHeight: 50
+    implicitHeight: 8 + Math.max(buttons.height, 42)
 
-    Row {
+    Flow {
         id: buttons
         y: 8
+        width: actionRow.width
         spacing: 12
 
         Loader {

@@ -42,8 +42,11 @@ Item {
             brush: Brushes.detailsSideScrim
         }
         BrushFill {
+            // Past the header's bottom by two pixels, so its smoothed edge is clipped away and
+            // no seam of the backdrop shows under it.
             objectName: "bottomScrim"
-            anchors.fill: parent
+            width: parent.width
+            height: parent.height + 2
             brush: Brushes.detailsBottomScrim
         }
         BrushFill {

@@ -4,7 +4,9 @@ import Nortavine
 // The header's information column, standing on the header's bottom (52 above it) and growing
 // upwards: the logo (or the title in large type), the rating row (IMDb badge and meta line), the
 // genres, the overview (at most 72 high) and the action row, 16 apart. An absent piece leaves no
-// gap. Every text here is the catalogue's: plain text.
+// gap. Every text here is the catalogue's: plain text. A long title keeps below the Back button:
+// it takes as many lines as fit in the room left above the other pieces (at least one) and ends
+// with an ellipsis.
 Item {
     id: info
     property Item view: null
@@ -15,6 +17,12 @@ Item {
     readonly property string rating: text("imdbRating")
     readonly property string meta: text("meta")
     readonly property bool hasLogo: !!details && !!details.logoLoaded && String(details.logo || "") !== ""
+    // The height the pieces under the title take, with their spacing, and what is left for the
+    // title between them and the Back button (88: its top 28, its 44 and a 16 gap).
+    readonly property real restHeight: ratingRow.height + (genresText.visible ? genresText.height + 16 : 0)
+                                       + (overviewText.visible ? overviewText.height + 16 : 0)
+                                       + 16 + actionRow.height + 16
+    readonly property real titleRoom: height - 52 - 88 - restHeight
     readonly property alias column: column
     readonly property alias actionRow: actionRow
 
@@ -56,6 +64,7 @@ Item {
             objectName: "titleText"
             visible: !info.hasLogo
             width: info.width
+            maximumLineCount: Math.max(1, Math.floor(info.titleRoom / titleMetrics.lineSpacing))
             text: info.title
             textFormat: Text.PlainText
             font.pixelSize: 56
@@ -63,8 +72,13 @@ Item {
             font.letterSpacing: -1.6
             color: Theme.text
             wrapMode: Text.WordWrap
+            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+        }
+        FontMetrics {
+            id: titleMetrics
+            font: titleText.font
         }
 
         Item {
@@ -104,6 +118,7 @@ Item {
         }
 
         Text {
+            id: genresText
             objectName: "genresText"
             visible: info.genres !== ""
             width: info.width
@@ -119,6 +134,7 @@ Item {
         }
 
         Text {
+            id: overviewText
             objectName: "overviewText"
             visible: info.overview !== ""
             width: info.width
@@ -138,7 +154,7 @@ Item {
             objectName: "actionRow"
             view: info.view
             width: info.width
-            height: 50
+            height: implicitHeight
         }
     }
 }

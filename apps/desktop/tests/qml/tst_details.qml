@@ -196,6 +196,30 @@ TestCase {
         verify(!slot(view, "logoSlot").active)
     }
 
+    // On the smallest window (860 x 560 less the side bar) a long title keeps below the Back button
+    // and every button stays inside the column, the last ones on a second line.
+    function test_small_window_keeps_pieces_inside() {
+        const longTitle = "An Unusually Long Title for a Film About Nothing in Particular at All"
+        const view = makeView({ width: 612, height: 560,
+                                details: record({ title: longTitle, playLabel: "Resume from 1:02:05", trailers: 3 }) })
+        const title = findChild(view, "titleText")
+        verify(title.truncated, "the title is cut with an ellipsis")
+        verify(title.mapToItem(view.header, 0, 0).y >= 28 + 44 + 16, "below the Back button")
+        const info = view.header.info
+        const names = ["playButton", "libraryButton", "trailerButton0", "trailerButton1", "trailerButton2"]
+        for (const name of names) {
+            const b = button(view, name)
+            const right = b.mapToItem(info, b.width, 0).x
+            verify(right <= info.width, name + " ends inside the column: " + right)
+        }
+        verify(button(view, "trailerButton2").mapToItem(info, 0, 0).y > button(view, "playButton").mapToItem(info, 0, 0).y,
+               "the last buttons go on to a second line")
+        const actions = info.actionRow
+        fuzzyCompare(actions.mapToItem(view.header, 0, actions.height).y, view.header.height - 52, 0.001)
+        view.details = record({ title: "Short" })
+        verify(!findChild(view, "titleText").truncated)
+    }
+
     // Which focus number each action button answers to: Play 0, the library button next when it
     // is a stop, then the trailers. A signed-out library button is no stop.
     function test_action_focus_numbers_data() {
