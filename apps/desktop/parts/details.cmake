@@ -20,3 +20,20 @@ list(APPEND desktop_qml_files
   ui/EpisodeProgressBar.qml
   ui/EpisodeWatchedBadge.qml
 )
+# The details page's pieces: header, information column, action buttons, cast and related titles,
+# the error panel.
+list(APPEND desktop_qml_files
+  ui/DetailsHeader.qml
+  ui/DetailsBackButton.qml
+  ui/DetailsInfoColumn.qml
+  ui/DetailsActionRow.qml
+  ui/DetailsActionButton.qml
+  ui/DetailsPlayButton.qml
+  ui/DetailsLibraryButton.qml
+  ui/DetailsTrailerButton.qml
+  ui/DetailsCastBlock.qml
+  ui/DetailsCastSection.qml
+  ui/DetailsCastCard.qml
+  ui/DetailsRelatedRow.qml
+  ui/DetailsErrorPanel.qml
+)
