@@ -241,12 +241,12 @@ TEST(HeroButtons, PlayAndMoreInfoActOnTheHeroOfTheirRegion) {
     EXPECT_EQ(scene.controller->route(), Route::details(title_of("tt9", MediaKind::Series)));
 
     // A movie hero's Play goes to its streams, not to a page.
-    DebugLog debug;
-    testing_support::LogCapture capture;
     scene.show("for-you", "For you");
     const Route home_route = scene.controller->route();
     scene.raise("openPlayerForRoute", 0);
-    EXPECT_TRUE(logged(capture, "play from its sources: Title hero"));
+    ASSERT_TRUE(scene.controller->last_playback());
+    EXPECT_EQ(scene.controller->last_playback()->title.title, "Title hero");
+    EXPECT_FALSE(scene.controller->last_playback()->episode);
     EXPECT_EQ(scene.controller->route(), home_route);
 }
 
