@@ -9,3 +9,6 @@ list(APPEND desktop_qml_files
 list(APPEND desktop_core_sources core/details_layout.hpp core/details_layout.cpp)
 list(APPEND desktop_ui_sources src/details_layout_global.hpp src/details_layout_global.cpp)
 list(APPEND desktop_core_sources core/details_play.hpp)
+# What Play plays, the label that names it, the season that opens and the episode ratings merged.
+list(APPEND desktop_core_sources core/details_play.cpp)
+list(APPEND desktop_core_tests tests/core/details_play_test.cpp)
