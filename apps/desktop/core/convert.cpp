@@ -1,5 +1,7 @@
 #include "convert.hpp"
 
+#include "details_play.hpp"
+
 #include "nortavine/text/ascii.hpp"
 #include "nortavine/text/scan.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -511,22 +513,14 @@ std::string details_meta_line(const DetailsPageContent& details) {
     return join(parts, kMetaSeparator);
 }
 
-std::string details_play_label(const DetailsPageContent& details) {
-    const bool movie = details.meta.kind == MediaKind::Movie;
-    const auto numbered = [](std::string_view word, std::uint32_t season, std::uint32_t episode) {
-        return std::string(word) + " S" + std::to_string(season) + " E" + std::to_string(episode);
-    };
-    if (const auto& resume = details.resume_progress) {
-        if (movie)
-            return "Resume from " +
-                   duration_label(std::chrono::duration_cast<std::chrono::seconds>(resume->position).count());
-        if (!resume->episode) return "Continue";
-        return numbered("Continue", resume->episode->season, resume->episode->episode);
-    }
-    if (movie) return "Play";
-    for (const EpisodeInfo& episode : details.meta.episodes)
-        if (episode.season != 0) return numbered("Play", episode.season, episode.episode);
-    return {};
+std::string details_play_label(const DetailsPageContent& details) { return play_label(details); }
+
+std::vector<SeasonChipData> season_chips(const std::vector<std::uint32_t>& seasons) {
+    std::vector<SeasonChipData> chips;
+    chips.reserve(seasons.size());
+    for (std::uint32_t season : seasons)
+        chips.push_back(SeasonChipData{season == 0 ? std::string("Specials") : "Season " + std::to_string(season), season});
+    return chips;
 }
 
 std::string library_word(LibraryStatus status) {
@@ -545,6 +539,7 @@ EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, con
     row.title = episode.name;
     row.overview = episode.overview.value_or("");
     row.released = episode.released.value_or("");
+    row.subtitle = row.released;
     row.still_source = episode.thumbnail.value_or("");
     const auto match = std::find_if(progress.begin(), progress.end(), [&](const ProgressEntry& entry) {
         return entry.episode && entry.episode->season == episode.season && entry.episode->episode == episode.episode;
@@ -592,13 +587,21 @@ DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_se
     data.poster_source = meta.poster.value_or("");
     data.backdrop_source = meta.background.value_or("");
     if (details.extras) {
-        data.logo_source = details.extras->logo.value_or("");
-        for (const CastCredit& credit : details.extras->cast)
+        const TitleExtras& extras = *details.extras;
+        if (data.backdrop_source.empty()) data.backdrop_source = extras.backdrop.value_or("");
+        data.logo_source = extras.logo.value_or("");
+        for (const CastCredit& credit : extras.cast) {
+            if (data.cast.size() == kDetailsCastRows) break;
             data.cast.push_back(CastRowData{credit.name, credit.character, {}, credit.photo.value_or(""), false});
-        for (const TrailerLink& trailer : details.extras->trailers)
+        }
+        for (const TrailerLink& trailer : extras.trailers) {
+            if (data.trailers.size() == kDetailsTrailerRows) break;
             data.trailers.push_back(TrailerRowData{trailer.name, trailer.url});
-        for (const MediaRef& related : details.extras->recommendations)
+        }
+        for (const MediaRef& related : extras.recommendations) {
+            if (data.related.size() == kDetailsRelatedRows) break;
             data.related.push_back(title_card_to_ui(related));
+        }
     }
     return data;
 }

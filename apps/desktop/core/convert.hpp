@@ -74,6 +74,11 @@ CalendarEntryData calendar_entry_to_ui(const PageItem& entry);
 
 // ---- details
 
+// The rows a details record keeps at most: cast members, trailers, related titles.
+inline constexpr std::size_t kDetailsCastRows = 20;
+inline constexpr std::size_t kDetailsTrailerRows = 3;
+inline constexpr std::size_t kDetailsRelatedRows = 20;
+
 // "m:ss" below an hour, "h:mm:ss" from an hour on: 59 -> "0:59", 3599 -> "59:59", 3600 -> "1:00:00".
 std::string duration_label(std::int64_t seconds);
 // "Source value" for each rating except IMDb's, which the details view shows apart.
@@ -81,13 +86,18 @@ std::vector<std::string> rating_texts(const std::vector<TitleRating>& ratings);
 // The distinct season numbers in ascending order, specials (season 0) last.
 std::vector<std::uint32_t> season_numbers(const std::vector<EpisodeInfo>& episodes);
 std::string details_meta_line(const DetailsPageContent& details);
+// The play label (`play_label` of details_play.hpp): it names what Play plays.
 std::string details_play_label(const DetailsPageContent& details);
+// The season chips: "Season N", "Specials" for season 0, in the order given.
+std::vector<SeasonChipData> season_chips(const std::vector<std::uint32_t>& seasons);
 std::string library_word(LibraryStatus status);
 EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, const EpisodeInfo& episode);
 // The episode rows of one season, in list order.
 std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season);
 // The details record. `selected_season` indexes `seasons`; the episode rows are those of that
-// season (none when the index is outside the list).
+// season (none when the index is outside the list). The cast (at most 20, with the provider's
+// photo addresses), trailers (at most 3) and related titles (at most 20) come from the metadata
+// extras; the backdrop is the catalogue's, else the extras'.
 DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_season);
 
 // ---- sources

@@ -37,3 +37,11 @@ list(APPEND desktop_qml_files
   ui/DetailsRelatedRow.qml
   ui/DetailsErrorPanel.qml
 )
+# What Play plays, the label that names it, the season that opens and the episode ratings merged;
+# the controller's part of the page, and its scenarios in a real host with fake services.
+list(APPEND desktop_core_sources core/details_play.cpp)
+list(APPEND desktop_core_tests tests/core/details_play_test.cpp)
+list(APPEND desktop_ui_sources src/controller_details.cpp)
+if(NORTAVINE_BUILD_TESTS AND TARGET desktop_controller_tests)
+  target_sources(desktop_controller_tests PRIVATE tests/controller/details_scenarios_test.cpp)
+endif()

@@ -22,8 +22,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -80,6 +82,27 @@ struct DetailsState {
     std::optional<MediaRef> title;             // the details route's title; none off the details page
     std::optional<DetailsPageContent> content; // the answer shown; none while loading or after a failure
     int selected_season = 0;                   // row of the season chips
+    std::vector<std::uint32_t> seasons;        // the chips' season numbers, specials last
+    // The `page_generation` this title was opened with: pictures, ratings and library answers
+    // asked for another opening (another title, or this one opened again) change nothing.
+    std::uint64_t generation = 0;
+    // Bumped by every season shown: ratings and stills asked for an earlier one are dropped.
+    std::uint64_t season_generation = 0;
+    // What `detailsData` holds besides its lists, as written last (texts, pictures and their
+    // addresses); the lists live in the models below.
+    DetailsPageData record;
+    // The lists of `detailsData`: the same objects for as long as the controller lives, changed
+    // row by row (emptied when another title opens).
+    QPointer<SeasonChipModel> seasons_model;
+    QPointer<EpisodeRowModel> episodes;
+    QPointer<CastRowModel> cast;
+    QPointer<TrailerRowModel> trailers;
+    QPointer<TitleCardModel> related;
+    // The episode rows whose cards were made since this title opened (sorted): a season shown in
+    // their place asks for their stills, since the cards stay and ask for nothing.
+    std::vector<int> episode_cards_made;
+    // The titles whose library change is running: another press on their button does nothing.
+    std::vector<MediaId> library_running;
 };
 
 struct AppState {

@@ -193,6 +193,7 @@ void Controller::bind_root_signals() {
     }
     bind_hero_signals();
     bind_browse_signals();
+    bind_details_signals();
 }
 
 // ---------------------------------------------------------------- notices
@@ -224,6 +225,7 @@ void Controller::navigate() {
     if (!ui_ready()) return;
     const Route current = route();
     if (auto marked = current.marked_page_id()) set_root("pageId", QString::fromUtf8(marked->data(), static_cast<int>(marked->size())));
+    if (current.kind != Route::Kind::Details) close_details();
     if (auto index = current.page_index()) {
         show_page(*index);
         return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app_state.hpp"
+#include "artwork.hpp"
 #include "details_play.hpp"
 #include "focus.hpp"
 #include "focus_search.hpp"
@@ -303,6 +304,56 @@ private:
     // From now on the card requests of `shown` (and no other model's) reach `picture_wanted`.
     void hear_wanted_pictures(PageRegionModel* shown);
     QPointer<PageRegionModel> wanted_from_; // the region model whose card requests are heard
+
+    // ---- the details page (controller_details.cpp)
+    // The title's details asked for when its route is shown and applied to `detailsData` (texts
+    // and pictures in the map, the lists in models that stay the same objects and change row by
+    // row); the season shown with its episodes' ratings from every episode-ratings provider at
+    // once; pictures asked for the page and for the rows whose cards were made; the page's
+    // buttons. Every answer carries the opening it was asked for (`DetailsState::generation`) and
+    // changes nothing once another title, or the same one opened again, is shown.
+public:
+    // The page's Play: what the label names (a film from its resume position or the start, a
+    // series' resume episode or the episode after the one finished last).
+    void play_item();
+    // Episode `position` of the season shown (below 0 counts as 0), resumed where it stopped;
+    // `manual` opens the source picker.
+    void play_episode(int position, bool manual);
+    // Trailer `index` of the page ("Playback isn't available." without a player).
+    void play_trailer(int index);
+    // Saves the title, or removes it when saved; nothing while signed out or while a change of
+    // the same title runs ("The Library module isn't installed." without a library).
+    void toggle_library();
+    // Season chip `index`, clamped to the chips: its episodes in place of the rows shown.
+    void select_season(int index);
+    // The details of related title `index` (below 0 counts as 0); Back returns to this title.
+    void open_related(int index);
+    // The route left the details page: the title's state goes, and late answers with it.
+    void close_details();
+    // The episodes of the season shown, in list order (what the episode cards show).
+    std::vector<EpisodeInfo> selected_episodes() const;
+
+public slots:
+    void on_play_item();
+    void on_play_episode(int position);
+    void on_play_trailer(int index);
+    void on_toggle_library();
+    void on_select_season(int index);
+    void on_open_related(int index);
+
+private:
+    void bind_details_signals();
+    void ensure_details_models();
+    bool details_current(std::uint64_t generation) const;
+    void apply_details(std::uint64_t generation, DetailsPageContent content);
+    void show_season(int index);
+    // Writes `detailsData` when a text or picture differs from what it holds (or when forced).
+    void write_details_record(DetailsPageData record, bool force);
+    void request_episode_ratings();
+    void request_details_pictures();
+    void details_still_wanted(int row, ArtworkPriority priority);
+    void details_photo_wanted(int row);
+    void details_poster_wanted(int row);
 };
 
 template <class T>

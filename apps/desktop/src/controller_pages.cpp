@@ -1,12 +1,11 @@
 // The controller's pages: loading a page in the background and applying the answer only while it
 // is still wanted, the page's remembered state (query, filters, "more"), page actions from
-// cards, row menus and filter values, card activation and the details route's load.
+// cards, row menus and filter values, and card activation.
 #include "artwork_loader.hpp"
 #include "controller.hpp"
 #include "convert.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
-#include "nortavine/contracts/services/details_page.hpp"
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/log/log.hpp"
 
@@ -24,14 +23,9 @@ constexpr log::Logger kLog("shell");
 constexpr const char* kSignInToSee = "Sign in to see this page.";
 constexpr const char* kNoGameLauncher = "This game can't be played: no installed module supports it.";
 constexpr const char* kTaskFailed = "A background task failed: ";
-constexpr std::string_view kDetailsSurface = "media-details";
-constexpr std::string_view kDetailsName = "Media details";
-constexpr std::string_view kCatalogsName = "Catalogs";
 // What a page shows before any scrolling, as far as pictures go: the first regions' first cards.
 constexpr std::size_t kPicturesOnScreenRegions = 4;
 constexpr std::size_t kPicturesOnScreenCards = 10;
-
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 ModuleStatus module_status(UnavailableReason reason) { return static_cast<ModuleStatus>(reason); }
 
@@ -50,11 +44,6 @@ Task<ServiceOutcome<PageContent>> fetch_page(std::shared_ptr<PageService> servic
 Task<ServiceResult<void>> send_page_action(std::shared_ptr<PageService> service, PageRequest request,
                                            std::string action_id) {
     co_return co_await service->page_action(std::move(request), std::move(action_id));
-}
-
-Task<ServiceOutcome<DetailsPageContent>> fetch_details(std::shared_ptr<DetailsPageService> service,
-                                                       IdentityState identity, MediaRef title) {
-    co_return co_await service->details_page(std::move(identity), std::move(title));
 }
 
 } // namespace
@@ -363,55 +352,6 @@ void Controller::activate_card(int row, int column) {
     case Kind::PlayNow: play_title_now(*decision.title); return;
     default: push_route(Route::details(std::move(*decision.title)), true); return;
     }
-}
-
-// ---------------------------------------------------------------- the details route
-
-void Controller::open_details() {
-    if (!ui_ready() || route().kind != Route::Kind::Details) return;
-    auto found = require_service(*host_->capabilities(), capability_details_page());
-    if (!found) {
-        const SurfaceStatus surface = host_->surface_status(kDetailsSurface);
-        const std::string text =
-            surface.ready
-                ? unavailable_text(kDetailsName, module_status(host_->capability_status(capability_details_page())))
-                : unavailable_text(kDetailsName, module_status(surface.reason), surface.failure);
-        set_root("detailsLoading", false);
-        set_root("detailsMessage", QString::fromStdString(text));
-        return;
-    }
-    set_root("detailsLoading", true);
-    set_root("detailsMessage", QString());
-    const IdentityState identity = host_->current_session();
-    // Opening a title makes every page answer still on its way stale.
-    const std::uint64_t generation = ++state_.page_generation;
-    state_.page_reads.cancel();
-    state_.page_reads = CancelSource();
-    std::shared_ptr<DetailsPageService> service = std::move(*found);
-    QPointer<Controller> self(this);
-    run_ui_task_outcome<ServiceOutcome<DetailsPageContent>>(
-        fetch_details(std::move(service), identity, route().title), state_.page_reads,
-        [self, generation](TaskOutcome<ServiceOutcome<DetailsPageContent>> outcome) {
-            if (!self || !self->ui_ready() || generation != self->state_.page_generation) return;
-            self->set_root("detailsLoading", false);
-            if (!outcome) {
-                const QString text = QString::fromUtf8(kTaskFailed) + QString::fromStdString(outcome.error().text);
-                self->set_root("detailsMessage", text);
-                self->show_notice(text);
-                return;
-            }
-            const ServiceOutcome<DetailsPageContent>& answer = *outcome;
-            if (answer.is_ready()) return; // the details view shows the record
-            if (answer.is_missing()) {
-                const UnavailableReason reason = self->host_->capability_status(answer.missing().key);
-                self->set_root("detailsMessage",
-                               QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))));
-            } else if (answer.is_failed()) {
-                self->set_root("detailsMessage", QString::fromStdString(answer.error().message));
-            } else {
-                self->set_root("detailsMessage", qtext(kDetailsNotFound));
-            }
-        });
 }
 
 } // namespace nortavine::desktop

@@ -87,7 +87,10 @@ void carry_pictures_of(const std::vector<CalendarDayData>& old, std::vector<Cale
 // An episode's still stays with its position while the address is the same.
 void carry_pictures_of(const std::vector<EpisodeRowData>& old, std::vector<EpisodeRowData>& fresh) {
     for (std::size_t i = 0; i < std::min(old.size(), fresh.size()); ++i)
-        if (fresh[i].still.empty() && old[i].still_source == fresh[i].still_source) fresh[i].still = old[i].still;
+        if (fresh[i].still.empty() && old[i].still_source == fresh[i].still_source) {
+            fresh[i].still = old[i].still;
+            fresh[i].has_still = old[i].has_still;
+        }
 }
 
 // Rewrites the picture of row `at` of `model`; answers whether a role changed.

@@ -157,7 +157,7 @@ TEST(DetailsPlayLabel, SeriesPlaysTheFirstRegularEpisodeOrContinues) {
     series.meta.episodes = {episode(0, 1), episode(0, 2)};
     EXPECT_EQ(details_play_label(series), "") << "only specials: nothing to play first";
     series.meta.episodes = {episode(0, 1), episode(2, 4), episode(1, 1)};
-    EXPECT_EQ(details_play_label(series), "Play S2 E4") << "the first in list order, not the smallest";
+    EXPECT_EQ(details_play_label(series), "Play S1 E1") << "what Play plays: the smallest regular episode";
     series.resume_progress = progress_at(600s);
     EXPECT_EQ(details_play_label(series), "Continue");
     series.resume_progress = progress_at(600s, EpisodeRef{MediaId{MediaIdKind::Imdb, "tt9"}, 1, 10});
@@ -215,6 +215,44 @@ TEST(DetailsRecord, FillsTextsLibraryWordAndSelectedSeasonRows) {
                                                            {LibraryStatus::SignedOut, "signed-out"},
                                                            {LibraryStatus::Undetermined, "unavailable"}};
     for (const auto& [status, word] : words) EXPECT_EQ(library_word(status), word);
+}
+
+TEST(DetailsRecord, SeasonChipsNameSpecialsLast) {
+    const std::vector<SeasonChipData> chips = season_chips({1, 10, 0});
+    const std::vector<SeasonChipData> expected{{"Season 1", 1}, {"Season 10", 10}, {"Specials", 0}};
+    EXPECT_EQ(chips, expected);
+}
+
+TEST(DetailsRecord, ExtrasGiveCastTrailersRelatedAndTheMissingBackdrop) {
+    DetailsPageContent movie = details_of(MediaKind::Movie);
+    movie.meta.poster = "poster.png";
+    TitleExtras extras;
+    for (int i = 0; i < 25; ++i) {
+        extras.cast.push_back(CastCredit{"Actor " + std::to_string(i), "Role", "photo" + std::to_string(i)});
+        extras.recommendations.push_back(convert_title("tt" + std::to_string(i), "Related " + std::to_string(i)));
+    }
+    extras.cast[1].photo.reset();
+    extras.trailers = {{"Teaser", "https://v/1"}, {"Trailer", "https://v/2"}, {"Clip", "https://v/3"}, {"More", "https://v/4"}};
+    extras.backdrop = "extras-backdrop.jpg";
+    extras.logo = "logo.png";
+    movie.extras = extras;
+
+    DetailsPageData data = details_to_ui(movie, 0);
+    ASSERT_EQ(data.cast.size(), kDetailsCastRows);
+    EXPECT_EQ(data.cast[0], (CastRowData{"Actor 0", "Role", "", "photo0", false}));
+    EXPECT_EQ(data.cast[1].photo_source, "");
+    EXPECT_EQ(data.cast_text, "Actor 0, Actor 1, Actor 2, Actor 3, Actor 4, Actor 5, Actor 6, Actor 7");
+    ASSERT_EQ(data.trailers.size(), kDetailsTrailerRows);
+    EXPECT_EQ(data.trailers[2], (TrailerRowData{"Clip", "https://v/3"}));
+    ASSERT_EQ(data.related.size(), kDetailsRelatedRows);
+    EXPECT_EQ(data.related[3].title, "Related 3");
+    EXPECT_EQ(data.backdrop_source, "extras-backdrop.jpg");
+    EXPECT_EQ(data.logo_source, "logo.png");
+    EXPECT_EQ(data.poster_source, "poster.png");
+    EXPECT_FALSE(data.backdrop_loaded || data.logo_loaded || data.poster_loaded);
+
+    movie.meta.background = "catalogue-backdrop.jpg";
+    EXPECT_EQ(details_to_ui(movie, 0).backdrop_source, "catalogue-backdrop.jpg");
 }
 
 TEST(EpisodeRow, ProgressFromTheMatchingRowUnlessFinished) {

@@ -329,5 +329,25 @@ TEST(DetailsModels, AnEpisodeRatingRewritesTheRatingRoleOfItsRowOnly) {
     EXPECT_EQ(trailers.roleNames().values(), QList<QByteArray>{"name"}) << "the address stays in C++";
 }
 
+// A season's rows written again over rows whose stills have landed keep them, flag and all.
+TEST(DetailsModels, RowsWrittenAgainKeepTheirLandedStillsWithTheirFlag) {
+    models_app();
+    EpisodeRowModel episodes;
+    EpisodeRowData row;
+    row.label = "E1";
+    row.still_source = "https://img.example/s1e1.jpg";
+    episodes.set_rows({row});
+    episodes.update_row(0, [](EpisodeRowData& shown) {
+        shown.still = "image://artwork/1";
+        shown.has_still = true;
+    });
+    episodes.set_rows({row});
+    EXPECT_EQ(episodes.rows()[0].still, "image://artwork/1");
+    EXPECT_TRUE(episodes.rows()[0].has_still);
+    row.still_source = "https://img.example/s2e1.jpg";
+    episodes.set_rows({row});
+    EXPECT_FALSE(episodes.rows()[0].has_still) << "another still is not this one";
+}
+
 } // namespace
 } // namespace nortavine::desktop
