@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QQmlProperty>
 #include <QVariantMap>
 
 #include <asio/steady_timer.hpp>
@@ -591,6 +592,10 @@ TEST(DetailsScenarios, PicturesLandInTheirRecordOrRowAndNeverMoveToAnotherTitle)
     scene.details->set("tt9", first);
     DetailsPageContent second = movie_details("tt2", "Dune");
     scene.details->set("tt2", second);
+    // No page on screen: the test makes the cards' requests itself, one row at a time.
+    QObject* slot = scene.root()->findChild<QObject*>(QStringLiteral("detailsSlot"));
+    ASSERT_TRUE(slot);
+    QQmlProperty::write(slot, QStringLiteral("active"), false);
     scene.open_shown(title_of("tt9", "Dune", MediaKind::Series));
     ASSERT_TRUE(process_until([&] { return scene.data().value("backdropLoaded").toBool(); }));
     EXPECT_FALSE(scene.data().value("backdrop").toUrl().isEmpty());
