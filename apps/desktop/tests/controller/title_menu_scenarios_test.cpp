@@ -11,6 +11,9 @@
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/contracts/services/progress.hpp"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QStringList>
 
 #include <asio/redirect_error.hpp>
@@ -422,6 +425,40 @@ TEST(TitleMenuScenes, TheMenuActsOnTheTitleItWasOpenedFor) {
     ASSERT_TRUE(process_until([&] { return scene.text("noticeText") == "Added Title s1 to your Library."; }));
     EXPECT_TRUE(scene.library->has("s1"));
     EXPECT_FALSE(scene.library->has("s9"));
+}
+
+namespace {
+
+// A key of the remote as the window gets it: a press, then a release.
+void remote_click(QQuickWindow* window, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+} // namespace
+
+// The remote steers the open menu: its Down moves the choice and its select, which the window's
+// handler turns into Return when the key comes back up, chooses. The dialog lets both the presses
+// and the releases of the remote's keys through to the window.
+TEST(TitleMenuScenes, TheRemoteSteersTheOpenMenu) {
+    Scene scene;
+    scene.root()->show();
+    scene.show("for-you", "For you");
+    scene_support::settle(300ms); // the page's first focus placed
+    scene.open_card_menu(0);
+    ASSERT_TRUE(process_until([&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return item && item->objectName() == QStringLiteral("menuKeyArea");
+    })) << "the dialog has the keys";
+    QObject* dialog = scene.root()->activeFocusItem()->parent();
+    remote_click(scene.root(), Qt::Key_F21); // the remote's Down
+    ASSERT_TRUE(process_until([&] { return dialog->property("focusedRow").toInt() == 1; }));
+    remote_click(scene.root(), Qt::Key_F13); // its select
+    ASSERT_TRUE(process_until([&] { return scene.text("noticeText") == "Removed Title m1 from your Library."; }));
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_FALSE(scene.library->has("m1"));
 }
 
 namespace {
