@@ -194,6 +194,7 @@ void Controller::bind_root_signals() {
     bind_hero_signals();
     bind_browse_signals();
     bind_details_signals();
+    bind_title_menu_signals();
 }
 
 // ---------------------------------------------------------------- notices

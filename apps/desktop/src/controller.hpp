@@ -12,6 +12,7 @@
 #include "key_repeat.hpp"
 #include "navigation.hpp"
 #include "skins.hpp"
+#include "title_menu.hpp"
 
 #include "nortavine/contracts/pages.hpp"
 #include "nortavine/host/host.hpp"
@@ -354,6 +355,35 @@ private:
     void details_still_wanted(int row, ArtworkPriority priority);
     void details_photo_wanted(int row);
     void details_poster_wanted(int row);
+
+    // ---- the title menu (controller_title_menu.cpp)
+    // A card's or an episode's actions in a dialog. Each entry's action carries the title it was
+    // opened for; a card's menu waits for the library and watch-progress answers and opens only
+    // while the page it was asked on is still the one shown.
+public:
+    // The menu of card (row, column) of the page shown.
+    void show_title_actions(int row, int column);
+    // The menu of the episode at `position` in the details page's selected season.
+    void open_episode_menu(int position);
+    // Closes the menu and runs entry `row` (none past the entries or below 0).
+    void run_title_menu_action(int row);
+    const std::vector<TitleMenuEntry>& title_menu_entries() const { return title_menu_entries_; }
+
+public slots:
+    void on_show_title_actions(int row, int column);
+    void on_open_episode_menu(int position);
+    void on_run_title_menu_action(int row);
+
+private:
+    void bind_title_menu_signals();
+    void show_title_menu(TitleMenu menu);
+    // The page of `asked_on` is still on screen, shown by the same region model `shown`.
+    bool page_still_shown(const Route& asked_on, const QPointer<PageRegionModel>& shown) const;
+    void set_library_saved(const MediaRef& title, bool save);
+    void set_watched(const MediaRef& title, bool watched);
+    // After a library or watched change: the page shown loads again, keeping the focus.
+    void refresh_after_title_change();
+    std::vector<TitleMenuEntry> title_menu_entries_; // the actions of the menu on screen
 };
 
 template <class T>
