@@ -9,3 +9,4 @@ list(APPEND desktop_qml_files
 list(APPEND desktop_core_sources core/details_layout.hpp core/details_layout.cpp)
 list(APPEND desktop_ui_sources src/details_layout_global.hpp src/details_layout_global.cpp)
 list(APPEND desktop_core_sources core/details_play.hpp)
+list(APPEND desktop_core_tests tests/core/details_layout_test.cpp tests/core/details_focus_test.cpp)
