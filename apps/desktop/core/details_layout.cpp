@@ -15,8 +15,9 @@ ActionColumns details_action_columns(bool has_play, std::string_view library_wor
     ActionColumns columns;
     columns.library = has_play ? 1 : 0;
     // A signed-out button shows "Sign in to save" but does nothing: it is no stop, so Return
-    // never lands on it while the trailers keep counting on from Play.
-    columns.library_stop = library_word != "unavailable" && library_word != "signed-out";
+    // never lands on it while the trailers keep counting on from Play. Only a button that saves
+    // or removes is a stop; a word the page does not know (none yet) is none.
+    columns.library_stop = library_word == "saved" || library_word == "not-saved";
     columns.trailer_base = columns.library + (columns.library_stop ? 1 : 0);
     return columns;
 }
@@ -27,15 +28,18 @@ bool details_at_top(bool keyboard_active, std::string_view zone, int focus_group
 
 std::optional<double> details_page_scroll(double offset, double view_top, double view_height,
                                           double content_height, double rect_y, double rect_height) {
-    const double most = std::max(content_height - view_height, 0.0);
     if (rect_y < view_top + kDetailsPageTopMargin) {
-        const double target = std::max(offset - (view_top + kDetailsPageTopMargin - rect_y), 0.0);
+        double target = std::max(offset - (view_top + kDetailsPageTopMargin - rect_y), 0.0);
+        if (!std::isfinite(target)) target = 0;
         return target == offset ? std::nullopt : std::optional<double>(target);
     }
     const double bottom = view_top + view_height - kDetailsPageBottomMargin;
     if (rect_y + rect_height > bottom) {
+        // Where the page ends is not known yet: it stays.
+        if (!std::isfinite(content_height)) return std::nullopt;
+        const double most = std::max(content_height - view_height, 0.0);
         double target = std::min(offset + (rect_y + rect_height - bottom), most);
-        if (std::isnan(target)) target = most;
+        if (!std::isfinite(target)) target = most;
         return target == offset ? std::nullopt : std::optional<double>(target);
     }
     return std::nullopt;
@@ -43,13 +47,16 @@ std::optional<double> details_page_scroll(double offset, double view_top, double
 
 std::optional<double> episode_strip_scroll(double offset, double strip_left, double strip_width,
                                            double content_width, double rect_x, double rect_width) {
-    const double most = std::max(content_width - strip_width, 0.0);
     if (rect_x < strip_left + kEpisodeStripInset) {
-        const double target = std::max(offset - (strip_left + kEpisodeStripInset - rect_x), 0.0);
+        double target = std::max(offset - (strip_left + kEpisodeStripInset - rect_x), 0.0);
+        if (!std::isfinite(target)) target = 0;
         return target == offset ? std::nullopt : std::optional<double>(target);
     }
     if (rect_x + rect_width > strip_left + strip_width - kEpisodeStripInset) {
-        const double target = std::min(offset + (rect_x + rect_width - (strip_left + strip_width - kEpisodeStripInset)), most);
+        if (!std::isfinite(content_width)) return std::nullopt;
+        const double most = std::max(content_width - strip_width, 0.0);
+        double target = std::min(offset + (rect_x + rect_width - (strip_left + strip_width - kEpisodeStripInset)), most);
+        if (!std::isfinite(target)) target = most;
         return target == offset ? std::nullopt : std::optional<double>(target);
     }
     return std::nullopt;

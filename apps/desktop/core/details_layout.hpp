@@ -24,7 +24,8 @@ double details_header_height(double page_height);
 double details_info_width(double page_width);
 
 // The action row's focus numbers: Play is 0 when it shows; the library button comes next when it
-// is a focus stop (shown and usable: not "unavailable", not "signed-out"); the trailers follow.
+// is a focus stop (it saves or removes: "saved" or "not-saved"; a "signed-out" button shows but is
+// no stop, an "unavailable" one does not show); the trailers follow, one number each.
 struct ActionColumns {
     int library = 0;      // the library button's number (meaningful when it is a stop)
     int trailer_base = 0; // the first trailer's number
@@ -39,7 +40,8 @@ bool details_at_top(bool keyboard_active, std::string_view zone, int focus_group
 // least 90 below the view's top, its bottom at least 40 above the view's bottom (the top rule
 // wins for a tall element), never past either end. Comparisons are strict. `offset` is the
 // current content offset, `view_top` the view's window y, `view_height` its height and
-// `content_height` the whole page's.
+// `content_height` the whole page's (not a number while unknown: the page then does not move
+// down). The answer is always a number.
 std::optional<double> details_page_scroll(double offset, double view_top, double view_height,
                                           double content_height, double rect_y, double rect_height);
 

@@ -1,5 +1,7 @@
 #include "focus.hpp"
 
+#include "details_layout.hpp"
+
 #include <algorithm>
 
 namespace nortavine::desktop {
@@ -113,9 +115,10 @@ FocusMap focus_map(const std::vector<RegionShape>& regions, const FocusLayout& l
 }
 
 FocusMap details_focus_map(const DetailsShape& details) {
-    const std::uint32_t buttons = (details.has_play_label ? 1u : 0u) + (details.trailers > 0 ? 1u : 0u) +
-                                  (details.library_unavailable ? 0u : 1u);
-    return {{buttons}, {width_of(details.seasons)}, {width_of(details.episodes)}, {width_of(details.related)}};
+    // The trailers' numbers follow Play and a library button that is a stop.
+    const ActionColumns actions = details_action_columns(details.has_play_label, details.library_word);
+    const std::size_t buttons = static_cast<std::size_t>(actions.trailer_base) + details.trailers;
+    return {{width_of(buttons)}, {width_of(details.seasons)}, {width_of(details.episodes)}, {width_of(details.related)}};
 }
 
 std::optional<FocusPosition> first_focusable(const FocusMap& map) {
@@ -220,7 +223,11 @@ Placement focus_in_region(const PlacementInput& input) {
     if (content && std::any_of(input.content.regions.begin(), input.content.regions.end(),
                                [](const RegionShape& r) { return r.kind == RegionKind::SettingsGroup; }))
         return {};
-    if (!input.focus_visible || input.focus_zone == "nav" || input.overlay_open) return {};
+    if (input.overlay_open) return {};
+    // A page waits for keys before it places the focus, and the chrome keeps it. The details view
+    // takes it whenever its title arrives, unless the chrome visibly holds it.
+    const bool chrome_holds = input.focus_zone == "nav" && (content || input.focus_visible);
+    if ((content && !input.focus_visible) || chrome_holds) return {};
     const FocusMap map = content ? focus_map(input.content.regions, input.content.layout)
                                  : details_focus_map(input.content.details);
     Placement placement;

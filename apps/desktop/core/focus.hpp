@@ -99,11 +99,13 @@ struct FocusLayout {
 // The filters stand in one row on the discover page and the anime page.
 bool filters_in_one_row(const Route& route);
 
-// The details view: its action buttons, seasons, episodes and related titles.
+// The details view: its action buttons, seasons, episodes and related titles. The action row
+// counts Play (while its label shows), the library button while it is a stop (its word is
+// "saved" or "not-saved") and one button per trailer, numbered as `details_action_columns` says.
 struct DetailsShape {
     bool has_play_label = false;
     std::size_t trailers = 0;
-    bool library_unavailable = false; // the library word is "unavailable": no library button
+    std::string library_word; // "saved", "not-saved", "signed-out", "unavailable"
     std::size_t seasons = 0;
     std::size_t episodes = 0;
     std::size_t related = 0;
@@ -202,9 +204,12 @@ struct Placement {
 };
 
 // After a page's regions or a title's details are in place. A page with a settings group keeps
-// the focus where the user puts it; nothing happens while the pointer is in use, while the chrome
-// has the focus or under an overlay. A reload keeps the position (its column limited to the
-// row's new width); otherwise the guide's entry or the first focusable position.
+// the focus where the user puts it; on a page nothing happens while the pointer is in use or the
+// chrome has the focus; the details view is entered unless the chrome has the focus while keys
+// are in use; nothing happens under an overlay. A reload (and Back, which restores the saved
+// position) keeps the position, its column limited to the row's new width, or the first
+// focusable position when its row is gone or empty; otherwise the guide's entry or the first
+// focusable position (on the details view: item 0 of the first group with items).
 Placement focus_in_region(const PlacementInput& input);
 
 // The first position of a zone ("content" or "details"), as moves into a page use it; none when

@@ -67,7 +67,7 @@ DetailsShape details_shape(const DetailsPageData& details) {
     DetailsShape shape;
     shape.has_play_label = !details.play_label.empty();
     shape.trailers = details.trailers.size();
-    shape.library_unavailable = details.library_word == "unavailable";
+    shape.library_word = details.library_word;
     shape.seasons = details.seasons.size();
     shape.episodes = details.episodes.size();
     shape.related = details.related.size();

@@ -234,11 +234,16 @@ void Controller::focus_in_region(std::string_view zone) {
     focus->setProperty("focusIndex", -1);
     const QString zone_text = focus_qtext(zone);
     const FocusPosition target = *placement.target;
-    focus_timers_.write.start(this, kFocusNextTurn, [this, zone_text, target] {
+    // The details view may be entered from a chrome that held the focus unseen (the pointer was
+    // in use); only a move to the chrome made meanwhile, or made with keys, keeps it there.
+    const bool from_chrome = input.focus_zone == "nav";
+    focus_timers_.write.start(this, kFocusNextTurn, [this, zone_text, target, from_chrome] {
         if (!ui_ready()) return;
         QObject* state = global("FocusState");
-        // A move to the chrome made meanwhile wins.
-        if (!state || state->property("zone").toString() == QStringLiteral("nav")) return;
+        if (!state) return;
+        if (state->property("zone").toString() == QStringLiteral("nav") &&
+            (!from_chrome || state->property("keyboardActive").toBool()))
+            return;
         set_focus(zone_text, target);
     });
 }

@@ -618,6 +618,43 @@ TEST(FocusPlacement, TheDetailsViewGetsItsFirstButtonAndItsOwnMoves) {
     EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 2, 0, 2}));
 }
 
+// The details view is entered when its title arrives unless the chrome holds the focus while
+// keys are in use; a chrome named while the pointer was in use gives it up, unless keys take the
+// chrome before the write. A signed-out library button is no stop: the trailers are 0, 1, 2.
+TEST(FocusPlacement, TheDetailsViewTakesTheFocusUnlessTheChromeVisiblyHoldsIt) {
+    Scene scene;
+    scene.root()->setProperty("view", QStringLiteral("details"));
+    QVariantMap details;
+    details.insert(QStringLiteral("playLabel"), QString());
+    details.insert(QStringLiteral("libraryWord"), QStringLiteral("signed-out"));
+    details.insert(QStringLiteral("trailers"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}});
+    details.insert(QStringLiteral("related"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}, QVariantMap{}});
+    scene.root()->setProperty("detailsData", details);
+
+    scene.focus()->setProperty("zone", QStringLiteral("nav"));
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.controller->focus_in_region("details");
+    EXPECT_FALSE(scene.timers().write.active());
+    EXPECT_EQ(scene.position().zone, "nav");
+
+    // The chrome named, the pointer in use; keys take the chrome before the write: it stays.
+    scene.focus()->setProperty("keyboardActive", false);
+    scene.controller->focus_in_region("details");
+    ASSERT_TRUE(scene.timers().write.active());
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.timers().write.fire();
+    EXPECT_EQ(scene.position().zone, "nav");
+
+    scene.focus()->setProperty("keyboardActive", false);
+    scene.controller->focus_in_region("details");
+    ASSERT_TRUE(scene.timers().write.fire());
+    EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 0, 0, 0}));
+    for (const char* direction : {"right", "right", "right"}) scene.key(direction);
+    EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 0, 0, 2})); // the third trailer
+    scene.key("down");
+    EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 3, 0, 2})); // the related card below
+}
+
 // A page that failed to load shows the error page: down from the chrome reaches its Retry, which
 // takes the keyboard focus, and nothing else of the page takes a position.
 TEST(FocusMoves, DownFromTheChromeReachesRetryOnTheErrorPage) {

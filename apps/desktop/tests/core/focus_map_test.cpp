@@ -111,9 +111,9 @@ TEST(FocusMap, RowsOfEachRegionKind) {
 }
 
 TEST(FocusMap, DetailsAreasAndKindTexts) {
-    EXPECT_EQ(details_focus_map({true, 2, false, 3, 8, 0}), (FocusMap{{3}, {3}, {8}, {0}}))
-        << "Play, one trailer button however many trailers, the library button";
-    EXPECT_EQ(details_focus_map({false, 0, true, 0, 0, 4}), (FocusMap{{0}, {0}, {0}, {4}}))
+    EXPECT_EQ(details_focus_map({true, 2, "saved", 3, 8, 0}), (FocusMap{{4}, {3}, {8}, {0}}))
+        << "Play, the library button, a button per trailer";
+    EXPECT_EQ(details_focus_map({false, 0, "unavailable", 0, 0, 4}), (FocusMap{{0}, {0}, {0}, {4}}))
         << "no Play label and the library unavailable";
     for (const char* kind : {"navigation", "hero", "row", "grid", "filters", "settings-group", "search", "notice",
                              "calendar", "guide"}) {
@@ -292,7 +292,7 @@ TEST(FocusPlacement, AfterContentWasApplied) {
         PlacementInput in = placed({});
         in.zone = "details";
         in.focus_zone = "content";
-        in.content.details = {false, 0, true, 2, 5, 0};
+        in.content.details = {false, 0, "unavailable", 2, 5, 0};
         cases.push_back({"details: the first area with a position", in, {true, FocusPosition{1, 0, 0}}});
     }
     for (const auto& c : cases) EXPECT_EQ(focus_in_region(c.in), c.expected) << c.name;

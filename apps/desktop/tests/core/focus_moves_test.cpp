@@ -81,7 +81,7 @@ MoveInput on_details(FocusPosition at) {
     in.view = "details";
     in.zone = "details";
     in.current_nav_entry = 0;
-    in.content.details = {true, 1, false, 2, 5, 0};
+    in.content.details = {true, 1, "saved", 2, 5, 0};
     return in;
 }
 

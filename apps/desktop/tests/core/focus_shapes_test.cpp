@@ -136,13 +136,16 @@ TEST(FocusShapes, TheDetailsViewCountsItsButtonsAndLists) {
     details.seasons = {1, 2, 0};
     details.episodes.resize(8);
     details.related.resize(5);
-    EXPECT_EQ(details_focus_map(details_shape(details)), (Widths{{3}, {3}, {8}, {5}}));
+    EXPECT_EQ(details_focus_map(details_shape(details)), (Widths{{4}, {3}, {8}, {5}}));
 
-    // No play label, no trailer, no library: the action row cannot take focus.
+    // No play label, no trailer, no library: the action row cannot take focus; neither can a
+    // signed-out library button.
     DetailsPageData bare;
     bare.library_word = "unavailable";
     EXPECT_EQ(details_focus_map(details_shape(bare)), (Widths{{0}, {0}, {0}, {0}}));
     bare.library_word = "signed-out";
+    EXPECT_EQ(details_focus_map(details_shape(bare)), (Widths{{0}, {0}, {0}, {0}}));
+    bare.library_word = "not-saved";
     EXPECT_EQ(details_focus_map(details_shape(bare)), (Widths{{1}, {0}, {0}, {0}}));
 }
 

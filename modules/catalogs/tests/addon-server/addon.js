@@ -8,9 +8,15 @@
 //   /manifest.json          "Test Catalog": the small, fixed catalogue the tests count on.
 //   /browse/manifest.json   "Browse Catalog": a few hundred movies and series in several
 //                           catalogues, with genres and paging, for trying the browse screens.
+//   /details/manifest.json  "Details Catalog": three movies and two series with everything a
+//                           details page shows (a series with two seasons and specials, episode
+//                           stills, cast, rating, logo); the local TMDB-shaped server
+//                           (tools/tmdb-server) knows the same titles by their IMDb ids.
 //   /posters/<id>.png       a 240x360 poster and
-//   /backgrounds/<id>.png   a 640x360 backdrop for every title of both: a PNG made from the id
-//                           (its own colour) with the title written on it, the same every time.
+//   /backgrounds/<id>.png   a 640x360 backdrop for every title of the three: a PNG made from the
+//                           id (its own colour) with the title written on it, the same every time.
+//   /details/logos/<id>.png            a 600x180 logo (the title on a clear ground) and
+//   /details/stills/<id>-<s>-<e>.png   a 480x270 still of an episode of the details catalogue.
 'use strict';
 
 const http = require('http');
@@ -277,6 +283,115 @@ browseBuilder.defineStreamHandler(({ id }) => {
     return Promise.resolve({ streams: [{ name: 'Browse', title: 'Stream of ' + id, url: origin + '/play/' + id }] });
 });
 
+// ---------------------------------------------------------------- the details catalogue
+
+// tt5000001 "The Lantern Keeper" is the movie, tt5000002 "Harbor Lights" the series; the others
+// are what the TMDB-shaped server recommends for them, so that a related card opens a page too.
+const detailsMovies = [
+    { id: 'tt5000001', name: 'The Lantern Keeper', year: 2019, released: '2019-10-04', runtime: '118 min',
+      rating: '7.9', genres: ['Drama', 'Mystery'], director: 'Mara Lindqvist',
+      cast: ['Ada Marlow', 'Tomas Reyes', 'Lena Okafor', 'Pim de Vries', 'June Halloway'],
+      description: 'A lighthouse keeper on a remote island finds a logbook that predicts the storms ' +
+          'before they come, and a name she never expected to read in it.' },
+    { id: 'tt5000003', name: 'Northern Signal', year: 2021, released: '2021-02-12', runtime: '104 min',
+      rating: '6.8', genres: ['Science Fiction', 'Thriller'], director: 'Ilse Brandt',
+      cast: ['Tomas Reyes', 'Noor Haddad', 'Emil Varga'],
+      description: 'A radio operator in the far north hears a voice on a frequency nobody uses.' },
+    { id: 'tt5000004', name: 'Copper Orchard', year: 2016, released: '2016-06-03', runtime: '97 min',
+      rating: '7.1', genres: ['Drama', 'Family'], director: 'Owen Mercer',
+      cast: ['Lena Okafor', 'Sam Whitlock'],
+      description: 'Three siblings come home to save the family orchard for one last harvest.' },
+];
+const detailsSeries = [
+    { id: 'tt5000002', name: 'Harbor Lights', year: 2018, releaseInfo: '2018-2020', released: '2018-09-14',
+      runtime: '48 min', rating: '8.3', genres: ['Crime', 'Mystery'], director: 'Rosa Ferrante',
+      cast: ['Ada Marlow', 'Kit Donnelly', 'Hugo Sato', 'Mira Castell', 'Ben Achterberg', 'Sofia Lund'],
+      description: 'In a fishing town where the harbour lights never go out, a new constable learns ' +
+          'that every ship that comes in brings a secret with it.',
+      seasons: {
+          1: ['Low Tide', "The Keeper's Log", 'Fog Bell', 'Salt and Iron', 'Night Crossing', 'The Lighthouse'],
+          2: ['New Charts', 'Undertow', 'The Wreck', 'Signal Fires', 'High Water'],
+          0: ['Behind the Lights', 'Storm Stories'],
+      } },
+    { id: 'tt5000005', name: 'Willow Station', year: 2020, releaseInfo: '2020-', released: '2020-01-10',
+      runtime: '30 min', rating: '7.4', genres: ['Comedy'], director: 'Dev Kapoor',
+      cast: ['Kit Donnelly', 'Ana Ruiz'],
+      description: 'The smallest railway station in the country and the people who keep it open.',
+      seasons: { 1: ['Timetable', 'The Late Train', 'Lost Luggage'] } },
+];
+for (const item of detailsMovies) item.type = 'movie';
+for (const item of detailsSeries) item.type = 'series';
+for (const item of detailsMovies.concat(detailsSeries)) {
+    item.poster = posterOf(item.id);
+    item.background = backgroundOf(item.id);
+    item.logo = origin + '/details/logos/' + item.id + '.png';
+    item.releaseInfo = item.releaseInfo || String(item.year);
+    titles.set(item.id, item);
+}
+const detailsTitles = new Map(detailsMovies.concat(detailsSeries).map((item) => [item.id, item]));
+
+// The episodes of a series, specials first as many add-ons list them. The last episode of a
+// season after the first has no still and no overview yet (it airs in the future).
+function detailsEpisodes(item) {
+    const videos = [];
+    const numbers = Object.keys(item.seasons).map(Number).sort((a, b) => (a === 0 ? -1 : b === 0 ? 1 : a - b));
+    for (const season of numbers) {
+        const names = item.seasons[season];
+        names.forEach((title, index) => {
+            const episode = index + 1;
+            const upcoming = season > 1 && episode === names.length;
+            const year = season === 0 ? item.year + 1 : item.year + season - 1;
+            const released = upcoming ? '2031-05-0' + episode : year + '-' + String(2 + index).padStart(2, '0') + '-14';
+            videos.push({
+                id: item.id + ':' + season + ':' + episode, season, episode, title,
+                released: released + 'T00:00:00.000Z',
+                ...(upcoming ? {} : {
+                    overview: (season === 0 ? 'A special of ' : 'Season ' + season + ', episode ' + episode + ' of ') +
+                        item.name + ': ' + title.toLowerCase() + '.',
+                    thumbnail: origin + '/details/stills/' + item.id + '-' + season + '-' + episode + '.png',
+                }),
+            });
+        });
+    }
+    return videos;
+}
+
+const detailsManifest = {
+    id: 'org.nortavine.details-catalog',
+    version: '1.0.0',
+    name: 'Details Catalog',
+    description: 'A movie and a series with everything their details pages show, to try those pages.',
+    resources: ['catalog', { name: 'meta', types: ['movie', 'series'], idPrefixes: ['tt5'] }, 'stream'],
+    types: ['movie', 'series'],
+    idPrefixes: ['tt5'],
+    catalogs: [
+        { type: 'movie', id: 'details', name: 'Details', extra: [{ name: 'skip' }] },
+        { type: 'series', id: 'details', name: 'Details', extra: [{ name: 'skip' }] },
+    ],
+};
+
+const detailsBuilder = new addonBuilder(detailsManifest);
+detailsBuilder.defineCatalogHandler(({ type, extra }) => {
+    const items = type === 'movie' ? detailsMovies : type === 'series' ? detailsSeries : [];
+    return Promise.resolve(page(items, extra, PAGE_SIZE));
+});
+detailsBuilder.defineMetaHandler(({ id }) => {
+    const item = detailsTitles.get(id);
+    if (!item) return Promise.resolve({ meta: null });
+    return Promise.resolve({
+        meta: {
+            id: item.id, type: item.type, name: item.name, poster: item.poster, background: item.background,
+            logo: item.logo, releaseInfo: item.releaseInfo, released: item.released + 'T00:00:00.000Z',
+            genres: item.genres, description: item.description, cast: item.cast, director: item.director,
+            runtime: item.runtime, imdbRating: item.rating,
+            ...(item.type === 'series' ? { videos: detailsEpisodes(item) } : {}),
+        },
+    });
+});
+detailsBuilder.defineStreamHandler(({ id }) => {
+    return Promise.resolve({ streams: [{ name: 'Details', title: 'Stream of ' + id, url: origin + '/play/' + id }] });
+});
+
 // ---------------------------------------------------------------- pictures
 
 // A 5x7 font: each glyph is seven rows of five columns, '#' lit. Lower case is drawn as upper.
@@ -404,6 +519,48 @@ function picture(item, width, height) {
     ]);
 }
 
+// A PNG of `width` x `height` with an alpha channel: the title in light letters on a clear
+// ground, as a title's logo comes.
+function logoPicture(item, width, height) {
+    const stride = width * 4 + 1;
+    const raw = Buffer.alloc(stride * height); // all clear, filter 0 on every line
+    const scale = 6;
+    const cell = 6 * scale;
+    const lines = wrap(item.name, Math.floor(width / cell)).slice(0, 2);
+    const lineHeight = 10 * scale;
+    let y0 = Math.round((height - lines.length * lineHeight) / 2) + 2 * scale;
+    for (const line of lines) {
+        for (let c = 0; c < line.length; c++) {
+            const glyph = FONT[line[c]];
+            if (!glyph) continue;
+            for (let gy = 0; gy < 7; gy++)
+                for (let gx = 0; gx < 5; gx++) {
+                    if (glyph[gy * 5 + gx] !== '#') continue;
+                    for (let dy = 0; dy < scale; dy++)
+                        for (let dx = 0; dx < scale; dx++) {
+                            const px = c * cell + gx * scale + dx;
+                            const py = y0 + gy * scale + dy;
+                            if (px >= width || py < 0 || py >= height) continue;
+                            const at = py * stride + 1 + px * 4;
+                            raw[at] = 255; raw[at + 1] = 236; raw[at + 2] = 196; raw[at + 3] = 255;
+                        }
+                }
+        }
+        y0 += lineHeight;
+    }
+    const header = Buffer.alloc(13);
+    header.writeUInt32BE(width, 0);
+    header.writeUInt32BE(height, 4);
+    header[8] = 8; // bits per sample
+    header[9] = 6; // RGBA
+    return Buffer.concat([
+        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+        chunk('IHDR', header),
+        chunk('IDAT', zlib.deflateSync(raw, { level: 6 })),
+        chunk('IEND', Buffer.alloc(0)),
+    ]);
+}
+
 const pictures = new Map();
 const PICTURE_PATH = /^\/(posters|backgrounds)\/(tt\d+)\.png$/;
 
@@ -430,20 +587,58 @@ function servePicture(req, res) {
     return true;
 }
 
+const DETAILS_PICTURE_PATH = /^\/details\/(logos\/(tt\d+)|stills\/(tt\d+)-(\d+)-(\d+))\.png$/;
+
+// Answers a logo's or an episode still's request of the details catalogue; false when the path
+// is not one of theirs.
+function serveDetailsPicture(req, res) {
+    const match = DETAILS_PICTURE_PATH.exec(req.url.split('?')[0]);
+    if (!match) return false;
+    const item = detailsTitles.get(match[2] || match[3]);
+    let bytes = pictures.get(match[1]);
+    if (!bytes && item && match[2]) bytes = logoPicture(item, 600, 180);
+    if (!bytes && item && match[3] && item.seasons) {
+        const season = Number(match[4]);
+        const episode = Number(match[5]);
+        const names = item.seasons[season];
+        const title = names && names[episode - 1];
+        if (title) bytes = picture({ id: match[1], name: 'E' + episode + ' ' + title }, 480, 270);
+    }
+    if (!bytes) {
+        res.statusCode = 404;
+        res.end();
+        return true;
+    }
+    pictures.set(match[1], bytes);
+    res.setHeader('Content-Type', 'image/png');
+    res.setHeader('Content-Length', bytes.length);
+    res.setHeader('Cache-Control', 'public, max-age=86400');
+    res.end(req.method === 'HEAD' ? undefined : bytes);
+    return true;
+}
+
 // ---------------------------------------------------------------- the server
 
 const router = getRouter(builder.getInterface());
 const browseRouter = getRouter(browseBuilder.getInterface());
+const detailsRouter = getRouter(detailsBuilder.getInterface());
 const BROWSE_PREFIX = '/browse';
+const DETAILS_PREFIX = '/details';
 const server = http.createServer((req, res) => {
     const notFound = () => {
         res.statusCode = 404;
         res.end('{"err":"not found"}');
     };
     if (servePicture(req, res)) return;
+    if (serveDetailsPicture(req, res)) return;
     if (req.url.startsWith(BROWSE_PREFIX + '/')) {
         req.url = req.url.slice(BROWSE_PREFIX.length);
         browseRouter(req, res, notFound);
+        return;
+    }
+    if (req.url.startsWith(DETAILS_PREFIX + '/')) {
+        req.url = req.url.slice(DETAILS_PREFIX.length);
+        detailsRouter(req, res, notFound);
         return;
     }
     router(req, res, notFound);
