@@ -15,9 +15,9 @@ ActionColumns details_action_columns(bool has_play, std::string_view library_wor
     ActionColumns columns;
     columns.library = has_play ? 1 : 0;
     // A signed-out button shows "Sign in to save" but does nothing: it is no stop, so Return
-    // never lands on it while the trailers keep counting on from Play. Only a button that saves
-    // or removes is a stop; a word the page does not know (none yet) is none.
-    columns.library_stop = library_word == "saved" || library_word == "not-saved";
+    // never lands on it while the trailers keep counting on from Play. Any other word the page
+    // shows an enabled button for ("My Library") is a stop, so keys reach what the pointer can.
+    columns.library_stop = library_word != "unavailable" && library_word != "signed-out";
     columns.trailer_base = columns.library + (columns.library_stop ? 1 : 0);
     return columns;
 }

@@ -38,7 +38,7 @@ TEST(DetailsFocus, TheActionRowCountsPlayALibraryStopAndEachTrailer) {
         {"signed out without Play: the trailer is the only stop", shape(false, 1, "signed-out", 0, 0, 0), 1},
         {"no Play, no library, no trailer", shape(false, 0, "unavailable", 2, 3, 0), 0},
         {"without Play the library button is the first stop", shape(false, 0, "saved", 0, 0, 0), 1},
-        {"a library word not known yet is no stop", shape(true, 1, "", 0, 0, 0), 2},
+        {"a library word the page does not know is an enabled button: a stop", shape(true, 1, "", 0, 0, 0), 3},
     };
     for (const auto& c : cases) {
         const FocusMap map = details_focus_map(c.details);

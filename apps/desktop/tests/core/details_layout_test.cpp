@@ -46,7 +46,7 @@ TEST(DetailsLayout, ActionColumns) {
         {"Play and a saved title: library 1, trailers from 2", true, "saved", {1, 2, true}},
         {"no Play, not saved: library 0, trailers from 1", false, "not-saved", {0, 1, true}},
         {"Play, signed out: the trailers follow Play", true, "signed-out", {1, 1, false}},
-        {"a word the page does not know is no stop", true, "maybe", {1, 1, false}},
+        {"a word the page does not know shows an enabled button: a stop", true, "maybe", {1, 2, true}},
     };
     for (const auto& c : cases) {
         const ActionColumns got = details_action_columns(c.play, c.word);
