@@ -84,8 +84,11 @@ Rectangle {
 
     Text {
         id: labelText
+        objectName: "label"
         x: 14 + 20 + 12
         width: Math.max(0, button.width - x - 14)
+        // Elision needs room: a text of no width would draw whole, over its neighbour.
+        visible: width > 0
         height: 44
         text: button.label
         textFormat: Text.PlainText

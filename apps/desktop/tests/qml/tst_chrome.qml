@@ -375,4 +375,21 @@ TestCase {
         wait(0)
         compare(bug.mapToItem(chrome, 0, 0).x + bug.width, 1000 - 48)
     }
+
+    // A window too narrow for the account's name: the name gives way and draws nothing over the
+    // bug button.
+    function test_top_bar_account_label_gives_way() {
+        const entries = threeEntries.concat([{ id: "discover", label: "Discover", available: true },
+                                             { id: "live-tv", label: "Live TV", available: true }])
+        const chrome = makeChrome("top-bar", { items: entries, accountName: "Family of Five" })
+        chrome.width = 860
+        wait(0)
+        const account = findChild(chrome, "accountButton")
+        const bug = findChild(chrome, "bugButton")
+        const label = findChild(account, "label")
+        verify(account.x + account.width <= bug.x, "the button keeps out of the bug button")
+        // A text given no width still draws whole: with no room it must not show at all.
+        verify(label.visible ? label.width > 0 : true, "its name draws nothing over the bug button")
+        verify(!label.visible, "at 860 the name has no room left")
+    }
 }
