@@ -16,11 +16,7 @@
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/ratings.hpp"
 #include "nortavine/log/log.hpp"
-// Qt's `slots` keyword would eat a name inside the runtime's header.
-#pragma push_macro("slots")
-#undef slots
 #include "nortavine/runtime/gather.hpp"
-#pragma pop_macro("slots")
 
 #include <QQmlEngine>
 #include <QUrl>

@@ -8,11 +8,7 @@
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/progress.hpp"
 #include "nortavine/log/log.hpp"
-// Qt's `slots` keyword is a macro; the gathering header uses the word as a name.
-#pragma push_macro("slots")
-#undef slots
 #include "nortavine/runtime/gather.hpp"
-#pragma pop_macro("slots")
 
 #include <QStringList>
 

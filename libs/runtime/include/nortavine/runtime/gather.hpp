@@ -28,8 +28,8 @@ namespace detail {
 Task<void> run_all(std::vector<Task<void>> tasks);
 
 template <class T>
-Task<void> fill_slot(Task<T> task, std::shared_ptr<std::vector<std::optional<T>>> slots, std::size_t index) {
-    (*slots)[index].emplace(co_await std::move(task));
+Task<void> fill_slot(Task<T> task, std::shared_ptr<std::vector<std::optional<T>>> filled, std::size_t index) {
+    (*filled)[index].emplace(co_await std::move(task));
 }
 
 template <class T>
@@ -41,14 +41,14 @@ Task<void> fill_one(Task<T> task, std::shared_ptr<std::optional<T>> slot) {
 
 template <class T>
 Task<std::vector<T>> gather(std::vector<Task<T>> tasks) {
-    auto slots = std::make_shared<std::vector<std::optional<T>>>(tasks.size());
+    auto filled = std::make_shared<std::vector<std::optional<T>>>(tasks.size());
     std::vector<Task<void>> wrapped;
     wrapped.reserve(tasks.size());
-    for (std::size_t i = 0; i < tasks.size(); ++i) wrapped.push_back(detail::fill_slot<T>(std::move(tasks[i]), slots, i));
+    for (std::size_t i = 0; i < tasks.size(); ++i) wrapped.push_back(detail::fill_slot<T>(std::move(tasks[i]), filled, i));
     co_await detail::run_all(std::move(wrapped));
     std::vector<T> results;
-    results.reserve(slots->size());
-    for (auto& slot : *slots) results.push_back(std::move(*slot));
+    results.reserve(filled->size());
+    for (auto& slot : *filled) results.push_back(std::move(*slot));
     co_return results;
 }
 
@@ -58,14 +58,14 @@ inline Task<void> gather(std::vector<Task<void>> tasks) { co_await detail::run_a
 template <class... T>
     requires(sizeof...(T) >= 2)
 Task<std::tuple<T...>> gather_all(Task<T>... tasks) {
-    auto slots = std::make_tuple(std::make_shared<std::optional<T>>()...);
+    auto filled = std::make_tuple(std::make_shared<std::optional<T>>()...);
     std::vector<Task<void>> wrapped;
     wrapped.reserve(sizeof...(T));
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (wrapped.push_back(detail::fill_one<T>(std::move(tasks), std::get<I>(slots))), ...);
+        (wrapped.push_back(detail::fill_one<T>(std::move(tasks), std::get<I>(filled))), ...);
     }(std::index_sequence_for<T...>{});
     co_await detail::run_all(std::move(wrapped));
-    co_return std::apply([](auto&... slot) { return std::tuple<T...>(std::move(**slot)...); }, slots);
+    co_return std::apply([](auto&... slot) { return std::tuple<T...>(std::move(**slot)...); }, filled);
 }
 
 } // namespace nortavine
