@@ -3,11 +3,11 @@
 // for the chrome, and where it lands when a title's details arrive or Back brings them again.
 #include "details_layout.hpp"
 #include "focus.hpp"
+#include "focus_move_text.hpp"
 #include "focus_moves.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 using namespace nortavine::desktop;
 
@@ -86,14 +86,8 @@ FocusMove nav(int index) {
     return m;
 }
 
-const FocusMove kStay{};
-
-std::string describe(const FocusMove& m) {
-    std::ostringstream out;
-    out << "kind " << static_cast<int>(m.kind) << " zone '" << m.zone << "' (" << m.to.region << "," << m.to.row << ","
-        << m.to.column << ") nav " << m.nav_index;
-    return out.str();
-}
+using focus_move_text::describe;
+using focus_move_text::kStay;
 
 TEST(DetailsFocus, ArrowKeys) {
     const SkinLayout top = SkinLayout::TopBar;

@@ -1,8 +1,8 @@
+#include "focus_move_text.hpp"
 #include "focus_moves.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 using namespace nortavine::desktop;
 
@@ -131,16 +131,8 @@ FocusMove later(Key key) {
     m.key = key;
     return m;
 }
-const FocusMove kStay{};
-
-std::string describe(const FocusMove& m) {
-    std::ostringstream out;
-    out << "kind " << static_cast<int>(m.kind) << " zone '" << m.zone << "' (" << m.to.region << "," << m.to.row << ","
-        << m.to.column << ") nav " << m.nav_index << " forward " << m.forward << " key " << static_cast<int>(m.key);
-    if (m.select_day) out << " day " << m.select_day->first << "/" << m.select_day->second;
-    if (m.guide_memory) out << " guide " << m.guide_memory->row << "/" << m.guide_memory->column;
-    return out.str();
-}
+using focus_move_text::describe;
+using focus_move_text::kStay;
 
 struct MoveCase {
     const char* name;
