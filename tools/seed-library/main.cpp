@@ -1,9 +1,15 @@
 // seed_library --data <new folder> --addon <manifest address> [--movies N] [--series N] [--watching N]
+//              [--tmdb-key <key> | --tmdb-key -]
 // Prepares a fresh data folder (see seed.hpp) and says what it saved.
 #include "seed.hpp"
 
+#include "nortavine/system/credential_store.hpp"
+
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,9 +17,14 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: seed_library --data <new folder> --addon <manifest address> [--movies N] [--series N] [--watching N]\n"
+    "                    [--tmdb-key <key> | --tmdb-key -]\n"
     "Prepares a new data folder: accounts \"Parents\" (password \"nortavine\") and \"Family\" (no\n"
     "password, signed in at start-up), with the add-on's first movies (10) and series (6) in\n"
-    "Family's library and the movies after them (4) part watched.\n";
+    "Family's library and the movies after them (4) part watched.\n"
+    "--tmdb-key keeps Family's TMDB key in the system credential store (the Secret Service on the\n"
+    "session bus) once TMDB takes it (NORTAVINE_TMDB_API says where TMDB is asked, as for the\n"
+    "application); \"-\" reads the key from the first line of standard input, so that it shows\n"
+    "in no list of processes.\n";
 
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "seed_library: %s\n\n%.*s", problem.c_str(), static_cast<int>(kUsage.size()), kUsage.data());
@@ -23,6 +34,30 @@ int usage_error(const std::string& problem) {
 bool read_count(std::string_view text, std::size_t& out) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     return error == std::errc() && end == text.data() + text.size() && out <= 200;
+}
+
+// The first line of standard input, without its line end.
+std::string read_key_line() {
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// The store the application reads keys from: the system's. A memory store would forget the key
+// when this tool ends, so its absence is an error here rather than a fallback.
+std::unique_ptr<nortavine::CredentialStore> system_store(std::string& problem) {
+    if (const char* choice = std::getenv("NORTAVINE_CREDENTIALS"); choice && std::string_view(choice) == "memory") {
+        problem = "NORTAVINE_CREDENTIALS=memory keeps secrets in the application's memory only: "
+                  "unset it to keep the TMDB key in the system credential store";
+        return nullptr;
+    }
+    auto store = std::make_unique<nortavine::SecretServiceStore>();
+    if (auto answered = store->probe(); !answered) {
+        problem = "no system credential store answered (" + answered.error().message + ")";
+        return nullptr;
+    }
+    return store;
 }
 
 } // namespace
@@ -45,10 +80,21 @@ int main(int argc, char** argv) {
             if (!read_count(value, options.series)) return usage_error("--series takes a number from 0 to 200");
         } else if (flag == "--watching") {
             if (!read_count(value, options.watching)) return usage_error("--watching takes a number from 0 to 200");
+        } else if (flag == "--tmdb-key") {
+            options.tmdb_key = value == "-" ? read_key_line() : std::string(value);
+            if (options.tmdb_key->empty()) return usage_error("--tmdb-key needs a key");
         } else return usage_error("unknown option " + std::string(flag));
     }
     if (options.data_folder.empty() || options.addon_manifest.empty())
         return usage_error("--data and --addon are both needed");
+    if (options.tmdb_key) {
+        std::string problem;
+        options.credentials = system_store(problem);
+        if (!options.credentials) {
+            std::fprintf(stderr, "seed_library: the TMDB key: %s\n", problem.c_str());
+            return 1;
+        }
+    }
 
     auto seeded = nortavine::tools::seed_library(options);
     if (!seeded) {
@@ -59,5 +105,7 @@ int main(int argc, char** argv) {
                 "library, %zu part watched.\n",
                 options.data_folder.c_str(), seeded->master_name.c_str(), options.master_password.c_str(),
                 seeded->family_name.c_str(), seeded->saved.size(), seeded->family_name.c_str(), seeded->watching.size());
+    if (options.tmdb_key)
+        std::printf("TMDB took %s's key; it is kept in the system credential store.\n", seeded->family_name.c_str());
     return 0;
 }

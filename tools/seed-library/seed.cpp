@@ -3,12 +3,14 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/accounts.hpp"
 #include "nortavine/contracts/services/catalog.hpp"
+#include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/progress.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/accounts.hpp"
 #include "nortavine/modules/catalogs.hpp"
 #include "nortavine/modules/library.hpp"
+#include "nortavine/modules/tmdb.hpp"
 #include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/runtime/gather.hpp"
 #include "nortavine/runtime/wait.hpp"
@@ -61,6 +63,11 @@ std::expected<std::vector<MediaRef>, std::string> first_titles(const ServiceOutc
 std::expected<SeedReport, std::string> seed_library(const SeedOptions& options) {
     if (options.data_folder.empty()) return failed("the data folder", "no folder was given");
     if (options.addon_manifest.empty()) return failed("the add-on", "no manifest address was given");
+    // The TMDB card would pass over a blank key without a word: here it is an error.
+    if (options.tmdb_key && options.tmdb_key->find_first_not_of(" \t\r\n") == std::string::npos)
+        return failed("the TMDB key", "it is empty");
+    if (options.tmdb_key && !options.credentials)
+        return failed("the TMDB key", "there is no credential store to keep it in");
     if (!empty_or_absent(options.data_folder))
         return failed("the data folder " + options.data_folder.string(),
                       "it already holds files; give a new or empty folder");
@@ -72,6 +79,7 @@ std::expected<SeedReport, std::string> seed_library(const SeedOptions& options) 
     modules.emplace_back("catalogs", new_catalogs_module(options.addon_manifest));
     modules.emplace_back("library", new_library_module());
     modules.emplace_back("watch-progress", new_watch_progress_module());
+    if (options.tmdb_key) modules.emplace_back("tmdb", new_tmdb_module(options.credentials, {options.tmdb_api, {}}));
     auto started = ModuleHost::start(composition(), std::move(modules), options.data_folder);
     if (!started) return failed("the modules", started.error());
     ModuleHost& host = **started;
@@ -138,6 +146,15 @@ std::expected<SeedReport, std::string> seed_library(const SeedOptions& options) 
     for (const ProgressEntry& entry : report.watching) imports.push_back((*progress)->import_entry(who, entry));
     for (const auto& imported : wait_for_task(runtime, gather(std::move(imports))))
         if (!imported) return failed("recording what was watched", imported.error().message);
+    // The key goes in last (so the titles above are the add-on's alone), as the TMDB card takes
+    // it from the family account: TMDB is asked whether it takes the key, then the module keeps
+    // it under its own entry for that account.
+    if (options.tmdb_key) {
+        auto connection = require_service<ConnectionService>(*reader, CapabilityKey{"ConnectionTmdb", 1});
+        if (!connection) return failed("the modules", "tmdb did not start");
+        auto saved = wait_for_task(runtime, (*connection)->submit(who, {{"key", *options.tmdb_key}}));
+        if (!saved) return failed("the TMDB key", saved.error().message);
+    }
     return report;
 }
 

@@ -2,10 +2,11 @@
 // account with a password, a family account without one that was signed in last (so the
 // application opens signed in to it), titles from a catalogue add-on's first movie and series
 // catalogues saved to that account's library, and a few of the movies after them half watched
-// (For you's "Continue watching", with their progress).
+// (For you's "Continue watching", with their progress). Given a TMDB key, it is checked with TMDB
+// and kept for the family account in the credential store, as the TMDB card would keep it.
 //
 // Everything goes through the modules' own services (Accounts@1, Catalog@1, Library@1,
-// ProgressImport@1) in a
+// ProgressImport@1, ConnectionTmdb@1) in a
 // module host over the folder, so the files are exactly what the application writes.
 #pragma once
 
@@ -15,8 +16,14 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace nortavine {
+class CredentialStore;
+}
 
 namespace nortavine::tools {
 
@@ -27,6 +34,13 @@ struct SeedOptions {
     std::size_t series = 6;             // from the first series catalogue's first page
     std::size_t watching = 4;           // the movies after those, part watched
     std::string master_password = "nortavine";
+    // The family account's TMDB key, kept in `credentials` (the store the application will
+    // read) once TMDB has taken it; none: no TMDB key.
+    std::optional<std::string> tmdb_key;
+    std::shared_ptr<CredentialStore> credentials;
+    // Where TMDB is asked ("http://127.0.0.1:8080"); none: where the application asks it
+    // (NORTAVINE_TMDB_API, else TMDB itself).
+    std::optional<std::string> tmdb_api;
 };
 
 struct SeedReport {

@@ -1,31 +1,40 @@
 // The data folder seed_library prepares, opened again as the application opens it: the family
 // account is signed in by itself, its library lists the add-on's titles with their pictures and
-// Continue watching the part-watched ones.
-// Against the tests' SDK add-on run by Node.js on 127.0.0.1 (NORTAVINE_SKIP_NODE_TESTS=1 skips).
+// Continue watching the part-watched ones, and the TMDB module finds the family's key.
+// Against the tests' SDK add-on run by Node.js on 127.0.0.1 (NORTAVINE_SKIP_NODE_TESTS=1 skips)
+// and a scripted TMDB on 127.0.0.1.
+#include "log_capture.hpp"
+#include "scripted_server.hpp"
 #include "sdk_addon_server.hpp"
 #include "seed.hpp"
 #include "temp_dir.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/progress.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/accounts.hpp"
 #include "nortavine/modules/library.hpp"
+#include "nortavine/modules/tmdb.hpp"
 #include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/runtime/wait.hpp"
+#include "nortavine/system/credential_store.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace nortavine;
 using namespace nortavine::testing_support;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -64,6 +73,38 @@ Reopened reopen(const std::filesystem::path& folder) {
     if (listed.is_ready()) out.saved = listed.value();
     auto recent = wait_for_task((*host)->runtime(), (*progress)->recent_entries(out.who));
     if (recent.is_ready()) out.watching = recent.value();
+    return out;
+}
+
+// TMDB answering the key check of the TMDB card.
+void answer_key_checks(ScriptedServer& tmdb, int status = 200) {
+    tmdb.serve("/3/configuration", R"({"images": {"secure_base_url": "https://image.example/t/p/"}})", status);
+}
+
+// The TMDB card of the application over `credentials`, for each way of being signed in.
+struct TmdbCards {
+    bool family = false;       // connected for the family account
+    bool nobody = false;       // connected with nobody signed in (the shared key)
+    std::string family_test;   // what "Test key" says for the family account
+};
+
+TmdbCards tmdb_cards(const std::filesystem::path& folder, std::shared_ptr<CredentialStore> credentials,
+                     const std::string& tmdb, AccountId family) {
+    LinkedModules modules;
+    modules.emplace_back("accounts", new_accounts_module(nullptr));
+    modules.emplace_back("tmdb", new_tmdb_module(std::move(credentials), {tmdb, {}}));
+    auto host = ModuleHost::start(composition(), std::move(modules), folder);
+    if (!host) throw std::runtime_error(host.error());
+    auto card = require_service<ConnectionService>(*(*host)->capabilities(), CapabilityKey{"ConnectionTmdb", 1});
+    if (!card) throw std::runtime_error("no TMDB card");
+    const RuntimeHandle runtime = (*host)->runtime();
+    auto connected = [&](IdentityState who) {
+        auto shown = wait_for_task(runtime, (*card)->card(who));
+        return shown && shown->connected;
+    };
+    TmdbCards out{connected(IdentityState::account(family)), connected(IdentityState::anonymous()), {}};
+    auto tested = wait_for_task(runtime, (*card)->action(IdentityState::account(family), "test"));
+    out.family_test = tested ? *tested : tested.error().message;
     return out;
 }
 
@@ -134,4 +175,87 @@ TEST(SeedLibrary, RefusesAFolderInUseAndAnAddonThatCannotBeReadWithAClearSentenc
     }
     // The folder in use lost nothing.
     EXPECT_EQ(reopen(used).saved.size(), 3U);
+}
+
+TEST(SeedLibrary, KeepsTheFamilysTmdbKeyWhereTheTmdbModuleReadsItAndNowhereElse) {
+    if (node_tests_skipped()) GTEST_SKIP() << "NORTAVINE_SKIP_NODE_TESTS=1";
+    auto server = start_addon();
+    ASSERT_TRUE(server);
+    ScriptedServer tmdb;
+    answer_key_checks(tmdb);
+    TempDir temp("nortavine-seed-");
+    const auto folder = temp.path() / "data";
+    const std::string key = "made-up-key-4711";
+    auto credentials = std::make_shared<MemoryCredentialStore>();
+    LogCapture log;
+
+    tools::SeedOptions options{folder, browse_manifest(*server), 1, 1, 1};
+    options.tmdb_key = key;
+    options.credentials = credentials;
+    options.tmdb_api = tmdb.address();
+    auto seeded = tools::seed_library(options);
+    ASSERT_TRUE(seeded) << seeded.error();
+    // TMDB was asked whether it takes the key before it was kept.
+    EXPECT_EQ(tmdb.targets(), (std::vector<std::string>{"/3/configuration?api_key=" + key}));
+
+    // The application's TMDB card over the same store: connected for the family account only,
+    // and its key is the one given.
+    tmdb.clear_log();
+    const TmdbCards cards = tmdb_cards(folder, credentials, tmdb.address(), seeded->family);
+    EXPECT_TRUE(cards.family);
+    EXPECT_FALSE(cards.nobody) << "the key is the family's, not shared";
+    EXPECT_EQ(cards.family_test, "TMDB key works.");
+    EXPECT_EQ(tmdb.targets(), (std::vector<std::string>{"/3/configuration?api_key=" + key}));
+
+    // The key is a secret of the store alone: not in the data folder, not in the log.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_THAT(content, Not(HasSubstr(key))) << entry.path();
+    }
+    for (const auto& line : log.lines()) EXPECT_THAT(line, Not(HasSubstr(key)));
+}
+
+TEST(SeedLibrary, RefusesATmdbKeyThatCannotBeKeptWithAClearSentenceThatHoldsNoKey) {
+    if (node_tests_skipped()) GTEST_SKIP() << "NORTAVINE_SKIP_NODE_TESTS=1";
+    auto server = start_addon();
+    ASSERT_TRUE(server);
+    ScriptedServer refusing;
+    answer_key_checks(refusing, 401);
+    ScriptedServer failing;
+    answer_key_checks(failing, 500);
+    TempDir temp("nortavine-seed-");
+    const std::string key = "made-up-key-0815";
+    LogCapture log;
+
+    struct Case {
+        const char* name;
+        std::string tmdb;
+        bool with_store;
+        std::string key;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"TMDB refuses the key", refusing.address(), true, key, "the TMDB key: TMDB rejected that key."},
+        {"TMDB fails", failing.address(), true, key, "the TMDB key: "},
+        {"TMDB unreachable", unreachable_address(), true, key, "the TMDB key: "},
+        {"no credential store", refusing.address(), false, key, "the TMDB key: there is no credential store"},
+        {"empty key", refusing.address(), true, "", "the TMDB key: it is empty"},
+        {"blank key", refusing.address(), true, " \t ", "the TMDB key: it is empty"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        auto credentials = std::make_shared<MemoryCredentialStore>();
+        tools::SeedOptions options{temp.path() / std::to_string(n++), browse_manifest(*server), 1, 1, 1};
+        options.tmdb_key = c.key;
+        if (c.with_store) options.credentials = credentials;
+        options.tmdb_api = c.tmdb;
+        auto seeded = tools::seed_library(options);
+        ASSERT_FALSE(seeded) << c.name;
+        EXPECT_THAT(seeded.error(), HasSubstr(c.says)) << c.name;
+        EXPECT_THAT(seeded.error(), Not(HasSubstr(key))) << c.name;
+        EXPECT_EQ(credentials->list(""), std::vector<std::string>{}) << c.name << ": nothing kept";
+    }
+    for (const auto& line : log.lines()) EXPECT_THAT(line, Not(HasSubstr(key)));
 }

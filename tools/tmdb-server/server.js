@@ -4,8 +4,9 @@
 // serves those pictures itself.
 // Usage: node server.js <port>
 // Point Nortavine at it with NORTAVINE_TMDB_API=http://127.0.0.1:<port> and
-// NORTAVINE_TMDB_IMAGES=http://127.0.0.1:<port>, then store any TMDB key in the app's settings:
-// every key is taken. Listens on 127.0.0.1 only and exits when its standard input closes.
+// NORTAVINE_TMDB_IMAGES=http://127.0.0.1:<port>, with any TMDB key stored (seed_library --tmdb-key
+// keeps one; every key is taken). Logs the status and path of each request, never its query.
+// Listens on 127.0.0.1 only and exits when its standard input closes.
 //
 // What it answers (everything else is TMDB's "not found"):
 //   /3/configuration                              an object: the key check passes
@@ -322,6 +323,7 @@ const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     if (url.pathname.startsWith('/t/p/')) {
         const bytes = picture(url.pathname);
+        console.log((bytes ? 200 : 404) + ' ' + url.pathname);
         if (!bytes) {
             res.statusCode = 404;
             res.end();
