@@ -25,7 +25,8 @@
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 4-7 build-bench/bench/details_bench
 // A single measurement: details_bench --variant season-12 (or season-1200); it prints one line:
 // first_paint_ms cold_paint_ms step_mean_ms step_p95_ms step_max_ms steps peak_kib growth_kib
-// cards_made cards_alive.
+// cards_at_paint cards_made cards_alive (episode cards: made by the time the page settled, made
+// at least once by the end of the walk, standing at its end). NORTAVINE_BENCH_STEPS=1 also writes each step's time to the error output.
 #include "bench_window.hpp"
 #include "controller.hpp"
 #include "function_module.hpp"
@@ -197,6 +198,7 @@ struct Figures {
     Spread steps;
     std::size_t peak_kib = 0;
     std::size_t growth_kib = 0;
+    std::size_t cards_at_paint = 0; // episode rows whose card was made once the page was shown
     std::size_t cards_made = 0;  // episode rows whose card was made at least once
     std::size_t cards_alive = 0; // episode cards standing after the walk
 };
@@ -263,6 +265,7 @@ public:
 
         out.first_paint_ms = open_and_paint(measured, clock);
         run_for(1500ms);
+        out.cards_at_paint = controller_->state().details.episode_cards_made.size();
         out.steps = walk_the_strip(clock);
         out.peak_kib = status_kib("VmHWM:");
         out.growth_kib = out.peak_kib > before ? out.peak_kib - before : 0;
@@ -348,6 +351,8 @@ private:
             steps.push_back(ms_between(pressed, *clock.first_after(shown)));
         }
         QObject::disconnect(hearing);
+        if (std::getenv("NORTAVINE_BENCH_STEPS"))
+            for (std::size_t i = 0; i < steps.size(); ++i) std::fprintf(stderr, "step %zu %.3f\n", i + 1, steps[i]);
         return spread_of(std::move(steps));
     }
 
@@ -376,8 +381,9 @@ int run_variant(const std::string& variant) {
             DetailsRun run(episodes);
             f = run.run();
         }
-        std::printf("%.3f %.3f %.3f %.3f %.3f %zu %zu %zu %zu %zu\n", f.first_paint_ms, f.cold_paint_ms, f.steps.mean_ms,
-                    f.steps.p95_ms, f.steps.max_ms, f.steps.count, f.peak_kib, f.growth_kib, f.cards_made, f.cards_alive);
+        std::printf("%.3f %.3f %.3f %.3f %.3f %zu %zu %zu %zu %zu %zu\n", f.first_paint_ms, f.cold_paint_ms, f.steps.mean_ms,
+                    f.steps.p95_ms, f.steps.max_ms, f.steps.count, f.peak_kib, f.growth_kib, f.cards_at_paint, f.cards_made,
+                    f.cards_alive);
         std::fflush(stdout);
         return 0;
     });
@@ -389,7 +395,8 @@ std::optional<Figures> parse(const std::string& text) {
     Figures f;
     std::istringstream line(text);
     if (!(line >> f.first_paint_ms >> f.cold_paint_ms >> f.steps.mean_ms >> f.steps.p95_ms >> f.steps.max_ms >>
-          f.steps.count >> f.peak_kib >> f.growth_kib >> f.cards_made >> f.cards_alive))
+          f.steps.count >> f.peak_kib >> f.growth_kib >> f.cards_at_paint >>
+          f.cards_made >> f.cards_alive))
         return std::nullopt;
     return f;
 }
@@ -428,6 +435,7 @@ void report(benchmark::State& state, const char* variant) {
     state.counters["steps"] = median_of([](const Figures& f) { return f.steps.count; });
     state.counters["peak_mib"] = median_of([](const Figures& f) { return f.peak_kib; }) / 1024;
     state.counters["growth_mib"] = median_of([](const Figures& f) { return f.growth_kib; }) / 1024;
+    state.counters["cards_at_paint"] = median_of([](const Figures& f) { return f.cards_at_paint; });
     state.counters["cards_made"] = median_of([](const Figures& f) { return f.cards_made; });
     state.counters["cards_alive"] = median_of([](const Figures& f) { return f.cards_alive; });
 }
