@@ -10,6 +10,7 @@
 //   step_p95_ms     and release, as the keyboard sends them) once for each card along the whole
 //                   strip: from the press to the first frame swapped after the next card has taken
 //                   the focus and reported its rectangle (the strip follows it at that moment);
+//                   `step_focus_ms` is the mean of the UI thread's part, the press to the report;
 //   growth_mib      peak memory (VmHWM) after the walk, over the process's size just before the
 //                   window was loaded.
 //
@@ -24,7 +25,7 @@
 //   ninja -C build-bench details_bench
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 4-7 build-bench/bench/details_bench
 // A single measurement: details_bench --variant season-12 (or season-1200); it prints one line:
-// first_paint_ms cold_paint_ms step_mean_ms step_p95_ms step_max_ms steps peak_kib growth_kib
+// first_paint_ms cold_paint_ms step_mean_ms step_p95_ms step_max_ms step_focus_ms steps peak_kib growth_kib
 // cards_at_paint cards_made cards_alive (episode cards: made by the time the page settled, made
 // at least once by the end of the walk, standing at its end). NORTAVINE_BENCH_STEPS=1 also writes each step's time to the error output.
 #include "bench_window.hpp"
@@ -196,6 +197,7 @@ struct Figures {
     double first_paint_ms = 0;
     double cold_paint_ms = 0;
     Spread steps;
+    double focus_mean_ms = 0; // a step's part on the UI thread: from the press to the card's report
     std::size_t peak_kib = 0;
     std::size_t growth_kib = 0;
     std::size_t cards_at_paint = 0; // episode rows whose card was made once the page was shown
@@ -266,7 +268,7 @@ public:
         out.first_paint_ms = open_and_paint(measured, clock);
         run_for(1500ms);
         out.cards_at_paint = controller_->state().details.episode_cards_made.size();
-        out.steps = walk_the_strip(clock);
+        out.steps = walk_the_strip(clock, out.focus_mean_ms);
         out.peak_kib = status_kib("VmHWM:");
         out.growth_kib = out.peak_kib > before ? out.peak_kib - before : 0;
         out.cards_made = controller_->state().details.episode_cards_made.size();
@@ -314,7 +316,7 @@ private:
     }
 
     // The focus on the first episode card, then Right along the whole strip, a key at a time.
-    Spread walk_the_strip(const FrameClock& clock) {
+    Spread walk_the_strip(const FrameClock& clock, double& focus_mean_ms) {
         QQuickItem* strip = episode_strip();
         if (!strip) throw std::runtime_error("no episode strip");
         // The page has placed the focus on Play; the first card takes it from there.
@@ -334,6 +336,7 @@ private:
         const auto hearing = QObject::connect(state, &FocusState::shownSerialChanged, [&reported] { reported = Clock::now(); });
 
         std::vector<double> steps;
+        double focus_total = 0;
         const int count = strip->property("count").toInt();
         for (int i = 1; i < count; ++i) {
             reported.reset();
@@ -345,12 +348,14 @@ private:
             if (!run_until([&] { return reported.has_value() && card_focused(strip, i); }, 10s))
                 throw std::runtime_error(fmt::format("card {} took no focus", i));
             const Clock::time_point shown = *reported;
+            focus_total += ms_between(pressed, shown);
             root_->update(); // nothing else may change on screen
             if (!run_until([&] { return clock.first_after(shown).has_value(); }, 10s))
                 throw std::runtime_error("no frame after a step");
             steps.push_back(ms_between(pressed, *clock.first_after(shown)));
         }
         QObject::disconnect(hearing);
+        focus_mean_ms = steps.empty() ? 0 : focus_total / static_cast<double>(steps.size());
         if (std::getenv("NORTAVINE_BENCH_STEPS"))
             for (std::size_t i = 0; i < steps.size(); ++i) std::fprintf(stderr, "step %zu %.3f\n", i + 1, steps[i]);
         return spread_of(std::move(steps));
@@ -381,8 +386,8 @@ int run_variant(const std::string& variant) {
             DetailsRun run(episodes);
             f = run.run();
         }
-        std::printf("%.3f %.3f %.3f %.3f %.3f %zu %zu %zu %zu %zu %zu\n", f.first_paint_ms, f.cold_paint_ms, f.steps.mean_ms,
-                    f.steps.p95_ms, f.steps.max_ms, f.steps.count, f.peak_kib, f.growth_kib, f.cards_at_paint, f.cards_made,
+        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %zu %zu %zu %zu %zu %zu\n", f.first_paint_ms, f.cold_paint_ms,
+                    f.steps.mean_ms, f.steps.p95_ms, f.steps.max_ms, f.focus_mean_ms, f.steps.count, f.peak_kib, f.growth_kib, f.cards_at_paint, f.cards_made,
                     f.cards_alive);
         std::fflush(stdout);
         return 0;
@@ -394,7 +399,7 @@ int run_variant(const std::string& variant) {
 std::optional<Figures> parse(const std::string& text) {
     Figures f;
     std::istringstream line(text);
-    if (!(line >> f.first_paint_ms >> f.cold_paint_ms >> f.steps.mean_ms >> f.steps.p95_ms >> f.steps.max_ms >>
+    if (!(line >> f.first_paint_ms >> f.cold_paint_ms >> f.steps.mean_ms >> f.steps.p95_ms >> f.steps.max_ms >> f.focus_mean_ms >>
           f.steps.count >> f.peak_kib >> f.growth_kib >> f.cards_at_paint >>
           f.cards_made >> f.cards_alive))
         return std::nullopt;
@@ -432,6 +437,7 @@ void report(benchmark::State& state, const char* variant) {
     state.counters["step_mean_ms"] = median_of([](const Figures& f) { return f.steps.mean_ms; });
     state.counters["step_p95_ms"] = median_of([](const Figures& f) { return f.steps.p95_ms; });
     state.counters["step_max_ms"] = median_of([](const Figures& f) { return f.steps.max_ms; });
+    state.counters["step_focus_ms"] = median_of([](const Figures& f) { return f.focus_mean_ms; });
     state.counters["steps"] = median_of([](const Figures& f) { return f.steps.count; });
     state.counters["peak_mib"] = median_of([](const Figures& f) { return f.peak_kib; }) / 1024;
     state.counters["growth_mib"] = median_of([](const Figures& f) { return f.growth_kib; }) / 1024;
