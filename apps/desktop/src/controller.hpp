@@ -63,8 +63,8 @@ public:
     void bind_root_signals();
 
 signals:
-    // A page's content has reached the UI thread and is about to be applied (what a measurement of
-    // the page's first paint starts from).
+    // A page's content, or a title's details, has reached the UI thread and is about to be applied
+    // (what a measurement of the page's first paint starts from).
     void pageContentArrived();
 
 public:

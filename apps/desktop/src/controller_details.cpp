@@ -234,6 +234,7 @@ void Controller::open_details() {
 }
 
 void Controller::apply_details(std::uint64_t generation, DetailsPageContent content) {
+    emit pageContentArrived();
     DetailsState& details = state_.details;
     details.generation = generation;
     details.seasons = season_numbers(content.meta.episodes);
