@@ -21,9 +21,10 @@ Item {
         y: artwork.inset ? artwork.areaHeight * 0.15 : 0
         width: artwork.inset ? artwork.areaWidth * 0.7 : artwork.areaWidth
         height: artwork.inset ? artwork.areaHeight * 0.7 : artwork.areaHeight
-        // A title's picture comes cut to the card and rounded by the provider: no mask per card.
+        // A title's picture comes cut to the card, rounded and edged by the provider: no mask and
+        // no ring per card.
         source: !artwork.card || String(artwork.card.image) === "" ? ""
-                : artwork.inset ? artwork.card.image : artwork.card.image + "?corner=" + Math.round(Theme.length12)
+                : artwork.inset ? artwork.card.image : artwork.card.image + "?corner=" + Math.round(Theme.length12) + "&edge=1"
         fillMode: artwork.inset ? Image.PreserveAspectFit : Image.PreserveAspectCrop
         asynchronous: true
         // Decoded at the card's resting size: the shown size animates (card scale), and every new
