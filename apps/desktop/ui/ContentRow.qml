@@ -72,19 +72,7 @@ Item {
         strip.positionViewAtIndex(focusedCard, ListView.Contain)
     }
     onFocusedCardChanged: bringFocusedCard()
-    // The page's list reuses its sections: a row may be handed another region's cards, and then
-    // starts over at its first card.
-    property bool made: false
-    onCardsChanged: {
-        if (!made) return
-        scroll.stop()
-        strip.positionViewAtBeginning()
-        Qt.callLater(bringFocusedCard)
-    }
-    Component.onCompleted: {
-        made = true
-        Qt.callLater(bringFocusedCard)
-    }
+    Component.onCompleted: Qt.callLater(bringFocusedCard)
 
     // Keeps the focused card in view whenever the shown focus rectangle changes.
     function follow() {

@@ -195,12 +195,10 @@ Item {
         visible: hostItem.scrollAreaShown
         clip: true
         model: sectionModel
-        // The lines half a screen away are made before they show, so their pictures are on the way;
+        // The lines a screen away are made before they show, so their pictures are on the way;
         // but only once the page's first frame is out, so that frame makes only what it shows.
-        cacheBuffer: hostItem.firstFrameShown ? Math.max(0, Math.round(hostItem.height / 2)) : 0
-        // A section scrolled away is kept for the next one of its kind: a grid line coming into
-        // view takes over a line that left it, cards and all, rather than making them anew.
-        reuseItems: true
+        cacheBuffer: hostItem.firstFrameShown ? Math.max(0, Math.round(hostItem.height)) : 0
+        reuseItems: false
         // Arrow keys move the controller's focus (the window's key area), never the list's own
         // current item: a key a piece does not take passes the list on its way up.
         keyNavigationEnabled: false
