@@ -52,7 +52,7 @@ ArtworkResolver host_artwork_resolver(const ModuleHost& host);
 
 struct ArtworkLoaderOptions {
     std::filesystem::path data_folder;                   // local pictures are read only inside it
-    std::size_t cache_bytes = std::size_t{32} << 20;    // decoded pixels kept, at most
+    std::size_t cache_bytes = std::size_t{96} << 20;    // decoded pixels kept, at most
     std::size_t max_in_flight = 8;                       // loads running at once
     int decode_limit_mib = kArtworkDecodeLimitMiB;       // the decoder's allocation bound
     ArtworkResolver resolve;                             // none: references are refused
