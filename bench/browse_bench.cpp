@@ -15,7 +15,9 @@
 // The app's side is the real root window (Shell.qml from the app's QML module) with the
 // controller over a module host whose For you and Discover pages are fixed fakes; what it
 // measures is whatever the root's page slot shows. Each measurement runs in a process of its
-// own (this program started again with --variant), so peak memory is its own.
+// own (this program started again with --variant), so peak memory is its own. The posters come
+// from a server in a process of its own too (this program with --serve-posters), as they would
+// from a server on the network: its pictures, threads and buffers are not the app's memory.
 //
 // Run (a Release or RelWithDebInfo build without the sanitizers; the tests option brings the
 // local HTTP server library, only this target is built; the C++ that Qt writes for the QML files
@@ -219,7 +221,7 @@ double scroll_speed() {
 
 // ---------------------------------------------------------------- the poster server
 
-// A distinct JPEG poster for each path, made on first request.
+// A distinct JPEG poster for each path. Runs in the process started with --serve-posters.
 class PosterServer {
 public:
     PosterServer() {
@@ -240,7 +242,7 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string address(int i) const { return fmt::format("http://127.0.0.1:{}/poster/{}.jpg", port_, i); }
+    int port() const { return port_; }
 
 private:
     static constexpr int kDistinctPosters = 64;
@@ -273,9 +275,74 @@ private:
     int port_ = 0;
 };
 
+// The poster server's process: answers its port on stdout, then serves until its stdin closes
+// (the measured process ended or let it go).
+int serve_posters() {
+    static int argc = 1;
+    static char name[] = "browse_bench";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv); // the JPEG writer is a plugin
+    PosterServer server;
+    std::printf("%d\n", server.port());
+    std::fflush(stdout);
+    char ignored[64];
+    while (::read(STDIN_FILENO, ignored, sizeof ignored) > 0) {
+    }
+    return 0;
+}
+
+// The measured process's handle on the poster server's process.
+class PosterProcess {
+public:
+    PosterProcess() {
+        int to_child[2];
+        int from_child[2];
+        if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("no pipe for the poster server");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, to_child[1]);
+        posix_spawn_file_actions_addclose(&actions, from_child[0]);
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string flag = "--serve-posters";
+        char* argv[] = {self.data(), flag.data(), nullptr};
+        const int spawned = ::posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(to_child[0]);
+        ::close(from_child[1]);
+        stdin_ = to_child[1];
+        std::string line;
+        char c = 0;
+        while (spawned == 0 && ::read(from_child[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(from_child[0]);
+        port_ = line.empty() ? 0 : std::atoi(line.c_str());
+        if (spawned != 0 || port_ <= 0) {
+            stop();
+            throw std::runtime_error("the poster server did not start");
+        }
+    }
+    ~PosterProcess() { stop(); }
+    PosterProcess(const PosterProcess&) = delete;
+    PosterProcess& operator=(const PosterProcess&) = delete;
+
+    std::string address(int i) const { return fmt::format("http://127.0.0.1:{}/poster/{}.jpg", port_, i); }
+
+private:
+    void stop() {
+        if (stdin_ >= 0) ::close(stdin_);
+        stdin_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+    pid_t pid_ = 0;
+    int stdin_ = -1;
+    int port_ = 0;
+};
+
 // ---------------------------------------------------------------- the app's side
 
-PageItem card(const PosterServer& posters, int i) {
+PageItem card(const PosterProcess& posters, int i) {
     PageItem item;
     item.title.id = MediaId{MediaIdKind::Imdb, fmt::format("tt{}", 5000000 + i)};
     item.title.title = fmt::format("Title {}", i + 1);
@@ -285,7 +352,7 @@ PageItem card(const PosterServer& posters, int i) {
     return item;
 }
 
-PageContent grid_page(const PosterServer& posters) {
+PageContent grid_page(const PosterProcess& posters) {
     TitlesRegion grid;
     for (int i = 0; i < kGridTitles; ++i) grid.items.push_back(card(posters, i));
     PageContent page{"Discover", {}, std::nullopt};
@@ -293,7 +360,7 @@ PageContent grid_page(const PosterServer& posters) {
     return page;
 }
 
-PageContent home_page(const PosterServer& posters) {
+PageContent home_page(const PosterProcess& posters) {
     PageContent page{"For you", {}, std::nullopt};
     HeroRegion hero;
     hero.title = card(posters, 0).title;
@@ -341,7 +408,7 @@ std::unique_ptr<Module> page_module(std::string_view key, std::shared_ptr<FixedP
 }
 
 Figures run_app(bool grid) {
-    PosterServer posters;
+    PosterProcess posters;
     // For the grid, an empty For you: what is measured is the grid alone.
     auto for_you = std::make_shared<FixedPage>(grid ? PageContent{"For you", {}, std::nullopt} : home_page(posters));
     auto discover = std::make_shared<FixedPage>(grid_page(posters));
@@ -582,6 +649,7 @@ BENCHMARK(BM_ForYouFirstPaintApp)->UseManualTime()->Iterations(3)->Unit(benchmar
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--variant") return run_variant(argv[2]);
+    if (argc == 2 && std::string_view(argv[1]) == "--serve-posters") return serve_posters();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

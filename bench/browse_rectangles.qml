@@ -2,6 +2,11 @@
 // rectangles. `scene` is "grid" (a vertical list of lines of `columns` cards, `titles` cards in
 // all) or "home" (a hero, then `rows` rows of `cardsPerRow` cards, each row a horizontal list).
 // Nothing is shown until `ready` is set: that is the data arriving.
+//
+// The app's page is not the whole window: its top bar takes the first 68 px and the page's list
+// the rest. The same grid is the grid in that place, so the rectangles' list starts under a bar
+// drawn as one rectangle with the bar's own gradient (the app's bar also has its labels and
+// buttons; they are left out here).
 import QtQuick
 
 Window {
@@ -28,10 +33,24 @@ Window {
 
     function cardColour(i) { return Qt.hsla((i * 0.618034) % 1, 0.5, 0.35, 1) }
 
+    property real barHeight: 68
+
+    Rectangle {
+        width: parent.width
+        height: root.barHeight
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#E6000000" }
+            GradientStop { position: 1; color: root.color }
+        }
+    }
+
     ListView {
         id: page
         objectName: "page"
         anchors.fill: parent
+        anchors.topMargin: root.barHeight
+        // Kept out of the bar, as the app's page list is.
+        clip: true
         anchors.leftMargin: root.sideMargin
         anchors.rightMargin: root.sideMargin
         spacing: root.gap

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QQuickTextureFactory>
 
 namespace nortavine::desktop {
@@ -15,6 +16,7 @@ ArtworkAsk parse_artwork_id(const QString& id) {
     ask.key = (mark < 0 ? id : id.left(mark)).toStdString();
     if (mark < 0) return ask;
     for (const QString& option : id.mid(mark + 1).split(u'&')) {
+        if (option == QStringLiteral("edge=1")) ask.edge = true;
         if (!option.startsWith(QStringLiteral("corner="))) continue;
         bool ok = false;
         const int corner = option.mid(7).toInt(&ok);
@@ -23,7 +25,7 @@ ArtworkAsk parse_artwork_id(const QString& id) {
     return ask;
 }
 
-QImage shape_artwork(const QImage& picture, const QSize& requested, int corner) {
+QImage shape_artwork(const QImage& picture, const QSize& requested, int corner, bool edge) {
     if (picture.isNull() || !requested.isValid() || requested.isEmpty()) return picture;
     QImage scaled = picture;
     const QSize cover = picture.size().scaled(requested, Qt::KeepAspectRatioByExpanding);
@@ -39,6 +41,14 @@ QImage shape_artwork(const QImage& picture, const QSize& requested, int corner) 
     rounded.addRoundedRect(QRectF(0, 0, out.width(), out.height()), corner, corner);
     painter.setClipPath(rounded);
     painter.drawImage(QPoint((out.width() - scaled.width()) / 2, (out.height() - scaled.height()) / 2), scaled);
+    if (edge) {
+        // The line a resting card's frame shows: 1 px inside the outline, white at 8 %.
+        painter.setClipping(false);
+        painter.setPen(QPen(QColor(255, 255, 255, 0x14), 1));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inner = std::max(corner - 0.5, 0.0);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, out.width() - 1, out.height() - 1), inner, inner);
+    }
     painter.end();
     return shaped;
 }
@@ -77,15 +87,15 @@ QQuickImageResponse* ArtworkImageProvider::requestImageResponse(const QString& i
     const ArtworkAsk ask = parse_artwork_id(id);
     const std::string& key = ask.key;
     if (auto image = store_->find(key)) {
-        ArtworkImageResponse::finish(slot, shape_artwork(*image, requested_size, ask.corner), {});
+        ArtworkImageResponse::finish(slot, shape_artwork(*image, requested_size, ask.corner, ask.edge), {});
         return response;
     }
     if (!store_->origin(key)) {
         ArtworkImageResponse::finish(slot, {}, QStringLiteral("no such picture"));
         return response;
     }
-    auto done = [slot, requested_size, corner = ask.corner](const QImage& image) {
-        ArtworkImageResponse::finish(slot, shape_artwork(image, requested_size, corner), {});
+    auto done = [slot, requested_size, corner = ask.corner, edge = ask.edge](const QImage& image) {
+        ArtworkImageResponse::finish(slot, shape_artwork(image, requested_size, corner, edge), {});
     };
     auto failed = [slot] { ArtworkImageResponse::finish(slot, {}, QStringLiteral("the picture could not be loaded")); };
     request_artwork_by_key(loader_, key, std::move(done), std::move(failed));

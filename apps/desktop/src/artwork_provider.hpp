@@ -5,7 +5,9 @@
 // An `Image` with a `sourceSize` gets the picture at that size (scaled down to cover it, never
 // up), so a card's texture is its own size and not the cached 360 x 540. `<key>?corner=<n>`
 // asks for the picture cut to exactly the size asked (centred) with its corners rounded by n
-// pixels, so cards need no mask of their own.
+// pixels, so cards need no mask of their own; `&edge=1` also draws a card's resting edge on it (a
+// 1 px line of white at 8 % along the rounded outline), so a resting card needs no ring of its
+// own over its picture.
 #pragma once
 
 #include "artwork_loader.hpp"
@@ -22,17 +24,20 @@
 
 namespace nortavine::desktop {
 
-// What an image id asks for: the picture's key and the corner rounding (0: none).
+// What an image id asks for: the picture's key, the corner rounding (0: none) and whether the
+// card's edge is drawn on it.
 struct ArtworkAsk {
     std::string key;
     int corner = 0;
+    bool edge = false;
 };
 ArtworkAsk parse_artwork_id(const QString& id);
 
 // The picture as `ask` and the requested size want it: scaled down to cover `requested` (an
 // invalid or empty size keeps the picture's own), and with a corner, cut to exactly `requested`
-// around its centre and rounded (transparent outside the corners).
-QImage shape_artwork(const QImage& picture, const QSize& requested, int corner);
+// around its centre and rounded (transparent outside the corners); with `edge` as well, the
+// card's resting edge drawn along the rounded outline.
+QImage shape_artwork(const QImage& picture, const QSize& requested, int corner, bool edge = false);
 
 // Asks the loader (from any thread) for the picture of `key` as a visible one; `done` or
 // `failed` then runs on the UI thread. A loader that is gone, or a key it no longer knows, fails.

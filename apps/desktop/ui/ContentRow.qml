@@ -39,6 +39,8 @@ Item {
                                        ? FocusState.focusIndex : -1
     readonly property int cardCount: cards && cards.count !== undefined ? cards.count : 0
     readonly property var cardSize: CardLayout.cardSize(Theme.cardScale, landscape)
+    // The size a featured card grows to (one answer for every card of the row).
+    readonly property var featuredCardSize: CardLayout.featuredSize(featuredWidth)
     readonly property real contentExtent: CardLayout.stripContentWidth(cardCount, cardSize.width, currentIndex, featuredWidth)
     readonly property real visibleWidth: Math.min(width, contentExtent)
     property real stripHeight: CardLayout.stripHeight(Theme.cardScale, landscape, active, featuredWidth)
@@ -145,9 +147,10 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false
         currentIndex: -1
-        // Two cards beyond each edge are made ahead; a card further along is made when the focus
-        // names it (bringFocusedCard).
-        cacheBuffer: 320
+        // Two cards beyond each edge are made ahead, once the page's first frame is out (that frame
+        // makes only what it shows); a card further along is made when the focus names it
+        // (bringFocusedCard).
+        cacheBuffer: contentRow.host && contentRow.host.firstFrameShown === false ? 0 : 320
         model: contentRow.cards
 
         NumberAnimation {

@@ -3,7 +3,7 @@ import Nortavine
 
 // One line of a card grid: `cardCount` cards from `firstCard` of the region's cards, one column
 // pitch apart. Each card reads its row of `cards` and follows it when that row changes (its
-// picture landing).
+// picture landing): only the cards whose rows changed read theirs again.
 Item {
     id: gridLine
     property Item host: null
@@ -11,7 +11,7 @@ Item {
     property int firstCard: 0
     property int cardCount: 0
     property var cards: null
-    // Grows when a card of this line changes.
+    // Grows when every card of this line is to read its row again.
     property int revision: 0
 
     implicitHeight: PageLayout.gridLineHeight(Theme.cardScale)
@@ -32,16 +32,23 @@ Item {
         target: gridLine.cards
         ignoreUnknownSignals: true
         function onDataChanged(topLeft, bottomRight) {
-            if (bottomRight.row >= gridLine.firstCard && topLeft.row < gridLine.firstCard + gridLine.cardCount)
-                gridLine.revision += 1
+            const first = Math.max(topLeft.row, gridLine.firstCard)
+            const last = Math.min(bottomRight.row, gridLine.firstCard + gridLine.cardCount - 1)
+            for (let i = first; i <= last; ++i) {
+                const card = lineCards.itemAt(i - gridLine.firstCard)
+                if (card) card.revision += 1
+            }
         }
     }
 
     Repeater {
+        id: lineCards
         model: gridLine.cardCount
         GridCard {
             required property int index
-            readonly property var row: (gridLine.revision, gridLine.cardAt(gridLine.firstCard + index))
+            // Grows when this card's row changes.
+            property int revision: 0
+            readonly property var row: (gridLine.revision, revision, gridLine.cardAt(gridLine.firstCard + index))
             x: index * PageLayout.gridCardPitch(Theme.cardScale)
             host: gridLine.host
             regionIndex: gridLine.regionIndex

@@ -198,7 +198,10 @@ Item {
         // The lines a screen away are made before they show, so their pictures are on the way;
         // but only once the page's first frame is out, so that frame makes only what it shows.
         cacheBuffer: hostItem.firstFrameShown ? Math.max(0, Math.round(hostItem.height)) : 0
-        reuseItems: false
+        // A section scrolled away is kept for the next one of its kind: a grid line coming into
+        // view takes over a line that left it, cards and all, rather than making them anew. A
+        // kept section is hidden (PageSection) until it is handed its new place.
+        reuseItems: true
         // Arrow keys move the controller's focus (the window's key area), never the list's own
         // current item: a key a piece does not take passes the list on its way up.
         keyNavigationEnabled: false

@@ -37,6 +37,10 @@ Item {
     }
 
     objectName: "section" + index
+    // Kept by the list for reuse: hidden, so nothing in it counts as shown or takes the keys,
+    // until the list hands it a new place.
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
     width: contentWidth
     height: gap + pieceHeight
 

@@ -12,8 +12,9 @@ TitleCard {
     property int cardIndex: -1
 
     readonly property bool isFeatured: !!row && row.active && cardIndex === row.currentIndex
-    readonly property var size: CardLayout.cardSize(Theme.cardScale, !!row && row.landscape)
-    readonly property var grownSize: CardLayout.featuredSize(row ? row.featuredWidth : 0)
+    // The row's answers, shared by its cards.
+    readonly property var size: row ? row.cardSize : CardLayout.cardSize(Theme.cardScale, false)
+    readonly property var grownSize: row ? row.featuredCardSize : CardLayout.featuredSize(0)
 
     artWidth: size.artWidth
     artHeight: size.artHeight

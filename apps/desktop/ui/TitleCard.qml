@@ -7,6 +7,10 @@ import Nortavine
 // `focusTarget` turns true, reports its rectangle, and turns Return, Space, Menu, the pointer and
 // the 600 ms long press into its signals (the decisions are CardLayout's). The poster card of a
 // row and the grid card are this body with their own sizes, focus position and callbacks.
+//
+// A page shows a hundred cards at rest and one highlighted: a resting card is a few items, and
+// what only a highlighted card shows (the shadow, the ring) is made while it is highlighted or
+// settling back, driven by one animated `lift`.
 Item {
     id: body
 
@@ -41,9 +45,11 @@ Item {
     readonly property bool highlighted: touch.containsMouse || (activeFocus && FocusState.keyboardActive)
     readonly property bool isPointed: FocusState.keyboardActive ? activeFocus : touch.containsMouse
     readonly property string label: title + ", " + subtitle
-    readonly property real frameY: frameLift
-    property real frameLift: highlighted ? 2 : 8
-    Behavior on frameLift { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+    // 0 at rest, 1 highlighted: the frame rises from 8 to 2, the shadow drops 12 px and blurs
+    // 24 px, the ring's glow comes up.
+    property real lift: highlighted ? 1 : 0
+    Behavior on lift { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+    readonly property real frameY: 8 - 6 * lift
 
     // The press under way (see CardLayout).
     property bool keyPending: false
@@ -149,17 +155,17 @@ Item {
         width: body.cardWidth
         height: body.cardHeight
 
-        SoftShadow {
-            x: 0
-            y: body.frameY + shadowOffset
+        Loader {
+            objectName: "shadow"
+            active: body.lift > 0
+            y: body.frameY + 12 * body.lift
             width: body.cardWidth
             height: body.artHeight
-            radius: Theme.length12
-            color: "#99000000"
-            property real shadowOffset: body.highlighted ? 12 : 0
-            blur: body.highlighted ? 24 : 0
-            Behavior on shadowOffset { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
-            Behavior on blur { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+            sourceComponent: SoftShadow {
+                radius: Theme.length12
+                color: "#99000000"
+                blur: 24 * body.lift
+            }
         }
 
         Item {
@@ -169,64 +175,63 @@ Item {
             width: body.cardWidth
             height: body.artHeight
 
-            // The card fill (the skin's raised surface down to its surface). A plain rectangle's
-            // gradient, not a shape: a page makes a hundred cards at once. Under a title's
-            // picture it would not show: it is not drawn there.
+            // The card fill (the skin's raised surface down to its surface) with the resting
+            // 1 px edge. A plain rectangle's gradient, not a shape: a page makes a hundred cards
+            // at once. Under a title's picture it is not drawn: the picture comes rounded and
+            // edged by the picture provider.
+            //
+            // No clip here: a clip per card splits the page's drawing into a batch per card. The
+            // pieces keep inside the artwork themselves (the picture comes cut to the card, the
+            // placeholder's lines are limited, the progress fill stops at the card's edge).
             Rectangle {
                 anchors.fill: parent
                 visible: !body.hasImage || body.nonTitle
                 radius: Theme.length12
+                border.width: 1
+                border.color: "#14FFFFFF"
                 gradient: Gradient {
                     GradientStop { position: 0; color: Theme.surfaceRaised }
                     GradientStop { position: 1; color: Theme.surface }
                 }
             }
 
-            // No clip here: a clip per card splits the page's drawing into a batch per card. The
-            // pieces keep inside the artwork themselves (the picture comes cut to the card, the
-            // placeholder's lines are limited, the progress fill stops at the card's edge).
-            Item {
-                id: artClip
-                anchors.fill: parent
-
-                Loader {
-                    objectName: "placeholder"
-                    active: !body.hasImage
-                    sourceComponent: CardTitlePlaceholder { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-                }
-                Loader {
-                    objectName: "artwork"
-                    active: body.hasImage
-                    sourceComponent: CardArtwork { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-                }
-                Rectangle {
-                    objectName: "ring"
-                    width: body.cardWidth
-                    height: body.artHeight
-                    radius: Theme.length12
-                    color: body.highlighted ? "#0DFFFFFF" : "#00FFFFFF"
-                    Behavior on color { ColorAnimation { duration: Theme.durationFast } }
-                    border.width: body.highlighted ? 2 : 1
-                    border.color: body.highlighted ? Theme.accent : "#14FFFFFF"
-                }
-                Loader {
-                    objectName: "progressBar"
-                    active: body.progress > 0
-                    sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-                }
-                Loader {
-                    objectName: "badge"
-                    active: body.badge !== ""
-                    sourceComponent: CardBadge { card: body }
-                }
-                Loader {
-                    objectName: "marker"
-                    active: body.marker !== ""
-                    sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
-                }
+            Loader {
+                objectName: "placeholder"
+                active: !body.hasImage
+                sourceComponent: CardTitlePlaceholder { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+            }
+            Loader {
+                objectName: "artwork"
+                active: body.hasImage
+                sourceComponent: CardArtwork { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+            }
+            // The focus ring and its glow, only on a highlighted card (and while it settles).
+            Rectangle {
+                objectName: "ring"
+                visible: body.lift > 0
+                width: body.cardWidth
+                height: body.artHeight
+                radius: Theme.length12
+                color: Qt.rgba(1, 1, 1, 0.05 * body.lift)
+                border.width: body.highlighted ? 2 : 1
+                border.color: body.highlighted ? Theme.accent : "#14FFFFFF"
+            }
+            Loader {
+                objectName: "progressBar"
+                active: body.progress > 0
+                sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+            }
+            Loader {
+                objectName: "badge"
+                active: body.badge !== ""
+                sourceComponent: CardBadge { card: body }
+            }
+            Loader {
+                objectName: "marker"
+                active: body.marker !== ""
+                sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
             }
         }
-
         Text {
             objectName: "titleLine"
             x: 2

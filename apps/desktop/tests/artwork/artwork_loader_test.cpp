@@ -469,24 +469,30 @@ TEST_F(ArtworkLoaderTest, ALoaderThatGoesNeverCallsBack) {
 
 namespace nortavine::desktop {
 
-TEST(ArtworkShape, IdsNameTheKeyAndTheCorner) {
+TEST(ArtworkShape, IdsNameTheKeyTheCornerAndTheEdge) {
     struct Case {
         const char* id;
         const char* key;
         int corner;
+        bool edge;
     };
     const Case cases[] = {
-        {"0f3a", "0f3a", 0},
-        {"0f3a?corner=12", "0f3a", 12},
-        {"0f3a?other=1&corner=8", "0f3a", 8},
-        {"0f3a?corner=twelve", "0f3a", 0},
-        {"0f3a?corner=-4", "0f3a", 0},
-        {"0f3a?corner=100000", "0f3a", 256},
+        {"0f3a", "0f3a", 0, false},
+        {"0f3a?corner=12", "0f3a", 12, false},
+        {"0f3a?other=1&corner=8", "0f3a", 8, false},
+        {"0f3a?corner=twelve", "0f3a", 0, false},
+        {"0f3a?corner=-4", "0f3a", 0, false},
+        {"0f3a?corner=100000", "0f3a", 256, false},
+        {"0f3a?corner=12&edge=1", "0f3a", 12, true},
+        {"0f3a?edge=1&corner=12", "0f3a", 12, true},
+        {"0f3a?corner=12&edge=0", "0f3a", 12, false},
+        {"0f3a?corner=12&edge=10", "0f3a", 12, false},
     };
     for (const Case& c : cases) {
         const ArtworkAsk ask = parse_artwork_id(QString::fromUtf8(c.id));
         EXPECT_EQ(ask.key, c.key) << c.id;
         EXPECT_EQ(ask.corner, c.corner) << c.id;
+        EXPECT_EQ(ask.edge, c.edge) << c.id;
     }
 }
 
@@ -511,6 +517,20 @@ TEST(ArtworkShape, PicturesComeAtTheSizeAskedWithTheirCornersRounded) {
     EXPECT_EQ(qAlpha(card.pixel(122, 184)), 0);
     EXPECT_EQ(card.pixelColor(61, 92), QColor(Qt::red)) << "the middle is the picture";
     EXPECT_EQ(qAlpha(card.pixel(12, 0)), 255) << "the edge past the corner is the picture";
+    EXPECT_EQ(card.pixelColor(61, 0), QColor(Qt::red)) << "no edge drawn unless asked";
+
+    // A card's resting edge: white at 8 % over the picture's outermost pixels, the rest untouched.
+    const QImage edged = shape_artwork(poster, QSize(123, 185), 12, true);
+    ASSERT_EQ(edged.size(), QSize(123, 185));
+    for (const QPoint at : {QPoint(61, 0), QPoint(0, 92), QPoint(122, 92), QPoint(61, 184)}) {
+        const QColor edge = edged.pixelColor(at);
+        EXPECT_EQ(edge.red(), 255) << at.x() << "," << at.y();
+        EXPECT_NEAR(edge.green(), 20, 2) << at.x() << "," << at.y();
+        EXPECT_NEAR(edge.blue(), 20, 2) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(edged.pixelColor(61, 1), QColor(Qt::red)) << "one pixel wide";
+    EXPECT_EQ(edged.pixelColor(61, 92), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(edged.pixel(0, 0)), 0) << "the corner stays see-through";
 
     // A wide picture in a poster's frame is cut around its middle to fill the frame.
     const QImage cut = shape_artwork(wide, QSize(123, 185), 12);
