@@ -28,6 +28,7 @@
 // A single measurement: browse_bench --variant grid-app (grid-rectangles, home-app, home-rectangles);
 // it prints one line: mean_ms p95_ms frames peak_kib growth_kib items cold_ms.
 // NORTAVINE_BENCH_SCROLL_SPEED sets the scroll speed in pixels per second (default 4000).
+#include "bench_window.hpp"
 #include "controller.hpp"
 #include "function_module.hpp"
 
@@ -78,61 +79,17 @@ namespace {
 using namespace nortavine;
 using namespace nortavine::desktop;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::count_items;
+using bench::FrameClock;
+using bench::run_until;
+using bench::status_kib;
 
 constexpr int kGridTitles = 2000;
 constexpr int kHomeRows = 10;
 constexpr int kCardsPerRow = 30;
 
 // ---------------------------------------------------------------- measuring
-
-std::size_t status_kib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::string(field).size()));
-    return 0;
-}
-
-// The times the window swapped its frames (on the render thread or the UI thread, as the render
-// loop does it). The times live as long as the connection, which may still be called from the
-// render thread while the clock goes.
-class FrameClock {
-public:
-    explicit FrameClock(QQuickWindow* window) {
-        connection_ = QObject::connect(window, &QQuickWindow::frameSwapped, window, [swaps = swaps_] {
-            std::lock_guard lock(swaps->mutex);
-            swaps->times.push_back(Clock::now());
-        }, Qt::DirectConnection);
-    }
-    ~FrameClock() { QObject::disconnect(connection_); }
-    FrameClock(const FrameClock&) = delete;
-    FrameClock& operator=(const FrameClock&) = delete;
-
-    std::vector<Clock::time_point> swaps() const {
-        std::lock_guard lock(swaps_->mutex);
-        return swaps_->times;
-    }
-    void clear() {
-        std::lock_guard lock(swaps_->mutex);
-        swaps_->times.clear();
-    }
-    // The first swap at or after `after`, if there was one.
-    std::optional<Clock::time_point> first_after(Clock::time_point after) const {
-        std::lock_guard lock(swaps_->mutex);
-        for (const auto& swap : swaps_->times)
-            if (swap >= after) return swap;
-        return std::nullopt;
-    }
-
-private:
-    struct Swaps {
-        std::mutex mutex;
-        std::vector<Clock::time_point> times;
-    };
-    std::shared_ptr<Swaps> swaps_ = std::make_shared<Swaps>();
-    QMetaObject::Connection connection_;
-};
 
 struct Figures {
     double mean_ms = 0;
@@ -145,30 +102,10 @@ struct Figures {
 };
 
 void frame_times(const std::vector<Clock::time_point>& swaps, Figures& out) {
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < swaps.size(); ++i)
-        gaps.push_back(std::chrono::duration<double, std::milli>(swaps[i] - swaps[i - 1]).count());
-    out.frames = gaps.size();
-    if (gaps.empty()) return;
-    out.mean_ms = std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
-    std::ranges::sort(gaps);
-    out.p95_ms = gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(gaps.size())))];
-}
-
-bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-std::size_t count_items(QQuickItem* item) {
-    if (!item) return 0;
-    std::size_t n = 0;
-    for (QQuickItem* child : item->childItems()) n += 1 + count_items(child);
-    return n;
+    const bench::Spread gaps = bench::frame_gaps(swaps);
+    out.frames = gaps.count;
+    out.mean_ms = gaps.mean_ms;
+    out.p95_ms = gaps.p95_ms;
 }
 
 // The vertical flickable with the most to scroll under `item` (the page's list), or null.
