@@ -73,14 +73,14 @@ PlayerKeyOutcome player_open_track_menu(PlayerKeyState state, bool audio, int me
     state.menu_highlight = menu_current;
     state.menu_open = true;
     return {state,
-            PlayerCommand{audio ? PlayerCommandKind::AudioMenuOpened : PlayerCommandKind::SubtitleMenuOpened, 0},
+            PlayerKeyCommand{audio ? PlayerKeyCommandKind::AudioMenuOpened : PlayerKeyCommandKind::SubtitleMenuOpened, 0},
             true, false};
 }
 
 PlayerKeyOutcome player_select_track(PlayerKeyState state, int row) {
     state.menu_open = false;
-    const auto kind = state.menu_is_audio ? PlayerCommandKind::AudioChosen : PlayerCommandKind::SubtitleChosen;
-    return {state, PlayerCommand{kind, static_cast<double>(row)}, true, true};
+    const auto kind = state.menu_is_audio ? PlayerKeyCommandKind::AudioChosen : PlayerKeyCommandKind::SubtitleChosen;
+    return {state, PlayerKeyCommand{kind, static_cast<double>(row)}, true, true};
 }
 
 namespace {
@@ -93,8 +93,8 @@ struct Decision {
 
 Decision take(const PlayerKeyState& state, bool repeats = false) { return {{state, std::nullopt, true, false}, repeats}; }
 
-Decision take(const PlayerKeyState& state, PlayerCommandKind kind, double value = 0, bool repeats = false) {
-    return {{state, PlayerCommand{kind, value}, true, false}, repeats};
+Decision take(const PlayerKeyState& state, PlayerKeyCommandKind kind, double value = 0, bool repeats = false) {
+    return {{state, PlayerKeyCommand{kind, value}, true, false}, repeats};
 }
 
 Decision pass(const PlayerKeyState& state) { return {{state, std::nullopt, false, false}, true}; }
@@ -102,11 +102,11 @@ Decision pass(const PlayerKeyState& state) { return {{state, std::nullopt, false
 Decision step(const PlayerKeyState& state) { return take(state, true); }
 
 Decision volume_by(const PlayerKeyState& state, const PlayerKeyView& view, double delta) {
-    return take(state, PlayerCommandKind::SetVolume, std::clamp(view.volume + delta, 0.0, 100.0), true);
+    return take(state, PlayerKeyCommandKind::SetVolume, std::clamp(view.volume + delta, 0.0, 100.0), true);
 }
 
 Decision seek_by(const PlayerKeyState& state, double seconds) {
-    return take(state, PlayerCommandKind::SeekBy, seconds, true);
+    return take(state, PlayerKeyCommandKind::SeekBy, seconds, true);
 }
 
 Decision in_track_menu(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
@@ -145,7 +145,7 @@ std::optional<Decision> on_end_panel(PlayerKeyState state, const PlayerKeyView& 
         return step(state);
     case PlayerKey::Return:
     case PlayerKey::Space:
-        return take(state, state.end_choice == 0 && next ? PlayerCommandKind::NextEpisode : PlayerCommandKind::Close);
+        return take(state, state.end_choice == 0 && next ? PlayerKeyCommandKind::NextEpisode : PlayerKeyCommandKind::Close);
     default:
         return std::nullopt;
     }
@@ -164,19 +164,19 @@ Decision activate_control(PlayerKeyState state, const PlayerKeyView& view) {
     case kControlBack10:
         return seek_by(state, kSeekBackControl);
     case kControlPause:
-        return take(state, PlayerCommandKind::TogglePause);
+        return take(state, PlayerKeyCommandKind::TogglePause);
     case kControlForward30:
         return seek_by(state, kSeekForwardControl);
     case kControlNextEpisode:
-        return take(state, PlayerCommandKind::NextEpisode);
+        return take(state, PlayerKeyCommandKind::NextEpisode);
     case kControlAudio:
         return {player_open_track_menu(state, true, view.menu_current), false};
     case kControlSubtitles:
         return {player_open_track_menu(state, false, view.menu_current), false};
     case kControlNightMode:
-        return take(state, PlayerCommandKind::ToggleNightMode);
+        return take(state, PlayerKeyCommandKind::ToggleNightMode);
     case kControlFullscreen:
-        return take(state, PlayerCommandKind::ToggleFullscreen);
+        return take(state, PlayerKeyCommandKind::ToggleFullscreen);
     default:
         return take(state); // the volume, or a value past the last control: nothing
     }
@@ -224,7 +224,7 @@ Decision in_channel_switcher(PlayerKeyState state, const PlayerKeyView& view, Pl
         return step(state);
     case PlayerKey::Return:
         state.channels_open = false;
-        return take(state, PlayerCommandKind::ChannelChosen, state.channel_highlight);
+        return take(state, PlayerKeyCommandKind::ChannelChosen, state.channel_highlight);
     case PlayerKey::Escape:
     case PlayerKey::Back:
         state.channels_open = false;
@@ -237,14 +237,14 @@ Decision in_channel_switcher(PlayerKeyState state, const PlayerKeyView& view, Pl
 Decision on_picture(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
     const bool switcher = state.channels_open;
     if (key == PlayerKey::Return && !view.skip_label.empty() && !switcher) {
-        return take(state, PlayerCommandKind::SeekTo, view.skip_to);
+        return take(state, PlayerKeyCommandKind::SeekTo, view.skip_to);
     }
     if (!switcher && (key == PlayerKey::Tab || (key == PlayerKey::Down && !view.live))) {
         state.focused_control = kControlPause;
         return take(state);
     }
     if (key == PlayerKey::Space || key == PlayerKey::K || (key == PlayerKey::Return && !view.live)) {
-        return take(state, PlayerCommandKind::TogglePause);
+        return take(state, PlayerKeyCommandKind::TogglePause);
     }
     if (key == PlayerKey::Left) {
         return seek_by(state, -kSeekKeyStep);
@@ -259,10 +259,10 @@ Decision on_picture(PlayerKeyState state, const PlayerKeyView& view, PlayerKey k
         switch (key) {
         case PlayerKey::Up:
         case PlayerKey::PageUp:
-            return take(state, PlayerCommandKind::ChannelStep, -1, true);
+            return take(state, PlayerKeyCommandKind::ChannelStep, -1, true);
         case PlayerKey::Down:
         case PlayerKey::PageDown:
-            return take(state, PlayerCommandKind::ChannelStep, +1, true);
+            return take(state, PlayerKeyCommandKind::ChannelStep, +1, true);
         case PlayerKey::Return:
             if (view.channel_rows > 0) {
                 state.channel_highlight = std::max(view.channel_index, 0);
@@ -278,7 +278,7 @@ Decision on_picture(PlayerKeyState state, const PlayerKeyView& view, PlayerKey k
     case PlayerKey::Up:
         return volume_by(state, view, kVolumeStep);
     case PlayerKey::F:
-        return take(state, PlayerCommandKind::ToggleFullscreen);
+        return take(state, PlayerKeyCommandKind::ToggleFullscreen);
     case PlayerKey::A:
         return {player_open_track_menu(state, true, view.menu_current), false};
     case PlayerKey::S:
@@ -286,7 +286,7 @@ Decision on_picture(PlayerKeyState state, const PlayerKeyView& view, PlayerKey k
     case PlayerKey::Escape:
     case PlayerKey::Back:
         // Full-screen view is left first; only then does the same key close the player.
-        return take(state, view.fullscreen ? PlayerCommandKind::ToggleFullscreen : PlayerCommandKind::Close);
+        return take(state, view.fullscreen ? PlayerKeyCommandKind::ToggleFullscreen : PlayerKeyCommandKind::Close);
     default:
         return pass(state);
     }

@@ -99,7 +99,7 @@ struct PlayerKeyState {
 };
 
 // What the overlay raises for the controller (the root signal in brackets).
-enum class PlayerCommandKind : std::uint8_t {
+enum class PlayerKeyCommandKind : std::uint8_t {
     Close,              // closePlayer
     NextEpisode,        // playNextEpisode
     AudioMenuOpened,    // openAudioTracks
@@ -116,15 +116,15 @@ enum class PlayerCommandKind : std::uint8_t {
     ChannelChosen,      // liveSelectChannel(row)
 };
 
-struct PlayerCommand {
-    PlayerCommandKind kind = PlayerCommandKind::Close;
+struct PlayerKeyCommand {
+    PlayerKeyCommandKind kind = PlayerKeyCommandKind::Close;
     double value = 0; // the row, seconds, volume or step; 0 for the others
-    friend bool operator==(const PlayerCommand&, const PlayerCommand&) = default;
+    friend bool operator==(const PlayerKeyCommand&, const PlayerKeyCommand&) = default;
 };
 
 struct PlayerKeyOutcome {
     PlayerKeyState state;
-    std::optional<PlayerCommand> command;
+    std::optional<PlayerKeyCommand> command;
     bool accepted = false;    // the key goes no further
     bool refocus = false;     // a track was chosen: the key region takes the focus back
     friend bool operator==(const PlayerKeyOutcome&, const PlayerKeyOutcome&) = default;

@@ -2,3 +2,7 @@
 # included).
 list(APPEND desktop_core_sources core/player_keys.hpp core/player_keys.cpp)
 list(APPEND desktop_core_tests tests/core/player_keys_test.cpp)
+# The overlay's record from the player's status: time texts, the skip segment under the play head,
+# the state word, and the controls hiding by themselves.
+list(APPEND desktop_core_sources core/player_view.hpp core/player_view.cpp)
+list(APPEND desktop_core_tests tests/core/player_view_test.cpp)

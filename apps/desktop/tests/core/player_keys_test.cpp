@@ -11,7 +11,7 @@ namespace {
 
 using K = PlayerKey;
 
-std::string describe(const std::optional<PlayerCommand>& command) {
+std::string describe(const std::optional<PlayerKeyCommand>& command) {
     if (!command) {
         return "";
     }
@@ -21,13 +21,13 @@ std::string describe(const std::optional<PlayerCommand>& command) {
                                         "channel-step",   "channel-chosen"};
     std::string text = names[static_cast<int>(command->kind)];
     switch (command->kind) {
-    case PlayerCommandKind::AudioChosen:
-    case PlayerCommandKind::SubtitleChosen:
-    case PlayerCommandKind::SeekBy:
-    case PlayerCommandKind::SeekTo:
-    case PlayerCommandKind::SetVolume:
-    case PlayerCommandKind::ChannelStep:
-    case PlayerCommandKind::ChannelChosen: {
+    case PlayerKeyCommandKind::AudioChosen:
+    case PlayerKeyCommandKind::SubtitleChosen:
+    case PlayerKeyCommandKind::SeekBy:
+    case PlayerKeyCommandKind::SeekTo:
+    case PlayerKeyCommandKind::SetVolume:
+    case PlayerKeyCommandKind::ChannelStep:
+    case PlayerKeyCommandKind::ChannelChosen: {
         std::string number = std::to_string(command->value);
         number.erase(number.find_last_not_of('0') + 1);
         if (number.back() == '.') {
