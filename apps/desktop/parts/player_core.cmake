@@ -6,3 +6,7 @@ list(APPEND desktop_core_tests tests/core/player_keys_test.cpp)
 # the state word, and the controls hiding by themselves.
 list(APPEND desktop_core_sources core/player_view.hpp core/player_view.cpp)
 list(APPEND desktop_core_tests tests/core/player_view_test.cpp)
+# Opening the source picker and what its answer starts (autoplay, a channel, no sources, a stale
+# answer).
+list(APPEND desktop_core_sources core/source_list.hpp core/source_list.cpp)
+list(APPEND desktop_core_tests tests/core/source_list_test.cpp)
