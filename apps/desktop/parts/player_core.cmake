@@ -10,3 +10,7 @@ list(APPEND desktop_core_tests tests/core/player_view_test.cpp)
 # answer).
 list(APPEND desktop_core_sources core/source_list.hpp core/source_list.cpp)
 list(APPEND desktop_core_tests tests/core/source_list_test.cpp)
+# The source picker's keyboard cursor, the cell that takes the focus, its list's scrolling and
+# the link field's keyboard answer.
+list(APPEND desktop_core_sources core/picker_cursor.hpp core/picker_cursor.cpp)
+list(APPEND desktop_core_tests tests/core/picker_cursor_test.cpp)
