@@ -14,3 +14,6 @@ list(APPEND desktop_core_tests tests/core/source_list_test.cpp)
 # the link field's keyboard answer.
 list(APPEND desktop_core_sources core/picker_cursor.hpp core/picker_cursor.cpp)
 list(APPEND desktop_core_tests tests/core/picker_cursor_test.cpp)
+# The on-screen keyboard's layers, highlight moves and presses, and the keys it lets through.
+list(APPEND desktop_core_sources core/text_entry_keys.hpp core/text_entry_keys.cpp)
+list(APPEND desktop_core_tests tests/core/text_entry_keys_test.cpp)
