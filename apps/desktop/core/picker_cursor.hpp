@@ -35,7 +35,13 @@ struct PickerKeyOutcome {
 // arrows move, Tab and Back-Tab are taken and do nothing, anything else goes on.
 PickerKeyOutcome picker_key_pressed(PickerCursor cursor, std::u32string_view text, int rows, bool can_download);
 
-enum class PickerCell : std::uint8_t { Source, Download, LinkField, PlayLink, OpenFile };
+enum class PickerCell : std::uint8_t {
+    Source,
+    Download,
+    LinkField,
+    PlayLink,
+    OpenFile
+};
 
 struct PickerCellAt {
     PickerCell cell = PickerCell::Source;

@@ -72,9 +72,10 @@ PlayerKeyOutcome player_open_track_menu(PlayerKeyState state, bool audio, int me
     state.menu_is_audio = audio;
     state.menu_highlight = menu_current;
     state.menu_open = true;
-    return {state,
-            PlayerKeyCommand{audio ? PlayerKeyCommandKind::AudioMenuOpened : PlayerKeyCommandKind::SubtitleMenuOpened, 0},
-            true, false};
+    return {
+        state,
+        PlayerKeyCommand{audio ? PlayerKeyCommandKind::AudioMenuOpened : PlayerKeyCommandKind::SubtitleMenuOpened, 0},
+        true, false};
 }
 
 PlayerKeyOutcome player_select_track(PlayerKeyState state, int row) {
@@ -86,38 +87,41 @@ PlayerKeyOutcome player_select_track(PlayerKeyState state, int row) {
 namespace {
 
 // A press's outcome and whether a held key's repeats do the same (a step), or nothing (a toggle).
-struct Decision {
+struct PlayerKeyDecision {
     PlayerKeyOutcome outcome;
     bool repeats = false;
 };
 
-Decision take(const PlayerKeyState& state, bool repeats = false) { return {{state, std::nullopt, true, false}, repeats}; }
+PlayerKeyDecision player_taken(const PlayerKeyState& state, bool repeats = false) {
+    return {{state, std::nullopt, true, false}, repeats};
+}
 
-Decision take(const PlayerKeyState& state, PlayerKeyCommandKind kind, double value = 0, bool repeats = false) {
+PlayerKeyDecision player_taken(const PlayerKeyState& state, PlayerKeyCommandKind kind, double value = 0,
+                               bool repeats = false) {
     return {{state, PlayerKeyCommand{kind, value}, true, false}, repeats};
 }
 
-Decision pass(const PlayerKeyState& state) { return {{state, std::nullopt, false, false}, true}; }
+PlayerKeyDecision player_passed_on(const PlayerKeyState& state) { return {{state, std::nullopt, false, false}, true}; }
 
-Decision step(const PlayerKeyState& state) { return take(state, true); }
+PlayerKeyDecision player_step(const PlayerKeyState& state) { return player_taken(state, true); }
 
-Decision volume_by(const PlayerKeyState& state, const PlayerKeyView& view, double delta) {
-    return take(state, PlayerKeyCommandKind::SetVolume, std::clamp(view.volume + delta, 0.0, 100.0), true);
+PlayerKeyDecision player_volume_by(const PlayerKeyState& state, const PlayerKeyView& view, double delta) {
+    return player_taken(state, PlayerKeyCommandKind::SetVolume, std::clamp(view.volume + delta, 0.0, 100.0), true);
 }
 
-Decision seek_by(const PlayerKeyState& state, double seconds) {
-    return take(state, PlayerKeyCommandKind::SeekBy, seconds, true);
+PlayerKeyDecision player_seek_by(const PlayerKeyState& state, double seconds) {
+    return player_taken(state, PlayerKeyCommandKind::SeekBy, seconds, true);
 }
 
-Decision in_track_menu(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
+PlayerKeyDecision in_track_menu(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
     switch (key) {
     case PlayerKey::Up:
         state.menu_highlight = std::max(state.menu_highlight - 1, 0);
-        return step(state);
+        return player_step(state);
     case PlayerKey::Down:
         // An empty menu gives -1, which a choice then passes on as it is.
         state.menu_highlight = std::min(state.menu_highlight + 1, view.track_rows - 1);
-        return step(state);
+        return player_step(state);
     case PlayerKey::Return:
     case PlayerKey::Space:
         return {player_select_track(state, state.menu_highlight), false};
@@ -126,32 +130,33 @@ Decision in_track_menu(PlayerKeyState state, const PlayerKeyView& view, PlayerKe
     case PlayerKey::Left:
     case PlayerKey::S:
         state.menu_open = false;
-        return take(state);
+        return player_taken(state);
     default:
-        return step(state); // every other key is taken and does nothing
+        return player_step(state); // every other key is taken and does nothing
     }
 }
 
-std::optional<Decision> on_end_panel(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
+std::optional<PlayerKeyDecision> on_end_panel(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
     const bool next = player_next_available(view.status, view.has_next);
     switch (key) {
     case PlayerKey::Left:
     case PlayerKey::Up:
         state.end_choice = next ? 0 : 1;
-        return step(state);
+        return player_step(state);
     case PlayerKey::Right:
     case PlayerKey::Down:
         state.end_choice = 1;
-        return step(state);
+        return player_step(state);
     case PlayerKey::Return:
     case PlayerKey::Space:
-        return take(state, state.end_choice == 0 && next ? PlayerKeyCommandKind::NextEpisode : PlayerKeyCommandKind::Close);
+        return player_taken(state, state.end_choice == 0 && next ? PlayerKeyCommandKind::NextEpisode
+                                                                 : PlayerKeyCommandKind::Close);
     default:
         return std::nullopt;
     }
 }
 
-int next_control(int from, int delta, bool has_next) {
+int player_next_control(int from, int delta, bool has_next) {
     int n = std::clamp(from + delta, 0, kLastPlayerControl);
     if (n == kControlNextEpisode && !has_next) {
         n = std::clamp(n + delta, 0, kLastPlayerControl);
@@ -159,98 +164,98 @@ int next_control(int from, int delta, bool has_next) {
     return n;
 }
 
-Decision activate_control(PlayerKeyState state, const PlayerKeyView& view) {
+PlayerKeyDecision activate_control(PlayerKeyState state, const PlayerKeyView& view) {
     switch (state.focused_control) {
     case kControlBack10:
-        return seek_by(state, kSeekBackControl);
+        return player_seek_by(state, kSeekBackControl);
     case kControlPause:
-        return take(state, PlayerKeyCommandKind::TogglePause);
+        return player_taken(state, PlayerKeyCommandKind::TogglePause);
     case kControlForward30:
-        return seek_by(state, kSeekForwardControl);
+        return player_seek_by(state, kSeekForwardControl);
     case kControlNextEpisode:
-        return take(state, PlayerKeyCommandKind::NextEpisode);
+        return player_taken(state, PlayerKeyCommandKind::NextEpisode);
     case kControlAudio:
         return {player_open_track_menu(state, true, view.menu_current), false};
     case kControlSubtitles:
         return {player_open_track_menu(state, false, view.menu_current), false};
     case kControlNightMode:
-        return take(state, PlayerKeyCommandKind::ToggleNightMode);
+        return player_taken(state, PlayerKeyCommandKind::ToggleNightMode);
     case kControlFullscreen:
-        return take(state, PlayerKeyCommandKind::ToggleFullscreen);
+        return player_taken(state, PlayerKeyCommandKind::ToggleFullscreen);
     default:
-        return take(state); // the volume, or a value past the last control: nothing
+        return player_taken(state); // the volume, or a value past the last control: nothing
     }
 }
 
-Decision on_control_bar(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
+PlayerKeyDecision on_control_bar(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
     switch (key) {
     case PlayerKey::Left:
-        state.focused_control = next_control(state.focused_control, -1, view.has_next);
-        return step(state);
+        state.focused_control = player_next_control(state.focused_control, -1, view.has_next);
+        return player_step(state);
     case PlayerKey::Right:
-        state.focused_control = next_control(state.focused_control, +1, view.has_next);
-        return step(state);
+        state.focused_control = player_next_control(state.focused_control, +1, view.has_next);
+        return player_step(state);
     case PlayerKey::Up:
         if (state.focused_control == kControlVolume) {
-            return volume_by(state, view, kVolumeStep);
+            return player_volume_by(state, view, kVolumeStep);
         }
         state.focused_control = -1;
-        return take(state);
+        return player_taken(state);
     case PlayerKey::Down:
         if (state.focused_control == kControlVolume) {
-            return volume_by(state, view, -kVolumeStep);
+            return player_volume_by(state, view, -kVolumeStep);
         }
-        return pass(state);
+        return player_passed_on(state);
     case PlayerKey::Escape:
     case PlayerKey::Back:
     case PlayerKey::Tab:
         state.focused_control = -1;
-        return take(state);
+        return player_taken(state);
     case PlayerKey::Return:
     case PlayerKey::Space:
         return activate_control(state, view);
     default:
-        return pass(state);
+        return player_passed_on(state);
     }
 }
 
-Decision in_channel_switcher(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
+PlayerKeyDecision in_channel_switcher(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
     switch (key) {
     case PlayerKey::Up:
         state.channel_highlight = std::max(state.channel_highlight - 1, 0);
-        return step(state);
+        return player_step(state);
     case PlayerKey::Down:
         state.channel_highlight = std::min(state.channel_highlight + 1, view.channel_rows - 1);
-        return step(state);
+        return player_step(state);
     case PlayerKey::Return:
         state.channels_open = false;
-        return take(state, PlayerKeyCommandKind::ChannelChosen, state.channel_highlight);
+        return player_taken(state, PlayerKeyCommandKind::ChannelChosen, state.channel_highlight);
     case PlayerKey::Escape:
     case PlayerKey::Back:
         state.channels_open = false;
-        return take(state);
+        return player_taken(state);
     default:
-        return step(state); // taken, nothing happens
+        return player_step(state); // taken, nothing happens
     }
 }
 
-Decision on_picture(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
+PlayerKeyDecision on_picture(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
     const bool switcher = state.channels_open;
     if (key == PlayerKey::Return && !view.skip_label.empty() && !switcher) {
-        return take(state, PlayerKeyCommandKind::SeekTo, view.skip_to);
+        return player_taken(state, PlayerKeyCommandKind::SeekTo, view.skip_to);
     }
     if (!switcher && (key == PlayerKey::Tab || (key == PlayerKey::Down && !view.live))) {
         state.focused_control = kControlPause;
-        return take(state);
+        return player_taken(state);
     }
     if (key == PlayerKey::Space || key == PlayerKey::K || (key == PlayerKey::Return && !view.live)) {
-        return take(state, PlayerKeyCommandKind::TogglePause);
+        return player_taken(state, PlayerKeyCommandKind::TogglePause);
     }
     if (key == PlayerKey::Left) {
-        return seek_by(state, -kSeekKeyStep);
+        return player_seek_by(state, -kSeekKeyStep);
     }
     if (key == PlayerKey::Right) {
-        return seek_by(state, kSeekKeyStep);
+        return player_seek_by(state, kSeekKeyStep);
     }
     if (switcher) {
         return in_channel_switcher(state, view, key);
@@ -259,26 +264,26 @@ Decision on_picture(PlayerKeyState state, const PlayerKeyView& view, PlayerKey k
         switch (key) {
         case PlayerKey::Up:
         case PlayerKey::PageUp:
-            return take(state, PlayerKeyCommandKind::ChannelStep, -1, true);
+            return player_taken(state, PlayerKeyCommandKind::ChannelStep, -1, true);
         case PlayerKey::Down:
         case PlayerKey::PageDown:
-            return take(state, PlayerKeyCommandKind::ChannelStep, +1, true);
+            return player_taken(state, PlayerKeyCommandKind::ChannelStep, +1, true);
         case PlayerKey::Return:
             if (view.channel_rows > 0) {
                 state.channel_highlight = std::max(view.channel_index, 0);
                 state.channels_open = true;
-                return take(state);
+                return player_taken(state);
             }
-            return pass(state);
+            return player_passed_on(state);
         default:
             break;
         }
     }
     switch (key) {
     case PlayerKey::Up:
-        return volume_by(state, view, kVolumeStep);
+        return player_volume_by(state, view, kVolumeStep);
     case PlayerKey::F:
-        return take(state, PlayerKeyCommandKind::ToggleFullscreen);
+        return player_taken(state, PlayerKeyCommandKind::ToggleFullscreen);
     case PlayerKey::A:
         return {player_open_track_menu(state, true, view.menu_current), false};
     case PlayerKey::S:
@@ -286,13 +291,14 @@ Decision on_picture(PlayerKeyState state, const PlayerKeyView& view, PlayerKey k
     case PlayerKey::Escape:
     case PlayerKey::Back:
         // Full-screen view is left first; only then does the same key close the player.
-        return take(state, view.fullscreen ? PlayerKeyCommandKind::ToggleFullscreen : PlayerKeyCommandKind::Close);
+        return player_taken(state,
+                            view.fullscreen ? PlayerKeyCommandKind::ToggleFullscreen : PlayerKeyCommandKind::Close);
     default:
-        return pass(state);
+        return player_passed_on(state);
     }
 }
 
-Decision decide(const PlayerKeyState& state, const PlayerKeyView& view, PlayerKey key) {
+PlayerKeyDecision decide_player_key(const PlayerKeyState& state, const PlayerKeyView& view, PlayerKey key) {
     if (state.menu_open) {
         return in_track_menu(state, view, key);
     }
@@ -320,7 +326,7 @@ PlayerKeyOutcome player_key_pressed(const PlayerKeyState& state, const PlayerKey
         moved_on.return_held = false;
         return player_key_pressed(moved_on, view, key, auto_repeat);
     }
-    auto decision = decide(state, view, key);
+    auto decision = decide_player_key(state, view, key);
     if (auto_repeat && !decision.repeats) {
         // A held toggle acted on its press; its repeats are taken and change nothing.
         return {state, std::nullopt, true, false};

@@ -59,7 +59,7 @@ enum PlayerControl : int {
 };
 inline constexpr int kLastPlayerControl = kControlFullscreen;
 inline constexpr double kVolumeStep = 5;
-inline constexpr double kSeekKeyStep = 10;   // Left and Right
+inline constexpr double kSeekKeyStep = 10; // Left and Right
 inline constexpr double kSeekBackControl = -10;
 inline constexpr double kSeekForwardControl = 30;
 
@@ -125,8 +125,8 @@ struct PlayerKeyCommand {
 struct PlayerKeyOutcome {
     PlayerKeyState state;
     std::optional<PlayerKeyCommand> command;
-    bool accepted = false;    // the key goes no further
-    bool refocus = false;     // a track was chosen: the key region takes the focus back
+    bool accepted = false; // the key goes no further
+    bool refocus = false;  // a track was chosen: the key region takes the focus back
     friend bool operator==(const PlayerKeyOutcome&, const PlayerKeyOutcome&) = default;
 };
 

@@ -73,7 +73,7 @@ std::string next_episode_label(std::uint32_t season, std::uint32_t episode) {
 
 namespace {
 
-double seconds_of(nanoseconds time) { return static_cast<double>(time.count()) / 1e9; }
+double player_seconds_of(nanoseconds time) { return static_cast<double>(time.count()) / 1e9; }
 
 } // namespace
 
@@ -82,9 +82,9 @@ PlayerViewData player_view_data(const PlayerStatus& status, const PlayerViewInpu
     view.status = player_state_text(status.state, inputs.since_start, inputs.play_pending);
     view.title = status.title;
     const nanoseconds position = status.position.value_or(nanoseconds{0});
-    view.position = seconds_of(position);
+    view.position = player_seconds_of(position);
     view.position_text = player_time_text(position);
-    view.duration = status.duration ? seconds_of(*status.duration) : 0;
+    view.duration = status.duration ? player_seconds_of(*status.duration) : 0;
     view.duration_text = player_duration_text(status.duration);
     view.audio_track = status.audio_label.value_or("");
     view.subtitle_track = status.subtitle_label.value_or("");
@@ -99,7 +99,7 @@ PlayerViewData player_view_data(const PlayerStatus& status, const PlayerViewInpu
     if (const auto segment = find_skip_segment(inputs.skip_segments, position)) {
         const SkipSegment& found = inputs.skip_segments[*segment];
         view.skip_label = skip_label(found.kind);
-        view.skip_to = seconds_of(found.end);
+        view.skip_to = player_seconds_of(found.end);
     }
     if (view.status == "error") {
         view.error = status.error;

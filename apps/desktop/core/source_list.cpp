@@ -4,7 +4,7 @@ namespace nortavine::desktop {
 
 namespace {
 
-std::string episode_numbers(const EpisodeRef& episode) {
+std::string source_episode_numbers(const EpisodeRef& episode) {
     return "S" + std::to_string(episode.season) + " E" + std::to_string(episode.episode);
 }
 
@@ -13,7 +13,7 @@ std::string episode_numbers(const EpisodeRef& episode) {
 std::string source_picker_title(const std::string& title, const std::optional<EpisodeRef>& episode) {
     std::string text = "Play " + title;
     if (episode) {
-        text += " · " + episode_numbers(*episode);
+        text += " · " + source_episode_numbers(*episode);
     }
     return text;
 }
@@ -22,7 +22,7 @@ SourceListOpening source_list_opening(const std::optional<EpisodeRef>& episode, 
     if (!episode || manual) {
         return {true, false, {}};
     }
-    return {false, true, "Finding a source for " + episode_numbers(*episode) + "…"};
+    return {false, true, "Finding a source for " + source_episode_numbers(*episode) + "…"};
 }
 
 bool autoplay_on(bool preferences_present, const std::optional<std::string>& stored) {

@@ -18,9 +18,9 @@ namespace nortavine::desktop {
 std::string source_picker_title(const std::string& title, const std::optional<EpisodeRef>& episode);
 
 struct SourceListOpening {
-    bool visible_now = false;      // the picker shows at once
-    bool answer_may_show = false;  // the answer shows it, unless it plays the first source
-    std::string notice;            // "Finding a source for S2 E5…" for an episode found in the background
+    bool visible_now = false;     // the picker shows at once
+    bool answer_may_show = false; // the answer shows it, unless it plays the first source
+    std::string notice;           // "Finding a source for S2 E5…" for an episode found in the background
     friend bool operator==(const SourceListOpening&, const SourceListOpening&) = default;
 };
 

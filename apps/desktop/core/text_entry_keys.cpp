@@ -7,17 +7,17 @@
 namespace nortavine::desktop {
 
 const std::array<std::string_view, kKeyboardCharacterKeys> kLetterKeys = {
-    "1", "2", "3", "4", "5", "6", "7", "8", "9", "0",  //
-    "q", "w", "e", "r", "t", "y", "u", "i", "o", "p",  //
-    "a", "s", "d", "f", "g", "h", "j", "k", "l", "'",  //
-    "z", "x", "c", "v", "b", "n", "m", ",", ".", "-",  //
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", //
+    "q", "w", "e", "r", "t", "y", "u", "i", "o", "p", //
+    "a", "s", "d", "f", "g", "h", "j", "k", "l", "'", //
+    "z", "x", "c", "v", "b", "n", "m", ",", ".", "-", //
 };
 
 const std::array<std::string_view, kKeyboardCharacterKeys> kSymbolKeys = {
-    "!", "@", "#", "$", "%", "^", "&", "*", "(", ")",       //
-    "~", "`", "+", "=", "_", "[", "]", "{", "}", "\\",      //
-    "|", ";", ":", "\"", "<", ">", "?", "/", "€", "£", //
-    "1", "2", "3", "4", "5", "6", "7", "8", "9", "0",       //
+    "!", "@", "#", "$",  "%", "^", "&", "*", "(", ")",  //
+    "~", "`", "+", "=",  "_", "[", "]", "{", "}", "\\", //
+    "|", ";", ":", "\"", "<", ">", "?", "/", "€", "£",  //
+    "1", "2", "3", "4",  "5", "6", "7", "8", "9", "0",  //
 };
 
 std::string keyboard_key_label(const KeyboardState& state, int index) {
@@ -103,7 +103,7 @@ bool keyboard_passes_on(std::u32string_view text) {
 
 namespace {
 
-std::string utf8_of(std::u32string_view text) {
+std::string utf8_of_text(std::u32string_view text) {
     std::string out;
     for (const char32_t c : text) {
         if (c < 0x80) {
@@ -125,7 +125,7 @@ std::string utf8_of(std::u32string_view text) {
     return out;
 }
 
-bool continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 } // namespace
 
@@ -165,7 +165,7 @@ KeyboardOutcome keyboard_key_pressed(KeyboardState state, std::u32string_view te
     }
     if (!control_or_alt && is_typeable_text(text)) {
         out.effect = KeyboardEffect::Append;
-        out.text = utf8_of(text);
+        out.text = utf8_of_text(text);
     }
     return out;
 }
@@ -186,7 +186,7 @@ std::string remove_last_char(std::string text) {
     }
     // Back over up to three continuation bytes to the character's lead byte.
     std::size_t cut = text.size() - 1;
-    for (int steps = 0; steps < 3 && cut > 0 && continuation(text[cut]); ++steps) {
+    for (int steps = 0; steps < 3 && cut > 0 && utf8_continuation(text[cut]); ++steps) {
         --cut;
     }
     if (cut + 1 < text.size() && static_cast<unsigned char>(text[cut]) < 0xC0) {
@@ -199,7 +199,7 @@ std::string remove_last_char(std::string text) {
 std::string mask_secret_text(std::string_view text) {
     std::string masked;
     for (const char byte : text) {
-        if (!continuation(byte)) {
+        if (!utf8_continuation(byte)) {
             masked += "•";
         }
     }

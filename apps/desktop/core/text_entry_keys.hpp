@@ -61,7 +61,7 @@ enum class KeyboardEffect : std::uint8_t {
 struct KeyboardOutcome {
     KeyboardState state;
     KeyboardEffect effect = KeyboardEffect::None;
-    std::string text; // for Append
+    std::string text;     // for Append
     bool accepted = true; // false: the key goes on to the root window
     friend bool operator==(const KeyboardOutcome&, const KeyboardOutcome&) = default;
 };
