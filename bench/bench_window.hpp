@@ -194,6 +194,7 @@ public:
     PictureServer& operator=(const PictureServer&) = delete;
 
     std::string address(int i) const { return fmt::format("http://127.0.0.1:{}/picture/{}.jpg", port_, i); }
+    int port() const { return port_; }
 
 private:
     static constexpr int kDistinct = 64;

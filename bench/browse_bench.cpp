@@ -158,60 +158,6 @@ double scroll_speed() {
 
 // ---------------------------------------------------------------- the poster server
 
-// A distinct JPEG poster for each path. Runs in the process started with --serve-posters.
-class PosterServer {
-public:
-    PosterServer() {
-        // The pictures are made before anything is measured, so serving them costs the measured
-        // app no CPU: 64 distinct JPEGs, poster i being picture i % 64 (each address is still a
-        // picture of its own to the app: fetched, decoded and cached by address).
-        for (int i = 0; i < kDistinctPosters; ++i) made_.push_back(make_poster(i));
-        server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
-        server_.Get(R"(/poster/(\d+)\.jpg)", [this](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(made_[static_cast<std::size_t>(std::stoi(request.matches[1]) % kDistinctPosters)], "image/jpeg");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw std::runtime_error("the poster server could not bind");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-    }
-    ~PosterServer() {
-        server_.stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
-
-private:
-    static constexpr int kDistinctPosters = 64;
-
-    static std::string make_poster(int i) {
-        QImage image(300, 450, QImage::Format_RGB32);
-        const QColor top = QColor::fromHslF(std::fmod(i * 0.618034, 1.0), 0.55, 0.42);
-        const int red = top.red(), green = top.green(), blue = top.blue();
-        std::mt19937 random(static_cast<unsigned>(i));
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            const double shade = 1.0 - 0.6 * y / image.height();
-            for (int x = 0; x < image.width(); ++x) {
-                const int grain = static_cast<int>(random() % 24);
-                line[x] = qRgb(std::min(255, static_cast<int>(red * shade) + grain),
-                               std::min(255, static_cast<int>(green * shade) + grain),
-                               std::min(255, static_cast<int>(blue * shade) + grain));
-            }
-        }
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 85);
-        return out.toStdString();
-    }
-
-    std::vector<std::string> made_; // made before the server starts, then only read
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-};
-
 // The poster server's process: answers its port on stdout, then serves until its stdin closes
 // (the measured process ended or let it go).
 int serve_posters() {
@@ -219,7 +165,7 @@ int serve_posters() {
     static char name[] = "browse_bench";
     static char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv); // the JPEG writer is a plugin
-    PosterServer server;
+    bench::PictureServer server(300, 450);
     std::printf("%d\n", server.port());
     std::fflush(stdout);
     char ignored[64];
@@ -263,7 +209,7 @@ public:
     PosterProcess(const PosterProcess&) = delete;
     PosterProcess& operator=(const PosterProcess&) = delete;
 
-    std::string address(int i) const { return fmt::format("http://127.0.0.1:{}/poster/{}.jpg", port_, i); }
+    std::string address(int i) const { return fmt::format("http://127.0.0.1:{}/picture/{}.jpg", port_, i); }
 
 private:
     void stop() {
