@@ -2,7 +2,7 @@
 list(APPEND desktop_core_sources core/routes.cpp core/page_state.hpp core/page_state.cpp core/card_activation.hpp
                                  core/card_activation.cpp)
 list(APPEND desktop_core_tests tests/core/routes_test.cpp tests/core/page_state_test.cpp tests/core/card_activation_test.cpp)
-list(APPEND desktop_ui_sources src/controller.hpp src/controller.cpp src/controller_pages.cpp src/app_state.hpp)
+list(APPEND desktop_ui_sources src/controller.hpp src/controller_texts.hpp src/controller.cpp src/controller_pages.cpp src/app_state.hpp)
 list(APPEND desktop_ui_libs nortavine_module_host nortavine_log)
 
 if(NORTAVINE_BUILD_TESTS)

@@ -7,6 +7,7 @@
 // another is shown.
 #include "artwork_loader.hpp"
 #include "controller.hpp"
+#include "controller_texts.hpp"
 #include "convert.hpp"
 #include "details_play.hpp"
 
@@ -29,7 +30,6 @@ namespace {
 
 constexpr log::Logger kLog("shell");
 
-constexpr const char* kDetailsTaskFailed = "A background task failed: ";
 constexpr const char* kNoLibrary = "The Library module isn't installed.";
 constexpr const char* kNoPlayer = "Playback isn't available.";
 constexpr std::string_view kDetailsSurface = "media-details";
@@ -39,10 +39,8 @@ constexpr std::string_view kCatalogsName = "Catalogs";
 // the strip shows at once.
 constexpr int kStillsOnScreen = 6;
 
-QString details_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 QUrl details_image_url(const std::string& url) { return url.empty() ? QUrl() : QUrl(QString::fromStdString(url)); }
 
-ModuleStatus details_module_status(UnavailableReason reason) { return static_cast<ModuleStatus>(reason); }
 
 using EpisodeRatingsAnswer = ServiceResult<std::vector<EpisodeRating>>;
 using EpisodeRatingsProviders = std::vector<std::shared_ptr<EpisodeRatingsService>>;
@@ -191,8 +189,8 @@ void Controller::open_details() {
         const SurfaceStatus surface = host_->surface_status(kDetailsSurface);
         const std::string text =
             surface.ready
-                ? unavailable_text(kDetailsName, details_module_status(host_->capability_status(capability_details_page())))
-                : unavailable_text(kDetailsName, details_module_status(surface.reason), surface.failure);
+                ? unavailable_text(kDetailsName, module_status(host_->capability_status(capability_details_page())))
+                : unavailable_text(kDetailsName, module_status(surface.reason), surface.failure);
         set_root("detailsLoading", false);
         set_root("detailsMessage", QString::fromStdString(text));
         return;
@@ -213,7 +211,7 @@ void Controller::open_details() {
             if (self->route().kind != Route::Kind::Details) return;
             self->set_root("detailsLoading", false);
             if (!outcome) {
-                const QString text = QString::fromUtf8(kDetailsTaskFailed) + QString::fromStdString(outcome.error().text);
+                const QString text = utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text);
                 self->set_root("detailsMessage", text);
                 self->show_notice(text);
                 return;
@@ -224,11 +222,11 @@ void Controller::open_details() {
             } else if (answer.is_missing()) {
                 const UnavailableReason reason = self->host_->capability_status(answer.missing().key);
                 self->set_root("detailsMessage",
-                               QString::fromStdString(unavailable_text(kCatalogsName, details_module_status(reason))));
+                               QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))));
             } else if (answer.is_failed()) {
                 self->set_root("detailsMessage", QString::fromStdString(answer.error().message));
             } else {
-                self->set_root("detailsMessage", details_text(kDetailsNotFound));
+                self->set_root("detailsMessage", utf8_text(kDetailsNotFound));
             }
         });
 }
@@ -513,7 +511,7 @@ void Controller::toggle_library() {
             if (!self) return;
             std::erase(self->state_.details.library_running, title.id);
             if (!outcome) {
-                self->show_notice(QString::fromUtf8(kDetailsTaskFailed) + QString::fromStdString(outcome.error().text));
+                self->show_notice(utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text));
                 return;
             }
             if (!*outcome) {

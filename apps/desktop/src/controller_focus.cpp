@@ -3,6 +3,7 @@
 // the toolkit's focus chain on screens without a focus map. The decisions are the core's
 // (core/focus*.hpp); this part reads the window and `FocusState`, asks, and writes the answer.
 #include "controller.hpp"
+#include "controller_texts.hpp"
 
 #include "focus_back.hpp"
 #include "focus_moves.hpp"
@@ -32,7 +33,6 @@ constexpr std::chrono::milliseconds kFocusSettle{50};
 // The four modal-overlay flags of the root window.
 constexpr const char* kModalOverlayFlags[] = {"accountMenuOpen", "bugReportOpen", "titleMenuOpen", "sourcePickerOpen"};
 
-QString focus_qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A `var` property read from C++: a JavaScript value becomes the plain variant it holds.
 QVariant plain_variant(QVariant value) {
@@ -191,7 +191,7 @@ void Controller::move_focus(const QString& direction, int columns) {
     case FocusMove::Kind::Nothing: return;
     case FocusMove::Kind::SetFocus:
         if (move.guide_memory) guide_memory_ = *move.guide_memory;
-        set_focus(focus_qtext(move.zone), move.to);
+        set_focus(utf8_text(move.zone), move.to);
         // A move onto a calendar day also chooses that day; the day choice comes with the calendar.
         return;
     case FocusMove::Kind::FocusNav: focus_nav_entry(move.nav_index); return;
@@ -232,7 +232,7 @@ void Controller::focus_in_region(std::string_view zone) {
     // The write after a turn of the event loop must be a change, even to the same position, so
     // that the element it names takes the keyboard focus again once the screen has its items.
     focus->setProperty("focusIndex", -1);
-    const QString zone_text = focus_qtext(zone);
+    const QString zone_text = utf8_text(zone);
     const FocusPosition target = *placement.target;
     // The details view may be entered from a chrome that held the focus unseen (the pointer was
     // in use); only a move to the chrome made meanwhile, or made with keys, keeps it there.
@@ -377,7 +377,7 @@ void Controller::dispatch_navigation_command(NavigationCommand command) {
     // key handler reaches the window after that handler has returned. Arrows end in move_focus,
     // Escape (Back) in go_back, through the root's key handler.
     case NavigationAction::Kind::PressKey: send_key_later(root_, action.key); break;
-    case NavigationAction::Kind::OpenPage: open_page(focus_qtext(action.page)); break;
+    case NavigationAction::Kind::OpenPage: open_page(utf8_text(action.page)); break;
     case NavigationAction::Kind::TogglePause:
         if (auto player = require_service(*host_->capabilities(), capability_player()))
             (*player)->command(player_command::TogglePause{});

@@ -3,6 +3,7 @@
 // cards, row menus and filter values, and card activation.
 #include "artwork_loader.hpp"
 #include "controller.hpp"
+#include "controller_texts.hpp"
 #include "convert.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -22,12 +23,10 @@ constexpr log::Logger kLog("shell");
 
 constexpr const char* kSignInToSee = "Sign in to see this page.";
 constexpr const char* kNoGameLauncher = "This game can't be played: no installed module supports it.";
-constexpr const char* kTaskFailed = "A background task failed: ";
 // What a page shows before any scrolling, as far as pictures go: the first regions' first cards.
 constexpr std::size_t kPicturesOnScreenRegions = 4;
 constexpr std::size_t kPicturesOnScreenCards = 10;
 
-ModuleStatus module_status(UnavailableReason reason) { return static_cast<ModuleStatus>(reason); }
 
 std::shared_ptr<PageService> page_service(const ModuleHost& host, std::size_t index) {
     auto key = parse_capability_key(page_info(index).service);
@@ -88,7 +87,7 @@ void Controller::apply_page_answer(std::uint64_t generation, std::size_t index,
     set_root("pageLoading", false);
     if (!outcome) {
         // Not an endless spinner: the error page with its Retry.
-        const QString text = QString::fromUtf8(kTaskFailed) + QString::fromStdString(outcome.error().text);
+        const QString text = utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text);
         set_root("pageMessage", text);
         show_notice(text);
         return;

@@ -3,6 +3,7 @@
 // changes they make. The entries come from core/title_menu.hpp; this file asks the services and
 // carries the choice out.
 #include "controller.hpp"
+#include "controller_texts.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/library.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr log::Logger kLog("shell");
 
-QString menu_qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 template <class Service>
 std::shared_ptr<Service> service_or_null(const ModuleHost& host, Capability<Service> capability) {
@@ -182,7 +182,7 @@ void Controller::run_title_menu_action(int row) {
 void Controller::set_library_saved(const MediaRef& title, bool save) {
     std::shared_ptr<LibraryService> library = service_or_null(*host_, capability_library());
     if (!library) {
-        show_notice(menu_qtext(kLibraryMissing));
+        show_notice(utf8_text(kLibraryMissing));
         return;
     }
     QPointer<Controller> self(this);
@@ -201,7 +201,7 @@ void Controller::set_library_saved(const MediaRef& title, bool save) {
 void Controller::set_watched(const MediaRef& title, bool watched) {
     std::shared_ptr<ProgressService> progress = service_or_null(*host_, capability_progress());
     if (!progress) {
-        show_notice(menu_qtext(kProgressMissing));
+        show_notice(utf8_text(kProgressMissing));
         return;
     }
     QPointer<Controller> self(this);

@@ -19,6 +19,16 @@ Item {
     // handler yet: read every card again once the line stands.
     Component.onCompleted: revision += 1
 
+    // Kept by the page list and handed another place, maybe of another page whose cards sit at
+    // the same indexes: every card reads its row again and asks for its picture.
+    function sectionReused() {
+        revision += 1
+        for (let i = 0; i < lineCards.count; ++i) {
+            const card = lineCards.itemAt(i)
+            if (card) card.wantPicture()
+        }
+    }
+
     function textOf(row, name) {
         return row && row[name] !== undefined && row[name] !== null ? String(row[name]) : ""
     }

@@ -39,8 +39,13 @@ Item {
     objectName: "section" + index
     // Kept by the list for reuse: hidden, so nothing in it counts as shown or takes the keys,
     // until the list hands it a new place.
+    // A section handed a new place may show another page's cards at the same indexes: its piece
+    // reads and asks for them again.
     ListView.onPooled: visible = false
-    ListView.onReused: visible = true
+    ListView.onReused: {
+        visible = true
+        if (piece.item && typeof piece.item.sectionReused === "function") piece.item.sectionReused()
+    }
     width: contentWidth
     height: gap + pieceHeight
 
