@@ -9,4 +9,5 @@ list(APPEND desktop_qml_files
   ui/TopBarButton.qml
   ui/TopBarNavItem.qml
   ui/NoticeToast.qml
-  ui/UnavailableView.qml)
+  ui/UnavailableView.qml
+  ui/VideoCutoutPanels.qml)

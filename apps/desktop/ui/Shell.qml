@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import QtQuick.Window
 import Nortavine
 
@@ -182,6 +183,8 @@ Window {
     signal openLocalFile()
     signal playLink(string link)
     signal playSource(int row)
+    // A file chosen in the dialog `openFileDialog` showed, as a file URL.
+    signal localFileChosen(string fileUrl)
 
     // ---- account menu
     signal switchUser(int row, string password)
@@ -196,6 +199,12 @@ Window {
     // Gives the keyboard focus to the full-window key area, so the global keys keep arriving.
     function focusRoot() {
         keyArea.forceActiveFocus()
+    }
+
+    // "Open file…": the dialog to choose a video file; a choice raises `localFileChosen`, a cancel
+    // nothing.
+    function openFileDialog() {
+        fileDialogSlot.active = true
     }
 
     // Card columns of a grid in a content area that starts at `left`; at least 1, at most the
@@ -336,7 +345,14 @@ Window {
         Keys.onPressed: (event) => { event.accepted = root.handleKeyPress(event.key, event.text, event.modifiers) }
         Keys.onReleased: (event) => { event.accepted = root.handleKeyRelease(event.key) }
 
-        // Slots 1-4 (video cut-out panels) come with the page previews.
+        // Slots 1-4: while a preview plays in a page, the window's background everywhere but the
+        // preview's rectangle.
+        Loader {
+            id: cutoutSlot
+            objectName: "cutoutSlot"
+            active: root.videoCutout
+            sourceComponent: VideoCutoutPanels { windowWidth: root.windowWidth; windowHeight: root.windowHeight }
+        }
 
         Loader {
             id: sidebarSlot
@@ -479,11 +495,46 @@ Window {
                 }
             }
 
-            // Slots 10-11 (settings, player) come with their screens.
+            // Slot 10 (settings) comes with its screen.
+
+            // Slot 11: the overlay over playing video. Its commands are the root's signals.
+            Loader {
+                id: playerSlot
+                objectName: "playerSlot"
+                active: root.view === "player"
+                anchors.fill: parent
+                sourceComponent: PlayerOverlay {
+                    width: root.contentWidth
+                    height: root.contentHeight
+                    playerState: root.playerState
+                    fullscreen: root.fullscreenView
+                    pickerOpen: root.sourcePickerOpen
+                    menuCurrent: root.playerTracksIndex
+                    tracks: root.playerTracks
+                    channels: root.liveChannels
+                    channelIndex: root.liveChannelIndex
+                    channelText: root.liveChannelText
+
+                    onClose: root.closePlayer()
+                    onNextEpisode: root.playNextEpisode()
+                    onAudioMenuOpened: root.openAudioTracks()
+                    onSubtitleMenuOpened: root.openSubtitleTracks()
+                    onAudioChosen: (row) => root.chooseAudioTrack(row)
+                    onSubtitleChosen: (row) => root.chooseSubtitleTrack(row)
+                    onSeekBy: (seconds) => root.seekBy(seconds)
+                    onSeekTo: (seconds) => root.seekTo(seconds)
+                    onSetVolume: (percent) => root.setVolume(percent)
+                    onToggleFullscreen: root.toggleFullscreenView()
+                    onToggleNightMode: root.toggleNightMode()
+                    onTogglePause: root.togglePause()
+                    onChannelStep: (step) => root.liveStepChannel(step)
+                    onChannelChosen: (row) => root.liveSelectChannel(row)
+                }
+                onLoaded: item.start()
+            }
         }
 
-        // Slots 12-17 (account menu, bug report, source picker, on-screen keyboard, phone input)
-        // come with their overlays.
+        // Slots 12-13 and 17 (account menu, bug report, phone input) come with their overlays.
 
         Loader {
             id: titleMenuSlot
@@ -500,6 +551,43 @@ Window {
             }
         }
 
+        // Slot 14: the source picker over the whole window.
+        Loader {
+            id: sourcePickerSlot
+            objectName: "sourcePickerSlot"
+            active: root.sourcePickerOpen
+            anchors.fill: parent
+            sourceComponent: SourcePicker {
+                width: root.windowWidth
+                height: root.windowHeight
+                title: root.sourcePickerTitle
+                loading: root.sourcesLoading
+                message: root.sourcePickerMessage
+                rows: root.sourceRows
+                canDownload: root.sourcesCanDownload
+
+                onClose: root.closeSourcePicker()
+                onPlayRow: (row) => root.playSource(row)
+                onDownload: (row) => root.startDownload(row)
+                onPlayLink: (link) => root.playLink(link)
+                onOpenFile: root.openLocalFile()
+            }
+            onLoaded: item.start()
+        }
+
+        // Slot 15: the on-screen keyboard, above the picker, while a text entry is open.
+        Loader {
+            id: textEntrySlot
+            objectName: "textEntrySlot"
+            active: TextEntry.open
+            anchors.fill: parent
+            sourceComponent: TextEntryOverlay {
+                width: root.windowWidth
+                height: root.windowHeight
+            }
+            onLoaded: item.start()
+        }
+
         Loader {
             id: noticeSlot
             objectName: "noticeSlot"
@@ -511,6 +599,24 @@ Window {
                 windowHeight: root.windowHeight
             }
         }
+    }
+
+    // Made when "Open file…" asks for it, gone again once it closes.
+    Loader {
+        id: fileDialogSlot
+        active: false
+        sourceComponent: FileDialog {
+            title: "Open a video file"
+            fileMode: FileDialog.OpenFile
+            nameFilters: ["Video (*.mkv *.mp4 *.m4v *.avi *.mov *.webm *.ts *.wmv *.flv *.mpg *.mpeg)", "All files (*)"]
+            onAccepted: {
+                const chosen = String(selectedFile)
+                fileDialogSlot.active = false
+                root.localFileChosen(chosen)
+            }
+            onRejected: fileDialogSlot.active = false
+        }
+        onLoaded: item.open()
     }
 
     Component.onCompleted: focusRoot()

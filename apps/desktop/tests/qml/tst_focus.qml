@@ -69,7 +69,8 @@ TestCase {
               later: 0, rootFocused: true },
             { tag: "nav zone: the controller re-applies the focus", from: "page", to: "settings", zone: "nav",
               later: 1, rootFocused: false },
-            { tag: "to the player: nothing", from: "page", to: "player", zone: "nav", later: 0, rootFocused: false },
+            { tag: "to the player: the player's keys take it", from: "page", to: "player", zone: "nav", later: 0,
+              rootFocused: false, holderFocused: false },
             { tag: "from the player: the rule applies", from: "player", to: "page", zone: "content", later: 0,
               rootFocused: true },
             { tag: "same value: nothing", from: "page", to: "page", zone: "nav", later: 0, rootFocused: false },
@@ -90,7 +91,7 @@ TestCase {
         settle()
         compare(spy.count, row.later)
         compare(keyAreaOf(shell).activeFocus, row.rootFocused)
-        compare(holder.activeFocus, !row.rootFocused)
+        compare(holder.activeFocus, row.holderFocused !== undefined ? row.holderFocused : !row.rootFocused)
     }
 
     function test_overlay_close_data() {
