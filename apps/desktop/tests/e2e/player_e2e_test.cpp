@@ -210,15 +210,16 @@ public:
         return seen;
     }
 
-    // The page shown: where the card of `title` is, in the first row (or, with `row_title`, the
-    // row of that title) that has it.
+    // The page shown: where the card of `title` is, in the row titled `row_title`, or without
+    // one in the first row that has it apart from "Continue watching" (whose cards play at once).
     std::optional<std::pair<int, int>> card_of(const QString& title, const QString& row_title = {}) const {
         const PageRegionModel* model = regions();
         if (!model) return std::nullopt;
         for (int region = 0; region < model->count(); ++region) {
             const PageRegionData data = model->record(static_cast<std::size_t>(region));
             if (data.kind != "row" && data.kind != "grid") continue;
-            if (!row_title.isEmpty() && QString::fromStdString(data.title) != row_title) continue;
+            const QString shown_title = QString::fromStdString(data.title);
+            if (row_title.isEmpty() ? shown_title == QStringLiteral("Continue watching") : shown_title != row_title) continue;
             const TitleCardModel* cards = model->cards(static_cast<std::size_t>(region));
             if (!cards) continue;
             for (std::size_t card = 0; card < cards->rows().size(); ++card)
@@ -363,7 +364,7 @@ TEST_F(PlayerEndToEnd, MovieChosenInThePickerPlaysAndResumesWhereItStopped) {
     ASSERT_TRUE(process_until([&] { return !app.loading() && app.card_of(QString::fromUtf8(kMovieTitle), QStringLiteral("Continue watching")); },
                               20s))
         << "Continue watching holds the movie";
-    ASSERT_TRUE(app.open_details(QString::fromUtf8(kMovieTitle), QStringLiteral("Clip Movies")));
+    ASSERT_TRUE(app.open_details(QString::fromUtf8(kMovieTitle)));
     EXPECT_TRUE(app.play_label().startsWith(QStringLiteral("Resume from 0:4"))) << app.play_label().toStdString();
 
     // Played again, it goes on in blue.
