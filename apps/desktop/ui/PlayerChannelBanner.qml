@@ -2,8 +2,8 @@ import QtQuick
 import Nortavine
 
 // The short-lived label naming the live channel just tuned, at the top left: a dark pill that
-// hugs its text, never wider than the overlay less 32 on each side (a longer text is cut with an
-// ellipsis).
+// hugs its text, never wider than the overlay less its left margin on each side (a longer text is cut with an
+// ellipsis). Lined up with the top bar when that shows, else 32 from the corner.
 Rectangle {
     id: banner
     objectName: "channelBanner"
@@ -13,7 +13,7 @@ Rectangle {
 
     x: 32
     y: 32
-    width: Math.max(Math.min(areaWidth - 64, label.implicitWidth + 36), 0)
+    width: Math.max(Math.min(areaWidth - 2 * x, label.implicitWidth + 36), 0)
     height: 52
     radius: 14
     color: "#E00B0C10"
@@ -30,7 +30,7 @@ Rectangle {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        font.pixelSize: 14
+        font.pixelSize: 16
         font.weight: 650
         color: Theme.text
         Accessible.role: Accessible.StaticText

@@ -16,7 +16,8 @@ Item {
     readonly property real sideMargin: width < 1200 ? 32 : 48
     readonly property alias seekRow: seekRow
 
-    height: 220
+    // Tall enough for the scrim to be dark under the seek row over a bright picture.
+    height: 300
     opacity: shown ? 1 : 0
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -25,8 +26,10 @@ Item {
         return [back10, pause, forward30, next, audio, subtitles, night, volume, full][index]
     }
 
+    // Not over the end panel, which darkens the whole picture itself.
     BrushFill {
         anchors.fill: parent
+        visible: !bar.overlay.showEndPanel
         brush: Brushes.playerBottomScrim
     }
 

@@ -39,7 +39,8 @@ Item {
         width: Math.min(620, panel.width - 64)
         height: column.height + 72
         x: (panel.width - width) / 2
-        y: (panel.height - height) / 2
+        // A little above the middle, clear of the control bar.
+        y: Math.max(16, (panel.height - height) / 2 - 40)
         radius: 22
         color: "#F2121419"
         border.width: 1

@@ -329,7 +329,9 @@ Item {
         sourceComponent: PlayerChannelBanner {
             text: player.channelText
             areaWidth: player.width
-            // Below the top bar while it shows, so the two never overlap.
+            // Below the top bar while it shows, so the two never overlap, and lined up with its
+            // back control.
+            x: topBar.visible ? topBar.sideMargin : 32
             y: topBar.visible ? topBar.contentBottom + 12 : 32
         }
     }

@@ -59,12 +59,15 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: 17
         font.weight: Font.DemiBold
-        color: Theme.textMuted
+        color: Theme.text
+        opacity: 0.85
     }
 
     Item {
         id: bar
         objectName: "seekBar"
+        // A live channel has nothing to seek in: its badge stands alone.
+        visible: !row.overlay.live
         x: (row.overlay.live ? liveBadge.width : positionText.width) + 18
         width: Math.max(row.width - x - (row.overlay.live ? 0 : durationText.width + 18), 0)
         height: row.height
@@ -75,7 +78,7 @@ Item {
             width: parent.width
             height: touch.containsMouse || row.dragging ? 8 : 6
             radius: height / 2
-            color: "#3DFFFFFF"
+            color: "#59FFFFFF"
         }
         Rectangle {
             objectName: "seekFill"

@@ -16,10 +16,12 @@ Item {
     readonly property color textColor: offBar ? Theme.accentText : Theme.text
     readonly property bool hovered: touch.containsMouse
 
+    // Its right edge 48 from the overlay's, its bottom 190 above the bottom edge, clear of the
+    // control bar; 48 high with a 17 label, to be read from across the room.
     x: overlay.width - width - 48
-    y: overlay.height - 42 - 190
-    width: content.implicitWidth + 40
-    height: 42
+    y: overlay.height - height - 190
+    width: content.implicitWidth + 48
+    height: 48
 
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -67,18 +69,18 @@ Item {
         IconGlyph {
             anchors.verticalCenter: parent.verticalCenter
             name: "skip"
-            size: 20
+            size: 22
             strokeWidth: 2
             color: button.textColor
         }
         Text {
             objectName: "skipText"
             anchors.verticalCenter: parent.verticalCenter
-            height: 42
+            height: 48
             verticalAlignment: Text.AlignVCenter
             text: button.label
             textFormat: Text.PlainText
-            font.pixelSize: 14
+            font.pixelSize: 17
             font.weight: Font.DemiBold
             color: button.textColor
         }

@@ -18,8 +18,10 @@ Item {
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: 200 } }
 
+    // Not over the end panel, which darkens the whole picture itself.
     BrushFill {
         anchors.fill: parent
+        visible: !bar.overlay.showEndPanel
         brush: Brushes.playerTopScrim
     }
 

@@ -591,7 +591,7 @@ TestCase {
         const skip = part(overlay, "skipButton")
         compare(part(skip, "skipText").text, "Skip credits")
         compare(skip.x + skip.width, 1280 - 48)
-        compare(skip.y, 720 - 42 - 190)
+        compare(skip.y, 720 - skip.height - 190)
         verify(part(skip, "skipAccent").visible)
         verify(part(skip, "focusRing").visible)
         keyClick(Qt.Key_Tab)
@@ -655,5 +655,12 @@ TestCase {
         // The title stays on its line.
         const title = part(overlay, "title")
         verify(title.x + title.width <= data.width - 24)
+        // The end panel, with the longest sentence it shows, stays clear of the bars.
+        overlay.playerState = record({ status: "error", error: "A sentence that goes on. ".repeat(30) })
+        waitForRendering(overlay)
+        const box = part(overlay, "endBox")
+        verify(box.y >= part(overlay, "backControl").y + 52, "end panel top " + box.y)
+        verify(box.y + box.height < seek.y - 12, "end panel bottom " + (box.y + box.height) + " seek " + seek.y)
+        verify(box.x >= 24 && box.x + box.width <= data.width - 24)
     }
 }
