@@ -83,10 +83,17 @@ Item {
         case "source":
         case "download": {
             const row = list.itemAtIndex(target.row)
-            if (row) row.takeFocus(target.cell)
-            else list.positionViewAtIndex(target.row, ListView.Contain)
+            if (row) {
+                row.takeFocus(target.cell)
+                break
+            }
+            list.positionViewAtIndex(target.row, ListView.Contain)
             const made = list.itemAtIndex(target.row)
-            if (made && !row) made.takeFocus(target.cell)
+            if (!made) break
+            made.takeFocus(target.cell)
+            // A row made just now took the focus before the list had placed it: scroll again
+            // from where it stands now.
+            bringIntoView(made.mapToItem(null, 0, 0).y, made.height)
             break
         }
         case "link-field": linkField.focusNavigation(); break
@@ -119,6 +126,24 @@ Item {
         FocusState.focusSerial = Math.min(FocusState.focusSerial + 1, 2147483647)
     }
 
+    // Modal for the keys: an element beneath that takes the keyboard focus while the picker is up
+    // (the page's named element does as keys come into use) gives it back on the next turn of
+    // the event loop. What is drawn above the picker keeps it: the on-screen keyboard, the phone
+    // panel, a dialog in the window's overlay.
+    function takeKeysBack() {
+        if (keyScope.activeFocus || TextEntry.open || PhoneInput.shown) return
+        if (!Window.window || !Window.window.active) return
+        for (let item = Window.activeFocusItem; item; item = item.parent)
+            if (item === Overlay.overlay) return
+        keyScope.forceActiveFocus()
+        applyFocusTarget()
+    }
+    Timer {
+        id: keepKeys
+        interval: 0
+        onTriggered: sourcePicker.takeKeysBack()
+    }
+
     // A pointer click: focus highlights off everywhere.
     function pointerUsed() { FocusState.keyboardActive = false }
 
@@ -135,6 +160,8 @@ Item {
 
     Connections {
         target: TextEntry
+        // The keyboard gone, the keys come back to the picker unless a cell took them already.
+        function onOpenChanged() { if (!TextEntry.open) keepKeys.restart() }
         function onClosedCountChanged() {
             const answer = PickerKeys.linkAnswer(sourcePicker.linkRequestId, TextEntry.requestId, TextEntry.accepted)
             if (answer === "ignore") return
@@ -147,17 +174,20 @@ Item {
         }
     }
 
+    // The list scrolls a rectangle (window coordinates) into view, with room for its focus ring.
+    function bringIntoView(y, h) {
+        const top = list.mapToItem(null, 0, 0).y + ringRoom
+        const start = list.originY - ringRoom
+        const offset = start - list.contentY
+        const next = PickerKeys.scrollOffset(offset, y, h, top, list.height - 2 * ringRoom, list.contentHeight)
+        if (next !== offset) list.contentY = start - next
+    }
+
     // The list brings each shown focus rectangle of the picker's cells into view.
     Connections {
         target: FocusState
         function onShownSerialChanged() {
-            if (!keyScope.activeFocus) return
-            const top = list.mapToItem(null, 0, 0).y + sourcePicker.ringRoom
-            const start = list.originY - sourcePicker.ringRoom
-            const offset = start - list.contentY
-            const next = PickerKeys.scrollOffset(offset, FocusState.shownY, FocusState.shownHeight, top,
-                                                 list.height - 2 * sourcePicker.ringRoom, list.contentHeight)
-            if (next !== offset) list.contentY = start - next
+            if (keyScope.activeFocus) sourcePicker.bringIntoView(FocusState.shownY, FocusState.shownHeight)
         }
     }
 
@@ -179,6 +209,7 @@ Item {
         objectName: "pickerKeyScope"
         anchors.fill: parent
         focus: true
+        onActiveFocusChanged: if (!activeFocus) keepKeys.restart()
 
         Keys.onPressed: (event) => {
             const result = PickerKeys.pressed(event.key, event.modifiers, sourcePicker.focusRow, sourcePicker.focusColumn,

@@ -5,8 +5,9 @@ import Nortavine
 // The picker's "Video link" field, the first cell of its action row. From a sofa it is a cell of
 // the cursor: Return or Space while keys are in use opens the on-screen keyboard with the link
 // (the picker plays what it confirms). At a desk a click, a typed character or a paste turns it
-// into a text input; Return there plays the link, Escape or Back leave the typing. The text goes
-// to "Play link" as it stands, never checked or trimmed.
+// into a text input; Return there plays the link, Escape or Back leave the typing, and so does
+// any other element of the picker taking the keys. The text goes to "Play link" as it stands,
+// never checked or trimmed.
 Item {
     id: field
 
@@ -23,6 +24,13 @@ Item {
 
     // The keyboard focus on the field itself, not in typing.
     function focusNavigation() { navigation.forceActiveFocus() }
+
+    // Typing ends once the keys went to another element of the picker. When something outside
+    // took them (an element beneath, which the picker makes give them back; the window left for
+    // another), the typing goes on where it was.
+    function endTypingIfMoved() {
+        if (!input.activeFocus && (!picker || picker.keyScope.activeFocus)) typing = false
+    }
 
     // Typing starts with the input focused and the caret at the end.
     function startTyping() {
@@ -143,6 +151,6 @@ Item {
             if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) event.accepted = true
         }
         onAccepted: field.submitted()
-        onActiveFocusChanged: if (!activeFocus) field.typing = false
+        onActiveFocusChanged: if (!activeFocus) Qt.callLater(field.endTypingIfMoved)
     }
 }

@@ -30,7 +30,9 @@ Item {
     readonly property bool downloadCurrent: !!picker && picker.focusTarget.cell === "download"
                                             && picker.focusTarget.row === rowIndex
     readonly property bool focused: focusScope.activeFocus
-    readonly property bool highlighted: touch.containsMouse || focused
+    // A pointer resting over a row while keys are in use does not light it: only the focused row
+    // stands out then.
+    readonly property bool highlighted: (touch.containsMouse && !FocusState.keyboardActive) || focused
     readonly property bool ringShown: focused && FocusState.keyboardActive
     readonly property alias downloadButton: downloadSlot.item
 

@@ -31,6 +31,7 @@ TestCase {
             height: 1080
             focus: true
             Keys.onPressed: event => { host.pressesSeen = host.pressesSeen.concat([event.key]); event.accepted = true }
+            property alias pageButton: pageButton
             SourcePicker {
                 id: picker
                 anchors.fill: parent
@@ -40,6 +41,15 @@ TestCase {
                 onDownload: row => host.downloads = host.downloads.concat([row])
                 onPlayLink: link => host.links = host.links.concat([link])
                 onOpenFile: host.files += 1
+            }
+            // An element of the page beneath: it takes the keys as they come into use.
+            Item {
+                id: pageButton
+                objectName: "pageButton"
+                width: 10
+                height: 10
+                readonly property bool named: FocusState.keyboardActive
+                onNamedChanged: if (named) forceActiveFocus()
             }
             // Stands for the on-screen keyboard over the picker: it holds the keys while open.
             Item {
@@ -299,6 +309,7 @@ TestCase {
         const host = makeHost({ rows: model(2) })
         const picker = host.picker
         FocusState.keyboardActive = true
+        tryVerify(() => rowFocused(picker, 0))
         press(Qt.Key_Down, 2)
         press(Qt.Key_Right, 2)
         verify(buttonFocused(picker.openFileButton))
@@ -311,6 +322,7 @@ TestCase {
         const host = makeHost({ rows: model(3), canDownload: true })
         const picker = host.picker
         FocusState.keyboardActive = true
+        tryVerify(() => rowFocused(picker, 0))
         press(Qt.Key_Down)
         press(Qt.Key_Return)
         press(Qt.Key_Space)
@@ -352,6 +364,20 @@ TestCase {
         verify(FocusState.keyboardActive)
         verify(rowFocused(picker, 1))
         verify(part(rowAt(picker, 1), "focusRing").visible)
+    }
+
+    function test_an_element_beneath_gives_the_keys_back() {
+        const host = makeHost({ rows: model(4) })
+        const picker = host.picker
+        verify(!FocusState.keyboardActive)
+        press(Qt.Key_Down)
+        tryVerify(() => rowFocused(picker, 1))
+        // The page beneath places its focus (a reload under the picker): the picker takes it back.
+        host.pageButton.forceActiveFocus()
+        tryVerify(() => rowFocused(picker, 1))
+        press(Qt.Key_Down)
+        verify(rowFocused(picker, 2))
+        compare(host.pressesSeen, [])
     }
 
     // ---- focus as rows arrive
@@ -410,11 +436,14 @@ TestCase {
         verify(picker.linkTyping)
         keyClick(Qt.Key_H)
         keyClick(Qt.Key_T)
-        FocusState.keyboardActive = true // a remote key elsewhere
+        // Keys come into use elsewhere (the page beneath takes them and gives them back).
+        FocusState.keyboardActive = true
+        tryVerify(() => picker.linkField.input.activeFocus)
         rows.append(sourceRow(0))
         picker.loading = false
         wait(0)
         verify(picker.linkField.input.activeFocus)
+        verify(picker.linkTyping)
         verify(!rowFocused(picker, 0))
         keyClick(Qt.Key_P)
         compare(picker.linkText, "htp")
@@ -489,7 +518,7 @@ TestCase {
         verify(!part(picker.linkField, "linkHint").visible)
         // Escape leaves the typing, keeps the text and does not close.
         press(Qt.Key_Escape)
-        verify(!picker.linkTyping)
+        tryVerify(() => !picker.linkTyping)
         verify(linkFocused(picker))
         compare(picker.linkText, "a")
         compare(host.closes, 0)
@@ -502,7 +531,7 @@ TestCase {
         verify(!TextEntry.open)
         // A click on "Open file…" ends the typing; the text stays.
         mouseClick(picker.openFileButton)
-        verify(!picker.linkTyping)
+        tryVerify(() => !picker.linkTyping)
         compare(host.files, 1)
         compare(picker.linkText, "ab")
     }
@@ -528,6 +557,18 @@ TestCase {
         compare(host.closes, 1)
         mouseClick(part(picker, "closeButton"))
         compare(host.closes, 2)
+    }
+
+    function test_a_resting_pointer_lights_no_row_while_keys_are_in_use() {
+        const host = makeHost({ rows: model(3) })
+        const picker = host.picker
+        FocusState.keyboardActive = true
+        tryVerify(() => rowFocused(picker, 0))
+        mouseMove(rowAt(picker, 2), 40, 20)
+        verify(rowAt(picker, 0).highlighted)
+        verify(!rowAt(picker, 2).highlighted)
+        FocusState.keyboardActive = false
+        verify(rowAt(picker, 2).highlighted)
     }
 
     // ---- outside texts are plain
@@ -575,6 +616,7 @@ TestCase {
         verify(made() > 0)
         verify(made() < 30, "rows made: " + made())
         FocusState.keyboardActive = true
+        tryVerify(() => rowFocused(picker, 0))
         press(Qt.Key_Down, 150)
         tryVerify(() => rowFocused(picker, 150))
         verify(made() < 30, "rows made: " + made())
@@ -595,6 +637,7 @@ TestCase {
         const picker = host.picker
         const listArea = part(picker, "listArea")
         FocusState.keyboardActive = true
+        tryVerify(() => rowFocused(picker, 0))
         let i = 0
         // Down until a row had to be scrolled to: its bottom then meets the list's bottom.
         while (rowAt(picker, i + 1) && rowAt(picker, i + 1).mapToItem(listArea, 0, 0).y + rowAt(picker, i + 1).height
