@@ -140,6 +140,9 @@ Item {
         selectedTextColor: Theme.text
         Accessible.role: Accessible.EditableText
         Accessible.name: "Video link"
+        // After the input's own editing: what it leaves (Escape, Back, the arrows at the text's
+        // ends) stays here, so the picker's cursor stays put while the link is being typed.
+        Keys.priority: Keys.AfterItem
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
                 event.accepted = true
@@ -147,8 +150,8 @@ Item {
                 else field.focusNavigation()
                 return
             }
-            // The cursor stays put while the link is being typed.
-            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) event.accepted = true
+            event.accepted = event.key === Qt.Key_Up || event.key === Qt.Key_Down || event.key === Qt.Key_Left
+                             || event.key === Qt.Key_Right
         }
         onAccepted: field.submitted()
         onActiveFocusChanged: if (!activeFocus) Qt.callLater(field.endTypingIfMoved)

@@ -516,6 +516,12 @@ TestCase {
         verify(!FocusState.keyboardActive)
         keyClick(Qt.Key_A)
         verify(!part(picker.linkField, "linkHint").visible)
+        // Arrows edit, and past the text's ends move nothing of the picker's.
+        press(Qt.Key_Right)
+        press(Qt.Key_Down)
+        compare([picker.focusRow, picker.focusColumn], [0, 0])
+        verify(!FocusState.keyboardActive)
+        verify(picker.linkField.input.activeFocus)
         // Escape leaves the typing, keeps the text and does not close.
         press(Qt.Key_Escape)
         tryVerify(() => !picker.linkTyping)
