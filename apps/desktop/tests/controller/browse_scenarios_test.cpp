@@ -31,6 +31,7 @@ namespace nortavine::desktop::browse_scenarios {
 namespace {
 
 using scene_support::process_until;
+using scene_support::process_until_steady;
 using testing_support::FunctionModule;
 
 // A catalogue page whose grid holds `first` titles and `step` more per "Load more".
@@ -311,7 +312,7 @@ TEST(BrowseScenarios, AReloadInPlaceShowsTheNewPicturesOfEveryCardShown) {
         const std::vector<QQuickItem*> shown = scene.grid_cards();
         return !shown.empty() && std::ranges::all_of(shown, [](QQuickItem* card) { return card->property("hasImage").toBool(); });
     };
-    ASSERT_TRUE(process_until(all_shown_have_pictures));
+    ASSERT_TRUE(process_until_steady(all_shown_have_pictures, std::chrono::milliseconds(300), std::chrono::seconds(40)));
     const std::size_t made = scene.grid_cards().size();
     ASSERT_GT(made, 20u) << "more cards shown than the first ones asked for with the page";
 
@@ -322,7 +323,7 @@ TEST(BrowseScenarios, AReloadInPlaceShowsTheNewPicturesOfEveryCardShown) {
     ASSERT_TRUE(process_until([&] { return cards->rows().front().image_source.find("/b/") != std::string::npos; }))
         << "the page is loaded again in place, in the same card list";
     EXPECT_EQ(scene.grid_cards().size(), made) << "the delegates stay";
-    EXPECT_TRUE(process_until(all_shown_have_pictures)) << "every card shown gets its new picture";
+    EXPECT_TRUE(process_until_steady(all_shown_have_pictures, std::chrono::milliseconds(300), std::chrono::seconds(40))) << "every card shown gets its new picture";
 }
 
 } // namespace nortavine::desktop::browse_scenarios

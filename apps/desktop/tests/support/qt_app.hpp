@@ -58,6 +58,22 @@ inline bool process_until(const std::function<bool()>& done,
     return done();
 }
 
+// Like process_until, for a state that can come and go again (cards made a screen ahead after the
+// first frame arrive without their pictures): `done` must hold at every check for `hold` in a row.
+inline bool process_until_steady(const std::function<bool()>& done,
+                                 std::chrono::milliseconds hold = std::chrono::milliseconds(300),
+                                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // Either wait can end on a state that changed again while the loop was stopping.
+        if (!process_until(done, left)) continue;
+        // Broken off as soon as `done` stops holding.
+        if (!process_until([&] { return !done(); }, hold)) return true;
+    }
+    return false;
+}
+
 // Lets the event loop run for a while (for "nothing else happens" checks).
 inline void settle(std::chrono::milliseconds span = std::chrono::milliseconds(100)) {
     QEventLoop loop;
