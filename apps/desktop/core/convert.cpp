@@ -641,8 +641,21 @@ SourceRowData source_row_to_ui(std::string_view name, std::string_view descripti
     return row;
 }
 
+std::string source_description_lines(std::string_view description) {
+    constexpr std::string_view kJoint = " \u00B7 ";
+    std::string lines;
+    lines.reserve(description.size());
+    while (true) {
+        const std::size_t joint = description.find(kJoint);
+        lines.append(description.substr(0, joint));
+        if (joint == std::string_view::npos) return lines;
+        lines.push_back('\n');
+        description.remove_prefix(joint + kJoint.size());
+    }
+}
+
 SourceRowData source_entry_to_ui(const SourceEntry& entry) {
-    SourceRowData row = source_row_to_ui(entry.name, entry.title);
+    SourceRowData row = source_row_to_ui(entry.name, source_description_lines(entry.title));
     std::vector<std::string> parts;
     if (!row.features.empty()) parts.push_back(row.features);
     parts.insert(parts.end(), entry.labels.begin(), entry.labels.end());

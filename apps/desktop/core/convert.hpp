@@ -110,7 +110,12 @@ struct QualityBadges {
 
 QualityBadges quality_badges(std::string_view name, std::string_view description);
 SourceRowData source_row_to_ui(std::string_view name, std::string_view description);
-// The row of a ranked stream: `features` becomes the badges followed by the stream's labels.
+// The sources module hands an add-on's description on one line, its lines joined with " · ";
+// this gives them back as lines (each " · " becomes a line feed), so that the row's detail is one
+// line of it and its origin ends where its line ends.
+std::string source_description_lines(std::string_view description);
+// The row of a ranked stream: its description read as lines, `features` the badges followed by
+// the stream's labels.
 SourceRowData source_entry_to_ui(const SourceEntry& entry);
 
 } // namespace nortavine::desktop

@@ -44,3 +44,13 @@ if(desktop_addon_pages_built)
     PROPERTIES LABELS "integration" TIMEOUT 120
                ENVIRONMENT "NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")
 endif()
+
+# Playback: the source picker's opening, answer and actions, the player route with its refresh,
+# the skip segments, the next episode and the player's controls; the rules without Qt in
+# core/playback (preferences, links, the picker's rows and message, the track menus).
+list(APPEND desktop_core_sources core/playback.hpp core/playback.cpp)
+list(APPEND desktop_core_tests tests/core/playback_test.cpp)
+list(APPEND desktop_ui_sources src/controller_sources.cpp src/controller_player.cpp)
+if(NORTAVINE_BUILD_TESTS AND TARGET desktop_controller_tests)
+  target_sources(desktop_controller_tests PRIVATE tests/controller/player_scenarios_test.cpp)
+endif()

@@ -9,9 +9,13 @@
 #include "page_models.hpp"
 #include "page_records.hpp"
 #include "page_state.hpp"
+#include "playback.hpp"
+#include "player_view.hpp"
 #include "routes.hpp"
 
 #include "nortavine/contracts/services/details_page.hpp"
+#include "nortavine/contracts/services/player.hpp"
+#include "nortavine/contracts/services/skip_segments.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
 #include <QObject>
@@ -105,6 +109,70 @@ struct DetailsState {
     std::vector<MediaId> library_running;
 };
 
+// One opening of the source picker, from the moment it opens until a stream starts or it closes.
+struct SourcePickerState {
+    std::uint64_t opening = 0; // `PlaybackState::openings` when it opened
+    MediaRef title;
+    std::optional<EpisodeRef> episode;
+    std::optional<std::chrono::milliseconds> start; // the resume position
+    std::vector<SourceEntry> sources;               // ranked, best first; empty until the answer
+    std::vector<SubtitleEntry> subtitles;
+    // The household's playback settings, read as the picker opens; a stream chosen before they
+    // are known waits for them (`PlaybackState::waiting`).
+    PlaybackSettings settings;
+    bool settings_known = false;
+};
+
+// A stream the user chose, with where it came from.
+struct StreamChoice {
+    std::string url; // an address, or a local file's path
+    std::vector<SubtitleEntry> subtitles;
+    PlayOrigin origin = PlayOrigin::Outside;
+};
+
+// Playback: the source picker and what plays. Every answer carries the opening or the episode it
+// was asked for and changes nothing once another one took its place.
+struct PlaybackState {
+    // Bumped by every opening of the picker: a source-list answer or a settings read that carries
+    // an older value is dropped (no rows, no message, no stream).
+    std::uint64_t openings = 0;
+    std::optional<SourcePickerState> picker;
+    // The reads of the open picker; closing or replacing it cancels them.
+    CancelSource picker_reads;
+    // A stream chosen before the picker's settings were read: it plays when they land.
+    std::optional<std::pair<SourcePickerState, StreamChoice>> waiting;
+    // The root's `sourceRows`: one model for the controller's life, its rows changed in place.
+    QPointer<SourceRowModel> source_rows;
+
+    // What plays now.
+    std::optional<MediaRef> playing_media;
+    std::optional<EpisodeRef> playing_episode;
+    // The episode after the one playing: the series and that episode.
+    std::optional<std::pair<MediaRef, EpisodeRef>> up_next;
+    // The episode list the next episode is chosen from: the details page's when an episode of
+    // the title shown starts, kept for the episodes that follow it in the player.
+    std::vector<EpisodeInfo> series_episodes;
+    std::vector<SkipSegment> skip_segments; // of the episode playing
+    std::chrono::steady_clock::time_point started_at{};
+    // 250 ms, started again by each of its steps: `playerState` rebuilt from the player's status.
+    TimerSlot player_timer;
+    PlayerViewData shown;       // what `playerState` holds, written only when it changes
+    bool shown_written = false; // `shown` reached the root at least once
+
+    // The track menu last opened: its ids in menu order, and the root's `playerTracks` model.
+    std::vector<std::int64_t> audio_track_ids;
+    std::vector<std::int64_t> subtitle_track_ids;
+    QPointer<RecordListModel> track_rows;
+
+    // The player's own full-screen view (`fullscreenView`).
+    bool fullscreen_toggled = false;
+    // 800 ms after the last volume change the volume is stored.
+    TimerSlot volume_timer;
+};
+
+inline constexpr std::chrono::milliseconds kPlayerRefresh{250};
+inline constexpr std::chrono::milliseconds kVolumeStoreDelay{800};
+
 struct AppState {
     // Routing.
     RouteHistory routes;
@@ -156,6 +224,8 @@ struct AppState {
     std::optional<MediaRef> hero_replaced;
 
     DetailsState details;
+
+    PlaybackState playback;
 };
 
 } // namespace nortavine::desktop

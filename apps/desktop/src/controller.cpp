@@ -195,6 +195,7 @@ void Controller::bind_root_signals() {
     bind_browse_signals();
     bind_details_signals();
     bind_title_menu_signals();
+    bind_player_signals();
 }
 
 // ---------------------------------------------------------------- notices

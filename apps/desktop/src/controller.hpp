@@ -15,6 +15,7 @@
 #include "title_menu.hpp"
 
 #include "nortavine/contracts/pages.hpp"
+#include "nortavine/contracts/services/player.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
@@ -24,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -384,6 +386,86 @@ private:
     // After a library or watched change: the page shown loads again, keeping the focus.
     void refresh_after_title_change();
     std::vector<TitleMenuEntry> title_menu_entries_; // the actions of the menu on screen
+
+    // ---- playback (controller_sources.cpp, controller_player.cpp)
+    // A Play opens the source picker for its title or episode and asks, at once, for the title's
+    // ranked streams, its subtitles and the household's playback settings; the answer fills the
+    // picker's rows and plays the first source or lets the user choose one, paste a link or open
+    // a file. The stream then plays in the player route, whose overlay record is rebuilt every
+    // 250 ms; the overlay's controls act on the player. Answers carry the picker opening or the
+    // episode they were asked for and change nothing once another one took its place.
+public:
+    // Opens the picker for `title` (and `episode`); `manual` lets the user choose even when
+    // autoplay is on. Nothing without a player ("Playback isn't available. ..." instead).
+    void open_source_list(const MediaRef& title, std::optional<EpisodeRef> episode,
+                          std::optional<std::chrono::milliseconds> start, bool manual);
+    // The picker's actions: source row `row` (below 0 nothing), a pasted link (http and https
+    // only), the file dialog and the file chosen in it (a file URL), a row's download, closing.
+    void play_source(int row);
+    void play_link(const QString& text);
+    void open_local_file();
+    void play_local_file(const QString& file_url);
+    void start_download(int row);
+    void close_source_picker();
+
+    // The player: the next episode (through the source list, played at once when it may), the
+    // controls, the track menus and the full-screen view; leaving it stops playback.
+    void play_next_episode();
+    void close_player();
+    void send_player_command(PlayerCommand command);
+    void toggle_night_mode();
+    void toggle_fullscreen_view();
+    void set_volume(double percent);
+    void open_track_menu(bool subtitles);
+    void choose_track(bool subtitles, int row);
+    // One step of the 250 ms timer: `playerState` from the player's status, written when it changed.
+    void refresh_player_view();
+
+    const PlaybackState& playback() const { return state_.playback; }
+    // What the source list of one opening answered (its streams, subtitles and settings).
+    struct SourceListReply;
+
+public slots:
+    void on_play_source(int row);
+    void on_play_link(const QString& link);
+    void on_open_local_file();
+    void on_local_file_chosen(const QString& file_url);
+    void on_start_download(int row);
+    void on_close_source_picker();
+    void on_close_player();
+    void on_play_next_episode();
+    void on_open_audio_tracks();
+    void on_open_subtitle_tracks();
+    void on_choose_audio_track(int row);
+    void on_choose_subtitle_track(int row);
+    void on_seek_by(double seconds);
+    void on_seek_to(double seconds);
+    void on_set_volume(double percent);
+    void on_toggle_night_mode();
+    void on_toggle_pause();
+    void on_toggle_fullscreen_view();
+
+private:
+    void bind_player_signals();
+    struct SourceListAsk {
+        std::uint64_t opening = 0;
+        bool manual = false;
+        bool non_title = false;
+        bool may_show = false;
+    };
+    void apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceListReply> outcome);
+    void playback_settings_read(std::uint64_t opening, PlaybackPreferences read);
+    // Takes the picker and plays `choice` with its title, episode, settings and resume position.
+    void play_choice(StreamChoice choice);
+    void play_from_picker(SourcePickerState picker, StreamChoice choice);
+    // A trailer's address, played as it is.
+    void play_trailer_address(const PlaybackRequest& request);
+    // The player took the request: the player route, its timer, the preview and trailer ended.
+    void playback_started(const MediaRef& title, std::optional<EpisodeRef> episode);
+    void load_skip_segments(std::optional<EpisodeRef> episode);
+    void start_player_timer();
+    void end_fullscreen_view();
+    void write_source_rows(std::vector<SourceRowData> rows);
 };
 
 template <class T>

@@ -243,13 +243,20 @@ void Controller::stop_hero_trailer() {
     change_hero([](HeroItemData& item) { item.no_backdrop = false; });
 }
 
-// The player screen's hooks: what plays a movie from its streams, and the channel inline behind
-// the banner.
+// A movie of the banner plays through its streams; the channel inline behind the banner is the
+// live player's hook.
 void Controller::play_title_sources(const MediaRef& title) { start_playback(PlaybackRequest{title, {}, {}, false, {}}); }
 
+// A trailer's address plays as it is; anything else goes through the source list of its title
+// or episode (controller_sources.cpp).
 void Controller::start_playback(PlaybackRequest request) {
     kLog.debug("play {}{}", request.title.title, request.episode ? " (an episode)" : "");
-    last_playback_ = std::move(request);
+    last_playback_ = request;
+    if (!request.trailer.empty()) {
+        play_trailer_address(request);
+        return;
+    }
+    open_source_list(request.title, request.episode, request.start, request.manual);
 }
 
 void Controller::play_hero_channel(const MediaRef& title) { kLog.debug("channel behind the hero: {}", title.title); }

@@ -534,6 +534,9 @@ TEST(DetailsScenarios, EveryPlayEndsInOnePlaybackRequest) {
     scene.raise("playTrailer", 0);
     EXPECT_EQ(scene.controller->last_playback()->trailer, "https://video.example/dark");
     EXPECT_EQ(scene.controller->last_playback()->title.title, "Dark (trailer)");
+    // The trailer plays in the player; leaving it shows the page again.
+    scene.raise("closePlayer");
+    ASSERT_TRUE(process_until([&] { return scene.data().value("title").toString() == "Dark"; }));
 
     // Past the last trailer nothing plays.
     scene.raise("playEpisode", 0);

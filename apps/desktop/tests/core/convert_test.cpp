@@ -360,6 +360,60 @@ TEST(SourceRow, EntryFeaturesAreBadgesThenLabels) {
     EXPECT_EQ(source_entry_to_ui(entry).features, "");
 }
 
+// The rows of streams as the sources module hands them: the add-on's name and stream name joined
+// with " · ", the description's lines joined with " · " (the texts of the sources tests' add-on).
+TEST(SourceRow, SourcesModuleEntriesReadTheirDescriptionAsLines) {
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* summary;
+        const char* gear_text;
+        const char* size;
+        const char* resolution;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"Torrentio \u00b7 4k DV | HDR",
+         "The.Matrix.1999.2160p.UHD.BluRay.REMUX.DV.HDR.HEVC.TrueHD.Atmos.7.1-FGT \u00b7 \U0001F464 312 \U0001F4BE 58.3 GB "
+         "\u2699\uFE0F ThePirateBay \u00b7 Multi Audio / \U0001F1EC\U0001F1E7 / \U0001F1EE\U0001F1F9",
+         "The.Matrix.1999.2160p.UHD.BluRay.REMUX.DV.HDR.HEVC.TrueHD.Atmos.7.1-FGT", "ThePirateBay", "58.3 GB", "4K",
+         "The.Matrix.1999.2160p.UHD.BluRay.REMUX.DV.HDR.HEVC.TrueHD.Atmos.7.1-FGT\n\U0001F464 312 \U0001F4BE 58.3 GB "
+         "\u2699\uFE0F ThePirateBay\nMulti Audio / \U0001F1EC\U0001F1E7 / \U0001F1EE\U0001F1F9"},
+        {"[RD+] Torrentio \u00b7 1080p",
+         "The.Matrix.1999.1080p.BluRay.x264.DTS-HD.MA.5.1-SWTYBLZ \u00b7 \U0001F464 1024 \U0001F4BE 12.4 GB \u2699\uFE0F 1337x",
+         "The.Matrix.1999.1080p.BluRay.x264.DTS-HD.MA.5.1-SWTYBLZ", "1337x", "12.4 GB", "1080p",
+         "The.Matrix.1999.1080p.BluRay.x264.DTS-HD.MA.5.1-SWTYBLZ\n\U0001F464 1024 \U0001F4BE 12.4 GB \u2699\uFE0F 1337x"},
+        {"Torrentio \u00b7 480p CAM", "The.Matrix.1999.HDCAM.x264-NOGRP \u00b7 \U0001F464 3 \U0001F4BE 700 MB",
+         "The.Matrix.1999.HDCAM.x264-NOGRP", "", "700 MB", "SD",
+         "The.Matrix.1999.HDCAM.x264-NOGRP\n\U0001F464 3 \U0001F4BE 700 MB"},
+        {"Torrentio \u00b7 1080p",
+         "Matrix.1999.FRENCH.1080p.WEB.H264-FRATERNiTY \u00b7 \U0001F464 60 \U0001F4BE 3.1 GB \u2699\uFE0F Cpasbien \u00b7 "
+         "\U0001F1EB\U0001F1F7",
+         "Matrix.1999.FRENCH.1080p.WEB.H264-FRATERNiTY", "Cpasbien", "3.1 GB", "1080p",
+         "Matrix.1999.FRENCH.1080p.WEB.H264-FRATERNiTY\n\U0001F464 60 \U0001F4BE 3.1 GB \u2699\uFE0F Cpasbien\n"
+         "\U0001F1EB\U0001F1F7"},
+        // A description that begins with its seeders line: the detail is the next line.
+        {"Torrentio \u00b7 2160p", "\U0001F464 20 \u00b7 Film.2160p.WEB-DL \u00b7 \u2699 Relay", "Film.2160p.WEB-DL", "Relay",
+         "", "4K", "\U0001F464 20\nFilm.2160p.WEB-DL\n\u2699 Relay"},
+        // An empty line kept as one (the module wrote "a\n\nb" as "a ·  · b").
+        {"n", "a \u00b7  \u00b7 b", "a", "", "", "", "a\n\nb"},
+        // Texts of other providers have no joints: unchanged.
+        {"Plex", "From your Plex server", "From your Plex server", "", "", "", "From your Plex server"},
+        {"Live", "", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SourceEntry entry;
+        entry.name = c.name;
+        entry.title = c.title;
+        const SourceRowData row = source_entry_to_ui(entry);
+        EXPECT_EQ(row.summary, c.summary) << c.title;
+        EXPECT_EQ(row.gear_text, c.gear_text) << c.title;
+        EXPECT_EQ(row.size, c.size) << c.title;
+        EXPECT_EQ(row.resolution, c.resolution) << c.title;
+        EXPECT_EQ(row.description, c.description) << c.title;
+    }
+}
+
 // ---- calendar marks
 
 TEST(CalendarMarks, OnlyNeighboursGroup) {
