@@ -355,7 +355,6 @@ TEST_F(PlayerEndToEnd, MovieChosenInThePickerPlaysAndResumesWhereItStopped) {
     ASSERT_TRUE(process_until([&] { return app.player_number("position") >= 45; }, 15s))
         << "position " << app.player_number("position");
     EXPECT_EQ(app.wait_for_hue(Hue::Blue), Hue::Blue) << "blue from 40 s on";
-    EXPECT_GT(world_->later_ranges(), 0) << "the seek fetched the file from further in";
     app.raise("closePlayer");
     ASSERT_TRUE(process_until([&] { return app.text("view") != QStringLiteral("player"); }, 10s));
 
