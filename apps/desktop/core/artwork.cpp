@@ -212,24 +212,54 @@ std::optional<PictureOrigin> PictureKeys::origin(std::string_view key) {
     return found->second->origin;
 }
 
+void PictureKeys::note_shown(std::string_view key, PictureSize size) {
+    const auto found = by_key_.find(std::string(key));
+    if (found == by_key_.end()) return;
+    PictureSize& shown = found->second->origin.shown;
+    shown.width = std::max(shown.width, size.width);
+    shown.height = std::max(shown.height, size.height);
+}
+
 // ---- cache index
 
-std::vector<std::string> ArtworkCacheIndex::insert(const std::string& key, std::size_t bytes) {
-    erase(key);
+std::vector<std::string> ArtworkCacheIndex::make_room(std::size_t extra) {
     std::vector<std::string> dropped;
-    if (bytes > capacity_) {
-        dropped.push_back(key);
-        return dropped;
-    }
-    while (bytes_ + bytes > capacity_ && !order_.empty()) {
-        const std::string oldest = order_.back();
+    auto at = order_.end();
+    while (bytes_ + extra > capacity_ && at != order_.begin()) {
+        --at;
+        if (keeps_.count(*at)) continue;
+        const std::string oldest = *at;
+        ++at; // erasing the entry invalidates its place only
         erase(oldest);
         dropped.push_back(oldest);
     }
+    return dropped;
+}
+
+std::vector<std::string> ArtworkCacheIndex::insert(const std::string& key, std::size_t bytes) {
+    erase(key);
+    if (bytes > capacity_) return {key};
+    std::vector<std::string> dropped = make_room(bytes);
     order_.push_front(key);
     entries_.emplace(key, Entry{bytes, order_.begin()});
     bytes_ += bytes;
     return dropped;
+}
+
+std::vector<std::string> ArtworkCacheIndex::resize(const std::string& key, std::size_t bytes) {
+    const auto found = entries_.find(key);
+    if (found == entries_.end()) return {};
+    bytes_ = bytes_ - found->second.bytes + bytes;
+    found->second.bytes = bytes;
+    return make_room(0);
+}
+
+void ArtworkCacheIndex::keep(const std::string& key) { ++keeps_[key]; }
+
+void ArtworkCacheIndex::release(const std::string& key) {
+    const auto found = keeps_.find(key);
+    if (found == keeps_.end()) return;
+    if (--found->second == 0) keeps_.erase(found);
 }
 
 bool ArtworkCacheIndex::touch(const std::string& key) {
@@ -245,6 +275,27 @@ void ArtworkCacheIndex::erase(const std::string& key) {
     bytes_ -= found->second.bytes;
     order_.erase(found->second.place);
     entries_.erase(found);
+}
+
+// ---- openings
+
+ArtworkOpenings::Change ArtworkOpenings::asked(std::uint64_t view, const std::string& key) {
+    Change change;
+    auto found = std::find_if(views_.begin(), views_.end(), [view](const View& v) { return v.id == view; });
+    if (found == views_.end()) {
+        views_.push_front(View{view, {}});
+        found = views_.begin();
+        while (views_.size() > max_views_) {
+            for (std::string& gone : views_.back().keys) change.released.push_back(std::move(gone));
+            views_.pop_back();
+        }
+    }
+    std::vector<std::string>& keys = found->keys;
+    if (keys.size() < per_view_ && std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        keys.push_back(key);
+        change.kept = true;
+    }
+    return change;
 }
 
 // ---- schedule

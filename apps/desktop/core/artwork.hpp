@@ -70,10 +70,13 @@ void box_reduce_pixels(const std::uint8_t* source, std::size_t source_stride, Pi
 
 // ---- opaque keys
 
-// Where a key's picture comes from: the address and the size class of its first request.
+// Where a key's picture comes from: the address and the size class of its first request; and
+// the largest size it has been shown at (0 x 0 until it is shown), so that a picture loaded again
+// is decoded at that size and not at its class's.
 struct PictureOrigin {
     std::string address;
     ArtworkSize size = ArtworkSize::Portrait;
+    PictureSize shown;
 };
 
 // The keys that stand for addresses in picture urls (image://artwork/<key>). A key is 32 hex
@@ -90,6 +93,9 @@ public:
     std::pair<std::string, std::vector<std::string>> key_for(std::string_view address, ArtworkSize size);
     // The origin of a key, or none for a key never handed out or dropped since.
     std::optional<PictureOrigin> origin(std::string_view key);
+    // The key's picture is shown at `size`: its shown size grows to cover it (each side the larger
+    // of the two). Nothing for an unknown key.
+    void note_shown(std::string_view key, PictureSize size);
     std::size_t size() const { return by_key_.size(); }
 
 private:
@@ -109,7 +115,9 @@ private:
 // ---- the cache index
 
 // The least-recently-used order of the decoded pictures, bounded by their bytes (not by how
-// many there are). It keeps only keys and sizes; the pixels live beside it.
+// many there are). It keeps only keys and sizes; the pixels live beside it. A key may be kept
+// (`keep`, as often as it is released): a kept picture is never pushed out, though its bytes
+// count, so the pictures that are not kept make room first and alone.
 class ArtworkCacheIndex {
 public:
     explicit ArtworkCacheIndex(std::size_t capacity_bytes) : capacity_(capacity_bytes) {}
@@ -118,16 +126,29 @@ public:
     // used. Answers the keys dropped to stay within the capacity, least recently used first; a
     // picture larger than the whole capacity is not kept and is answered as dropped itself.
     std::vector<std::string> insert(const std::string& key, std::size_t bytes);
+    // A stored key's picture is now `bytes` big (made smaller in place); its place in the order
+    // stays. Answers the keys dropped if it grew past the capacity.
+    std::vector<std::string> resize(const std::string& key, std::size_t bytes);
     // Marks a key as just used; false when it is not stored.
     bool touch(const std::string& key);
     bool contains(const std::string& key) const { return entries_.count(key) != 0; }
     void erase(const std::string& key);
+
+    // Keeps `key` from being pushed out, stored yet or not; `release` undoes one `keep`. A key
+    // released for the last time goes only when room is next needed (a view that is shown again
+    // asks for its pictures once more before any load ends).
+    void keep(const std::string& key);
+    void release(const std::string& key);
+    bool kept(const std::string& key) const { return keeps_.count(key) != 0; }
 
     std::size_t bytes() const { return bytes_; }
     std::size_t capacity() const { return capacity_; }
     std::size_t size() const { return entries_.size(); }
 
 private:
+    // Drops the least recently used keys that are not kept until `extra` more bytes fit.
+    std::vector<std::string> make_room(std::size_t extra);
+
     std::size_t capacity_;
     std::size_t bytes_ = 0;
     std::list<std::string> order_; // most recently used first
@@ -136,6 +157,33 @@ private:
         std::list<std::string>::iterator place;
     };
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, std::size_t> keeps_; // key -> how often it is kept
+};
+
+// The pictures each recent view asked for first: what a page shows on its first screen, and
+// shows again at once when the user comes back to it, however many pictures were loaded
+// meanwhile. The last `views` views (told apart by the generation they ask with) keep their
+// first `per_view` distinct pictures; an older view lets its pictures go.
+class ArtworkOpenings {
+public:
+    explicit ArtworkOpenings(std::size_t views = 3, std::size_t per_view = 64)
+        : max_views_(views == 0 ? 1 : views), per_view_(per_view) {}
+
+    struct Change {
+        bool kept = false;                // the key is now kept for `view` (once more)
+        std::vector<std::string> released; // keys a view that left lets go, once per view that kept them
+    };
+    // `view` asks for `key`.
+    Change asked(std::uint64_t view, const std::string& key);
+
+private:
+    struct View {
+        std::uint64_t id = 0;
+        std::vector<std::string> keys;
+    };
+    std::size_t max_views_;
+    std::size_t per_view_;
+    std::list<View> views_; // the most recent first
 };
 
 // ---- the order of loads

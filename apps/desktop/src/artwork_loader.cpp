@@ -85,7 +85,20 @@ QUrl artwork_url(const QString& key) { return QUrl(QStringLiteral("image://artwo
 
 // ---- loading
 
-ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int limit_mib) {
+QSize cover_size(const QSize& whole, const QSize& shown) {
+    if (!shown.isValid() || shown.isEmpty() || whole.isEmpty()) return whole;
+    const QSize cover = whole.scaled(shown, Qt::KeepAspectRatioByExpanding);
+    return cover.width() < whole.width() ? cover : whole;
+}
+
+bool HeldPicture::covers(const QSize& shown) const {
+    if (!shown.isValid() || shown.isEmpty()) return true;
+    const QSize wanted = cover_size(whole, shown);
+    return image.width() >= wanted.width() && image.height() >= wanted.height();
+}
+
+std::expected<HeldPicture, std::string> decode_artwork_at(const std::string& bytes, ArtworkSize size, QSize shown,
+                                                          int limit_mib) {
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -101,13 +114,28 @@ ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int
     if (declared.isValid() &&
         static_cast<double>(declared.width()) * declared.height() * 4 > static_cast<double>(limit_mib) * 1024 * 1024)
         return std::unexpected(std::string("the picture is too large to decode"));
+    // Shown smaller than it is in its box: decoded at the shown size, as the provider would make
+    // it from the whole picture.
+    QSize whole;
+    QSize direct;
+    if (declared.isValid() && !declared.isEmpty()) {
+        const PictureSize boxed = reduced_size({static_cast<std::uint32_t>(declared.width()), static_cast<std::uint32_t>(declared.height())},
+                                               artwork_box(size));
+        whole = QSize(static_cast<int>(boxed.width), static_cast<int>(boxed.height));
+        const QSize cover = cover_size(whole, shown);
+        if (cover != whole) {
+            direct = cover;
+            reader.setScaledSize(cover);
+        }
+    }
     QImage image;
     if (!reader.read(&image) || image.isNull()) return std::unexpected(reader.errorString().toStdString());
     image.convertTo(QImage::Format_RGBA8888);
     if (image.isNull()) return std::unexpected(std::string("the picture could not be converted"));
 
     const PictureSize from{static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height())};
-    const PictureSize to = reduced_size(from, artwork_box(size));
+    const PictureSize to = direct.isValid() ? from : reduced_size(from, artwork_box(size));
+    if (!whole.isValid() || direct.isEmpty()) whole = QSize(static_cast<int>(to.width), static_cast<int>(to.height));
     QImage reduced = picture_with_own_pages(static_cast<int>(to.width), static_cast<int>(to.height));
     if (reduced.isNull()) return std::unexpected(std::string("the picture could not be reduced"));
     if (to == from) {
@@ -118,7 +146,13 @@ ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int
         box_reduce_pixels(image.constBits(), static_cast<std::size_t>(image.bytesPerLine()), from, reduced.bits(),
                           static_cast<std::size_t>(reduced.bytesPerLine()), to);
     }
-    return reduced;
+    return HeldPicture{std::move(reduced), whole};
+}
+
+ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int limit_mib) {
+    auto decoded = decode_artwork_at(bytes, size, QSize(), limit_mib);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    return std::move(decoded->image);
 }
 
 Task<std::expected<std::string, std::string>> fetch_artwork_bytes(RuntimeHandle runtime, std::string address,
@@ -165,18 +199,25 @@ Task<ArtworkLoadResult> fetch_artwork(RuntimeHandle runtime, std::string address
 
 namespace {
 
-// The loader's load: the picture goes into the store on the worker, so that the pictures it
-// pushes out are released there and not on the UI thread.
-Task<ArtworkLoadResult> load_into_store(RuntimeHandle runtime, std::string address, ArtworkSize size,
+// The loader's load: decoded at the size the picture is shown at (when known), and into the
+// store on the worker, so that the pictures it pushes out are released there and not on the UI
+// thread.
+Task<ArtworkLoadResult> load_into_store(RuntimeHandle runtime, std::string address, ArtworkSize size, QSize shown,
                                         std::shared_ptr<const ArtworkFetchSettings> settings,
                                         std::shared_ptr<ArtworkStore> store) {
-    auto loaded = co_await fetch_artwork(runtime, address, size, settings);
-    if (loaded) {
-        // The key may have been dropped and made anew while the load ran.
-        const auto key = store->key_for(address, size).first;
-        store->insert(key, *loaded);
-    }
-    co_return loaded;
+    auto bytes = co_await fetch_artwork_bytes(runtime, address, settings);
+    if (!bytes) co_return std::unexpected(std::move(bytes.error()));
+    auto body = std::make_shared<std::string>(std::move(*bytes));
+    const int limit = settings->decode_limit_mib;
+    auto work = [body, size, shown, limit] { return decode_artwork_at(*body, size, shown, limit); };
+    auto ran = co_await runtime.run_blocking(std::move(work));
+    if (!ran) co_return std::unexpected(std::move(ran.error()));
+    if (!*ran) co_return std::unexpected(std::move(ran->error()));
+    const HeldPicture& decoded = **ran;
+    // The key may have been dropped and made anew while the load ran.
+    const auto key = store->key_for(address, size).first;
+    store->insert(key, decoded);
+    co_return decoded.image;
 }
 
 } // namespace
@@ -200,6 +241,12 @@ std::optional<PictureOrigin> ArtworkStore::origin(const std::string& key) {
 }
 
 std::optional<QImage> ArtworkStore::find(const std::string& key) {
+    auto picture = held(key);
+    if (!picture) return std::nullopt;
+    return std::move(picture->image);
+}
+
+std::optional<HeldPicture> ArtworkStore::held(const std::string& key) {
     std::lock_guard lock(mutex_);
     if (!index_.touch(key)) return std::nullopt;
     const auto found = images_.find(key);
@@ -207,12 +254,40 @@ std::optional<QImage> ArtworkStore::find(const std::string& key) {
     return found->second;
 }
 
-void ArtworkStore::insert(const std::string& key, const QImage& image) {
+void ArtworkStore::drop(const std::vector<std::string>& keys) {
+    for (const auto& gone : keys) images_.erase(gone);
+}
+
+void ArtworkStore::insert(const std::string& key, const HeldPicture& picture) {
     std::lock_guard lock(mutex_);
     // A key dropped meanwhile has no url any more: nobody could ask for its picture.
     if (!keys_.origin(key)) return;
-    for (const auto& gone : index_.insert(key, static_cast<std::size_t>(image.sizeInBytes()))) images_.erase(gone);
-    if (index_.contains(key)) images_.insert_or_assign(key, image);
+    drop(index_.insert(key, static_cast<std::size_t>(picture.image.sizeInBytes())));
+    if (index_.contains(key)) images_.insert_or_assign(key, picture);
+}
+
+QSize ArtworkStore::note_shown(const std::string& key, const QSize& shown) {
+    std::lock_guard lock(mutex_);
+    if (shown.isValid() && !shown.isEmpty())
+        keys_.note_shown(key, {static_cast<std::uint32_t>(shown.width()), static_cast<std::uint32_t>(shown.height())});
+    const auto origin = keys_.origin(key);
+    if (!origin || origin->shown.width == 0 || origin->shown.height == 0) return {};
+    return {static_cast<int>(origin->shown.width), static_cast<int>(origin->shown.height)};
+}
+
+void ArtworkStore::hold_smaller(const std::string& key, const QImage& from, const QImage& smaller) {
+    std::lock_guard lock(mutex_);
+    const auto found = images_.find(key);
+    if (found == images_.end() || found->second.image.cacheKey() != from.cacheKey() || smaller.isNull()) return;
+    found->second.image = smaller;
+    drop(index_.resize(key, static_cast<std::size_t>(smaller.sizeInBytes())));
+}
+
+void ArtworkStore::asked(std::uint64_t view, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    ArtworkOpenings::Change change = openings_.asked(view, key);
+    if (change.kept) index_.keep(key);
+    for (const auto& gone : change.released) index_.release(gone);
 }
 
 std::size_t ArtworkStore::bytes() const {
@@ -246,7 +321,8 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     };
 
     State(RuntimeHandle handle, ArtworkLoaderOptions& options)
-        : runtime(std::move(handle)), store(std::make_shared<ArtworkStore>(options.cache_bytes)),
+        : runtime(std::move(handle)),
+          store(std::make_shared<ArtworkStore>(options.cache_bytes, options.opening_views, options.opening_pictures)),
           schedule(options.max_in_flight) {
         auto fetch = std::make_shared<ArtworkFetchSettings>();
         fetch->data_folder = std::move(options.data_folder);
@@ -255,16 +331,21 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         settings = std::move(fetch);
     }
 
+    // `at_least`: the size the picture is about to be shown at (the provider's requests); a held
+    // picture smaller than that is loaded again. `view`: a caller's request, whose generation
+    // tells its view (the first pictures of the last views stay cached).
     void request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
-                 ArtworkPriority priority, Failed failed) {
+                         ArtworkPriority priority, Failed failed, QSize at_least = {}, bool view = true) {
         if (classify_artwork_address(address) == ArtworkSource::Refused) {
             if (failed) failed();
             return;
         }
         auto [key, first_size] = store->key_for(address, size);
-        if (auto image = store->find(key)) {
+        // Cards, rows and stills: the wide pictures are the hero's and the backdrops, one at a time.
+        if (view && first_size == ArtworkSize::Portrait) store->asked(generation, key);
+        if (auto held = store->held(key); held && held->covers(at_least)) {
             const QString text = QString::fromStdString(key);
-            if (done) done(ArtworkPicture{generation, text, artwork_url(text), *image});
+            if (done) done(ArtworkPicture{generation, text, artwork_url(text), held->image});
             return;
         }
         auto waiting = pending.find(address);
@@ -288,7 +369,10 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             }
             waiting->second.started = true;
             most_in_flight = std::max(most_in_flight, schedule.in_flight());
-            auto task = load_into_store(runtime, *next, waiting->second.size, settings, store);
+            const auto origin = store->origin(waiting->second.key);
+            const QSize shown = origin ? QSize(static_cast<int>(origin->shown.width), static_cast<int>(origin->shown.height))
+                                       : QSize();
+            auto task = load_into_store(runtime, *next, waiting->second.size, shown, settings, store);
             std::weak_ptr<State> weak = weak_from_this();
             auto delivered = [weak, address = *next](TaskOutcome<ArtworkLoadResult> outcome) mutable {
                 // On a worker: only hand the outcome over.
@@ -364,10 +448,10 @@ void spawn_artwork_fetch(ArtworkLoader& loader, std::string address, bool wide, 
                            std::move(done));
 }
 
-void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::string key,
+void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::string key, QSize shown,
                             std::function<void(const QImage&)> done, std::function<void()> failed) {
     // From the image reader's thread: the loader is used on the UI thread only.
-    post_to_ui_thread([loader = std::move(loader), key = std::move(key), done = std::move(done),
+    post_to_ui_thread([loader = std::move(loader), key = std::move(key), shown, done = std::move(done),
                        failed = std::move(failed)]() mutable {
         auto state = loader.lock();
         const auto origin = state ? state->store->origin(key) : std::nullopt;
@@ -376,7 +460,8 @@ void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::str
             return;
         }
         auto deliver = [done](const ArtworkPicture& picture) { done(picture.image); };
-        state->request_artwork(origin->address, origin->size, 0, std::move(deliver), ArtworkPriority::Visible, failed);
+        state->request_artwork(origin->address, origin->size, 0, std::move(deliver), ArtworkPriority::Visible, failed,
+                               shown, false);
     });
 }
 

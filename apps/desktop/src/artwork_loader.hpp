@@ -18,6 +18,7 @@
 #include "nortavine/runtime/runtime.hpp"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -52,7 +53,11 @@ ArtworkResolver host_artwork_resolver(const ModuleHost& host);
 
 struct ArtworkLoaderOptions {
     std::filesystem::path data_folder;                   // local pictures are read only inside it
-    std::size_t cache_bytes = std::size_t{96} << 20;    // decoded pixels kept, at most
+    // Decoded pixels kept, at most, besides the first pictures of the last views (each picture at
+    // the size it is shown at: some 350 cards).
+    std::size_t cache_bytes = std::size_t{32} << 20;
+    std::size_t opening_views = 3;                       // the views whose first pictures are kept
+    std::size_t opening_pictures = 64;                   // the pictures kept per view
     std::size_t max_in_flight = 8;                       // loads running at once
     int decode_limit_mib = kArtworkDecodeLimitMiB;       // the decoder's allocation bound
     ArtworkResolver resolve;                             // none: references are refused
@@ -72,9 +77,29 @@ QUrl artwork_url(const QString& key);
 // A fetched and decoded picture, or why not (a text nothing shows or logs).
 using ArtworkLoadResult = std::expected<QImage, std::string>;
 
+// A decoded picture as the store holds it: the pixels, and the size the whole picture has within
+// its class's box (larger than the pixels when they were decoded or made smaller for the size
+// they are shown at).
+struct HeldPicture {
+    QImage image;
+    QSize whole;
+    // Whether the pixels cover `shown` as the whole picture scaled to cover it would (never
+    // enlarged); an invalid or empty `shown` is covered by anything.
+    bool covers(const QSize& shown) const;
+};
+
+// The size `whole` is scaled to so that it covers `shown` (each side at least as long), never
+// enlarged; `whole` itself for an invalid or empty `shown`.
+QSize cover_size(const QSize& whole, const QSize& shown);
+
+
 // Decodes `bytes` by their content (PNG, JPEG or WebP only), refusing what would take more than
 // `limit_mib` to decode, converts to RGBA8888 and box-reduces into the class's box.
 ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int limit_mib = kArtworkDecodeLimitMiB);
+// The same, decoded straight at the size that covers `shown` (when smaller than the picture in
+// its box: the decoder does less and nothing larger is made); `whole` says the size in the box.
+std::expected<HeldPicture, std::string> decode_artwork_at(const std::string& bytes, ArtworkSize size, QSize shown,
+                                                          int limit_mib = kArtworkDecodeLimitMiB);
 
 // What a load needs on the runtime; shared by every load of one loader.
 struct ArtworkFetchSettings {
@@ -93,10 +118,13 @@ Task<ArtworkLoadResult> fetch_artwork(RuntimeHandle runtime, std::string address
                                       std::shared_ptr<const ArtworkFetchSettings> settings);
 
 // The decoded pictures and the keys, shared by the loader (UI thread) and the image provider
-// (the QML image reader's thread) under one lock.
+// (the QML image reader's thread) under one lock. A picture is held at the largest size it has
+// been shown at (the provider makes it smaller once it knows), so the bytes the cache counts are
+// those of the cards and not of the pictures' own sizes.
 class ArtworkStore {
 public:
-    explicit ArtworkStore(std::size_t cache_bytes) : index_(cache_bytes) {}
+    explicit ArtworkStore(std::size_t cache_bytes, std::size_t opening_views = 3, std::size_t opening_pictures = 64)
+        : index_(cache_bytes), openings_(opening_views, opening_pictures) {}
 
     // The key of an address (made on first use with `size` as its class) and the class its
     // picture has (the first one asked for).
@@ -104,17 +132,31 @@ public:
     std::optional<PictureOrigin> origin(const std::string& key);
     // The cached picture of a key, marked as just used.
     std::optional<QImage> find(const std::string& key);
-    void insert(const std::string& key, const QImage& image);
+    std::optional<HeldPicture> held(const std::string& key);
+    void insert(const std::string& key, const HeldPicture& picture);
+    void insert(const std::string& key, const QImage& image) { insert(key, HeldPicture{image, image.size()}); }
+    // The key's picture is shown at `shown` (noted for the loads to come); answers the largest size
+    // it has been shown at.
+    QSize note_shown(const std::string& key, const QSize& shown);
+    // The store holds `smaller` instead of `from` when it still holds `from` (not a picture
+    // stored since).
+    void hold_smaller(const std::string& key, const QImage& from, const QImage& smaller);
+    // `view` (the generation of a caller's view) asked for the key: the first pictures of the
+    // last views are kept when others are pushed out.
+    void asked(std::uint64_t view, const std::string& key);
 
     std::size_t bytes() const;
     std::size_t capacity() const;
     std::size_t pictures() const;
 
 private:
+    void drop(const std::vector<std::string>& keys); // under the lock
+
     mutable std::mutex mutex_;
     PictureKeys keys_;
     ArtworkCacheIndex index_;
-    std::unordered_map<std::string, QImage> images_;
+    ArtworkOpenings openings_;
+    std::unordered_map<std::string, HeldPicture> images_;
 };
 
 // Called once on the UI thread with a loaded picture; never for a failed load.

@@ -81,24 +81,46 @@ void ArtworkImageResponse::finish(const std::shared_ptr<Slot>& slot, const QImag
     QMetaObject::invokeMethod(response, [response] { emit response->finished(); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+// The picture `held` answers for a request at `requested`; the store keeps it from now on at the
+// largest size it has been shown at, not larger.
+QImage picture_for(ArtworkStore& store, const std::string& key, const HeldPicture& held, const QSize& requested) {
+    if (!requested.isValid() || requested.isEmpty()) return held.image;
+    const QSize keep = cover_size(held.whole, store.note_shown(key, requested));
+    if (keep.width() >= held.image.width() || keep.height() >= held.image.height()) return held.image;
+    QImage smaller = held.image.scaled(keep, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    store.hold_smaller(key, held.image, smaller);
+    return smaller;
+}
+
+} // namespace
+
 QQuickImageResponse* ArtworkImageProvider::requestImageResponse(const QString& id, const QSize& requested_size) {
     auto* response = new ArtworkImageResponse;
     auto slot = response->slot();
     const ArtworkAsk ask = parse_artwork_id(id);
     const std::string& key = ask.key;
-    if (auto image = store_->find(key)) {
-        ArtworkImageResponse::finish(slot, shape_artwork(*image, requested_size, ask.corner, ask.edge), {});
+    if (auto held = store_->held(key); held && held->covers(requested_size)) {
+        const QImage picture = picture_for(*store_, key, *held, requested_size);
+        ArtworkImageResponse::finish(slot, shape_artwork(picture, requested_size, ask.corner, ask.edge), {});
         return response;
     }
     if (!store_->origin(key)) {
         ArtworkImageResponse::finish(slot, {}, QStringLiteral("no such picture"));
         return response;
     }
-    auto done = [slot, requested_size, corner = ask.corner, edge = ask.edge](const QImage& image) {
-        ArtworkImageResponse::finish(slot, shape_artwork(image, requested_size, corner, edge), {});
-    };
+    // Evicted, or held smaller than shown here: loaded again, decoded at the size shown.
+    store_->note_shown(key, requested_size);
     auto failed = [slot] { ArtworkImageResponse::finish(slot, {}, QStringLiteral("the picture could not be loaded")); };
-    request_artwork_by_key(loader_, key, std::move(done), std::move(failed));
+    auto done = [store = store_, key, slot, requested_size, corner = ask.corner, edge = ask.edge](const QImage& image) {
+        const auto held = store->held(key);
+        const QImage picture = held && held->image.cacheKey() == image.cacheKey()
+                                   ? picture_for(*store, key, *held, requested_size)
+                                   : image;
+        ArtworkImageResponse::finish(slot, shape_artwork(picture, requested_size, corner, edge), {});
+    };
+    request_artwork_by_key(loader_, key, requested_size, std::move(done), std::move(failed));
     return response;
 }
 

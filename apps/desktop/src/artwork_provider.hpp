@@ -39,9 +39,10 @@ ArtworkAsk parse_artwork_id(const QString& id);
 // card's resting edge drawn along the rounded outline.
 QImage shape_artwork(const QImage& picture, const QSize& requested, int corner, bool edge = false);
 
-// Asks the loader (from any thread) for the picture of `key` as a visible one; `done` or
+// Asks the loader (from any thread) for the picture of `key` as a visible one, to be shown at
+// `shown` (a held picture smaller than that is loaded again, decoded at that size); `done` or
 // `failed` then runs on the UI thread. A loader that is gone, or a key it no longer knows, fails.
-void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::string key,
+void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::string key, QSize shown,
                             std::function<void(const QImage&)> done, std::function<void()> failed);
 
 class ArtworkImageResponse final : public QQuickImageResponse {

@@ -148,8 +148,8 @@ protected:
         QImage image;
         QString error;
     };
-    std::optional<Served> serve(QQuickAsyncImageProvider& provider, const QString& key) {
-        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(key, QSize()));
+    std::optional<Served> serve(QQuickAsyncImageProvider& provider, const QString& key, QSize requested = QSize()) {
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(key, requested));
         bool finished = false;
         QObject::connect(response.get(), &QQuickImageResponse::finished, [&finished] { finished = true; });
         if (!process_until([&] { return finished; })) return std::nullopt;
@@ -352,6 +352,7 @@ TEST_F(ArtworkLoaderTest, ReferencesAreResolvedAtEachFetchAndNeverReachTheUrlOrT
     std::vector<std::string> asked;
     ArtworkLoaderOptions options;
     options.cache_bytes = 30 * 45 * 4; // room for one picture
+    options.opening_pictures = 0;      // and none kept for the view
     const std::string origin = server_.address();
     options.resolve = [&asked, origin](std::string reference) -> Task<std::expected<std::string, std::string>> {
         asked.push_back(reference);
@@ -426,6 +427,92 @@ TEST_F(ArtworkLoaderTest, TheCacheIsBoundedByBytesAndAnEvictedPictureIsFetchedAg
     auto gone = serve(*provider, keys[1]);
     ASSERT_TRUE(gone);
     EXPECT_FALSE(gone->error.isEmpty());
+}
+
+// A card shows its poster at its own size: the cache holds that, not the picture's 300 x 450; a
+// picture loaded again is decoded at that size; shown larger elsewhere, it is loaded again larger.
+TEST_F(ArtworkLoaderTest, APictureIsHeldAtTheSizeItIsShownAt) {
+    server_.serve("/poster.jpg", image_reply(picture(300, 450, "JPEG")));
+    for (const char* path : {"/o1.png", "/o2.png"}) server_.serve(path, image_reply(picture(300, 450)));
+    ArtworkLoaderOptions options;
+    options.cache_bytes = 300 * 450 * 4 + 1000; // one whole poster
+    options.opening_pictures = 0;
+    make_loader(std::move(options));
+    const auto loaded = load(server_.address() + "/poster.jpg");
+    ASSERT_TRUE(loaded->picture);
+    EXPECT_EQ(loaded->picture->image.size(), QSize(300, 450)) << "shown nowhere yet: kept whole";
+    EXPECT_EQ(loader_->cached_bytes(), 300 * 450 * 4u);
+
+    std::unique_ptr<QQuickAsyncImageProvider> provider(loader_->make_image_provider());
+    const QSize card(123, 185);
+    auto shown = serve(*provider, loaded->picture->key, card);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->image.size(), card);
+    EXPECT_EQ(loader_->cached_bytes(), 123 * 185 * 4u) << "held at the card's size";
+    // The same picture shown as before, and its corners cut from what is held: the same pixels
+    // as from the whole picture.
+    auto again = serve(*provider, loaded->picture->key, card);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->image, shown->image);
+    EXPECT_EQ(server_.hits("/poster.jpg"), 1);
+    // The controller's requests take what is held, at once.
+    const auto asked = ask(server_.address() + "/poster.jpg");
+    ASSERT_TRUE(asked->picture);
+    EXPECT_EQ(asked->picture->image.size(), card);
+
+    // Pushed out by whole pictures, then shown again: fetched again and decoded at the card's size.
+    ASSERT_TRUE(load(server_.address() + "/o1.png")->picture);
+    ASSERT_TRUE(load(server_.address() + "/o2.png")->picture);
+    auto reloaded = serve(*provider, loaded->picture->key, card);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->image.size(), card);
+    EXPECT_EQ(server_.hits("/poster.jpg"), 2);
+    EXPECT_EQ(loader_->cached_bytes(), 123 * 185 * 4u) << "decoded at the card's size, nothing larger kept";
+
+    // Shown larger (a details page): loaded again at that size, and held at it from then on.
+    const QSize large(200, 300);
+    auto larger = serve(*provider, loaded->picture->key, large);
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->image.size(), large);
+    EXPECT_EQ(server_.hits("/poster.jpg"), 3);
+    auto card_again = serve(*provider, loaded->picture->key, card);
+    ASSERT_TRUE(card_again);
+    EXPECT_EQ(card_again->image.size(), card);
+    EXPECT_EQ(server_.hits("/poster.jpg"), 3) << "a card is cut from the larger picture held";
+}
+
+// The first pictures a page asked for stay while another page loads many more, so the page shown
+// again has them at once; the pictures of a view three views back may go.
+TEST_F(ArtworkLoaderTest, TheFirstPicturesOfTheLastViewsStayWhenManyOthersAreLoaded) {
+    for (int i = 0; i < 12; ++i) server_.serve("/p" + std::to_string(i) + ".png", image_reply(picture(30, 45)));
+    const std::size_t one = 30 * 45 * 4;
+    ArtworkLoaderOptions options;
+    options.cache_bytes = 3 * one;
+    options.opening_views = 2;
+    options.opening_pictures = 2;
+    make_loader(std::move(options));
+    const auto address = [this](int i) { return server_.address() + "/p" + std::to_string(i) + ".png"; };
+    const auto load_in = [&](std::uint64_t view, int i) {
+        auto outcome = ask(address(i), ArtworkSize::Portrait, view);
+        EXPECT_TRUE(process_until([&] { return outcome->ended(); }));
+        return outcome->picture.has_value();
+    };
+    // Page 1 shows p0 and p1 first; page 2 loads p2 to p9, many more than the cache holds.
+    for (int i : {0, 1}) ASSERT_TRUE(load_in(1, i));
+    for (int i = 2; i < 10; ++i) ASSERT_TRUE(load_in(2, i));
+    // Page 1 shown again (a new view): its pictures come at once, without a fetch.
+    for (int i : {0, 1}) {
+        const auto outcome = ask(address(i), ArtworkSize::Portrait, 3);
+        EXPECT_TRUE(outcome->picture) << "p" << i << " answered before the request returns";
+        EXPECT_EQ(server_.hits("/p" + std::to_string(i) + ".png"), 1);
+    }
+    // Page 2's first pictures stayed too; its later ones did not.
+    EXPECT_TRUE(ask(address(2), ArtworkSize::Portrait, 3)->picture);
+    EXPECT_FALSE(ask(address(5), ArtworkSize::Portrait, 4)->picture);
+    // Views 3 and 4 are now the last two: page 2's first pictures may go, and go when room is needed.
+    ASSERT_TRUE(load_in(4, 10));
+    ASSERT_TRUE(load_in(4, 11));
+    EXPECT_FALSE(ask(address(3), ArtworkSize::Portrait, 4)->picture);
 }
 
 // ---- generations and the loader's end

@@ -246,6 +246,89 @@ TEST(ArtworkCacheIndexTest, EvictsByBytesLeastRecentlyUsedFirst) {
     EXPECT_EQ(index.bytes(), before - backdrop);
 }
 
+TEST(ArtworkCacheIndexTest, KeptPicturesStayAndTheOthersMakeRoom) {
+    ArtworkCacheIndex index(4 * 100);
+    index.keep("a"); // kept before it is stored, as a view asks before the load ends
+    for (const char* key : {"a", "b", "c", "d"}) EXPECT_TRUE(index.insert(key, 100).empty());
+    ASSERT_TRUE(index.touch("b"));
+    // a is the oldest but kept: c, the oldest of the others, goes.
+    EXPECT_EQ(index.insert("e", 100), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(index.insert("f", 150), (std::vector<std::string>{"d", "b"}));
+    EXPECT_TRUE(index.contains("a"));
+    // Kept twice, released once: still kept.
+    index.keep("a");
+    index.release("a");
+    EXPECT_TRUE(index.kept("a"));
+    // Only kept pictures left to push out: they stay and count, and the new one is stored past
+    // the bound until something can go.
+    index.keep("e");
+    index.keep("f");
+    EXPECT_TRUE(index.insert("g", 200).empty());
+    EXPECT_TRUE(index.contains("a") && index.contains("e") && index.contains("f") && index.contains("g"));
+    EXPECT_EQ(index.bytes(), 550u);
+    // Released for the last time, a counts again and goes when there is no room.
+    index.erase("g");
+    EXPECT_TRUE(index.insert("h", 50).empty());
+    EXPECT_EQ(index.bytes(), 400u);
+    index.release("a");
+    EXPECT_FALSE(index.kept("a"));
+    EXPECT_TRUE(index.contains("a")) << "released, it goes only when room is needed";
+    EXPECT_EQ(index.insert("i", 100), (std::vector<std::string>{"a"}));
+    EXPECT_LE(index.bytes(), index.capacity());
+}
+
+TEST(ArtworkCacheIndexTest, APictureMadeSmallerKeepsItsPlaceAndCountsItsNewBytes) {
+    ArtworkCacheIndex index(1000);
+    EXPECT_TRUE(index.insert("whole", 600).empty());
+    EXPECT_TRUE(index.insert("next", 300).empty());
+    EXPECT_TRUE(index.resize("whole", 100).empty());
+    EXPECT_EQ(index.bytes(), 400u);
+    // Room for what the smaller picture gave back; "whole" is still the oldest.
+    EXPECT_TRUE(index.insert("more", 600).empty());
+    EXPECT_EQ(index.insert("last", 100), (std::vector<std::string>{"whole"}));
+    EXPECT_TRUE(index.resize("unknown", 5).empty());
+}
+
+TEST(ArtworkOpeningsTest, TheLastViewsKeepTheirFirstPictures) {
+    ArtworkOpenings openings(2, 2);
+    using Released = std::vector<std::string>;
+    struct Step {
+        std::uint64_t view;
+        const char* key;
+        bool kept;
+        Released released;
+    };
+    const std::vector<Step> steps{
+        {1, "a", true, {}},
+        {1, "a", false, {}},   // once per view
+        {1, "b", true, {}},
+        {1, "c", false, {}},   // past its first two
+        {2, "a", true, {}},    // another view keeps the same picture once more
+        {2, "d", true, {}},
+        {1, "b", false, {}},   // an older view asking again is no new view
+        {3, "e", true, {"a", "b"}}, // a third view: the oldest lets go
+        {2, "x", false, {}},
+        {4, "f", true, {"a", "d"}},
+    };
+    for (const Step& step : steps) {
+        const auto change = openings.asked(step.view, step.key);
+        EXPECT_EQ(change.kept, step.kept) << step.view << " " << step.key;
+        EXPECT_EQ(change.released, step.released) << step.view << " " << step.key;
+    }
+}
+
+TEST(PictureKeysTest, AKeyRemembersTheLargestSizeItWasShownAt) {
+    PictureKeys keys;
+    const auto key = keys.key_for("https://h/p", ArtworkSize::Portrait).first;
+    EXPECT_EQ(keys.origin(key)->shown, (PictureSize{0, 0}));
+    keys.note_shown(key, {123, 185});
+    keys.note_shown(key, {100, 150});
+    EXPECT_EQ(keys.origin(key)->shown, (PictureSize{123, 185}));
+    keys.note_shown(key, {240, 100});
+    EXPECT_EQ(keys.origin(key)->shown, (PictureSize{240, 185}));
+    keys.note_shown("unknown", {1, 1});
+}
+
 // ---- order of loads
 
 std::vector<std::string> drain(ArtworkSchedule& schedule) {
