@@ -198,6 +198,15 @@ public:
         return item && item->childItems().isEmpty();
     }
 
+    // With NORTAVINE_E2E_SHOTS set to a folder, a grab of the window saved there as `name`.png (to
+    // look at what a household sees at each step).
+    void shot(const char* name) {
+        const QString folder = qEnvironmentVariable("NORTAVINE_E2E_SHOTS");
+        if (folder.isEmpty()) return;
+        process_until([] { return false; }, 300ms);
+        root()->grabWindow().save(folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
+    }
+
     // The colour in the middle of the picture, in a grab of the window.
     Hue picture_hue() {
         const QImage image = root()->grabWindow();
@@ -334,6 +343,7 @@ TEST_F(PlayerEndToEnd, MovieChosenInThePickerPlaysAndResumesWhereItStopped) {
         << "nothing plays before a source is chosen";
 
     if (app.shows_nothing("sourcePickerSlot")) GTEST_SKIP() << "the source picker shows no rows yet";
+    app.shot("picker");
     // A row chosen with the keys: one down from where the picker starts, then Return.
     app.key(Qt::Key_Down);
     app.key(Qt::Key_Return, QStringLiteral("\r"));
@@ -341,6 +351,7 @@ TEST_F(PlayerEndToEnd, MovieChosenInThePickerPlaysAndResumesWhereItStopped) {
     EXPECT_FALSE(app.property("sourcePickerOpen").toBool());
     EXPECT_EQ(app.player_text("title"), QString::fromUtf8(kMovieTitle));
     EXPECT_EQ(app.wait_for_hue(Hue::Red), Hue::Red) << "the first 40 s are red, under the controls";
+    app.shot("playing");
     EXPECT_NEAR(app.player_number("duration"), 90, 1);
 
     // Its two audio tracks in the audio menu.
@@ -349,6 +360,7 @@ TEST_F(PlayerEndToEnd, MovieChosenInThePickerPlaysAndResumesWhereItStopped) {
         auto* tracks = qobject_cast<RecordListModel*>(app.property("playerTracks").value<QObject*>());
         return tracks && tracks->count() == 2;
     }, 5s)) << "the audio menu lists the English and the French track";
+    app.shot("audio-menu");
 
     // Past the change of colour, then closed.
     app.raise("seekTo", Q_ARG(double, 45.0));
@@ -390,6 +402,7 @@ TEST_F(PlayerEndToEnd, EpisodeSkipsItsIntroAndItsEndPanelPlaysTheNext) {
     ASSERT_TRUE(process_until([&] { return app.player_text("skipLabel") == QStringLiteral("Skip intro"); }, 15s))
         << "at " << app.player_number("position") << " s; segment lookups " << world_->segment_lookups();
     EXPECT_DOUBLE_EQ(app.player_number("skipTo"), kIntroEnd);
+    app.shot("skip-intro");
     if (app.shows_nothing("playerSlot")) GTEST_SKIP() << "the player overlay has no controls yet";
 
     // Return on the picture skips it.
@@ -404,6 +417,7 @@ TEST_F(PlayerEndToEnd, EpisodeSkipsItsIntroAndItsEndPanelPlaysTheNext) {
     ASSERT_TRUE(process_until([&] { return app.player_text("status") == QStringLiteral("ended"); }, 15s))
         << "status " << app.player_text("status").toStdString();
     EXPECT_TRUE(app.player_state().value(QStringLiteral("hasNext")).toBool());
+    app.shot("end-panel");
     app.key(Qt::Key_Return, QStringLiteral("\r"));
     ASSERT_TRUE(process_until([&] { return app.player_text("status") == QStringLiteral("playing") &&
                                            app.player_text("nextLabel").isEmpty(); },
