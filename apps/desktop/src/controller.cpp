@@ -154,14 +154,21 @@ void Controller::subscribe_to_events() {
     });
 }
 
+void Controller::connect_root_signals(std::span<const RootSignalBinding> bindings) {
+    for (const auto& binding : bindings) {
+        const QByteArray signature = QMetaObject::normalizedSignature(binding.signal + 1);
+        if (root_->metaObject()->indexOfSignal(signature.constData()) < 0) {
+            kLog.warning("the root window has no signal {}", signature.constData());
+            continue;
+        }
+        QObject::connect(root_, binding.signal, this, binding.slot);
+    }
+}
+
 void Controller::bind_root_signals() {
     if (!root_) return;
-    struct Binding {
-        const char* signal;
-        const char* slot;
-    };
     // Signals the frame answers; the screens that raise the others come with their own work.
-    static const Binding kBindings[] = {
+    static const RootSignalBinding kBindings[] = {
         {SIGNAL(remoteKey(QString, bool)), SLOT(on_remote_key(QString, bool))},
         {SIGNAL(goBack()), SLOT(on_go_back())},
         {SIGNAL(moveFocus(QString, int)), SLOT(on_move_focus(QString, int))},
@@ -183,14 +190,7 @@ void Controller::bind_root_signals() {
         {SIGNAL(pageForRoute2(QString)), SLOT(on_page_for_route(QString))},
         {SIGNAL(openMenuEntry(int)), SLOT(on_open_menu_entry(int))},
     };
-    for (const auto& binding : kBindings) {
-        const QByteArray signature = QMetaObject::normalizedSignature(binding.signal + 1);
-        if (root_->metaObject()->indexOfSignal(signature.constData()) < 0) {
-            kLog.warning("the root window has no signal {}", signature.constData());
-            continue;
-        }
-        QObject::connect(root_, binding.signal, this, binding.slot);
-    }
+    connect_root_signals(kBindings);
     bind_hero_signals();
     bind_browse_signals();
     bind_details_signals();

@@ -154,6 +154,13 @@ public slots:
     void on_open_menu_entry(int item_id);
 
 private:
+    // A root-window signal and the controller slot that answers it (both as SIGNAL()/SLOT() give
+    // them); a signal the root lacks is logged and skipped.
+    struct RootSignalBinding {
+        const char* signal;
+        const char* slot;
+    };
+    void connect_root_signals(std::span<const RootSignalBinding> bindings);
     bool ui_ready() const;
     void set_root(const char* name, const QVariant& value);
     QVariant root_value(const char* name) const;

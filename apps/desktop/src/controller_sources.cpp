@@ -121,11 +121,7 @@ Task<bool> remember_choice(std::shared_ptr<SourcesService> sources, IdentityStat
 
 void Controller::bind_player_signals() {
     if (!root_) return;
-    struct Binding {
-        const char* signal;
-        const char* slot;
-    };
-    static const Binding kBindings[] = {
+    static const RootSignalBinding kBindings[] = {
         {SIGNAL(playSource(int)), SLOT(on_play_source(int))},
         {SIGNAL(playLink(QString)), SLOT(on_play_link(QString))},
         {SIGNAL(openLocalFile()), SLOT(on_open_local_file())},
@@ -145,14 +141,7 @@ void Controller::bind_player_signals() {
         {SIGNAL(togglePause()), SLOT(on_toggle_pause())},
         {SIGNAL(toggleFullscreenView()), SLOT(on_toggle_fullscreen_view())},
     };
-    for (const auto& binding : kBindings) {
-        const QByteArray signature = QMetaObject::normalizedSignature(binding.signal + 1);
-        if (root_->metaObject()->indexOfSignal(signature.constData()) < 0) {
-            kLog.warning("the root window has no signal {}", signature.constData());
-            continue;
-        }
-        QObject::connect(root_, binding.signal, this, binding.slot);
-    }
+    connect_root_signals(kBindings);
 }
 
 void Controller::on_play_source(int row) { play_source(row); }

@@ -8,6 +8,7 @@
 #include "local_server.hpp"
 #include "page_models.hpp"
 #include "qt_scene.hpp"
+#include "test_door.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
@@ -20,9 +21,6 @@
 #include <QQmlProperty>
 #include <QVariantMap>
 
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <gtest/gtest.h>
 
@@ -41,30 +39,8 @@ using namespace std::chrono_literals;
 using scene_support::process_until;
 using testing_support::FunctionModule;
 
-// A door a fake's answer waits behind until the test opens it (at most 5 s, so a test whose
-// code never opens it still ends).
-class Door {
-public:
-    void open() { open_ = true; }
-    void close() { open_ = false; }
-    Task<void> pass() const {
-        auto executor = co_await asio::this_coro::executor;
-        asio::steady_timer timer(executor);
-        for (int i = 0; i < 2500 && !open_; ++i) {
-            timer.expires_after(2ms);
-            co_await timer.async_wait(asio::use_awaitable);
-        }
-    }
-
-private:
-    std::atomic<bool> open_{true};
-};
-
-std::shared_ptr<Door> closed_door() {
-    auto door = std::make_shared<Door>();
-    door->close();
-    return door;
-}
+using scene_support::closed_door;
+using scene_support::Door;
 
 MediaRef title_of(std::string id, std::string name, MediaKind kind = MediaKind::Movie) {
     MediaRef title;
