@@ -366,6 +366,8 @@ int run_app() {
                                         rows() && rows()->count() == 3; },
                            20s))
                 throw std::runtime_error("the picker did not list the three sources");
+            // A household on the remote: keys in use, so the picker's first row has the focus.
+            if (QObject* focus = controller->global("FocusState")) focus->setProperty("keyboardActive", true);
             run_for(400ms); // the picker placed its focus and drew
             surface->reset();
             std::optional<Clock::time_point> closed_at, view_at;
@@ -397,7 +399,7 @@ int run_app() {
                 picture.push_back(ms_between(pressed, *surface->picture()));
             }
             QMetaObject::invokeMethod(root, "closePlayer");
-            if (!run_until([&] { return root->property("view").toString() != QStringLiteral("player") && surface->detached(); }, 10s))
+            if (!run_until([&] { return root->property("view").toString() != QStringLiteral("player"); }, 10s))
                 throw std::runtime_error("the player did not close");
             run_for(300ms);
         }

@@ -99,14 +99,18 @@ void Controller::play_choice(StreamChoice choice) {
     PlaybackState& playback = state_.playback;
     if (!playback.picker) return; // a link or a file plays only while its picker is open
     SourcePickerState picker = std::move(*std::exchange(playback.picker, std::nullopt));
-    set_root("sourcePickerOpen", false);
-    set_root("sourcesLoading", false);
     if (!picker.settings_known) {
+        set_root("sourcePickerOpen", false);
+        set_root("sourcesLoading", false);
         // Chosen before the household's settings were read: it plays the moment they are.
         playback.waiting.emplace(std::move(picker), std::move(choice));
         return;
     }
+    // The player starts loading first; taking the picker down and making the player's screen
+    // then happen while it does.
     play_from_picker(std::move(picker), std::move(choice));
+    set_root("sourcePickerOpen", false);
+    set_root("sourcesLoading", false);
 }
 
 void Controller::play_from_picker(SourcePickerState picker, StreamChoice choice) {

@@ -324,14 +324,19 @@ Window {
         return true
     }
 
-    // The player's video under everything else, there exactly while the window is see-through for
+    // The player's video under everything else, shown exactly while the window is see-through for
     // it: creating it attaches the player's surface (and opens libmpv when that has not happened
-    // yet), so it does not exist before anything plays. Only Qt Quick's OpenGL renderer can draw
-    // it (not the software one of the offscreen tests).
+    // yet), so it does not exist before anything plays. Once made it stays, hidden between
+    // playbacks, so that the next one starts without setting up the video's drawing again. Only
+    // Qt Quick's OpenGL renderer can draw it (not the software one of the offscreen tests).
     Loader {
         id: videoSlot
         objectName: "videoSlot"
-        active: GraphicsInfo.api === GraphicsInfo.OpenGL && (root.playerActive || root.videoCutout)
+        readonly property bool wanted: root.playerActive || root.videoCutout
+        property bool made: false
+        onWantedChanged: if (wanted) made = true
+        active: GraphicsInfo.api === GraphicsInfo.OpenGL && (wanted || made)
+        visible: wanted
         anchors.fill: parent
         sourceComponent: VideoView {}
     }
