@@ -609,15 +609,20 @@ Window {
     // Made when "Open file…" asks for it, gone again once it closes.
     Loader {
         id: fileDialogSlot
+        objectName: "fileDialogSlot"
         active: false
         sourceComponent: FileDialog {
             title: "Open a video file"
             fileMode: FileDialog.OpenFile
             nameFilters: ["Video (*.mkv *.mp4 *.m4v *.avi *.mov *.webm *.ts *.wmv *.flv *.mpg *.mpeg)", "All files (*)"]
+            // The last file chosen in the dialog: its own dialog may clear `selectedFile` as it
+            // closes.
+            property url chosenFile
+            onSelectedFileChanged: if (String(selectedFile) !== "") chosenFile = selectedFile
             onAccepted: {
-                const chosen = String(selectedFile)
+                const chosen = String(selectedFile) !== "" ? String(selectedFile) : String(chosenFile)
                 fileDialogSlot.active = false
-                root.localFileChosen(chosen)
+                if (chosen !== "") root.localFileChosen(chosen)
             }
             onRejected: fileDialogSlot.active = false
         }
