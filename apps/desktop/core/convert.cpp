@@ -159,14 +159,6 @@ bool contains_any_word(std::string_view text, std::initializer_list<std::string_
 
 std::string kind_word(MediaKind kind) { return kind == MediaKind::Movie ? "Movie" : "Series"; }
 
-std::string media_key(const MediaId& id) { return fmt_media_id(id); }
-
-int day_of_month(std::uint64_t day_unix) {
-    using namespace std::chrono;
-    const sys_days day{days{static_cast<std::int64_t>(day_unix / 86400)}};
-    return static_cast<int>(static_cast<unsigned>(year_month_day{day}.day()));
-}
-
 TitleCardData card_for(const MediaRef& title, const std::optional<std::string>& subtitle) {
     TitleCardData card;
     if (subtitle) card.subtitle = *subtitle;
@@ -249,14 +241,15 @@ PageRegionData calendar_region_record(const CalendarRegion& region) {
     for (const CalendarDay& day : region.days) {
         CalendarDayData cell;
         cell.label = day.label;
-        cell.day = day_of_month(day.day_unix);
+        cell.day = static_cast<int>(day.day_of_month);
+        cell.today = day.today;
         cell.entry_count = static_cast<int>(day.items.size());
         for (const EntryRun& run : group_entry_runs(day.items)) cell.marks.push_back(day_mark_to_ui(day.items, run));
         record.days.push_back(std::move(cell));
     }
     record.selected_day = 0;
     if (!region.days.empty())
-        for (const PageItem& item : region.days.front().items) record.entries.push_back(calendar_entry_to_ui(item));
+        for (const CalendarItem& item : region.days.front().items) record.entries.push_back(calendar_entry_to_ui(item));
     return record;
 }
 
@@ -399,14 +392,13 @@ ConvertedPage convert_page_content(const PageContent& content) {
             RowCards cards;
             for (const CalendarDay& day : calendar->days) {
                 auto& list = cards.lists.emplace_back();
-                for (const PageItem& item : day.items) list.emplace_back(item.title);
+                for (const CalendarItem& item : day.items) list.emplace_back(item.media);
             }
             if (!calendar->days.empty()) {
                 const auto& items = calendar->days.front().items;
                 page.card_actions[r].resize(items.size());
                 for (std::size_t e = 0; e < items.size(); ++e)
-                    if (items[e].title.poster)
-                        page.artwork.push_back(ArtworkRequest{r, e, *items[e].title.poster, false});
+                    if (items[e].image) page.artwork.push_back(ArtworkRequest{r, e, *items[e].image, false});
             }
             page.row_cards.emplace(r, std::move(cards));
         } else if (const auto* guide = std::get_if<GuideRegion>(&region)) {
@@ -438,29 +430,29 @@ std::vector<EntryRun> group_entry_runs(std::span<const std::string> keys) {
     return runs;
 }
 
-std::vector<EntryRun> group_entry_runs(const std::vector<PageItem>& entries) {
+std::vector<EntryRun> group_entry_runs(const std::vector<CalendarItem>& entries) {
     std::vector<std::string> keys;
     keys.reserve(entries.size());
-    for (const PageItem& entry : entries) keys.push_back(media_key(entry.title.id));
+    for (const CalendarItem& entry : entries) keys.push_back(entry.id);
     return group_entry_runs(keys);
 }
 
-CalendarMarkData day_mark_to_ui(const std::vector<PageItem>& entries, EntryRun run) {
+CalendarMarkData day_mark_to_ui(const std::vector<CalendarItem>& entries, EntryRun run) {
     CalendarMarkData mark;
     if (run.first < entries.size()) {
-        mark.title = entries[run.first].title.title;
-        mark.poster_source = entries[run.first].title.poster.value_or("");
+        mark.title = entries[run.first].title;
+        mark.poster_source = entries[run.first].image.value_or("");
     }
     mark.count = static_cast<int>(run.length);
     return mark;
 }
 
-CalendarEntryData calendar_entry_to_ui(const PageItem& entry) {
+CalendarEntryData calendar_entry_to_ui(const CalendarItem& entry) {
     CalendarEntryData row;
-    row.title = entry.title.title;
-    row.meta = entry.subtitle.value_or("");
-    row.description = entry.badge.value_or("");
-    row.poster_source = entry.title.poster.value_or("");
+    row.title = entry.title;
+    row.meta = entry.subtitle;
+    row.description = entry.detail.value_or("");
+    row.poster_source = entry.image.value_or("");
     return row;
 }
 

@@ -68,9 +68,9 @@ struct EntryRun {
 // Runs of neighbouring equal keys: A, A, B, A gives (0, 2), (2, 1), (3, 1).
 std::vector<EntryRun> group_entry_runs(std::span<const std::string> keys);
 // The runs of a day's entries, grouped by title.
-std::vector<EntryRun> group_entry_runs(const std::vector<PageItem>& entries);
-CalendarMarkData day_mark_to_ui(const std::vector<PageItem>& entries, EntryRun run);
-CalendarEntryData calendar_entry_to_ui(const PageItem& entry);
+std::vector<EntryRun> group_entry_runs(const std::vector<CalendarItem>& entries);
+CalendarMarkData day_mark_to_ui(const std::vector<CalendarItem>& entries, EntryRun run);
+CalendarEntryData calendar_entry_to_ui(const CalendarItem& entry);
 
 // ---- details
 

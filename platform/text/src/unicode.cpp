@@ -103,25 +103,36 @@ bool contains_unicode_white_space(std::string_view text) {
     return false;
 }
 
-std::string to_lower_full(std::string_view text) {
+namespace {
+
+// The full case mapping of the whole text through ICU (`upper`: upper-casing, else lower-casing);
+// the text unchanged when ICU cannot map it.
+std::string map_case_full(std::string_view text, bool upper) {
     if (text.empty()) return {};
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
     if (U_FAILURE(status) || !map || text.size() > INT32_MAX / 4) return std::string(text);
     auto length = static_cast<std::int32_t>(text.size());
-    // Lower-casing grows a UTF-8 text by at most a factor of three; ask again if not.
+    const auto convert = upper ? &ucasemap_utf8ToUpper : &ucasemap_utf8ToLower;
+    // Case mapping grows a UTF-8 text by at most a factor of three; ask again if not.
     std::string out(text.size() * 3 + 8, '\0');
-    std::int32_t needed = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<std::int32_t>(out.size()),
-                                               text.data(), length, &status);
+    std::int32_t needed =
+        convert(map.get(), out.data(), static_cast<std::int32_t>(out.size()), text.data(), length, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         status = U_ZERO_ERROR;
         out.assign(static_cast<std::size_t>(needed), '\0');
-        needed = ucasemap_utf8ToLower(map.get(), out.data(), needed, text.data(), length, &status);
+        needed = convert(map.get(), out.data(), needed, text.data(), length, &status);
     }
     if (U_FAILURE(status)) return std::string(text);
     out.resize(static_cast<std::size_t>(needed));
     return out;
 }
+
+} // namespace
+
+std::string to_lower_full(std::string_view text) { return map_case_full(text, false); }
+
+std::string to_upper_full(std::string_view text) { return map_case_full(text, true); }
 
 std::size_t scalar_count(std::string_view text) {
     std::size_t count = 0;

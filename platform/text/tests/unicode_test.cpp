@@ -40,6 +40,13 @@ TEST(UnicodeText, LowerCasesFullUnicode) {
     EXPECT_EQ(to_lower_full(""), "");
 }
 
+TEST(UnicodeText, UpperCasesWithFullMappings) {
+    EXPECT_EQ(to_upper_full("nfl"), "NFL");
+    EXPECT_EQ(to_upper_full("stra\xC3\x9F" "e"), "STRASSE");  // ß grows to SS
+    EXPECT_EQ(to_upper_full("n\xEF\xAC\x82"), "NFL");       // the ligature U+FB02 is F and L
+    EXPECT_EQ(to_upper_full(""), "");
+}
+
 TEST(UnicodeText, CountsAndCutsCharactersNotBytes) {
     std::string fox = "\xF0\x9F\xA6\x8A";
     std::string foxes;

@@ -25,6 +25,14 @@ PageItem item_of(MediaRef title, std::optional<std::string> action = std::nullop
     return item;
 }
 
+CalendarItem entry_of(MediaRef title) {
+    CalendarItem item;
+    item.id = fmt_media_id(title.id);
+    item.title = title.title;
+    item.media = std::move(title);
+    return item;
+}
+
 // Links, a row of every title kind, a calendar and two heroes (only the first is item 0).
 PageContent activation_page() {
     PageContent content;
@@ -38,8 +46,8 @@ PageContent activation_page() {
                  item_of(title_of("g1", kGameKind)), item_of(title_of("tt2", 1))};
     content.regions.emplace_back(row); // row 1
     CalendarRegion calendar;
-    calendar.days = {CalendarDay{"Mon", 0, {item_of(title_of("tt3", 0))}},
-                     CalendarDay{"Tue", 0, {item_of(title_of("tt4", 0)), item_of(title_of("tt5", 0))}}};
+    calendar.days = {CalendarDay{"Mon", {entry_of(title_of("tt3", 0))}, 1, false},
+                     CalendarDay{"Tue", {entry_of(title_of("tt4", 0)), entry_of(title_of("tt5", 0))}, 2, false}};
     content.regions.emplace_back(calendar); // row 2
     HeroRegion hero;
     hero.title = title_of("tt9", 1);

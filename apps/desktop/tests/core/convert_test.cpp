@@ -421,8 +421,9 @@ TEST(CalendarMarks, OnlyNeighboursGroup) {
     EXPECT_EQ(group_entry_runs(keys), (std::vector<EntryRun>{{0, 2}, {2, 1}, {3, 1}}));
     EXPECT_TRUE(group_entry_runs(std::vector<std::string>{}).empty());
 
-    std::vector<PageItem> day{convert_item(convert_title("tt1", "Show A S1E1")), convert_item(convert_title("tt1", "Show A S1E2")),
-                              convert_item(convert_title("tt2", "Show B"))};
+    std::vector<CalendarItem> day{CalendarItem{"imdb:tt1", "Show A S1E1", "", {}, {}, {}},
+                                  CalendarItem{"imdb:tt1", "Show A S1E2", "", {}, {}, {}},
+                                  CalendarItem{"imdb:tt2", "Show B", "", {}, {}, {}}};
     const std::vector<EntryRun> runs = group_entry_runs(day);
     ASSERT_EQ(runs.size(), 2U);
     const CalendarMarkData first = day_mark_to_ui(day, runs[0]);
@@ -506,9 +507,8 @@ TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
     content.regions.emplace_back(NavigationRegion{{NavigationEntry{"Discover", "discover", std::nullopt}}});
     CalendarRegion calendar;
     calendar.title = "March";
-    PageItem episode_item = convert_item(convert_title("tt5", "Show"));
-    episode_item.title.poster = "show-poster";
-    calendar.days = {CalendarDay{"1", 0, {episode_item, episode_item}}, CalendarDay{"2", 86400, {}}};
+    CalendarItem episode_item{"imdb:tt5", "Show", "S1 \u00b7 E1", "show-poster", {}, convert_title("tt5", "Show")};
+    calendar.days = {CalendarDay{"1", {episode_item, episode_item}, 1, false}, CalendarDay{"2", {}, 2, true}};
     content.regions.emplace_back(calendar);
 
     const ConvertedPage page = convert_page_content(content);
@@ -525,6 +525,9 @@ TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
     EXPECT_EQ(page.regions[3].days.at(0).marks.size(), 1U);
     EXPECT_EQ(page.regions[3].days.at(0).marks.at(0).count, 2);
     EXPECT_EQ(page.regions[3].days.at(1).day, 2);
+    EXPECT_FALSE(page.regions[3].days.at(0).today);
+    EXPECT_TRUE(page.regions[3].days.at(1).today);
+    EXPECT_EQ(page.regions[3].entries.at(0).meta, "S1 \u00b7 E1");
     EXPECT_EQ(page.regions[3].entries.size(), 2U);
 
     // Every table has one row per region; only card regions (and the hero) hold titles.

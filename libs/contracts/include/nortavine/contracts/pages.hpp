@@ -4,6 +4,7 @@
 #include "nortavine/contracts/identity.hpp"
 #include "nortavine/contracts/media.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -128,16 +129,33 @@ struct MessageRegion {
     friend bool operator==(const MessageRegion&, const MessageRegion&) = default;
 };
 
+// One thing shown on a calendar day: a new episode of a saved series, or a game.
+struct CalendarItem {
+    std::string id;                     // the series' media id text, or the game's id
+    std::string title;
+    std::string subtitle;
+    std::optional<std::string> image;   // poster or badge address
+    std::optional<std::string> detail;  // overview, or venue and broadcasters
+    std::optional<MediaRef> media;      // the title an entry opens; none for a game
+    friend bool operator==(const CalendarItem&, const CalendarItem&) = default;
+};
+
 struct CalendarDay {
-    std::string label;
-    std::uint64_t day_unix = 0;
-    std::vector<PageItem> items;
+    std::string label;                  // "Thursday 1 January"
+    std::vector<CalendarItem> items;
+    std::uint32_t day_of_month = 0;     // 1 for the first day of the month
+    bool today = false;
     friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
 };
 
+// One month: its days in order, with the `month` page values of the months around it.
 struct CalendarRegion {
-    std::string title;
+    std::string title;                  // "January 2026"
+    std::string previous;               // "2025-12"
+    std::string next;                   // "2026-02"
     std::vector<CalendarDay> days;
+    std::size_t focus_day = 0;          // index into days
+    std::uint32_t first_weekday = 0;    // of the first day; Monday = 0 to Sunday = 6
     friend bool operator==(const CalendarRegion&, const CalendarRegion&) = default;
 };
 

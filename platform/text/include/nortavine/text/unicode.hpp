@@ -23,6 +23,8 @@ bool contains_unicode_white_space(std::string_view text);
 
 // Full Unicode lower-casing, independent of the locale (ICU's root rules, final sigma included).
 std::string to_lower_full(std::string_view text);
+// Full Unicode upper-casing, locale-independent like the above: "straße" gives "STRASSE".
+std::string to_upper_full(std::string_view text);
 
 // Number of characters (Unicode scalar values).
 std::size_t scalar_count(std::string_view text);
