@@ -334,11 +334,14 @@ Figures run_app(bool grid) {
                 else QMetaObject::invokeMethod(root, "openPage", Q_ARG(QString, QStringLiteral("for-you")));
                 if (!run_until([&] { return shows("For you") && arrived.has_value(); }, 60s))
                     throw std::runtime_error("For you was not shown");
-                const auto applied = Clock::now();
+                // The page is applied in the same turn of the event loop as its arrival, so the
+                // first frame swapped after the arrival is the first that shows it (a frame may be
+                // out before the page's title is seen here: counting from that moment would take
+                // a later one).
                 root->update();
-                if (!run_until([&] { return clock.first_after(applied).has_value(); }, 30s))
+                if (!run_until([&] { return clock.first_after(*arrived).has_value(); }, 30s))
                     throw std::runtime_error("no frame after For you");
-                return std::chrono::duration<double, std::milli>(*clock.first_after(applied) - *arrived).count();
+                return std::chrono::duration<double, std::milli>(*clock.first_after(*arrived) - *arrived).count();
             };
             out.cold_ms = paint(true);
             run_until([] { return false; }, 1s);
