@@ -718,6 +718,8 @@ void Engine::handle_event(const mpv_event& event) {
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             kLog.warning("playback failed: {}", library_->mpv_error_string(end->error));
             if (have_item_) fail(error_sentence(end->error));
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && ended_unplayed()) {
+            // Nothing played: it did not play (see `ended_unplayed`).
         } else if (end->reason == MPV_END_FILE_REASON_EOF) {
             end_reached_ = true;
             report(true);
@@ -758,7 +760,9 @@ void Engine::on_property(const mpv_event_property& property, std::uint64_t which
     case kVolume: volume_ = number().value_or(volume_); break;
     case kEofReached: {
         const bool reached = flag();
-        if (reached && !end_reached_ && have_item_) {
+        if (reached && !end_reached_ && have_item_ && ended_unplayed()) {
+            // failed: not the end
+        } else if (reached && !end_reached_ && have_item_) {
             end_reached_ = true;
             report(true); // finished, once
         } else if (!reached) {
@@ -781,6 +785,18 @@ void Engine::on_property(const mpv_event_property& property, std::uint64_t which
     }
     default: break;
     }
+}
+
+// libmpv reports a source it cannot read through (a file whose index sits at its end, on a server
+// that cannot send parts of it) as the end of the file. A stream that ends before any of it
+// played did not play: it fails with the sentence of a file that could not be opened, and is
+// never counted as watched. Answers whether that was the case.
+bool Engine::ended_unplayed() {
+    if (position_ && *position_ > 0) return false;
+    if (error_) return true;
+    kLog.warning("playback failed: the stream ended before any of it played");
+    fail(error_sentence(MPV_ERROR_LOADING_FAILED));
+    return true;
 }
 
 void Engine::report(bool end_reached) {

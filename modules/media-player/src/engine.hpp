@@ -94,6 +94,8 @@ private:
     void load_now();
     void fail(std::string message);
     void report(bool end_reached);
+    // The file ended before any of it played: it fails instead (see engine.cpp).
+    bool ended_unplayed();
     void refresh_state();
     void stop_trailer_lookup();
 

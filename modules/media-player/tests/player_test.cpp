@@ -244,6 +244,36 @@ TEST_F(PlayerTest, AMissingFileEndsInAnErrorWithAMessage) {
     EXPECT_TRUE(player_->status().error.empty());
 }
 
+// A file whose index sits at its end, from a server that cannot send parts of it: libmpv calls
+// that the end of the file. Nothing played, so it is an error, and the title is not finished.
+TEST_F(PlayerTest, AStreamThatEndsBeforeAnyOfItPlayedIsAnErrorNotTheEnd) {
+    const fs::path tail_index = g_folder / "tail-index.mp4";
+    const std::string command = std::string(NORTAVINE_FFMPEG) +
+                                " -hide_banner -loglevel error -y -i " + clip() +
+                                " -map 0:v -map 0:a:0 -c:v mpeg4 -c:a aac " + tail_index.string();
+    ASSERT_EQ(run(command), 0) << command;
+    const std::string bytes = read_file(tail_index);
+    httplib::Server server;
+    server.Get("/tail-index.mp4", [&](const httplib::Request&, httplib::Response& response) {
+        // Streamed whole every time: no length, no parts.
+        response.set_chunked_content_provider("video/mp4", [&bytes](std::size_t offset, httplib::DataSink& sink) {
+            if (offset < bytes.size()) sink.write(bytes.data() + offset, std::min<std::size_t>(65536, bytes.size() - offset));
+            else sink.done();
+            return true;
+        });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+
+    ASSERT_TRUE(player_->play(kViewer, request_for("http://127.0.0.1:" + std::to_string(port) + "/tail-index.mp4")));
+    const bool failed = wait_state(PlayerState::Error);
+    server.stop();
+    serving.join();
+    ASSERT_TRUE(failed) << "state " << static_cast<int>(player_->status().state);
+    EXPECT_EQ(player_->status().error, "This video couldn't be opened.");
+    EXPECT_TRUE(events_.of<PlaybackFinished>().empty());
+}
+
 TEST_F(PlayerTest, RefusedAddressesLeaveWhatPlaysAlone) {
     ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
     ASSERT_TRUE(wait_state(PlayerState::Playing));
