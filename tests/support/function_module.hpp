@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace nortavine::testing_support {
@@ -19,5 +20,12 @@ public:
 private:
     std::function<std::expected<void, std::string>(ModuleContext&)> body_;
 };
+
+// A module that provides `service` under `capability`, and nothing else.
+template <class Service, class Impl>
+std::unique_ptr<Module> module_of(Capability<Service> capability, std::shared_ptr<Impl> service) {
+    return std::make_unique<FunctionModule>(
+        [capability, service](ModuleContext& context) { return context.provide(capability, service); });
+}
 
 } // namespace nortavine::testing_support

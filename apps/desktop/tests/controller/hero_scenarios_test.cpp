@@ -29,6 +29,7 @@ namespace {
 
 using scene_support::process_until;
 using testing_support::FunctionModule;
+using testing_support::module_of;
 
 constexpr auto kChannel = static_cast<MediaKind>(kPlayAtOnceKind);
 
@@ -137,11 +138,6 @@ const std::vector<CompositionEntry>& table() {
     return entries;
 }
 
-template <class Service>
-std::unique_ptr<Module> module_of(Capability<Service> capability, std::shared_ptr<std::type_identity_t<Service>> service) {
-    return std::make_unique<FunctionModule>(
-        [capability, service](ModuleContext& context) { return context.provide(capability, service); });
-}
 
 // For you: a hero, then a row of a movie, a series and a channel. Discover: links, a row, a grid
 // and its hero last (region 3).

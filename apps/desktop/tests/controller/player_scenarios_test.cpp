@@ -39,6 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 using scene_support::process_until;
 using testing_support::FunctionModule;
+using testing_support::module_of;
 
 using scene_support::closed_door;
 using scene_support::Door;
@@ -363,11 +364,6 @@ const std::vector<CompositionEntry>& table() {
     return entries;
 }
 
-template <class Service, class Impl>
-std::unique_ptr<Module> module_of(Capability<Service> capability, std::shared_ptr<Impl> service) {
-    return std::make_unique<FunctionModule>(
-        [capability, service](ModuleContext& context) { return context.provide(capability, service); });
-}
 
 struct Parts {
     bool player = true;

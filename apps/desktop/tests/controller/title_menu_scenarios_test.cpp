@@ -34,6 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 using scene_support::process_until;
 using testing_support::FunctionModule;
+using testing_support::module_of;
 
 constexpr auto kChannel = static_cast<MediaKind>(4);
 
@@ -181,11 +182,6 @@ private:
     std::set<std::string> finished_;
 };
 
-template <class Service>
-std::unique_ptr<Module> module_of(Capability<Service> capability, std::shared_ptr<std::type_identity_t<Service>> service) {
-    return std::make_unique<FunctionModule>(
-        [capability, service](ModuleContext& context) { return context.provide(capability, service); });
-}
 
 const std::vector<CompositionEntry>& full_table() {
     static const std::vector<CompositionEntry> entries{
