@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QPointer>
 #include <QQuickOpenGLUtils>
+#include <QQuickWindow>
+#include <QRunnable>
 
 #include <mutex>
 #include <utility>
@@ -26,17 +26,55 @@ void* gl_proc_address(void*, const char* name) {
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
 
-// Lives on the scene graph's render thread; made and destroyed there with the context current.
-class VideoRenderer final : public QQuickFramebufferObject::Renderer {
+} // namespace
+
+// What draws the picture, on the scene graph's render thread with the window's OpenGL context
+// current. `sync` runs there while the UI thread waits, so it may read the item; `draw` runs in
+// each frame's pass right after the frame is cleared; `release` lets the surface go, also there.
+class VideoDrawer {
 public:
-    VideoRenderer(std::shared_ptr<VideoSurfaceService> surface, QPointer<VideoView> item) {
+    explicit VideoDrawer(QPointer<VideoView> item) : item_(std::move(item)) {}
+
+    void sync(const VideoView& item, const QQuickWindow& window) {
+        shown_ = item.isVisible() && item.opacity() > 0;
+        const qreal ratio = window.effectiveDevicePixelRatio();
+        width_ = static_cast<int>(window.width() * ratio + 0.5);
+        height_ = static_cast<int>(window.height() * ratio + 0.5);
+    }
+
+    void draw(QQuickWindow& window) {
+        if (!shown_ || width_ <= 0 || height_ <= 0) return;
+        if (!tried_) attach();
+        if (!surface_) return;
+        window.beginExternalCommands(); // the frame's clear happens before this
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        GLint target = 0;
+        gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        // The scene graph's state (scissor, depth, blending) must not clip or tint the picture.
+        QQuickOpenGLUtils::resetOpenGLState();
+        surface_->render(static_cast<int>(target), width_, height_);
+        // The surface leaves OpenGL state of its own behind; the scene graph expects its own.
+        QQuickOpenGLUtils::resetOpenGLState();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        window.endExternalCommands();
+    }
+
+    void release() {
+        if (surface_) surface_->detach();
+        surface_.reset();
+    }
+
+private:
+    void attach() {
+        tried_ = true;
+        auto surface = VideoView::surface();
         if (!surface) return;
         // Called on the player's thread: the repaint is queued to the UI thread, where the item
         // is looked at only if it still exists.
-        auto redraw = [item] {
+        auto redraw = [item = item_] {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [item] {
-                    if (item) item->update();
+                    if (item && item->window()) item->window()->update();
                 },
                 Qt::QueuedConnection);
         };
@@ -48,34 +86,31 @@ public:
         surface_ = std::move(surface);
     }
 
-    ~VideoRenderer() override {
-        if (surface_) surface_->detach();
-    }
+    QPointer<VideoView> item_;
+    std::shared_ptr<VideoSurfaceService> surface_; // set only while attached
+    bool tried_ = false;
+    bool shown_ = false;
+    int width_ = 0;
+    int height_ = 0;
+};
 
-    VideoRenderer(const VideoRenderer&) = delete;
-    VideoRenderer& operator=(const VideoRenderer&) = delete;
+namespace {
 
-    void render() override {
-        QOpenGLFramebufferObject* target = framebufferObject();
-        if (surface_) {
-            // Drawn the right way up as it is: Qt Quick shows the framebuffer unmirrored.
-            surface_->render(static_cast<int>(target->handle()), target->width(), target->height());
-        } else {
-            QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-            gl->glClearColor(0, 0, 0, 0);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-        }
-        // The surface leaves OpenGL state of its own behind; the scene graph expects its own.
-        QQuickOpenGLUtils::resetOpenGLState();
-    }
+// Lets a drawer's surface go on the render thread, where its OpenGL objects live.
+class ReleaseDrawer final : public QRunnable {
+public:
+    explicit ReleaseDrawer(std::shared_ptr<VideoDrawer> drawer) : drawer_(std::move(drawer)) {}
+    void run() override { drawer_->release(); }
 
 private:
-    std::shared_ptr<VideoSurfaceService> surface_; // set only while attached
+    std::shared_ptr<VideoDrawer> drawer_;
 };
 
 } // namespace
 
-VideoView::VideoView(QQuickItem* parent) : QQuickFramebufferObject(parent) {}
+VideoView::VideoView(QQuickItem* parent) : QQuickItem(parent) {}
+
+VideoView::~VideoView() { drop_drawer(); }
 
 void VideoView::set_surface(std::shared_ptr<VideoSurfaceService> surface) {
     const std::lock_guard lock(g_surface_lock);
@@ -87,9 +122,44 @@ std::shared_ptr<VideoSurfaceService> VideoView::surface() {
     return g_surface;
 }
 
-QQuickFramebufferObject::Renderer* VideoView::createRenderer() const {
-    // The scene graph calls this while the UI thread waits for it, so the item may be read here.
-    return new VideoRenderer(surface(), QPointer<VideoView>(const_cast<VideoView*>(this)));
+void VideoView::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) follow(value.window);
+    // Shown or hidden: the next frame draws the picture or leaves it out.
+    if (change == ItemVisibleHasChanged && window_) window_->update();
+}
+
+void VideoView::follow(QQuickWindow* window) {
+    if (window == window_) return;
+    drop_drawer();
+    window_ = window;
+    if (!window) return;
+    drawer_ = std::make_shared<VideoDrawer>(QPointer<VideoView>(this));
+    // Both on the render thread: the first while the UI thread waits, so the item can be read.
+    sync_ = connect(window, &QQuickWindow::beforeSynchronizing, this,
+                    [this, drawer = drawer_, w = window] { drawer->sync(*this, *w); }, Qt::DirectConnection);
+    draw_ = connect(window, &QQuickWindow::beforeRenderPassRecording, this,
+                    [drawer = drawer_, w = window] { drawer->draw(*w); }, Qt::DirectConnection);
+    // The window's OpenGL context goes away: the surface goes with it, still on the render thread.
+    // This stays connected while the window lives, also after the item went: a window closing with
+    // the item in it may never run the release job below.
+    connect(window, &QQuickWindow::sceneGraphInvalidated, window, [drawer = drawer_] { drawer->release(); },
+            Qt::DirectConnection);
+    window->update();
+}
+
+void VideoView::releaseResources() { drop_drawer(); }
+
+void VideoView::drop_drawer() {
+    if (!drawer_) return;
+    disconnect(sync_);
+    disconnect(draw_);
+    if (window_) {
+        window_->scheduleRenderJob(new ReleaseDrawer(drawer_), QQuickWindow::BeforeSynchronizingStage);
+        window_->update();
+    }
+    drawer_.reset();
+    window_.clear();
 }
 
 } // namespace nortavine::desktop

@@ -1,11 +1,19 @@
-// The player's video inside the Qt Quick scene: an item that the player's surface (VideoSurface@1)
-// draws into through OpenGL, below whatever the screens put over it.
+// The player's video inside the Qt Quick scene: the player's surface (VideoSurface@1) draws the
+// picture straight into the window's frame, after the frame is cleared and before any item, so
+// everything the screens show lies over it.
+//
+// Drawing into the frame itself, not into a texture of its own that the scene then copies into the
+// frame, spares a whole-window copy on every frame: with a software renderer that is most of what
+// a frame of a playing video costs. The picture always fills the window (the item is meant to fill
+// it; previews show it through a cut-out of the page).
 //
 // The application hands the surface over once at start-up; every VideoView made after that draws
-// it. Without a surface, or when the surface refuses to attach, the item stays transparent.
+// it. Without a surface, or when the surface refuses to attach, nothing is drawn and the window
+// shows through. A hidden view draws nothing.
 #pragma once
 
-#include <QQuickFramebufferObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -16,19 +24,31 @@ class VideoSurfaceService;
 
 namespace nortavine::desktop {
 
-class VideoView : public QQuickFramebufferObject {
+class VideoDrawer;
+
+class VideoView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
 public:
     explicit VideoView(QQuickItem* parent = nullptr);
+    ~VideoView() override;
 
     // The surface the views draw from now on (none: they draw nothing). Any thread.
     static void set_surface(std::shared_ptr<VideoSurfaceService> surface);
     static std::shared_ptr<VideoSurfaceService> surface();
 
-    // Called by the scene graph on its render thread, with the OpenGL context current.
-    Renderer* createRenderer() const override;
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void releaseResources() override;
+
+private:
+    void follow(QQuickWindow* window);
+    void drop_drawer();
+
+    QPointer<QQuickWindow> window_;
+    std::shared_ptr<VideoDrawer> drawer_; // lives on the render thread's side; released there
+    QMetaObject::Connection sync_, draw_;
 };
 
 } // namespace nortavine::desktop

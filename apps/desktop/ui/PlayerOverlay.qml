@@ -92,10 +92,14 @@ Item {
 
     readonly property alias keyRegion: keyRegion
 
-    // Run by the root right after the slot made the overlay: the keys go to the player, and a
+    // Run by the root each time the player shows: the keys go to the player, and a
     // Return still down from choosing the source is waited out.
     function start() {
         applyState(PlayerKeys.start(PlayerKeys.returnDown))
+        // The controls show, and the pointer counts as still until it moves.
+        wake()
+        pointerSeen = Qt.point(-1e9, -1e9)
+        idleTimer.restart()
         keyRegion.forceActiveFocus()
     }
 
@@ -216,7 +220,7 @@ Item {
         objectName: "idleTimer"
         interval: PlayerKeys.idleInterval
         repeat: true
-        running: true
+        running: player.visible
         onTriggered: {
             const idle = PlayerKeys.idleTick(player.idleTicks, player.controlsVisible, player.focusedControl,
                                              player.paused, player.status)

@@ -502,11 +502,23 @@ Window {
 
             // Slot 10 (settings) comes with its screen.
 
-            // Slot 11: the overlay over playing video. Its commands are the root's signals.
+            // Slot 11: the overlay over playing video. Its commands are the root's signals. Made
+            // the first time something plays and kept, hidden, between playbacks: each playback
+            // starts it afresh, and the press that chose a source does not wait for it to be made.
             Loader {
                 id: playerSlot
                 objectName: "playerSlot"
-                active: root.view === "player"
+                property bool made: false
+                readonly property bool wanted: root.view === "player"
+                onWantedChanged: if (wanted) made = true
+                active: wanted || made
+                visible: wanted
+                // A hidden item keeps the keyboard focus it had: the keys go back to the key area.
+                onVisibleChanged: {
+                    if (!item) return
+                    if (visible) item.start()
+                    else if (item.keyRegion.activeFocus) root.focusRoot()
+                }
                 anchors.fill: parent
                 sourceComponent: PlayerOverlay {
                     width: root.contentWidth

@@ -226,4 +226,39 @@ TestCase {
         compare(keyArea.children[keyArea.children.length - 1], notice, "the topmost layer")
         verify(!notice.item.activeFocusOnTab)
     }
+
+    // The player's overlay is made once and kept between playbacks; each playback starts it
+    // afresh: menus closed, no control focused, the controls shown, the keys with the player.
+    function test_player_overlay_starts_afresh_each_playback() {
+        const shell = createTemporaryObject(shellComponent, null)
+        shell.show()
+        shell.requestActivate()
+        tryVerify(() => shell.active)
+        const playerSlot = slot(shell, "playerSlot")
+        compare(playerSlot.item, null, "nothing made before anything plays")
+        shell.view = "player"
+        tryVerify(() => playerSlot.item !== null)
+        const overlay = playerSlot.item
+        verify(overlay.keyRegion.activeFocus)
+        overlay.menuOpen = true
+        overlay.focusedControl = 2
+        overlay.endChoice = 1
+        overlay.controlsVisible = false
+        overlay.idleTicks = 2
+
+        shell.view = "page"
+        compare(playerSlot.item, overlay, "kept")
+        verify(!playerSlot.visible)
+        tryVerify(() => !overlay.keyRegion.activeFocus, 1000, "the keys leave the hidden overlay")
+
+        shell.view = "player"
+        compare(playerSlot.item, overlay, "the same overlay again")
+        verify(playerSlot.visible)
+        verify(!overlay.menuOpen)
+        compare(overlay.focusedControl, -1)
+        compare(overlay.endChoice, 0)
+        verify(overlay.controlsVisible)
+        compare(overlay.idleTicks, 0)
+        verify(overlay.keyRegion.activeFocus)
+    }
 }
