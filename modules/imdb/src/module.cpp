@@ -36,15 +36,21 @@ private:
     State state_;
 };
 
+// Creates the shared state and provides the title ratings, then the episode ratings; the first
+// refusal stops registration with its text.
+std::expected<void, std::string> register_imdb(ModuleContext& context, imdb::Endpoints endpoints, imdb::Clock clock) {
+    const State state = std::make_shared<imdb::ImdbState>(context.capabilities(), std::move(endpoints), std::move(clock));
+    if (auto done = context.provide_named<RatingsService>("RatingsImdb", std::make_shared<ImdbTitleRatings>(state)); !done)
+        return done;
+    return context.provide_named<EpisodeRatingsService>("EpisodeRatingsImdb", std::make_shared<ImdbEpisodeRatings>(state));
+}
+
 class ImdbModule final : public Module {
 public:
     ImdbModule(imdb::Endpoints endpoints, imdb::Clock clock) : endpoints_(std::move(endpoints)), clock_(std::move(clock)) {}
 
     std::expected<void, std::string> register_module(ModuleContext& context) override {
-        const State state = std::make_shared<imdb::ImdbState>(context.capabilities(), endpoints_, clock_);
-        if (auto done = context.provide_named<RatingsService>("RatingsImdb", std::make_shared<ImdbTitleRatings>(state)); !done)
-            return done;
-        return context.provide_named<EpisodeRatingsService>("EpisodeRatingsImdb", std::make_shared<ImdbEpisodeRatings>(state));
+        return register_imdb(context, endpoints_, clock_);
     }
 
 private:

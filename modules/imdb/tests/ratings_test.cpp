@@ -8,6 +8,7 @@
 
 #include "function_module.hpp"
 #include "hosted_module.hpp"
+#include "module_start.hpp"
 #include "scripted_server.hpp"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,19 @@ TEST(ImdbEpisodeRatings, NothingWhenEpisodesAreMissing) {
     Harness alone(false);
     EXPECT_TRUE(alone.season(kSeries, 1).empty()) << "without EpisodeIds@1";
     EXPECT_TRUE(alone.ratings.requests().empty());
+}
+
+} // namespace
+} // namespace nortavine::imdb_testing
+
+namespace nortavine::imdb_testing {
+namespace {
+
+TEST(ImdbModule, ProvidesBothServicesOrNone) {
+    const CompositionEntry entry{"imdb", "IMDb", "0.1.0", {"RatingsImdb@1"}, {"EpisodeIds@1"}, {}, {}};
+    const auto failure = testing_support::start_with_only(entry, new_imdb_module(), {"RatingsImdb@1"});
+    EXPECT_NE(failure.reason.find("EpisodeRatingsImdb@1"), std::string::npos) << failure.reason;
+    EXPECT_FALSE(failure.anything_provided);
 }
 
 } // namespace

@@ -66,28 +66,35 @@ private:
     State state_;
 };
 
+// Creates the shared state and provides the four services in their order; the first refusal
+// stops registration with its text.
+std::expected<void, std::string> register_mdblist(ModuleContext& context, std::shared_ptr<CredentialStore> credentials,
+                                                  mdblist::Endpoints endpoints, mdblist::Clock clock) {
+    auto state = std::make_shared<mdblist::MdblistState>();
+    state->credentials = std::move(credentials);
+    state->runtime = context.spawner()->runtime();
+    state->capabilities = context.capabilities();
+    state->endpoints = std::move(endpoints);
+    state->cache = std::make_shared<mdblist::ListCache>(std::move(clock));
+    const State shared = std::move(state);
+    if (auto done = context.provide_named<CatalogSourceService>("CatalogSourceMdblist", std::make_shared<MdblistCatalogs>(shared)); !done)
+        return done;
+    if (auto done = context.provide_named<RatingsService>("RatingsMdblist", std::make_shared<MdblistRatings>(shared)); !done)
+        return done;
+    if (auto done = context.provide_named<CollectionResolverService>("CollectionResolverMdblist",
+                                                                     std::make_shared<MdblistCollections>(shared));
+        !done)
+        return done;
+    return context.provide_named<ConnectionService>("ConnectionMdblist", std::make_shared<MdblistCard>(shared));
+}
+
 class MdblistModule final : public Module {
 public:
     MdblistModule(std::shared_ptr<CredentialStore> credentials, mdblist::Endpoints endpoints, mdblist::Clock clock)
         : credentials_(std::move(credentials)), endpoints_(std::move(endpoints)), clock_(std::move(clock)) {}
 
     std::expected<void, std::string> register_module(ModuleContext& context) override {
-        auto state = std::make_shared<mdblist::MdblistState>();
-        state->credentials = credentials_;
-        state->runtime = context.spawner()->runtime();
-        state->capabilities = context.capabilities();
-        state->endpoints = endpoints_;
-        state->cache = std::make_shared<mdblist::ListCache>(clock_);
-        const State shared = std::move(state);
-        if (auto done = context.provide_named<CatalogSourceService>("CatalogSourceMdblist", std::make_shared<MdblistCatalogs>(shared)); !done)
-            return done;
-        if (auto done = context.provide_named<RatingsService>("RatingsMdblist", std::make_shared<MdblistRatings>(shared)); !done)
-            return done;
-        if (auto done = context.provide_named<CollectionResolverService>("CollectionResolverMdblist",
-                                                                         std::make_shared<MdblistCollections>(shared));
-            !done)
-            return done;
-        return context.provide_named<ConnectionService>("ConnectionMdblist", std::make_shared<MdblistCard>(shared));
+        return register_mdblist(context, credentials_, endpoints_, clock_);
     }
 
 private:

@@ -10,6 +10,7 @@
 
 #include "fake_accounts.hpp"
 #include "hosted_module.hpp"
+#include "module_start.hpp"
 #include "scripted_server.hpp"
 #include "switchable_store.hpp"
 

@@ -202,3 +202,22 @@ TEST(MdblistRatings, FromTheWebsiteForImdbTitlesOnly) {
 
 } // namespace
 } // namespace nortavine::mdblist_testing
+
+namespace nortavine::mdblist_testing {
+namespace {
+
+TEST(MdblistModule, ProvidesItsFourServicesOrNone) {
+    Harness h;
+    for (const char* key : {"CatalogSourceMdblist@1", "RatingsMdblist@1", "CollectionResolverMdblist@1", "ConnectionMdblist@1"})
+        EXPECT_TRUE(h.hosted->provides(key)) << key;
+
+    // A composition that lacks one of them: registration stops there and nothing is served.
+    const CompositionEntry entry{"mdblist", "MDBList", "0.1.0", {"CatalogSourceMdblist@1", "RatingsMdblist@1"}, {}, {}, {}};
+    const auto failure = testing_support::start_with_only(entry, new_mdblist_module(nullptr),
+                                                          {"CatalogSourceMdblist@1", "RatingsMdblist@1"});
+    EXPECT_NE(failure.reason.find("CollectionResolverMdblist@1"), std::string::npos) << failure.reason;
+    EXPECT_FALSE(failure.anything_provided);
+}
+
+} // namespace
+} // namespace nortavine::mdblist_testing
