@@ -14,8 +14,10 @@
 #include "nortavine/modules/discover.hpp"
 #include "nortavine/modules/downloads.hpp"
 #include "nortavine/modules/for_you.hpp"
+#include "nortavine/modules/imdb.hpp"
 #include "nortavine/modules/library.hpp"
 #include "nortavine/modules/live_tv.hpp"
+#include "nortavine/modules/mdblist.hpp"
 #include "nortavine/modules/media_details.hpp"
 #include "nortavine/modules/media_player.hpp"
 #include "nortavine/modules/media_server.hpp"
@@ -96,8 +98,10 @@ LinkedModules build_module_list() {
     modules.emplace_back("discover", new_discover_module());
     modules.emplace_back("downloads", new_downloads_module());
     modules.emplace_back("for-you", new_for_you_module());
+    modules.emplace_back("imdb", new_imdb_module());
     modules.emplace_back("library", new_library_module());
     modules.emplace_back("live-tv", new_live_tv_module(credentials));
+    modules.emplace_back("mdblist", new_mdblist_module(credentials));
     modules.emplace_back("media-details", new_media_details_module());
     modules.emplace_back("media-player", new_media_player_module());
     modules.emplace_back("media-server", new_media_server_module(credentials));
