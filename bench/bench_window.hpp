@@ -73,8 +73,15 @@ public:
             std::lock_guard lock(swaps->mutex);
             swaps->times.push_back(Clock::now());
         }, Qt::DirectConnection);
+        synced_ = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [swaps = swaps_] {
+            std::lock_guard lock(swaps->mutex);
+            swaps->syncs.push_back(Clock::now());
+        }, Qt::DirectConnection);
     }
-    ~FrameClock() { QObject::disconnect(connection_); }
+    ~FrameClock() {
+        QObject::disconnect(connection_);
+        QObject::disconnect(synced_);
+    }
     FrameClock(const FrameClock&) = delete;
     FrameClock& operator=(const FrameClock&) = delete;
 
@@ -89,6 +96,18 @@ public:
     void clear() {
         std::lock_guard lock(swaps_->mutex);
         swaps_->times.clear();
+        swaps_->syncs.clear();
+    }
+    // The swap of the first frame that took the scene over from the UI thread at or after
+    // `after`: a frame already being drawn at that moment swaps later but cannot show what the UI
+    // thread changed since.
+    std::optional<Clock::time_point> first_synced_after(Clock::time_point after) const {
+        std::lock_guard lock(swaps_->mutex);
+        const auto sync = std::lower_bound(swaps_->syncs.begin(), swaps_->syncs.end(), after);
+        if (sync == swaps_->syncs.end()) return std::nullopt;
+        const auto found = std::lower_bound(swaps_->times.begin(), swaps_->times.end(), *sync);
+        if (found == swaps_->times.end()) return std::nullopt;
+        return *found;
     }
     // The first swap at or after `after`, if there was one.
     std::optional<Clock::time_point> first_after(Clock::time_point after) const {
@@ -102,9 +121,11 @@ private:
     struct Swaps {
         std::mutex mutex;
         std::vector<Clock::time_point> times; // in the order of the swaps, so sorted
+        std::vector<Clock::time_point> syncs; // the frames' synchronisations, sorted too
     };
     std::shared_ptr<Swaps> swaps_ = std::make_shared<Swaps>();
     QMetaObject::Connection connection_;
+    QMetaObject::Connection synced_;
 };
 
 // The mean, the 95th percentile and the count of a run of durations in ms.

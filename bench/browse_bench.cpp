@@ -335,13 +335,13 @@ Figures run_app(bool grid) {
                 if (!run_until([&] { return shows("For you") && arrived.has_value(); }, 60s))
                     throw std::runtime_error("For you was not shown");
                 // The page is applied in the same turn of the event loop as its arrival, so the
-                // first frame swapped after the arrival is the first that shows it (a frame may be
-                // out before the page's title is seen here: counting from that moment would take
-                // a later one).
+                // first frame synchronised after the arrival is the first that shows it (a frame
+                // being drawn when the data came swaps after it without it; counting from the
+                // moment the page's title is seen here could take a later one).
                 root->update();
-                if (!run_until([&] { return clock.first_after(*arrived).has_value(); }, 30s))
+                if (!run_until([&] { return clock.first_synced_after(*arrived).has_value(); }, 30s))
                     throw std::runtime_error("no frame after For you");
-                return std::chrono::duration<double, std::milli>(*clock.first_after(*arrived) - *arrived).count();
+                return std::chrono::duration<double, std::milli>(*clock.first_synced_after(*arrived) - *arrived).count();
             };
             out.cold_ms = paint(true);
             run_until([] { return false; }, 1s);
@@ -396,8 +396,8 @@ Figures run_rectangles(bool grid) {
     const auto show = [&] {
         const auto arrived = Clock::now();
         root->setProperty("ready", true);
-        if (!run_until([&] { return clock.first_after(arrived).has_value(); }, 30s)) throw std::runtime_error("no frame");
-        return std::chrono::duration<double, std::milli>(*clock.first_after(arrived) - arrived).count();
+        if (!run_until([&] { return clock.first_synced_after(arrived).has_value(); }, 30s)) throw std::runtime_error("no frame");
+        return std::chrono::duration<double, std::milli>(*clock.first_synced_after(arrived) - arrived).count();
     };
     const double cold = show();
     if (!grid) {

@@ -299,9 +299,9 @@ private:
             throw std::runtime_error("the details of " + title.title + " were not shown");
         const auto applied = Clock::now();
         root_->update();
-        if (!run_until([&] { return clock.first_after(applied).has_value(); }, 30s))
+        if (!run_until([&] { return clock.first_synced_after(applied).has_value(); }, 30s))
             throw std::runtime_error("no frame after the details");
-        return ms_between(*arrived_, *clock.first_after(applied));
+        return ms_between(*arrived_, *clock.first_synced_after(applied));
     }
 
     QQuickItem* card_at(QQuickItem* strip, int index) const {
@@ -350,9 +350,9 @@ private:
             const Clock::time_point shown = *reported;
             focus_total += ms_between(pressed, shown);
             root_->update(); // nothing else may change on screen
-            if (!run_until([&] { return clock.first_after(shown).has_value(); }, 10s))
+            if (!run_until([&] { return clock.first_synced_after(shown).has_value(); }, 10s))
                 throw std::runtime_error("no frame after a step");
-            steps.push_back(ms_between(pressed, *clock.first_after(shown)));
+            steps.push_back(ms_between(pressed, *clock.first_synced_after(shown)));
         }
         QObject::disconnect(hearing);
         focus_mean_ms = steps.empty() ? 0 : focus_total / static_cast<double>(steps.size());
