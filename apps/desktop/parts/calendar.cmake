@@ -13,10 +13,14 @@ list(APPEND desktop_qml_files
   ui/CalendarDayPanel.qml
   ui/CalendarEntryRow.qml
 )
-# The controller's scenarios are made by a part read after this one: add ours once all are read.
+# The controller's and the models' tests are made by parts read after this one: add ours once all
+# are read.
 function(desktop_calendar_controller_tests)
   if(NORTAVINE_BUILD_TESTS AND TARGET desktop_controller_tests)
     target_sources(desktop_controller_tests PRIVATE tests/controller/calendar_scenarios_test.cpp)
+  endif()
+  if(NORTAVINE_BUILD_TESTS AND TARGET desktop_models_tests)
+    target_sources(desktop_models_tests PRIVATE tests/models/calendar_models_test.cpp)
   endif()
 endfunction()
 cmake_language(DEFER CALL desktop_calendar_controller_tests)
