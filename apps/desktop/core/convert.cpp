@@ -237,6 +237,10 @@ PageRegionData calendar_region_record(const CalendarRegion& region) {
     PageRegionData record;
     record.kind = "calendar";
     record.title = region.title;
+    record.previous_month = region.previous;
+    record.next_month = region.next;
+    // Monday is 0; a first weekday past Sunday is none the grid can show.
+    record.leading_blanks = static_cast<int>(std::min<std::uint32_t>(region.first_weekday, 6));
     record.days.reserve(region.days.size());
     for (const CalendarDay& day : region.days) {
         CalendarDayData cell;
@@ -244,13 +248,26 @@ PageRegionData calendar_region_record(const CalendarRegion& region) {
         cell.day = static_cast<int>(day.day_of_month);
         cell.today = day.today;
         cell.entry_count = static_cast<int>(day.items.size());
+        cell.game_count = static_cast<int>(
+            std::ranges::count_if(day.items, [](const CalendarItem& item) { return !item.media.has_value(); }));
         for (const EntryRun& run : group_entry_runs(day.items)) cell.marks.push_back(day_mark_to_ui(day.items, run));
         record.days.push_back(std::move(cell));
     }
-    record.selected_day = 0;
-    if (!region.days.empty())
-        for (const CalendarItem& item : region.days.front().items) record.entries.push_back(calendar_entry_to_ui(item));
+    record.selected_day = static_cast<int>(calendar_selected_day(region));
+    if (!region.days.empty()) record.entries = calendar_entry_rows(region.days[static_cast<std::size_t>(record.selected_day)]);
     return record;
+}
+
+std::size_t calendar_selected_day(const CalendarRegion& region) {
+    if (region.days.empty()) return 0;
+    return std::min(region.focus_day, region.days.size() - 1);
+}
+
+std::vector<CalendarEntryData> calendar_entry_rows(const CalendarDay& day) {
+    std::vector<CalendarEntryData> rows;
+    rows.reserve(day.items.size());
+    for (const CalendarItem& item : day.items) rows.push_back(calendar_entry_to_ui(item));
+    return rows;
 }
 
 PageRegionData guide_region_record(const GuideRegion& region) {
@@ -393,13 +410,18 @@ ConvertedPage convert_page_content(const PageContent& content) {
             for (const CalendarDay& day : calendar->days) {
                 auto& list = cards.lists.emplace_back();
                 for (const CalendarItem& item : day.items) list.emplace_back(item.media);
+                cards.entry_rows.push_back(calendar_entry_rows(day));
             }
-            if (!calendar->days.empty()) {
-                const auto& items = calendar->days.front().items;
-                page.card_actions[r].resize(items.size());
-                for (std::size_t e = 0; e < items.size(); ++e)
-                    if (items[e].image) page.artwork.push_back(ArtworkRequest{r, e, *items[e].image, false});
-            }
+            cards.shown = calendar_selected_day(*calendar);
+            if (!calendar->days.empty()) page.card_actions[r].resize(calendar->days[cards.shown].items.size());
+            // Each poster of the month once: the marks of its days and the panel's rows share it.
+            std::vector<std::string> posters;
+            for (const CalendarDay& day : calendar->days)
+                for (const CalendarItem& item : day.items)
+                    if (item.image && !item.image->empty() && std::ranges::find(posters, *item.image) == posters.end())
+                        posters.push_back(*item.image);
+            for (std::size_t p = 0; p < posters.size(); ++p)
+                page.artwork.push_back(ArtworkRequest{r, p, posters[p], false, true});
             page.row_cards.emplace(r, std::move(cards));
         } else if (const auto* guide = std::get_if<GuideRegion>(&region)) {
             if (!page.guide_region) page.guide_region = r;

@@ -71,6 +71,10 @@ std::vector<EntryRun> group_entry_runs(std::span<const std::string> keys);
 std::vector<EntryRun> group_entry_runs(const std::vector<CalendarItem>& entries);
 CalendarMarkData day_mark_to_ui(const std::vector<CalendarItem>& entries, EntryRun run);
 CalendarEntryData calendar_entry_to_ui(const CalendarItem& entry);
+// The day a calendar region opens on: its focus day, limited to its days (0 without days).
+std::size_t calendar_selected_day(const CalendarRegion& region);
+// The day panel's rows of one day, in the day's order.
+std::vector<CalendarEntryData> calendar_entry_rows(const CalendarDay& day);
 
 // ---- details
 

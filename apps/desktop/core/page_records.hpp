@@ -114,7 +114,8 @@ struct CalendarDayData {
     std::string label;
     std::vector<CalendarMarkData> marks;
     int entry_count = 0;
-    int day = 0; // day of the month
+    int game_count = 0; // of the entries, the games (the rest are episodes)
+    int day = 0;        // day of the month
     bool today = false;
     friend bool operator==(const CalendarDayData&, const CalendarDayData&) = default;
 };
@@ -279,9 +280,11 @@ struct PageLink {
 };
 
 // The card lists of a region whose cards change without a reload (a calendar's days), with the
-// list shown now. A card may carry no title.
+// list shown now. A card may carry no title (a game). `entry_rows` holds each day's rows of the
+// day panel, so that choosing another day refills the panel without a reload.
 struct RowCards {
     std::vector<std::vector<std::optional<MediaRef>>> lists;
+    std::vector<std::vector<CalendarEntryData>> entry_rows;
     std::size_t shown = 0;
     friend bool operator==(const RowCards&, const RowCards&) = default;
 };
@@ -292,6 +295,9 @@ struct ArtworkRequest {
     std::optional<std::size_t> card; // none: the region's own picture (the hero backdrop)
     std::string address;
     bool wide = false; // a landscape picture (backdrops, wide cards)
+    // The picture lands wherever the page shows its address (a calendar's day marks and the day
+    // panel's rows share their posters), not in one card; `card` then only orders the requests.
+    bool by_source = false;
     friend bool operator==(const ArtworkRequest&, const ArtworkRequest&) = default;
 };
 

@@ -196,6 +196,7 @@ void Controller::bind_root_signals() {
     bind_details_signals();
     bind_title_menu_signals();
     bind_player_signals();
+    bind_calendar_signals();
 }
 
 // ---------------------------------------------------------------- notices

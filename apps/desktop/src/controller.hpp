@@ -473,6 +473,22 @@ private:
     void start_player_timer();
     void end_fullscreen_view();
     void write_source_rows(std::vector<SourceRowData> rows);
+
+    // ---- the calendar (controller_calendar.cpp)
+    // Choosing a day of the calendar page: a click or Return on a day cell (the root's
+    // `focusContentRow`) and a move of the focus onto a day.
+public:
+    // Day `day` of calendar region `region`: another day becomes the selected one, its entries
+    // fill the day panel in place, the focus is re-applied after 50 ms and the entries' posters are
+    // asked for; the selected day chosen again moves the focus to its first entry when it has
+    // entries and keys are in use. A region without days, or a day past them, does nothing.
+    void select_calendar_day(int region, int day);
+
+public slots:
+    void on_focus_content_row(int region, int day);
+
+private:
+    void bind_calendar_signals();
 };
 
 template <class T>

@@ -192,7 +192,8 @@ void Controller::move_focus(const QString& direction, int columns) {
     case FocusMove::Kind::SetFocus:
         if (move.guide_memory) guide_memory_ = *move.guide_memory;
         set_focus(utf8_text(move.zone), move.to);
-        // A move onto a calendar day also chooses that day; the day choice comes with the calendar.
+        // A move onto a calendar day also chooses that day.
+        if (move.select_day) select_calendar_day(move.select_day->first, move.select_day->second);
         return;
     case FocusMove::Kind::FocusNav: focus_nav_entry(move.nav_index); return;
     case FocusMove::Kind::HandToScreen:

@@ -168,9 +168,11 @@ void Controller::request_page_artwork() {
         if (list && !on_screen && !made) continue;
         artwork_->request_artwork(
             request.address, request.wide ? ArtworkSize::Wide : ArtworkSize::Portrait, generation,
-            [this, region = request.region, card = request.card](const ArtworkPicture& picture) {
+            [this, region = request.region, card = request.card, by_source = request.by_source,
+             source = request.address](const ArtworkPicture& picture) {
                 if (picture.generation != state_.page_regions_generation || !state_.page_regions) return;
-                state_.page_regions->set_picture(region, card, picture.url.toString());
+                if (by_source) state_.page_regions->set_pictures_for_source(source, picture.url.toString());
+                else state_.page_regions->set_picture(region, card, picture.url.toString());
             },
             on_screen ? ArtworkPriority::Visible : ArtworkPriority::Soon);
     }

@@ -93,6 +93,11 @@ void carry_pictures_of(const std::vector<EpisodeRowData>& old, std::vector<Episo
         }
 }
 
+void set_mark_picture(CalendarMarkData& mark, const std::string& url) {
+    mark.poster = url;
+    mark.has_poster = !url.empty();
+}
+
 // Rewrites the picture of row `at` of `model`; answers whether a role changed.
 template <class Record>
 bool set_row_picture(ListModel<Record>& model, std::size_t at, const std::string& url) {
@@ -204,7 +209,8 @@ NORTAVINE_RECORD(SettingsItemData, NORTAVINE_TEXT("id", id), NORTAVINE_TEXT("lab
                  {"options", [](const R& r) { return QVariant(settings_option_list(r.options)); }})
 NORTAVINE_RECORD(CalendarDayData, NORTAVINE_TEXT("label", label),
                  {"marks", [](const R& r) { return QVariant(mark_list(r.marks)); }},
-                 NORTAVINE_VALUE("entryCount", entry_count), NORTAVINE_VALUE("day", day), NORTAVINE_VALUE("today", today))
+                 NORTAVINE_VALUE("entryCount", entry_count), NORTAVINE_VALUE("gameCount", game_count),
+                 NORTAVINE_VALUE("day", day), NORTAVINE_VALUE("today", today))
 NORTAVINE_RECORD(CalendarEntryData, NORTAVINE_IMAGE("poster", poster), NORTAVINE_TEXT("title", title),
                  NORTAVINE_TEXT("meta", meta), NORTAVINE_TEXT("description", description),
                  NORTAVINE_VALUE("hasPoster", has_poster))
@@ -491,6 +497,24 @@ TitleCardModel* PageRegionModel::cards(std::size_t at) const {
     return at < rows_.size() ? rows_[at].model<TitleCardData>() : nullptr;
 }
 
+bool PageRegionModel::show_calendar_day(std::size_t region, int day, std::vector<CalendarEntryData> entries) {
+    if (region >= rows_.size() || rows_[region].record.kind != "calendar") return false;
+    Row& row = rows_[region];
+    // The posters that have landed on the day's marks show in its rows at once.
+    if (const auto* days = row.model<CalendarDayData>(); days && day >= 0 && static_cast<std::size_t>(day) < days->rows().size())
+        for (CalendarEntryData& entry : entries)
+            for (const CalendarMarkData& mark : days->rows()[static_cast<std::size_t>(day)].marks)
+                if (entry.poster.empty() && !mark.poster.empty() && mark.poster_source == entry.poster_source) {
+                    entry.poster = mark.poster;
+                    entry.has_poster = mark.has_poster;
+                }
+    if (auto* shown = row.model<CalendarEntryData>()) shown->set_rows(std::move(entries));
+    PageRegionData record = row.record;
+    record.selected_day = day;
+    replace_values(region, std::move(record));
+    return true;
+}
+
 bool PageRegionModel::set_hero(std::size_t region, const HeroItemData& hero) {
     if (region >= rows_.size() || rows_[region].record.kind != "hero" || rows_[region].record.hero == hero) return false;
     rows_[region].record.hero = hero;
@@ -541,6 +565,16 @@ int PageRegionModel::set_pictures_for_source(const std::string& source, const QS
                     if (model->rows()[i].*picture_slot<Record>.source == source) changed += set_picture(r, i, url) ? 1 : 0;
             }
         });
+        // A calendar day's marks: the day's row is rewritten with its marks' new pictures.
+        if (auto* days = row.model<CalendarDayData>()) {
+            for (std::size_t i = 0; i < days->rows().size(); ++i)
+                changed += days->update_row(i, [&](CalendarDayData& day) {
+                    for (CalendarMarkData& mark : day.marks)
+                        if (mark.poster_source == source) set_mark_picture(mark, url.toStdString());
+                })
+                               ? 1
+                               : 0;
+        }
     }
     return changed;
 }

@@ -155,8 +155,7 @@ Item {
     }
     onAtPageTopChanged: if (atPageTop) scrollTo(pageList.originY)
 
-    // ---- the slots, in drawing order (the guide, calendar and search slots come with their
-    // screens)
+    // ---- the slots, in drawing order (the guide and search slots come with their screens)
 
     Loader {
         id: errorSlot
@@ -174,6 +173,15 @@ Item {
         width: hostItem.width
         height: hostItem.height
         sourceComponent: SettingsHeaderPage { host: hostItem; width: hostItem.width; height: hostItem.height }
+    }
+
+    Loader {
+        id: calendarSlot
+        objectName: "calendarSlot"
+        active: hostItem.pageSlots.calendarSlot
+        width: hostItem.width
+        height: hostItem.height
+        sourceComponent: CalendarSlot { host: hostItem; width: hostItem.width; height: hostItem.height }
     }
 
     Loader {

@@ -551,10 +551,11 @@ TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
     EXPECT_FALSE(page.guide_region.has_value());
 
     // Pictures in region and card order: the hero's backdrop, the wide card's landscape picture,
-    // the poster of a wide card without one, nothing for a card with neither, the day's posters.
+    // the poster of a wide card without one, nothing for a card with neither, and each poster of
+    // the month once, landing wherever the calendar shows it.
     const std::vector<ArtworkRequest> expected{
         {0, std::nullopt, "hero-backdrop", true}, {1, 0, "w1", true}, {1, 1, "p2", false},
-        {3, 0, "show-poster", false},            {3, 1, "show-poster", false},
+        {3, 0, "show-poster", false, true},
     };
     EXPECT_EQ(page.artwork, expected);
     EXPECT_EQ(page.regions[1].cards[0].image_source, "w1");

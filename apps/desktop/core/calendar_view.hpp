@@ -1,0 +1,114 @@
+// The calendar page's arithmetic and texts: the room the month view gets under the page's heading
+// and option row, the month grid (week rows, cell sizes, where a day's cell sits and which focus
+// position it has), the poster marks of a day cell, the texts read aloud for a day and shown in
+// the day panel, and how the day panel's list follows the focus.
+//
+// Lengths are logical pixels. The QML month view reads these through the `CalendarLayout`
+// singleton (src/calendar_layout_global.hpp); nothing here keeps state.
+#pragma once
+
+#include "focus.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nortavine::desktop {
+
+inline constexpr double kCalendarPanelWidth = 360;     // the day panel beside the grid
+inline constexpr double kCalendarPanelGap = 20;        // between the grid and the day panel
+inline constexpr double kCalendarCellGap = 8;          // between columns and between week rows
+inline constexpr double kCalendarMinCellWidth = 60;
+inline constexpr double kCalendarMinCellHeight = 84;
+inline constexpr double kCalendarGridHeightUnset = 760; // the grid's budget until the page sets one
+inline constexpr double kCalendarHeaderBudget = 84;     // of the budget: the weekday row and its gaps
+inline constexpr int kCalendarWeekDays = 7;
+
+// The height the month view may share among its week rows: the page's height less the slot's
+// padding (32 above, 24 below), 60 for a heading and 86 for an option row above the calendar
+// (a calendar at region index 1). Never below 0, and 0 for a height that is not a number.
+double calendar_area_height(double page_height, bool has_title, int calendar_index);
+
+// The month grid of a view `view_width` wide with `grid_height` to share among its week rows.
+// Beside the grid stands the 360 wide day panel, 20 away; a view too narrow for seven cells of
+// the smallest width and the panel puts the panel below the grid, as wide as the view.
+struct CalendarGrid {
+    int rows = 0;            // week rows: ceil((blanks + days) / 7), blanks below 0 counting as 0
+    double cell_width = 0;   // at least 60
+    double cell_height = 0;  // at least 84
+    double cells_height = 0; // the block of cells: rows of cell_height with 8 between, 0 without rows
+    bool panel_below = false;
+    double panel_width = kCalendarPanelWidth;
+    friend bool operator==(const CalendarGrid&, const CalendarGrid&) = default;
+};
+// A `grid_height` that is not a number counts as unset (760); one below 0 as 0. A width that is
+// not a number gives the smallest cells.
+CalendarGrid calendar_grid(double view_width, double grid_height, std::size_t days, int leading_blanks);
+
+// Where day `index` (0-based) of the month sits: its column (Monday 0) and week row, its corner
+// inside the block of cells, and its focus position in the calendar region (the week rows are
+// focus rows 1 and on, below the month header's row 0).
+struct CalendarCellPlace {
+    int column = 0;
+    int week_row = 0;
+    double x = 0;
+    double y = 0;
+    FocusPosition focus;
+    friend bool operator==(const CalendarCellPlace&, const CalendarCellPlace&) = default;
+};
+CalendarCellPlace calendar_cell_place(int region, int index, int leading_blanks, double cell_width, double cell_height);
+
+// The focus row of entry `index` of the day panel: after the header and the week rows.
+int calendar_entry_focus_row(std::size_t days, int leading_blanks, int index);
+
+// ---- the poster marks of a day cell
+
+// A mark is a 2:3 poster: height clamp(cell_height - 44, 24, 72).
+struct CalendarMarkSize {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const CalendarMarkSize&, const CalendarMarkSize&) = default;
+};
+CalendarMarkSize calendar_mark_size(double cell_height);
+// The distance between the left edges of neighbouring marks: a 6 px gap while they fit, evenly
+// overlapping once they do not, the last one ending 16 inside the cell; 0 for fewer than two.
+double calendar_mark_step(double cell_width, double mark_width, int marks);
+// The card edges drawn behind a mark that stands for `count` items: 0, 1 for two, 2 for more.
+int calendar_stack_layers(int count);
+// The count badge of a mark: "×" and the count, shown from a count of 2.
+std::string calendar_mark_badge(int count);
+
+// ---- texts
+
+// What a day cell is read aloud as: its day number, then the episodes and the games of the day:
+// "14", "14, 1 episode", "14, 3 episodes", "14, 1 game", "14, 2 episodes, 1 game". Counts below
+// 0 count as 0; `games` is at most `entries`.
+std::string calendar_day_label(int day, int entries, int games);
+// The day panel's count line: "Nothing scheduled on this day." or "N scheduled".
+std::string calendar_count_line(int entries);
+// An entry's description, or "No description yet." when it has none.
+std::string calendar_entry_description(std::string_view description);
+// What an entry row is read aloud as: its title, ", " and its meta line.
+std::string calendar_entry_label(std::string_view title, std::string_view meta);
+
+// ---- the day panel's list follows the focus
+
+// The list's new content offset (0 at the top) so that the focused element shows whole, or none
+// to stay: an element outside the list's columns (`rect_x` before `list_x` or past its width)
+// moves nothing; one above the list's top brings its top to the top, one below its bottom its
+// bottom to the bottom; always within 0 and the content's height less the list's.
+struct CalendarListScroll {
+    double offset = 0;
+    double list_x = 0;
+    double list_y = 0;
+    double list_width = 0;
+    double list_height = 0;
+    double content_height = 0;
+    double rect_x = 0;
+    double rect_y = 0;
+    double rect_height = 0;
+};
+std::optional<double> calendar_list_scroll(const CalendarListScroll& input);
+
+} // namespace nortavine::desktop

@@ -1,0 +1,61 @@
+// The calendar page's rules for QML (import Nortavine): the singleton `CalendarLayout` answers the
+// room of the month view, the month grid's sizes, where a day sits with its focus position, the
+// poster marks' sizes, and the texts of a day and of the day panel. It only wraps
+// core/calendar_view.hpp.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace nortavine::desktop {
+
+class CalendarLayout final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // "MON" ... "SUN": the week starts on Monday.
+    Q_PROPERTY(QStringList weekdays READ weekdays CONSTANT)
+    Q_PROPERTY(double panelWidth READ panel_width CONSTANT)
+    Q_PROPERTY(double panelGap READ panel_gap CONSTANT)
+    Q_PROPERTY(double cellGap READ cell_gap CONSTANT)
+
+public:
+    static CalendarLayout* instance();
+    static CalendarLayout* create(QQmlEngine*, QJSEngine*);
+
+    QStringList weekdays() const;
+    double panel_width() const;
+    double panel_gap() const;
+    double cell_gap() const;
+
+    Q_INVOKABLE double areaHeight(double pageHeight, bool hasTitle, int calendarIndex) const;
+    // {rows, cellWidth, cellHeight, cellsHeight, panelBelow, panelWidth}
+    Q_INVOKABLE QVariantMap grid(double viewWidth, double gridHeight, int days, int leadingBlanks) const;
+    // {column, weekRow, x, y, focusRow, focusColumn}
+    Q_INVOKABLE QVariantMap cellPlace(int index, int leadingBlanks, double cellWidth, double cellHeight) const;
+    Q_INVOKABLE int entryFocusRow(int days, int leadingBlanks, int index) const;
+    // {width, height}
+    Q_INVOKABLE QVariantMap markSize(double cellHeight) const;
+    Q_INVOKABLE double markStep(double cellWidth, double markWidth, int marks) const;
+    Q_INVOKABLE int stackLayers(int count) const;
+    Q_INVOKABLE QString markBadge(int count) const;
+    Q_INVOKABLE QString dayLabel(int day, int entries, int games) const;
+    Q_INVOKABLE QString countLine(int entries) const;
+    Q_INVOKABLE QString entryDescription(const QString& description) const;
+    Q_INVOKABLE QString entryLabel(const QString& title, const QString& meta) const;
+    // The day panel list's new content offset, or undefined to stay.
+    Q_INVOKABLE QVariant listScroll(double offset, double listX, double listY, double listWidth, double listHeight,
+                                    double contentHeight, double rectX, double rectY, double rectHeight) const;
+
+private:
+    explicit CalendarLayout(QObject* parent = nullptr) : QObject(parent) {}
+};
+
+} // namespace nortavine::desktop

@@ -1,0 +1,67 @@
+// The controller's part in the calendar page: choosing a day. A click or Return on a day cell and
+// a move of the focus onto a day choose it: another day becomes the selected one, its entries
+// fill the day panel in place and their posters are asked for; the selected day chosen again
+// takes the focus into its entries. The decision is the core's (`choose_calendar_day`).
+#include "artwork_loader.hpp"
+#include "controller.hpp"
+#include "page_models.hpp"
+
+#include <QQuickWindow>
+
+namespace nortavine::desktop {
+
+void Controller::bind_calendar_signals() {
+    static const RootSignalBinding kCalendarBindings[] = {
+        {SIGNAL(focusContentRow(int, int)), SLOT(on_focus_content_row(int, int))},
+    };
+    connect_root_signals(kCalendarBindings);
+}
+
+void Controller::on_focus_content_row(int region, int day) { select_calendar_day(region, day); }
+
+void Controller::select_calendar_day(int region, int day) {
+    if (!ui_ready() || !state_.page_regions || region < 0) return;
+    const auto r = static_cast<std::size_t>(region);
+    const auto found = state_.cards.row_cards.find(r);
+    if (found == state_.cards.row_cards.end()) return;
+    RowCards& cards = found->second;
+    QObject* focus = global("FocusState");
+
+    CalendarDayInput input;
+    input.region = region;
+    input.day = day;
+    input.days = cards.lists.size();
+    input.selected_day = static_cast<int>(cards.shown);
+    input.leading_blanks = state_.page_regions->record(r).leading_blanks;
+    const std::size_t chosen = static_cast<std::size_t>(std::max(day, 0));
+    input.entries_of_day = chosen < cards.lists.size() ? cards.lists[chosen].size() : 0;
+    input.focus_visible = focus && focus->property("keyboardActive").toBool();
+
+    const CalendarDayChoice choice = choose_calendar_day(input);
+    switch (choice.kind) {
+    case CalendarDayChoice::Kind::Nothing: return;
+    case CalendarDayChoice::Kind::FocusEntries: set_focus(QStringLiteral("content"), choice.entry); return;
+    case CalendarDayChoice::Kind::Select: break;
+    }
+    cards.shown = chosen;
+    std::vector<CalendarEntryData> rows = chosen < cards.entry_rows.size() ? cards.entry_rows[chosen] : std::vector<CalendarEntryData>{};
+    if (r < state_.cards.card_actions.size()) state_.cards.card_actions[r].assign(input.entries_of_day, std::nullopt);
+    std::vector<std::string> posters;
+    for (const CalendarEntryData& row : rows)
+        if (!row.poster_source.empty()) posters.push_back(row.poster_source);
+    state_.page_regions->show_calendar_day(r, static_cast<int>(chosen), std::move(rows));
+    // The cells and the panel's rows were rebuilt: the focused one takes the keys again.
+    focus_current_later();
+    if (!artwork_) return;
+    const std::uint64_t generation = state_.page_regions_generation;
+    for (const std::string& source : posters)
+        artwork_->request_artwork(
+            source, ArtworkSize::Portrait, generation,
+            [this, source](const ArtworkPicture& picture) {
+                if (picture.generation != state_.page_regions_generation || !state_.page_regions) return;
+                state_.page_regions->set_pictures_for_source(source, picture.url.toString());
+            },
+            ArtworkPriority::Visible);
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,358 @@
+import QtQuick
+import QtTest
+import Nortavine
+
+// The calendar page: the month grid's geometry, the day cells and their marks, choosing days and
+// months by keys and pointer, the day panel, and the slot's relays to the page host.
+TestCase {
+    id: testCase
+    name: "Calendar"
+    when: windowShown
+    visible: true
+    width: 1280
+    height: 900
+
+    Component { id: viewComponent; CalendarView {} }
+    Component { id: slotComponent; CalendarSlot {} }
+    Component { id: listModel; ListModel {} }
+
+    // A page host as the slot sees it: its sections answer the regions by index.
+    Component {
+        id: hostComponent
+        Item {
+            property int calendarIndex: 1
+            property string pageTitle: "Calendar"
+            property var regions: []
+            property QtObject sections: QtObject {
+                property int revision: 0
+                function regionAt(i) { return i >= 0 && i < host.regions.length ? host.regions[i] : ({}) }
+            }
+            id: host
+            signal choosePageOption(string kind, string value)
+            signal focusContentRow(int region, int day)
+            signal activateCard(int row, int column)
+        }
+    }
+
+    SignalSpy { id: monthSpy; signalName: "monthChosen" }
+    SignalSpy { id: daySpy; signalName: "dayChosen" }
+    SignalSpy { id: entrySpy; signalName: "entryChosen" }
+
+    function model(rows) {
+        const m = createTemporaryObject(listModel, testCase)
+        for (const row of rows)
+            m.append(row)
+        return m
+    }
+
+    // January 2026: 31 days from a Thursday (3 blanks); the 14th is today with two episodes of one
+    // series and a game, the 21st has one episode. `extra` replaces fields.
+    function january(extra) {
+        const days = []
+        for (let d = 1; d <= 31; ++d)
+            days.push({ label: "Day " + d, day: d, entryCount: 0, gameCount: 0, today: false, marks: [] })
+        days[13] = { label: "Wednesday 14 January", day: 14, entryCount: 3, gameCount: 1, today: true,
+                     marks: [{ poster: "", title: "Dark", count: 2, hasPoster: false },
+                             { poster: "", title: "A @ B", count: 1, hasPoster: false }] }
+        days[20] = { label: "Wednesday 21 January", day: 21, entryCount: 1, gameCount: 0, today: false,
+                     marks: [{ poster: "", title: "Severance", count: 3, hasPoster: false }] }
+        const r = {
+            kind: "calendar", title: "January 2026", previousMonth: "2025-12", nextMonth: "2026-02",
+            leadingBlanks: 3, selectedDay: 13,
+            entries: [
+                { title: "Dark", meta: "S1 · E1", description: "A missing boy.", poster: "", hasPoster: false },
+                { title: "Dark", meta: "S1 · E2", description: "", poster: "", hasPoster: false },
+                { title: "A @ B", meta: "NHL · 7:00 PM", description: "Arena · TV: ESPN", poster: "", hasPoster: false },
+            ],
+        }
+        for (const key in extra) r[key] = extra[key]
+        r.days = model(r.dayRows !== undefined ? r.dayRows : days)
+        r.entries = model(r.entries)
+        return r
+    }
+
+    function makeView(props) {
+        const view = createTemporaryObject(viewComponent, testCase,
+                                           Object.assign({ width: 1100, region: january({}), regionIndex: 1 }, props))
+        verify(view !== null)
+        waitForRendering(view)
+        for (const spy of [monthSpy, daySpy, entrySpy]) {
+            spy.target = view
+            spy.clear()
+        }
+        return view
+    }
+
+    function focusAt(region, row, column) {
+        FocusState.zone = "content"
+        FocusState.focusGroup = region
+        FocusState.focusRow = row
+        FocusState.focusIndex = column
+        FocusState.keyboardActive = true
+    }
+
+    function init() {
+        FocusState.keyboardActive = false
+        FocusState.zone = "nav"
+        FocusState.focusGroup = 0
+        FocusState.focusRow = 0
+        FocusState.focusIndex = 0
+        FocusState.holdRect = false
+    }
+
+    // ---- geometry
+
+    function test_grid_geometry_data() {
+        return [
+            { tag: "1100 wide, 760 to share, 5 weeks", width: 1100, gridHeight: 760, cellWidth: 96, cellHeight: 128.8, below: false },
+            { tag: "little height: the 84 floor", width: 1100, gridHeight: 300, cellWidth: 96, cellHeight: 84, below: false },
+            { tag: "900 wide", width: 900, gridHeight: 760, cellWidth: 472 / 7, cellHeight: 128.8, below: false },
+            { tag: "700 wide: the panel goes below", width: 700, gridHeight: 760, cellWidth: 652 / 7, cellHeight: 128.8, below: true },
+        ]
+    }
+    function test_grid_geometry(data) {
+        const view = makeView({ width: data.width, gridHeight: data.gridHeight })
+        const C = data.cellWidth, H = data.cellHeight
+        const first = findChild(view, "day0")
+        const fifth = findChild(view, "day4")
+        fuzzyCompare(first.width, C, 0.001)
+        fuzzyCompare(first.height, H, 0.001)
+        fuzzyCompare(first.x, 3 * (C + 8), 0.001) // a Thursday
+        compare(first.y, 0)
+        compare(fifth.x, 0) // Monday the 5th starts the second week
+        fuzzyCompare(fifth.y, H + 8, 0.001)
+        const block = findChild(view, "cellBlock")
+        fuzzyCompare(block.height, (H + 8) * 5 - 8, 0.001)
+
+        const panel = findChild(view, "dayPanel")
+        const column = findChild(view, "gridColumn")
+        compare(view.grid.panelBelow, data.below)
+        if (data.below) {
+            compare(panel.width, data.width)
+            compare(panel.x, 0)
+            verify(panel.y >= column.height + 20)
+            verify(panel.height >= panel.implicitHeight)
+        } else {
+            compare(panel.width, 360)
+            compare(panel.x, data.width - 360)
+            compare(panel.height, column.height) // as tall as the weekday row and the grid
+            verify(column.width + 20 <= panel.x + 0.001)
+        }
+        // Nothing runs past the view's right edge.
+        verify(column.width <= data.width + 0.001)
+    }
+
+    function test_empty_region_has_no_block() {
+        const view = makeView({ region: january({ dayRows: [], leadingBlanks: 0, selectedDay: 0, entries: [] }) })
+        compare(view.grid.rows, 0)
+        compare(findChild(view, "cellBlock").height, 0)
+        compare(findChild(view, "dayPanel").heading, "")
+        verify(findChild(view, "body").height > 0)
+    }
+
+    // ---- day cells and their marks
+
+    function test_day_cells() {
+        const view = makeView({})
+        const today = findChild(view, "day13")
+        compare(today.Accessible.name, "14, 2 episodes, 1 game")
+        compare(findChild(today, "badge").color, Theme.accent)
+        compare(findChild(today, "dayNumber").color, Theme.accentText)
+        verify(today.selected)
+        compare(findChild(today, "frame").border.color, Theme.accent)
+        compare(findChild(today, "frame").border.width, 2)
+
+        const one = findChild(view, "day20")
+        compare(one.Accessible.name, "21, 1 episode")
+        compare(findChild(one, "dayNumber").color, Theme.text)
+        compare(findChild(one, "dayNumber").font.weight, 700)
+
+        const empty = findChild(view, "day1")
+        compare(empty.Accessible.name, "2")
+        compare(findChild(empty, "dayNumber").color, Theme.textMuted)
+        compare(findChild(empty, "dayNumber").font.weight, 500)
+        compare(findChild(empty, "frame").border.width, 1)
+    }
+
+    function test_marks() {
+        const view = makeView({})
+        const cell = findChild(view, "day13")
+        const first = findChild(cell, "mark0")
+        const second = findChild(cell, "mark1")
+        // 96 x 128.8 cells: marks 72 x 48 along the bottom, 8 in; two overlap, the second ending
+        // 16 inside the cell.
+        compare(first.height, 72)
+        compare(first.width, 48)
+        compare(first.x, 8)
+        fuzzyCompare(first.y, 128.8 - 72 - 8, 0.001)
+        compare(second.x, 8 + 24)
+        verify(findChild(first, "stackLayer0") !== null)
+        compare(findChild(first, "stackLayer1"), null)
+        verify(findChild(first, "countBadge").visible)
+        compare(findChild(second, "countBadge").visible, false)
+        compare(findChild(first, "fallbackTitle").text, "Dark")
+
+        const three = findChild(findChild(view, "day20"), "mark0")
+        const back = findChild(three, "stackLayer0")
+        compare(back.x, 8)
+        compare(back.y, -8)
+        compare(findChild(three, "stackLayer1").x, 4)
+    }
+
+    // ---- keys and pointer
+
+    function test_focus_position_takes_the_keys() {
+        const view = makeView({})
+        focusAt(1, 2, 0) // Monday the 5th
+        const fifth = findChild(view, "day4")
+        tryVerify(() => fifth.activeFocus)
+        compare(findChild(fifth, "frame").border.color, Theme.text)
+        keyClick(Qt.Key_Return)
+        compare(daySpy.count, 1)
+        compare(daySpy.signalArguments[0][0], 4)
+        keyClick(Qt.Key_Space)
+        compare(daySpy.count, 2)
+        // Arrows are the app's: the cell lets them through.
+        keyClick(Qt.Key_Right)
+        compare(daySpy.count, 2)
+
+        focusAt(1, 0, 1)
+        tryVerify(() => findChild(view, "nextPill").activeFocus)
+        keyClick(Qt.Key_Return)
+        compare(monthSpy.count, 1)
+        compare(monthSpy.signalArguments[0][0], "2026-02")
+        focusAt(1, 0, 0)
+        tryVerify(() => findChild(view, "previousPill").activeFocus)
+        keyClick(Qt.Key_Space)
+        compare(monthSpy.signalArguments[1][0], "2025-12")
+        keyClick(Qt.Key_Tab)
+        compare(monthSpy.count, 2)
+    }
+
+    function test_click_hides_the_ring() {
+        const view = makeView({})
+        focusAt(1, 4, 2)
+        const cell = findChild(view, "day20")
+        tryVerify(() => cell.activeFocus)
+        verify(cell.ringShown)
+        mouseClick(cell)
+        compare(FocusState.keyboardActive, false)
+        verify(cell.activeFocus)
+        compare(cell.ringShown, false)
+        compare(daySpy.count, 1)
+        compare(daySpy.signalArguments[0][0], 20)
+    }
+
+    function test_a_view_made_on_a_focused_position_takes_it() {
+        focusAt(1, 0, 1)
+        const view = makeView({})
+        tryVerify(() => findChild(view, "nextPill").activeFocus)
+    }
+
+    // ---- the day panel
+
+    function test_day_panel() {
+        const view = makeView({})
+        const panel = findChild(view, "dayPanel")
+        compare(findChild(panel, "heading").text, "Wednesday 14 January")
+        compare(findChild(panel, "countLine").text, "3 scheduled")
+        const second = findChild(panel, "entry1")
+        compare(findChild(second, "description").text, "No description yet.")
+        compare(second.Accessible.name, "Dark, S1 · E2")
+        compare(second.height, 108)
+        // Entries follow the five week rows: the first is row 6.
+        focusAt(1, 6, 0)
+        const first = findChild(panel, "entry0")
+        tryVerify(() => first.activeFocus)
+        keyClick(Qt.Key_Return)
+        compare(entrySpy.count, 1)
+        compare(entrySpy.signalArguments[0][0], 0)
+
+        view.region = january({ selectedDay: 1, entries: [] })
+        compare(findChild(panel, "heading").text, "Day 2")
+        compare(findChild(panel, "countLine").text, "Nothing scheduled on this day.")
+        compare(findChild(panel, "entry0"), null)
+        view.region = january({ selectedDay: 40 })
+        compare(findChild(panel, "heading").text, "")
+    }
+
+    function test_long_description_stops_at_54() {
+        const many = "word ".repeat(200)
+        const view = makeView({ region: january({ entries: [{ title: "T".repeat(300), meta: "m", description: many,
+                                                              poster: "", hasPoster: false }] }) })
+        const row = findChild(findChild(view, "dayPanel"), "entry0")
+        const description = findChild(row, "description")
+        compare(description.height, 54)
+        verify(description.truncated)
+        verify(findChild(row, "title").truncated)
+        verify(row.height <= Math.max(87, 20 + 20 + 54 + 6) + 20 + 2)
+    }
+
+    function test_panel_list_follows_the_focus() {
+        const entries = []
+        for (let i = 0; i < 12; ++i)
+            entries.push({ title: "Entry " + i, meta: "S1 · E" + i, description: "", poster: "", hasPoster: false })
+        const view = makeView({ gridHeight: 500, region: january({ entries: entries }) })
+        const list = findChild(view, "entryList")
+        verify(list.contentHeight > list.height)
+        focusAt(1, 6 + 11, 0) // the last entry
+        const last = findChild(view, "entry11")
+        tryVerify(() => last.activeFocus)
+        tryVerify(() => {
+            const p = last.mapToItem(list, 0, 0)
+            return p.y >= -0.5 && p.y + last.height <= list.height + 0.5
+        })
+        focusAt(1, 6, 0)
+        tryCompare(list, "contentY", 0)
+        // A day cell left of the list never scrolls it.
+        focusAt(1, 6 + 11, 0)
+        tryVerify(() => list.contentY > 0)
+        const before = list.contentY
+        focusAt(1, 1, 3)
+        tryVerify(() => findChild(view, "day0").activeFocus)
+        compare(list.contentY, before)
+    }
+
+    // ---- the slot on the page host
+
+    function test_slot_relays_and_room() {
+        const host = createTemporaryObject(hostComponent, testCase, { width: 1200, height: 900 })
+        const options = { kind: "filters", filterRows: model([{ id: "view", label: "Show", selectedId: "", selectedIndex: 0,
+                                                               options: [{ id: "", label: "TV episodes" }, { id: "sports", label: "Sports" }] }]) }
+        host.regions = [options, january({})]
+        host.sections.revision += 1
+        const slot = createTemporaryObject(slotComponent, testCase, { host: host, width: 1200, height: 900 })
+        waitForRendering(slot)
+        const view = findChild(slot, "calendarView")
+        compare(view.x, 48)
+        compare(view.width, 1104)
+        compare(view.gridHeight, 900 - 56 - 60 - 86)
+        verify(findChild(slot, "optionRow").visible)
+        compare(findChild(slot, "pageHeading").text, "Calendar")
+
+        const spyFor = (name) => {
+            const s = createTemporaryQmlObject('import QtTest; SignalSpy {}', testCase)
+            s.target = host
+            s.signalName = name
+            return s
+        }
+        const option = spyFor("choosePageOption")
+        const day = spyFor("focusContentRow")
+        const card = spyFor("activateCard")
+        mouseClick(findChild(view, "previousPill"))
+        compare([option.signalArguments[0][0], option.signalArguments[0][1]], ["month", "2025-12"])
+        mouseClick(findChild(view, "day4"))
+        compare([day.signalArguments[0][0], day.signalArguments[0][1]], [1, 4])
+        mouseClick(findChild(view, "entry2"))
+        compare([card.signalArguments[0][0], card.signalArguments[0][1]], [1, 2])
+
+        // The calendar first, without a heading: no option row, the whole height less the padding.
+        host.calendarIndex = 0
+        host.pageTitle = ""
+        host.regions = [january({})]
+        host.sections.revision += 1
+        compare(findChild(slot, "optionRow").visible, false)
+        compare(findChild(slot, "pageHeading").visible, false)
+        compare(view.gridHeight, 900 - 56)
+    }
+}
