@@ -100,6 +100,35 @@ TEST(AnimeLists, WholeListsThatFail) {
     EXPECT_TRUE(mixed->find("imdb:tt1").english_dub);
 }
 
+TEST(AnimeLists, KeyTableGrowsAndAnswersEveryKey) {
+    AnimeKeys forward;
+    AnimeKeys backward;
+    constexpr int kKeys = 5000;
+    for (int i = 0; i < kKeys; ++i) {
+        forward.add_anime("imdb:tt" + std::to_string(i));
+        if (i % 3 == 0) forward.add_dubbed("imdb:tt" + std::to_string(i));
+        forward.add_anime("imdb:tt" + std::to_string(i)); // again: counted once
+    }
+    for (int i = kKeys - 1; i >= 0; --i) {
+        if (i % 3 == 0) backward.add_dubbed("imdb:tt" + std::to_string(i));
+        backward.add_anime("imdb:tt" + std::to_string(i));
+    }
+    EXPECT_EQ(forward.anime_count(), std::size_t{kKeys});
+    EXPECT_EQ(forward.dubbed_count(), std::size_t{(kKeys + 2) / 3});
+    for (int i = 0; i < kKeys; ++i)
+        ASSERT_EQ(forward.find("imdb:tt" + std::to_string(i)), (AnimeInfo{true, i % 3 == 0})) << i;
+    for (std::string_view missing : {"imdb:tt5000", "imdb:tt", "", "imdb:tt01", "tmdb:tv:1"})
+        EXPECT_EQ(forward.find(missing), (AnimeInfo{})) << missing;
+    EXPECT_EQ(forward, backward);
+    backward.add_dubbed("imdb:tt1");
+    EXPECT_FALSE(forward == backward);
+    // A key only on the dub list answers as the saved copy says: dubbed, not anime.
+    AnimeKeys odd;
+    odd.add_dubbed("imdb:tt7");
+    EXPECT_EQ(odd.find("imdb:tt7"), (AnimeInfo{false, true}));
+    EXPECT_EQ(AnimeKeys{}.find("imdb:tt7"), (AnimeInfo{}));
+}
+
 TEST(AnimeLists, DecimalNumbers) {
     struct Case {
         std::string_view text;

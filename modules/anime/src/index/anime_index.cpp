@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -29,12 +28,19 @@ constexpr log::Logger kLog("anime");
 
 constexpr std::string_view kPartName = "anime-english-dubs.part";
 
-// The whole file, or none when it cannot be read.
+// A saved copy larger than this is not read: the lists it is made of are capped far below.
+constexpr std::uintmax_t kMostSavedBytes = std::uintmax_t{4} * kMostListBytes;
+
+// The whole file, or none when it cannot be read or is too large.
 std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMostSavedBytes) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.gcount() != static_cast<std::streamsize>(text.size())) return std::nullopt;
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include "nortavine/json/strict.hpp"
 #include "nortavine/log/utf8.hpp"
 
+#include <algorithm>
 #include <array>
 #include <fmt/format.h>
 #include <unordered_set>
@@ -11,16 +12,55 @@
 
 namespace nortavine::anime {
 
-void AnimeKeys::add_anime(std::string key) {
-    auto& flags = flags_[std::move(key)];
-    if ((flags & kAnime) == 0) ++anime_;
-    flags |= kAnime;
+void AnimeKeys::reserve(std::size_t keys) {
+    std::size_t capacity = 16;
+    while (capacity < keys * 2) capacity *= 2;
+    if (capacity > slots_.size()) grow(capacity);
 }
 
-void AnimeKeys::add_dubbed(std::string key) {
-    auto& flags = flags_[std::move(key)];
-    if ((flags & kDubbed) == 0) ++dubbed_;
-    flags |= kDubbed;
+void AnimeKeys::grow(std::size_t capacity) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    for (const Slot& slot : old) {
+        if (slot.bits == 0) continue;
+        std::size_t at = slot.hash & mask_;
+        while (slots_[at].bits != 0) at = (at + 1) & mask_;
+        slots_[at] = slot;
+    }
+}
+
+void AnimeKeys::add(std::string_view key, std::uint32_t flag) {
+    if (key.size() > kLongestKey) return; // no media id is that long
+    if ((used_ + 1) * 2 > slots_.size()) grow(std::max<std::size_t>(16, slots_.size() * 2));
+    const std::uint64_t hash = hash_of(key);
+    std::size_t at = hash & mask_;
+    for (;; at = (at + 1) & mask_) {
+        const Slot& slot = slots_[at];
+        if (slot.bits == 0) break;
+        if (slot.hash == hash && length_of(slot) == key.size() &&
+            std::string_view(text_.data() + slot.offset, key.size()) == key)
+            break;
+    }
+    Slot& slot = slots_[at];
+    if (slot.bits == 0) {
+        slot.hash = hash;
+        slot.offset = static_cast<std::uint32_t>(text_.size());
+        slot.bits = static_cast<std::uint32_t>(key.size());
+        text_.append(key);
+        ++used_;
+    }
+    const std::uint32_t bit = flag == kAnime ? kAnimeBit : kDubbedBit;
+    if ((slot.bits & bit) != 0) return;
+    slot.bits |= bit;
+    ++(flag == kAnime ? anime_ : dubbed_);
+}
+
+bool operator==(const AnimeKeys& a, const AnimeKeys& b) {
+    if (a.anime_ != b.anime_ || a.dubbed_ != b.dubbed_ || a.used_ != b.used_) return false;
+    bool same = true;
+    a.each([&](std::string_view key, AnimeInfo info) { same = same && b.find(key) == info; });
+    return same;
 }
 
 std::optional<std::uint64_t> parse_decimal_u64(std::string_view text) {

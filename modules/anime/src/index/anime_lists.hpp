@@ -12,26 +12,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace nortavine::anime {
 
-// Key texts are the text forms of media ids: "imdb:tt…", "tmdb:movie:…", "tmdb:tv:…".
-// One table answers both questions with one hash look-up; keys are found by string_view.
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-};
-
+// Key texts are the text forms of media ids: "imdb:tt…", "tmdb:movie:…", "tmdb:tv:…". One flat
+// table answers both questions: open addressing over one array of slots (hash, where the key
+// lies in one shared text, its length and its two flags), so a lookup hashes the key once and
+// usually reads one slot and one key.
 class AnimeKeys {
 public:
-    void add_anime(std::string key);
-    void add_dubbed(std::string key);
+    void add_anime(std::string_view key) { add(key, kAnime); }
+    void add_dubbed(std::string_view key) { add(key, kDubbed); }
 
     AnimeInfo find(std::string_view key) const {
-        const auto found = flags_.find(key);
-        if (found == flags_.end()) return AnimeInfo{};
-        return AnimeInfo{(found->second & kAnime) != 0, (found->second & kDubbed) != 0};
+        if (slots_.empty()) return AnimeInfo{};
+        const std::uint64_t hash = hash_of(key);
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.bits == 0) return AnimeInfo{};
+            if (slot.hash == hash && length_of(slot) == key.size() &&
+                std::string_view(text_.data() + slot.offset, key.size()) == key)
+                return AnimeInfo{(slot.bits & kAnimeBit) != 0, (slot.bits & kDubbedBit) != 0};
+        }
     }
     std::size_t anime_count() const { return anime_; }
     std::size_t dubbed_count() const { return dubbed_; }
@@ -39,16 +42,40 @@ public:
     // Calls `visit(key, info)` for every key, in no particular order.
     template <class F>
     void each(F&& visit) const {
-        for (const auto& [key, flags] : flags_) visit(std::string_view(key), AnimeInfo{(flags & kAnime) != 0, (flags & kDubbed) != 0});
+        for (const Slot& slot : slots_) {
+            if (slot.bits == 0) continue;
+            visit(std::string_view(text_.data() + slot.offset, length_of(slot)),
+                  AnimeInfo{(slot.bits & kAnimeBit) != 0, (slot.bits & kDubbedBit) != 0});
+        }
     }
-    void reserve(std::size_t keys) { flags_.reserve(keys); }
+    void reserve(std::size_t keys);
 
-    friend bool operator==(const AnimeKeys&, const AnimeKeys&) = default;
+    // The same keys with the same answers.
+    friend bool operator==(const AnimeKeys& a, const AnimeKeys& b);
 
 private:
-    static constexpr std::uint8_t kAnime = 1;
-    static constexpr std::uint8_t kDubbed = 2;
-    std::unordered_map<std::string, std::uint8_t, KeyHash, std::equal_to<>> flags_;
+    // `bits`: the key's length in the low 30 bits, then the anime and dubbed flags; 0 for a free
+    // slot (every key held has a flag).
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t bits = 0;
+    };
+    static constexpr std::uint32_t kAnime = 1;
+    static constexpr std::uint32_t kDubbed = 2;
+    static constexpr std::uint32_t kAnimeBit = 1U << 30;
+    static constexpr std::uint32_t kDubbedBit = 1U << 31;
+    static constexpr std::size_t kLongestKey = (std::size_t{1} << 30) - 1;
+
+    static std::uint64_t hash_of(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
+    static std::size_t length_of(const Slot& slot) { return slot.bits & (kAnimeBit - 1); }
+    void add(std::string_view key, std::uint32_t flag);
+    void grow(std::size_t capacity);
+
+    std::string text_; // every key, one after the other
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
     std::size_t anime_ = 0;
     std::size_t dubbed_ = 0;
 };
