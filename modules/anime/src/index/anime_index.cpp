@@ -176,8 +176,9 @@ Task<void> AnimeIndexState::ensure_fresh() {
 }
 
 Task<AnimeInfo> AnimeIndexState::lookup(MediaId title) {
-    co_await ensure_fresh();
-    co_return lookup_now(fmt_media_id(title));
+    std::shared_ptr<AnimeIndexState> self = shared_from_this(); // alive while the lookup waits
+    co_await self->ensure_fresh();
+    co_return self->lookup_now(fmt_media_id(title));
 }
 
 std::shared_ptr<AnimeIndexState::Flight> AnimeIndexState::join_or_start_refresh() {
