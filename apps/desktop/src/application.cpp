@@ -8,6 +8,7 @@
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/modules/accounts.hpp"
+#include "nortavine/modules/anime.hpp"
 #include "nortavine/modules/calendar.hpp"
 #include "nortavine/modules/catalogs.hpp"
 #include "nortavine/modules/collections.hpp"
@@ -92,6 +93,7 @@ LinkedModules build_module_list() {
     // One credential store for every module that keeps secrets.
     std::shared_ptr<CredentialStore> credentials(open_credential_store());
     modules.emplace_back("accounts", new_accounts_module(credentials));
+    modules.emplace_back("anime", new_anime_module());
     modules.emplace_back("calendar", new_calendar_module(credentials));
     modules.emplace_back("catalogs", new_catalogs_module());
     modules.emplace_back("collections", new_collections_module());
