@@ -171,6 +171,9 @@ TEST_F(Installation, OnlyOneInstallationRunsAtATime) {
     ASSERT_TRUE(checked);
     EXPECT_FALSE(*checked);
     EXPECT_EQ(site_.feed_hits(), feeds_read);
+    // The card's check still asks: the household asked for it.
+    ASSERT_TRUE(host.act("check"));
+    EXPECT_EQ(site_.feed_hits(), feeds_read + 1);
 
     site_.release();
     ASSERT_TRUE(first.get());
