@@ -7,6 +7,7 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
+#include "nortavine/modules/about.hpp"
 #include "nortavine/modules/accounts.hpp"
 #include "nortavine/modules/anime.hpp"
 #include "nortavine/modules/calendar.hpp"
@@ -92,6 +93,7 @@ LinkedModules build_module_list() {
     modules.reserve(28);
     // One credential store for every module that keeps secrets.
     std::shared_ptr<CredentialStore> credentials(open_credential_store());
+    modules.emplace_back("about", new_about_module());
     modules.emplace_back("accounts", new_accounts_module(credentials));
     modules.emplace_back("anime", new_anime_module());
     modules.emplace_back("calendar", new_calendar_module(credentials));

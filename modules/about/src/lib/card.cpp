@@ -1,0 +1,65 @@
+#include "lib/card.hpp"
+
+#include "lib/check.hpp"
+#include "lib/install.hpp"
+#include "release/version.hpp"
+
+namespace nortavine::about {
+
+std::string update_domain(const AboutState& state) { return state.site ? state.site->host : state.site_text; }
+
+std::string about_text(std::string_view domain_view) {
+    const std::string domain(domain_view);
+    return "Third-party licenses are listed in THIRD_PARTY_LICENSES.txt next to the app. Nortavine includes no "
+           "movies, series or channels; you connect your own sources.\n\n"
+           "Privacy: Nortavine sends no analytics. Bug reports you write with Report bug are sent, with the app "
+           "version, to the developer's site (" +
+           domain +
+           "). It also checks " + domain +
+           " for application updates. When you choose Install, the new version is downloaded from there, its size "
+           "and checksum are verified, and it is handed to your system's package installer, which asks you before "
+           "installing it; Nortavine never installs anything silently or with administrator rights."
+           " Without any setup it also contacts the built-in catalog add-on and the ratings services for the titles "
+           "you browse, the anime lists when it ranks sources for anime titles, and the sports schedule services "
+           "when you follow teams or leagues."
+           " Otherwise it contacts only the services you set up (catalog, stream and subtitle add-ons, TMDB, Trakt, "
+           "Simkl, MDBList, Stremio, your media servers and IPTV provider) and the image hosts they point to. "
+           "Passwords for local accounts are stored only as hashes; service keys and tokens are kept in your "
+           "system's credential store.";
+}
+
+ConnectionCard about_card(const AboutState& state) {
+    ConnectionCard card;
+    card.title = "About";
+    card.description = about_text(update_domain(state));
+    card.status = "Nortavine " + std::string(kRunningVersion) + ". Automatic updates are enabled.";
+    if (auto status = state.status_text()) card.status += " " + *status;
+    card.actions.push_back(CardAction{std::string(kCheckAction), "Check for updates", false});
+    if (auto release = state.remembered_release())
+        card.actions.push_back(CardAction{std::string(kInstallAction), "Install " + release->version, true});
+    card.connected = true;
+    card.waiting = state.installing.load();
+    return card;
+}
+
+Task<ServiceResult<std::string>> about_action(State state, std::string action_id) {
+    if (action_id == kCheckAction) {
+        auto checked = co_await fetch_update_feed(state);
+        if (!checked) co_return std::unexpected(std::move(checked.error()));
+        std::string message =
+            *checked ? "Version " + (*checked)->version + " is available." : std::string(kLatestVersion);
+        set_update_status(*state, message);
+        co_return message;
+    }
+    if (action_id == kInstallAction) {
+        auto release = state->remembered_release();
+        if (!release) co_return std::unexpected(ServiceError{std::string(kCheckFirst), true, ServiceErrorKind::Invalid});
+        UpdateOffer offer{release->version, release->url};
+        auto installed = co_await install_update(state, std::move(offer));
+        if (!installed) co_return std::unexpected(std::move(installed.error()));
+        co_return std::string(kInstallerOpened);
+    }
+    co_return std::unexpected(ServiceError{std::string(kUnknownAction), true, ServiceErrorKind::Invalid});
+}
+
+} // namespace nortavine::about

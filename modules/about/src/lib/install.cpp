@@ -1,0 +1,141 @@
+#include "lib/install.hpp"
+
+#include "lib/download.hpp"
+#include "release/verify.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/player.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+
+#include <unistd.h>
+
+namespace nortavine::about {
+
+namespace {
+
+ServiceError own_failure(std::string_view message) {
+    return ServiceError{std::string(message), true, ServiceErrorKind::Invalid};
+}
+
+// Clears the installing flag when the installation ends, however it ends (also when its task
+// is dropped), and removes a partial download left by an installation that was dropped.
+class InstallingFlag {
+public:
+    explicit InstallingFlag(AboutState& state) : state_(state) {}
+    InstallingFlag(const InstallingFlag&) = delete;
+    InstallingFlag& operator=(const InstallingFlag&) = delete;
+    ~InstallingFlag() {
+        if (!temporary_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary_, ignored);
+        }
+        state_.installing.store(false);
+    }
+    void downloading(std::filesystem::path temporary) { temporary_ = std::move(temporary); }
+    void downloaded() { temporary_.clear(); }
+
+private:
+    AboutState& state_;
+    std::filesystem::path temporary_;
+};
+
+bool playback_busy(const AboutState& state) {
+    auto player = require_service<PlayerService>(*state.capabilities, capability_player());
+    if (!player) return false;
+    const PlayerState now = (*player)->status().state;
+    return now == PlayerState::Loading || now == PlayerState::Playing || now == PlayerState::Paused;
+}
+
+ServiceError download_error(DownloadFailure failure) {
+    switch (failure.kind) {
+    case DownloadFailure::Kind::TimedOut: return own_failure(kDownloadTimedOut);
+    case DownloadFailure::Kind::OffSite: return own_failure(kRedirectedOffSite);
+    case DownloadFailure::Kind::Network: break;
+    }
+    return service_error_from_network(std::move(failure.error));
+}
+
+Task<ServiceResult<void>> installing(State state, UpdateOffer offer, InstallingFlag& flag) {
+    const auto release = state->remembered_release();
+    if (!release || release->version != offer.version || release->url != offer.url || !state->site)
+        co_return std::unexpected(own_failure(kCheckBeforeInstalling));
+    set_update_status(*state, "Downloading Nortavine " + release->version + "\u2026");
+
+    PackageDownload download;
+    download.url = release->url;
+    download.package = package_path(*state, release->version);
+    download.temporary = temporary_package_path(download.package);
+    download.size = release->size;
+    download.deadline = std::chrono::steady_clock::now() + state->timings.download_limit;
+    flag.downloading(download.temporary);
+    AboutState* shared = state.get();
+    auto fetch = [shared, &download] {
+        remove_old_packages(shared->updates_folder);
+        return download_package(download, *shared);
+    };
+    auto fetched = co_await state->runtime.run_blocking(std::move(fetch));
+    if (!fetched) co_return std::unexpected(service_error_from_network(NetworkError::connect("cancelled")));
+    if (!*fetched) co_return std::unexpected(download_error(std::move(fetched->error())));
+    flag.downloaded();
+
+    auto verify = [&download, &release] { return verify_update_file(download.package, *release); };
+    auto verdict = co_await state->runtime.run_blocking(std::move(verify));
+    if (!verdict) co_return std::unexpected(own_failure(kVerificationStopped));
+    if (*verdict) {
+        std::error_code ignored;
+        std::filesystem::remove(download.package, ignored);
+        co_return std::unexpected(own_failure(**verdict));
+    }
+
+    for (;;) {
+        if (!state->is_running()) co_return std::unexpected(own_failure(kAppClosing));
+        if (!playback_busy(*state)) break;
+        set_update_status(*state, std::string(kWaitingForPlayback));
+        asio::steady_timer timer(co_await asio::this_coro::executor, state->timings.playback_retest);
+        co_await timer.async_wait(asio::use_awaitable);
+    }
+
+    auto installer = state->installer;
+    auto open = [installer, &download] { return installer->open_package(download.package); };
+    auto opened = co_await state->runtime.run_blocking(std::move(open));
+    if (!opened || !*opened) co_return std::unexpected(own_failure(kInstallerUnavailable));
+    set_update_status(*state, std::string(kHandedToInstaller));
+    co_return ServiceResult<void>{};
+}
+
+} // namespace
+
+std::filesystem::path package_path(const AboutState& state, std::string_view version) {
+    return state.updates_folder /
+           ("Nortavine-" + std::string(version) + "-" + std::to_string(::getpid()) + std::string(package_suffix(kPlatformKey)));
+}
+
+std::filesystem::path temporary_package_path(const std::filesystem::path& package) {
+    auto temporary = package;
+    temporary.replace_extension(".part");
+    return temporary;
+}
+
+Task<ServiceResult<void>> install_update(State state, UpdateOffer offer) {
+    if (!state->is_running()) {
+        set_update_status(*state, std::string(kAppClosing));
+        co_return std::unexpected(own_failure(kAppClosing));
+    }
+    if (state->installing.exchange(true)) {
+        set_update_status(*state, std::string(kAlreadyPreparing));
+        co_return std::unexpected(own_failure(kAlreadyPreparing));
+    }
+    ServiceResult<void> outcome;
+    {
+        InstallingFlag flag(*state);
+        outcome = co_await installing(state, std::move(offer), flag);
+        // The failure becomes the status text before the flag is cleared, so a card built in
+        // between never shows an idle card with an old status.
+        if (!outcome) set_update_status(*state, outcome.error().message);
+    }
+    co_return outcome;
+}
+
+} // namespace nortavine::about

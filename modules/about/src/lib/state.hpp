@@ -1,0 +1,67 @@
+// What the about module's two services and every task they start share for the life of the
+// module: where packages go, whether the module still runs, the registry (to find Player@1),
+// the update site, the last status text, the remembered release and whether an installation
+// runs. Nothing of it is stored on disk: a restart forgets the release and the status.
+#pragma once
+
+#include "release/feed.hpp"
+
+#include "nortavine/host/registry.hpp"
+#include "nortavine/modules/about.hpp"
+#include "nortavine/runtime/runtime.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace nortavine::about {
+
+// The bounds of an installation, fixed in the product and shortened by tests.
+struct InstallTimings {
+    std::chrono::milliseconds download_limit{900'000};   // the whole download
+    std::chrono::milliseconds connect_timeout{15'000};
+    std::chrono::milliseconds silence_limit{60'000};     // nothing received for this long
+    std::chrono::milliseconds playback_retest{2'000};
+};
+
+struct AboutState {
+    std::filesystem::path updates_folder;
+    std::shared_ptr<std::atomic<bool>> running;
+    std::shared_ptr<CapabilityReader> capabilities;
+    RuntimeHandle runtime;
+    // The site the feed names; none when the configured address cannot be read, and then every
+    // check fails and nothing is ever offered.
+    std::optional<UpdateSite> site;
+    std::string site_text; // the configured address, for the privacy note's domain when unreadable
+    std::shared_ptr<PackageInstaller> installer;
+    InstallTimings timings;
+
+    mutable std::mutex status_lock;
+    std::optional<std::string> status; // guarded by status_lock
+
+    mutable std::mutex release_lock;
+    std::optional<UpdateRelease> remembered; // guarded by release_lock
+
+    std::atomic<bool> installing{false};
+
+    bool is_running() const { return running->load(); }
+    std::optional<UpdateRelease> remembered_release() const {
+        std::lock_guard guard(release_lock);
+        return remembered;
+    }
+    std::optional<std::string> status_text() const {
+        std::lock_guard guard(status_lock);
+        return status;
+    }
+};
+
+using State = std::shared_ptr<AboutState>;
+
+// Replaces the status text.
+void set_update_status(AboutState& state, std::string text);
+
+} // namespace nortavine::about

@@ -1,0 +1,283 @@
+// Installing an offered update: the package is downloaded from the update site, verified by
+// size and SHA-256, and handed to the package installer once nothing plays; everything else
+// leaves nothing behind in the updates folder.
+#include "about_host.hpp"
+#include "lib/install.hpp"
+#include "release/verify.hpp"
+#include "release/version.hpp"
+#include "update_site.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+namespace nortavine::about {
+namespace {
+
+using testing::AboutHost;
+using testing::HostSetup;
+using testing::UpdateSiteServer;
+
+const std::string kPackage(200'000, 'p');
+const std::string kVersion = "99.0.0";
+
+std::string expected_name() { return "Nortavine-" + kVersion + "-" + std::to_string(::getpid()) + ".deb"; }
+
+class Installation : public ::testing::Test {
+protected:
+    // Offers kPackage (its size and digest) at `served` and checks, so the release is remembered.
+    UpdateOffer offer(AboutHost& host, const std::string& served = "pkg.deb", std::uint64_t size = 0,
+                      std::string digest = {}) {
+        site_.set_feed(testing::feed_json(kVersion, site_.package_url(served),
+                                          digest.empty() ? testing::sha256_hex(kPackage) : digest,
+                                          size ? size : kPackage.size()));
+        auto found = host.check();
+        if (!found || !*found) throw std::runtime_error("the check offered nothing");
+        return **found;
+    }
+
+    UpdateSiteServer site_;
+};
+
+TEST_F(Installation, AVerifiedPackageGoesToThePackageInstaller) {
+    AboutHost host(site_.origin());
+    site_.set_package("pkg.deb", kPackage);
+    // Left by earlier runs: removed before the new download; what is not ours stays.
+    std::filesystem::create_directories(host.updates_folder());
+    for (const char* name : {"Nortavine-0.1.0-17.deb", "Nortavine-0.1.0-17.part", "notes.txt"})
+        std::ofstream(host.updates_folder() / name) << "old";
+
+    const UpdateOffer offered = offer(host);
+    EXPECT_EQ(offered.version, kVersion);
+    ASSERT_TRUE(host.install(offered)) << host.card().status;
+
+    ASSERT_EQ(host.installer->count(), 1U);
+    EXPECT_EQ(host.installer->opened[0], host.updates_folder() / expected_name());
+    EXPECT_EQ(host.installer->contents[0], kPackage);
+    EXPECT_EQ(host.files(), (std::set<std::string>{expected_name(), "notes.txt"}));
+    const auto permissions = std::filesystem::status(host.updates_folder() / expected_name()).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const ConnectionCard card = host.card();
+    EXPECT_NE(card.status.find(std::string(kHandedToInstaller)), std::string::npos) << card.status;
+    EXPECT_FALSE(card.waiting);
+    for (const auto& agent : site_.user_agents()) EXPECT_EQ(agent, "Nortavine/" + std::string(kRunningVersion));
+}
+
+TEST_F(Installation, ARedirectWithinTheSiteIsFollowed) {
+    AboutHost host(site_.origin());
+    site_.set_package("pkg.deb", kPackage);
+    site_.set_redirect("moved.deb", "/Updates/nortavine2/pkg.deb", 301);
+    ASSERT_TRUE(host.install(offer(host, "moved.deb")));
+    EXPECT_EQ(site_.package_hits("pkg.deb"), 1);
+    ASSERT_EQ(host.installer->count(), 1U);
+    EXPECT_EQ(host.installer->contents[0], kPackage);
+}
+
+TEST_F(Installation, BadDownloadsLeaveNothingBehind) {
+    UpdateSiteServer elsewhere;
+    elsewhere.set_package("pkg.deb", kPackage);
+    std::string one_byte_wrong = kPackage;
+    one_byte_wrong[123'456] = 'q';
+    struct Case {
+        std::string what;
+        std::string body;         // what the site serves as pkg.deb
+        std::string redirect_to;  // else pkg.deb redirects here
+        std::string message;
+        bool transient;
+        ServiceErrorKind kind;
+    };
+    const Case cases[] = {
+        {"too large", kPackage + "x", "", "could not connect: cancelled", true, ServiceErrorKind::Unavailable},
+        {"too short", kPackage.substr(1), "", std::string(kPackageIncomplete), true, ServiceErrorKind::Invalid},
+        {"empty", "", "", std::string(kPackageIncomplete), true, ServiceErrorKind::Invalid},
+        {"one byte wrong", one_byte_wrong, "", std::string(kPackageCorrupt), true, ServiceErrorKind::Invalid},
+        {"redirected to another site", "", elsewhere.package_url("pkg.deb"), std::string(kRedirectedOffSite), true,
+         ServiceErrorKind::Invalid},
+        {"redirected to plain http of another port", "", "http://localhost:1/Updates/nortavine2/pkg.deb",
+         std::string(kRedirectedOffSite), true, ServiceErrorKind::Invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AboutHost host(site_.origin());
+        if (c.redirect_to.empty()) site_.set_package("pkg.deb", c.body);
+        else site_.set_redirect("pkg.deb", c.redirect_to);
+        const auto outcome = host.install(offer(host));
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), (ServiceError{c.message, c.transient, c.kind}));
+        EXPECT_EQ(host.installer->count(), 0U);
+        EXPECT_TRUE(host.files().empty()) << *host.files().begin();
+        const ConnectionCard card = host.card();
+        EXPECT_TRUE(card.status.ends_with(" " + c.message)) << card.status;
+        EXPECT_FALSE(card.waiting);
+        // The release stays remembered: Install is still offered.
+        EXPECT_EQ(card.actions.back().id, "install");
+    }
+    EXPECT_EQ(elsewhere.package_hits("pkg.deb"), 0);
+}
+
+TEST_F(Installation, AnErrorStatusIsTheNetworksFailure) {
+    AboutHost host(site_.origin());
+    const auto outcome = host.install(offer(host, "missing.deb"));
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(), (ServiceError{"the server answered with error 404", false, ServiceErrorKind::NotFound}));
+    EXPECT_TRUE(host.files().empty());
+}
+
+TEST_F(Installation, ADownloadPastItsTimeLimitStopsAndIsRemoved) {
+    HostSetup setup;
+    setup.download_limit = std::chrono::milliseconds(1500);
+    AboutHost host(site_.origin(), setup);
+    site_.set_endless("pkg.deb");
+    const auto started = std::chrono::steady_clock::now();
+    const auto outcome = host.install(offer(host, "pkg.deb", 1'000'000));
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message, kDownloadTimedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1400));
+    EXPECT_TRUE(host.files().empty());
+}
+
+TEST_F(Installation, StoppingTheModuleCancelsADownload) {
+    AboutHost host(site_.origin());
+    site_.set_endless("pkg.deb");
+    const UpdateOffer offered = offer(host, "pkg.deb", 1'000'000);
+    auto running = std::async(std::launch::async, [&] { return host.install(offered); });
+    ASSERT_TRUE(site_.wait_for_package_hits("pkg.deb", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    host.stop_module();
+    const auto outcome = running.get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message, "could not connect: cancelled");
+    EXPECT_TRUE(host.files().empty());
+}
+
+TEST_F(Installation, OnlyOneInstallationRunsAtATime) {
+    AboutHost host(site_.origin());
+    site_.set_package("pkg.deb", kPackage);
+    const UpdateOffer offered = offer(host);
+    const int feeds_read = site_.feed_hits();
+    site_.hold_packages();
+    auto first = std::async(std::launch::async, [&] { return host.install(offered); });
+    ASSERT_TRUE(site_.wait_for_package_hits("pkg.deb", 1));
+
+    const auto second = host.install(offered);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), (ServiceError{std::string(kAlreadyPreparing), true, ServiceErrorKind::Invalid}));
+    EXPECT_TRUE(host.card().waiting);
+    // The periodic check stays away while an installation runs.
+    const auto checked = host.check();
+    ASSERT_TRUE(checked);
+    EXPECT_FALSE(*checked);
+    EXPECT_EQ(site_.feed_hits(), feeds_read);
+    // The card's check still asks: the household asked for it.
+    ASSERT_TRUE(host.act("check"));
+    EXPECT_EQ(site_.feed_hits(), feeds_read + 1);
+
+    site_.release();
+    ASSERT_TRUE(first.get());
+    EXPECT_EQ(host.installer->count(), 1U);
+    EXPECT_EQ(site_.package_hits("pkg.deb"), 1);
+    EXPECT_FALSE(host.card().waiting);
+}
+
+TEST_F(Installation, OnlyTheRememberedReleaseIsInstalled) {
+    AboutHost host(site_.origin());
+    site_.set_package("pkg.deb", kPackage);
+    const auto nothing_yet = host.install(UpdateOffer{kVersion, site_.package_url("pkg.deb")});
+    ASSERT_FALSE(nothing_yet);
+    EXPECT_EQ(nothing_yet.error().message, kCheckBeforeInstalling);
+
+    const UpdateOffer offered = offer(host);
+    const UpdateOffer other_url{offered.version, site_.package_url("other.deb")};
+    const UpdateOffer other_version{"99.0.1", offered.url};
+    for (const UpdateOffer& wrong : {other_url, other_version}) {
+        const auto outcome = host.install(wrong);
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), (ServiceError{std::string(kCheckBeforeInstalling), true, ServiceErrorKind::Invalid}));
+    }
+    EXPECT_EQ(site_.package_hits("pkg.deb"), 0);
+    EXPECT_FALSE(host.card().waiting);
+}
+
+TEST_F(Installation, ThePackageWaitsWhilePlaybackRuns) {
+    HostSetup setup;
+    setup.with_player = true;
+    AboutHost host(site_.origin(), setup);
+    site_.set_package("pkg.deb", kPackage);
+    host.player->state = PlayerState::Playing;
+    const UpdateOffer offered = offer(host);
+    auto running = std::async(std::launch::async, [&] { return host.install(offered); });
+
+    const auto waiting_shown = [&] {
+        for (int i = 0; i < 200; ++i) {
+            if (host.card().status.ends_with(std::string(kWaitingForPlayback))) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waiting_shown());
+    host.player->state = PlayerState::Paused;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(host.installer->count(), 0U);
+
+    host.player->state = PlayerState::Ended;
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(running.get());
+    EXPECT_EQ(host.installer->count(), 1U);
+}
+
+TEST_F(Installation, StoppingTheModuleEndsThePlaybackWait) {
+    HostSetup setup;
+    setup.with_player = true;
+    AboutHost host(site_.origin(), setup);
+    site_.set_package("pkg.deb", kPackage);
+    host.player->state = PlayerState::Loading;
+    const UpdateOffer offered = offer(host);
+    auto running = std::async(std::launch::async, [&] { return host.install(offered); });
+    for (int i = 0; i < 200 && !host.card().status.ends_with(std::string(kWaitingForPlayback)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    host.stop_module();
+    const auto outcome = running.get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message, kAppClosing);
+    EXPECT_FALSE(host.card().waiting);
+    EXPECT_EQ(host.installer->count(), 0U);
+    // The verified package stays; the next installation's download clears it.
+    EXPECT_EQ(host.files(), std::set<std::string>{expected_name()});
+    const auto again = host.install(offered);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().message, kAppClosing);
+}
+
+TEST_F(Installation, APackageInstallerThatCannotStartIsReported) {
+    AboutHost host(site_.origin());
+    host.installer->fail = true;
+    site_.set_package("pkg.deb", kPackage);
+    const auto outcome = host.install(offer(host));
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(), (ServiceError{std::string(kInstallerUnavailable), true, ServiceErrorKind::Invalid}));
+    EXPECT_FALSE(host.card().waiting);
+}
+
+TEST(PackageVerification, SizeThenDigest) {
+    testing_support::TempDir folder("nortavine-about");
+    const auto file = folder.path() / "Nortavine-1.0.0-1.deb";
+    std::ofstream(file, std::ios::binary) << "hello";
+    UpdateRelease release{"1.0.0", "u", testing::sha256_hex("hello"), 5};
+    EXPECT_FALSE(verify_update_file(file, release));
+    release.size = 6;
+    EXPECT_EQ(verify_update_file(file, release), std::string(kPackageIncomplete));
+    release.size = 5;
+    release.sha256 = testing::sha256_hex("hellO");
+    EXPECT_EQ(verify_update_file(file, release), std::string(kPackageCorrupt));
+    EXPECT_EQ(verify_update_file(folder.path() / "missing.deb", release), std::string(kPackageUnopenable));
+    // Larger than one read block.
+    const std::string big(3 * 65536 + 7, 'b');
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << big;
+    EXPECT_EQ(file_sha256(file), testing::sha256_hex(big));
+}
+
+} // namespace
+} // namespace nortavine::about
