@@ -74,6 +74,19 @@ GradientLine linear_gradient_line(double angle_degrees, double width, double hei
     return {{centre.x - dx * half, centre.y - dy * half}, {centre.x + dx * half, centre.y + dy * half}};
 }
 
+AxisGradient axis_gradient(double angle_degrees, std::span<const double> stop_positions) noexcept {
+    if (!std::isfinite(angle_degrees)) return {};
+    for (double position : stop_positions)
+        if (!(position >= 0.0 && position <= 1.0)) return {};
+    double turn = std::fmod(angle_degrees, 360.0);
+    if (turn < 0) turn += 360.0;
+    if (turn == 180.0) return {GradientAxis::Vertical, false};
+    if (turn == 0.0) return {GradientAxis::Vertical, true};
+    if (turn == 90.0) return {GradientAxis::Horizontal, false};
+    if (turn == 270.0) return {GradientAxis::Horizontal, true};
+    return {};
+}
+
 GradientCircle radial_gradient_circle(double width, double height) noexcept {
     const double w = size_or_zero(width);
     const double h = size_or_zero(height);

@@ -10,6 +10,8 @@
 // on its ends. A circular gradient is centred on the rectangle and reaches its corners.
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +64,19 @@ struct GradientLine {
     bool operator==(const GradientLine&) const = default;
 };
 GradientLine linear_gradient_line(double angle_degrees, double width, double height) noexcept;
+
+// A linear gradient that runs straight down, up, right or left (an angle of 180, 0, 90 or 270
+// modulo 360) with every stop inside [0, 1] is a plain rectangle's gradient: vertical or
+// horizontal, its stops at 1 - position when it runs up or left. Any other one (a slanted angle,
+// an angle that is not a number, a stop beyond the line's ends) is not.
+enum class GradientAxis { None, Vertical, Horizontal };
+struct AxisGradient {
+    GradientAxis axis = GradientAxis::None;
+    bool reversed = false;
+
+    bool operator==(const AxisGradient&) const = default;
+};
+AxisGradient axis_gradient(double angle_degrees, std::span<const double> stop_positions) noexcept;
 
 // The circle of a circular radial gradient: position 0 at the centre of the rectangle, position 1
 // on the circle through its corners.

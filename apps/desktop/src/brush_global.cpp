@@ -112,6 +112,27 @@ QVariantMap Brushes::linearLine(double angle, double width, double height) const
             {QStringLiteral("x2"), line.end.x}, {QStringLiteral("y2"), line.end.y}};
 }
 
+QVariantMap Brushes::axisGradient(const QVariant& brush) const {
+    brushes::AxisGradient found;
+    const QVariantMap map = brush.toMap();
+    if (!map.isEmpty() && map.value(QStringLiteral("shape")).toString() == QStringLiteral("linear")) {
+        std::vector<double> positions;
+        bool readable = true;
+        for (const QVariant& stop : map.value(QStringLiteral("stops")).toList()) {
+            bool number = false;
+            positions.push_back(stop.toMap().value(QStringLiteral("position")).toDouble(&number));
+            readable = readable && number;
+        }
+        bool angle_number = false;
+        const double angle = map.value(QStringLiteral("angle")).toDouble(&angle_number);
+        if (readable && angle_number && !positions.empty()) found = brushes::axis_gradient(angle, positions);
+    }
+    const char* axis = found.axis == brushes::GradientAxis::Vertical     ? "vertical"
+                       : found.axis == brushes::GradientAxis::Horizontal ? "horizontal"
+                                                                          : "";
+    return {{QStringLiteral("axis"), QString::fromLatin1(axis)}, {QStringLiteral("reversed"), found.reversed}};
+}
+
 QVariantMap Brushes::radialCircle(double width, double height) const {
     const auto circle = brushes::radial_gradient_circle(width, height);
     return {{QStringLiteral("centerX"), circle.centre.x}, {QStringLiteral("centerY"), circle.centre.y},

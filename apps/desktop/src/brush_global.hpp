@@ -81,6 +81,9 @@ public:
     // Painting: {x1, y1, x2, y2} of a linear gradient at `angle` in an item width × height; the
     // circle {centerX, centerY, radius} of a radial one.
     Q_INVOKABLE QVariantMap linearLine(double angle, double width, double height) const;
+    // How a brush paints as a plain rectangle's gradient: {axis: "vertical", "horizontal" or ""
+    // (it cannot: radial, slanted, a stop beyond the ends, no brush), reversed}.
+    Q_INVOKABLE QVariantMap axisGradient(const QVariant& brush) const;
     Q_INVOKABLE QVariantMap radialCircle(double width, double height) const;
 
     // Colour operations: alpha replaced by a fraction; HSV value × or ÷ (1 + factor).

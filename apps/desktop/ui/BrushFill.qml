@@ -6,14 +6,17 @@ import Nortavine
 // `radius`. A linear brush runs along the line Brushes.linearLine works out for its angle and the
 // item's size, a radial one over Brushes.radialCircle; beyond the first and last stops the
 // gradient keeps their colours. Brushes of up to four stops.
-Shape {
+//
+// A linear brush that runs straight down, up, across, with its stops on the line, is a plain
+// rectangle's gradient: cheap to make and to draw, with smooth corners. Any other one is a shape
+// (made only then), smoothed by multisampling on hardware renderers.
+Item {
     id: fill
     property var brush: null
     property real radius: 0
 
-    readonly property bool radial: !!brush && brush.shape === "radial"
-    readonly property var line: Brushes.linearLine(brush ? brush.angle : 180, width, height)
-    readonly property var circle: Brushes.radialCircle(width, height)
+    readonly property var axisFill: Brushes.axisGradient(brush)
+    readonly property bool plain: axisFill.axis !== ""
     readonly property real r: Math.max(0, Math.min(radius, width / 2, height / 2))
 
     // Stop i of the brush; a brush of fewer stops repeats its last one, which paints the same.
@@ -23,50 +26,89 @@ Shape {
             return { color: "transparent", position: 0 }
         return stops[Math.min(i, stops.length - 1)]
     }
-
-    // Hardware renderers need multisampling for smooth curved edges.
-    layer.enabled: r > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-    layer.samples: 4
-
-    property LinearGradient linearGradient: LinearGradient {
-        x1: fill.line.x1
-        y1: fill.line.y1
-        x2: fill.line.x2
-        y2: fill.line.y2
-        GradientStop { position: fill.stopAt(0).position; color: fill.stopAt(0).color }
-        GradientStop { position: fill.stopAt(1).position; color: fill.stopAt(1).color }
-        GradientStop { position: fill.stopAt(2).position; color: fill.stopAt(2).color }
-        GradientStop { position: fill.stopAt(3).position; color: fill.stopAt(3).color }
-    }
-    property RadialGradient radialGradient: RadialGradient {
-        centerX: fill.circle.centerX
-        centerY: fill.circle.centerY
-        centerRadius: fill.circle.radius
-        focalX: fill.circle.centerX
-        focalY: fill.circle.centerY
-        focalRadius: 0
-        GradientStop { position: fill.stopAt(0).position; color: fill.stopAt(0).color }
-        GradientStop { position: fill.stopAt(1).position; color: fill.stopAt(1).color }
-        GradientStop { position: fill.stopAt(2).position; color: fill.stopAt(2).color }
-        GradientStop { position: fill.stopAt(3).position; color: fill.stopAt(3).color }
+    // Where stop i lies along the rectangle's own gradient, which runs down or right.
+    function plainPosition(i) {
+        const p = stopAt(i).position
+        return axisFill.reversed ? 1 - p : p
     }
 
-    ShapePath {
-        strokeWidth: -1
-        strokeColor: "transparent"
-        // Qt's hardware renderer skips a fill whose colour is transparent even when it has a
-        // gradient: the colour must be opaque for the gradient to show.
-        fillColor: fill.brush ? "#FF000000" : "transparent"
-        fillGradient: fill.brush ? (fill.radial ? fill.radialGradient : fill.linearGradient) : null
-        startX: fill.r
-        startY: 0
-        PathLine { x: fill.width - fill.r; y: 0 }
-        PathArc { x: fill.width; y: fill.r; radiusX: fill.r; radiusY: fill.r }
-        PathLine { x: fill.width; y: fill.height - fill.r }
-        PathArc { x: fill.width - fill.r; y: fill.height; radiusX: fill.r; radiusY: fill.r }
-        PathLine { x: fill.r; y: fill.height }
-        PathArc { x: 0; y: fill.height - fill.r; radiusX: fill.r; radiusY: fill.r }
-        PathLine { x: 0; y: fill.r }
-        PathArc { x: fill.r; y: 0; radiusX: fill.r; radiusY: fill.r }
+    Rectangle {
+        objectName: "plainFill"
+        visible: fill.plain
+        anchors.fill: parent
+        radius: fill.r
+        gradient: Gradient {
+            orientation: fill.axisFill.axis === "horizontal" ? Gradient.Horizontal : Gradient.Vertical
+            GradientStop { position: fill.plainPosition(0); color: fill.stopAt(0).color }
+            GradientStop { position: fill.plainPosition(1); color: fill.stopAt(1).color }
+            GradientStop { position: fill.plainPosition(2); color: fill.stopAt(2).color }
+            GradientStop { position: fill.plainPosition(3); color: fill.stopAt(3).color }
+        }
+    }
+
+    Loader {
+        objectName: "shapeFill"
+        active: !!fill.brush && !fill.plain
+        anchors.fill: parent
+        sourceComponent: Shape {
+            id: shape
+
+            readonly property bool radial: !!fill.brush && fill.brush.shape === "radial"
+            readonly property var line: Brushes.linearLine(fill.brush ? fill.brush.angle : 180, fill.width, fill.height)
+            readonly property var circle: Brushes.radialCircle(fill.width, fill.height)
+
+            // A square-cornered radial brush (a glow over a whole band or page) changes slowly
+            // across the item: it is drawn once at a quarter of the size and stretched smoothly,
+            // not worked out again for every pixel of every frame.
+            readonly property bool stretched: radial && fill.r === 0
+            // Hardware renderers need multisampling for smooth curved edges.
+            layer.enabled: (fill.r > 0 || stretched) && GraphicsInfo.api !== GraphicsInfo.Software
+            layer.samples: stretched ? 0 : 4
+            layer.smooth: true
+            layer.textureSize: stretched ? Qt.size(Math.max(1, Math.ceil(fill.width / 4)), Math.max(1, Math.ceil(fill.height / 4)))
+                                         : Qt.size(0, 0)
+
+            property LinearGradient linearGradient: LinearGradient {
+                x1: shape.line.x1
+                y1: shape.line.y1
+                x2: shape.line.x2
+                y2: shape.line.y2
+                GradientStop { position: fill.stopAt(0).position; color: fill.stopAt(0).color }
+                GradientStop { position: fill.stopAt(1).position; color: fill.stopAt(1).color }
+                GradientStop { position: fill.stopAt(2).position; color: fill.stopAt(2).color }
+                GradientStop { position: fill.stopAt(3).position; color: fill.stopAt(3).color }
+            }
+            property RadialGradient radialGradient: RadialGradient {
+                centerX: shape.circle.centerX
+                centerY: shape.circle.centerY
+                centerRadius: shape.circle.radius
+                focalX: shape.circle.centerX
+                focalY: shape.circle.centerY
+                focalRadius: 0
+                GradientStop { position: fill.stopAt(0).position; color: fill.stopAt(0).color }
+                GradientStop { position: fill.stopAt(1).position; color: fill.stopAt(1).color }
+                GradientStop { position: fill.stopAt(2).position; color: fill.stopAt(2).color }
+                GradientStop { position: fill.stopAt(3).position; color: fill.stopAt(3).color }
+            }
+
+            ShapePath {
+                strokeWidth: -1
+                strokeColor: "transparent"
+                // Qt's hardware renderer skips a fill whose colour is transparent even when it has a
+                // gradient: the colour must be opaque for the gradient to show.
+                fillColor: fill.brush ? "#FF000000" : "transparent"
+                fillGradient: fill.brush ? (shape.radial ? shape.radialGradient : shape.linearGradient) : null
+                startX: fill.r
+                startY: 0
+                PathLine { x: fill.width - fill.r; y: 0 }
+                PathArc { x: fill.width; y: fill.r; radiusX: fill.r; radiusY: fill.r }
+                PathLine { x: fill.width; y: fill.height - fill.r }
+                PathArc { x: fill.width - fill.r; y: fill.height; radiusX: fill.r; radiusY: fill.r }
+                PathLine { x: fill.r; y: fill.height }
+                PathArc { x: 0; y: fill.height - fill.r; radiusX: fill.r; radiusY: fill.r }
+                PathLine { x: 0; y: fill.r }
+                PathArc { x: fill.r; y: 0; radiusX: fill.r; radiusY: fill.r }
+            }
+        }
     }
 }

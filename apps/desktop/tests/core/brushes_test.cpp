@@ -317,3 +317,31 @@ TEST(Brushes, BuildersKeepTheStopsAsGiven) {
     EXPECT_EQ(linear_gradient_4(720, d, c, b, a), (Brush{BrushShape::Linear, 720, {d, c, b, a}}));
     EXPECT_EQ(radial_gradient_2(c, d), (Brush{BrushShape::Radial, 0, {c, d}}));
 }
+
+TEST(Brushes, OnlyStraightGradientsWithTheirStopsOnTheLineArePlainRectangleGradients) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double angle;
+        std::vector<double> positions;
+        AxisGradient expected;
+    };
+    const Case cases[] = {
+        {"down", 180, {0, 1}, {GradientAxis::Vertical, false}},
+        {"up", 0, {0, 0.5, 1}, {GradientAxis::Vertical, true}},
+        {"up, a turn further", 360, {0, 1}, {GradientAxis::Vertical, true}},
+        {"right", 90, {0.2, 0.8}, {GradientAxis::Horizontal, false}},
+        {"left, counted backwards", -90, {0, 1}, {GradientAxis::Horizontal, true}},
+        {"down, two turns further", 900, {0, 1}, {GradientAxis::Vertical, false}},
+        {"slanted", 135, {0, 1}, {}},
+        {"nearly down", 180.5, {0, 1}, {}},
+        {"a stop past the end", 180, {0, 1.5}, {}},
+        {"a stop before the start", 90, {-0.25, 1}, {}},
+        {"a stop that is not a number", 180, {0, nan}, {}},
+        {"an angle that is not a number", nan, {0, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(axis_gradient(c.angle, c.positions), c.expected);
+    }
+}

@@ -174,6 +174,28 @@ TestCase {
         expectPixel(image, 100, 50, "#FFE0B751", 6, "the middle")
     }
 
+    // A straight brush is a plain rectangle's gradient (no shape made); a slanted or circular one
+    // is a shape. Both paint the same ends, a brush running up or left included.
+    function test_straight_brushes_are_plain_gradients_data() {
+        const red = Brushes.stop("#FFFF0000", 0), blue = Brushes.stop("#FF0000FF", 1)
+        return [
+            { tag: "down", brush: Brushes.linearGradient2(180, red, blue), plain: true, start: [100, 0], end: [100, 99] },
+            { tag: "up", brush: Brushes.linearGradient2(0, red, blue), plain: true, start: [100, 99], end: [100, 0] },
+            { tag: "left", brush: Brushes.linearGradient2(270, red, blue), plain: true, start: [199, 50], end: [0, 50] },
+            { tag: "slanted", brush: Brushes.linearGradient2(135, red, blue), plain: false, start: [0, 0], end: [199, 99] },
+            { tag: "radial", brush: Brushes.radialGradient2(red, blue), plain: false, start: [100, 50], end: [0, 0] },
+        ]
+    }
+    function test_straight_brushes_are_plain_gradients(data) {
+        const scene = createTemporaryObject(sceneComponent, testCase, { "fill.brush": data.brush })
+        waitForRendering(scene)
+        compare(findChild(scene.fill, "plainFill").visible, data.plain)
+        compare(findChild(scene.fill, "shapeFill").active, !data.plain)
+        const image = grabImage(scene)
+        expectPixel(image, data.start[0], data.start[1], "#FFFF0000", 6, "first stop")
+        expectPixel(image, data.end[0], data.end[1], "#FF0000FF", 6, "last stop")
+    }
+
     function test_no_brush_paints_nothing() {
         const image = render(null)
         expectPixel(image, 100, 50, "#FF000000", 0, "the black behind")
