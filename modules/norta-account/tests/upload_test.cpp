@@ -203,5 +203,52 @@ TEST(PendingProgress, PreparationReadsTheRestoredProfileMappings) {
     EXPECT_EQ(other_user.changes.size(), 1u) << "mappings belong to one website user";
 }
 
+// A website that takes or refuses uploads; while answering it can let a newer playback event
+// arrive, as the player keeps reporting during a send.
+struct FakeWebsite {
+    bool accepts = true;
+    std::vector<std::vector<Change>> received;
+    std::function<void()> during_send;
+};
+
+Task<bool> website_receives(std::shared_ptr<FakeWebsite> website, std::vector<Change> changes) {
+    website->received.push_back(std::move(changes));
+    if (website->during_send) website->during_send();
+    co_return website->accepts;
+}
+
+TEST(PendingProgress, WholeUploadRemovesOnlyWhatTheWebsiteTookUnchanged) {
+    testing::RestoreWorld world;
+    RestoreBookkeeping store(world.runtime(), bookkeeping_path(StorageLocation{world.folder(), "norta-account"}, kHousehold));
+    PendingProgressTable table;
+    auto site = std::make_shared<FakeWebsite>();
+    SendProgressChanges send = [site](std::vector<Change> changes) { return website_receives(site, std::move(changes)); };
+    auto upload = [&] {
+        world.run(upload_pending_progress(table, store, kHousehold, "web-user", std::string("main"), send));
+    };
+
+    upload();
+    EXPECT_TRUE(site->received.empty()) << "nothing pending, nothing sent";
+
+    table.note_progress(progress_event(kDefault, imdb_film(), 10s, 90s), 1);
+    site->accepts = false;
+    upload();
+    EXPECT_EQ(site->received.size(), 1u);
+    EXPECT_EQ(table.size(), 1u) << "a refused upload keeps everything";
+
+    site->accepts = true;
+    site->during_send = [&table] { table.note_progress(progress_event(kDefault, imdb_film(), 30s, 90s), 2); };
+    upload();
+    ASSERT_EQ(site->received.size(), 2u);
+    EXPECT_EQ(site->received[1][0].value["position"], 10'000);
+    ASSERT_EQ(table.size(), 1u) << "the newer position waits for the next round";
+    EXPECT_EQ(table.entries_of(kHousehold)[0].progress.position, 30s);
+
+    site->during_send = nullptr;
+    upload();
+    EXPECT_EQ(site->received[2][0].value["position"], 30'000);
+    EXPECT_EQ(table.size(), 0u);
+}
+
 } // namespace
 } // namespace nortavine::norta_account

@@ -314,4 +314,11 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
     co_return Result(counts);
 }
 
+Task<std::expected<std::string, ServiceError>> restore_downloaded_snapshot(RestoreEnvironment environment,
+                                                                           RestoreRequest request, Snapshot snapshot) {
+    auto counts = co_await restore_snapshot(std::move(environment), std::move(request), std::move(snapshot));
+    if (!counts) co_return std::unexpected(std::move(counts.error()));
+    co_return restore_summary(*counts);
+}
+
 } // namespace nortavine::norta_account

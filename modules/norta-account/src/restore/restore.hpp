@@ -58,6 +58,10 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
 // "Restored 1 profiles, 2 library titles, ..." as the card shows it.
 std::string restore_summary(const RestoreCounts& counts);
 
+// restore_snapshot, answered as the card shows it: the summary, or the error's sentence.
+Task<std::expected<std::string, ServiceError>> restore_downloaded_snapshot(RestoreEnvironment environment,
+                                                                           RestoreRequest request, Snapshot snapshot);
+
 // The marker keys the restore keeps beside the website's own record keys.
 inline constexpr std::string_view kMainProfileMergedKey = "local/main-profile-merged";
 inline constexpr std::string_view kFailedMarkerPrefix = "local/failed/";

@@ -247,6 +247,18 @@ Task<ProgressUpload> prepare_progress_upload(const PendingProgressTable& table, 
     co_return build_progress_upload(usable, profiles);
 }
 
+Task<void> upload_pending_progress(PendingProgressTable& table, RestoreBookkeeping store, AccountId account,
+                                   std::string website_user, std::optional<std::string> main_remote,
+                                   SendProgressChanges send) {
+    ProgressUpload upload =
+        co_await prepare_progress_upload(table, std::move(store), account, std::move(website_user), std::move(main_remote));
+    if (upload.empty() || !send) co_return;
+    std::vector<Change> changes = upload.changes;
+    auto sending = send(std::move(changes));
+    const bool sent = co_await std::move(sending);
+    if (sent) table.remove_unchanged(upload.taken);
+}
+
 Json upload_body(const std::vector<Change>& changes) {
     Json list = Json::array();
     for (const auto& change : changes) {

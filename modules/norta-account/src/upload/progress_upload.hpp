@@ -115,6 +115,18 @@ Task<ProgressUpload> prepare_progress_upload(const PendingProgressTable& table, 
                                              AccountId account, std::string website_user,
                                              std::optional<std::string> main_remote);
 
+// Sends one upload's changes (the /sync POST); true when the website took them. Hand over a
+// plain callable that returns the task of a coroutine function taking its inputs as
+// parameters: a coroutine lambda's captures do not outlive its first suspension.
+using SendProgressChanges = std::function<Task<bool>(std::vector<Change> changes)>;
+
+// One whole upload for an account: prepares it, sends it when it holds any entry and, once the
+// website took it, removes the entries sent that no newer event changed meanwhile. A failed
+// send keeps every entry for the next attempt.
+Task<void> upload_pending_progress(PendingProgressTable& table, RestoreBookkeeping store, AccountId account,
+                                   std::string website_user, std::optional<std::string> main_remote,
+                                   SendProgressChanges send);
+
 // The /sync upload body: {"changes": [...]}.
 nlohmann::json upload_body(const std::vector<Change>& changes);
 
