@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-namespace nortavine::norta_account {
+namespace nortavine::norta_account::bookkeeping_tests {
 namespace {
 
-using testing::kHousehold;
-using testing::RestoreWorld;
+using restore_testing::kHousehold;
+using restore_testing::RestoreWorld;
 
 class BookkeepingTest : public ::testing::Test {
 protected:
@@ -120,4 +120,4 @@ TEST_F(BookkeepingTest, ReadingMappingsOfANeverRestoredAccountCreatesNothing) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account
+} // namespace nortavine::norta_account::bookkeeping_tests

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-namespace nortavine::norta_account {
+namespace nortavine::norta_account::handler_tests {
 namespace {
 
 using Json = nlohmann::json;
-using testing::kHousehold;
-using testing::RestoreWorld;
+using restore_testing::kHousehold;
+using restore_testing::RestoreWorld;
 using Kind = HandlerOutcome::Kind;
 
 const IdentityState kDefaultScope = IdentityState::account(kHousehold);
@@ -131,7 +131,7 @@ protected:
     }
     std::optional<std::string> preference(const std::string& key, const IdentityState& scope = kDefaultScope) {
         std::lock_guard guard(world.household->lock);
-        auto found = world.household->preferences.find({testing::scope_text(scope), key});
+        auto found = world.household->preferences.find({restore_testing::scope_text(scope), key});
         if (found == world.household->preferences.end()) return std::nullopt;
         return found->second;
     }
@@ -312,4 +312,4 @@ TEST_F(HandlerTest, KnownPlaylistIsNotAddedAgainWhileProvidersExist) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account
+} // namespace nortavine::norta_account::handler_tests

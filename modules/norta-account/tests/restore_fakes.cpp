@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace nortavine::norta_account::testing {
+namespace nortavine::norta_account::restore_testing {
 
 namespace {
 
@@ -310,4 +310,4 @@ void RestoreWorld::provide_accounts() {
     insert(*registry_, capability_accounts(), std::make_shared<FakeAccounts>(household));
 }
 
-} // namespace nortavine::norta_account::testing
+} // namespace nortavine::norta_account::restore_testing

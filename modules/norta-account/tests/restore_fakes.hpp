@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-namespace nortavine::norta_account::testing {
+namespace nortavine::norta_account::restore_testing {
 
 inline const AccountId kHousehold{0x11, 0x22};
 inline const AccountId kOtherAccount{0x33, 0x44};
@@ -120,4 +120,4 @@ inline MediaRef film(std::string imdb, std::string title = "A film") {
                     MediaKind::Movie};
 }
 
-} // namespace nortavine::norta_account::testing
+} // namespace nortavine::norta_account::restore_testing

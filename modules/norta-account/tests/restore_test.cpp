@@ -10,12 +10,12 @@
 #include <fstream>
 #include <iterator>
 
-namespace nortavine::norta_account {
+namespace nortavine::norta_account::restore_tests {
 namespace {
 
 using Json = nlohmann::json;
-using testing::kHousehold;
-using testing::RestoreWorld;
+using restore_testing::kHousehold;
+using restore_testing::RestoreWorld;
 
 Record record(std::string key, Json value, std::int64_t modified = 10, bool deleted = false) {
     return Record{std::move(key), std::move(value), modified, deleted};
@@ -254,8 +254,8 @@ TEST_F(RestoreTest, MainProfileMergesOnce) {
     const ProfileId main_local = local_of("main");
     world.household->profiles.push_back(ProfileSummary{main_local, "Sam", "", false, false});
     const std::string main_scope = fmt_account_id(main_local);
-    world.household->saved[main_scope] = {testing::film("tt2"), testing::film("tt1")};
-    world.household->saved[""] = {testing::film("tt1")};
+    world.household->saved[main_scope] = {restore_testing::film("tt2"), restore_testing::film("tt1")};
+    world.household->saved[""] = {restore_testing::film("tt1")};
     world.household->merged_rows = 3;
     Snapshot snapshot;
     snapshot.records = {record("profiles/main/meta", Json{{"name", "Sam"}})};
@@ -273,7 +273,7 @@ TEST_F(RestoreTest, MainProfileMergesOnce) {
 TEST_F(RestoreTest, FailedMergeEndsTheRestoreWithItsError) {
     world.household->save_fails = true;
     const ProfileId main_local = local_of("main");
-    world.household->saved[fmt_account_id(main_local)] = {testing::film("tt2")};
+    world.household->saved[fmt_account_id(main_local)] = {restore_testing::film("tt2")};
     Snapshot snapshot;
     snapshot.records = {record("profiles/main/meta", Json{{"name", "Sam"}})};
     auto result = restore(snapshot);
@@ -303,4 +303,4 @@ TEST_F(RestoreTest, UnreadableBookkeepingEndsWithTheStorageSentence) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account
+} // namespace nortavine::norta_account::restore_tests

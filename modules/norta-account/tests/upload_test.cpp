@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-namespace nortavine::norta_account {
+namespace nortavine::norta_account::upload_tests {
 namespace {
 
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
-using testing::kHousehold;
-using testing::kOtherAccount;
+using restore_testing::kHousehold;
+using restore_testing::kOtherAccount;
 
 const ProfileId kAnna{0xA, 1};
 const ProfileId kBen{0xB, 2};
@@ -187,7 +187,7 @@ TEST(PendingProgress, TheMainProfilesTwoLocalScopesSendOneRecordTheNewest) {
 }
 
 TEST(PendingProgress, PreparationReadsTheRestoredProfileMappings) {
-    testing::RestoreWorld world;
+    restore_testing::RestoreWorld world;
     RestoreBookkeeping store(world.runtime(), bookkeeping_path(StorageLocation{world.folder(), "norta-account"}, kHousehold));
     PendingProgressTable table;
     EXPECT_TRUE(world.run(prepare_progress_upload(table, store, kHousehold, "web-user", std::string("main"))).empty());
@@ -218,7 +218,7 @@ Task<bool> website_receives(std::shared_ptr<FakeWebsite> website, std::vector<Ch
 }
 
 TEST(PendingProgress, WholeUploadRemovesOnlyWhatTheWebsiteTookUnchanged) {
-    testing::RestoreWorld world;
+    restore_testing::RestoreWorld world;
     RestoreBookkeeping store(world.runtime(), bookkeeping_path(StorageLocation{world.folder(), "norta-account"}, kHousehold));
     PendingProgressTable table;
     auto site = std::make_shared<FakeWebsite>();
@@ -251,4 +251,4 @@ TEST(PendingProgress, WholeUploadRemovesOnlyWhatTheWebsiteTookUnchanged) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account
+} // namespace nortavine::norta_account::upload_tests

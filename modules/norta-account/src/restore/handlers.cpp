@@ -21,15 +21,15 @@ namespace nortavine::norta_account {
 namespace {
 
 using Json = nlohmann::json;
-using Kind = HandlerOutcome::Kind;
+using OutcomeKind = HandlerOutcome::Kind;
 
 constexpr std::string_view kSettingsPrefix = "settings/";
 
-HandlerOutcome outcome_not_applicable() { return HandlerOutcome{Kind::NotApplicable}; }
-HandlerOutcome outcome_failed() { return HandlerOutcome{Kind::Failed}; }
-HandlerOutcome outcome_applied(RestoreCounter counter) { return HandlerOutcome{Kind::Applied, counter}; }
+HandlerOutcome outcome_not_applicable() { return HandlerOutcome{OutcomeKind::NotApplicable}; }
+HandlerOutcome outcome_failed() { return HandlerOutcome{OutcomeKind::Failed}; }
+HandlerOutcome outcome_applied(RestoreCounter counter) { return HandlerOutcome{OutcomeKind::Applied, counter}; }
 
-std::vector<std::string_view> key_pieces(std::string_view key) {
+std::vector<std::string_view> handler_key_pieces(std::string_view key) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     while (true) {
@@ -41,7 +41,7 @@ std::vector<std::string_view> key_pieces(std::string_view key) {
 }
 
 // The member's text when it is present and a JSON string.
-const std::string* member_text(const Json& value, std::string_view name) {
+const std::string* value_member_text(const Json& value, std::string_view name) {
     if (!value.is_object()) return nullptr;
     auto found = value.find(name);
     if (found == value.end() || !found->is_string()) return nullptr;
@@ -55,7 +55,7 @@ const std::string* non_empty_text(const Json& value) {
 }
 
 // The full id form, else a bare IMDb id ("tt" and digits).
-std::optional<MediaId> title_id(std::string_view text) {
+std::optional<MediaId> restored_title_id(std::string_view text) {
     if (auto id = parse_media_id(text)) return *id;
     if (text.size() < 3 || !text.starts_with("tt")) return std::nullopt;
     if (auto id = make_media_id(MediaIdKind::Imdb, std::string(text))) return *id;
@@ -63,7 +63,7 @@ std::optional<MediaId> title_id(std::string_view text) {
 }
 
 // An unsigned 32-bit decimal number; a leading '+' is accepted.
-std::optional<std::uint32_t> episode_number(std::string_view text) {
+std::optional<std::uint32_t> restored_number(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
     if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     std::uint32_t number = 0;
@@ -158,7 +158,7 @@ Task<HandlerOutcome> restore_playlist(HandlerContext context, IdentityState scop
     std::string field = "m3u";
     std::string sent = address;
     auto outcome = co_await submit_field(iptv, scope, std::move(field), std::move(sent));
-    if (outcome.kind != Kind::Applied) co_return outcome;
+    if (outcome.kind != OutcomeKind::Applied) co_return outcome;
     auto hash = [&address] { return hash_password(address); };
     auto hashed = co_await context.runtime.run_blocking(hash);
     if (hashed && *hashed) outcome.playlist_fingerprint = std::move(**hashed);
@@ -249,14 +249,14 @@ bool declares_resource(const Json& manifest, std::string_view resource) {
     if (resources == manifest.end() || !resources->is_array()) return false;
     for (const auto& entry : *resources) {
         if (entry.is_string() && entry.get_ref<const std::string&>() == resource) return true;
-        if (const auto* name = member_text(entry, "name"); name != nullptr && *name == resource) return true;
+        if (const auto* name = value_member_text(entry, "name"); name != nullptr && *name == resource) return true;
     }
     return false;
 }
 
 std::optional<std::string> addon_address(const Json& element) {
-    const std::string* address = member_text(element, "url");
-    if (address == nullptr) address = member_text(element, "transportUrl");
+    const std::string* address = value_member_text(element, "url");
+    if (address == nullptr) address = value_member_text(element, "transportUrl");
     if (address == nullptr || address->empty()) return std::nullopt;
     for (std::string_view scheme : {"http://", "https://", "stremio://"})
         if (address->starts_with(scheme)) return *address;
@@ -317,7 +317,7 @@ Task<HandlerOutcome> restore_addons(HandlerContext context, Record record, Ident
                 std::string adding = *address;
                 auto added = co_await add_catalog_addon(std::move(service), scope, std::move(adding));
                 if (!added) {
-                    outcome.kind = Kind::Failed;
+                    outcome.kind = OutcomeKind::Failed;
                     co_return outcome;
                 }
                 if (*added) ++outcome.addons_added;
@@ -331,14 +331,14 @@ Task<HandlerOutcome> restore_addons(HandlerContext context, Record record, Ident
                 std::string adding = *address;
                 auto added = co_await add_source_addon(std::move(service), scope, std::move(adding));
                 if (!added) {
-                    outcome.kind = Kind::Failed;
+                    outcome.kind = OutcomeKind::Failed;
                     co_return outcome;
                 }
                 if (*added) ++outcome.addons_added;
             }
         }
     }
-    outcome.kind = compatible ? Kind::Applied : Kind::Failed;
+    outcome.kind = compatible ? OutcomeKind::Applied : OutcomeKind::Failed;
     co_return outcome;
 }
 
@@ -357,55 +357,55 @@ std::optional<MediaRef> read_library_item(const Json& value, std::optional<std::
                                           std::optional<std::string_view> fallback_type) {
     if (!value.is_object()) return std::nullopt;
     std::optional<std::string_view> type = fallback_type;
-    if (const auto* given = member_text(value, "type"); given != nullptr && !given->empty()) type = *given;
+    if (const auto* given = value_member_text(value, "type"); given != nullptr && !given->empty()) type = *given;
     if (!type || (*type != "movie" && *type != "series")) return std::nullopt;
 
     std::optional<std::string_view> id_text;
-    if (const auto* id = member_text(value, "id")) id_text = *id;
-    else if (const auto* underscored = member_text(value, "_id")) id_text = *underscored;
+    if (const auto* id = value_member_text(value, "id")) id_text = *id;
+    else if (const auto* underscored = value_member_text(value, "_id")) id_text = *underscored;
     if (!id_text || id_text->empty()) id_text = fallback_id;
     if (!id_text || id_text->empty()) return std::nullopt;
-    auto id = title_id(*id_text);
+    auto id = restored_title_id(*id_text);
     if (!id || id->kind == MediaIdKind::Channel) return std::nullopt;
 
-    const std::string* name = member_text(value, "name");
-    if (name == nullptr) name = member_text(value, "title");
+    const std::string* name = value_member_text(value, "name");
+    if (name == nullptr) name = value_member_text(value, "title");
     if (name == nullptr || name->empty()) return std::nullopt;
 
     MediaRef title;
     title.id = std::move(*id);
     title.title = *name;
     title.kind = *type == "movie" ? MediaKind::Movie : MediaKind::Series;
-    const std::string* year = member_text(value, "releaseInfo");
-    if (year == nullptr) year = member_text(value, "year");
+    const std::string* year = value_member_text(value, "releaseInfo");
+    if (year == nullptr) year = value_member_text(value, "year");
     if (year != nullptr && !year->empty()) title.year = *year;
-    if (const auto* poster = member_text(value, "poster"); poster != nullptr && !poster->empty()) title.poster = *poster;
+    if (const auto* poster = value_member_text(value, "poster"); poster != nullptr && !poster->empty()) title.poster = *poster;
     return title;
 }
 
 std::optional<ProgressEntry> read_restored_progress(const Json& value, std::int64_t default_stamp) {
     if (!value.is_object()) return std::nullopt;
-    const std::string* id = member_text(value, "id");
+    const std::string* id = value_member_text(value, "id");
     if (id == nullptr || id->empty()) return std::nullopt;
     auto media_member = value.find("media");
     if (media_member == value.end()) return std::nullopt;
     std::optional<std::string_view> own_type;
-    if (const auto* type = member_text(value, "type")) own_type = *type;
+    if (const auto* type = value_member_text(value, "type")) own_type = *type;
     auto media = read_library_item(*media_member, *id, own_type);
     if (!media) return std::nullopt;
 
     ProgressEntry entry;
     if (media->kind == MediaKind::Series) {
-        const std::string* video = member_text(value, "videoId");
+        const std::string* video = value_member_text(value, "videoId");
         if (video == nullptr || video->empty()) return std::nullopt;
         const std::string_view text = *video;
         const std::size_t last = text.rfind(':');
         if (last == std::string_view::npos || last == 0) return std::nullopt;
         const std::size_t middle = text.rfind(':', last - 1);
         if (middle == std::string_view::npos) return std::nullopt;
-        auto episode = episode_number(text.substr(last + 1));
-        auto season = episode_number(text.substr(middle + 1, last - middle - 1));
-        auto series = title_id(text.substr(0, middle));
+        auto episode = restored_number(text.substr(last + 1));
+        auto season = restored_number(text.substr(middle + 1, last - middle - 1));
+        auto series = restored_title_id(text.substr(0, middle));
         if (!episode || !season || !series || *series != media->id) return std::nullopt;
         entry.episode = EpisodeRef{std::move(*series), *season, *episode};
     }
@@ -455,7 +455,7 @@ Task<HandlerOutcome> apply_restored_record(const HandlerContext& context, const 
     Record copy = record;
     if (record.key.size() >= kSettingsPrefix.size() && record.key.starts_with(kSettingsPrefix))
         co_return co_await restore_setting(std::move(own), std::move(copy), scope);
-    const auto pieces = key_pieces(record.key);
+    const auto pieces = handler_key_pieces(record.key);
     if (pieces.size() != 4 || pieces[0] != "profiles") co_return outcome_not_applicable();
     const std::string_view section = pieces[2];
     const std::string_view item = pieces[3];

@@ -52,7 +52,7 @@ std::string poster_percent_decoded(std::string_view text) {
 
 // Query names that carry a credential: media servers' tokens, API keys, passwords, signed
 // sessions.
-bool credential_name(std::string_view raw) {
+bool poster_credential_name(std::string_view raw) {
     const std::string name = poster_lower(poster_percent_decoded(raw));
     static constexpr std::array<std::string_view, 16> kExact{
         "key", "auth", "authorization", "pass", "passwd", "pwd", "user", "username", "login", "mac",
@@ -62,12 +62,12 @@ bool credential_name(std::string_view raw) {
     return std::ranges::any_of(kParts, [&name](std::string_view part) { return name.find(part) != std::string::npos; });
 }
 
-std::uint64_t whole_milliseconds(std::chrono::nanoseconds value) {
+std::uint64_t upload_milliseconds(std::chrono::nanoseconds value) {
     if (value.count() <= 0) return 0;
     return static_cast<std::uint64_t>(value.count() / 1'000'000);
 }
 
-Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json upload_text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 } // namespace
 
@@ -163,7 +163,7 @@ std::optional<std::string> shareable_poster(const std::optional<std::string>& po
             const std::size_t amp = query.find('&');
             const std::string_view pair = query.substr(0, amp);
             query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-            if (pair.empty() || credential_name(pair.substr(0, pair.find('=')))) continue;
+            if (pair.empty() || poster_credential_name(pair.substr(0, pair.find('=')))) continue;
             if (!kept.empty()) kept += '&';
             kept += pair;
         }
@@ -184,16 +184,16 @@ std::optional<Change> progress_change_record(const std::string& remote, const Pe
     Json media = Json::object();
     media["id"] = id;
     media["name"] = entry.media.title;
-    media["poster"] = text_or_null(shareable_poster(entry.media.poster));
-    media["releaseInfo"] = text_or_null(entry.media.year);
+    media["poster"] = upload_text_or_null(shareable_poster(entry.media.poster));
+    media["releaseInfo"] = upload_text_or_null(entry.media.year);
     media["type"] = type;
 
     Json value = Json::object();
-    value["duration"] = entry.duration && entry.duration->count() >= 0 ? Json(whole_milliseconds(*entry.duration))
+    value["duration"] = entry.duration && entry.duration->count() >= 0 ? Json(upload_milliseconds(*entry.duration))
                                                                        : Json(nullptr);
     value["id"] = id;
     value["media"] = std::move(media);
-    value["position"] = whole_milliseconds(entry.position);
+    value["position"] = upload_milliseconds(entry.position);
     value["type"] = type;
     value["updated"] = entry.updated;
     value["videoId"] = media_key;
