@@ -2,6 +2,8 @@
 #include "restore_fakes.hpp"
 #include "store/bookkeeping.hpp"
 
+#include "nortavine/runtime/gather.hpp"
+
 #include <gtest/gtest.h>
 
 namespace nortavine::norta_account::bookkeeping_tests {
@@ -77,6 +79,20 @@ TEST_F(BookkeepingTest, ProfileMappingIsStablePerWebsiteUserAndProfile) {
     ASSERT_TRUE(mappings.has_value());
     EXPECT_EQ(mappings->size(), 2u);
     EXPECT_EQ(mappings->at("p1"), *first);
+}
+
+TEST_F(BookkeepingTest, ConcurrentFirstMappingsAgreeOnOneId) {
+    ASSERT_TRUE(world.run(store.restored_versions("user-1")).has_value()); // the file exists
+    for (int round = 0; round < 5; ++round) {
+        const std::string remote = "p" + std::to_string(round);
+        std::vector<Task<std::expected<ProfileId, StorageError>>> asks;
+        for (int i = 0; i < 8; ++i) asks.push_back(store.local_profile_for("user-1", remote));
+        auto ids = world.run(gather(std::move(asks)));
+        for (const auto& id : ids) {
+            ASSERT_TRUE(id.has_value()) << id.error().message;
+            EXPECT_EQ(*id, *ids.front()) << remote;
+        }
+    }
 }
 
 TEST_F(BookkeepingTest, UnusableStoredMappingIsReplacedByAFreshId) {

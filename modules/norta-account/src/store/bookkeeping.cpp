@@ -73,7 +73,9 @@ Task<std::expected<RestoredStamps, StorageError>> RestoreBookkeeping::restored_v
 Task<std::expected<ProfileId, StorageError>> RestoreBookkeeping::local_profile_for(std::string website_user,
                                                                                  std::string remote_profile) const {
     auto work = [&website_user, &remote_profile](Database& db) -> std::expected<ProfileId, StorageError> {
-        auto transaction = db.transaction(TransactionMode::Deferred);
+        // The read and the write of a first mapping share the write lock: two restores asking
+        // at once then agree on one id instead of one of them failing on a stale read.
+        auto transaction = db.transaction(TransactionMode::Immediate);
         if (!transaction) return std::unexpected(transaction.error());
         auto select = db.prepare(kSelectMapping);
         if (!select) return std::unexpected(select.error());
