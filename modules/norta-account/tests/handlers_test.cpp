@@ -270,6 +270,7 @@ TEST_F(HandlerTest, TmdbKeyReplacesAKeyOnlyForTheMasterAccount) {
         std::optional<bool> master; // none: no accounts service
         bool key_set;
         bool submitted;
+        bool card_fails = false;
     };
     const std::vector<Case> cases{
         {"no key set, not master", false, false, true},
@@ -277,16 +278,19 @@ TEST_F(HandlerTest, TmdbKeyReplacesAKeyOnlyForTheMasterAccount) {
         {"key set, master", true, true, true},
         {"key set, no accounts service", std::nullopt, true, false},
         {"no key set, no accounts service", std::nullopt, false, true},
+        {"unreadable card, not master", false, false, false, true},
     };
     for (const auto& c : cases) {
         RestoreWorld each;
         if (c.master) each.provide_accounts();
         each.household->master = c.master;
         each.household->tmdb_connected = c.key_set;
+        each.household->cards_fail = c.card_fails;
         HandlerContext context{each.reader(), each.runtime(), kHousehold, &settings, &playlists};
         Record record{"settings/tmdbKey", "website-key", 1, false};
         auto outcome = each.run(apply_restored_record(context, record, kDefaultScope));
-        EXPECT_EQ(outcome.kind, c.submitted ? Kind::Applied : Kind::NotApplicable) << c.name;
+        const Kind refused = c.card_fails ? Kind::Failed : Kind::NotApplicable;
+        EXPECT_EQ(outcome.kind, c.submitted ? Kind::Applied : refused) << c.name;
         EXPECT_EQ(each.household->tmdb_keys.size(), c.submitted ? 1u : 0u) << c.name;
     }
 }
@@ -305,6 +309,11 @@ TEST_F(HandlerTest, KnownPlaylistIsNotAddedAgainWhileProvidersExist) {
 
     EXPECT_EQ(apply("settings/iptvUrl", "https://tv.example/other.m3u").kind, Kind::Applied);
     EXPECT_EQ(world.household->playlists.size(), 2u) << "another address is another provider";
+
+    world.household->cards_fail = true;
+    EXPECT_EQ(apply("settings/iptvUrl", "https://tv.example/list.m3u?username=u&password=secret").kind, Kind::Failed);
+    EXPECT_EQ(world.household->playlists.size(), 2u) << "providers that cannot be listed may hold it already";
+    world.household->cards_fail = false;
 
     world.household->playlists.clear(); // the household removed every provider
     EXPECT_EQ(apply("settings/iptvUrl", "https://tv.example/list.m3u?username=u&password=secret").kind, Kind::Applied);

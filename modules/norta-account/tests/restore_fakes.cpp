@@ -183,6 +183,7 @@ public:
     explicit FakeTmdbConnection(HouseholdPtr h) : h_(std::move(h)) {}
     Task<ServiceResult<ConnectionCard>> card(IdentityState) override {
         std::lock_guard guard(h_->lock);
+        if (h_->cards_fail) co_return std::unexpected(refused("The system credential store isn't available."));
         ConnectionCard card;
         card.title = "TMDB";
         card.connected = h_->tmdb_connected;
@@ -208,6 +209,7 @@ public:
     explicit FakeIptvConnection(HouseholdPtr h) : h_(std::move(h)) {}
     Task<ServiceResult<ConnectionCard>> card(IdentityState) override {
         std::lock_guard guard(h_->lock);
+        if (h_->cards_fail) co_return std::unexpected(refused("Your data could not be read or saved."));
         ConnectionCard card;
         card.title = "Live TV";
         card.connected = !h_->playlists.empty();

@@ -59,6 +59,7 @@ struct Household {
     std::vector<std::string> source_addons;
     std::set<std::string> addon_refused;
 
+    bool cards_fail = false; // the TMDB and live TV cards cannot be read
     bool tmdb_connected = false;
     std::vector<std::string> tmdb_keys;
     bool tmdb_fails = false;

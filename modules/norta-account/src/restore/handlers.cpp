@@ -128,7 +128,8 @@ Task<HandlerOutcome> restore_tmdb_key(HandlerContext context, IdentityState scop
     if (!master) {
         auto card = co_await tmdb->card(scope);
         // A card that cannot be read may hide a key: nothing is replaced on a guess.
-        if (!card || card->connected) co_return outcome_not_applicable();
+        if (!card) co_return outcome_failed();
+        if (card->connected) co_return outcome_not_applicable();
     }
     std::string field = "key";
     co_return co_await submit_field(std::move(tmdb), scope, std::move(field), std::move(key));
@@ -153,7 +154,8 @@ Task<HandlerOutcome> restore_playlist(HandlerContext context, IdentityState scop
     const bool known = co_await playlist_known(context, address);
     if (known) {
         auto card = co_await iptv->card(scope);
-        if (card && card->connected) co_return outcome_applied(RestoreCounter::None);
+        if (!card) co_return outcome_failed(); // it may well be there: never a second one on a guess
+        if (card->connected) co_return outcome_applied(RestoreCounter::None);
     }
     std::string field = "m3u";
     std::string sent = address;
