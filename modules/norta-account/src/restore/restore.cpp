@@ -203,6 +203,7 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
             target = account_scope;
         }
         profile_targets.insert_or_assign(remote, target);
+        if (unchanged) continue; // its stamp is stored already
         std::string profile_key = record.key;
         auto marked = co_await mark(std::move(profile_key), record.modified);
         if (!marked) co_return std::unexpected(storage_error_for_user(std::move(marked.error())));
