@@ -13,6 +13,7 @@
 #include "nortavine/modules/settings.hpp"
 #include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/runtime/wait.hpp"
+#include "nortavine/storage/storage.hpp"
 #include "nortavine/system/credential_store.hpp"
 #include "restore/restore.hpp"
 #include "temp_dir.hpp"
