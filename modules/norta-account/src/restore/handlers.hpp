@@ -1,0 +1,91 @@
+// The record handlers of a restore: each reads one website record's value, turns it into what
+// a local module expects and hands it to that module's service in the record's scope. A
+// handler answers applied (with the counter to raise), not applicable, or failed; it keeps no
+// state and never ends the restore.
+#pragma once
+
+#include "api/records.hpp"
+#include "nortavine/contracts/identity.hpp"
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/service.hpp"
+#include "nortavine/host/registry.hpp"
+#include "nortavine/runtime/runtime.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nortavine::norta_account {
+
+// The counters of one restore; the summary names them.
+struct RestoreCounts {
+    std::uint32_t profiles = 0;
+    std::uint32_t library_titles = 0;
+    std::uint32_t progress_entries = 0;
+    std::uint32_t preferences_services = 0;
+    std::uint32_t addons = 0;
+    std::uint32_t unsupported = 0;
+    std::uint32_t failed = 0;
+    friend bool operator==(const RestoreCounts&, const RestoreCounts&) = default;
+};
+
+enum class RestoreCounter : std::uint8_t { None, PreferencesServices, Addons, LibraryTitles, ProgressEntries };
+
+struct HandlerOutcome {
+    enum class Kind : std::uint8_t { Applied, NotApplicable, Failed };
+    Kind kind = Kind::NotApplicable;
+    RestoreCounter counter = RestoreCounter::None; // raised when applied
+    std::uint32_t addons_added = 0;                 // add-ons installed, whatever the outcome
+    // A playlist the live TV service accepted: the hash under which the restore remembers it,
+    // so that the same address is never added as a second provider.
+    std::optional<std::string> playlist_fingerprint;
+    friend bool operator==(const HandlerOutcome&, const HandlerOutcome&) = default;
+};
+
+// record key -> value of every live "settings/" record (the later of two with one key wins).
+using SettingsByKey = std::map<std::string, nlohmann::json, std::less<>>;
+
+struct HandlerContext {
+    std::shared_ptr<const CapabilityReader> capabilities;
+    RuntimeHandle runtime;   // the playlist hashes run on its blocking pool
+    AccountId account;       // the restore's local account
+    const SettingsByKey* settings = nullptr;
+    // Hashes (Argon2id PHC strings) of the playlist addresses restored before.
+    const std::vector<std::string>* playlist_fingerprints = nullptr;
+};
+
+// Applies one live record in its scope (the account default scope for "settings/" records,
+// the website profile's target for "profiles/<remote>/<section>/<item>").
+Task<HandlerOutcome> apply_restored_record(const HandlerContext& context, const Record& record, IdentityState scope);
+
+// The text shown when an add-on list holds an add-on this app cannot install.
+inline constexpr std::string_view kIncompatibleRecord = "A website record is not compatible with this app.";
+
+// ---------------------------------------------------------------- value readers
+
+// A saved title of the website: `type` (else the fallback type) "movie" or "series", `id`
+// (else `_id`, else the fallback id) in the full id form or a bare IMDb id (never a channel),
+// a non-empty `name` (else `title`), the year from `releaseInfo` (else `year`) and `poster`.
+std::optional<MediaRef> read_library_item(const nlohmann::json& value, std::optional<std::string_view> fallback_id,
+                                          std::optional<std::string_view> fallback_type);
+
+// A progress record of the website: the title from `media`, for a series the season and
+// episode from `videoId` ("<series id>:<season>:<episode>", the series id may hold ':'),
+// `position` and `duration` in milliseconds, finished above 92 %, and the stamp from `updated`
+// (else `default_stamp`) in milliseconds.
+std::optional<ProgressEntry> read_restored_progress(const nlohmann::json& value, std::int64_t default_stamp);
+
+// The value's `bestMaxSizeGb` in megabytes (1024 per gigabyte, halves away from zero) when it
+// is a finite number from 0.1 to 1024.
+std::optional<std::int64_t> best_match_megabytes(const nlohmann::json& value);
+
+// Whether a JSON number is an integer without sign that fits 64 bits.
+std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value);
+
+} // namespace nortavine::norta_account

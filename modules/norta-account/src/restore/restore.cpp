@@ -1,0 +1,325 @@
+#include "restore/restore.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/library.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
+#include "nortavine/contracts/services/progress.hpp"
+#include "nortavine/storage/storage.hpp"
+#include "store/bookkeeping.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace nortavine::norta_account {
+
+namespace {
+
+constexpr std::string_view kSettingsKeyPrefix = "settings/";
+
+bool is_restored_setting_key(std::string_view key) { return key.size() >= kSettingsKeyPrefix.size() && key.starts_with(kSettingsKeyPrefix); }
+
+std::vector<std::string_view> restore_key_pieces(std::string_view key) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = key.find('/', start);
+        pieces.push_back(key.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos) return pieces;
+        start = slash + 1;
+    }
+}
+
+// "profiles/<remote>/meta": a website profile, handled by pass 1.
+std::optional<std::string_view> profile_meta_remote(std::string_view key) {
+    const auto pieces = restore_key_pieces(key);
+    if (pieces.size() == 3 && pieces[0] == "profiles" && pieces[2] == "meta") return pieces[1];
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> stamp_of(const RestoredStamps& stamps, const std::string& key) {
+    auto found = stamps.find(key);
+    if (found == stamps.end()) return std::nullopt;
+    return found->second;
+}
+
+bool restored_at(const RestoredStamps& stamps, const std::string& key, std::int64_t modified) {
+    auto stamp = stamp_of(stamps, key);
+    return stamp && *stamp >= modified;
+}
+
+// How this version of the record ended the last time it was tried, when it was not applied.
+std::optional<HandlerOutcome::Kind> remembered_outcome(const RestoredStamps& stamps, const std::string& key,
+                                                       std::int64_t modified) {
+    if (restored_at(stamps, std::string(kFailedMarkerPrefix) + key, modified)) return HandlerOutcome::Kind::Failed;
+    if (restored_at(stamps, std::string(kUnsupportedMarkerPrefix) + key, modified))
+        return HandlerOutcome::Kind::NotApplicable;
+    return std::nullopt;
+}
+
+void raise_counter(RestoreCounts& counts, RestoreCounter counter) {
+    switch (counter) {
+    case RestoreCounter::None: break;
+    case RestoreCounter::PreferencesServices: ++counts.preferences_services; break;
+    case RestoreCounter::Addons: ++counts.addons; break;
+    case RestoreCounter::LibraryTitles: ++counts.library_titles; break;
+    case RestoreCounter::ProgressEntries: ++counts.progress_entries; break;
+    }
+}
+
+template <class I>
+std::shared_ptr<I> environment_service(const RestoreEnvironment& environment, const Capability<I>& key) {
+    if (!environment.capabilities) return nullptr;
+    auto found = require_service(*environment.capabilities, key);
+    return found ? std::move(*found) : nullptr;
+}
+
+// The name, PIN and kids flag of a website profile. The PIN goes to the profiles service,
+// which keeps only its hash; it is never written anywhere else.
+RestoredProfile restored_profile(ProfileId local, const nlohmann::json& value) {
+    RestoredProfile profile;
+    profile.id = local;
+    profile.name = "Website profile";
+    if (value.is_object()) {
+        if (auto name = value.find("name"); name != value.end() && name->is_string() && !name->get_ref<const std::string&>().empty())
+            profile.name = name->get<std::string>();
+        if (auto kids = value.find("kids"); kids != value.end() && kids->is_boolean()) profile.kids = kids->get<bool>();
+        if (auto pin = value.find("pin"); pin != value.end() && pin->is_string() && !pin->get_ref<const std::string&>().empty())
+            profile.pin = pin->get<std::string>();
+    }
+    return profile;
+}
+
+// Pass 2 order: "settings/iptvUrl" first, then "settings/iptvEpg", then the rest as sent.
+std::vector<const Record*> pass_two_order(const Snapshot& snapshot) {
+    std::vector<const Record*> order;
+    order.reserve(snapshot.records.size());
+    for (const auto& record : snapshot.records) order.push_back(&record);
+    auto rank = [](const Record* record) {
+        if (record->key == "settings/iptvUrl") return 0;
+        if (record->key == "settings/iptvEpg") return 1;
+        return 2;
+    };
+    std::ranges::stable_sort(order, {}, rank);
+    return order;
+}
+
+std::uint32_t saturated_count(std::uint64_t value) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max()));
+}
+
+} // namespace
+
+ServiceError restore_cancelled_error() {
+    return ServiceError{std::string(kRestoreCancelled), true, ServiceErrorKind::Invalid};
+}
+
+std::string restore_summary(const RestoreCounts& counts) {
+    return fmt::format("Restored {} profiles, {} library titles, {} progress entries, {} preferences/services and {} "
+                       "add-ons. {} unsupported or unavailable records; {} failed (use Restore website data to retry).",
+                       counts.profiles, counts.library_titles, counts.progress_entries, counts.preferences_services,
+                       counts.addons, counts.unsupported, counts.failed);
+}
+
+Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnvironment environment,
+                                                                  RestoreRequest request, Snapshot snapshot) {
+    using Result = std::expected<RestoreCounts, ServiceError>;
+    auto wanted = [&request] { return !request.still_wanted || request.still_wanted(); };
+    if (!wanted()) co_return std::unexpected(restore_cancelled_error());
+
+    const RestoreBookkeeping store(environment.runtime, bookkeeping_path(environment.storage, request.account));
+    const std::string& user = request.website_user;
+    auto mark = [&store, &user](std::string key, std::int64_t modified) {
+        return store.mark_restored(user, std::move(key), modified);
+    };
+
+    auto loaded = co_await store.restored_versions(user);
+    if (!loaded) co_return std::unexpected(storage_error_for_user(std::move(loaded.error())));
+    const RestoredStamps stamps = std::move(*loaded);
+
+    auto profile_import = environment_service(environment, capability_profile_import());
+    std::vector<ProfileSummary> local_profiles;
+    if (auto profiles = environment_service(environment, capability_profiles())) {
+        auto listed = co_await profiles->list_profiles(request.account);
+        if (listed.is_ready()) local_profiles = std::move(listed.value());
+    }
+
+    RestoreCounts counts;
+    // An element the snapshot reader could not read counts as failed; the others go on.
+    counts.failed = saturated_count(snapshot.unreadable.size());
+
+    const IdentityState account_scope = IdentityState::account(request.account);
+    std::map<std::string, IdentityState, std::less<>> profile_targets;
+    std::optional<ProfileId> main_profile;
+
+    // Pass 1: website profiles.
+    for (const auto& record : snapshot.records) {
+        if (record.deleted) continue;
+        auto remote_view = profile_meta_remote(record.key);
+        if (!remote_view) continue;
+        const std::string remote(*remote_view);
+        if (!wanted()) co_return std::unexpected(restore_cancelled_error());
+        if (!profile_import) {
+            ++counts.unsupported;
+            continue;
+        }
+        std::string remote_key = remote;
+        auto local = co_await store.local_profile_for(user, std::move(remote_key));
+        if (!local) co_return std::unexpected(storage_error_for_user(std::move(local.error())));
+        const bool unchanged = restored_at(stamps, record.key, record.modified);
+        auto existing = std::ranges::find(local_profiles, *local, &ProfileSummary::id);
+
+        ProfileSummary result;
+        if (existing != local_profiles.end() && unchanged) {
+            result = *existing;
+        } else {
+            if (!request.retry_unapplied && !unchanged &&
+                remembered_outcome(stamps, record.key, record.modified) == HandlerOutcome::Kind::Failed) {
+                ++counts.failed;
+                continue;
+            }
+            RestoredProfile importing = restored_profile(*local, record.value);
+            auto imported = co_await profile_import->import_profile(request.account, std::move(importing));
+            if (!imported) {
+                ++counts.failed;
+                std::string failed_key = std::string(kFailedMarkerPrefix) + record.key;
+                auto marked = co_await mark(std::move(failed_key), record.modified);
+                if (!marked) co_return std::unexpected(storage_error_for_user(std::move(marked.error())));
+                continue;
+            }
+            result = std::move(*imported);
+            ++counts.profiles;
+        }
+
+        IdentityState target = IdentityState::profile(request.account, *local);
+        if (!main_profile && !result.has_pin && !result.kids) {
+            main_profile = *local;
+            if (request.main_profile_chosen) request.main_profile_chosen(remote);
+            target = account_scope;
+        }
+        profile_targets.insert_or_assign(remote, target);
+        if (unchanged) continue; // its stamp is stored already
+        std::string profile_key = record.key;
+        auto marked = co_await mark(std::move(profile_key), record.modified);
+        if (!marked) co_return std::unexpected(storage_error_for_user(std::move(marked.error())));
+    }
+
+    // Pass 2: everything else.
+    SettingsByKey settings;
+    for (const auto& record : snapshot.records)
+        if (!record.deleted && is_restored_setting_key(record.key)) settings.insert_or_assign(record.key, record.value);
+    std::vector<std::string> playlists;
+    for (const auto& [key, stamp] : stamps)
+        if (key.starts_with(kPlaylistMarkerPrefix)) playlists.push_back(key.substr(kPlaylistMarkerPrefix.size()));
+    HandlerContext context{environment.capabilities, environment.runtime, request.account, &settings, &playlists};
+
+    for (const Record* record : pass_two_order(snapshot)) {
+        if (record->deleted || profile_meta_remote(record->key) || restored_at(stamps, record->key, record->modified))
+            continue;
+        if (!request.retry_unapplied) {
+            // Tried before at this version without success: counted again, not redone.
+            const auto before = remembered_outcome(stamps, record->key, record->modified);
+            if (before == HandlerOutcome::Kind::Failed) {
+                ++counts.failed;
+                continue;
+            }
+            if (before == HandlerOutcome::Kind::NotApplicable) {
+                ++counts.unsupported;
+                continue;
+            }
+        }
+        if (!wanted()) co_return std::unexpected(restore_cancelled_error());
+
+        std::optional<IdentityState> scope;
+        if (is_restored_setting_key(record->key)) {
+            scope = account_scope;
+        } else {
+            const auto pieces = restore_key_pieces(record->key);
+            if (pieces.size() == 4 && pieces[0] == "profiles")
+                if (auto target = profile_targets.find(pieces[1]); target != profile_targets.end())
+                    scope = target->second;
+        }
+        if (!scope) {
+            // No handler can take it (an unknown family, or a website profile without a local
+            // one this time); nothing was asked of any service, so nothing is remembered.
+            ++counts.unsupported;
+            continue;
+        }
+
+        const IdentityState record_scope = *scope;
+        auto outcome = co_await apply_restored_record(context, *record, record_scope);
+        counts.addons += outcome.addons_added;
+        std::string marker;
+        switch (outcome.kind) {
+        case HandlerOutcome::Kind::NotApplicable:
+            ++counts.unsupported;
+            marker = std::string(kUnsupportedMarkerPrefix) + record->key;
+            break;
+        case HandlerOutcome::Kind::Failed:
+            ++counts.failed;
+            marker = std::string(kFailedMarkerPrefix) + record->key;
+            break;
+        case HandlerOutcome::Kind::Applied:
+            raise_counter(counts, outcome.counter);
+            marker = record->key;
+            break;
+        }
+        auto marked = co_await mark(std::move(marker), record->modified);
+        if (!marked) co_return std::unexpected(storage_error_for_user(std::move(marked.error())));
+        if (outcome.playlist_fingerprint) {
+            playlists.push_back(*outcome.playlist_fingerprint);
+            std::string playlist_key = std::string(kPlaylistMarkerPrefix) + *outcome.playlist_fingerprint;
+            auto remembered = co_await mark(std::move(playlist_key), record->modified);
+            if (!remembered) co_return std::unexpected(storage_error_for_user(std::move(remembered.error())));
+        }
+    }
+
+    // The main profile's own saved titles and progress join the default scope once.
+    if (!wanted()) co_return std::unexpected(restore_cancelled_error());
+    if (main_profile && !stamp_of(stamps, std::string(kMainProfileMergedKey))) {
+        if (auto progress = environment_service(environment, capability_progress_import())) {
+            auto merged = co_await progress->merge_profile_into_account(request.account, *main_profile);
+            if (!merged) co_return std::unexpected(std::move(merged.error()));
+            counts.progress_entries = saturated_count(std::uint64_t{counts.progress_entries} + *merged);
+        }
+        if (auto library = environment_service(environment, capability_library())) {
+            const IdentityState main_scope = IdentityState::profile(request.account, *main_profile);
+            auto listed = co_await library->list_saved(main_scope);
+            if (listed.is_ready()) {
+                const std::vector<MediaRef> titles = std::move(listed.value());
+                for (auto title = titles.rbegin(); title != titles.rend(); ++title) {
+                    MediaId id = title->id;
+                    auto saved = co_await library->is_saved(account_scope, std::move(id));
+                    if (saved.is_ready() && saved.value()) continue;
+                    MediaRef copy = *title;
+                    auto stored = co_await library->save(account_scope, std::move(copy));
+                    if (!stored) co_return std::unexpected(std::move(stored.error()));
+                    ++counts.library_titles;
+                }
+            }
+        }
+        std::string merged_key(kMainProfileMergedKey);
+        auto marked = co_await mark(std::move(merged_key), 0);
+        if (!marked) co_return std::unexpected(storage_error_for_user(std::move(marked.error())));
+    }
+
+    if ((counts.library_titles > 0 || counts.progress_entries > 0) && environment.events) {
+        const HostEvent restored = DataRestored{account_scope};
+        environment.events->publish(restored);
+    }
+    co_return Result(counts);
+}
+
+Task<std::expected<std::string, ServiceError>> restore_downloaded_snapshot(RestoreEnvironment environment,
+                                                                           RestoreRequest request, Snapshot snapshot) {
+    auto counts = co_await restore_snapshot(std::move(environment), std::move(request), std::move(snapshot));
+    if (!counts) co_return std::unexpected(std::move(counts.error()));
+    co_return restore_summary(*counts);
+}
+
+} // namespace nortavine::norta_account

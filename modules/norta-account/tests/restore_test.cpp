@@ -1,0 +1,306 @@
+// Restores of whole snapshots against the fake services: the two passes, the stamps that make
+// a later restore apply only what changed, and the merge of the main profile.
+#include "log_capture.hpp"
+#include "restore/restore.hpp"
+#include "restore_fakes.hpp"
+#include "store/bookkeeping.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace nortavine::norta_account::restore_tests {
+namespace {
+
+using Json = nlohmann::json;
+using restore_testing::kHousehold;
+using restore_testing::RestoreWorld;
+
+Record record(std::string key, Json value, std::int64_t modified = 10, bool deleted = false) {
+    return Record{std::move(key), std::move(value), modified, deleted};
+}
+
+Json film_value(const std::string& id) { return Json{{"type", "movie"}, {"id", id}, {"name", "Film " + id}}; }
+
+class RestoreTest : public ::testing::Test {
+protected:
+    RestoreWorld world;
+    std::vector<std::string> main_profiles;
+    StorageLocation location{world.folder(), "norta-account"};
+
+    std::expected<RestoreCounts, ServiceError> restore(const Snapshot& snapshot, bool retry = false,
+                                                       std::function<bool()> wanted = {}) {
+        RestoreEnvironment environment{world.reader(), world.runtime(), location, world.bus()};
+        RestoreRequest request;
+        request.account = kHousehold;
+        request.website_user = "web-user";
+        request.retry_unapplied = retry;
+        request.still_wanted = std::move(wanted);
+        request.main_profile_chosen = [this](const std::string& remote) { main_profiles.push_back(remote); };
+        return world.run(restore_snapshot(std::move(environment), std::move(request), snapshot));
+    }
+    RestoreCounts counts(const Snapshot& snapshot, bool retry = false) {
+        auto result = restore(snapshot, retry);
+        if (!result) throw std::runtime_error(result.error().message);
+        return *result;
+    }
+    std::size_t calls_like(std::string_view prefix) {
+        auto log = world.household->log();
+        return static_cast<std::size_t>(std::ranges::count_if(log, [&](const std::string& c) { return c.starts_with(prefix); }));
+    }
+    ProfileId local_of(const std::string& remote) {
+        RestoreBookkeeping store(world.runtime(), bookkeeping_path(location, kHousehold));
+        return *world.run(store.local_profile_for("web-user", remote));
+    }
+};
+
+TEST_F(RestoreTest, EmptySnapshotCountsNothingAndAnnouncesNothing) {
+    auto result = counts(Snapshot{});
+    EXPECT_EQ(result, RestoreCounts{});
+    EXPECT_EQ(world.restored_events(), 0u);
+    EXPECT_EQ(restore_summary(result),
+              "Restored 0 profiles, 0 library titles, 0 progress entries, 0 preferences/services and 0 add-ons. 0 "
+              "unsupported or unavailable records; 0 failed (use Restore website data to retry).");
+}
+
+TEST_F(RestoreTest, ProfilesAndTheirDataGoToTheirTargets) {
+    testing_support::LogCapture logs;
+    Snapshot snapshot;
+    snapshot.records = {
+        record("profiles/kid/meta", Json{{"name", "Pip"}, {"pin", "4821"}}),
+        record("profiles/main/meta", Json{{"name", "Sam"}, {"kids", "true"}, {"pin", ""}}),
+        record("profiles/kid/library/tt1", film_value("tt1")),
+        record("profiles/main/library/tt2", film_value("tt2")),
+        record("profiles/main/progress/tt2",
+               Json{{"id", "tt2"}, {"type", "movie"}, {"media", {{"name", "F"}}}, {"position", 1000}}),
+        record("profiles/nobody/library/tt3", film_value("tt3")),
+        record("settings/volume", 40),
+        record("devices/tv", Json::object()),
+    };
+    auto result = counts(snapshot);
+    EXPECT_EQ(result.profiles, 2u);
+    EXPECT_EQ(result.library_titles, 2u);
+    EXPECT_EQ(result.progress_entries, 1u);
+    EXPECT_EQ(result.preferences_services, 1u);
+    EXPECT_EQ(result.unsupported, 2u) << "a profile not on the website, and an unknown family";
+    EXPECT_EQ(result.failed, 0u);
+    EXPECT_EQ(world.restored_events(), 1u);
+    EXPECT_EQ(main_profiles, std::vector<std::string>{"main"}) << "the first profile without PIN or kids flag";
+
+    const std::string kid_scope = fmt_account_id(local_of("kid"));
+    EXPECT_EQ(world.household->saved[kid_scope].front().id, (MediaId{MediaIdKind::Imdb, "tt1"}));
+    EXPECT_EQ(world.household->saved[""].front().id, (MediaId{MediaIdKind::Imdb, "tt2"}));
+    ASSERT_EQ(world.household->progress.size(), 1u);
+    EXPECT_EQ(world.household->progress[0].first, "");
+
+    // The PIN went to the profiles service only; no file of ours and no log line holds it.
+    ASSERT_EQ(world.household->imported_profiles.size(), 2u);
+    EXPECT_EQ(world.household->imported_profiles[0].pin, std::optional<std::string>("4821"));
+    EXPECT_EQ(world.household->imported_profiles[1].name, "Sam");
+    EXPECT_FALSE(world.household->imported_profiles[1].kids) << "\"true\" as text is no kids flag";
+    EXPECT_EQ(world.household->imported_profiles[1].pin, std::nullopt);
+    close_cached_connections(world.folder());
+    for (const auto& file : std::filesystem::recursive_directory_iterator(world.folder())) {
+        if (!file.is_regular_file()) continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("4821"), std::string::npos) << file.path();
+    }
+    for (const auto& line : logs.lines()) EXPECT_EQ(line.find("4821"), std::string::npos) << line;
+}
+
+TEST_F(RestoreTest, ProfileWithoutNameIsCalledWebsiteProfile) {
+    Snapshot snapshot;
+    snapshot.records = {record("profiles/a/meta", Json{{"kids", true}}), record("profiles/b/meta", Json{{"name", ""}})};
+    counts(snapshot);
+    ASSERT_EQ(world.household->imported_profiles.size(), 2u);
+    EXPECT_EQ(world.household->imported_profiles[0].name, "Website profile");
+    EXPECT_TRUE(world.household->imported_profiles[0].kids);
+    EXPECT_EQ(main_profiles, std::vector<std::string>{"b"});
+}
+
+TEST_F(RestoreTest, LaterRunsApplyOnlyWhatTheWebsiteChanged) {
+    Snapshot snapshot;
+    snapshot.records = {
+        record("profiles/p/meta", Json{{"name", "Sam"}}, 10),
+        record("profiles/p/library/tt1", film_value("tt1"), 10),
+        record("settings/volume", 40, 10),
+        record("settings/subtitleLanguage", "fr", 10, true),
+    };
+    auto first = counts(snapshot);
+    EXPECT_EQ(first.profiles, 1u);
+    EXPECT_EQ(first.library_titles, 1u);
+    EXPECT_EQ(first.preferences_services, 1u);
+    EXPECT_FALSE(world.household->preferences.contains({"", "playback.subtitle-languages"})) << "deleted: never applied";
+
+    world.household->calls.clear();
+    EXPECT_EQ(counts(snapshot), RestoreCounts{}) << "nothing changed";
+    EXPECT_EQ(world.household->log(), std::vector<std::string>{"list profiles"});
+
+    snapshot.records[2] = record("settings/volume", 70, 11);
+    auto changed = counts(snapshot);
+    EXPECT_EQ(changed.preferences_services, 1u);
+    EXPECT_EQ((world.household->preferences[{"", "playback.volume"}]), "70");
+    EXPECT_EQ(changed.profiles, 0u);
+
+    // A local profile the household deleted comes back although its record did not change.
+    world.household->profiles.clear();
+    EXPECT_EQ(counts(snapshot).profiles, 1u);
+}
+
+TEST_F(RestoreTest, UnreadableRecordsCountAsFailedAndTheOthersAreApplied) {
+    Snapshot snapshot;
+    snapshot.records = {record("settings/volume", 40)};
+    snapshot.unreadable = {UnreadableRecord{"settings/subtitleLanguage", 12}, UnreadableRecord{}};
+    auto result = counts(snapshot);
+    EXPECT_EQ(result.failed, 2u);
+    EXPECT_EQ(result.preferences_services, 1u);
+    EXPECT_EQ((world.household->preferences[{"", "playback.volume"}]), "40");
+}
+
+TEST_F(RestoreTest, UnappliedRecordsAreRememberedUntilTheWebsiteChangesThem) {
+    world.household->addon_refused.insert("https://down.example/manifest.json");
+    const Json addon{{"url", "https://down.example/manifest.json"}, {"manifest", {{"resources", {"catalog"}}}}};
+    Snapshot snapshot;
+    snapshot.records = {
+        record("profiles/p/meta", Json{{"name", "Sam"}}),
+        record("profiles/p/data/addons", Json::array({addon})),
+        record("settings/volume", 300),
+    };
+    auto first = counts(snapshot);
+    EXPECT_EQ(first.failed, 1u);
+    EXPECT_EQ(first.unsupported, 1u);
+    EXPECT_EQ(calls_like("add catalog"), 1u);
+
+    // The automatic restores count them again without asking any service.
+    auto second = counts(snapshot);
+    EXPECT_EQ(second.failed, 1u);
+    EXPECT_EQ(second.unsupported, 1u);
+    EXPECT_EQ(calls_like("add catalog"), 1u);
+
+    // The household's own restore tries them again.
+    auto asked = counts(snapshot, true);
+    EXPECT_EQ(asked.failed, 1u);
+    EXPECT_EQ(calls_like("add catalog"), 2u);
+
+    // So does a change on the website.
+    world.household->addon_refused.clear();
+    snapshot.records[1].modified = 20;
+    auto changed = counts(snapshot);
+    EXPECT_EQ(changed.failed, 0u);
+    EXPECT_EQ(changed.addons, 1u);
+    EXPECT_EQ(calls_like("add catalog"), 3u);
+}
+
+TEST_F(RestoreTest, RefusedProfileLeavesItsDataUnsupportedUntilRetried) {
+    world.household->import_refused.insert("Ninth");
+    Snapshot snapshot;
+    snapshot.records = {
+        record("profiles/n/meta", Json{{"name", "Ninth"}}),
+        record("profiles/n/library/tt1", film_value("tt1")),
+    };
+    auto first = counts(snapshot);
+    EXPECT_EQ(first.failed, 1u);
+    EXPECT_EQ(first.unsupported, 1u);
+    EXPECT_EQ(counts(snapshot).failed, 1u);
+    EXPECT_EQ(calls_like("import"), 1u) << "not imported again by the automatic restore";
+
+    world.household->import_refused.clear();
+    auto retried = counts(snapshot, true);
+    EXPECT_EQ(retried.profiles, 1u);
+    EXPECT_EQ(retried.library_titles, 1u);
+    EXPECT_EQ(retried.failed + retried.unsupported, 0u);
+}
+
+TEST_F(RestoreTest, MissingProfileImportMakesProfilesAndTheirDataUnsupported) {
+    RestoreWorld bare({.profile_import = false});
+    Snapshot snapshot;
+    snapshot.records = {record("profiles/p/meta", Json{{"name", "Sam"}}), record("profiles/p/library/tt1", film_value("tt1"))};
+    RestoreEnvironment environment{bare.reader(), bare.runtime(), StorageLocation{bare.folder(), "norta-account"}, nullptr};
+    RestoreRequest request;
+    request.account = kHousehold;
+    request.website_user = "web-user";
+    auto result = bare.run(restore_snapshot(std::move(environment), std::move(request), snapshot));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->unsupported, 2u);
+    EXPECT_EQ(result->failed, 0u);
+}
+
+TEST_F(RestoreTest, PlaylistComesBeforeGuidesAndIsNeverAddedTwice) {
+    Snapshot snapshot;
+    snapshot.records = {
+        record("settings/iptvEpg", "https://tv.example/guide.xml"),
+        record("settings/iptvUrl", "https://tv.example/list.m3u?token=abc"),
+    };
+    auto first = counts(snapshot);
+    EXPECT_EQ(first.preferences_services, 2u);
+    EXPECT_EQ(first.failed, 0u);
+    EXPECT_EQ(world.household->log(), (std::vector<std::string>{"list profiles", "iptv m3u", "iptv guides"}));
+
+    // The website saves its settings again with the same address.
+    snapshot.records[1].modified = 50;
+    counts(snapshot);
+    EXPECT_EQ(world.household->playlists.size(), 1u);
+    // Nothing readable of the address is kept.
+    close_cached_connections(world.folder());
+    Database db = *open_module_database(bookkeeping_path(location, kHousehold), bookkeeping_migrations());
+    auto keys = db.prepare("SELECT group_concat(record_key) FROM restored");
+    ASSERT_TRUE(keys && keys->step().value_or(false));
+    EXPECT_EQ(std::string(keys->column_text(0)).find("tv.example"), std::string::npos);
+}
+
+TEST_F(RestoreTest, MainProfileMergesOnce) {
+    const ProfileId main_local = local_of("main");
+    world.household->profiles.push_back(ProfileSummary{main_local, "Sam", "", false, false});
+    const std::string main_scope = fmt_account_id(main_local);
+    world.household->saved[main_scope] = {restore_testing::film("tt2"), restore_testing::film("tt1")};
+    world.household->saved[""] = {restore_testing::film("tt1")};
+    world.household->merged_rows = 3;
+    Snapshot snapshot;
+    snapshot.records = {record("profiles/main/meta", Json{{"name", "Sam"}})};
+    auto first = counts(snapshot);
+    EXPECT_EQ(first.progress_entries, 3u);
+    EXPECT_EQ(first.library_titles, 1u) << "tt1 was already saved in the default scope";
+    EXPECT_EQ(world.household->saved[""].front().id, (MediaId{MediaIdKind::Imdb, "tt2"}));
+    EXPECT_EQ(world.restored_events(), 1u);
+
+    auto second = counts(snapshot);
+    EXPECT_EQ(second.progress_entries, 0u);
+    EXPECT_EQ(calls_like("merge progress"), 1u);
+}
+
+TEST_F(RestoreTest, FailedMergeEndsTheRestoreWithItsError) {
+    world.household->save_fails = true;
+    const ProfileId main_local = local_of("main");
+    world.household->saved[fmt_account_id(main_local)] = {restore_testing::film("tt2")};
+    Snapshot snapshot;
+    snapshot.records = {record("profiles/main/meta", Json{{"name", "Sam"}})};
+    auto result = restore(snapshot);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "Sign in to save titles to your library.");
+}
+
+TEST_F(RestoreTest, CancelledRestoreStopsAndKeepsWhatItApplied) {
+    Snapshot snapshot;
+    snapshot.records = {record("settings/volume", 40), record("settings/subtitleLanguage", "en")};
+    int checks = 0;
+    auto result = restore(snapshot, false, [&checks] { return ++checks < 3; });
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), restore_cancelled_error());
+    EXPECT_EQ(result.error().message, "Website restore was cancelled when the account changed or signed out.");
+    EXPECT_EQ((world.household->preferences[{"", "playback.volume"}]), "40");
+    EXPECT_FALSE(world.household->preferences.contains({"", "playback.subtitle-languages"}));
+    // The next run goes on where it stopped.
+    EXPECT_EQ(counts(snapshot).preferences_services, 1u);
+}
+
+TEST_F(RestoreTest, UnreadableBookkeepingEndsWithTheStorageSentence) {
+    std::filesystem::create_directories(bookkeeping_path(location, kHousehold));
+    auto result = restore(Snapshot{});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "Your data could not be read or saved.");
+}
+
+} // namespace
+} // namespace nortavine::norta_account::restore_tests
