@@ -58,14 +58,14 @@ Item {
             readonly property var circle: Brushes.radialCircle(fill.width, fill.height)
 
             // A square-cornered radial brush (a glow over a whole band or page) changes slowly
-            // across the item: it is drawn once at a quarter of the size and stretched smoothly,
+            // across the item: it is drawn once at half the size and stretched smoothly,
             // not worked out again for every pixel of every frame.
             readonly property bool stretched: radial && fill.r === 0
             // Hardware renderers need multisampling for smooth curved edges.
             layer.enabled: (fill.r > 0 || stretched) && GraphicsInfo.api !== GraphicsInfo.Software
             layer.samples: stretched ? 0 : 4
             layer.smooth: true
-            layer.textureSize: stretched ? Qt.size(Math.max(1, Math.ceil(fill.width / 4)), Math.max(1, Math.ceil(fill.height / 4)))
+            layer.textureSize: stretched ? Qt.size(Math.max(1, Math.ceil(fill.width / 2)), Math.max(1, Math.ceil(fill.height / 2)))
                                          : Qt.size(0, 0)
 
             property LinearGradient linearGradient: LinearGradient {
