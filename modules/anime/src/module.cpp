@@ -62,7 +62,7 @@ private:
 
 std::unique_ptr<Module> new_anime_module(AnimeOptions options) {
     anime::ListAddresses addresses{
-        service_address(options.mapping_table_url, "NORTAVINE_ANIME_MAPPING_URL",
+        service_address(options.mapping_table_url, "NORTAVINE_ANIME_TABLE_URL",
                         "https://raw.githubusercontent.com/nattadasu/animeApi/v3/database/animeapi.tsv"),
         service_address(options.dub_list_url, "NORTAVINE_ANIME_DUBS_URL",
                         "https://raw.githubusercontent.com/Joelis57/MyDubList/main/dubs/confidence/normal/dubbed_english.json"),

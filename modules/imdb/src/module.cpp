@@ -5,6 +5,9 @@
 #include "application/ratings.hpp"
 #include "nortavine/network/address.hpp"
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace nortavine {
@@ -58,11 +61,23 @@ private:
     imdb::Clock clock_;
 };
 
+// The built-in catalogue add-on's own address when the household's installation points it
+// elsewhere (NORTAVINE_BUILTIN_CATALOG_ADDON names its manifest), else its public one: ratings
+// come from the same add-on as the catalogue.
+std::string builtin_addon_base() {
+    constexpr std::string_view kManifest = "/manifest.json";
+    const char* value = std::getenv("NORTAVINE_BUILTIN_CATALOG_ADDON");
+    if (value == nullptr || *value == '\0') return "https://v3-cinemeta.strem.io";
+    std::string base(value);
+    if (base.ends_with(kManifest)) base.resize(base.size() - kManifest.size());
+    return base;
+}
+
 } // namespace
 
 std::unique_ptr<Module> new_imdb_module(ImdbOptions options) {
     imdb::Endpoints endpoints{
-        service_address(options.metadata_url, "NORTAVINE_IMDB_METADATA_URL", "https://v3-cinemeta.strem.io"),
+        service_address(options.metadata_url, "NORTAVINE_IMDB_METADATA_URL", builtin_addon_base()),
         service_address(options.ratings_url, "NORTAVINE_IMDB_RATINGS_URL", "https://imdb-ratings.nortavine.app"),
     };
     return std::make_unique<ImdbModule>(std::move(endpoints), std::move(options.clock));

@@ -42,9 +42,9 @@ public:
 
 class Harness {
 public:
-    explicit Harness(bool with_episode_ids = true) {
+    explicit Harness(bool with_episode_ids = true, bool metadata_from_builtin_addon = false) {
         ImdbOptions options;
-        options.metadata_url = metadata.address();
+        if (!metadata_from_builtin_addon) options.metadata_url = metadata.address();
         options.ratings_url = ratings.address();
         options.clock = [this] { return start_ + std::chrono::seconds(seconds.load()); };
         LinkedModules modules;
@@ -119,6 +119,19 @@ TEST(ImdbTitleRating, FromTheAddonsMetadata) {
     EXPECT_TRUE(h.title(MediaId{MediaIdKind::Imdb, "tt1/../x"}).is_empty());
     EXPECT_TRUE(h.title(kMatrix, MediaKind::Other).is_empty());
     EXPECT_EQ(h.metadata.requests().size(), 2U);
+}
+
+// Without an address of its own, the metadata comes from the built-in catalogue add-on the
+// installation is pointed at, not from the public one.
+TEST(ImdbTitleRating, FromTheBuiltinAddonTheInstallationNames) {
+    ScriptedServer addon;
+    addon.serve("GET /meta/movie/tt0133093.json", R"({"meta": {"imdbRating": "8.7"}})");
+    ::unsetenv("NORTAVINE_IMDB_METADATA_URL");
+    ::setenv("NORTAVINE_BUILTIN_CATALOG_ADDON", (addon.address() + "/manifest.json").c_str(), 1);
+    Harness h(true, true);
+    ::unsetenv("NORTAVINE_BUILTIN_CATALOG_ADDON");
+    EXPECT_EQ(h.title(kMatrix).value(), imdb("8.7"));
+    EXPECT_EQ(addon.requests().size(), 1U);
 }
 
 TEST(ImdbTitleRating, FallsBackToTheBatchApi) {

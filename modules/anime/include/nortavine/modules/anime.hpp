@@ -13,7 +13,7 @@ namespace nortavine {
 
 // Where the index's two lists are downloaded from: whole addresses. Each one not given here
 // comes from its environment variable when that is set and not empty
-// (NORTAVINE_ANIME_MAPPING_URL, NORTAVINE_ANIME_DUBS_URL), else from the public default.
+// (NORTAVINE_ANIME_TABLE_URL, NORTAVINE_ANIME_DUBS_URL), else from the public default.
 struct AnimeOptions {
     std::optional<std::string> mapping_table_url; // the AnimeAPI id mapping table (TSV)
     std::optional<std::string> dub_list_url;      // MyDubList's English, normal-confidence list (JSON)

@@ -19,7 +19,9 @@ namespace nortavine {
 // public default.
 struct ImdbOptions {
     // The built-in catalogue add-on, whose metadata carries the IMDb rating:
-    // <metadata_url>/meta/<movie|series>/<imdb id>.json. Default https://v3-cinemeta.strem.io
+    // <metadata_url>/meta/<movie|series>/<imdb id>.json. Default: the built-in catalogue add-on's
+    // address (NORTAVINE_BUILTIN_CATALOG_ADDON without its "/manifest.json" when that is set),
+    // else https://v3-cinemeta.strem.io
     std::optional<std::string> metadata_url;
     // The batch ratings API: <ratings_url>/api/ratings?id=<imdb id>&id=...
     // Default https://imdb-ratings.nortavine.app
