@@ -8,7 +8,12 @@ namespace {
 
 class AccountCard : public ::testing::Test {
 protected:
-    AccountCard() { fx.sign_in(kAnna); }
+    AccountCard() {
+        fx.sign_in(kAnna);
+        // Signing in looks for a stored session to restore from; let that look end before the
+        // test stores one, so that no restore of its own starts behind the test's back.
+        std::this_thread::sleep_for(50ms);
+    }
     std::string host() const { return fx.website.address().substr(7); }
     WebsiteFixture fx;
 };

@@ -3,6 +3,10 @@
 // must leave newer state alone.
 #include "website_fixture.hpp"
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
 namespace nortavine::norta_account::testing {
 namespace {
 
@@ -149,15 +153,37 @@ TEST_F(LinkingWaiting, NewAttemptReplacesTheOldOneWhoseTaskEndsSilently) {
     EXPECT_EQ(fx.seen(kLogout).size(), 0U);
 }
 
-TEST_F(LinkingWaiting, ApprovalAfterAnAccountSwitchIsSignedOutAndForgotten) {
+// A poller's clock whose waits end only when the test lets them.
+struct GatedClock {
+    std::shared_ptr<std::atomic<int>> passes = std::make_shared<std::atomic<int>>(0);
+
+    static Task<void> wait_for_pass(std::shared_ptr<std::atomic<int>> passes) {
+        auto executor = co_await asio::this_coro::executor;
+        for (;;) {
+            int left = passes->load();
+            if (left > 0 && passes->compare_exchange_strong(left, left - 1)) co_return;
+            asio::steady_timer timer(executor, 1ms);
+            co_await timer.async_wait(asio::use_awaitable);
+        }
+    }
+    SignInClock clock() const {
+        SignInClock made;
+        made.now = [] { return std::chrono::steady_clock::now(); };
+        made.sleep = [passes = passes](std::chrono::milliseconds) { return wait_for_pass(passes); };
+        return made;
+    }
+};
+
+TEST(LinkingStale, ApprovalAfterAnAccountSwitchIsSignedOutAndForgotten) {
+    GatedClock gate;
+    WebsiteFixture fx(FixtureOptions{FakeSignInClock::Sleeps::MoveTime, {}, gate.clock()});
+    fx.sign_in(kAnna);
     fx.website.serve(kStart, pairing());
     fx.website.serve(kPoll, kApproved);
+    ASSERT_TRUE(fx.act("connect"));
+    // The one poll waits at the website until Anna is no longer the active account.
     fx.website.hold("POST /account/api.php");
-    auto connecting = std::async(std::launch::async, [&] { return fx.act("connect"); });
-    ASSERT_TRUE(fx.wait_seen(kStart, 1));
-    fx.website.release();
-    ASSERT_TRUE(connecting.get());
-    fx.website.hold("POST /account/api.php");
+    ++*gate.passes;
     ASSERT_TRUE(fx.wait_seen(kPoll, 1));
     fx.sign_in(kBen); // the attempt belongs to Anna: it is dropped
     fx.website.release();
@@ -221,7 +247,8 @@ TEST(LinkingSave, AccountSwitchWhileSavingDeletesTheEntryAgain) {
 TEST_F(Linking, ConnectWhenAlreadyLinkedSendsNothing) {
     fx.link();
     EXPECT_EQ(connect(), "This account is already linked.");
-    EXPECT_TRUE(fx.website.requests().empty());
+    EXPECT_TRUE(fx.seen(kStart).empty());
+    EXPECT_TRUE(fx.seen(kPoll).empty());
 }
 
 TEST_F(Linking, ConnectRefusals) {

@@ -62,6 +62,7 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::milliseco
 struct FixtureOptions {
     FakeSignInClock::Sleeps link_sleeps = FakeSignInClock::Sleeps::MoveTime;
     std::optional<std::string> origin; // the server's address when absent
+    std::optional<SignInClock> link_clock; // replaces the fake clock's
 };
 
 class WebsiteFixture {
@@ -69,7 +70,7 @@ public:
     explicit WebsiteFixture(FixtureOptions options = {}) : link_clock_(options.link_sleeps) {
         NortaAccountOptions module_options;
         module_options.website_url = options.origin ? *options.origin : website.address();
-        module_options.link_clock = link_clock_.clock();
+        module_options.link_clock = options.link_clock ? *options.link_clock : link_clock_.clock();
         ModuleParts parts;
         parts.registered = [this](const State& state) { state_ = state; };
         parts.restore_snapshot = [this](RestoreRun run) { return fake_restore(this, std::move(run)); };
