@@ -11,6 +11,7 @@ list(APPEND norta_account_test_sources
   tests/api_reader_test.cpp
   tests/api_calls_test.cpp
   tests/link_test.cpp
-  tests/card_test.cpp)
+  tests/card_test.cpp
+  tests/loop_test.cpp)
 # The strict JSON reader and the random ids; linked once the library exists.
 cmake_language(DEFER CALL target_link_libraries nortavine_module_norta_account PRIVATE nortavine_json nortavine_passwords)

@@ -3,10 +3,6 @@
 // must leave newer state alone.
 #include "website_fixture.hpp"
 
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-
 namespace nortavine::norta_account::testing {
 namespace {
 
@@ -152,27 +148,6 @@ TEST_F(LinkingWaiting, NewAttemptReplacesTheOldOneWhoseTaskEndsSilently) {
     ASSERT_TRUE(notice_becomes("Restored 0 records.")) << fx.notice().value_or("-");
     EXPECT_EQ(fx.seen(kLogout).size(), 0U);
 }
-
-// A poller's clock whose waits end only when the test lets them.
-struct GatedClock {
-    std::shared_ptr<std::atomic<int>> passes = std::make_shared<std::atomic<int>>(0);
-
-    static Task<void> wait_for_pass(std::shared_ptr<std::atomic<int>> passes) {
-        auto executor = co_await asio::this_coro::executor;
-        for (;;) {
-            int left = passes->load();
-            if (left > 0 && passes->compare_exchange_strong(left, left - 1)) co_return;
-            asio::steady_timer timer(executor, 1ms);
-            co_await timer.async_wait(asio::use_awaitable);
-        }
-    }
-    SignInClock clock() const {
-        SignInClock made;
-        made.now = [] { return std::chrono::steady_clock::now(); };
-        made.sleep = [passes = passes](std::chrono::milliseconds) { return wait_for_pass(passes); };
-        return made;
-    }
-};
 
 TEST(LinkingStale, ApprovalAfterAnAccountSwitchIsSignedOutAndForgotten) {
     GatedClock gate;

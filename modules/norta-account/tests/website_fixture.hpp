@@ -14,6 +14,9 @@
 #include "nortavine/contracts/services/identity.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -59,10 +62,34 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::milliseco
     return true;
 }
 
+// A clock whose waits end only when the test lets them, one wait per pass; it counts the waits.
+struct GatedClock {
+    std::shared_ptr<std::atomic<int>> passes = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> waits = std::make_shared<std::atomic<int>>(0);
+
+    static Task<void> wait_for_pass(std::shared_ptr<std::atomic<int>> passes, std::shared_ptr<std::atomic<int>> waits) {
+        ++*waits;
+        auto executor = co_await asio::this_coro::executor;
+        for (;;) {
+            int left = passes->load();
+            if (left > 0 && passes->compare_exchange_strong(left, left - 1)) co_return;
+            asio::steady_timer timer(executor, 1ms);
+            co_await timer.async_wait(asio::use_awaitable);
+        }
+    }
+    SignInClock clock() const {
+        SignInClock made;
+        made.now = [] { return std::chrono::steady_clock::now(); };
+        made.sleep = [passes = passes, waits = waits](std::chrono::milliseconds) { return wait_for_pass(passes, waits); };
+        return made;
+    }
+};
+
 struct FixtureOptions {
     FakeSignInClock::Sleeps link_sleeps = FakeSignInClock::Sleeps::MoveTime;
     std::optional<std::string> origin; // the server's address when absent
     std::optional<SignInClock> link_clock; // replaces the fake clock's
+    std::optional<SignInClock> sync_clock; // the system's when absent: no round comes during a test
 };
 
 class WebsiteFixture {
@@ -71,9 +98,11 @@ public:
         NortaAccountOptions module_options;
         module_options.website_url = options.origin ? *options.origin : website.address();
         module_options.link_clock = options.link_clock ? *options.link_clock : link_clock_.clock();
+        module_options.sync_clock = options.sync_clock;
         ModuleParts parts;
         parts.registered = [this](const State& state) { state_ = state; };
         parts.restore_snapshot = [this](RestoreRun run) { return fake_restore(this, std::move(run)); };
+        parts.upload_progress = [this](State, AccountId account) { return fake_upload(this, account); };
         LinkedModules modules;
         modules.emplace_back("norta-account", make_norta_account_module(store, std::move(module_options), parts));
         host_ = std::make_unique<testing_support::HostedModule>("norta-account", std::move(modules));
@@ -129,6 +158,8 @@ public:
     std::shared_ptr<testing_support::SwitchableStore> store = std::make_shared<testing_support::SwitchableStore>();
     std::atomic<int> restores{0};          // snapshots handed to the restore
     std::atomic<std::size_t> last_records{0}; // records of the last snapshot
+    std::atomic<int> uploads{0};              // uploads asked by the background rounds
+    std::atomic<bool> uploads_for_others{false};
 
     FakeSignInClock& link_clock() { return link_clock_; }
     const State& state() const { return state_; }
@@ -141,6 +172,12 @@ private:
         auto current = restore_is_current(*run.state, run.account, run.token);
         if (!current) co_return std::unexpected(current.error());
         co_return "Restored " + std::to_string(run.snapshot.records.size()) + " records.";
+    }
+
+    static Task<void> fake_upload(WebsiteFixture* self, AccountId account) {
+        if (account != kAnna) self->uploads_for_others = true;
+        ++self->uploads;
+        co_return;
     }
 
     FakeSignInClock link_clock_;
