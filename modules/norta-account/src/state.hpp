@@ -50,6 +50,10 @@ struct RestoreRun {
     std::string token;
     Session session;
     Snapshot snapshot;
+    // The household pressed Restore website data: records remembered as not applied are tried
+    // again. Restores the module starts by itself (linking, account changes, the background
+    // rounds) leave them until the website changes them.
+    bool household_asked = false;
 };
 
 // Applies a downloaded snapshot: the summary text, or the error whose message the card shows.

@@ -14,7 +14,7 @@
 
 #include <mutex>
 
-namespace nortavine::norta_account {
+namespace nortavine::norta_account::api_tests {
 namespace {
 
 using testing_support::ScriptedReply;
@@ -204,4 +204,4 @@ TEST_F(WebsiteCalls, TokenNeverFollowsARedirectToAnotherHost) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account
+} // namespace nortavine::norta_account::api_tests

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nortavine::norta_account {
+namespace nortavine::norta_account::api_tests {
 namespace {
 
 struct ReadCase {
@@ -201,4 +201,4 @@ TEST(WebsiteSession, Usable) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account
+} // namespace nortavine::norta_account::api_tests

@@ -3,7 +3,7 @@
 #include "link/card.hpp"
 #include "website_fixture.hpp"
 
-namespace nortavine::norta_account::testing {
+namespace nortavine::norta_account::link_testing {
 namespace {
 
 class AccountCard : public ::testing::Test {
@@ -193,6 +193,7 @@ TEST_F(AccountCard, RestorePressedTwiceStartsOneRestore) {
     ASSERT_TRUE(fx.wait_restore_done());
     EXPECT_EQ(fx.seen(kSync).size(), 1U);
     EXPECT_EQ(fx.restores, 1);
+    EXPECT_TRUE(fx.household_asked) << "the household asked for this one";
     EXPECT_EQ(fx.shown().status, "Signed in as anna@example.org. Restored 0 records.");
     EXPECT_FALSE(fx.shown().waiting);
 
@@ -219,6 +220,7 @@ TEST_F(AccountCard, AccountSwitchCancelsTheRestoreAndSwitchingBackStartsAnother)
     ASSERT_TRUE(fx.wait_seen(kSync, 2));
     ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>("Restored 0 records."); }));
     EXPECT_EQ(fx.restores, 1);
+    EXPECT_FALSE(fx.household_asked) << "a sign-in's restore is the module's own";
 }
 
 TEST_F(AccountCard, RejectedSessionIsForgottenOnlyWhenItIsTheOneUsed) {
@@ -272,4 +274,4 @@ TEST(AccountModule, StoppedModuleShowsNoCardAndRefusesActions) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account::testing
+} // namespace nortavine::norta_account::link_testing

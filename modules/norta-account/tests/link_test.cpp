@@ -3,7 +3,7 @@
 // must leave newer state alone.
 #include "website_fixture.hpp"
 
-namespace nortavine::norta_account::testing {
+namespace nortavine::norta_account::link_testing {
 namespace {
 
 std::string pairing(std::string_view code = "0a1b2c3d", std::uint64_t expires = 600, std::uint64_t interval = 5) {
@@ -266,4 +266,4 @@ TEST(LinkingOrigin, PlainHttpWebsiteIsRefusedBeforeAnythingIsSent) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account::testing
+} // namespace nortavine::norta_account::link_testing

@@ -2,7 +2,7 @@
 // account every fourth round, nothing for nobody, and no round after the module stopped.
 #include "website_fixture.hpp"
 
-namespace nortavine::norta_account::testing {
+namespace nortavine::norta_account::link_testing {
 namespace {
 
 TEST(SyncRounds, UploadEveryRoundRestoreEveryFourth) {
@@ -37,6 +37,7 @@ TEST(SyncRounds, UploadEveryRoundRestoreEveryFourth) {
     }
     ASSERT_TRUE(eventually([&] { return fx.restores == 2 && !fx.restoring(); }));
     EXPECT_EQ(fx.seen(kSync).size(), 2U);
+    EXPECT_FALSE(fx.household_asked) << "a round's restore is the module's own";
     EXPECT_FALSE(fx.uploads_for_others);
 
     // After the module stopped, the loop ends at its next wake.
@@ -61,4 +62,4 @@ TEST(SyncRounds, UnlinkedAccountIsNotRestored) {
 }
 
 } // namespace
-} // namespace nortavine::norta_account::testing
+} // namespace nortavine::norta_account::link_testing

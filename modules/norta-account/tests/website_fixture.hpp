@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace nortavine::norta_account::testing {
+namespace nortavine::norta_account::link_testing {
 
 using namespace std::chrono_literals;
 using testing_support::FakeSignInClock;
@@ -158,6 +158,7 @@ public:
     std::shared_ptr<testing_support::SwitchableStore> store = std::make_shared<testing_support::SwitchableStore>();
     std::atomic<int> restores{0};          // snapshots handed to the restore
     std::atomic<std::size_t> last_records{0}; // records of the last snapshot
+    std::atomic<bool> household_asked{false}; // of the last restore
     std::atomic<int> uploads{0};              // uploads asked by the background rounds
     std::atomic<bool> uploads_for_others{false};
 
@@ -169,6 +170,7 @@ private:
     static Task<ServiceResult<std::string>> fake_restore(WebsiteFixture* self, RestoreRun run) {
         ++self->restores;
         self->last_records = run.snapshot.records.size();
+        self->household_asked = run.household_asked;
         auto current = restore_is_current(*run.state, run.account, run.token);
         if (!current) co_return std::unexpected(current.error());
         co_return "Restored " + std::to_string(run.snapshot.records.size()) + " records.";
@@ -186,4 +188,4 @@ private:
     std::shared_ptr<ConnectionService> card_service_;
 };
 
-} // namespace nortavine::norta_account::testing
+} // namespace nortavine::norta_account::link_testing

@@ -24,7 +24,7 @@ Task<ServiceResult<std::string>> restore_action(State state, AccountId account) 
     auto stored = co_await load_website_session(state, account);
     if (!stored) co_return std::unexpected(std::move(stored.error()));
     if (!*stored) co_return std::unexpected(account_error(kLinkFirstText));
-    start_website_restore(state, account, std::move(**stored));
+    start_website_restore(state, account, std::move(**stored), true);
     co_return std::string(kRestoreStartedText);
 }
 

@@ -273,7 +273,7 @@ Task<ServiceResult<std::string>> sign_out_website(State state, AccountId account
 
 // ------------------------------------------------------------------ restores
 
-void start_website_restore(const State& state, AccountId account, Session session) {
+void start_website_restore(const State& state, AccountId account, Session session, bool household_asked) {
     if (!is_active_account(*state, account)) return;
     std::string token = random_uuid_v4_text();
     {
@@ -283,11 +283,12 @@ void start_website_restore(const State& state, AccountId account, Session sessio
     }
     State strong = state->strong();
     if (!strong) return;
-    strong->spawner->spawn(run_website_restore(strong, account, std::move(token), std::move(session)));
+    strong->spawner->spawn(run_website_restore(strong, account, std::move(token), std::move(session), household_asked));
 }
 
-Task<void> run_website_restore(State state, AccountId account, std::string token, Session session) {
-    auto result = co_await restore_website_data(state, account, std::move(session), token);
+Task<void> run_website_restore(State state, AccountId account, std::string token, Session session,
+                               bool household_asked) {
+    auto result = co_await restore_website_data(state, account, std::move(session), token, household_asked);
     std::string text = result ? std::move(*result) : std::move(result.error().message);
     bool removed = false;
     {
@@ -302,7 +303,7 @@ Task<void> run_website_restore(State state, AccountId account, std::string token
 }
 
 Task<ServiceResult<std::string>> restore_website_data(State state, AccountId account, Session session,
-                                                      std::string token) {
+                                                      std::string token, bool household_asked) {
     AsyncPermit::Held restoring = co_await state->restore_lock.acquire();
     if (auto current = restore_is_current(*state, account, token); !current) co_return std::unexpected(current.error());
 
@@ -334,6 +335,7 @@ Task<ServiceResult<std::string>> restore_website_data(State state, AccountId acc
     run.token = std::move(token);
     run.session = std::move(session);
     run.snapshot = std::move(*snapshot);
+    run.household_asked = household_asked;
     co_return co_await state->restore_snapshot(std::move(run));
 }
 

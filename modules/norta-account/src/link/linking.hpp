@@ -72,15 +72,17 @@ Task<void> website_link_task(State state, AccountId account, std::string link_id
 // ------------------------------------------------------------------ restores
 
 // Registers a restore for the account and starts it, unless one is registered already.
-void start_website_restore(const State& state, AccountId account, Session session);
+// `household_asked`: started by the card's Restore website data (see RestoreRun).
+void start_website_restore(const State& state, AccountId account, Session session, bool household_asked = false);
 // The task of one registered restore: runs it and, while it is still registered, unregisters it
 // and shows its result as the account's notice.
-Task<void> run_website_restore(State state, AccountId account, std::string token, Session session);
+Task<void> run_website_restore(State state, AccountId account, std::string token, Session session,
+                               bool household_asked);
 // Downloads the website's snapshot and hands it to the state's restore_snapshot, holding the
 // module's restore lock for the whole run. A 401 or 403 forgets the stored session when it still
 // holds the token that was refused.
 Task<ServiceResult<std::string>> restore_website_data(State state, AccountId account, Session session,
-                                                      std::string token);
+                                                      std::string token, bool household_asked = false);
 // Succeeds while the account is active and the restore `token` is still registered for it;
 // otherwise kRestoreCancelledText.
 ServiceResult<void> restore_is_current(WebsiteAccountState& state, AccountId account, std::string_view token);
