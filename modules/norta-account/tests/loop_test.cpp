@@ -2,8 +2,17 @@
 // account every fourth round, nothing for nobody, and no round after the module stopped.
 #include "website_fixture.hpp"
 
+#include "function_module.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+
 namespace nortavine::norta_account::link_testing {
 namespace {
+
+Task<ServiceResult<std::string>> count_restore(std::atomic<int>* restores, RestoreRun run) {
+    ++*restores;
+    co_return "Restored " + std::to_string(run.snapshot.records.size()) + " records.";
+}
 
 TEST(SyncRounds, UploadEveryRoundRestoreEveryFourth) {
     GatedClock rounds;
@@ -59,6 +68,33 @@ TEST(SyncRounds, UnlinkedAccountIsNotRestored) {
     EXPECT_EQ(fx.uploads, 4) << "the upload itself decides whether there is anything to send";
     EXPECT_EQ(fx.restores, 0);
     EXPECT_TRUE(fx.seen(kSync).empty());
+}
+
+TEST(ModuleStart, LinkedAccountAlreadySignedInIsRestoredAtOnce) {
+    ScriptedServer website;
+    website.serve(kSync, R"({"records":[{"key":"settings/volume","value":40,"modified":1}]})");
+    auto store = std::make_shared<MemoryCredentialStore>();
+    ASSERT_TRUE(store->write(session_entry_name(kAnna), session_text("tok-1")));
+    std::atomic<int> restores{0};
+    LinkedModules modules;
+    // The accounts module starts first and signs Anna in, as the app does at start-up.
+    modules.emplace_back("accounts", std::make_unique<testing_support::FunctionModule>([](ModuleContext& context) {
+        auto identity = require_service(*context.capabilities(), capability_identity());
+        if (!identity) return std::expected<void, std::string>(std::unexpected(std::string("no identity")));
+        (*identity)->set_identity(IdentityState::account(kAnna));
+        return std::expected<void, std::string>();
+    }));
+    NortaAccountOptions options;
+    options.website_url = website.address();
+    ModuleParts parts;
+    parts.restore_snapshot = [&restores](RestoreRun run) -> Task<ServiceResult<std::string>> {
+        return count_restore(&restores, std::move(run));
+    };
+    modules.emplace_back("norta-account", make_norta_account_module(store, options, parts));
+    testing_support::HostedModule host("norta-account", std::move(modules));
+    ASSERT_TRUE(eventually([&] { return restores == 1; }));
+    EXPECT_EQ(website.requests().at(0).header("Authorization"), "Bearer tok-1");
+    website.stop();
 }
 
 } // namespace

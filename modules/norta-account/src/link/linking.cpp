@@ -151,6 +151,18 @@ void set_notice(WebsiteAccountState& state, AccountId account, std::string messa
     state.notices.map.insert_or_assign(account, std::move(message));
 }
 
+void set_merged_website_profile(WebsiteAccountState& state, AccountId account, std::string remote_profile) {
+    std::lock_guard guard(state.merged_website_profile.mutex);
+    state.merged_website_profile.map.insert_or_assign(account, std::move(remote_profile));
+}
+
+std::optional<std::string> merged_website_profile_of(WebsiteAccountState& state, AccountId account) {
+    std::lock_guard guard(state.merged_website_profile.mutex);
+    auto found = state.merged_website_profile.map.find(account);
+    if (found == state.merged_website_profile.map.end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<std::string> notice_of(WebsiteAccountState& state, AccountId account) {
     std::lock_guard guard(state.notices.mutex);
     auto found = state.notices.map.find(account);

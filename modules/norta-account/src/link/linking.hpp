@@ -53,6 +53,10 @@ bool link_is_current(WebsiteAccountState& state, AccountId account, std::string_
 // one; a newer attempt and its notice are left alone.
 void finish_link(WebsiteAccountState& state, AccountId account, std::string_view link_id, std::string_view message);
 void set_notice(WebsiteAccountState& state, AccountId account, std::string message);
+// The website profile whose data the restore put into the account's default scope, under which
+// that scope's progress is uploaded; set by the restore, read by the upload.
+void set_merged_website_profile(WebsiteAccountState& state, AccountId account, std::string remote_profile);
+std::optional<std::string> merged_website_profile_of(WebsiteAccountState& state, AccountId account);
 std::optional<std::string> notice_of(WebsiteAccountState& state, AccountId account);
 
 // ------------------------------------------------------------------ card actions
