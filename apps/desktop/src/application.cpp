@@ -23,6 +23,7 @@
 #include "nortavine/modules/media_details.hpp"
 #include "nortavine/modules/media_player.hpp"
 #include "nortavine/modules/media_server.hpp"
+#include "nortavine/modules/norta_account.hpp"
 #include "nortavine/modules/plex.hpp"
 #include "nortavine/modules/profiles.hpp"
 #include "nortavine/modules/search.hpp"
@@ -109,6 +110,7 @@ LinkedModules build_module_list() {
     modules.emplace_back("media-details", new_media_details_module());
     modules.emplace_back("media-player", new_media_player_module());
     modules.emplace_back("media-server", new_media_server_module(credentials));
+    modules.emplace_back("norta-account", new_norta_account_module(credentials));
     modules.emplace_back("plex", new_plex_module(credentials));
     modules.emplace_back("profiles", new_profiles_module());
     modules.emplace_back("search", new_search_module());

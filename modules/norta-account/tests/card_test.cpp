@@ -1,0 +1,277 @@
+// The website account card and its actions: the three states, the checks before any action, the
+// connection check and the sign-out, and the restore registrations an account switch cancels.
+#include "link/card.hpp"
+#include "website_fixture.hpp"
+
+namespace nortavine::norta_account::link_testing {
+namespace {
+
+class AccountCard : public ::testing::Test {
+protected:
+    AccountCard() {
+        fx.sign_in(kAnna);
+        // Signing in looks for a stored session to restore from; let that look end before the
+        // test stores one, so that no restore of its own starts behind the test's back.
+        std::this_thread::sleep_for(50ms);
+    }
+    std::string host() const { return fx.website.address().substr(7); }
+    WebsiteFixture fx;
+};
+
+TEST_F(AccountCard, NotLinked) {
+    const ConnectionCard card = fx.shown();
+    EXPECT_EQ(card.title, "Nortavine website account");
+    EXPECT_EQ(card.description, "Link this local account to " + host() +
+                                    "/account/ without entering a website password on the TV. Codes expire after ten "
+                                    "minutes. Linking restores compatible profiles, settings, add-ons, library and "
+                                    "progress from the website. Signing out preserves local data.");
+    EXPECT_EQ(card.status, "Not linked");
+    EXPECT_EQ(card.actions, (std::vector<CardAction>{{"connect", "Link TV", true},
+                                                     {"disconnect", "Clear saved website login", false}}));
+    EXPECT_TRUE(card.fields.empty());
+    EXPECT_FALSE(card.connected);
+    EXPECT_FALSE(card.waiting);
+    EXPECT_FALSE(card.sign_in);
+}
+
+TEST(AccountCardLinking, LinkingStateAndCancel) {
+    WebsiteFixture fx(FixtureOptions{FakeSignInClock::Sleeps::StandStill, {}});
+    fx.sign_in(kAnna);
+    const std::string host = fx.website.address().substr(7);
+    fx.website.serve(kStart, R"({"deviceCode":"d","userCode":"0a1b2c3d","expiresIn":600,"interval":5})");
+    fx.website.serve(kPoll, R"({"pending":true})");
+    auto answer = fx.act("connect");
+    ASSERT_TRUE(answer) << answer.error().message;
+    const ConnectionCard card = fx.shown();
+    EXPECT_EQ(card.status, "Open " + host +
+                               "/account/ on your phone or computer, sign in, choose Link a TV and enter this code.");
+    EXPECT_EQ(card.actions, (std::vector<CardAction>{{"cancel", "Cancel linking", false}}));
+    ASSERT_TRUE(card.sign_in);
+    EXPECT_EQ(card.sign_in->code, "0A1B2C3D");
+    EXPECT_EQ(card.sign_in->address, fx.website.address() + "/account/?code=0A1B2C3D");
+    EXPECT_TRUE(card.waiting);
+    EXPECT_FALSE(card.connected);
+
+    EXPECT_EQ(fx.act("cancel"), "Linking cancelled.");
+    const ConnectionCard after = fx.shown();
+    EXPECT_EQ(after.status, "Linking cancelled.");
+    EXPECT_FALSE(after.sign_in);
+    const std::size_t polls = fx.seen(kPoll).size();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_LE(fx.seen(kPoll).size(), polls + 1) << "the cancelled attempt's task stopped polling";
+    EXPECT_EQ(fx.notice(), "Linking cancelled.") << "and left the notice alone";
+}
+
+TEST_F(AccountCard, Linked) {
+    fx.link();
+    ConnectionCard card = fx.shown();
+    EXPECT_EQ(card.status, "Signed in as anna@example.org. ") << "the trailing space stays";
+    EXPECT_EQ(card.actions, (std::vector<CardAction>{{"restore", "Restore website data", true},
+                                                     {"check", "Check connection", false},
+                                                     {"disconnect", "Sign out of website", false}}));
+    EXPECT_TRUE(card.connected);
+    EXPECT_FALSE(card.waiting);
+}
+
+TEST_F(AccountCard, NoCardForOthers) {
+    auto nobody = fx.run(fx.hosted().service<ConnectionService>("ConnectionNortaAccount@1")->card(IdentityState()));
+    ASSERT_FALSE(nobody);
+    EXPECT_EQ(nobody.error().kind, ServiceErrorKind::NotFound);
+    auto other = fx.card(kBen);
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error().kind, ServiceErrorKind::NotFound);
+    EXPECT_TRUE(fx.card(kAnna));
+}
+
+TEST_F(AccountCard, ChecksBeforeAnyAction) {
+    struct Case {
+        IdentityState who;
+        std::string id;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {IdentityState(), "connect", kNoAccountText},
+        {IdentityState(), "nonsense", kNoAccountText},
+        {IdentityState::account(kBen), "nonsense", kInactiveAccountText},
+        {IdentityState::account(kBen), "connect", kInactiveAccountText},
+        {IdentityState::account(kAnna), "Check", "Unknown website account action."},
+        {IdentityState::account(kAnna), "", "Unknown website account action."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto answer = fx.act(c.id, c.who);
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), (ServiceError{std::string(c.text), true, ServiceErrorKind::Invalid}));
+    }
+    auto submitted = fx.run(fx.hosted().service<ConnectionService>("ConnectionNortaAccount@1")->submit(
+        IdentityState::account(kAnna), FieldValues{{"email", "a@b"}, {"password", "pw"}}));
+    ASSERT_FALSE(submitted);
+    EXPECT_EQ(submitted.error(), (ServiceError{std::string(kUseLinkTvText), true, ServiceErrorKind::Invalid}));
+    EXPECT_TRUE(fx.website.requests().empty());
+}
+
+TEST_F(AccountCard, UnreadableStoredSession) {
+    for (const std::string& text : {std::string("not json"), session_text(" "), std::string(R"({"token":"t"})")}) {
+        SCOPED_TRACE(text);
+        fx.store->put(session_entry_name(kAnna), text);
+        const ConnectionCard card = fx.shown();
+        EXPECT_EQ(card.status, kUnreadableSessionText);
+        EXPECT_EQ(card.actions.at(0).id, "connect");
+        auto connect = fx.act("connect");
+        ASSERT_FALSE(connect);
+        EXPECT_EQ(connect.error().message, kUnreadableSessionText);
+        EXPECT_EQ(fx.act("disconnect"), kSignedOutText);
+        EXPECT_FALSE(fx.stored());
+    }
+    // Empty e-mail and name are no fault.
+    fx.store->put(session_entry_name(kAnna), R"({"token":"t","user":{"id":"u","email":"","name":""}})");
+    EXPECT_EQ(fx.shown().status, "Signed in as . Signed out of the website. Local data is preserved.");
+    EXPECT_TRUE(fx.website.requests().empty()) << "nothing was stored, so the website was not told";
+}
+
+TEST_F(AccountCard, CredentialStoreFailures) {
+    fx.store->failing = true;
+    EXPECT_EQ(fx.shown().status, kCredentialStoreText);
+    auto restore = fx.act("restore");
+    ASSERT_FALSE(restore);
+    EXPECT_EQ(restore.error(), (ServiceError{std::string(kCredentialStoreText), true, ServiceErrorKind::Failed}));
+    auto disconnect = fx.act("disconnect");
+    ASSERT_FALSE(disconnect);
+    EXPECT_EQ(disconnect.error().message, kCredentialStoreText);
+}
+
+TEST_F(AccountCard, CheckConnection) {
+    fx.link(kAnna, "tok-1");
+    fx.website.serve(kMe, R"({"user":{"id":"u-1","email":"new@example.org","name":"Anna B"}})");
+    EXPECT_EQ(fx.act("check"), "Website account connection is working.");
+    EXPECT_EQ(fx.stored(), R"({"token":"tok-1","user":{"id":"u-1","email":"new@example.org","name":"Anna B"}})");
+    EXPECT_EQ(fx.seen(kMe).at(0).header("Authorization"), "Bearer tok-1");
+
+    fx.website.serve(kMe, "{}", 500);
+    auto down = fx.act("check");
+    ASSERT_FALSE(down);
+    EXPECT_EQ(down.error().message, kUnreachableText);
+    EXPECT_TRUE(fx.stored()) << "kept";
+
+    fx.website.serve(kMe, "{}", 403);
+    auto revoked = fx.act("check");
+    ASSERT_FALSE(revoked);
+    EXPECT_EQ(revoked.error().message, kSessionRevokedText);
+    EXPECT_FALSE(fx.stored()) << "deleted";
+    EXPECT_EQ(fx.shown().status, kSessionRevokedText);
+
+    auto unlinked = fx.act("check");
+    ASSERT_FALSE(unlinked);
+    EXPECT_EQ(unlinked.error().message, kLinkFirstText);
+}
+
+TEST_F(AccountCard, SignOut) {
+    EXPECT_EQ(fx.act("disconnect"), kSignedOutText);
+    EXPECT_TRUE(fx.website.requests().empty()) << "nothing stored: the website is not called";
+
+    fx.link(kAnna, "tok-1");
+    fx.website.serve(kLogout, "{}", 500); // its failure is never reported
+    EXPECT_EQ(fx.act("disconnect"), kSignedOutText);
+    EXPECT_FALSE(fx.stored());
+    ASSERT_EQ(fx.seen(kLogout).size(), 1U);
+    EXPECT_EQ(fx.seen(kLogout).at(0).header("Authorization"), "Bearer tok-1");
+    EXPECT_EQ(fx.seen(kLogout).at(0).body, "{}");
+    EXPECT_EQ(fx.shown().status, kSignedOutText);
+}
+
+TEST_F(AccountCard, RestorePressedTwiceStartsOneRestore) {
+    fx.link();
+    fx.website.serve(kSync, R"({"records":[]})");
+    fx.website.hold("GET /account/api.php");
+    EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
+    EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
+    ASSERT_TRUE(fx.wait_seen(kSync, 1));
+    const ConnectionCard busy = fx.shown();
+    EXPECT_EQ(busy.status, "Signed in as anna@example.org. Restoring website data\u2026");
+    EXPECT_TRUE(busy.waiting);
+    fx.website.release();
+    ASSERT_TRUE(fx.wait_restore_done());
+    EXPECT_EQ(fx.seen(kSync).size(), 1U);
+    EXPECT_EQ(fx.restores, 1);
+    EXPECT_TRUE(fx.household_asked) << "the household asked for this one";
+    EXPECT_EQ(fx.shown().status, "Signed in as anna@example.org. Restored 0 records.");
+    EXPECT_FALSE(fx.shown().waiting);
+
+    (void)fx.store->remove(session_entry_name(kAnna));
+    auto unlinked = fx.act("restore");
+    ASSERT_FALSE(unlinked);
+    EXPECT_EQ(unlinked.error().message, kLinkFirstText);
+}
+
+TEST_F(AccountCard, AccountSwitchCancelsTheRestoreAndSwitchingBackStartsAnother) {
+    fx.link();
+    fx.website.serve(kSync, R"({"records":[]})");
+    fx.website.hold("GET /account/api.php");
+    EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
+    ASSERT_TRUE(fx.wait_seen(kSync, 1));
+    fx.sign_in(kBen);
+    fx.website.release();
+    ASSERT_TRUE(fx.wait_restore_done(kAnna));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(fx.restores, 0) << "the cancelled restore applied nothing";
+    EXPECT_FALSE(fx.notice(kAnna)) << "a cancelled restore leaves no notice";
+
+    fx.sign_in(kAnna); // linked: a restore starts by itself
+    ASSERT_TRUE(fx.wait_seen(kSync, 2));
+    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>("Restored 0 records."); }));
+    EXPECT_EQ(fx.restores, 1);
+    EXPECT_FALSE(fx.household_asked) << "a sign-in's restore is the module's own";
+}
+
+TEST_F(AccountCard, RejectedSessionIsForgottenOnlyWhenItIsTheOneUsed) {
+    fx.link(kAnna, "tok-1");
+    fx.website.serve(kSync, "{}", 401);
+    EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
+    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>(kSessionRevokedText); }));
+    EXPECT_FALSE(fx.stored());
+
+    // A newer session stored while the old token was refused stays.
+    fx.link(kAnna, "tok-1");
+    fx.website.hold("GET /account/api.php");
+    EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
+    ASSERT_TRUE(fx.wait_seen(kSync, 2));
+    fx.link(kAnna, "tok-2");
+    set_notice(*fx.state(), kAnna, "");
+    fx.website.release();
+    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>(kSessionRevokedText); }));
+    EXPECT_EQ(fx.stored(), session_text("tok-2"));
+    EXPECT_EQ(fx.restores, 0);
+}
+
+TEST_F(AccountCard, UnreadableSnapshotAndUnreadableRecords) {
+    fx.link();
+    fx.website.serve(kSync, R"({"records":{}})");
+    EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
+    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>(kIncompleteReplyText); }));
+    EXPECT_TRUE(fx.stored()) << "an unreadable reply does not forget the session";
+
+    fx.website.serve(kSync, R"({"records":[{"key":"a","value":1,"modified":1},{"key":"b","modified":1}]})");
+    EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
+    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>("Restored 1 records."); }));
+}
+
+TEST(AccountModule, StoppedModuleShowsNoCardAndRefusesActions) {
+    auto store = std::make_shared<MemoryCredentialStore>();
+    LinkedModules modules;
+    modules.emplace_back("norta-account", new_norta_account_module(store));
+    auto module = modules.back().second.get();
+    testing_support::HostedModule host("norta-account", std::move(modules));
+    host.host().identity()->set_identity(IdentityState::account(kAnna));
+    auto service = host.service<ConnectionService>("ConnectionNortaAccount@1");
+    EXPECT_TRUE(wait_for_task(host.runtime(), service->card(IdentityState::account(kAnna))));
+    module->stop();
+    auto card = wait_for_task(host.runtime(), service->card(IdentityState::account(kAnna)));
+    ASSERT_FALSE(card);
+    EXPECT_EQ(card.error().kind, ServiceErrorKind::NotFound);
+    auto action = wait_for_task(host.runtime(), service->action(IdentityState::account(kAnna), "connect"));
+    ASSERT_FALSE(action);
+    EXPECT_EQ(action.error().message, kInactiveAccountText);
+}
+
+} // namespace
+} // namespace nortavine::norta_account::link_testing
