@@ -1,6 +1,7 @@
 #include "page_layout_global.hpp"
 
 #include "page_layout.hpp"
+#include "top_bar_layout.hpp"
 
 #include <QQmlEngine>
 
@@ -68,6 +69,14 @@ double PageLayout::searchPanelWidth(bool firstIsSearch, double pageWidth) const 
 
 int PageLayout::gridColumns(double pageWidth, double left, double cardScale) const {
     return grid_columns(pageWidth, left, cardScale);
+}
+
+QVariantMap PageLayout::topBar(double width, double padding, double wordmark, double tabs, double account,
+                               double bug) const {
+    const TopBarFit fit = fit_top_bar({width, padding, wordmark, tabs, account, bug});
+    return {{QStringLiteral("wordmark"), fit.wordmark}, {QStringLiteral("tabsLeft"), fit.tabs_left},
+            {QStringLiteral("accountWidth"), fit.account_width}, {QStringLiteral("bugLabel"), fit.bug_label},
+            {QStringLiteral("bugLeft"), fit.bug_left}, {QStringLiteral("bugWidth"), fit.bug_width}};
 }
 
 int PageLayout::loadMoreRow(int count, int columns) const {

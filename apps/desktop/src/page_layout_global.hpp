@@ -45,6 +45,10 @@ public:
     Q_INVOKABLE double heroHeight(double pageHeight, bool wide1, bool wide2, double cardScale, bool compact) const;
     Q_INVOKABLE double searchPanelWidth(bool firstIsSearch, double pageWidth) const;
     Q_INVOKABLE int gridColumns(double pageWidth, double left, double cardScale) const;
+    // The top bar's row (see core/top_bar_layout.hpp): {wordmark, tabsLeft, accountWidth,
+    // bugLabel, bugLeft, bugWidth}.
+    Q_INVOKABLE QVariantMap topBar(double width, double padding, double wordmark, double tabs, double account,
+                                   double bug) const;
     Q_INVOKABLE int loadMoreRow(int count, int columns) const;
     Q_INVOKABLE double gridLineHeight(double cardScale) const;
     Q_INVOKABLE double gridCardPitch(double cardScale) const;

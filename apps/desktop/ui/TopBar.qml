@@ -42,27 +42,28 @@ Rectangle {
     }
 
     // One row from `pagePadding` to `width - pagePadding`, cells 8 apart: wordmark, a 28 gap, the
-    // tabs, a flexible gap, the account button, the bug button. Only the gap grows; when the row is
-    // short the account label gives way first.
-    readonly property real rowLeft: Theme.pagePadding
-    readonly property real rowRight: width - Theme.pagePadding
-    readonly property real tabsLeft: rowLeft + wordmark.implicitWidth + 8 + 28 + 8
-    readonly property real tabsRight: {
-        let right = tabsLeft
+    // tabs, a flexible gap, the account button, the report button. Only the gap grows; when the row
+    // is short the account label gives way first, then the report label, then the wordmark
+    // (PageLayout.topBar).
+    readonly property real tabsWidth: {
+        let total = 0
         for (let i = 0; i < tabs.count; ++i) {
             const tab = tabs.itemAt(i)
-            if (tab) right += tab.implicitWidth + 8
+            if (tab) total += tab.implicitWidth + 8
         }
-        return right
+        return total
     }
-    readonly property real bugLeft: rowRight - bugButton.implicitWidth
-    readonly property real accountMinimumWidth: 14 + 20 + 12 + 14
-    readonly property real accountWidth: Math.max(accountMinimumWidth,
-                                                  Math.min(accountButton.implicitWidth, bugLeft - 8 - tabsRight))
+    readonly property var fit: PageLayout.topBar(width, Theme.pagePadding, wordmark.implicitWidth, tabsWidth,
+                                                 accountButton.implicitWidth, bugButton.implicitWidth)
+    readonly property real tabsLeft: fit.tabsLeft
+    readonly property real bugLeft: fit.bugLeft
+    readonly property real accountWidth: fit.accountWidth
 
     Text {
         id: wordmark
-        x: bar.rowLeft
+        objectName: "wordmark"
+        visible: bar.fit.wordmark
+        x: Theme.pagePadding
         y: 14
         height: Theme.topBarHeight - 28
         text: "NORTAVINE"
@@ -117,7 +118,7 @@ Rectangle {
         objectName: "bugButton"
         x: bar.bugLeft
         y: 14
-        width: implicitWidth
+        width: bar.fit.bugWidth
         height: 44
         iconName: "bug"
         label: "Report bug"

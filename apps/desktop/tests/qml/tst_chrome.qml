@@ -390,6 +390,30 @@ TestCase {
         verify(account.x + account.width <= bug.x, "the button keeps out of the bug button")
         // A text given no width still draws whole: with no room it must not show at all.
         verify(label.visible ? label.width > 0 : true, "its name draws nothing over the bug button")
-        verify(!label.visible, "at 860 the name has no room left")
+        // At 860 the report button's label gives way before the name goes altogether.
+        verify(!findChild(bug, "label").visible, "the report label gave way")
+        verify(label.visible && label.width > 0, "the name keeps some room")
+    }
+
+    // Every page the household can reach listed at the smallest window: the report button's label
+    // and then the wordmark give way, and no tab runs under the buttons.
+    function test_top_bar_tabs_fit_the_smallest_window() {
+        const entries = ["For you", "Search", "Discover", "Library", "Anime", "Calendar", "Live TV"].map(
+            (label, i) => ({ id: "page" + i, label: label, available: true }))
+        const chrome = makeChrome("top-bar", { items: entries, accountName: "Family" })
+        const wordmark = findChild(chrome, "wordmark")
+        const bug = findChild(chrome, "bugButton")
+        const account = findChild(chrome, "accountButton")
+        verify(wordmark.visible, "a wide window shows the wordmark")
+        verify(findChild(bug, "label").visible, "and the report button's label")
+        chrome.width = 860
+        wait(0)
+        verify(!wordmark.visible, "the wordmark gives way at 860")
+        verify(!findChild(bug, "label").visible, "so does the report label")
+        const last = findChild(chrome, "navEntry6")
+        verify(last.x + last.width + 8 <= account.x, `the last tab ends at ${last.x + last.width}, the account at ${account.x}`)
+        verify(account.x + account.width <= bug.x)
+        compare(bug.x + bug.width, 860 - 48)
+        compare(findChild(chrome, "navEntry0").x, 48, "the tabs start at the margin")
     }
 }
