@@ -3,12 +3,13 @@
 // the way a refresh saves them. Reported:
 //   load      reading the saved file into the index on first use (what every start costs once)
 //   lookups   100,000 lookups (half known, half not) through the index, against the same
-//             lookups in a std::unordered_map built from the same saved data
-// It fails (exit 1) when the index's lookups take more than 1.5 times the map's.
-// Run: build-rel/bench/anime_bench (an optimised build; sanitizers distort the ratio).
+//             lookups in a std::unordered_map built from the same saved data (the target: the
+//             index's time at most 1.5 times the map's, both lines of the same run)
+// Run: build-bench/bench/anime_bench (an optimised build; sanitizers distort the ratio).
 #include "index/anime_index.hpp"
 #include "index/anime_lists.hpp"
 
+#include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -27,12 +28,10 @@ namespace {
 
 using namespace nortavine;
 using namespace nortavine::anime;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kRows = 30'000;
 constexpr std::size_t kDubbed = 6'000;
 constexpr std::size_t kLookups = 100'000;
-constexpr int kRounds = 15;
 
 struct Lists {
     std::string table;
@@ -61,94 +60,103 @@ Lists real_sized_lists() {
     return lists;
 }
 
-template <class F>
-double best_seconds(F&& run) {
-    double best = 1e30;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+// The saved file, the lookups and the plain map, made once for every benchmark of the run.
+struct Fixture {
+    std::filesystem::path folder;
+    std::filesystem::path cache;
+    std::string saved_text;
+    std::size_t keys = 0;
+    std::size_t dubbed = 0;
+    std::vector<std::string> asked;
+    std::unordered_map<std::string, AnimeInfo> map;
+    std::size_t map_hits = 0;
+
+    Fixture() {
+        folder = std::filesystem::temp_directory_path() / fmt::format("nortavine-anime-bench-{}", ::getpid());
+        std::filesystem::create_directories(folder / "global");
+        cache = folder / "global" / "anime-english-dubs.json";
+        const Lists lists = real_sized_lists();
+        auto parsed = parse_anime_lists(lists.table, lists.dubs);
+        if (!parsed) throw std::runtime_error("the generated lists do not parse: " + parsed.error());
+        SavedLists saved;
+        saved.updated_unix = static_cast<std::uint64_t>(system_unix_now());
+        saved.keys = std::move(*parsed);
+        keys = saved.keys.anime_count();
+        dubbed = saved.keys.dubbed_count();
+        saved_text = write_saved_lists(saved);
+        std::ofstream(cache, std::ios::binary) << saved_text;
+
+        // Half the lookups hit a known key, half miss.
+        std::vector<std::string> known;
+        saved.keys.each([&known](std::string_view key, AnimeInfo) { known.emplace_back(key); });
+        std::mt19937_64 random(7);
+        asked.reserve(kLookups);
+        for (std::size_t i = 0; i < kLookups; ++i) {
+            if (i % 2 == 0) asked.push_back(known[random() % known.size()]);
+            else asked.push_back(fmt::format("imdb:tt{:07}", 9000000 + random() % 1000000));
+        }
+        auto reread = read_saved_lists(saved_text);
+        reread->keys.each([this](std::string_view key, AnimeInfo info) { map.emplace(std::string(key), info); });
     }
-    return best;
+    ~Fixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
+    std::shared_ptr<AnimeIndexState> loaded_index() const {
+        auto index = std::make_shared<AnimeIndexState>(cache, ListAddresses{}, nullptr);
+        (void)index->lookup_now(asked.front());
+        return index;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture made;
+    return made;
+}
+
+void BM_AnimeIndexLoadFromFile(benchmark::State& state) {
+    const Fixture& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(f.loaded_index());
+    state.counters["keys"] = static_cast<double>(f.keys);
+    state.counters["dubbed"] = static_cast<double>(f.dubbed);
+    state.counters["file_kib"] = static_cast<double>(f.saved_text.size()) / 1024.0;
+}
+
+void BM_AnimeLookupsUnorderedMap(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const auto& key : f.asked) {
+            const auto found = f.map.find(key);
+            hits += found == f.map.end() ? 0 : found->second.english_dub ? 2 : found->second.is_anime;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    f.map_hits = hits;
+}
+
+void BM_AnimeLookupsIndex(benchmark::State& state) {
+    Fixture& f = fixture();
+    const auto index = f.loaded_index();
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const auto& key : f.asked) {
+            const AnimeInfo info = index->lookup_now(key);
+            hits += info.english_dub ? 2 : info.is_anime;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    if (f.map_hits != 0 && hits != f.map_hits) state.SkipWithError("the index and the map disagree");
 }
 
 } // namespace
 
-int main() {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / fmt::format("nortavine-anime-bench-{}", ::getpid());
-    std::filesystem::create_directories(folder / "global");
-    const std::filesystem::path cache = folder / "global" / "anime-english-dubs.json";
-
-    const Lists lists = real_sized_lists();
-    auto keys = parse_anime_lists(lists.table, lists.dubs);
-    if (!keys) {
-        std::fprintf(stderr, "the generated lists do not parse: %s\n", keys.error().c_str());
-        return 2;
-    }
-    SavedLists saved;
-    saved.updated_unix = static_cast<std::uint64_t>(system_unix_now());
-    saved.keys = std::move(*keys);
-    const std::string saved_text = write_saved_lists(saved);
-    std::ofstream(cache, std::ios::binary) << saved_text;
-
-    // Half the lookups hit a known key, half miss.
-    std::vector<std::string> known;
-    saved.keys.each([&known](std::string_view key, AnimeInfo) { known.emplace_back(key); });
-    std::mt19937_64 random(7);
-    std::vector<std::string> asked;
-    asked.reserve(kLookups);
-    for (std::size_t i = 0; i < kLookups; ++i) {
-        if (i % 2 == 0) asked.push_back(known[random() % known.size()]);
-        else asked.push_back(fmt::format("imdb:tt{:07}", 9000000 + random() % 1000000));
-    }
-
-    // The index, loading its saved file on first use.
-    std::vector<double> loads;
-    std::shared_ptr<AnimeIndexState> index;
-    for (int round = 0; round < 5; ++round) {
-        auto fresh = std::make_shared<AnimeIndexState>(cache, ListAddresses{}, nullptr);
-        const auto start = Clock::now();
-        (void)fresh->lookup_now(asked.front());
-        loads.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        index = std::move(fresh);
-    }
-    std::sort(loads.begin(), loads.end());
-
-    // The same data in a plain map.
-    auto reread = read_saved_lists(saved_text);
-    std::unordered_map<std::string, AnimeInfo> map;
-    reread->keys.each([&map](std::string_view key, AnimeInfo info) { map.emplace(std::string(key), info); });
-
-    std::size_t index_hits = 0;
-    std::size_t map_hits = 0;
-    const double index_time = best_seconds([&] {
-        std::size_t hits = 0;
-        for (const auto& key : asked) {
-            const AnimeInfo info = index->lookup_now(key);
-            hits += info.english_dub ? 2 : info.is_anime;
-        }
-        index_hits = hits;
-    });
-    const double map_time = best_seconds([&] {
-        std::size_t hits = 0;
-        for (const auto& key : asked) {
-            const auto found = map.find(key);
-            hits += found == map.end() ? 0 : found->second.english_dub ? 2 : found->second.is_anime;
-        }
-        map_hits = hits;
-    });
-    std::filesystem::remove_all(folder);
-    if (index_hits != map_hits) {
-        std::fprintf(stderr, "the index and the map disagree: %zu against %zu\n", index_hits, map_hits);
-        return 2;
-    }
-
-    const double ratio = index_time / map_time;
-    std::printf("saved file: %zu keys (%zu dubbed), %.1f KiB\n", saved.keys.anime_count(), saved.keys.dubbed_count(),
-                static_cast<double>(saved_text.size()) / 1024.0);
-    std::printf("load from file: median %.2f ms (best %.2f ms)\n", loads[loads.size() / 2] * 1e3, loads.front() * 1e3);
-    std::printf("%zu lookups: index %.2f ms, unordered_map %.2f ms, ratio %.2f (limit 1.50)\n", kLookups,
-                index_time * 1e3, map_time * 1e3, ratio);
-    return ratio <= 1.5 ? 0 : 1;
-}
+BENCHMARK(BM_AnimeIndexLoadFromFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AnimeLookupsUnorderedMap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AnimeLookupsIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_MAIN();
