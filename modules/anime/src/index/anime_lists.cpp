@@ -3,6 +3,7 @@
 
 #include "nortavine/json/strict.hpp"
 #include "nortavine/log/utf8.hpp"
+#include "nortavine/text/json_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -200,28 +201,6 @@ std::expected<AnimeKeys, std::string> parse_anime_lists(std::string_view mapping
 }
 
 // ---------------------------------------------------------------- the saved copy
-
-namespace {
-
-void append_json_string(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (byte < 0x20) out += fmt::format("\\u{:04x}", byte);
-            else out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
-
-} // namespace
 
 std::string write_saved_lists(const SavedLists& saved) {
     std::string out;

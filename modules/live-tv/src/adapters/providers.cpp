@@ -2,6 +2,7 @@
 #include "application/records.hpp"
 
 #include "nortavine/json/strict.hpp"
+#include "nortavine/text/json_text.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <fmt/format.h>
@@ -9,26 +10,6 @@
 namespace nortavine::live_tv {
 
 namespace {
-
-void append_json_string(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (u < 0x20) out += fmt::format("\\u{:04x}", u);
-            else out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
 
 void append_provider(std::string& out, const Provider& provider) {
     out += "{\"type\":";
