@@ -140,6 +140,7 @@ int run_baseline() {
         {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"}, {"load-unsafe-playlists", "no"}, {"osc", "no"}, {"terminal", "no"},
         {"osd-level", "0"}, {"idle", "yes"}, {"keep-open", "yes"}, {"network-timeout", "30"},
+        {"video-timing-offset", "0"},
         {"vo", "libmpv"}, {"hwdec", "no"}, {"ao", "null"},
     };
     for (const auto& [name, value] : options) mpv.mpv_set_option_string(handle, name, value);

@@ -195,6 +195,8 @@ Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions opti
         {"idle", "yes", true},
         {"keep-open", "yes", true},
         {"network-timeout", "30", false},
+        // Frames are shown when due, not drawn ahead and waited for inside the window's drawing.
+        {"video-timing-offset", "0", false},
         {"vo", options.video_output, true},
         {"hwdec", options.hardware_decoding, false},
         {"ao", options.audio_output, false},

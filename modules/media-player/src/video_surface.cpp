@@ -44,9 +44,14 @@ void VideoSurface::render(int framebuffer, int width, int height) {
     if (!context_ || width <= 0 || height <= 0) return;
     mpv_opengl_fbo target{framebuffer, width, height, 0};
     int flip = framebuffer == 0 ? 1 : 0; // the window's own framebuffer counts rows from the bottom
+    // The window draws its frame around this call: waiting here for the frame's display time
+    // would hold up everything else the window draws (the player starts with a timing offset of
+    // 0, so nothing is drawn ahead of its time either).
+    int block = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &target},
         {MPV_RENDER_PARAM_FLIP_Y, &flip},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     engine_->library().mpv_render_context_render(context_, params);
