@@ -1,6 +1,7 @@
 #include "link/linking.hpp"
 
 #include "api/calls.hpp"
+#include "restore/restore.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/identity.hpp"
@@ -358,7 +359,7 @@ ServiceResult<void> restore_is_current(WebsiteAccountState& state, AccountId acc
         auto found = state.restore_registry.map.find(account);
         registered = found != state.restore_registry.map.end() && found->second == token;
     }
-    if (!registered) return std::unexpected(account_error(kRestoreCancelledText));
+    if (!registered) return std::unexpected(restore_cancelled_error());
     return {};
 }
 
