@@ -51,9 +51,9 @@ struct RestoreRun {
     std::string token;
     Session session;
     Snapshot snapshot;
-    // The household pressed Restore website data: records remembered as not applied are tried
-    // again. Restores the module starts by itself (linking, account changes, the background
-    // rounds) leave them until the website changes them.
+    // The household pressed Restore website data or just linked the TV: records remembered as
+    // not applied are tried again. Restores the module starts by itself (account changes, the
+    // background rounds) leave them until the website changes them.
     bool household_asked = false;
 };
 

@@ -59,7 +59,8 @@ Task<void> save_linked_session(State state, AccountId account, std::string link_
     if (link_is_current(*state, account, link_id)) {
         if (saved) {
             finish_link(*state, account, link_id, kLinkedText);
-            start_website_restore(state, account, std::move(session));
+            // The household just entered the code: what failed before is tried again.
+            start_website_restore(state, account, std::move(session), true);
         } else {
             co_await sign_out_website_session(state->endpoint, session.token);
             finish_link(*state, account, link_id, saved.error().message);

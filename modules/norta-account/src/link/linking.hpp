@@ -74,7 +74,7 @@ Task<void> website_link_task(State state, AccountId account, std::string link_id
 // ------------------------------------------------------------------ restores
 
 // Registers a restore for the account and starts it, unless one is registered already.
-// `household_asked`: started by the card's Restore website data (see RestoreRun).
+// `household_asked`: started by the card's Restore website data or a fresh link (see RestoreRun).
 void start_website_restore(const State& state, AccountId account, Session session, bool household_asked = false);
 // The task of one registered restore: runs it and, while it is still registered, unregisters it
 // and shows its result as the account's notice.
