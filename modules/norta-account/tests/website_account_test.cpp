@@ -199,5 +199,46 @@ TEST(WebsiteAccount, LinksByCodeRestoresTheHouseholdAndUploadsProgress) {
     website.stop();
 }
 
+// Progress waits while the account is not linked, and a refused upload keeps every entry: the
+// next round sends the same records again, and only an upload the website took empties it.
+TEST(WebsiteAccount, ProgressWaitsForALinkAndForAnUploadTheWebsiteTakes) {
+    testing_support::ScriptedServer website;
+    website.script(kUpload, {{500, R"({"error":"busy"})"}, {200, R"({"ok":true})"}});
+    GatedClock rounds;
+    NortaAccountOptions options;
+    options.website_url = website.address();
+    options.sync_clock = rounds.clock();
+    auto sessions = std::make_shared<MemoryCredentialStore>();
+    State state;
+    ModuleParts parts = website_module_parts();
+    parts.registered = [&state](const State& built) { state = built; };
+    LinkedModules modules;
+    modules.emplace_back("norta-account", make_norta_account_module(sessions, options, parts));
+    testing_support::HostedModule hosted("norta-account", std::move(modules), "nortavine-website-upload");
+    const IdentityState anna = IdentityState::account(link_testing::kAnna);
+    hosted.host().identity()->set_identity(anna);
+    set_merged_website_profile(*state, link_testing::kAnna, "R");
+
+    const MediaRef film{kFilm, "The Film", std::nullopt, std::nullopt, MediaKind::Movie};
+    hosted.publish(PlaybackProgress{anna, film, 750ms, 900ms, std::nullopt});
+    const auto round = [&](int number) {
+        ++*rounds.passes;
+        return eventually([&] { return *rounds.waits >= number + 1; });
+    };
+    ASSERT_TRUE(round(1));
+    EXPECT_TRUE(website.requests().empty()) << "nothing goes up before the TV is linked";
+    EXPECT_EQ(state->pending_progress.size(), 1U);
+
+    ASSERT_TRUE(sessions->write(session_entry_name(link_testing::kAnna), link_testing::session_text("tok-1")));
+    ASSERT_TRUE(round(2));
+    ASSERT_TRUE(round(3));
+    const auto sent = seen(website, kUpload);
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[0].body, sent[1].body) << "the refused records go again as they were";
+    EXPECT_EQ(uploaded(sent[0]).count("profiles/R/progress/tt0111161"), 1U);
+    EXPECT_EQ(state->pending_progress.size(), 0U);
+    website.stop();
+}
+
 } // namespace
 } // namespace nortavine::norta_account::website_account_tests
