@@ -1,6 +1,6 @@
-// The module's restore, upload and playback handling: the linking side downloads a snapshot and
-// runs the background rounds; these hand the snapshot to the restore, and the collected playback
-// positions to the upload.
+// The module's restore, upload and playback handling: a restore's downloaded snapshot goes to
+// the local modules through the restore bookkeeping, and the playback positions the event hook
+// collects go to the website at each background round and when a title finishes.
 #include "module.hpp"
 
 #include "api/calls.hpp"
