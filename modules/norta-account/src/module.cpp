@@ -150,7 +150,8 @@ std::unique_ptr<Module> make_norta_account_module(std::shared_ptr<CredentialStor
 
 std::unique_ptr<Module> new_norta_account_module(std::shared_ptr<CredentialStore> credentials,
                                                  NortaAccountOptions options) {
-    return norta_account::make_norta_account_module(std::move(credentials), std::move(options), {});
+    return norta_account::make_norta_account_module(std::move(credentials), std::move(options),
+                                                    norta_account::website_module_parts());
 }
 
 } // namespace nortavine

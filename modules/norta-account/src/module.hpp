@@ -20,6 +20,22 @@ struct ModuleParts {
     std::function<void(const State&)> registered; // told the state once it is built; may be empty
 };
 
+// The module's own parts, as new_norta_account_module passes them: the restore into the local
+// modules, the progress upload and the playback branches of the event hook.
+ModuleParts website_module_parts();
+
+// Applies a downloaded snapshot to the local modules: the session's website user keys the
+// bookkeeping, the restore stops once its registration is gone, and the website profile merged
+// into the account default scope is remembered for the upload.
+Task<ServiceResult<std::string>> restore_into_local_modules(RestoreRun run);
+// Sends the account's collected progress when a session is stored, each title under the
+// website profile its local profile stands for; what the website took and no newer event
+// changed meanwhile is forgotten. Failures are dropped: the entries wait for the next round.
+Task<void> upload_website_progress(State state, AccountId account);
+// The playback branches of the event hook: keeps the newest position of each title and starts
+// the upload of a title that finished. Runs on the publisher's thread and never waits.
+void note_playback_event(const State& state, const HostEvent& event);
+
 std::unique_ptr<Module> make_norta_account_module(std::shared_ptr<CredentialStore> credentials,
                                                   NortaAccountOptions options, ModuleParts parts);
 

@@ -6,6 +6,7 @@
 #include "api/endpoint.hpp"
 #include "api/records.hpp"
 #include "link/permit.hpp"
+#include "upload/progress_upload.hpp"
 
 #include "nortavine/contracts/ids.hpp"
 #include "nortavine/contracts/service.hpp"
@@ -50,9 +51,9 @@ struct RestoreRun {
     std::string token;
     Session session;
     Snapshot snapshot;
-    // The household pressed Restore website data: records remembered as not applied are tried
-    // again. Restores the module starts by itself (linking, account changes, the background
-    // rounds) leave them until the website changes them.
+    // The household pressed Restore website data or just linked the TV: records remembered as
+    // not applied are tried again. Restores the module starts by itself (account changes, the
+    // background rounds) leave them until the website changes them.
     bool household_asked = false;
 };
 
@@ -86,6 +87,7 @@ struct WebsiteAccountState {
     GuardedMap<std::string> notices; // the last outcome message of each account
     AsyncPermit session_lock;        // card actions, saving a linked session, a rejected session
     GuardedMap<std::string> merged_website_profile; // account -> the website profile in its default scope
+    PendingProgressTable pending_progress;          // the newest playback position of each title, until sent
 
     RestoreSnapshot restore_snapshot; // empty: a downloaded snapshot cannot be applied
     UploadProgress upload_progress;   // empty: nothing is uploaded

@@ -41,6 +41,7 @@ TEST_F(Linking, ApprovedCodeKeepsTheSessionAndStartsARestore) {
     ASSERT_TRUE(fx.wait_restore_done());
     EXPECT_EQ(fx.stored(), R"({"token":"tok-new","user":{"id":"u-9","email":"anna@example.org","name":"Anna"}})");
     EXPECT_EQ(fx.restores, 1);
+    EXPECT_TRUE(fx.household_asked) << "entering the code is the household's own ask";
     EXPECT_EQ(fx.shown().status, "Signed in as anna@example.org. Restored 1 records.");
     EXPECT_EQ(fx.seen(kSync).at(0).header("Authorization"), "Bearer tok-new");
     EXPECT_EQ(fx.seen(kPoll).at(0).body, R"({"deviceCode":"dev-1"})");

@@ -1,20 +1,12 @@
 // A restore into the real household modules (accounts, profiles, settings, library and watch
 // progress) in one host, as the application runs them.
-#include "nortavine/contracts/capabilities.hpp"
+#include "household_modules.hpp"
 #include "nortavine/contracts/services/accounts.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/preferences.hpp"
 #include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/contracts/services/progress.hpp"
-#include "nortavine/host/host.hpp"
-#include "nortavine/modules/accounts.hpp"
-#include "nortavine/modules/library.hpp"
-#include "nortavine/modules/profiles.hpp"
-#include "nortavine/modules/settings.hpp"
-#include "nortavine/modules/watch_progress.hpp"
-#include "nortavine/runtime/wait.hpp"
 #include "nortavine/storage/storage.hpp"
-#include "nortavine/system/credential_store.hpp"
 #include "restore/restore.hpp"
 #include "temp_dir.hpp"
 
@@ -27,28 +19,12 @@ namespace nortavine::norta_account::household_tests {
 namespace {
 
 using Json = nlohmann::json;
-
-template <class T>
-T run_in(ModuleHost& host, Task<T> task) {
-    return wait_for_task(host.runtime(), std::move(task), std::chrono::seconds(60));
-}
-
-template <class I>
-std::shared_ptr<I> need(ModuleHost& host, const Capability<I>& key) {
-    auto found = require_service(*host.capabilities(), key);
-    if (!found) throw std::runtime_error("missing " + fmt_capability_key(key));
-    return *found;
-}
+using household_testing::need;
+using household_testing::run_in;
 
 TEST(RestoreHousehold, SnapshotLandsInProfilesSettingsLibraryAndProgress) {
     testing_support::TempDir folder("nortavine-restore-household");
-    LinkedModules modules;
-    modules.emplace_back("accounts", new_accounts_module(std::make_shared<MemoryCredentialStore>()));
-    modules.emplace_back("profiles", new_profiles_module());
-    modules.emplace_back("settings", new_settings_module());
-    modules.emplace_back("library", new_library_module());
-    modules.emplace_back("watch-progress", new_watch_progress_module());
-    auto started = ModuleHost::start(composition(), std::move(modules), folder.path());
+    auto started = ModuleHost::start(composition(), household_testing::household_modules(), folder.path());
     ASSERT_TRUE(started.has_value()) << started.error();
     std::unique_ptr<ModuleHost> owned = std::move(*started);
     ModuleHost& host = *owned;

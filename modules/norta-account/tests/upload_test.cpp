@@ -1,5 +1,6 @@
 // Progress on its way to the website: the pending table the playback events fill, the change
 // records built from it, and their removal only when unchanged.
+#include "api/calls.hpp"
 #include "restore_fakes.hpp"
 #include "upload/progress_upload.hpp"
 
@@ -43,7 +44,7 @@ TEST(ProgressRecords, MovieChangeCarriesBareIdsAndWholeMilliseconds) {
     const Change& change = upload.changes[0];
     EXPECT_EQ(change.key, "profiles/R1/progress/tt0111161");
     EXPECT_EQ(change.modified, 1'700'000'000'123);
-    EXPECT_EQ(upload_body(upload.changes).dump(),
+    EXPECT_EQ(website_changes_body(upload.changes),
               R"({"changes":[{"key":"profiles/R1/progress/tt0111161","modified":1700000000123,"value":{"duration":900,)"
               R"("id":"tt0111161","media":{"id":"tt0111161","name":"Film","poster":null,"releaseInfo":"1994",)"
               R"("type":"movie"},"position":750,"type":"movie","updated":1700000000123,"videoId":"tt0111161"}}]})");

@@ -1,6 +1,7 @@
 #include "link/linking.hpp"
 
 #include "api/calls.hpp"
+#include "restore/restore.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/identity.hpp"
@@ -58,7 +59,8 @@ Task<void> save_linked_session(State state, AccountId account, std::string link_
     if (link_is_current(*state, account, link_id)) {
         if (saved) {
             finish_link(*state, account, link_id, kLinkedText);
-            start_website_restore(state, account, std::move(session));
+            // The household just entered the code: what failed before is tried again.
+            start_website_restore(state, account, std::move(session), true);
         } else {
             co_await sign_out_website_session(state->endpoint, session.token);
             finish_link(*state, account, link_id, saved.error().message);
@@ -358,7 +360,7 @@ ServiceResult<void> restore_is_current(WebsiteAccountState& state, AccountId acc
         auto found = state.restore_registry.map.find(account);
         registered = found != state.restore_registry.map.end() && found->second == token;
     }
-    if (!registered) return std::unexpected(account_error(kRestoreCancelledText));
+    if (!registered) return std::unexpected(restore_cancelled_error());
     return {};
 }
 

@@ -19,8 +19,6 @@ inline constexpr std::string_view kCredentialStoreText = "The system credential 
 inline constexpr std::string_view kUnreadableSessionText =
     "The saved website session is unreadable. Sign out and link the TV again.";
 inline constexpr std::string_view kLinkFirstText = "Link this TV first.";
-inline constexpr std::string_view kRestoreCancelledText =
-    "Website restore was cancelled when the account changed or signed out.";
 inline constexpr std::string_view kLinkedText = "Website account linked.";
 inline constexpr std::string_view kRetryingText = "Connection interrupted. Retrying until the code expires\u2026";
 inline constexpr std::string_view kLinkEndedText = "This link request ended. Request a new TV code.";
@@ -76,7 +74,7 @@ Task<void> website_link_task(State state, AccountId account, std::string link_id
 // ------------------------------------------------------------------ restores
 
 // Registers a restore for the account and starts it, unless one is registered already.
-// `household_asked`: started by the card's Restore website data (see RestoreRun).
+// `household_asked`: started by the card's Restore website data or a fresh link (see RestoreRun).
 void start_website_restore(const State& state, AccountId account, Session session, bool household_asked = false);
 // The task of one registered restore: runs it and, while it is still registered, unregisters it
 // and shows its result as the account's notice.
@@ -88,7 +86,7 @@ Task<void> run_website_restore(State state, AccountId account, std::string token
 Task<ServiceResult<std::string>> restore_website_data(State state, AccountId account, Session session,
                                                       std::string token, bool household_asked = false);
 // Succeeds while the account is active and the restore `token` is still registered for it;
-// otherwise kRestoreCancelledText.
+// otherwise the restore's cancellation (restore_cancelled_error).
 ServiceResult<void> restore_is_current(WebsiteAccountState& state, AccountId account, std::string_view token);
 // Starts a restore when the account has a stored session; a failure to load is dropped.
 Task<void> restore_if_linked(State state, AccountId account);

@@ -29,16 +29,6 @@ HandlerOutcome outcome_not_applicable() { return HandlerOutcome{OutcomeKind::Not
 HandlerOutcome outcome_failed() { return HandlerOutcome{OutcomeKind::Failed}; }
 HandlerOutcome outcome_applied(RestoreCounter counter) { return HandlerOutcome{OutcomeKind::Applied, counter}; }
 
-std::vector<std::string_view> handler_key_pieces(std::string_view key) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = key.find('/', start);
-        pieces.push_back(key.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos) return pieces;
-        start = slash + 1;
-    }
-}
 
 // The member's text when it is present and a JSON string.
 const std::string* value_member_text(const Json& value, std::string_view name) {
@@ -346,6 +336,19 @@ Task<HandlerOutcome> restore_addons(HandlerContext context, Record record, Ident
 
 } // namespace
 
+std::vector<std::string_view> record_key_pieces(std::string_view key) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = key.find('/', start);
+        pieces.push_back(key.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos) return pieces;
+        start = slash + 1;
+    }
+}
+
+bool is_settings_key(std::string_view key) { return key.starts_with(kSettingsPrefix); }
+
 std::optional<std::uint64_t> json_unsigned(const Json& value) {
     if (value.is_number_unsigned()) return value.get<std::uint64_t>();
     if (value.is_number_integer()) {
@@ -455,9 +458,9 @@ std::optional<std::int64_t> best_match_megabytes(const Json& value) {
 Task<HandlerOutcome> apply_restored_record(const HandlerContext& context, const Record& record, IdentityState scope) {
     HandlerContext own = context;
     Record copy = record;
-    if (record.key.size() >= kSettingsPrefix.size() && record.key.starts_with(kSettingsPrefix))
+    if (is_settings_key(record.key))
         co_return co_await restore_setting(std::move(own), std::move(copy), scope);
-    const auto pieces = handler_key_pieces(record.key);
+    const auto pieces = record_key_pieces(record.key);
     if (pieces.size() != 4 || pieces[0] != "profiles") co_return outcome_not_applicable();
     const std::string_view section = pieces[2];
     const std::string_view item = pieces[3];

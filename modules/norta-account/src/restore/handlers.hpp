@@ -60,6 +60,11 @@ struct HandlerContext {
     const std::vector<std::string>* playlist_fingerprints = nullptr;
 };
 
+// A record key split on '/', every piece kept (empty ones too).
+std::vector<std::string_view> record_key_pieces(std::string_view key);
+// A key of the account's settings family: it starts with "settings/".
+bool is_settings_key(std::string_view key);
+
 // Applies one live record in its scope (the account default scope for "settings/" records,
 // the website profile's target for "profiles/<remote>/<section>/<item>").
 Task<HandlerOutcome> apply_restored_record(const HandlerContext& context, const Record& record, IdentityState scope);

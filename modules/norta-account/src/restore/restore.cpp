@@ -20,24 +20,9 @@ namespace nortavine::norta_account {
 
 namespace {
 
-constexpr std::string_view kSettingsKeyPrefix = "settings/";
-
-bool is_restored_setting_key(std::string_view key) { return key.size() >= kSettingsKeyPrefix.size() && key.starts_with(kSettingsKeyPrefix); }
-
-std::vector<std::string_view> restore_key_pieces(std::string_view key) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = key.find('/', start);
-        pieces.push_back(key.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos) return pieces;
-        start = slash + 1;
-    }
-}
-
 // "profiles/<remote>/meta": a website profile, handled by pass 1.
 std::optional<std::string_view> profile_meta_remote(std::string_view key) {
-    const auto pieces = restore_key_pieces(key);
+    const auto pieces = record_key_pieces(key);
     if (pieces.size() == 3 && pieces[0] == "profiles" && pieces[2] == "meta") return pieces[1];
     return std::nullopt;
 }
@@ -212,7 +197,7 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
     // Pass 2: everything else.
     SettingsByKey settings;
     for (const auto& record : snapshot.records)
-        if (!record.deleted && is_restored_setting_key(record.key)) settings.insert_or_assign(record.key, record.value);
+        if (!record.deleted && is_settings_key(record.key)) settings.insert_or_assign(record.key, record.value);
     std::vector<std::string> playlists;
     for (const auto& [key, stamp] : stamps)
         if (key.starts_with(kPlaylistMarkerPrefix)) playlists.push_back(key.substr(kPlaylistMarkerPrefix.size()));
@@ -236,10 +221,10 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
         if (!wanted()) co_return std::unexpected(restore_cancelled_error());
 
         std::optional<IdentityState> scope;
-        if (is_restored_setting_key(record->key)) {
+        if (is_settings_key(record->key)) {
             scope = account_scope;
         } else {
-            const auto pieces = restore_key_pieces(record->key);
+            const auto pieces = record_key_pieces(record->key);
             if (pieces.size() == 4 && pieces[0] == "profiles")
                 if (auto target = profile_targets.find(pieces[1]); target != profile_targets.end())
                     scope = target->second;

@@ -259,18 +259,4 @@ Task<void> upload_pending_progress(PendingProgressTable& table, RestoreBookkeepi
     if (sent) table.remove_unchanged(upload.taken);
 }
 
-Json upload_body(const std::vector<Change>& changes) {
-    Json list = Json::array();
-    for (const auto& change : changes) {
-        Json item = Json::object();
-        item["key"] = change.key;
-        item["modified"] = change.modified;
-        item["value"] = change.value;
-        list.push_back(std::move(item));
-    }
-    Json body = Json::object();
-    body["changes"] = std::move(list);
-    return body;
-}
-
 } // namespace nortavine::norta_account

@@ -127,7 +127,4 @@ Task<void> upload_pending_progress(PendingProgressTable& table, RestoreBookkeepi
                                    std::string website_user, std::optional<std::string> main_remote,
                                    SendProgressChanges send);
 
-// The /sync upload body: {"changes": [...]}.
-nlohmann::json upload_body(const std::vector<Change>& changes);
-
 } // namespace nortavine::norta_account
