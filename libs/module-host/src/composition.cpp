@@ -21,7 +21,7 @@ std::span<const CompositionEntry> composition() {
         {"media-details", "Media details", "0.1.0", {"DetailsPage@1"}, {"Catalog@1", "Library@1", "Progress@1"}, {"media-details"}, {}},
         {"media-player", "Media player", "0.1.0", {"Player@1", "VideoSurface@1"}, {}, {"media-player"}, {}},
         {"media-server", "Jellyfin / Emby", "0.1.0", {"CatalogSourceJellyfin@1", "SourceProviderJellyfin@1", "ConnectionJellyfin@1", "AddressAccessJellyfin@1"}, {}, {}, {}},
-        {"norta-account", "Nortavine website account", "0.1.0", {"ConnectionNortaAccount@1"}, {"Identity@1", "Profiles@1", "ConnectionTmdb@1", "ConnectionIptv@1", "ProfileImport@1", "ProgressImport@1", "Library@1", "Preferences@1", "CatalogAddons@1", "SourceAddons@1"}, {}, {}},
+        {"norta-account", "Nortavine website account", "0.1.0", {"ConnectionNortaAccount@1"}, {"Identity@1", "Accounts@1", "Profiles@1", "ConnectionTmdb@1", "ConnectionIptv@1", "ProfileImport@1", "ProgressImport@1", "Library@1", "Preferences@1", "CatalogAddons@1", "SourceAddons@1"}, {}, {}},
         {"plex", "Plex", "0.1.0", {"CatalogSourcePlex@1", "SourceProviderPlex@1", "ConnectionPlex@1", "AddressAccessPlex@1"}, {}, {}, {}},
         {"profiles", "Profiles", "0.1.0", {"Profiles@1", "ProfileImport@1"}, {"Identity@1"}, {"profiles"}, {}},
         {"search", "Search", "0.1.0", {"SearchPage@1"}, {"Catalog@1"}, {"search"}, {}},
