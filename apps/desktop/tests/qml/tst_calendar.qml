@@ -142,6 +142,25 @@ TestCase {
         verify(column.width <= data.width + 0.001)
     }
 
+    // A window narrowed past the side-by-side width, and widened again: the panel moves below and
+    // back, its height and the body's computed afresh each way, without a binding loop.
+    function test_panel_moves_below_and_back() {
+        failOnWarning(/Binding loop/)
+        const view = makeView({ width: 1100 })
+        const panel = findChild(view, "dayPanel")
+        const body = findChild(view, "body")
+        const column = findChild(view, "gridColumn")
+        compare(view.grid.panelBelow, false)
+        view.width = 700
+        compare(view.grid.panelBelow, true)
+        compare(panel.height, panel.implicitHeight)
+        compare(body.height, column.height + 20 + panel.height)
+        view.width = 1100
+        compare(view.grid.panelBelow, false)
+        compare(panel.height, column.height)
+        compare(body.height, column.height)
+    }
+
     function test_empty_region_has_no_block() {
         const view = makeView({ region: january({ dayRows: [], leadingBlanks: 0, selectedDay: 0, entries: [] }) })
         compare(view.grid.rows, 0)
