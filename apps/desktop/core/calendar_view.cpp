@@ -16,6 +16,9 @@ constexpr double kMarkMinHeight = 24;
 constexpr double kMarkMaxHeight = 72;
 constexpr double kMarkGap = 6;
 constexpr double kMarkEdges = 24; // 8 before the first mark, 16 after the last one
+// The width-over-height range of a picture taken for a logo rather than a poster.
+constexpr double kSquareLeast = 0.8;
+constexpr double kSquareMost = 1.25;
 
 // The least the grid and the panel need side by side: seven of the smallest cells with their
 // six gaps, the gap to the panel and the panel.
@@ -84,6 +87,12 @@ double calendar_mark_step(double cell_width, double mark_width, int marks) {
 int calendar_stack_layers(int count) { return std::clamp(count - 1, 0, 2); }
 
 std::string calendar_mark_badge(int count) { return count > 1 ? "\u00d7" + std::to_string(count) : std::string(); }
+
+bool calendar_picture_whole(double width, double height) {
+    if (!(width > 0) || !(height > 0) || std::isinf(width) || std::isinf(height)) return false;
+    const double ratio = width / height;
+    return ratio >= kSquareLeast && ratio <= kSquareMost;
+}
 
 std::string calendar_day_label(int day, int entries, int games) {
     std::string label = std::to_string(day);

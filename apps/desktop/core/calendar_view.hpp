@@ -78,6 +78,11 @@ double calendar_mark_step(double cell_width, double mark_width, int marks);
 int calendar_stack_layers(int count);
 // The count badge of a mark: "×" and the count, shown from a count of 2.
 std::string calendar_mark_badge(int count);
+// Whether a picture of `width` x `height` is shown whole, centred in a mark's or an entry row's
+// 2:3 box, instead of cropped to fill it: an about square one (width over height from 0.8 to
+// 1.25), as team logos and badges come, whose sides the crop would cut off. Posters, and wider or
+// taller pictures, fill the box. No size yet (not loaded, not a number, 0): false.
+bool calendar_picture_whole(double width, double height);
 
 // ---- texts
 

@@ -66,6 +66,7 @@ double CalendarLayout::markStep(double cellWidth, double markWidth, int marks) c
 }
 int CalendarLayout::stackLayers(int count) const { return calendar_stack_layers(count); }
 QString CalendarLayout::markBadge(int count) const { return text_of(calendar_mark_badge(count)); }
+bool CalendarLayout::pictureWhole(double width, double height) const { return calendar_picture_whole(width, height); }
 QString CalendarLayout::dayLabel(int day, int entries, int games) const {
     return text_of(calendar_day_label(day, entries, games));
 }

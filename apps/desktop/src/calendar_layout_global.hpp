@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE double markStep(double cellWidth, double markWidth, int marks) const;
     Q_INVOKABLE int stackLayers(int count) const;
     Q_INVOKABLE QString markBadge(int count) const;
+    // Whether a picture of that size is shown whole (a logo) instead of cropped to its box.
+    Q_INVOKABLE bool pictureWhole(double width, double height) const;
     Q_INVOKABLE QString dayLabel(int day, int entries, int games) const;
     Q_INVOKABLE QString countLine(int entries) const;
     Q_INVOKABLE QString entryDescription(const QString& description) const;

@@ -1,9 +1,10 @@
 import QtQuick
 import Nortavine
 
-// One poster mark of a day cell: a 2:3 poster (or its title as small text when it has none),
-// drawn as a small stack of cards with a count badge when it stands for several entries of one
-// title. Decoration only: the day cell is the element that is focused and read aloud.
+// One poster mark of a day cell: a 2:3 poster (a square picture, a team's logo, whole in the
+// middle; its title as small text when it has none), drawn as a small stack of cards with a count
+// badge when it stands for several entries of one title. Decoration only: the day cell is the
+// element that is focused and read aloud.
 Item {
     id: mark
 
@@ -59,7 +60,9 @@ Item {
             visible: mark.hasPoster
             anchors.fill: parent
             source: mark.hasPoster ? String(mark.record.poster) + "?corner=6" : ""
-            fillMode: Image.PreserveAspectCrop
+            // A team logo is shown whole; a poster fills the mark.
+            fillMode: CalendarLayout.pictureWhole(sourceSize.width, sourceSize.height) ? Image.PreserveAspectFit
+                                                                                           : Image.PreserveAspectCrop
             asynchronous: true
             cache: true
         }

@@ -1,10 +1,11 @@
 import QtQuick
 import Nortavine
 
-// One entry of the day panel: the poster (58 x 87) at its left, then its title, its meta line in
-// the accent and its description (at most 54 high, ending with an ellipsis), or "No description
-// yet.". At least 108 high. Takes the keyboard focus when the focus position names it and reports
-// its rectangle; Return, Space, a click or the accessible action raise `chosen`.
+// One entry of the day panel: the poster (58 x 87; a team's logo whole in it) at its left, then
+// its title (at most two lines), its meta line in the accent and its description (at most 54 high,
+// ending with an ellipsis), or "No description yet.". At least 108 high. Takes the keyboard focus
+// when the focus position names it and reports its rectangle; Return, Space, a click or the
+// accessible action raise `chosen`.
 Item {
     id: row
 
@@ -79,7 +80,9 @@ Item {
             visible: row.hasPoster
             anchors.fill: parent
             source: row.hasPoster ? String(row.entry.poster) + "?corner=6" : ""
-            fillMode: Image.PreserveAspectCrop
+            // A team logo is shown whole; a poster fills the frame.
+            fillMode: CalendarLayout.pictureWhole(sourceSize.width, sourceSize.height) ? Image.PreserveAspectFit
+                                                                                           : Image.PreserveAspectCrop
             asynchronous: true
         }
     }
@@ -98,8 +101,10 @@ Item {
             font.pixelSize: 14
             font.weight: 700
             color: Theme.text
+            // Two lines, so that a game's home team is read too ("Away Team @ Home Team").
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
-            maximumLineCount: 1
+            maximumLineCount: 2
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -143,7 +143,9 @@ Item {
             x: view.grid.panelBelow ? 0 : view.width - width
             y: view.grid.panelBelow ? view.gridColumnHeight + 20 : 0
             width: view.grid.panelWidth
-            height: view.grid.panelBelow ? implicitHeight : body.height
+            // Beside the grid: the body's height, written out so that neither reads the other
+            // while the panel moves between below and beside.
+            height: view.grid.panelBelow ? implicitHeight : Math.max(view.gridColumnHeight, 240)
             region: view.region
             days: view.days
             entries: view.entries

@@ -139,6 +139,30 @@ TEST(CalendarMarks, SizeStepLayersAndBadge) {
     }
 }
 
+TEST(CalendarMarks, LogosShowWholePostersFillTheBox) {
+    struct Picture {
+        const char* what;
+        double width;
+        double height;
+        bool whole;
+    };
+    const Picture pictures[] = {
+        {"a square team logo", 500, 500, true},
+        {"a badge a little wider", 250, 200, true},
+        {"a badge a little taller", 200, 250, true},
+        {"a 2:3 poster", 240, 360, false},
+        {"a 16:9 still", 640, 360, false},
+        {"just too narrow for a logo", 199, 250, false},
+        {"just too wide for a logo", 251, 200, false},
+        {"not loaded yet", 0, 0, false},
+        {"no height", 300, 0, false},
+        {"negative", -300, -300, false},
+        {"not a number", kNaN, 300, false},
+        {"infinite", std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), false},
+    };
+    for (const Picture& p : pictures) EXPECT_EQ(calendar_picture_whole(p.width, p.height), p.whole) << p.what;
+}
+
 TEST(CalendarTexts, DayLabelsCountOneAndMany) {
     struct Case {
         int day;

@@ -142,6 +142,25 @@ TestCase {
         verify(column.width <= data.width + 0.001)
     }
 
+    // A window narrowed past the side-by-side width, and widened again: the panel moves below and
+    // back, its height and the body's computed afresh each way, without a binding loop.
+    function test_panel_moves_below_and_back() {
+        failOnWarning(/Binding loop/)
+        const view = makeView({ width: 1100 })
+        const panel = findChild(view, "dayPanel")
+        const body = findChild(view, "body")
+        const column = findChild(view, "gridColumn")
+        compare(view.grid.panelBelow, false)
+        view.width = 700
+        compare(view.grid.panelBelow, true)
+        compare(panel.height, panel.implicitHeight)
+        compare(body.height, column.height + 20 + panel.height)
+        view.width = 1100
+        compare(view.grid.panelBelow, false)
+        compare(panel.height, column.height)
+        compare(body.height, column.height)
+    }
+
     function test_empty_region_has_no_block() {
         const view = makeView({ region: january({ dayRows: [], leadingBlanks: 0, selectedDay: 0, entries: [] }) })
         compare(view.grid.rows, 0)
@@ -285,7 +304,50 @@ TestCase {
         compare(description.height, 54)
         verify(description.truncated)
         verify(findChild(row, "title").truncated)
-        verify(row.height <= Math.max(87, 20 + 20 + 54 + 6) + 20 + 2)
+        compare(findChild(row, "title").lineCount, 2)
+        verify(row.height <= Math.max(87, 2 * 20 + 20 + 54 + 6) + 20 + 2)
+    }
+
+    // A game's title names both teams: the home team, after the "@", is not cut off.
+    function test_long_title_takes_two_lines() {
+        const game = "San Francisco 49ers @ Kansas City Chiefs"
+        const view = makeView({ region: january({ entries: [{ title: game, meta: "NFL · 1:15 AM",
+                                                              description: "Stadium · TV: NBC", poster: "", hasPoster: false }] }) })
+        const row = findChild(findChild(view, "dayPanel"), "entry0")
+        const title = findChild(row, "title")
+        compare(title.text, game)
+        compare(title.lineCount, 2)
+        compare(title.truncated, false)
+        const meta = findChild(row, "meta")
+        verify(meta.y >= title.y + title.height) // below both lines
+        compare(row.height, 108)
+        compare(row.Accessible.name, game + ", NFL · 1:15 AM")
+    }
+
+    // Posters fill the mark and the row's frame; a square picture (a team logo) is shown whole.
+    function test_logos_whole_posters_cropped_data() {
+        return [
+            { tag: "square logo", picture: "iVBORw0KGgoAAAANSUhEUgAAAAoAAAAKCAIAAAACUFjqAAAAEklEQVR42mM4YGCABzGMSmNDAFrycIEivRmMAAAAAElFTkSuQmCC", fill: Image.PreserveAspectFit },
+            { tag: "2:3 poster", picture: "iVBORw0KGgoAAAANSUhEUgAAABQAAAAeCAIAAACjcKk8AAAAHklEQVR42mM4YGBANmIY1TyqeVTzqOZRzaOah7NmAH8Yox+S9GJZAAAAAElFTkSuQmCC", fill: Image.PreserveAspectCrop },
+            { tag: "16:9 still", picture: "iVBORw0KGgoAAAANSUhEUgAAACAAAAASCAIAAAC1qksFAAAAH0lEQVR42mM4YGBAU8QwasGoBaMWjFowasGoBfSwAACUX4gfHoSQOgAAAABJRU5ErkJggg==", fill: Image.PreserveAspectCrop },
+        ]
+    }
+    function test_logos_whole_posters_cropped(data) {
+        const days = []
+        for (let d = 1; d <= 31; ++d)
+            days.push({ label: "Day " + d, day: d, entryCount: 0, gameCount: 0, today: false, marks: [] })
+        days[13] = { label: "Wednesday 14 January", day: 14, entryCount: 1, gameCount: 1, today: true,
+                     marks: [{ poster: "file:///nowhere/logo.png", title: "A @ B", count: 1, hasPoster: true }] }
+        const view = makeView({ region: january({ dayRows: days, entries: [
+            { title: "A @ B", meta: "NHL · 7:00 PM", description: "", poster: "file:///nowhere/logo.png", hasPoster: true }] }) })
+        const pictures = [findChild(findChild(view, "day13"), "poster"), findChild(findChild(view, "entry0"), "poster")]
+        for (const picture of pictures) {
+            verify(picture.visible)
+            compare(picture.fillMode, Image.PreserveAspectCrop) // nothing loaded yet
+            picture.source = "data:image/png;base64," + data.picture
+            tryCompare(picture, "status", Image.Ready)
+            compare(picture.fillMode, data.fill)
+        }
     }
 
     function test_panel_list_follows_the_focus() {

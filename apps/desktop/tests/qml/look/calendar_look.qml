@@ -32,7 +32,7 @@ TestCase {
             if (busy) {
                 if (d % 7 === 2) items.push({ show: 0, count: 1 })
                 if (d % 5 === 0) items.push({ show: 1, count: 2 })
-                if (d === 14) { items.push({ show: 2, count: 3 }); items.push({ show: 3, count: 1 }); items.push({ game: "Leafs @ Canadiens" }) }
+                if (d === 14) { items.push({ show: 2, count: 3 }); items.push({ show: 3, count: 1 }); items.push({ game: "Toronto Maple Leafs @ Montréal Canadiens" }) }
                 if (d === 20) for (let s = 0; s < 6; ++s) items.push({ show: s, count: 1 })
                 if (d === 23 || d === 27) items.push({ game: "Oilers @ Flames" })
                 if (d === 28) items.push({ show: 4, count: 1 })
