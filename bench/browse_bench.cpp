@@ -29,6 +29,7 @@
 // it prints one line: mean_ms p95_ms frames peak_kib growth_kib items cold_ms.
 // NORTAVINE_BENCH_SCROLL_SPEED sets the scroll speed in pixels per second (default 4000).
 #include "bench_window.hpp"
+#include "startup.hpp"
 #include "controller.hpp"
 #include "function_module.hpp"
 
@@ -534,6 +535,8 @@ BENCHMARK(BM_ForYouFirstPaintApp)->UseManualTime()->Iterations(3)->Unit(benchmar
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each measured process is set up as the app's is (the baseline's too, alike).
+    nortavine::desktop::limit_allocator_pools();
     if (argc == 3 && std::string_view(argv[1]) == "--variant") return run_variant(argv[2]);
     if (argc == 2 && std::string_view(argv[1]) == "--serve-posters") return serve_posters();
     benchmark::Initialize(&argc, argv);

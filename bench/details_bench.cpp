@@ -29,6 +29,7 @@
 // cards_at_paint cards_made cards_alive (episode cards: made by the time the page settled, made
 // at least once by the end of the walk, standing at its end). NORTAVINE_BENCH_STEPS=1 also writes each step's time to the error output.
 #include "bench_window.hpp"
+#include "startup.hpp"
 #include "controller.hpp"
 #include "function_module.hpp"
 #include "globals.hpp"
@@ -455,6 +456,8 @@ BENCHMARK(BM_DetailsSeason1200)->UseManualTime()->Iterations(3)->Unit(benchmark:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each measured process is set up as the app's is (the baseline's too, alike).
+    nortavine::desktop::limit_allocator_pools();
     if (auto variant = variant_argument(argc, argv)) return run_variant(*variant);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -31,6 +31,7 @@
 // A single variant: player_bench --variant app (or baseline); it prints one line of figures, in
 // the order of `Figures` below.
 #include "bench_window.hpp"
+#include "startup.hpp"
 #include "clip_server.hpp"
 #include "controller.hpp"
 #include "fake_addon.hpp"
@@ -482,6 +483,8 @@ BENCHMARK(BM_PlayerApp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each measured process is set up as the app's is (the baseline's too, alike).
+    nortavine::desktop::limit_allocator_pools();
     if (auto variant = variant_argument(argc, argv)) return run_variant(*variant);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -112,6 +113,8 @@ std::expected<void, std::string> check_data_folder(const std::filesystem::path& 
     ::unlink(name.data());
     return {};
 }
+
+void limit_allocator_pools() noexcept { mallopt(M_ARENA_MAX, 4); }
 
 int fail_start(std::string_view reason) {
     std::string line = "Nortavine could not start: ";

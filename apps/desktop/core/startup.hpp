@@ -45,6 +45,12 @@ std::string version_text(std::string_view version);
 // "the data folder /x/y is not a folder".
 std::expected<void, std::string> check_data_folder(const std::filesystem::path& folder);
 
+// Keeps the process to four allocator pools. By default each thread that allocates may get a pool
+// of its own, up to eight per core: with the runtime's workers, the picture decoders, the
+// renderer's threads and the player's, a long session holds tens of MiB in half-empty pools. Four
+// serve them all without contention worth measuring. Called first thing, before any thread.
+void limit_allocator_pools() noexcept;
+
 // Writes the one line "Nortavine could not start: <reason>" to standard error; returns 1, the
 // exit code of a failed start.
 int fail_start(std::string_view reason);

@@ -14,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(NortavinePlugin)
 // NORTAVINE_VERSION is the project's version, given to this file alone by the build.
 int main(int argc, char** argv) {
     using namespace nortavine::desktop;
+    limit_allocator_pools();
     // The command line is answered before anything starts: no toolkit, no credential store, no
     // module host.
     const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
