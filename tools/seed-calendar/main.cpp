@@ -4,12 +4,11 @@
 // sports_card.hpp) and says what the card shows afterwards.
 #include "sports_card.hpp"
 
+#include "tool_input.hpp"
+
 #include "nortavine/system/credential_store.hpp"
 
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,29 +27,6 @@ constexpr std::string_view kUsage =
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "seed_calendar: %s\n\n%.*s", problem.c_str(), static_cast<int>(kUsage.size()), kUsage.data());
     return 2;
-}
-
-std::string read_key_line() {
-    std::string line;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-// The store the application reads keys from: the system's. A memory store would forget the key
-// when this tool ends, so its absence is an error here rather than a fallback.
-std::unique_ptr<nortavine::CredentialStore> system_store(std::string& problem) {
-    if (const char* choice = std::getenv("NORTAVINE_CREDENTIALS"); choice && std::string_view(choice) == "memory") {
-        problem = "NORTAVINE_CREDENTIALS=memory keeps secrets in the application's memory only: "
-                  "unset it to use the system credential store";
-        return nullptr;
-    }
-    auto store = std::make_unique<nortavine::SecretServiceStore>();
-    if (auto answered = store->probe(); !answered) {
-        problem = "no system credential store answered (" + answered.error().message + ")";
-        return nullptr;
-    }
-    return store;
 }
 
 } // namespace
@@ -72,7 +48,7 @@ int main(int argc, char** argv) {
         if (flag == "--data") options.data_folder = std::string(value);
         else if (flag == "--follow") options.follow = std::string(value);
         else if (flag == "--sportsdb-key") {
-            options.sportsdb_key = value == "-" ? read_key_line() : std::string(value);
+            options.sportsdb_key = value == "-" ? nortavine::tools::read_key_line() : std::string(value);
             if (options.sportsdb_key->find_first_not_of(" \t") == std::string::npos)
                 return usage_error("--sportsdb-key needs a key");
         } else return usage_error("unknown option " + std::string(flag));
@@ -83,7 +59,7 @@ int main(int argc, char** argv) {
 
     // Every card use reads the key (the card says whether one is kept): always the system's store.
     std::string problem;
-    options.credentials = system_store(problem);
+    options.credentials = nortavine::tools::system_store("the TheSportsDB key", problem);
     if (!options.credentials) {
         std::fprintf(stderr, "seed_calendar: the TheSportsDB key: %s\n", problem.c_str());
         return 1;

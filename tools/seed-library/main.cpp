@@ -3,13 +3,12 @@
 // Prepares a fresh data folder (see seed.hpp) and says what it saved.
 #include "seed.hpp"
 
+#include "tool_input.hpp"
+
 #include "nortavine/system/credential_store.hpp"
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,30 +35,6 @@ bool read_count(std::string_view text, std::size_t& out) {
     return error == std::errc() && end == text.data() + text.size() && out <= 200;
 }
 
-// The first line of standard input, without its line end.
-std::string read_key_line() {
-    std::string line;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-// The store the application reads keys from: the system's. A memory store would forget the key
-// when this tool ends, so its absence is an error here rather than a fallback.
-std::unique_ptr<nortavine::CredentialStore> system_store(std::string& problem) {
-    if (const char* choice = std::getenv("NORTAVINE_CREDENTIALS"); choice && std::string_view(choice) == "memory") {
-        problem = "NORTAVINE_CREDENTIALS=memory keeps secrets in the application's memory only: "
-                  "unset it to keep the TMDB key in the system credential store";
-        return nullptr;
-    }
-    auto store = std::make_unique<nortavine::SecretServiceStore>();
-    if (auto answered = store->probe(); !answered) {
-        problem = "no system credential store answered (" + answered.error().message + ")";
-        return nullptr;
-    }
-    return store;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +56,7 @@ int main(int argc, char** argv) {
         } else if (flag == "--watching") {
             if (!read_count(value, options.watching)) return usage_error("--watching takes a number from 0 to 200");
         } else if (flag == "--tmdb-key") {
-            options.tmdb_key = value == "-" ? read_key_line() : std::string(value);
+            options.tmdb_key = value == "-" ? nortavine::tools::read_key_line() : std::string(value);
             if (options.tmdb_key->empty()) return usage_error("--tmdb-key needs a key");
         } else return usage_error("unknown option " + std::string(flag));
     }
@@ -89,7 +64,7 @@ int main(int argc, char** argv) {
         return usage_error("--data and --addon are both needed");
     if (options.tmdb_key) {
         std::string problem;
-        options.credentials = system_store(problem);
+        options.credentials = nortavine::tools::system_store("the TMDB key", problem);
         if (!options.credentials) {
             std::fprintf(stderr, "seed_library: the TMDB key: %s\n", problem.c_str());
             return 1;
