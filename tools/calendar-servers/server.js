@@ -15,7 +15,8 @@
 'use strict';
 
 const http = require('http');
-const zlib = require('zlib');
+const path = require('path');
+const { encodePng } = require(path.join(__dirname, '../../tests/support/png.js'));
 const { addonBuilder, getRouter } = require('stremio-addon-sdk');
 
 const port = Number(process.argv[2]);
@@ -321,24 +322,6 @@ function sportsdb(key, file, query) {
 
 // ---------------------------------------------------------------- badges
 
-const CRC_TABLE = new Int32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c;
-});
-function crc32(bytes) {
-    let c = -1;
-    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-    return (c ^ -1) >>> 0;
-}
-function chunk(type, data) {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'ascii');
-    const tail = Buffer.alloc(4);
-    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, tail]);
-}
 
 // A 256 x 256 RGBA logo: a disc in the team's first colour with a ring and a band in its
 // second, on a clear ground, as team logos come.
@@ -360,17 +343,7 @@ function badge(code) {
             raw[at + 3] = r > 119 ? 128 : 255;
         }
     }
-    const header = Buffer.alloc(13);
-    header.writeUInt32BE(size, 0);
-    header.writeUInt32BE(size, 4);
-    header[8] = 8;
-    header[9] = 6; // RGBA
-    return Buffer.concat([
-        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-        chunk('IHDR', header),
-        chunk('IDAT', zlib.deflateSync(raw, { level: 6 })),
-        chunk('IEND', Buffer.alloc(0)),
-    ]);
+    return encodePng(size, size, raw, true);
 }
 const badges = new Map();
 

@@ -21,7 +21,8 @@
 'use strict';
 
 const http = require('http');
-const zlib = require('zlib');
+const path = require('path');
+const { encodePng } = require(path.join(__dirname, '../../tests/support/png.js'));
 
 const port = Number(process.argv[2]);
 if (!Number.isInteger(port) || port <= 0 || port > 65535) {
@@ -203,24 +204,6 @@ function hsl(h, s, l) {
     return [Math.round(f(0) * 255), Math.round(f(8) * 255), Math.round(f(4) * 255)];
 }
 
-const CRC_TABLE = new Int32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c;
-});
-function crc32(bytes) {
-    let c = -1;
-    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-    return (c ^ -1) >>> 0;
-}
-function chunk(type, data) {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'ascii');
-    const tail = Buffer.alloc(4);
-    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, tail]);
-}
 
 // An RGBA PNG of `width` x `height` whose pixels `paint(x, y)` gives as [r, g, b, a].
 function png(width, height, paint) {
@@ -232,17 +215,7 @@ function png(width, height, paint) {
             const at = y * stride + 1 + x * 4;
             raw[at] = r; raw[at + 1] = g; raw[at + 2] = b; raw[at + 3] = a;
         }
-    const header = Buffer.alloc(13);
-    header.writeUInt32BE(width, 0);
-    header.writeUInt32BE(height, 4);
-    header[8] = 8;
-    header[9] = 6;
-    return Buffer.concat([
-        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-        chunk('IHDR', header),
-        chunk('IDAT', zlib.deflateSync(raw, { level: 6 })),
-        chunk('IEND', Buffer.alloc(0)),
-    ]);
+    return encodePng(width, height, raw, true);
 }
 
 // A vertical gradient of the name's colour.

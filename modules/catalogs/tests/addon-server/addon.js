@@ -20,7 +20,8 @@
 'use strict';
 
 const http = require('http');
-const zlib = require('zlib');
+const path = require('path');
+const { encodePng } = require(path.join(__dirname, '../../../../tests/support/png.js'));
 const { addonBuilder, getRouter } = require('stremio-addon-sdk');
 
 const port = Number(process.argv[2]);
@@ -444,24 +445,6 @@ function hsl(h, s, l) {
     return [Math.round(f(0) * 255), Math.round(f(8) * 255), Math.round(f(4) * 255)];
 }
 
-const CRC_TABLE = new Int32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c;
-});
-function crc32(bytes) {
-    let c = -1;
-    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-    return (c ^ -1) >>> 0;
-}
-function chunk(type, data) {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'ascii');
-    const tail = Buffer.alloc(4);
-    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, tail]);
-}
 
 // An RGB PNG of `width` x `height`: a gradient of the id's colour, the title written across it.
 function picture(item, width, height) {
@@ -506,17 +489,7 @@ function picture(item, width, height) {
         }
         y0 += lineHeight;
     }
-    const header = Buffer.alloc(13);
-    header.writeUInt32BE(width, 0);
-    header.writeUInt32BE(height, 4);
-    header[8] = 8; // bits per sample
-    header[9] = 2; // RGB
-    return Buffer.concat([
-        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-        chunk('IHDR', header),
-        chunk('IDAT', zlib.deflateSync(raw, { level: 6 })),
-        chunk('IEND', Buffer.alloc(0)),
-    ]);
+    return encodePng(width, height, raw, false);
 }
 
 // A PNG of `width` x `height` with an alpha channel: the title in light letters on a clear
@@ -548,17 +521,7 @@ function logoPicture(item, width, height) {
         }
         y0 += lineHeight;
     }
-    const header = Buffer.alloc(13);
-    header.writeUInt32BE(width, 0);
-    header.writeUInt32BE(height, 4);
-    header[8] = 8; // bits per sample
-    header[9] = 6; // RGBA
-    return Buffer.concat([
-        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-        chunk('IHDR', header),
-        chunk('IDAT', zlib.deflateSync(raw, { level: 6 })),
-        chunk('IEND', Buffer.alloc(0)),
-    ]);
+    return encodePng(width, height, raw, true);
 }
 
 const pictures = new Map();
