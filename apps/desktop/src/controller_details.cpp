@@ -31,7 +31,6 @@ namespace {
 constexpr log::Logger kLog("shell");
 
 constexpr const char* kNoLibrary = "The Library module isn't installed.";
-constexpr const char* kNoPlayer = "Playback isn't available.";
 constexpr std::string_view kDetailsSurface = "media-details";
 constexpr std::string_view kDetailsName = "Media details";
 constexpr std::string_view kCatalogsName = "Catalogs";
@@ -478,7 +477,7 @@ void Controller::play_trailer(int index) {
     const std::size_t at = static_cast<std::size_t>(std::max(index, 0));
     if (at >= details.trailers->rows().size()) return;
     if (!require_service(*host_->capabilities(), capability_player())) {
-        show_notice(QString::fromUtf8(kNoPlayer));
+        show_notice(QString::fromUtf8(kNoPlayerText));
         return;
     }
     PlaybackRequest request;

@@ -40,7 +40,6 @@ namespace {
 using TrackRowModel = ListModel<TrackRowData>;
 
 constexpr log::Logger kLog("shell");
-constexpr const char* kNoPlayerText = "Playback isn't available.";
 
 QVariantMap player_view_map(const PlayerViewData& view) {
     QVariantMap map;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr log::Logger kLog("shell");
 
-constexpr const char* kNoPlayerPrefix = "Playback isn't available. ";
 constexpr const char* kFileDialogFailed = "Could not open the file dialog: ";
 
 // The streams of the title, ranked; none without the sources service.
@@ -162,7 +161,7 @@ void Controller::open_source_list(const MediaRef& title, std::optional<EpisodeRe
         if (const auto status = host_->module_start_status("media-player");
             reason == UnavailableReason::FailedToStart && status && !status->reason.empty())
             failure = status->reason;
-        show_notice(QString::fromUtf8(kNoPlayerPrefix) +
+        show_notice(QString::fromUtf8(kNoPlayerText) + QStringLiteral(" ") +
                     QString::fromStdString(unavailable_text("Media player", module_status(reason), failure)));
         return;
     }

@@ -14,6 +14,9 @@ namespace nortavine::desktop {
 // Put before the error of a background task that failed, in the notice the user sees.
 inline constexpr const char* kTaskFailedText = "A background task failed: ";
 
+// No player module: what a Play, a trailer or a chosen source says.
+inline constexpr const char* kNoPlayerText = "Playback isn't available.";
+
 inline QString utf8_text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

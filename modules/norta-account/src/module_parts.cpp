@@ -42,6 +42,8 @@ Task<ServiceResult<std::string>> restore_into_local_modules(RestoreRun run) {
 }
 
 Task<void> upload_website_progress(State state, AccountId account) {
+    // Nothing collected for the account: the round asks the credential store for nothing.
+    if (state->pending_progress.entries_of(account).empty()) co_return;
     auto stored = co_await load_website_session(state, account);
     if (!stored || !*stored) co_return; // not linked, or the session cannot be read: the entries wait
     Session session = std::move(**stored);

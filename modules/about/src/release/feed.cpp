@@ -2,6 +2,8 @@
 
 #include "release/semver.hpp"
 
+#include "nortavine/text/ascii.hpp"
+
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
@@ -14,12 +16,6 @@ namespace nortavine::about {
 namespace {
 
 using ParsedUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::optional<std::string> part_of(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* text = nullptr;
@@ -59,7 +55,7 @@ std::optional<Origin> origin_of(CURLU* url) {
     if (!scheme || !host || host->empty() || !port) return std::nullopt;
     auto number = port_number(*port);
     if (!number) return std::nullopt;
-    Origin origin{lower_ascii(std::move(*scheme)), lower_ascii(std::move(*host)), *number};
+    Origin origin{ascii_lower(std::move(*scheme)), ascii_lower(std::move(*host)), *number};
     if (origin.scheme != "http" && origin.scheme != "https") return std::nullopt;
     return origin;
 }
@@ -177,7 +173,7 @@ std::optional<UpdateRelease> validate_release(const nlohmann::json& feed, std::s
                                                   : static_cast<std::uint64_t>(size->get<std::int64_t>());
     if (bytes < 1 || bytes > kLargestPackage) return std::nullopt;
 
-    return UpdateRelease{version_text, url_text, lower_ascii(digest_text), bytes};
+    return UpdateRelease{version_text, url_text, ascii_lower(digest_text), bytes};
 }
 
 } // namespace nortavine::about

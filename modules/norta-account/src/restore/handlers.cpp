@@ -69,17 +69,10 @@ std::optional<std::string> nonempty_setting(const SettingsByKey& settings, std::
     return std::nullopt;
 }
 
-template <class I>
-std::shared_ptr<I> registry_service(const HandlerContext& context, const Capability<I>& key) {
-    if (!context.capabilities) return nullptr;
-    auto found = require_service(*context.capabilities, key);
-    return found ? std::move(*found) : nullptr;
-}
-
 std::shared_ptr<ConnectionService> connection_service(const HandlerContext& context, std::string_view name) {
     auto key = make_capability_key(name, 1);
     if (!key) return nullptr;
-    return registry_service(context, typed_capability<ConnectionService>(std::move(*key)));
+    return service_or_null(context.capabilities, typed_capability<ConnectionService>(std::move(*key)));
 }
 
 Task<HandlerOutcome> set_preference_outcome(std::shared_ptr<PreferencesService> preferences, IdentityState scope,
@@ -100,7 +93,7 @@ Task<HandlerOutcome> submit_field(std::shared_ptr<ConnectionService> service, Id
 
 // The account's master flag; false when the accounts service cannot tell.
 Task<bool> is_master_account(HandlerContext context) {
-    auto accounts = registry_service(context, capability_accounts());
+    auto accounts = service_or_null(context.capabilities, capability_accounts());
     if (!accounts) co_return false;
     auto listed = co_await accounts->list_accounts();
     if (!listed.is_ready()) co_return false;
@@ -194,13 +187,13 @@ Task<HandlerOutcome> restore_setting(HandlerContext context, Record record, Iden
     } else {
         co_return outcome_not_applicable();
     }
-    auto preferences = registry_service(context, capability_preferences());
+    auto preferences = service_or_null(context.capabilities, capability_preferences());
     co_return co_await set_preference_outcome(std::move(preferences), scope, std::move(preference), std::move(text));
 }
 
 Task<HandlerOutcome> restore_filters(HandlerContext context, Record record, IdentityState scope) {
     auto megabytes = best_match_megabytes(record.value);
-    auto preferences = registry_service(context, capability_preferences());
+    auto preferences = service_or_null(context.capabilities, capability_preferences());
     if (!megabytes || !preferences) co_return outcome_not_applicable();
     std::string key = "playback.best-match-max-mb";
     std::string text = std::to_string(*megabytes);
@@ -215,7 +208,7 @@ Task<HandlerOutcome> restore_saved_title(HandlerContext context, Record record, 
     }
     auto title = read_library_item(record.value, item, std::nullopt);
     if (!title) co_return outcome_not_applicable();
-    auto library = registry_service(context, capability_library());
+    auto library = service_or_null(context.capabilities, capability_library());
     if (!library) co_return outcome_not_applicable();
     MediaId id = title->id;
     auto saved = co_await library->is_saved(scope, std::move(id));
@@ -228,7 +221,7 @@ Task<HandlerOutcome> restore_saved_title(HandlerContext context, Record record, 
 Task<HandlerOutcome> restore_progress(HandlerContext context, Record record, IdentityState scope) {
     auto entry = read_restored_progress(record.value, record.modified);
     if (!entry) co_return outcome_not_applicable();
-    auto progress = registry_service(context, capability_progress_import());
+    auto progress = service_or_null(context.capabilities, capability_progress_import());
     if (!progress) co_return outcome_not_applicable();
     ProgressEntry importing = std::move(*entry);
     auto imported = co_await progress->import_entry(scope, std::move(importing));
@@ -302,7 +295,7 @@ Task<HandlerOutcome> restore_addons(HandlerContext context, Record record, Ident
             continue;
         }
         if (catalog) {
-            auto service = registry_service(context, capability_catalog_addons());
+            auto service = service_or_null(context.capabilities, capability_catalog_addons());
             if (!service) {
                 compatible = false;
             } else {
@@ -316,7 +309,7 @@ Task<HandlerOutcome> restore_addons(HandlerContext context, Record record, Ident
             }
         }
         if (streams) {
-            auto service = registry_service(context, capability_source_addons());
+            auto service = service_or_null(context.capabilities, capability_source_addons());
             if (!service) {
                 compatible = false;
             } else {

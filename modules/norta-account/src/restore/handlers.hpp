@@ -69,6 +69,15 @@ bool is_settings_key(std::string_view key);
 // the website profile's target for "profiles/<remote>/<section>/<item>").
 Task<HandlerOutcome> apply_restored_record(const HandlerContext& context, const Record& record, IdentityState scope);
 
+// The service of `key` in the registry `capabilities` reads, or none (no registry, or the
+// service is missing).
+template <class I>
+std::shared_ptr<I> service_or_null(const std::shared_ptr<const CapabilityReader>& capabilities, const Capability<I>& key) {
+    if (!capabilities) return nullptr;
+    auto found = require_service(*capabilities, key);
+    return found ? std::move(*found) : nullptr;
+}
+
 // The text shown when an add-on list holds an add-on this app cannot install.
 inline constexpr std::string_view kIncompatibleRecord = "A website record is not compatible with this app.";
 

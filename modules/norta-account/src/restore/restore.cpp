@@ -57,13 +57,6 @@ void raise_counter(RestoreCounts& counts, RestoreCounter counter) {
     }
 }
 
-template <class I>
-std::shared_ptr<I> environment_service(const RestoreEnvironment& environment, const Capability<I>& key) {
-    if (!environment.capabilities) return nullptr;
-    auto found = require_service(*environment.capabilities, key);
-    return found ? std::move(*found) : nullptr;
-}
-
 // The name, PIN and kids flag of a website profile. The PIN goes to the profiles service,
 // which keeps only its hash; it is never written anywhere else.
 RestoredProfile restored_profile(ProfileId local, const nlohmann::json& value) {
@@ -127,9 +120,9 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
     if (!loaded) co_return std::unexpected(storage_error_for_user(std::move(loaded.error())));
     const RestoredStamps stamps = std::move(*loaded);
 
-    auto profile_import = environment_service(environment, capability_profile_import());
+    auto profile_import = service_or_null(environment.capabilities, capability_profile_import());
     std::vector<ProfileSummary> local_profiles;
-    if (auto profiles = environment_service(environment, capability_profiles())) {
+    if (auto profiles = service_or_null(environment.capabilities, capability_profiles())) {
         auto listed = co_await profiles->list_profiles(request.account);
         if (listed.is_ready()) local_profiles = std::move(listed.value());
     }
@@ -267,12 +260,12 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
     // The main profile's own saved titles and progress join the default scope once.
     if (!wanted()) co_return std::unexpected(restore_cancelled_error());
     if (main_profile && !stamp_of(stamps, std::string(kMainProfileMergedKey))) {
-        if (auto progress = environment_service(environment, capability_progress_import())) {
+        if (auto progress = service_or_null(environment.capabilities, capability_progress_import())) {
             auto merged = co_await progress->merge_profile_into_account(request.account, *main_profile);
             if (!merged) co_return std::unexpected(std::move(merged.error()));
             counts.progress_entries = saturated_count(std::uint64_t{counts.progress_entries} + *merged);
         }
-        if (auto library = environment_service(environment, capability_library())) {
+        if (auto library = service_or_null(environment.capabilities, capability_library())) {
             const IdentityState main_scope = IdentityState::profile(request.account, *main_profile);
             auto listed = co_await library->list_saved(main_scope);
             if (listed.is_ready()) {

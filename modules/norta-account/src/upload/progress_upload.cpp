@@ -253,8 +253,7 @@ Task<void> upload_pending_progress(PendingProgressTable& table, RestoreBookkeepi
     ProgressUpload upload =
         co_await prepare_progress_upload(table, std::move(store), account, std::move(website_user), std::move(main_remote));
     if (upload.empty() || !send) co_return;
-    std::vector<Change> changes = upload.changes;
-    auto sending = send(std::move(changes));
+    auto sending = send(std::move(upload.changes));
     const bool sent = co_await std::move(sending);
     if (sent) table.remove_unchanged(upload.taken);
 }
