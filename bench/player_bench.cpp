@@ -28,6 +28,7 @@
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORTAVINE_BUILD_TESTS=ON -DNORTAVINE_BUILD_BENCH=ON
 //   ninja -C build-bench player_bench
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 4-7 build-bench/bench/player_bench
+// NORTAVINE_BENCH_RUNS sets the measured runs a process (default 5).
 // A single variant: player_bench --variant app (or baseline); it prints one line of figures, in
 // the order of `Figures` below.
 #include "bench_window.hpp"
@@ -66,6 +67,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
@@ -77,7 +79,14 @@ using namespace nortavine::desktop;
 using namespace nortavine::bench;
 using namespace std::chrono_literals;
 
-constexpr int kMeasuredRuns = 5;
+// Five measured runs a process, or NORTAVINE_BENCH_RUNS (1 to 100) for steadier medians on a
+// busy machine.
+int measured_runs() {
+    const char* text = std::getenv("NORTAVINE_BENCH_RUNS");
+    const int runs = text ? std::atoi(text) : 0;
+    return runs >= 1 && runs <= 100 ? runs : 5;
+}
+const int kMeasuredRuns = measured_runs();
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 const IdentityState kHousehold = IdentityState::account(AccountId{0xBE7C, 0x0});
