@@ -170,7 +170,7 @@ TEST_F(WebsiteCalls, RefusedOriginGetsNothing) {
     for (const auto& line : log.lines()) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
 }
 
-TEST_F(WebsiteCalls, TokenNeverFollowsARedirectToAnotherHost) {
+TEST_F(WebsiteCalls, ARedirectToAnotherHostIsNotFollowed) {
     // Another origin (another port) that records what reaches it.
     testing_support::LocalServer elsewhere;
     std::mutex lock;
@@ -194,12 +194,10 @@ TEST_F(WebsiteCalls, TokenNeverFollowsARedirectToAnotherHost) {
     auto snapshot = run(fetch_website_snapshot(website_endpoint(website.url()), kToken));
     {
         std::lock_guard guard(lock);
-        EXPECT_EQ(authorizations.size(), 1U) << "the redirect was followed, without the token";
-        for (const auto& sent : authorizations) EXPECT_EQ(sent, "") << "the token went to another host";
+        EXPECT_TRUE(authorizations.empty()) << "the other host was asked";
     }
-    if (!snapshot) {
-        EXPECT_EQ(website_error_text(snapshot.error()).message, kUnreachableText);
-    }
+    ASSERT_FALSE(snapshot) << "another host's reply was taken for the website's";
+    EXPECT_EQ(website_error_text(snapshot.error()).message, kUnreachableText);
     for (const auto& line : log.lines()) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
 }
 

@@ -81,6 +81,7 @@ struct Transfer {
     // Redirects followed so far, the most allowed, and the bounds of the whole chain.
     long redirects = 0;
     long max_redirects = 0;
+    bool redirects_within_origin = false;
     std::chrono::steady_clock::time_point started;
     std::optional<std::chrono::milliseconds> total_limit; // none for downloads
     std::chrono::milliseconds connect_limit{0};

@@ -138,6 +138,8 @@ std::expected<bool, NetworkError> prepare_redirect(Transfer& transfer) {
     if (curl_easy_getinfo(transfer.easy, CURLINFO_PRIMARY_IP, &reached_at) != CURLE_OK) reached_at = nullptr;
     auto target = resolve_redirect(transfer.url, *location, reached_at ? std::string_view(reached_at) : "");
     if (!target) return refuse(std::move(target.error()));
+    if (transfer.redirects_within_origin && !target->same_origin)
+        return refuse(NetworkError::connect("the server redirected the request to another site"));
 
     // As browsers do: a 303 asks for the new address with GET, and so do 301 and 302 for a
     // POST; 307 and 308 repeat the request as it was.

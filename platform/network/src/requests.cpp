@@ -98,6 +98,7 @@ build_transfer(const HttpClientOptions& options, HttpRequest request, bool error
     transfer->headers = std::move(request.headers);
     transfer->request_body = std::move(request.body);
     transfer->max_redirects = std::max(options.max_redirects, 0L);
+    transfer->redirects_within_origin = request.redirects_within_origin;
     transfer->started = std::chrono::steady_clock::now();
     const bool download = transfer->file != nullptr;
     if (download) {

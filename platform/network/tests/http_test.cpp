@@ -806,6 +806,31 @@ TEST_F(NetworkTest, RedirectsRewriteTheMethodAndKeepKeysAndBodiesOnlyWithinTheOr
     }
 }
 
+TEST_F(NetworkTest, ARequestKeptWithinItsOriginFollowsNoRedirectElsewhere) {
+    struct Case {
+        int status;
+        bool same_origin;
+    };
+    const Case cases[] = {{302, true}, {307, true}, {301, false}, {302, false}, {303, false}, {308, false}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.status) + (c.same_origin ? " within the origin" : " to another origin");
+        const std::string target = c.same_origin ? "/seen/doc" : other.url("/seen/doc");
+        HttpRequest request(web.url("/redirect/" + std::to_string(c.status) + "/doc?to=" + target));
+        request.redirects_within_origin = true;
+        const int reached_before = other.requests.load();
+        auto reply = run(client->send(std::move(request)));
+        if (c.same_origin) {
+            EXPECT_TRUE(seen_by_target(reply).contains("method")) << name;
+            continue;
+        }
+        ASSERT_FALSE(reply) << name;
+        EXPECT_EQ(fmt_network_error(reply.error()), "could not connect: the server redirected the request to another site")
+            << name;
+        expect_no_address(fmt_network_error(reply.error()), other.port);
+        EXPECT_EQ(other.requests.load(), reached_before) << name << ": the other site was asked";
+    }
+}
+
 TEST_F(NetworkTest, CredentialsOfTheAddressStayWithItsOrigin) {
     // The JSON helpers take the same path; a password in the address is sent to its own host
     // only.

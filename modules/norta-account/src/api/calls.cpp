@@ -29,6 +29,9 @@ Task<std::expected<std::string, NetworkError>> website_call(WebsiteEndpoint endp
         request.body = std::move(*body);
     }
     if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
+    // The website's replies come from the website: a redirect elsewhere is refused, with or
+    // without the session.
+    request.redirects_within_origin = true;
     auto response = co_await send_http_request(std::move(request));
     if (!response) co_return std::unexpected(std::move(response.error()));
     if (response->status >= 400 && response->status <= 599)

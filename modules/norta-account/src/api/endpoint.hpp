@@ -8,7 +8,7 @@
 namespace nortavine::norta_account {
 
 // The public account website, unless the module's option or NORTAVINE_WEBSITE_URL names another.
-inline constexpr std::string_view kDefaultWebsiteOrigin = "https://www.nortavine.com";
+inline constexpr std::string_view kDefaultWebsiteOrigin = "https://nortavine.app";
 inline constexpr std::string_view kWebsiteOriginVariable = "NORTAVINE_WEBSITE_URL";
 
 struct WebsiteEndpoint {

@@ -18,7 +18,7 @@ class CredentialStore;
 struct NortaAccountOptions {
     // The website's origin: a scheme and host, optionally a port; a bare host name means https.
     // When absent, NORTAVINE_WEBSITE_URL decides when it is set and not empty, else the public
-    // website (https://www.nortavine.com). The session token goes only to an https origin, or
+    // website (https://nortavine.app, the site that also offers the updates). The session token goes only to an https origin, or
     // to plain http on 127.0.0.1 or [::1] for local testing; any other origin is refused.
     std::optional<std::string> website_url;
     // The clocks of the TV-code poller and of the background rounds; the system's when absent.

@@ -55,6 +55,10 @@ struct HttpRequest {
     // client's `average_rate_grace` (a minute). Either one missed fails the request with Timeout.
     std::optional<std::chrono::milliseconds> overall_limit;
     std::optional<std::uint64_t> min_average_rate;
+    // For calls that carry a session: a redirect is followed only within the request's own
+    // origin (scheme, host and port); one to another origin fails with Connect and nothing is
+    // asked of that other site.
+    bool redirects_within_origin = false;
 };
 
 struct HttpResponse {
@@ -115,6 +119,8 @@ struct DownloadFileOptions {
 // Content-Language and Content-Type do, so API keys and Authorization stay with the host they
 // were meant for. A body goes along only to the same origin: a redirect that would carry it
 // to another one (307, 308, or 301 and 302 of a method other than POST) is refused.
+//
+// A request with `redirects_within_origin` follows none to another origin at all.
 //
 // A redirect from a public address to this machine or the local network (see
 // is_local_network_host in address.hpp) is refused; one from a local address may lead anywhere,
