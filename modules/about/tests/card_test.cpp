@@ -19,7 +19,8 @@ using testing::UpdateSiteServer;
 
 const std::string kCardDigest(64, 'a');
 
-std::string version_line() { return "Nortavine " + std::string(kRunningVersion) + ". Automatic updates are enabled."; }
+// This platform's wording: updates are only checked by themselves, never installed unasked.
+std::string version_line() { return "Nortavine " + std::string(kRunningVersion) + ". Updates are checked automatically."; }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -56,12 +57,23 @@ TEST_F(AboutCard, ThePrivacyNoteNamesWhatIsContactedWithoutSetup) {
                                  "Nortavine includes no movies, series or channels; you connect your own sources.\n\n"
                                  "Privacy: Nortavine sends no analytics."));
     EXPECT_EQ(occurrences(text, "127.0.0.1"), 2U);
-    for (const char* named : {"package installer", "never installs anything silently or with administrator rights",
-                              "built-in catalog add-on", "ratings services", "anime lists", "sports schedule",
-                              "for application updates", "credential store"})
+    // Every service a built-in default reaches, and when; then what the household sets up.
+    for (const char* named :
+         {"for application updates every 15 minutes", "package installer", "asks you before installing",
+          "never installs anything silently or with administrator rights", "built-in catalog add-on",
+          "IMDb ratings service", "anime lists about once a day (when it ranks sources for any title or opens the "
+          "Anime page)", "intro database and the anime id and skip-time services while an episode plays",
+          "video site of a trailer that plays", "sports schedule services for teams or leagues you follow",
+          "website account", "credential store"})
         EXPECT_NE(text.find(named), std::string::npos) << named;
+    const auto without_setup = text.find("Without any setup it also contacts ");
+    const auto set_up = text.find("Otherwise it contacts only the services you set up (");
+    ASSERT_NE(without_setup, std::string::npos);
+    ASSERT_NE(set_up, std::string::npos);
+    EXPECT_LT(without_setup, set_up);
     EXPECT_EQ(occurrences(text, "only the services you set up"), 1U);
-    EXPECT_NE(text.find("Otherwise it contacts only the services you set up ("), std::string::npos);
+    // Short enough to read on a card across a room.
+    EXPECT_LE(text.size(), 1400U);
     // The public site when nothing else is set.
     EXPECT_EQ(occurrences(about_text("nortavine.app"), "nortavine.app"), 2U);
 }

@@ -14,25 +14,28 @@ std::string about_text(std::string_view domain_view) {
            "movies, series or channels; you connect your own sources.\n\n"
            "Privacy: Nortavine sends no analytics. Bug reports you write with Report bug are sent, with the app "
            "version, to the developer's site (" +
-           domain +
-           "). It also checks " + domain +
-           " for application updates. When you choose Install, the new version is downloaded from there, its size "
-           "and checksum are verified, and it is handed to your system's package installer, which asks you before "
-           "installing it; Nortavine never installs anything silently or with administrator rights."
-           " Without any setup it also contacts the built-in catalog add-on and the ratings services for the titles "
-           "you browse, the anime lists when it ranks sources for anime titles, and the sports schedule services "
-           "when you follow teams or leagues."
-           " Otherwise it contacts only the services you set up (catalog, stream and subtitle add-ons, TMDB, Trakt, "
-           "Simkl, MDBList, Stremio, your media servers and IPTV provider) and the image hosts they point to. "
-           "Passwords for local accounts are stored only as hashes; service keys and tokens are kept in your "
-           "system's credential store.";
+           domain + "). It also checks " + domain +
+           " for application updates every 15 minutes. Install downloads the new version from there, verifies its "
+           "size and checksum and hands it to your system's package installer, which asks you before installing it; "
+           "Nortavine never installs anything silently or with administrator rights."
+           // What the built-in defaults reach with no setup at all, each with when it happens.
+           " Without any setup it also contacts the built-in catalog add-on and the IMDb ratings service for the "
+           "titles you browse, the anime lists about once a day (when it ranks sources for any title or opens the "
+           "Anime page), the intro database and the anime id and skip-time services while an episode plays, the "
+           "video site of a trailer that plays, and the sports schedule services for teams or leagues you follow."
+           " Otherwise it contacts only the services you set up (your website account, catalog, stream and subtitle "
+           "add-ons, TMDB, Trakt, Simkl, MDBList, Stremio, your media servers and IPTV provider), and the image "
+           "hosts all of these point to. Passwords for local accounts are stored only as hashes; service keys and "
+           "tokens are kept in your system's credential store.";
 }
 
 ConnectionCard about_card(const AboutState& state) {
     ConnectionCard card;
     card.title = "About";
     card.description = about_text(update_domain(state));
-    card.status = "Nortavine " + std::string(kRunningVersion) + ". Automatic updates are enabled.";
+    // This platform's wording: an update is installed only when the household asks (the package
+    // installer opens it), so the line says no more than that checks run by themselves.
+    card.status = "Nortavine " + std::string(kRunningVersion) + ". Updates are checked automatically.";
     if (auto status = state.status_text()) card.status += " " + *status;
     card.actions.push_back(CardAction{std::string(kCheckAction), "Check for updates", false});
     if (auto release = state.remembered_release())
