@@ -188,7 +188,7 @@ TEST_F(HandlerTest, PreferenceServiceErrorFailsAndMissingServiceDoesNotApply) {
     RestoreWorld bare({.preferences = false});
     HandlerContext context{bare.reader(), bare.runtime(), kHousehold, &settings, &playlists};
     Record record{"settings/volume", 5, 1, false};
-    EXPECT_EQ(bare.run(apply_restored_record(context, record, kDefaultScope)).kind, Kind::NotApplicable);
+    EXPECT_EQ(bare.run(apply_restored_record(context, record, kDefaultScope)).kind, Kind::Unavailable);
 }
 
 TEST_F(HandlerTest, FiltersGoToTheRecordsScope) {

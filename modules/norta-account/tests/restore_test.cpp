@@ -227,6 +227,34 @@ TEST_F(RestoreTest, MissingProfileImportMakesProfilesAndTheirDataUnsupported) {
     EXPECT_EQ(result->failed, 0u);
 }
 
+TEST_F(RestoreTest, RecordsOfAServiceNotRunningYetAreAppliedOnceItRuns) {
+    // The first restore after a start can come before the settings service is up: its records
+    // are counted, not remembered as not applying, and the next automatic restore applies them.
+    RestoreWorld early({.preferences = false});
+    const StorageLocation shared{early.folder(), "norta-account"};
+    Snapshot snapshot;
+    snapshot.records = {record("settings/volume", 40)};
+    auto restore_in = [&](RestoreWorld& in) {
+        RestoreEnvironment environment{in.reader(), in.runtime(), shared, nullptr};
+        RestoreRequest request;
+        request.account = kHousehold;
+        request.website_user = "web-user";
+        auto result = in.run(restore_snapshot(std::move(environment), std::move(request), snapshot));
+        if (!result) throw std::runtime_error(result.error().message);
+        return *result;
+    };
+    const RestoreCounts before = restore_in(early);
+    EXPECT_EQ(before.unsupported, 1u);
+    EXPECT_EQ(before.preferences_services, 0u);
+
+    RestoreWorld running;
+    const RestoreCounts after = restore_in(running);
+    EXPECT_EQ(after.unsupported, 0u);
+    EXPECT_EQ(after.preferences_services, 1u);
+    const auto log = running.household->log();
+    EXPECT_EQ(std::ranges::count_if(log, [](const std::string& call) { return call.starts_with("set "); }), 1);
+}
+
 TEST_F(RestoreTest, PlaylistComesBeforeGuidesAndIsNeverAddedTwice) {
     Snapshot snapshot;
     snapshot.records = {

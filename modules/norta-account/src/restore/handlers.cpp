@@ -26,6 +26,7 @@ using OutcomeKind = HandlerOutcome::Kind;
 constexpr std::string_view kSettingsPrefix = "settings/";
 
 HandlerOutcome outcome_not_applicable() { return HandlerOutcome{OutcomeKind::NotApplicable}; }
+HandlerOutcome outcome_unavailable() { return HandlerOutcome{OutcomeKind::Unavailable}; }
 HandlerOutcome outcome_failed() { return HandlerOutcome{OutcomeKind::Failed}; }
 HandlerOutcome outcome_applied(RestoreCounter counter) { return HandlerOutcome{OutcomeKind::Applied, counter}; }
 
@@ -77,14 +78,14 @@ std::shared_ptr<ConnectionService> connection_service(const HandlerContext& cont
 
 Task<HandlerOutcome> set_preference_outcome(std::shared_ptr<PreferencesService> preferences, IdentityState scope,
                                             std::string key, std::string value) {
-    if (!preferences) co_return outcome_not_applicable();
+    if (!preferences) co_return outcome_unavailable();
     auto set = co_await preferences->set_preference(scope, std::move(key), std::move(value));
     co_return set ? outcome_applied(RestoreCounter::PreferencesServices) : outcome_failed();
 }
 
 Task<HandlerOutcome> submit_field(std::shared_ptr<ConnectionService> service, IdentityState scope, std::string field,
                                   std::string value) {
-    if (!service) co_return outcome_not_applicable();
+    if (!service) co_return outcome_unavailable();
     FieldValues values;
     values.emplace_back(std::move(field), std::move(value));
     auto submitted = co_await service->submit(scope, std::move(values));
@@ -106,7 +107,7 @@ Task<bool> is_master_account(HandlerContext context) {
 // the master account, or when no key is set at all.
 Task<HandlerOutcome> restore_tmdb_key(HandlerContext context, IdentityState scope, std::string key) {
     auto tmdb = connection_service(context, "ConnectionTmdb");
-    if (!tmdb) co_return outcome_not_applicable();
+    if (!tmdb) co_return outcome_unavailable();
     const bool master = co_await is_master_account(context);
     if (!master) {
         auto card = co_await tmdb->card(scope);
@@ -133,7 +134,7 @@ Task<bool> playlist_known(HandlerContext context, std::string address) {
 // another add would make a second provider of the same address.
 Task<HandlerOutcome> restore_playlist(HandlerContext context, IdentityState scope, std::string address) {
     auto iptv = connection_service(context, "ConnectionIptv");
-    if (!iptv) co_return outcome_not_applicable();
+    if (!iptv) co_return outcome_unavailable();
     const bool known = co_await playlist_known(context, address);
     if (known) {
         auto card = co_await iptv->card(scope);
@@ -194,7 +195,8 @@ Task<HandlerOutcome> restore_setting(HandlerContext context, Record record, Iden
 Task<HandlerOutcome> restore_filters(HandlerContext context, Record record, IdentityState scope) {
     auto megabytes = best_match_megabytes(record.value);
     auto preferences = service_or_null(context.capabilities, capability_preferences());
-    if (!megabytes || !preferences) co_return outcome_not_applicable();
+    if (!megabytes) co_return outcome_not_applicable();
+    if (!preferences) co_return outcome_unavailable();
     std::string key = "playback.best-match-max-mb";
     std::string text = std::to_string(*megabytes);
     co_return co_await set_preference_outcome(std::move(preferences), scope, std::move(key), std::move(text));
@@ -209,7 +211,7 @@ Task<HandlerOutcome> restore_saved_title(HandlerContext context, Record record, 
     auto title = read_library_item(record.value, item, std::nullopt);
     if (!title) co_return outcome_not_applicable();
     auto library = service_or_null(context.capabilities, capability_library());
-    if (!library) co_return outcome_not_applicable();
+    if (!library) co_return outcome_unavailable();
     MediaId id = title->id;
     auto saved = co_await library->is_saved(scope, std::move(id));
     if (saved.is_ready() && saved.value()) co_return outcome_applied(RestoreCounter::None);
@@ -222,7 +224,7 @@ Task<HandlerOutcome> restore_progress(HandlerContext context, Record record, Ide
     auto entry = read_restored_progress(record.value, record.modified);
     if (!entry) co_return outcome_not_applicable();
     auto progress = service_or_null(context.capabilities, capability_progress_import());
-    if (!progress) co_return outcome_not_applicable();
+    if (!progress) co_return outcome_unavailable();
     ProgressEntry importing = std::move(*entry);
     auto imported = co_await progress->import_entry(scope, std::move(importing));
     co_return imported ? outcome_applied(RestoreCounter::ProgressEntries) : outcome_failed();

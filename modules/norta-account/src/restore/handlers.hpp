@@ -38,7 +38,9 @@ struct RestoreCounts {
 enum class RestoreCounter : std::uint8_t { None, PreferencesServices, Addons, LibraryTitles, ProgressEntries };
 
 struct HandlerOutcome {
-    enum class Kind : std::uint8_t { Applied, NotApplicable, Failed };
+    // Unavailable: the service the record belongs to is not running (yet); the record is tried
+    // again the next time rather than remembered as not applying.
+    enum class Kind : std::uint8_t { Applied, NotApplicable, Failed, Unavailable };
     Kind kind = Kind::NotApplicable;
     RestoreCounter counter = RestoreCounter::None; // raised when applied
     std::uint32_t addons_added = 0;                 // add-ons installed, whatever the outcome

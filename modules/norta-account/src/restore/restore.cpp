@@ -234,6 +234,9 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
         counts.addons += outcome.addons_added;
         std::string marker;
         switch (outcome.kind) {
+        case HandlerOutcome::Kind::Unavailable:
+            ++counts.unsupported; // tried again next time: its service may be starting still
+            continue;
         case HandlerOutcome::Kind::NotApplicable:
             ++counts.unsupported;
             marker = std::string(kUnsupportedMarkerPrefix) + record->key;
