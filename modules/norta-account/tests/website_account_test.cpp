@@ -1,6 +1,7 @@
 // The website account as the application runs it, against one local website: the TV links by
 // code, the restore that follows fills the real household modules, and watch progress goes up
 // under the website profiles at the background rounds.
+#include "log_capture.hpp"
 #include "household_modules.hpp"
 #include "website_fixture.hpp"
 
@@ -66,6 +67,7 @@ std::map<std::string, Json> uploaded(const testing_support::SeenRequest& request
 }
 
 TEST(WebsiteAccount, LinksByCodeRestoresTheHouseholdAndUploadsProgress) {
+    testing_support::LogCapture log;
     testing_support::ScriptedServer website;
     website.serve(kStart, R"({"deviceCode":"dev-1","userCode":"0a1b2c3d","expiresIn":600,"interval":5})");
     website.serve(kPoll, R"({"pending":true})");
@@ -197,6 +199,11 @@ TEST(WebsiteAccount, LinksByCodeRestoresTheHouseholdAndUploadsProgress) {
     EXPECT_EQ(finished.begin()->second["value"]["duration"], 900);
     EXPECT_EQ(*rounds.waits, 4) << "no round was needed";
     website.stop();
+    // Neither the session nor the poster's token reached the log on the way.
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find("tok-new"), std::string::npos) << line;
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    }
 }
 
 // Progress waits while the account is not linked, and a refused upload keeps every entry: the
