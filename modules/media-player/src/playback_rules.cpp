@@ -1,10 +1,12 @@
 #include "playback_rules.hpp"
 
 #include "nortavine/contracts/address_credentials.hpp"
+#include "nortavine/text/language.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -154,15 +156,28 @@ std::vector<MpvOption> options_for(const PlaybackSettings& settings) {
     return options;
 }
 
+namespace {
+
+// A track's language as the menus name it: none for the codes of no language ("und", which
+// containers write when nobody set one), else its English name, else the code as it came.
+std::string track_language(std::string_view code) {
+    if (is_no_language_code(code)) return {};
+    if (auto name = english_language_name(code)) return std::move(*name);
+    return std::string(code);
+}
+
+} // namespace
+
 std::string track_label(const TrackInfo& track) {
+    const std::string language = track_language(track.lang);
     if (track.external) {
         if (!track.title.empty()) return track.title;
-        if (!track.lang.empty()) return track.lang;
+        if (!language.empty()) return language;
         return "External";
     }
-    if (!track.title.empty() && !track.lang.empty()) return track.title + " (" + track.lang + ")";
+    if (!track.title.empty() && !language.empty()) return track.title + " (" + language + ")";
     if (!track.title.empty()) return track.title;
-    if (!track.lang.empty()) return track.lang;
+    if (!language.empty()) return language;
     return "Track " + std::to_string(track.id);
 }
 

@@ -63,6 +63,10 @@ struct TrackInfo {
     bool external = false;
 };
 
+// How a track reads in the menus: its title with its language in brackets, either one alone,
+// else "Track N"; an external file's title, else its language, else "External". The language
+// is its English name ("Commentary (English)"), a code with no known name as it came, and
+// nothing for the codes of no language ("und", "mis", "zxx").
 std::string track_label(const TrackInfo& track);
 
 // When the player's tick, a new request or a command asks for a report, this decides what to

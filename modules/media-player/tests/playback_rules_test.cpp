@@ -156,12 +156,29 @@ TEST(PlaybackOptions, SettingsBecomeMpvOptions) {
 }
 
 TEST(TrackLabels, NameLanguageOrNumber) {
-    EXPECT_EQ(track_label({3, "audio", "Commentary", "eng", false, false}), "Commentary (eng)");
-    EXPECT_EQ(track_label({2, "audio", "", "fra", false, false}), "fra");
-    EXPECT_EQ(track_label({1, "sub", "Signs", "", false, false}), "Signs");
-    EXPECT_EQ(track_label({4, "sub", "", "", false, false}), "Track 4");
-    // An external file carries the label it was added with.
-    EXPECT_EQ(track_label({5, "sub", "deu (Subs add-on)", "deu", false, true}), "deu (Subs add-on)");
+    struct Case {
+        TrackInfo track;
+        const char* label;
+    };
+    const Case cases[] = {
+        {{3, "audio", "Commentary", "eng", false, false}, "Commentary (English)"},
+        {{2, "audio", "", "fra", false, false}, "French"},
+        {{2, "audio", "", "fre", false, false}, "French"},
+        {{6, "sub", "", "ja", false, false}, "Japanese"},
+        {{7, "sub", "Forced", "pt-BR", false, false}, "Forced (Brazilian Portuguese)"},
+        {{1, "sub", "Signs", "", false, false}, "Signs"},
+        {{4, "sub", "", "", false, false}, "Track 4"},
+        // A code with no known name stays as it came; the code of no language is no language.
+        {{8, "audio", "Director", "qaa", false, false}, "Director (qaa)"},
+        {{9, "audio", "", "x-odd", false, false}, "x-odd"},
+        {{10, "audio", "Stereo", "und", false, false}, "Stereo"},
+        {{11, "audio", "", "und", false, false}, "Track 11"},
+        // An external file carries the label it was added with, else its language.
+        {{5, "sub", "deu (Subs add-on)", "deu", false, true}, "deu (Subs add-on)"},
+        {{12, "sub", "", "ger", false, true}, "German"},
+        {{13, "sub", "", "und", false, true}, "External"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(track_label(c.track), c.label) << c.track.id;
 }
 
 TEST(ProgressReporter, ProgressThenFinishedOnce) {

@@ -126,15 +126,15 @@ TEST_F(PlayerTest, PreferredLanguagesPickTracksAndTracksCanBeChosen) {
 
     auto audio = player_->audio_tracks();
     ASSERT_EQ(audio.size(), 2u);
-    EXPECT_EQ(audio[0].label, "eng");
+    EXPECT_EQ(audio[0].label, "English");
     EXPECT_FALSE(audio[0].selected);
-    EXPECT_EQ(audio[1].label, "Doublage (fra)");
+    EXPECT_EQ(audio[1].label, "Doublage (French)");
     EXPECT_TRUE(audio[1].selected) << "French comes first in the household's languages";
     auto subtitles = player_->subtitle_tracks();
     ASSERT_EQ(subtitles.size(), 1u);
     EXPECT_TRUE(subtitles[0].selected);
-    ASSERT_TRUE(wait_until([&] { return player_->status().audio_label == "Doublage (fra)"; }));
-    EXPECT_EQ(player_->status().subtitle_label, "eng");
+    ASSERT_TRUE(wait_until([&] { return player_->status().audio_label == "Doublage (French)"; }));
+    EXPECT_EQ(player_->status().subtitle_label, "English");
 
     player_->command(player_command::SelectAudio{audio[0].id});
     player_->command(player_command::SelectSubtitle{std::nullopt});
@@ -144,7 +144,7 @@ TEST_F(PlayerTest, PreferredLanguagesPickTracksAndTracksCanBeChosen) {
         return now.size() == 2 && now[0].selected && !now[1].selected && subs.size() == 1 && !subs[0].selected;
     }));
     ASSERT_TRUE(wait_until([&] { return !player_->status().subtitle_label.has_value(); }));
-    EXPECT_EQ(player_->status().audio_label, "eng");
+    EXPECT_EQ(player_->status().audio_label, "English");
 
     player_->command(player_command::CycleAudio{});
     ASSERT_TRUE(wait_until([&] { return player_->audio_tracks().at(1).selected; }));
@@ -172,7 +172,7 @@ TEST_F(PlayerTest, ExternalSubtitlesJoinTheTracksAndTheChosenOneShows) {
     ASSERT_TRUE(wait_until([&] { return player_->subtitle_tracks().size() == 2; }))
         << "the file's own track and the external one; a local file is never added";
     const auto subtitles = player_->subtitle_tracks();
-    EXPECT_EQ(subtitles[0].label, "eng");
+    EXPECT_EQ(subtitles[0].label, "English");
     EXPECT_FALSE(subtitles[0].selected);
     EXPECT_EQ(subtitles[1].label, "deu (Test add-on)");
     EXPECT_TRUE(subtitles[1].selected);
