@@ -65,7 +65,7 @@ Controller::Controller(QQuickWindow* root, QQmlEngine* engine, std::unique_ptr<M
 }
 
 Controller::~Controller() {
-    stop_input();
+    stop_input(); // the update check too
     // Work still running for this controller stops; its results would find nobody.
     cancel_.cancel();
     state_.page_reads.cancel();
@@ -100,6 +100,7 @@ void Controller::start_input() {
         };
     }
     screen_awake_ = std::make_unique<ScreenAwake>(std::move(is_playing));
+    start_update_checks();
 }
 
 void Controller::stop_input() {
@@ -107,6 +108,7 @@ void Controller::stop_input() {
     if (key_repeat_timer_) key_repeat_timer_->stop();
     gamepad_.reset();      // joins the controller thread
     screen_awake_.reset(); // releases a display hold and joins its monitor
+    stop_update_checks();
 }
 
 // ---------------------------------------------------------------- the root window

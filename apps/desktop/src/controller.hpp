@@ -13,9 +13,11 @@
 #include "navigation.hpp"
 #include "skins.hpp"
 #include "title_menu.hpp"
+#include "update_notice.hpp"
 
 #include "nortavine/contracts/pages.hpp"
 #include "nortavine/contracts/services/player.hpp"
+#include "nortavine/contracts/services/updates.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/runtime/runtime.hpp"
 
@@ -54,7 +56,7 @@ public:
     QQuickWindow* root() const { return root_; }
 
     // What runs beside the UI: the 16 ms key-repeat timer, the game-controller thread with its
-    // 16 ms drain, and holding the display awake during playback.
+    // 16 ms drain, holding the display awake during playback, and the update check.
     void start_input();
     // Stops them again, joining their threads; the destructor does it too.
     void stop_input();
@@ -473,6 +475,34 @@ private:
     void start_player_timer();
     void end_fullscreen_view();
     void write_source_rows(std::vector<SourceRowData> rows);
+
+    // ---- the update check (controller_updates.cpp)
+    // Asks Updates@1 whether a newer release is out, first `UpdateCheckTimes::first` after it
+    // starts and then `every` after each answer. An offer of a version not announced before in
+    // this session shows one notice that points to About in Settings, where the household
+    // installs it; nothing is installed from here. A failure is logged once per text and shows
+    // nothing. Without an Updates@1 provider nothing runs.
+public:
+    void start_update_checks(UpdateCheckTimes times = {});
+    // Ends the checks: the timer stops, and a check on its way is cancelled and its answer dropped.
+    void stop_update_checks();
+    bool update_checks_running() const { return update_checks_.running; }
+    // The slot of the next check; tests fire it.
+    TimerSlot& update_check_timer() { return update_checks_.timer; }
+
+private:
+    void run_update_check();
+    void update_check_done(std::uint64_t generation, TaskOutcome<ServiceResult<std::optional<UpdateOffer>>> outcome);
+    struct UpdateChecks {
+        bool running = false;
+        UpdateCheckTimes times;
+        TimerSlot timer;
+        // Bumped by every start and stop: an answer that carries an older value changes nothing.
+        std::uint64_t generation = 0;
+        CancelSource in_flight; // the check on its way; a stop cancels it
+        UpdateCheckMemory memory;
+    };
+    UpdateChecks update_checks_;
 
     // ---- the calendar (controller_calendar.cpp)
     // Choosing a day of the calendar page: a click or Return on a day cell (the root's
