@@ -11,6 +11,8 @@ namespace {
 constexpr double kSlotPadding = 32 + 24;
 constexpr double kTitleBudget = 60;
 constexpr double kOptionRowBudget = 86;
+constexpr double kNoticeGap = 16;       // the slot's gap between the month and a block of notices
+constexpr double kScrollTopMargin = 90; // the focused element's least distance below the slot's top
 constexpr double kMarkInset = 44;
 constexpr double kMarkMinHeight = 24;
 constexpr double kMarkMaxHeight = 72;
@@ -31,12 +33,45 @@ std::string counted(int count, std::string_view one, std::string_view many) {
 
 } // namespace
 
-double calendar_area_height(double page_height, bool has_title, int calendar_index) {
+double calendar_area_height(double page_height, bool has_title, int calendar_index, double notices_before,
+                            double notices_after) {
     if (std::isnan(page_height)) return 0;
     double room = page_height - kSlotPadding;
     if (has_title) room -= kTitleBudget;
     if (calendar_index == 1) room -= kOptionRowBudget;
+    for (const double block : {notices_before, notices_after})
+        if (block > 0) room -= block + kNoticeGap;
     return std::max(room, 0.0);
+}
+
+CalendarNotices calendar_notices(const std::vector<std::string>& kinds, int calendar_index) {
+    CalendarNotices notices;
+    if (calendar_index < 0 || static_cast<std::size_t>(calendar_index) >= kinds.size()) return notices;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != "notice") continue;
+        const int index = static_cast<int>(i);
+        (index < calendar_index ? notices.before : notices.after).push_back(index);
+    }
+    return notices;
+}
+
+bool calendar_reveals_end(int row, std::size_t days, int leading_blanks, std::size_t entries, bool panel_below,
+                          bool notices_after) {
+    if (!notices_after) return false;
+    const auto last_week = static_cast<long long>(calendar_week_rows(days, leading_blanks));
+    const long long last_entry = entries > 0 ? last_week + static_cast<long long>(entries) : -1;
+    if (panel_below) return row == (entries > 0 ? last_entry : last_week);
+    return row == last_week || row == last_entry;
+}
+
+std::optional<double> calendar_scroll_target(const ScrollInput& input, bool to_end) {
+    const std::optional<double> target = scroll_target(input);
+    if (!to_end || input.at_top || input.rect_height <= 0) return target;
+    const double high = std::max(input.max_offset, input.min_offset);
+    const double keep_top = input.offset + (input.rect_y - (input.view_top + kScrollTopMargin));
+    const double further = std::max(target.value_or(input.offset), std::min(high, keep_top));
+    if (std::abs(further - input.offset) < 0.5) return std::nullopt;
+    return further;
 }
 
 CalendarGrid calendar_grid(double view_width, double grid_height, std::size_t days, int leading_blanks) {

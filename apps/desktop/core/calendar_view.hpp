@@ -1,5 +1,5 @@
 // The calendar page's arithmetic and texts: the room the month view gets under the page's heading
-// and option row, the month grid (week rows, cell sizes, where a day's cell sits and which focus
+// and option row and beside its notices, which regions are those notices, where the page scrolls, the month grid (week rows, cell sizes, where a day's cell sits and which focus
 // position it has), the poster marks of a day cell, the texts read aloud for a day and shown in
 // the day panel, and how the day panel's list follows the focus.
 //
@@ -8,11 +8,13 @@
 #pragma once
 
 #include "focus.hpp"
+#include "page_layout.hpp"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -26,9 +28,38 @@ inline constexpr double kCalendarHeaderBudget = 84;     // of the budget: the we
 inline constexpr int kCalendarWeekDays = 7;
 
 // The height the month view may share among its week rows: the page's height less the slot's
-// padding (32 above, 24 below), 60 for a heading and 86 for an option row above the calendar
-// (a calendar at region index 1). Never below 0, and 0 for a height that is not a number.
-double calendar_area_height(double page_height, bool has_title, int calendar_index);
+// padding (32 above, 24 below), 60 for a heading, 86 for an option row above the calendar (a
+// calendar at region index 1), and each block of notices that has a height (`notices_before`
+// above the month, `notices_after` below it) with the 16 that parts it from the month. Never
+// below 0, and 0 for a height that is not a number (a block's that is not one counts as 0).
+double calendar_area_height(double page_height, bool has_title, int calendar_index, double notices_before = 0,
+                            double notices_after = 0);
+
+// ---- the page's notices
+
+// The regions the slot shows as notices around the month, as region indices in the page's order:
+// every "notice" region before the calendar (drawn above the month, under the heading and the
+// option row) and after it (drawn below the month). The slot shows no other kind of region. No
+// calendar among `kinds` (an index below 0 or past them): none.
+struct CalendarNotices {
+    std::vector<int> before;
+    std::vector<int> after;
+    friend bool operator==(const CalendarNotices&, const CalendarNotices&) = default;
+};
+CalendarNotices calendar_notices(const std::vector<std::string>& kinds, int calendar_index);
+
+// ---- the slot's scrolling
+
+// Whether the calendar's focus row `row` is where the month ends for the keys, so that the slot
+// scrolls on to show the notices below the month (`notices_after`; without them never): the last
+// week row or the day panel's last entry, and with the panel below the grid only the lowest of
+// them (the last entry, the last week row for a day without entries).
+bool calendar_reveals_end(int row, std::size_t days, int leading_blanks, std::size_t entries, bool panel_below,
+                          bool notices_after);
+
+// Where the slot scrolls to: as the page list does (`scroll_target`), and with `to_end` further
+// down to the slot's end, as far as the focused element's top stays 90 below the slot's top.
+std::optional<double> calendar_scroll_target(const ScrollInput& input, bool to_end);
 
 // The month grid of a view `view_width` wide with `grid_height` to share among its week rows.
 // Beside the grid stands the 360 wide day panel, 20 away; a view too narrow for seven cells of

@@ -3,8 +3,11 @@
 #include "calendar_view.hpp"
 
 #include <QQmlEngine>
+#include <QVariantList>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -31,8 +34,34 @@ double CalendarLayout::panel_width() const { return kCalendarPanelWidth; }
 double CalendarLayout::panel_gap() const { return kCalendarPanelGap; }
 double CalendarLayout::cell_gap() const { return kCalendarCellGap; }
 
-double CalendarLayout::areaHeight(double pageHeight, bool hasTitle, int calendarIndex) const {
-    return calendar_area_height(pageHeight, hasTitle, calendarIndex);
+double CalendarLayout::areaHeight(double pageHeight, bool hasTitle, int calendarIndex, double noticesBefore,
+                                  double noticesAfter) const {
+    return calendar_area_height(pageHeight, hasTitle, calendarIndex, noticesBefore, noticesAfter);
+}
+
+QVariantMap CalendarLayout::notices(const QStringList& kinds, int calendarIndex) const {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(kinds.size()));
+    for (const QString& kind : kinds) names.push_back(kind.toStdString());
+    const CalendarNotices found = calendar_notices(names, calendarIndex);
+    const auto list = [](const std::vector<int>& indices) {
+        QVariantList out;
+        for (const int index : indices) out.push_back(index);
+        return out;
+    };
+    return {{QStringLiteral("before"), list(found.before)}, {QStringLiteral("after"), list(found.after)}};
+}
+
+bool CalendarLayout::revealsEnd(int row, int days, int leadingBlanks, int entries, bool panelBelow, bool noticesAfter) const {
+    return calendar_reveals_end(row, static_cast<std::size_t>(std::max(days, 0)), leadingBlanks,
+                                static_cast<std::size_t>(std::max(entries, 0)), panelBelow, noticesAfter);
+}
+
+QVariant CalendarLayout::scrollTarget(bool atTop, bool toEnd, double offset, double minOffset, double maxOffset,
+                                      double viewTop, double viewHeight, double rectY, double rectHeight) const {
+    const auto target = calendar_scroll_target(
+        ScrollInput{atTop, false, offset, minOffset, maxOffset, viewTop, viewHeight, rectY, rectHeight}, toEnd);
+    return target ? QVariant(*target) : QVariant();
 }
 
 QVariantMap CalendarLayout::grid(double viewWidth, double gridHeight, int days, int leadingBlanks) const {

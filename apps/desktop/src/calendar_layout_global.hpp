@@ -1,5 +1,5 @@
 // The calendar page's rules for QML (import Nortavine): the singleton `CalendarLayout` answers the
-// room of the month view, the month grid's sizes, where a day sits with its focus position, the
+// room of the month view, the notices shown around it, where the page scrolls, the month grid's sizes, where a day sits with its focus position, the
 // poster marks' sizes, and the texts of a day and of the day panel. It only wraps
 // core/calendar_view.hpp.
 #pragma once
@@ -35,7 +35,17 @@ public:
     double panel_gap() const;
     double cell_gap() const;
 
-    Q_INVOKABLE double areaHeight(double pageHeight, bool hasTitle, int calendarIndex) const;
+    // `noticesBefore`/`noticesAfter`: the heights of the blocks of notices above and below the month.
+    Q_INVOKABLE double areaHeight(double pageHeight, bool hasTitle, int calendarIndex, double noticesBefore = 0,
+                                  double noticesAfter = 0) const;
+    // The notice regions shown around the month, from the page's region kinds: {before, after},
+    // lists of region indices.
+    Q_INVOKABLE QVariantMap notices(const QStringList& kinds, int calendarIndex) const;
+    // Whether the focus on the calendar's row `row` scrolls the slot on to its end.
+    Q_INVOKABLE bool revealsEnd(int row, int days, int leadingBlanks, int entries, bool panelBelow, bool noticesAfter) const;
+    // The slot's new content offset, or undefined to stay.
+    Q_INVOKABLE QVariant scrollTarget(bool atTop, bool toEnd, double offset, double minOffset, double maxOffset,
+                                      double viewTop, double viewHeight, double rectY, double rectHeight) const;
     // {rows, cellWidth, cellHeight, cellsHeight, panelBelow, panelWidth}
     Q_INVOKABLE QVariantMap grid(double viewWidth, double gridHeight, int days, int leadingBlanks) const;
     // {column, weekRow, x, y, focusRow, focusColumn}

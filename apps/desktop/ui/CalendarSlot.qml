@@ -3,11 +3,13 @@ import QtQuick.Controls
 import Nortavine
 
 // The calendar page: the page's heading, its option row (the view choice, when region 0 is a
-// filters region before the calendar) and the month view, stacked with 32 above, 16 between and
-// 24 below, 48 in from both sides. A page taller than the host scrolls, keeping the focused
-// element in view as the page list does. Passes the view's requests to the host: a month as the
-// page option ("month", value), a day as focusContentRow(region, day), an entry as
-// activateCard(region, entry).
+// filters region before the calendar), the page's notices sent before the calendar, the month
+// view and the notices sent after it, stacked with 32 above, 16 between and 24 below, 48 in from
+// both sides. The notices are the page host's notice pieces and take no focus; the month leaves
+// them room. A page taller than the host scrolls, keeping the focused element in view as the page
+// list does, and on to the end from the month's last row, so the notices below come into view.
+// Passes the view's requests to the host: a month as the page option ("month", value), a day as
+// focusContentRow(region, day), an entry as activateCard(region, entry).
 Item {
     id: slot
 
@@ -18,8 +20,19 @@ Item {
     readonly property var firstRegion: host ? (host.sections.revision, host.sections.regionAt(0)) : ({})
     readonly property string title: host ? host.pageTitle : ""
     readonly property bool optionRowShown: calendarIndex === 1 && firstRegion && firstRegion.kind === "filters"
+    // The page's region kinds, and which of its regions are drawn as notices around the month:
+    // {before, after}, region indices.
+    readonly property var regionKinds: host ? (host.sections.revision, kindsOf(host.sections)) : []
+    readonly property var notices: CalendarLayout.notices(regionKinds, calendarIndex)
     readonly property alias view: monthView
     readonly property alias scroller: page
+
+    function kindsOf(sections) {
+        const kinds = []
+        for (let i = 0; i < sections.regionCount; ++i) kinds.push(String(sections.regionAt(i).kind || ""))
+        return kinds
+    }
+    function regionOf(index) { return host ? (host.sections.revision, host.sections.regionAt(index)) : ({}) }
 
     Flickable {
         id: page
@@ -71,6 +84,26 @@ Item {
                 region: slot.optionRowShown ? slot.firstRegion : ({})
             }
 
+            Column {
+                id: noticesBefore
+                objectName: "noticesBefore"
+                visible: beforeNotices.count > 0
+                width: column.width
+                spacing: 16
+
+                Repeater {
+                    id: beforeNotices
+                    model: slot.notices.before.length
+                    NoticeRegion {
+                        objectName: "noticeBefore" + index
+                        host: slot.host
+                        regionIndex: slot.notices.before[index]
+                        region: slot.regionOf(regionIndex)
+                        width: noticesBefore.width
+                    }
+                }
+            }
+
             CalendarView {
                 id: monthView
                 objectName: "calendarView"
@@ -79,21 +112,47 @@ Item {
                 height: implicitHeight
                 region: slot.region
                 regionIndex: slot.calendarIndex
-                gridHeight: CalendarLayout.areaHeight(slot.height, slot.title !== "", slot.calendarIndex)
+                gridHeight: CalendarLayout.areaHeight(slot.height, slot.title !== "", slot.calendarIndex,
+                                                      noticesBefore.height, noticesAfter.height)
                 onMonthChosen: (value) => { if (slot.host) slot.host.choosePageOption("month", value) }
                 onDayChosen: (index) => { if (slot.host && slot.calendarIndex >= 0) slot.host.focusContentRow(slot.calendarIndex, index) }
                 onEntryChosen: (index) => { if (slot.host && slot.calendarIndex >= 0) slot.host.activateCard(slot.calendarIndex, index) }
+            }
+
+            Column {
+                id: noticesAfter
+                objectName: "noticesAfter"
+                visible: afterNotices.count > 0
+                width: column.width
+                spacing: 16
+
+                Repeater {
+                    id: afterNotices
+                    model: slot.notices.after.length
+                    NoticeRegion {
+                        objectName: "noticeAfter" + index
+                        host: slot.host
+                        regionIndex: slot.notices.after[index]
+                        region: slot.regionOf(regionIndex)
+                        width: noticesAfter.width
+                    }
+                }
             }
         }
     }
 
     // The focused element stays in view: its top 90 below the top, its bottom 40 above the bottom;
-    // focus on the chrome or the option row returns the page to its top.
+    // focus on the chrome or the option row returns the page to its top, focus on the month's last
+    // row goes on towards the end while notices follow the month.
     function followFocus() {
         const atTop = FocusState.zone === "nav" || (FocusState.zone === "content" && FocusState.focusGroup === 0 && slot.calendarIndex === 1)
+        const inMonth = FocusState.zone === "content" && FocusState.focusGroup === slot.calendarIndex
+        const toEnd = inMonth && CalendarLayout.revealsEnd(FocusState.focusRow, monthView.dayCount, monthView.leadingBlanks,
+                                                           monthView.countOf(monthView.entries), monthView.grid.panelBelow,
+                                                           afterNotices.count > 0)
         const top = page.mapToItem(null, 0, 0).y
-        const target = PageLayout.scrollTarget(atTop, false, page.contentY, 0, Math.max(page.contentHeight - page.height, 0),
-                                               top, page.height, FocusState.shownY, FocusState.shownHeight)
+        const target = CalendarLayout.scrollTarget(atTop, toEnd, page.contentY, 0, Math.max(page.contentHeight - page.height, 0),
+                                                   top, page.height, FocusState.shownY, FocusState.shownHeight)
         if (target === undefined || Math.abs(target - page.contentY) < 0.5) return
         scrolling.stop()
         scrolling.to = target

@@ -1,6 +1,7 @@
 // The calendar page against the real root window (offscreen) and a real module host whose
 // calendar page is a fake: the month's region as the page host shows it, a day chosen by a click,
-// by choosing it again and by arrow keys, the month pills' filter, and an entry opened.
+// by choosing it again and by arrow keys, the month pills' filter, an entry opened, and a notice
+// the page sends after the month drawn below it.
 #include "controller.hpp"
 #include "function_module.hpp"
 #include "page_models.hpp"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
@@ -33,7 +35,9 @@ public:
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
         }
-        co_return month();
+        PageContent content = month();
+        if (left_out) content.regions.emplace_back(MessageRegion{"Some series aren't shown", "12 more aren't shown."});
+        co_return content;
     }
     Task<ServiceResult<void>> page_action(PageRequest, std::string) override { co_return ServiceResult<void>{}; }
 
@@ -72,10 +76,22 @@ public:
         return content;
     }
 
+    // A notice after the month, as the page adds when saved series are left out.
+    std::atomic<bool> left_out = false;
+
 private:
     std::mutex mutex_;
     std::vector<PageRequest> requests_;
 };
+
+// The item of that name among `from` and the items it shows (delegates included), or null.
+QQuickItem* item_named(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = item_named(child, name)) return found;
+    return nullptr;
+}
 
 const std::vector<CompositionEntry>& table() {
     static const std::vector<CompositionEntry> entries{
@@ -100,10 +116,10 @@ public:
         controller->refresh_navigation();
     }
 
-    void open() {
+    void open(int region_count = 2) {
         const std::size_t before = page->requests().size();
         ASSERT_TRUE(QMetaObject::invokeMethod(root(), "openPage", Q_ARG(QString, QStringLiteral("calendar"))));
-        ASSERT_TRUE(process_until([&] { return page->requests().size() > before && !loading() && regions() && regions()->rowCount() == 2; }));
+        ASSERT_TRUE(process_until([&] { return page->requests().size() > before && !loading() && regions() && regions()->rowCount() == region_count; }));
         controller->focus_timers().write.fire();
     }
     PageRegionData calendar() const { return regions()->record(1); }
@@ -220,6 +236,32 @@ TEST(CalendarScreen, ThePillsAskForTheirMonth) {
                                           Q_ARG(QString, QStringLiteral("2025-12"))));
     ASSERT_TRUE(process_until([&] { return scene.page->requests().size() > before && !scene.loading(); }));
     EXPECT_EQ(scene.page->requests().back().filters.at("month"), "2025-12");
+}
+
+TEST(CalendarScreen, ANoticeAfterTheMonthIsDrawnBelowIt) {
+    Scene scene;
+    scene.page->left_out = true;
+    scene.open(3);
+    scene.root()->show(); // laid out as on the screen
+    EXPECT_EQ(scene.regions()->record(2).kind, "notice");
+    auto* view = scene.root()->findChild<QQuickItem*>(QStringLiteral("calendarView"));
+    ASSERT_NE(view, nullptr);
+    QQuickItem* notice = nullptr;
+    ASSERT_TRUE(process_until([&] {
+        notice = item_named(scene.root()->contentItem(), QStringLiteral("noticeAfter0"));
+        return notice != nullptr;
+    })) << "the calendar slot draws the page's notice";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->property("regionIndex").toInt(), 2);
+    auto* heading = notice->findChild<QQuickItem*>(QStringLiteral("heading"));
+    auto* message = notice->findChild<QQuickItem*>(QStringLiteral("message"));
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(heading->property("text").toString(), QStringLiteral("Some series aren't shown"));
+    EXPECT_EQ(message->property("text").toString(), QStringLiteral("12 more aren't shown."));
+    // Below the month, once the slot has laid itself out.
+    EXPECT_TRUE(process_until([&] { return notice->mapToScene({0, 0}).y() >= view->mapToScene({0, view->height()}).y() + 16; }))
+        << notice->mapToScene({0, 0}).y() << " is not below " << view->mapToScene({0, view->height()}).y();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The calendar page: its month grid and the room it gets, day cells and their marks, the texts
-// of a day and of the day panel, the panel's list following the focus, and the region a month's
-// answer becomes.
+// The calendar page: its month grid and the room it gets, the notices around the month and the
+// page's scrolling to them, day cells and their marks, the texts of a day and of the day panel,
+// the panel's list following the focus, and the region a month's answer becomes.
 #include "calendar_view.hpp"
 #include "convert.hpp"
 
@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace nortavine::desktop {
 namespace {
@@ -64,6 +66,8 @@ TEST(CalendarGrid, RoomUnderHeadingAndOptionRow) {
         bool title;
         int index;
         double expected;
+        double before = 0;
+        double after = 0;
     };
     const Case cases[] = {
         {"alone", 900, false, 0, 844},
@@ -73,8 +77,73 @@ TEST(CalendarGrid, RoomUnderHeadingAndOptionRow) {
         {"a page lower than its furniture gets 0, never less", 100, true, 1, 0},
         {"a page host not laid out yet", 0, false, 0, 0},
         {"not a number", kNaN, true, 1, 0},
+        {"notices below the month: their block and the 16 above it", 900, true, 1, 698 - 96 - 16, 0, 96},
+        {"notices above and below", 900, true, 1, 698 - 60 - 16 - 96 - 16, 60, 96},
+        {"blocks without a height take no gap", 900, true, 1, 698, 0, 0},
+        {"a block that is not a number counts as none", 900, true, 1, 698 - 96 - 16, kNaN, 96},
+        {"notices taller than the page leave 0", 900, true, 1, 0, 0, 2000},
     };
-    for (const Case& c : cases) EXPECT_EQ(calendar_area_height(c.page, c.title, c.index), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(calendar_area_height(c.page, c.title, c.index, c.before, c.after), c.expected) << c.what;
+}
+
+TEST(CalendarNotices, NoticeRegionsBeforeAndAfterTheMonth) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> kinds;
+        int calendar;
+        CalendarNotices expected;
+    };
+    const Case cases[] = {
+        {"the month alone", {"filters", "calendar"}, 1, {}},
+        {"some saved series left out: a notice after the month", {"filters", "calendar", "notice"}, 1, {{}, {2}}},
+        {"a notice in place of the option row", {"notice", "calendar"}, 1, {{0}, {}}},
+        {"several, in the page's order on both sides", {"notice", "calendar", "notice", "row", "notice"}, 1, {{0}, {2, 4}}},
+        {"the calendar first", {"calendar", "notice"}, 0, {{}, {1}}},
+        {"no calendar", {"filters", "notice"}, -1, {}},
+        {"a calendar index past the regions", {"notice", "notice"}, 2, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calendar_notices(c.kinds, c.calendar), c.expected) << c.what;
+}
+
+TEST(CalendarScroll, TheMonthsLastRowsBringTheNoticesBelowIntoView) {
+    // January 2026 from a Thursday: 5 week rows (rows 1 to 5), then the entries (rows 6 on).
+    struct Case {
+        const char* what;
+        int row;
+        std::size_t entries;
+        bool panel_below;
+        bool notices;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"the last week row, the panel beside", 5, 3, false, true, true},
+        {"the panel's last entry, beside", 8, 3, false, true, true},
+        {"an earlier entry", 7, 3, false, true, false},
+        {"an earlier week row", 4, 3, false, true, false},
+        {"the pills", 0, 3, false, true, false},
+        {"the panel below: its last entry", 8, 3, true, true, true},
+        {"the panel below: the last week row is not the lowest", 5, 3, true, true, false},
+        {"the panel below, a day without entries: the last week row", 5, 0, true, true, true},
+        {"no notices below the month", 5, 3, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(calendar_reveals_end(c.row, 31, 3, c.entries, c.panel_below, c.notices), c.expected) << c.what;
+
+    // A slot at window y 100, 460 high, scrolled to 300 of 0..800. The regular rule keeps the
+    // element's bottom 40 above the bottom; toward the end it goes on as far as the element's top
+    // stays 90 below the top.
+    auto at = [](bool to_end, double offset, double rect_y, double rect_height, bool at_top = false) {
+        return calendar_scroll_target(ScrollInput{at_top, false, offset, 0, 800, 100, 460, rect_y, rect_height}, to_end);
+    };
+    EXPECT_EQ(at(false, 300, 300, 100), std::nullopt) << "in view: the page list's rule stays";
+    EXPECT_EQ(at(true, 300, 300, 100), 300.0 + 300 - 190) << "in view, at the month's end: on until its top is 90 down";
+    EXPECT_EQ(at(true, 700, 300, 100), 800.0) << "no further than the end";
+    EXPECT_EQ(at(true, 800, 300, 100), std::nullopt) << "at the end already";
+    EXPECT_EQ(at(true, 300, 150, 100), 260.0) << "an element above the margin comes back down to it";
+    EXPECT_EQ(at(true, 300, 300, 500), 580.0) << "an element taller than the room: the page list's rule";
+    EXPECT_EQ(at(true, 300, 300, 100, true), 0.0) << "the chrome focused: the top";
+    EXPECT_EQ(at(true, 300, 300, 0), std::nullopt) << "an element of no height moves nothing";
 }
 
 TEST(CalendarGrid, WhereADaySitsAndItsFocus) {

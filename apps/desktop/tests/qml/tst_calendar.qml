@@ -3,7 +3,8 @@ import QtTest
 import Nortavine
 
 // The calendar page: the month grid's geometry, the day cells and their marks, choosing days and
-// months by keys and pointer, the day panel, and the slot's relays to the page host.
+// months by keys and pointer, the day panel, and the slot: its relays to the page host and the
+// page's notices around the month.
 TestCase {
     id: testCase
     name: "Calendar"
@@ -25,6 +26,7 @@ TestCase {
             property var regions: []
             property QtObject sections: QtObject {
                 property int revision: 0
+                readonly property int regionCount: host.regions.length
                 function regionAt(i) { return i >= 0 && i < host.regions.length ? host.regions[i] : ({}) }
             }
             id: host
@@ -416,5 +418,79 @@ TestCase {
         compare(findChild(slot, "optionRow").visible, false)
         compare(findChild(slot, "pageHeading").visible, false)
         compare(view.gridHeight, 900 - 56)
+    }
+
+    // The notices the page sends around the month (here: some saved series left out) are drawn
+    // where they come, as the other pages draw them, inside the slot's scrolling: on a tall page
+    // the month leaves them room, on a low one the month's last row scrolls them into view.
+    function test_slot_shows_the_page_notices_data() {
+        return [
+            { tag: "after the month, 1200 x 900", width: 1200, height: 900, after: true, lowest: -1 },
+            { tag: "after the month, 860 x 560", width: 860, height: 560, after: true, lowest: 8 }, // the panel's last entry
+            { tag: "in place of the option row", width: 1200, height: 900, after: false, lowest: -1 },
+        ]
+    }
+    function test_slot_shows_the_page_notices(data) {
+        failOnWarning(/Binding loop/)
+        const title = "Some series aren't shown"
+        const text = "The calendar follows the 80 series you saved most recently; 12 more in your library aren't shown."
+        const notice = { kind: "notice", title: title, description: text }
+        const options = { kind: "filters", filterRows: model([{ id: "view", label: "Show", selectedId: "", selectedIndex: 0,
+                                                               options: [{ id: "", label: "TV episodes" }, { id: "sports", label: "Sports" }] }]) }
+        const host = createTemporaryObject(hostComponent, testCase, { width: data.width, height: data.height })
+        host.regions = data.after ? [options, january({}), notice] : [notice, january({})]
+        host.sections.revision += 1
+        const slot = createTemporaryObject(slotComponent, testCase, { host: host, width: data.width, height: data.height })
+        waitForRendering(slot)
+
+        const shown = findChild(slot, data.after ? "noticeAfter0" : "noticeBefore0")
+        verify(shown !== null, "the notice is drawn")
+        compare(findChild(slot, data.after ? "noticeBefore0" : "noticeAfter0"), null)
+        verify(shown.visible)
+        const heading = findChild(shown, "heading")
+        const message = findChild(shown, "message")
+        compare(heading.text, title)
+        compare(message.text, text)
+        compare(heading.textFormat, Text.PlainText)
+        verify(heading.height > 0 && message.height > 0)
+        const card = findChild(shown, "card")
+        verify(card.height > 0)
+
+        // Where the page sends it: below the whole month, or above it under the heading.
+        const view = findChild(slot, "calendarView")
+        const scroller = findChild(slot, "calendarScroller")
+        const cardTop = card.mapToItem(scroller.contentItem, 0, 0).y
+        const viewTop = view.mapToItem(scroller.contentItem, 0, 0).y
+        if (data.after) verify(cardTop >= viewTop + view.height + 16 - 0.5)
+        else {
+            verify(cardTop + card.height + 16 <= viewTop + 0.5)
+            compare(findChild(slot, "optionRow").visible, false)
+            const heading = findChild(slot, "pageHeading")
+            verify(cardTop >= heading.mapToItem(scroller.contentItem, 0, 0).y + heading.height)
+        }
+        // Inside the scrolling and nothing cut off: 48 in from both sides, above the slot's end.
+        verify(cardTop + card.height + 24 <= scroller.contentHeight + 0.5)
+        const cardLeft = card.mapToItem(slot, 0, 0).x
+        compare(cardLeft, 48)
+        verify(cardLeft + card.width <= data.width - 48 + 0.5)
+        verify(message.width > 0 && !message.truncated)
+
+        const inView = () => {
+            const top = card.mapToItem(slot, 0, 0).y
+            return top >= -0.5 && top + card.height <= slot.height + 0.5
+        }
+        if (data.lowest < 0) {
+            // The month leaves the notices room: all of it shows without scrolling.
+            verify(scroller.contentHeight <= slot.height + 0.5)
+            verify(inView())
+        } else {
+            verify(scroller.contentHeight > slot.height)
+            verify(!inView())
+            focusAt(1, data.lowest, 0)
+            tryVerify(() => findChild(view, "entry2").activeFocus)
+            tryVerify(inView)
+            const row = findChild(view, "entry2")
+            verify(row.mapToItem(slot, 0, 0).y >= 90 - 0.5, "the focused entry stays in view")
+        }
     }
 }

@@ -68,10 +68,16 @@ TestCase {
                  selectedDay: selected, days: model(days), entries: model(entries[selected]) }
     }
 
-    function page(busy, selected, sports) {
+    // `leftOut`: the household saved more series than the calendar asks for, and the page says so
+    // after the month.
+    function page(busy, selected, sports, leftOut) {
         const filters = { kind: "filters", filterRows: [{ id: "view", label: "Show", selectedId: sports ? "sports" : "", selectedIndex: 0,
                                                          options: [{ id: "", label: "TV episodes" }, { id: "sports", label: "Sports" }] }] }
-        return model([filters, month(busy, selected)])
+        const regions = [filters, month(busy, selected)]
+        if (leftOut)
+            regions.push({ kind: "notice", title: "Some series aren't shown",
+                           description: "The calendar follows the 80 series you saved most recently; 14 more in your library aren't shown." })
+        return model(regions)
     }
 
     function focusAt(region, row, column) {
@@ -112,6 +118,9 @@ TestCase {
         shell.pageRegions = page(false, 0, true)
         focusAt(0, 0, 1)
         scene("empty-1920")
+        shell.pageRegions = page(true, 13, false, true)
+        focusAt(1, 3, 2)
+        scene("notice-1920")
         shell.width = 860
         shell.height = 560
         shell.pageRegions = page(true, 13, false)
@@ -124,5 +133,10 @@ TestCase {
         shell.pageRegions = page(false, 0, true)
         focusAt(1, 0, 0)
         scene("empty-860")
+        shell.pageRegions = page(true, 13, false, true)
+        focusAt(1, 3, 2)
+        scene("notice-860-today")
+        focusAt(1, 10, 0) // the 14th's last entry: the page goes on to the notice
+        scene("notice-860-last-entry")
     }
 }
