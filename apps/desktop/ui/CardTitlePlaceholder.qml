@@ -1,19 +1,34 @@
 import QtQuick
 import Nortavine
 
-// The title as text in a card's artwork area while its picture has not arrived: centred between
-// 14 px insets, wrapped, in the muted text colour.
+// The card's fill (the skin's raised surface down to its surface, with the resting 1 px edge) and,
+// while its picture has not arrived (`titleShown`), the title as text over it: centred between
+// 14 px insets, wrapped, in the muted text colour. A fitted logo is drawn over the fill alone.
 Item {
     id: placeholder
     property Item card: null
     property real areaWidth: 0
     property real areaHeight: 0
+    property bool titleShown: true
 
     width: areaWidth
     height: areaHeight
 
+    // A plain rectangle's gradient, not a shape: a page makes a hundred cards at once.
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.length12
+        border.width: 1
+        border.color: "#14FFFFFF"
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.surfaceRaised }
+            GradientStop { position: 1; color: Theme.surface }
+        }
+    }
+
     Text {
         objectName: "placeholderText"
+        visible: placeholder.titleShown
         x: 14
         width: Math.max(placeholder.areaWidth - 28, 0)
         y: 14 + Math.max((placeholder.areaHeight - 28 - height) / 2, 0)

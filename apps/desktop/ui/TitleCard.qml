@@ -155,16 +155,34 @@ Item {
         width: body.cardWidth
         height: body.cardHeight
 
+        // What only a highlighted card shows, made while it is highlighted or settling back: the
+        // shadow under the frame, and the focus ring with its glow over the artwork (drawn in the
+        // frame, under the progress bar, badge and marker).
         Loader {
-            objectName: "shadow"
+            objectName: "highlight"
             active: body.lift > 0
             y: body.frameY + 12 * body.lift
             width: body.cardWidth
             height: body.artHeight
-            sourceComponent: SoftShadow {
-                radius: Theme.length12
-                color: "#99000000"
-                blur: 24 * body.lift
+            sourceComponent: Item {
+                SoftShadow {
+                    width: body.cardWidth
+                    height: body.artHeight
+                    radius: Theme.length12
+                    color: "#99000000"
+                    blur: 24 * body.lift
+                }
+                Rectangle {
+                    objectName: "ring"
+                    parent: frame
+                    z: 1
+                    width: body.cardWidth
+                    height: body.artHeight
+                    radius: Theme.length12
+                    color: Qt.rgba(1, 1, 1, 0.05 * body.lift)
+                    border.width: body.highlighted ? 2 : 1
+                    border.color: body.highlighted ? Theme.accent : "#14FFFFFF"
+                }
             }
         }
 
@@ -175,61 +193,50 @@ Item {
             width: body.cardWidth
             height: body.artHeight
 
-            // The card fill (the skin's raised surface down to its surface) with the resting
-            // 1 px edge. A plain rectangle's gradient, not a shape: a page makes a hundred cards
-            // at once. Under a title's picture it is not drawn: the picture comes rounded and
-            // edged by the picture provider.
-            //
             // No clip here: a clip per card splits the page's drawing into a batch per card. The
             // pieces keep inside the artwork themselves (the picture comes cut to the card, the
             // placeholder's lines are limited, the progress fill stops at the card's edge).
-            Rectangle {
-                anchors.fill: parent
-                visible: !body.hasImage || body.nonTitle
-                radius: Theme.length12
-                border.width: 1
-                border.color: "#14FFFFFF"
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Theme.surfaceRaised }
-                    GradientStop { position: 1; color: Theme.surface }
-                }
-            }
-
+            //
+            // The card fill under the title placeholder or a fitted logo; a title's picture comes
+            // rounded and edged by the picture provider and needs none, so a card with its picture
+            // makes neither.
             Loader {
                 objectName: "placeholder"
-                active: !body.hasImage
-                sourceComponent: CardTitlePlaceholder { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+                active: !body.hasImage || body.nonTitle
+                sourceComponent: CardTitlePlaceholder {
+                    card: body
+                    areaWidth: body.cardWidth
+                    areaHeight: body.artHeight
+                    titleShown: !body.hasImage
+                }
             }
             Loader {
                 objectName: "artwork"
                 active: body.hasImage
                 sourceComponent: CardArtwork { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
             }
-            // The focus ring and its glow, only on a highlighted card (and while it settles).
-            Rectangle {
-                objectName: "ring"
-                visible: body.lift > 0
-                width: body.cardWidth
-                height: body.artHeight
-                radius: Theme.length12
-                color: Qt.rgba(1, 1, 1, 0.05 * body.lift)
-                border.width: body.highlighted ? 2 : 1
-                border.color: body.highlighted ? Theme.accent : "#14FFFFFF"
-            }
+            // The progress bar, badge and marker: one piece for the cards that carry any of them.
             Loader {
-                objectName: "progressBar"
-                active: body.progress > 0
-                sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-            }
-            Loader {
-                objectName: "badge"
-                active: body.badge !== ""
-                sourceComponent: CardBadge { card: body }
-            }
-            Loader {
-                objectName: "marker"
-                active: body.marker !== ""
-                sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
+                objectName: "decorations"
+                z: 2
+                active: body.progress > 0 || body.badge !== "" || body.marker !== ""
+                sourceComponent: Item {
+                    Loader {
+                        objectName: "progressBar"
+                        active: body.progress > 0
+                        sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+                    }
+                    Loader {
+                        objectName: "badge"
+                        active: body.badge !== ""
+                        sourceComponent: CardBadge { card: body }
+                    }
+                    Loader {
+                        objectName: "marker"
+                        active: body.marker !== ""
+                        sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
+                    }
+                }
             }
         }
         Text {
