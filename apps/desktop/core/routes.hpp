@@ -60,12 +60,22 @@ std::optional<Route> route_for_page_id(std::string_view page_id);
 // The route of a page index 0-9: Page for the main pages, LiveTv ... PcGames for the others.
 Route route_for_page_index(std::size_t index);
 
-// Where focus was when a route was left.
+// The day a calendar page had chosen when its route was left: the calendar's region, the month
+// it showed (the region's title, "January 2026") and the day's index in it.
+struct CalendarDayMemory {
+    int region = 0;
+    std::string month;
+    int day = 0;
+    friend bool operator==(const CalendarDayMemory&, const CalendarDayMemory&) = default;
+};
+
+// Where focus was when a route was left, and the calendar day the page had chosen.
 struct FocusSnapshot {
     std::string zone;
     int region = 0;
     int row = 0;
     int column = 0;
+    std::optional<CalendarDayMemory> calendar_day;
     friend bool operator==(const FocusSnapshot&, const FocusSnapshot&) = default;
 };
 

@@ -187,6 +187,9 @@ struct AppState {
     CancelSource page_reads;
     // The next content refreshes the page already shown (the focus keeps its place).
     bool page_refresh_pending = false;
+    // Back onto a calendar page: the day it was left with, chosen when the next content arrives,
+    // before the focus is placed. A route opened anew drops it.
+    std::optional<CalendarDayMemory> calendar_day_pending;
     // The shown page's tables (`row_items`, `card_actions`, `card_links`, `row_cards`,
     // `item_routes`, ...) and the pictures it asks for (`cards.artwork`), as the conversions built
     // them from the content applied last; replaced whole by the next apply. Its region records

@@ -221,7 +221,10 @@ void Controller::push_route(Route route, bool record) {
     state_.search_timer.stop();
     // And all hero work: a card focused just before must not load into the next page.
     clear_hero_preview();
-    if (record) state_.page_refresh_pending = false;
+    if (record) {
+        state_.page_refresh_pending = false;
+        state_.calendar_day_pending.reset();
+    }
     state_.routes.push(std::move(route), record, focus_snapshot());
     navigate();
 }

@@ -519,6 +519,15 @@ public slots:
 
 private:
     void bind_calendar_signals();
+    // Makes `day` (a day of the month) the one shown: its entries fill the day panel in place,
+    // the activation table follows and their posters are asked for. The focus is not touched.
+    void show_calendar_day(std::size_t region, std::size_t day);
+    // The day the shown page's calendar has chosen, as a route's snapshot keeps it; none when
+    // a page without a calendar, or no page, is shown.
+    std::optional<CalendarDayMemory> calendar_day_memory() const;
+    // The first content after Back: the calendar day the route was left with is chosen again
+    // (`calendar_day_to_restore`), its panel filled in place; the pending day is used up.
+    void restore_calendar_day();
 };
 
 template <class T>

@@ -132,6 +132,7 @@ FocusSnapshot Controller::focus_snapshot() const {
         snapshot.row = int_property(focus, "focusRow");
         snapshot.column = int_property(focus, "focusIndex");
     }
+    snapshot.calendar_day = calendar_day_memory();
     return snapshot;
 }
 
@@ -218,6 +219,8 @@ void Controller::focus_in_region(std::string_view zone) {
     if (!ui_ready()) return;
     QObject* focus = global("FocusState");
     if (!focus) return;
+    // Back onto a calendar: its day is chosen first, so the focus is placed on that day's panel.
+    if (zone == "content") restore_calendar_day();
     PlacementInput input;
     input.zone = std::string(zone);
     input.focus_zone = focus->property("zone").toString().toStdString();
@@ -395,6 +398,7 @@ void Controller::go_back() {
     input.hero_preview = input.window && root_value("heroRow").toInt() >= 0;
     BackPlan plan = desktop::go_back(state_.routes, input);
     if (plan.clear_hero_preview) clear_hero_preview();
+    if (plan.show) state_.calendar_day_pending = std::move(plan.calendar_day);
     if (plan.restore) {
         if (global("FocusState")) {
             set_focus(QString::fromStdString(plan.restore->zone),

@@ -1,7 +1,8 @@
 // The calendar page against the real root window (offscreen) and a real module host whose
 // calendar page is a fake: the month's region as the page host shows it, a day chosen by a click,
-// by choosing it again and by arrow keys, the month pills' filter, an entry opened, and a notice
-// the page sends after the month drawn below it.
+// by choosing it again and by arrow keys, the month pills' filter, an entry opened, Back from it
+// to the day and the focus it was left with, and a notice the page sends after the month drawn
+// below it.
 #include "controller.hpp"
 #include "function_module.hpp"
 #include "page_models.hpp"
@@ -27,7 +28,9 @@ using scene_support::process_until;
 using testing_support::FunctionModule;
 
 // The calendar page: the view filter, then January 2026 (from a Thursday). The 14th (the focus
-// day) has two episodes of one series and a game, the 21st one episode, the 22nd one more.
+// day) has two episodes of one series and a game, the 11th two episodes, the 21st one, the 22nd
+// one more. Asked for "2025-12", it answers December 2025 (from a Monday) instead, whose 11th
+// has one episode.
 class CalendarPage final : public PageService {
 public:
     Task<ServiceOutcome<PageContent>> page_content(PageRequest request) override {
@@ -35,7 +38,8 @@ public:
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
         }
-        PageContent content = month();
+        const auto asked = request.filters.find("month");
+        PageContent content = asked != request.filters.end() && asked->second == "2025-12" ? december() : month();
         if (left_out) content.regions.emplace_back(MessageRegion{"Some series aren't shown", "12 more aren't shown."});
         co_return content;
     }
@@ -69,10 +73,27 @@ public:
         for (std::uint32_t d = 1; d <= 31; ++d) region.days.push_back(CalendarDay{"Day " + std::to_string(d), {}, d, d == 14});
         region.days[13].items = {episode("tt1", "Dark", "S1 \u00b7 E1"), episode("tt1", "Dark", "S1 \u00b7 E2"),
                                  CalendarItem{"nhl:1", "A @ B", "NHL \u00b7 7:00 PM", std::nullopt, std::nullopt, std::nullopt}};
+        region.days[10].items = {episode("tt4", "Slow Horses", "S4 \u00b7 E1"), episode("tt5", "Shrinking", "S2 \u00b7 E1")};
         region.days[20].items = {episode("tt2", "Severance", "S2 \u00b7 E1")};
         region.days[21].items = {episode("tt3", "Andor", "S2 \u00b7 E4")};
         region.focus_day = 13;
         content.regions.emplace_back(region);
+        return content;
+    }
+
+    static PageContent december() {
+        PageContent content = month();
+        CalendarRegion& region = std::get<CalendarRegion>(content.regions[1]);
+        region.title = "December 2025";
+        region.previous = "2025-11";
+        region.next = "2026-01";
+        region.first_weekday = 0;
+        for (CalendarDay& day : region.days) {
+            day.items.clear();
+            day.today = false;
+        }
+        region.days[10].items = {episode("tt6", "Pluribus", "S1 \u00b7 E7")};
+        region.focus_day = 0;
         return content;
     }
 
@@ -236,6 +257,77 @@ TEST(CalendarScreen, ThePillsAskForTheirMonth) {
                                           Q_ARG(QString, QStringLiteral("2025-12"))));
     ASSERT_TRUE(process_until([&] { return scene.page->requests().size() > before && !scene.loading(); }));
     EXPECT_EQ(scene.page->requests().back().filters.at("month"), "2025-12");
+}
+
+// A day chosen, one of its entries opened, then Back: the calendar comes back with the month and
+// the day it was left with, that day's entries in the panel, and the focus where it was.
+TEST(CalendarScreen, BackReturnsToTheChosenDayAndItsFocus) {
+    struct Case {
+        const char* name;
+        const char* month; // the month pill chosen first, if any
+        int day;           // the day chosen
+        int entry;         // the entry opened
+        std::tuple<int, int, int> focus; // where the focus was when it was opened
+        const char* title;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"the 22nd's entry, focused", nullptr, 21, 0, {1, 6, 0}, "January 2026", {"Andor"}},
+        {"the 11th's second entry, focused", nullptr, 10, 1, {1, 7, 0}, "January 2026", {"Slow Horses", "Shrinking"}},
+        {"the 11th's entry opened by the pointer, the focus on its cell", nullptr, 10, 1, {1, 2, 6}, "January 2026",
+         {"Slow Horses", "Shrinking"}},
+        {"December's 11th", "2025-12", 10, 0, {1, 6, 0}, "December 2025", {"Pluribus"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.open();
+        scene.focus()->setProperty("keyboardActive", true);
+        if (c.month) {
+            const std::size_t before = scene.page->requests().size();
+            ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "choosePageOption", Q_ARG(QString, QStringLiteral("month")),
+                                                  Q_ARG(QString, QString::fromUtf8(c.month))));
+            ASSERT_TRUE(process_until([&] { return scene.page->requests().size() > before && !scene.loading(); }));
+            scene.controller->focus_timers().write.fire();
+            ASSERT_EQ(scene.calendar().title, c.title);
+        }
+        scene.choose_day(1, c.day);
+        scene.controller->focus_timers().reapply.fire();
+        ASSERT_EQ(scene.calendar().selected_day, c.day);
+        const auto [region, row, column] = c.focus;
+        scene.focus_at(region, row, column);
+        ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "activateCard", Q_ARG(int, 1), Q_ARG(int, c.entry)));
+        ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::Details; }));
+
+        const std::size_t before = scene.page->requests().size();
+        ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "goBack"));
+        ASSERT_TRUE(process_until([&] {
+            return scene.page->requests().size() > before && !scene.loading() && scene.regions() && scene.regions()->rowCount() == 2;
+        }));
+        scene.controller->focus_timers().write.fire();
+
+        EXPECT_EQ(scene.controller->route().kind, Route::Kind::Calendar);
+        if (c.month) {
+            EXPECT_EQ(scene.page->requests().back().filters.at("month"), c.month);
+        }
+        const PageRegionData calendar = scene.calendar();
+        EXPECT_EQ(calendar.title, c.title);
+        EXPECT_EQ(calendar.selected_day, c.day);
+        std::vector<std::string> rows;
+        for (const CalendarEntryData& entry : calendar.entries) rows.push_back(entry.title);
+        EXPECT_EQ(rows, c.rows);
+        auto* entries = qobject_cast<QAbstractItemModel*>(
+            scene.regions()->data(scene.regions()->index(1), scene.regions()->roleNames().key("entries")).value<QObject*>());
+        ASSERT_NE(entries, nullptr);
+        EXPECT_EQ(entries->rowCount(), static_cast<int>(c.rows.size()));
+        EXPECT_EQ(scene.controller->state().cards.card_actions[1].size(), c.rows.size());
+        EXPECT_EQ(scene.focus()->property("zone").toString(), QStringLiteral("content"));
+        EXPECT_EQ(scene.position(), c.focus);
+        // The entry focused is the one opened, and it opens again.
+        ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "activateCard", Q_ARG(int, 1), Q_ARG(int, c.entry)));
+        ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::Details; }));
+        EXPECT_EQ(scene.controller->route().title.title, c.rows[static_cast<std::size_t>(c.entry)]);
+    }
 }
 
 TEST(CalendarScreen, ANoticeAfterTheMonthIsDrawnBelowIt) {

@@ -82,4 +82,53 @@ TEST(GoBack, WithNoHistory) {
     }
 }
 
+TEST(GoBack, TheCalendarDayComesBackWhateverHadTheFocus) {
+    const CalendarDayMemory eleventh{1, "January 2026", 10};
+    RouteHistory history;
+    history.push(Route::of(Route::Kind::Calendar), false, {});
+    history.push(details_of("tt1"), true, {"content", 1, 7, 0, eleventh});
+    history.push(Route::of(Route::Kind::Settings), true, {"nav", 0, 0, 3, std::nullopt});
+    history.push(details_of("tt2"), true, {"nav", 0, 0, 1, eleventh});
+
+    BackPlan plan = go_back(history, {});
+    EXPECT_EQ(plan.show, Route::of(Route::Kind::Settings));
+    EXPECT_FALSE(plan.restore) << "taken in the chrome";
+    EXPECT_EQ(plan.calendar_day, eleventh) << "the page's day still comes back";
+
+    plan = go_back(history, {});
+    EXPECT_FALSE(plan.calendar_day) << "the route was left without one";
+
+    plan = go_back(history, {});
+    EXPECT_EQ(plan.show, Route::of(Route::Kind::Calendar));
+    ASSERT_TRUE(plan.restore);
+    EXPECT_EQ(*plan.restore, (FocusSnapshot{"content", 1, 7, 0, eleventh}));
+    EXPECT_EQ(plan.calendar_day, eleventh);
+
+    history.push(details_of("tt3"), true, {"content", 1, 2, 6, eleventh});
+    EXPECT_FALSE(go_back(history, {false, false, false}).calendar_day) << "no window: nothing to choose";
+    history.push(details_of("tt3"), true, {"content", 1, 2, 6, eleventh});
+    EXPECT_FALSE(go_back(history, {true, true, true}).calendar_day) << "the hero collapses, the route stays";
+}
+
+TEST(GoBack, TheCalendarDayToRestore) {
+    struct Case {
+        const char* name;
+        CalendarDayMemory left;
+        CalendarArrived arrived;
+        std::optional<int> day;
+    };
+    const Case cases[] = {
+        {"the day left, another chosen by the page", {1, "January 2026", 10}, {true, "January 2026", 31, 18}, 10},
+        {"the first day", {1, "January 2026", 0}, {true, "January 2026", 31, 18}, 0},
+        {"the last day", {1, "February 2026", 27}, {true, "February 2026", 28, 0}, 27},
+        {"already the page's day", {1, "January 2026", 18}, {true, "January 2026", 31, 18}, std::nullopt},
+        {"another month arrived", {1, "December 2025", 10}, {true, "January 2026", 31, 18}, std::nullopt},
+        {"a day past the month", {1, "February 2026", 28}, {true, "February 2026", 28, 0}, std::nullopt},
+        {"a negative day", {1, "January 2026", -1}, {true, "January 2026", 31, 18}, std::nullopt},
+        {"no calendar there any more", {1, "January 2026", 10}, {false, "January 2026", 31, 18}, std::nullopt},
+        {"a calendar without days", {0, "", 0}, {true, "", 0, 0}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calendar_day_to_restore(c.left, c.arrived), c.day) << c.name;
+}
+
 } // namespace focus_back_test
