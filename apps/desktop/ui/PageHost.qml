@@ -152,6 +152,17 @@ Item {
     Connections {
         target: sectionModel
         function onRevisionChanged() { Qt.callLater(hostItem.showFocusedSection) }
+        // A page shown anew has no regions while it loads: the sections of the page before go
+        // then instead of being kept, so the new page's first frame neither takes them apart nor
+        // hands them pieces of another kind to rebuild.
+        function onFactsChanged() {
+            if (sectionModel.regionCount > 0) {
+                pageList.reuseItems = true
+                return
+            }
+            pageList.reuseItems = false
+            pageList.forceLayout()
+        }
     }
     onAtPageTopChanged: if (atPageTop) scrollTo(pageList.originY)
 
