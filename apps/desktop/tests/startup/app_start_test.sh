@@ -21,8 +21,9 @@ fail() {
 run() {
     name=$1
     shift
+    # The update site is a closed port on this machine: an update check never leaves it.
     QT_QPA_PLATFORM=offscreen NORTAVINE_CREDENTIALS=memory NORTAVINE_DATA_DIR=${data_dir:-$work/data} \
-        timeout 30 "$app" "$@" >"$work/$name.out" 2>"$work/$name.err"
+        NORTAVINE_UPDATE_URL=http://127.0.0.1:9 timeout 30 "$app" "$@" >"$work/$name.out" 2>"$work/$name.err"
     code=$?
 }
 
