@@ -213,6 +213,27 @@ TEST_F(RestoreTest, RefusedProfileLeavesItsDataUnsupportedUntilRetried) {
     EXPECT_EQ(retried.failed + retried.unsupported, 0u);
 }
 
+TEST_F(RestoreTest, AProfileGoneHereIsImportedAgainOnceWhenTheImportFails) {
+    Snapshot snapshot;
+    snapshot.records = {record("profiles/n/meta", Json{{"name", "Ninth"}})};
+    EXPECT_EQ(counts(snapshot).profiles, 1u);
+    // The local profile goes, and the profiles service now refuses it (its limit, say).
+    {
+        std::lock_guard guard(world.household->lock);
+        world.household->profiles.clear();
+        world.household->import_refused.insert("Ninth");
+    }
+    EXPECT_EQ(counts(snapshot).failed, 1u);
+    EXPECT_EQ(counts(snapshot).failed, 1u);
+    EXPECT_EQ(calls_like("import"), 2u) << "the failed import is not tried every round";
+
+    {
+        std::lock_guard guard(world.household->lock);
+        world.household->import_refused.clear();
+    }
+    EXPECT_EQ(counts(snapshot, true).profiles, 1u) << "the household's retry imports it again";
+}
+
 TEST_F(RestoreTest, MissingProfileImportMakesProfilesAndTheirDataUnsupported) {
     RestoreWorld bare({.profile_import = false});
     Snapshot snapshot;

@@ -156,7 +156,9 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
         if (existing != local_profiles.end() && unchanged) {
             result = *existing;
         } else {
-            if (!request.retry_unapplied && !unchanged &&
+            // A failed import at this version (also of a profile restored before whose local
+            // profile is gone) waits for a change on the website or the household's retry.
+            if (!request.retry_unapplied &&
                 remembered_outcome(stamps, record.key, record.modified) == HandlerOutcome::Kind::Failed) {
                 ++counts.failed;
                 continue;
