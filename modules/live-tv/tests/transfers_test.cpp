@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 
@@ -152,10 +153,16 @@ TEST(DownloadFilesTest, DownloadsGoIntoOwnerOnlyFilesAndNeverThroughAPlantedLink
     slow.trickle(20ms, 8); // about a second
 
     std::string answer;
-    std::thread saver([&] { answer = submit(harness, {{"m3u", slow.address() + "/list.m3u"}}); });
-    // Looked at while the body arrives: every file the download has made then.
+    std::atomic<bool> saved{false};
+    std::thread saver([&] {
+        answer = submit(harness, {{"m3u", slow.address() + "/list.m3u"}});
+        saved = true;
+    });
+    // Looked at while the body arrives: every file the download has made then. On a busy
+    // machine the download may start late, so the looking lasts until the save has answered.
     std::vector<std::string> seen;
-    for (int i = 0; i < 5000 && seen.empty(); ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (seen.empty() && !saved && std::chrono::steady_clock::now() < give_up) {
         std::map<std::string, struct stat> files;
         bool arriving = false;
         std::error_code ignored;
