@@ -219,8 +219,6 @@ void Controller::focus_in_region(std::string_view zone) {
     if (!ui_ready()) return;
     QObject* focus = global("FocusState");
     if (!focus) return;
-    // Back onto a calendar: its day is chosen first, so the focus is placed on that day's panel.
-    if (zone == "content") restore_calendar_day();
     PlacementInput input;
     input.zone = std::string(zone);
     input.focus_zone = focus->property("zone").toString().toStdString();

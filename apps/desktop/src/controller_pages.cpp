@@ -124,6 +124,8 @@ void Controller::apply_page_content(const PageContent& content) {
     set_root("pageTitle", QString::fromStdString(state_.cards.title));
     set_root("pageSubtitle", QString::fromStdString(state_.cards.subtitle));
     request_page_artwork();
+    // Back onto a calendar: its day is chosen first, so the focus is placed on that day's panel.
+    restore_calendar_day();
     // Last, the focus: kept where it was on a reload, the page's first place otherwise.
     focus_in_region("content");
 }
