@@ -34,6 +34,26 @@ Item {
     }
     function regionOf(index) { return host ? (host.sections.revision, host.sections.regionAt(index)) : ({}) }
 
+    // The page's notices at one place around the month: the regions `indices`, 16 apart.
+    component NoticeBlock: Column {
+        id: block
+        property var indices: []
+        property string namePrefix
+        visible: indices.length > 0
+        spacing: 16
+
+        Repeater {
+            model: block.indices.length
+            NoticeRegion {
+                objectName: block.namePrefix + index
+                host: slot.host
+                regionIndex: block.indices[index]
+                region: slot.regionOf(regionIndex)
+                width: block.width
+            }
+        }
+    }
+
     Flickable {
         id: page
         objectName: "calendarScroller"
@@ -84,24 +104,12 @@ Item {
                 region: slot.optionRowShown ? slot.firstRegion : ({})
             }
 
-            Column {
+            NoticeBlock {
                 id: noticesBefore
                 objectName: "noticesBefore"
-                visible: beforeNotices.count > 0
                 width: column.width
-                spacing: 16
-
-                Repeater {
-                    id: beforeNotices
-                    model: slot.notices.before.length
-                    NoticeRegion {
-                        objectName: "noticeBefore" + index
-                        host: slot.host
-                        regionIndex: slot.notices.before[index]
-                        region: slot.regionOf(regionIndex)
-                        width: noticesBefore.width
-                    }
-                }
+                indices: slot.notices.before
+                namePrefix: "noticeBefore"
             }
 
             CalendarView {
@@ -119,24 +127,12 @@ Item {
                 onEntryChosen: (index) => { if (slot.host && slot.calendarIndex >= 0) slot.host.activateCard(slot.calendarIndex, index) }
             }
 
-            Column {
+            NoticeBlock {
                 id: noticesAfter
                 objectName: "noticesAfter"
-                visible: afterNotices.count > 0
                 width: column.width
-                spacing: 16
-
-                Repeater {
-                    id: afterNotices
-                    model: slot.notices.after.length
-                    NoticeRegion {
-                        objectName: "noticeAfter" + index
-                        host: slot.host
-                        regionIndex: slot.notices.after[index]
-                        region: slot.regionOf(regionIndex)
-                        width: noticesAfter.width
-                    }
-                }
+                indices: slot.notices.after
+                namePrefix: "noticeAfter"
             }
         }
     }
@@ -149,7 +145,7 @@ Item {
         const inMonth = FocusState.zone === "content" && FocusState.focusGroup === slot.calendarIndex
         const toEnd = inMonth && CalendarLayout.revealsEnd(FocusState.focusRow, monthView.dayCount, monthView.leadingBlanks,
                                                            monthView.countOf(monthView.entries), monthView.grid.panelBelow,
-                                                           afterNotices.count > 0)
+                                                           slot.notices.after.length > 0)
         const top = page.mapToItem(null, 0, 0).y
         const target = CalendarLayout.scrollTarget(atTop, toEnd, page.contentY, 0, Math.max(page.contentHeight - page.height, 0),
                                                    top, page.height, FocusState.shownY, FocusState.shownHeight)
