@@ -135,6 +135,13 @@ TEST(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlaying)
     ASSERT_TRUE(picture_shows(20s)) << "state " << static_cast<int>(player.status().state) << " "
                                     << player.status().error;
     EXPECT_EQ(player.status().state, PlayerState::Playing);
+    // Playing under way: its position past the start (the first picture can come before it).
+    const auto begun = std::chrono::steady_clock::now() + 10s;
+    while (player.status().position.value_or(std::chrono::nanoseconds{0}) <= std::chrono::nanoseconds{0} &&
+           std::chrono::steady_clock::now() < begun) {
+        surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+        std::this_thread::sleep_for(10ms);
+    }
 
     // The window's surface goes away (the view is rebuilt) and comes back.
     surface.detach();
