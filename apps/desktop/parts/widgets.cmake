@@ -4,3 +4,5 @@ list(APPEND desktop_qml_files
   ui/Shared.qml ui/IconGlyph.qml ui/MessageCard.qml ui/MessageCardButton.qml
   ui/SettingsGroupPage.qml ui/SettingsGroupSlot.qml ui/SettingsGroupTab.qml)
 set_source_files_properties(ui/Shared.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+# Work left for the next turn of the event loop, dropped when the item that asked is gone.
+list(APPEND desktop_ui_sources src/later.hpp src/later.cpp)

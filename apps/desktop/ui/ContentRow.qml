@@ -72,7 +72,7 @@ Item {
         strip.positionViewAtIndex(focusedCard, ListView.Contain)
     }
     onFocusedCardChanged: bringFocusedCard()
-    Component.onCompleted: Qt.callLater(bringFocusedCard)
+    Component.onCompleted: Later.call(contentRow, contentRow.bringFocusedCard)
 
     // Keeps the focused card in view whenever the shown focus rectangle changes.
     function follow() {

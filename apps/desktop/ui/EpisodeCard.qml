@@ -94,7 +94,7 @@ Item {
             return
         }
         // A card just made by its strip is placed after it is completed: report once it stands.
-        Qt.callLater(reportRect)
+        Later.call(episodeCard, episodeCard.reportRect)
     }
 
     Timer {

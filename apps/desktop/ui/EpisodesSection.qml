@@ -66,7 +66,7 @@ Item {
         followRect(corner.x + DetailsLayout.episodeCardX(i) - episodeOffset(), DetailsLayout.episodeCardWidth)
     }
     onFocusedEpisodeChanged: bringFocusedEpisode()
-    Component.onCompleted: Qt.callLater(bringFocusedEpisode)
+    Component.onCompleted: Later.call(section, section.bringFocusedEpisode)
 
     RowHeader {
         id: header

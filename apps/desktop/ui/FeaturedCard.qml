@@ -40,7 +40,7 @@ Item {
     // has placed the new card.
     Component.onCompleted: {
         publish()
-        Qt.callLater(publish)
+        Later.call(featured, featured.publish)
     }
     onLiveChanged: publish()
     onCardWidthChanged: publish()

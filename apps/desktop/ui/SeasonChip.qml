@@ -50,7 +50,7 @@ Item {
 
     onFocusedChanged: if (focused) forceActiveFocus()
     Component.onCompleted: if (focused) forceActiveFocus()
-    onActiveFocusChanged: if (activeFocus) Qt.callLater(report)
+    onActiveFocusChanged: if (activeFocus) Later.call(chip, chip.report)
 
     // The accent under the pill, seen through an unselected chip's light film.
     Rectangle {

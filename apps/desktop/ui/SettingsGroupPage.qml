@@ -346,7 +346,7 @@ Item {
                 height: 0
                 activeFocusOnTab: true
                 // Focus changes made while focus is changing go astray: react on the next turn.
-                onActiveFocusChanged: if (activeFocus && !FocusState.holdRect) Qt.callLater(groupPage.contentEntered)
+                onActiveFocusChanged: if (activeFocus && !FocusState.holdRect) Later.call(groupPage, groupPage.contentEntered)
             }
 
             Flickable {
@@ -482,7 +482,7 @@ Item {
                 width: 0
                 height: 0
                 activeFocusOnTab: true
-                onActiveFocusChanged: if (activeFocus && !FocusState.holdRect) Qt.callLater(groupPage.contentExited)
+                onActiveFocusChanged: if (activeFocus && !FocusState.holdRect) Later.call(groupPage, groupPage.contentExited)
             }
         }
     }

@@ -154,6 +154,6 @@ Item {
                              || event.key === Qt.Key_Right
         }
         onAccepted: field.submitted()
-        onActiveFocusChanged: if (!activeFocus) Qt.callLater(field.endTypingIfMoved)
+        onActiveFocusChanged: if (!activeFocus) Later.call(field, field.endTypingIfMoved)
     }
 }

@@ -115,7 +115,7 @@ Item {
         }
         gainedFocus()
         // A card just made by its list is placed after it is completed: report once it stands.
-        Qt.callLater(reportRect)
+        Later.call(body, body.reportRect)
     }
     onCardWidthChanged: reportRect()
     onIsPointedChanged: pointedChanged(isPointed)

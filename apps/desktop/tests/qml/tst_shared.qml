@@ -164,4 +164,50 @@ TestCase {
         waitForRendering(g)
         verify(!Qt.colorEqual(grabImage(g).pixel(24, 24), "#48D597"), "an unknown name draws nothing")
     }
+
+    // ---- work left for the next turn
+
+    Component {
+        id: laterList
+        Repeater {
+            model: 3
+            delegate: Item {
+                id: entry
+                required property int index
+                function note() { testCase.laterListRan.push(entry.index) }
+            }
+        }
+    }
+    property var laterListRan: []
+
+    function test_later_runs_only_for_delegates_still_there() {
+        laterListRan = []
+        // A call that reached a let-go delegate finds its context gone and warns (or worse).
+        failOnWarning(/./)
+        const list = createTemporaryObject(laterList, testCase)
+        verify(list.count === 3)
+        // Asked for by the three delegates; the list then lets go of all of them in the same turn.
+        for (let i = 0; i < 3; ++i) {
+            const entry = list.itemAt(i)
+            Later.call(entry, entry.note)
+        }
+        list.model = 0
+        wait(20)
+        compare(laterListRan, [], "a delegate let go of is not called")
+
+        list.model = 2
+        for (let i = 0; i < 2; ++i) {
+            const entry = list.itemAt(i)
+            Later.call(entry, entry.note)
+        }
+        compare(laterListRan, [], "nothing runs in the turn that asked")
+        wait(20)
+        compare(laterListRan, [0, 1])
+    }
+
+    function test_later_ignores_what_it_cannot_call() {
+        Later.call(null, () => fail("no owner"))
+        Later.call(testCase, 42)
+        wait(10)
+    }
 }

@@ -1,0 +1,31 @@
+#include "later.hpp"
+
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTimer>
+
+namespace nortavine::desktop {
+
+Later* Later::create(QQmlEngine* engine, QJSEngine*) {
+    auto* later = new Later(engine);
+    QQmlEngine::setObjectOwnership(later, QQmlEngine::CppOwnership);
+    return later;
+}
+
+bool Later::context_alive(const QObject* owner) {
+    if (!owner) return false;
+    const QQmlContext* context = qmlContext(owner);
+    return context && context->isValid();
+}
+
+void Later::call(QObject* owner, const QJSValue& function) {
+    if (!owner || !function.isCallable()) return;
+    // Timed on the owner: a deleted owner takes the call with it.
+    QTimer::singleShot(0, owner, [owner = QPointer<QObject>(owner), function]() mutable {
+        if (!context_alive(owner)) return;
+        function.call();
+    });
+}
+
+} // namespace nortavine::desktop
