@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,75 @@ private:
     QMetaObject::Connection connection_;
     QMetaObject::Connection synced_;
 };
+
+// Where a frame's time goes, for a look by hand (NORTAVINE_BENCH_PHASES=1): the render loop's
+// steps noted as they happen, printed to the error output relative to a moment.
+class FramePhases {
+public:
+    explicit FramePhases(QQuickWindow* window) {
+        if (!std::getenv("NORTAVINE_BENCH_PHASES")) return;
+        auto on = [&](auto signal, const char* name) {
+            connections_.push_back(QObject::connect(window, signal, window, [marks = marks_, name] {
+                std::lock_guard lock(marks->mutex);
+                marks->list.emplace_back(name, Clock::now());
+            }, Qt::DirectConnection));
+        };
+        on(&QQuickWindow::beforeFrameBegin, "begin");
+        on(&QQuickWindow::afterSynchronizing, "synced");
+        on(&QQuickWindow::afterRendering, "rendered");
+        on(&QQuickWindow::frameSwapped, "swapped");
+    }
+    ~FramePhases() {
+        for (const auto& connection : connections_) QObject::disconnect(connection);
+    }
+    FramePhases(const FramePhases&) = delete;
+    FramePhases& operator=(const FramePhases&) = delete;
+
+    // A step of one's own (on any thread).
+    void mark(const char* name) {
+        if (connections_.empty()) return;
+        std::lock_guard lock(marks_->mutex);
+        marks_->list.emplace_back(name, Clock::now());
+    }
+    // Prints the steps of `span` after `from` and forgets them all.
+    void print(const char* what, Clock::time_point from, std::chrono::milliseconds span) {
+        if (connections_.empty()) return;
+        std::lock_guard lock(marks_->mutex);
+        std::fprintf(stderr, "%s (at %.6f s):", what, std::chrono::duration<double>(from.time_since_epoch()).count());
+        for (const auto& [name, at] : marks_->list)
+            if (at >= from && at < from + span) std::fprintf(stderr, " %s %.1f", name, ms_between(from, at));
+        std::fprintf(stderr, "\n");
+        marks_->list.clear();
+    }
+
+private:
+    struct Marks {
+        std::mutex mutex;
+        std::vector<std::pair<const char*, Clock::time_point>> list;
+    };
+    std::shared_ptr<Marks> marks_ = std::make_shared<Marks>();
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+// What a still frame of the window costs, for a look by hand (NORTAVINE_BENCH_PHASES=1): the
+// median time from asking for a frame to its swap, over `frames` frames; printed.
+inline void print_still_frame_cost(QQuickWindow* window, const char* what, int frames = 15) {
+    if (!std::getenv("NORTAVINE_BENCH_PHASES")) return;
+    std::vector<double> costs;
+    for (int i = 0; i < frames; ++i) {
+        bool swapped = false;
+        auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swapped] { swapped = true; },
+                                           Qt::QueuedConnection);
+        const auto asked = Clock::now();
+        window->update();
+        const auto until = asked + std::chrono::seconds(5);
+        while (!swapped && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::disconnect(connection);
+        costs.push_back(ms_between(asked, Clock::now()));
+    }
+    std::ranges::sort(costs);
+    std::fprintf(stderr, "%s still frame: median %.1f ms, best %.1f ms\n", what, costs[costs.size() / 2], costs.front());
+}
 
 // The mean, the 95th percentile and the count of a run of durations in ms.
 struct Spread {

@@ -9,8 +9,11 @@
 //           (the controller signals the content reaching the UI thread; for the rectangles,
 //           the model set on the UI thread) to the first frame swapped after the page is
 //           applied. `first_paint_ms` is the page shown again (opened anew from another page:
-//           every delegate made again); `cold_paint_ms` the process's very first page, which
-//           also pays for Mesa's software renderer compiling each shader it meets.
+//           every delegate made again), the median of seven showings; `cold_paint_ms` the
+//           process's very first page, which also pays for Mesa's software renderer compiling
+//           each shader it meets.
+// NORTAVINE_BENCH_PHASES=1 prints, for each showing, when the frames around it began, synchronised,
+// rendered and swapped, and what a still frame of the page costs.
 //
 // The app's side is the real root window (Shell.qml from the app's QML module) with the
 // controller over a module host whose For you and Discover pages are fixed fakes; what it
@@ -46,6 +49,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <httplib.h>
@@ -89,6 +94,15 @@ using bench::status_kib;
 constexpr int kGridTitles = 2000;
 constexpr int kHomeRows = 10;
 constexpr int kCardsPerRow = 30;
+// For you is shown again this many times a process (from Discover, every delegate made anew); its
+// figure is the median.
+constexpr int kPaintRepeats = 7;
+
+double median_of(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
 
 // ---------------------------------------------------------------- measuring
 
@@ -261,19 +275,28 @@ PageContent home_page(const PosterProcess& posters) {
 }
 
 // A page whose answer is fixed; remembers when it last answered (the data leaving for the UI).
+// It answers `delay` after it is asked, as a quick add-on over the network would: the window has
+// drawn the page's loading state and stands still when the data comes, as the rectangles' window
+// does when their model is set (an answer in the same instant would land in the middle of the
+// frame that shows the loading state, and wait for it).
 class FixedPage final : public PageService {
 public:
-    explicit FixedPage(PageContent content) : content_(std::move(content)) {}
+    FixedPage(PageContent content, std::chrono::milliseconds delay) : content_(std::move(content)), delay_(delay) {}
     Task<ServiceOutcome<PageContent>> page_content(PageRequest) override { return answer(this); }
     Clock::time_point answered() const { return Clock::time_point(Clock::duration(answered_.load())); }
 
 private:
     static Task<ServiceOutcome<PageContent>> answer(FixedPage* self) {
+        if (self->delay_ > 0ms) {
+            asio::steady_timer timer(co_await asio::this_coro::executor, self->delay_);
+            co_await timer.async_wait(asio::use_awaitable);
+        }
         ServiceOutcome<PageContent> out(self->content_);
         self->answered_.store(Clock::now().time_since_epoch().count());
         co_return out;
     }
     PageContent content_;
+    std::chrono::milliseconds delay_;
     std::atomic<Clock::rep> answered_{0};
 };
 
@@ -294,8 +317,8 @@ std::unique_ptr<Module> page_module(std::string_view key, std::shared_ptr<FixedP
 Figures run_app(bool grid) {
     PosterProcess posters;
     // For the grid, an empty For you: what is measured is the grid alone.
-    auto for_you = std::make_shared<FixedPage>(grid ? PageContent{"For you", {}, std::nullopt} : home_page(posters));
-    auto discover = std::make_shared<FixedPage>(grid_page(posters));
+    auto for_you = std::make_shared<FixedPage>(grid ? PageContent{"For you", {}, std::nullopt} : home_page(posters), 200ms);
+    auto discover = std::make_shared<FixedPage>(grid_page(posters), 0ms);
     const auto folder = std::filesystem::temp_directory_path() / fmt::format("nortavine-browse-bench-{}", ::getpid());
     std::filesystem::create_directories(folder);
     Figures out;
@@ -324,8 +347,11 @@ Figures run_app(bool grid) {
 
         if (!grid) {
             std::optional<Clock::time_point> arrived;
-            QObject::connect(controller.get(), &Controller::pageContentArrived, [&arrived] {
-                if (!arrived) arrived = Clock::now();
+            bench::FramePhases phases(root);
+            QObject::connect(controller.get(), &Controller::pageContentArrived, [&arrived, &phases] {
+                if (arrived) return;
+                arrived = Clock::now();
+                QTimer::singleShot(0, [&phases] { phases.mark("applied"); });
             });
             // The first page of the process pays for Mesa compiling each shader it meets; the page
             // shown again (a fresh model, every delegate made anew) is the page's own cost.
@@ -342,14 +368,22 @@ Figures run_app(bool grid) {
                 root->update();
                 if (!run_until([&] { return clock.first_synced_after(*arrived).has_value(); }, 30s))
                     throw std::runtime_error("no frame after For you");
+                phases.print("For you", *arrived, 1s);
                 return std::chrono::duration<double, std::milli>(*clock.first_synced_after(*arrived) - *arrived).count();
             };
             out.cold_ms = paint(true);
             run_until([] { return false; }, 1s);
-            QMetaObject::invokeMethod(root, "openPage", Q_ARG(QString, QStringLiteral("discover")));
-            if (!run_until([&] { return shows("Discover"); }, 60s)) throw std::runtime_error("Discover was not shown");
+            std::vector<double> paints;
+            for (int i = 0; i < kPaintRepeats; ++i) {
+                QMetaObject::invokeMethod(root, "openPage", Q_ARG(QString, QStringLiteral("discover")));
+                if (!run_until([&] { return shows("Discover"); }, 60s)) throw std::runtime_error("Discover was not shown");
+                run_until([] { return false; }, 700ms);
+                paints.push_back(paint(false));
+                run_until([] { return false; }, 300ms);
+            }
+            out.mean_ms = median_of(paints);
             run_until([] { return false; }, 1s);
-            out.mean_ms = paint(false);
+            bench::print_still_frame_cost(root, "For you");
             out.frames = 1;
             out.items = count_items(slot);
         } else {
@@ -394,21 +428,30 @@ Figures run_rectangles(bool grid) {
     if (!run_until([&] { return !clock.swaps().empty(); }, 30s)) throw std::runtime_error("no frame");
     run_until([] { return false; }, 300ms);
     auto* list = root->findChild<QQuickItem*>(QStringLiteral("page"));
+    bench::FramePhases phases(root);
     const auto show = [&] {
         const auto arrived = Clock::now();
         root->setProperty("ready", true);
+        phases.mark("applied");
         if (!run_until([&] { return clock.first_synced_after(arrived).has_value(); }, 30s)) throw std::runtime_error("no frame");
+        phases.print("rectangles", arrived, 1s);
         return std::chrono::duration<double, std::milli>(*clock.first_synced_after(arrived) - arrived).count();
     };
     const double cold = show();
     if (!grid) {
         // Shown again, as the app's page is measured.
         out.cold_ms = cold;
-        run_until([] { return false; }, 1s);
-        root->setProperty("ready", false);
-        run_until([] { return false; }, 1s);
-        out.mean_ms = show();
+        std::vector<double> paints;
+        for (int i = 0; i < kPaintRepeats; ++i) {
+            run_until([] { return false; }, 300ms);
+            root->setProperty("ready", false);
+            run_until([] { return false; }, 700ms);
+            paints.push_back(show());
+        }
+        out.mean_ms = median_of(paints);
         out.frames = 1;
+        run_until([] { return false; }, 1s);
+        bench::print_still_frame_cost(root, "rectangles");
     } else {
         run_until([] { return false; }, 1s);
         clock.clear();

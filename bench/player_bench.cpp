@@ -211,8 +211,16 @@ int run_baseline() {
             for (mpv_event* event = mpv.mpv_wait_event(handle, 0.05); event->event_id != MPV_EVENT_NONE;
                  event = mpv.mpv_wait_event(handle, 0)) {
             }
-            if (update.due.exchange(false) && draw()) shown = Clock::now();
+            if (update.due.exchange(false)) {
+                const auto drawing = Clock::now();
+                const bool picture = draw();
+                if (std::getenv("NORTAVINE_BENCH_PHASES"))
+                    std::fprintf(stderr, " draw %.1f-%.1f%s", ms_between(pressed, drawing), ms_between(pressed, Clock::now()),
+                                 picture ? " (picture)" : "");
+                if (picture) shown = Clock::now();
+            }
         }
+        if (std::getenv("NORTAVINE_BENCH_PHASES")) std::fprintf(stderr, "\n");
         if (!shown) throw std::runtime_error("libmpv drew no picture in 20 s");
         if (run > 0) first_frames.push_back(ms_between(pressed, *shown));
         const char* stop[] = {"stop", nullptr};
@@ -245,10 +253,14 @@ public:
         bind_ = reinterpret_cast<BindFramebuffer>(lookup(context, "glBindFramebuffer"));
         read_ = reinterpret_cast<ReadPixels>(lookup(context, "glReadPixels"));
         note(attached_);
-        return real_->attach(lookup, context, std::move(redraw));
+        return real_->attach(lookup, context, [this, redraw = std::move(redraw)] {
+            if (phases_) phases_->mark("mpv-update");
+            redraw();
+        });
     }
     void render(int framebuffer, int width, int height) override {
         real_->render(framebuffer, width, height);
+        if (phases_) phases_->mark("mpv-drawn");
         note(first_draw_);
         std::lock_guard lock(mutex_);
         if (picture_ || !bind_ || !read_) return;
@@ -262,6 +274,9 @@ public:
         std::lock_guard lock(mutex_);
         detached_ = true;
     }
+
+    // Where the surface notes its updates and draws, for a look by hand.
+    void set_phases(bench::FramePhases* phases) { phases_ = phases; }
 
     void reset() {
         std::lock_guard lock(mutex_);
@@ -289,6 +304,7 @@ private:
     }
 
     std::shared_ptr<VideoSurfaceService> real_;
+    bench::FramePhases* phases_ = nullptr;
     BindFramebuffer bind_ = nullptr;
     ReadPixels read_ = nullptr;
     mutable std::mutex mutex_;
@@ -360,6 +376,8 @@ int run_app() {
         root->requestActivate();
         if (!run_until([&] { return root->isExposed(); }, 10s)) throw std::runtime_error("the window was not shown");
         FrameClock clock(root);
+        bench::FramePhases phases(root);
+        surface->set_phases(&phases);
 
         MediaRef movie;
         movie.id = MediaId{MediaIdKind::Imdb, "tt7100001"};
@@ -401,6 +419,8 @@ int run_app() {
             }, 20s);
             if (!shown) throw std::runtime_error(fmt::format("no picture in the window in 20 s (player state {})",
                                                              static_cast<int>((*player)->status().state)));
+            run_for(100ms);
+            phases.print("played", pressed, 400ms);
             if (run > 0) {
                 first_frame.push_back(ms_between(pressed, *clock.first_after(*surface->picture())));
                 picker_closed.push_back(closed_at ? ms_between(pressed, *closed_at) : 0);
