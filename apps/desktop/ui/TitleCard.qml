@@ -35,12 +35,12 @@ Item {
     // The focus position names this body.
     property bool focusTarget: false
 
-    readonly property real cardWidth: animatedWidth
-    readonly property real cardHeight: animatedHeight
-    property real animatedWidth: targetWidth
-    property real animatedHeight: targetHeight
-    Behavior on animatedWidth { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
-    Behavior on animatedHeight { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+    // The shown size follows the target, animated: both sides in one value, so a resting card
+    // carries one animation for its size.
+    readonly property real cardWidth: shownSize.width
+    readonly property real cardHeight: shownSize.height
+    property size shownSize: Qt.size(targetWidth, targetHeight)
+    Behavior on shownSize { PropertyAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
     readonly property bool highlighted: touch.containsMouse || (activeFocus && FocusState.keyboardActive)
     readonly property bool isPointed: FocusState.keyboardActive ? activeFocus : touch.containsMouse
@@ -148,126 +148,119 @@ Item {
         }
     }
 
-    Item {
-        id: frameGroup
-        objectName: "frameGroup"
+    // What only a highlighted card shows, made while it is highlighted or settling back: the
+    // shadow under the frame, and the focus ring with its glow over the artwork (drawn in the
+    // frame, under the progress bar, badge and marker).
+    Loader {
+        objectName: "highlight"
+        active: body.lift > 0
         visible: !body.coverShown
+        y: body.frameY + 12 * body.lift
         width: body.cardWidth
-        height: body.cardHeight
+        height: body.artHeight
+        sourceComponent: Item {
+            SoftShadow {
+                width: body.cardWidth
+                height: body.artHeight
+                radius: Theme.length12
+                color: "#99000000"
+                blur: 24 * body.lift
+            }
+            Rectangle {
+                objectName: "ring"
+                parent: frame
+                z: 1
+                width: body.cardWidth
+                height: body.artHeight
+                radius: Theme.length12
+                color: Qt.rgba(1, 1, 1, 0.05 * body.lift)
+                border.width: body.highlighted ? 2 : 1
+                border.color: body.highlighted ? Theme.accent : "#14FFFFFF"
+            }
+        }
+    }
 
-        // What only a highlighted card shows, made while it is highlighted or settling back: the
-        // shadow under the frame, and the focus ring with its glow over the artwork (drawn in the
-        // frame, under the progress bar, badge and marker).
+    Item {
+        id: frame
+        objectName: "frame"
+        visible: !body.coverShown
+        y: body.frameY
+        width: body.cardWidth
+        height: body.artHeight
+
+        // No clip here: a clip per card splits the page's drawing into a batch per card. The
+        // pieces keep inside the artwork themselves (the picture comes cut to the card, the
+        // placeholder's lines are limited, the progress fill stops at the card's edge).
+        //
+        // The card fill under the title placeholder or a fitted logo; a title's picture comes
+        // rounded and edged by the picture provider and needs none, so a card with its picture
+        // makes neither.
         Loader {
-            objectName: "highlight"
-            active: body.lift > 0
-            y: body.frameY + 12 * body.lift
-            width: body.cardWidth
-            height: body.artHeight
+            objectName: "placeholder"
+            active: !body.hasImage || body.nonTitle
+            sourceComponent: CardTitlePlaceholder {
+                card: body
+                areaWidth: body.cardWidth
+                areaHeight: body.artHeight
+                titleShown: !body.hasImage
+            }
+        }
+        CardArtwork {
+            objectName: "artwork"
+            card: body
+            areaWidth: body.cardWidth
+            areaHeight: body.artHeight
+        }
+        // The progress bar, badge and marker: one piece for the cards that carry any of them.
+        Loader {
+            objectName: "decorations"
+            z: 2
+            active: body.progress > 0 || body.badge !== "" || body.marker !== ""
             sourceComponent: Item {
-                SoftShadow {
-                    width: body.cardWidth
-                    height: body.artHeight
-                    radius: Theme.length12
-                    color: "#99000000"
-                    blur: 24 * body.lift
+                Loader {
+                    objectName: "progressBar"
+                    active: body.progress > 0
+                    sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
                 }
-                Rectangle {
-                    objectName: "ring"
-                    parent: frame
-                    z: 1
-                    width: body.cardWidth
-                    height: body.artHeight
-                    radius: Theme.length12
-                    color: Qt.rgba(1, 1, 1, 0.05 * body.lift)
-                    border.width: body.highlighted ? 2 : 1
-                    border.color: body.highlighted ? Theme.accent : "#14FFFFFF"
+                Loader {
+                    objectName: "badge"
+                    active: body.badge !== ""
+                    sourceComponent: CardBadge { card: body }
+                }
+                Loader {
+                    objectName: "marker"
+                    active: body.marker !== ""
+                    sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
                 }
             }
         }
+    }
+    Text {
+        objectName: "titleLine"
+        visible: !body.coverShown
+        x: 2
+        y: body.artHeight + 18
+        width: body.cardWidth - 4
+        text: body.title
+        textFormat: Text.PlainText
+        font.pixelSize: 14
+        font.weight: 600
+        color: body.highlighted ? Theme.text : Brushes.withAlpha(Theme.text, 0.92)
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
 
-        Item {
-            id: frame
-            objectName: "frame"
-            y: body.frameY
-            width: body.cardWidth
-            height: body.artHeight
-
-            // No clip here: a clip per card splits the page's drawing into a batch per card. The
-            // pieces keep inside the artwork themselves (the picture comes cut to the card, the
-            // placeholder's lines are limited, the progress fill stops at the card's edge).
-            //
-            // The card fill under the title placeholder or a fitted logo; a title's picture comes
-            // rounded and edged by the picture provider and needs none, so a card with its picture
-            // makes neither.
-            Loader {
-                objectName: "placeholder"
-                active: !body.hasImage || body.nonTitle
-                sourceComponent: CardTitlePlaceholder {
-                    card: body
-                    areaWidth: body.cardWidth
-                    areaHeight: body.artHeight
-                    titleShown: !body.hasImage
-                }
-            }
-            Loader {
-                objectName: "artwork"
-                active: body.hasImage
-                sourceComponent: CardArtwork { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-            }
-            // The progress bar, badge and marker: one piece for the cards that carry any of them.
-            Loader {
-                objectName: "decorations"
-                z: 2
-                active: body.progress > 0 || body.badge !== "" || body.marker !== ""
-                sourceComponent: Item {
-                    Loader {
-                        objectName: "progressBar"
-                        active: body.progress > 0
-                        sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-                    }
-                    Loader {
-                        objectName: "badge"
-                        active: body.badge !== ""
-                        sourceComponent: CardBadge { card: body }
-                    }
-                    Loader {
-                        objectName: "marker"
-                        active: body.marker !== ""
-                        sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
-                    }
-                }
-            }
-        }
-        Text {
-            objectName: "titleLine"
-            x: 2
-            y: body.artHeight + 18
-            width: body.cardWidth - 4
-            text: body.title
-            textFormat: Text.PlainText
-            font.pixelSize: 14
-            font.weight: 600
-            color: body.highlighted ? Theme.text : Brushes.withAlpha(Theme.text, 0.92)
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-
-        Text {
-            objectName: "subtitleLine"
-            x: 2
-            y: body.artHeight + 38
-            width: body.cardWidth - 4
-            text: body.subtitle
-            textFormat: Text.PlainText
-            font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
-            color: Theme.textMuted
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
+    Text {
+        objectName: "subtitleLine"
+        visible: !body.coverShown
+        x: 2
+        y: body.artHeight + 38
+        width: body.cardWidth - 4
+        text: body.subtitle
+        textFormat: Text.PlainText
+        font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+        color: Theme.textMuted
+        elide: Text.ElideRight
+        maximumLineCount: 1
     }
 }

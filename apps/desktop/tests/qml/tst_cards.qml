@@ -325,10 +325,10 @@ TestCase {
         compare([track.x, track.y, track.width], [10, 172.5, 103])
         compare(findChild(card, "fill").width, 51.5)
         verify(findChild(card, "placeholder").item !== null)
-        compare(findChild(card, "artwork").item, null)
+        verify(!findChild(card, "artwork").visible)
         row.cards.setProperty(0, "hasImage", true)
         compare(findChild(card, "placeholder").item, null)
-        verify(findChild(card, "artwork").item !== null)
+        verify(findChild(card, "artwork").visible)
     }
 
     // A picture is decoded at the card's resting size: growing into the featured card (or a new
@@ -337,7 +337,7 @@ TestCase {
         const host = makeHost({ heroItem: { title: "Dune", meta: "Movie", overview: "", backdrop: "", backdropLoaded: true } })
         const row = makeRow(host, 3, { cards: makeModel(3, { hasImage: true }) })
         const card = cardAt(row, 1)
-        const picture = findChild(findChild(card, "artwork").item, "picture")
+        const picture = findChild(card, "artwork")
         compare([picture.sourceSize.width, picture.sourceSize.height], [123, 185])
         host.heroRow = 2
         host.heroColumn = 1
@@ -383,7 +383,7 @@ TestCase {
         host.heroShown = true
         const featured = findChild(card, "featuredLoader").item
         verify(featured !== null)
-        verify(!findChild(card, "frameGroup").visible)
+        verify(!findChild(card, "frame").visible && !findChild(card, "titleLine").visible)
         tryCompare(card, "width", 400)
         compare(card.height, 409)
         tryCompare(row, "stripHeight", 429)
@@ -401,7 +401,7 @@ TestCase {
         host.heroRow = -1
         host.heroColumn = -1
         compare(findChild(card, "featuredLoader").item, null)
-        verify(findChild(card, "frameGroup").visible)
+        verify(findChild(card, "frame").visible && findChild(card, "titleLine").visible)
         tryCompare(card, "width", 123)
         tryCompare(row, "stripHeight", 254.5)
     }
