@@ -174,8 +174,11 @@ Item {
                 height: body.artHeight
                 radius: Theme.length12
                 color: Qt.rgba(1, 1, 1, 0.05 * body.lift)
+                // The accent ring marks the one card chosen: the focused card while keys are in
+                // use, the pointed one otherwise. A card the resting pointer lies on while keys
+                // are in use lifts with a plain ring, so two cards never both look chosen.
                 border.width: body.highlighted ? 2 : 1
-                border.color: body.highlighted ? Theme.accent : "#14FFFFFF"
+                border.color: body.isPointed ? Theme.accent : body.highlighted ? "#40FFFFFF" : "#14FFFFFF"
             }
         }
     }

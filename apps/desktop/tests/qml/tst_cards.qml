@@ -239,6 +239,23 @@ TestCase {
         compare(args(heroSelectSpy, 0), [2, 2])
     }
 
+    // One card looks chosen: with keys in use the focused card has the accent ring, and a card
+    // the resting pointer lies on only lifts; with the pointer in use the pointed card has it.
+    function test_one_card_has_the_accent_ring() {
+        const row = makeRow(makeHost(), 4, {})
+        focusCard(row, 0)
+        tryVerify(() => cardAt(row, 0).activeFocus)
+        const pointed = cardAt(row, 2)
+        mouseMove(pointed, 20, 20)
+        tryVerify(() => findChild(pointed, "ring") !== null)
+        tryVerify(() => findChild(cardAt(row, 0), "ring") !== null)
+        verify(Qt.colorEqual(findChild(cardAt(row, 0), "ring").border.color, Theme.accent))
+        verify(!Qt.colorEqual(findChild(pointed, "ring").border.color, Theme.accent))
+        FocusState.keyboardActive = false
+        verify(Qt.colorEqual(findChild(pointed, "ring").border.color, Theme.accent))
+        mouseMove(testCase, 1, 700)
+    }
+
     function test_row_menu_actions() {
         const host = makeHost()
         const row = makeRow(host, 5, { regionId: "trending", wideCards: true })
