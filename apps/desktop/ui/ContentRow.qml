@@ -74,6 +74,17 @@ Item {
     onFocusedCardChanged: bringFocusedCard()
     Component.onCompleted: Later.call(contentRow, contentRow.bringFocusedCard)
 
+    // The row made narrower (a smaller window, out of full screen): the focused card may now lie
+    // past the right edge, or its delegate be gone with the list's shorter reach. Once the list
+    // has laid out again, the card reports where it stands (the strip follows), or is made again.
+    function keepFocusedCard() {
+        if (focusedCard < 0) return
+        const card = strip.itemAtIndex(focusedCard)
+        if (card) card.reportRect()
+        else bringFocusedCard()
+    }
+    onVisibleWidthChanged: Later.call(contentRow, contentRow.keepFocusedCard)
+
     // Keeps the focused card in view whenever the shown focus rectangle changes.
     function follow() {
         const corner = strip.mapToItem(null, 0, 0)

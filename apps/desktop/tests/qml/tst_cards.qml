@@ -229,6 +229,26 @@ TestCase {
         })
     }
 
+    // The window made narrower (out of full screen, a smaller window): the focused card, far
+    // along the row, is brought back into view.
+    function test_a_narrower_row_keeps_the_focused_card_in_view() {
+        const row = makeRow(makeHost(), 30, {}, { x: 48, y: 100 })
+        focusCard(row, 6)
+        // Made (again, when the narrower list let it go), focused and in view with the 48 px
+        // right margin.
+        const shown = () => {
+            const card = cardAt(row, 6)
+            if (!card || !card.activeFocus) return false
+            const p = card.mapToItem(row.strip, 0, 0)
+            return p.x >= 0 && p.x + card.width <= row.strip.width - 48 + 0.5
+        }
+        tryVerify(shown)
+        row.width = 500
+        tryVerify(shown)
+        row.width = 300
+        tryVerify(shown)
+    }
+
     function test_focus_calls_the_hero_and_customisable_rows_shift_the_cards() {
         const host = makeHost()
         const row = makeRow(host, 5, { regionId: "trending" })
