@@ -310,9 +310,13 @@ std::vector<TrackEntry> Engine::tracks(bool subtitles) const {
     return subtitles ? subtitle_tracks_ : audio_tracks_;
 }
 
-void Engine::surface_attached() { post(SurfaceMessage{true}); }
+void Engine::surface_attached() {
+    surface_present_ = true;
+    post(SurfaceMessage{true});
+}
 
 void Engine::surface_detaching() {
+    surface_present_ = false;
     // Without a renderer libmpv's video output fails, and a file that has no sound then ends in
     // an error: the video is switched off first, so the file plays on without a picture. This
     // runs on the rendering thread, which must never wait for libmpv's core: the request is
@@ -577,6 +581,8 @@ void Engine::load_now() {
     if (!waiting_load_ || !request_) return;
     auto [url, audio] = std::move(*waiting_load_);
     waiting_load_.reset();
+    loaded_ = std::pair(url, audio);
+    loaded_with_surface_ = surface_present_;
     for (const MpvOption& option : options_for(request_->settings)) set_property(option.name.c_str(), option.value, option.optional);
     // libmpv keeps these from one file to the next: each request starts playing, at its own
     // position, with its picture.
@@ -717,6 +723,10 @@ void Engine::handle_event(const mpv_event& event) {
             followed_playlist_ = true;
             break;
         }
+        if ((end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_EOF) &&
+            reload_when_surface_returns()) {
+            break;
+        }
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             kLog.warning("playback failed: {}", library_->mpv_error_string(end->error));
             if (have_item_) fail(error_sentence(end->error));
@@ -762,7 +772,9 @@ void Engine::on_property(const mpv_event_property& property, std::uint64_t which
     case kVolume: volume_ = number().value_or(volume_); break;
     case kEofReached: {
         const bool reached = flag();
-        if (reached && !end_reached_ && have_item_ && ended_unplayed()) {
+        if (reached && !end_reached_ && have_item_ && reload_when_surface_returns()) {
+            // opened again with the surface
+        } else if (reached && !end_reached_ && have_item_ && ended_unplayed()) {
             // failed: not the end
         } else if (reached && !end_reached_ && have_item_) {
             end_reached_ = true;
@@ -798,6 +810,36 @@ bool Engine::ended_unplayed() {
     if (error_) return true;
     kLog.warning("playback failed: the stream ended before any of it played");
     fail(error_sentence(MPV_ERROR_LOADING_FAILED));
+    return true;
+}
+
+// A file opened while the window's surface was there ends, early, while the surface is away (the
+// view rebuilt as the file opened or played): libmpv found no output for its picture and, without
+// sound, nothing to play. That is neither an error nor an end, nor a title watched to its end:
+// the file waits for the surface, as a file opened before any surface does, and is opened again
+// where it was when the surface is back (or without one after the same wait). A file with sound
+// plays on without its picture meanwhile, so its end is its own; so is an end reached in the
+// file's last second. Answers whether the file waits.
+bool Engine::reload_when_surface_returns() {
+    if (options_.video_output != "libmpv" || surface_present_ || !loaded_with_surface_ || !loaded_ || !have_item_ ||
+        error_ || !request_)
+        return false;
+    const bool began = position_ && *position_ > 0;
+    if (began && duration_ && *position_ >= *duration_ - 1.0) return false;
+    if (began) {
+        std::lock_guard lock(snapshot_mutex_);
+        if (!audio_tracks_.empty()) return false;
+    }
+    kLog.info("the video surface went away as the file played; opening it again when the surface is back");
+    if (began) request_->start_seconds = *position_;
+    waiting_load_ = loaded_;
+    loaded_with_surface_ = false;
+    waiting_deadline_ = std::chrono::steady_clock::now() + kSurfaceWait;
+    current_entry_ = 0; // the ended entry's later events change nothing
+    started_entry_ = 0;
+    loading_ = true;
+    end_reached_ = false;
+    run_command({"stop"});
     return true;
 }
 

@@ -96,6 +96,7 @@ private:
     void report(bool end_reached);
     // The file ended before any of it played: it fails instead (see engine.cpp).
     bool ended_unplayed();
+    bool reload_when_surface_returns();
     void refresh_state();
     void stop_trailer_lookup();
 
@@ -134,6 +135,13 @@ private:
     std::optional<std::pair<std::string, std::optional<std::string>>> waiting_load_; // for the surface
     std::chrono::steady_clock::time_point waiting_deadline_;
     bool surface_attached_ = false;
+    // Whether the window's surface is there now, set at once by the thread that attaches or
+    // detaches it (the message that follows reaches this thread later than libmpv's events may).
+    std::atomic<bool> surface_present_{false};
+    // The file loaded last and whether the surface was there when it was: a file that could not
+    // start because the surface went away as it opened is loaded again when the surface is back.
+    std::optional<std::pair<std::string, std::optional<std::string>>> loaded_;
+    bool loaded_with_surface_ = false;
     // libmpv's playlist entries: the one this request loaded (0 while none) and the one whose
     // file started last. Events of any other entry belong to a file already replaced.
     std::int64_t current_entry_ = 0;

@@ -165,5 +165,68 @@ TEST(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlaying)
     surface.detach();
 }
 
+// A video without sound whose window's surface goes away in the instant it starts (the view
+// rebuilt while it opens): it waits for the surface and plays on when it comes back, neither an
+// error nor an end (an end would count it as watched).
+TEST(VideoSurface, ASilentVideoWaitsForASurfaceThatGoesAwayAsItStarts) {
+    const fs::path clip = g_folder / "silent-halves.mkv";
+    ASSERT_EQ(run(std::string(NORTAVINE_FFMPEG) +
+                  " -hide_banner -loglevel error -y -f lavfi"
+                  " -i color=c=0x00ff00:s=160x120:r=25:d=20,drawbox=x=0:y=0:w=160:h=60:color=0x0000ff:t=fill"
+                  " -c:v mpeg4 -q:v 2 " + clip.string()),
+              0);
+    OffscreenGl gl;
+    ASSERT_TRUE(gl.ready()) << "no offscreen OpenGL context through EGL";
+    auto options = headless();
+    options.video_output = "libmpv";
+    auto created = create_media_player(options, nullptr);
+    ASSERT_TRUE(created) << created.error();
+    auto& player = *created->player;
+    auto& surface = *created->surface;
+    auto picture_shows = [&](std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+            const auto top = gl.pixel(80, 15), bottom = gl.pixel(80, 105);
+            if ((near(top, kBlue) && near(bottom, kGreen)) || (near(top, kGreen) && near(bottom, kBlue))) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+
+    for (const auto away : {0ms, 40ms, 150ms}) {
+        SCOPED_TRACE(away.count());
+        ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
+        ASSERT_TRUE(player.play(kViewer, request_for(clip.string(), "Silent halves")));
+        // The first draws, then the surface goes, before or around the first picture.
+        const auto until = std::chrono::steady_clock::now() + away;
+        do {
+            surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+            std::this_thread::sleep_for(5ms);
+        } while (std::chrono::steady_clock::now() < until);
+        // Back well within the wait for a surface.
+        surface.detach();
+        std::this_thread::sleep_for(700ms);
+        const PlayerStatus away_status = player.status();
+        EXPECT_NE(away_status.state, PlayerState::Error) << away_status.error;
+        EXPECT_NE(away_status.state, PlayerState::Ended);
+
+        gl.fill(1, 0, 1);
+        ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
+        EXPECT_TRUE(picture_shows(20s)) << "state " << static_cast<int>(player.status().state) << " "
+                                        << player.status().error;
+        const auto at = player.status().position.value_or(std::chrono::nanoseconds{0});
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (player.status().position.value_or(at) < at + 300ms && std::chrono::steady_clock::now() < deadline) {
+            surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_GE(player.status().position.value_or(at), at + 300ms) << "and it plays on";
+        EXPECT_EQ(player.status().state, PlayerState::Playing) << player.status().error;
+        player.command(player_command::Stop{});
+        surface.detach();
+    }
+}
+
 } // namespace
 } // namespace nortavine
