@@ -214,9 +214,11 @@ Item {
         visible: hostItem.scrollAreaShown
         clip: true
         model: sectionModel
-        // The lines a screen away are made before they show, so their pictures are on the way;
-        // but only once the page's first frame is out, so that frame makes only what it shows.
-        cacheBuffer: hostItem.firstFrameShown ? Math.max(0, Math.round(hostItem.height)) : 0
+        // The lines half a screen away are made before they show, so their pictures are on the
+        // way when the keys step a line or a row; but only once the page's first frame is out, so
+        // that frame makes only what it shows. A whole screen each way held a third more cards
+        // and pictures than that needs.
+        cacheBuffer: hostItem.firstFrameShown ? Math.max(0, Math.round(hostItem.height / 2)) : 0
         // A section scrolled away is kept for the next one of its kind: a grid line coming into
         // view takes over a line that left it, cards and all, rather than making them anew. A
         // kept section is hidden (PageSection) until it is handed its new place.
