@@ -192,7 +192,9 @@ TEST(DownloadFilesTest, DownloadsGoIntoOwnerOnlyFilesAndNeverThroughAPlantedLink
               "1 extra guide(s) will load in the background when you open Live TV.");
     LogCapture log;
     EXPECT_EQ(titles(harness.guide(signed_in())), std::vector<std::string>{"Provider show"});
-    for (int i = 0; i < 500 && !logged(log, "[live-tv] extra guide 1: matched 0 channels"); ++i)
+    // The extra guide loads in the background: on a busy machine (the sanitizer build, every test
+    // at once) that can take well over a few seconds.
+    for (int i = 0; i < 3000 && !logged(log, "[live-tv] extra guide 1: matched 0 channels"); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(logged(log, "[live-tv] extra guide 1: matched 0 channels"));
 

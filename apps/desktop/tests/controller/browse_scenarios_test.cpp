@@ -282,9 +282,11 @@ TEST(BrowseScenarios, CachedPicturesShowOnTheFirstLineOfAPageShownAgain) {
     BrowseScene scene(40, 0);
     scene.discover->set_posters(server.url("/poster/"));
     scene.open("discover", "Discover");
+    // Every card the page made has its picture (cards further down are not made, nor loaded).
     ASSERT_TRUE(process_until([&] {
-        const TitleCardModel* cards = scene.regions()->cards(0);
-        return cards && std::ranges::all_of(cards->rows(), [](const TitleCardData& card) { return card.has_image; });
+        const std::vector<QQuickItem*> made = scene.grid_cards();
+        return !made.empty() &&
+               std::ranges::all_of(made, [](QQuickItem* card) { return card->property("hasImage").toBool(); });
     }));
     scene.open("for-you", "For you");
     scene.open("discover", "Discover");
