@@ -99,35 +99,50 @@ bool near(const std::array<int, 3>& actual, const std::array<int, 3>& expected) 
 
 constexpr std::array<int, 3> kBlue{0, 0, 255}, kGreen{0, 255, 0};
 
-TEST(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlaying) {
-    // Twenty seconds of picture without sound: blue above, green below.
-    const fs::path clip = g_folder / "halves.mkv";
-    ASSERT_EQ(run(std::string(NORTAVINE_FFMPEG) +
-                  " -hide_banner -loglevel error -y -f lavfi"
-                  " -i color=c=0x00ff00:s=160x120:r=25:d=20,drawbox=x=0:y=0:w=160:h=60:color=0x0000ff:t=fill"
-                  " -c:v mpeg4 -q:v 2 " + clip.string()),
-              0);
+// Twenty seconds of picture without sound, blue above and green below, made once under `name`.
+fs::path silent_halves(const std::string& name) {
+    const fs::path clip = g_folder / name;
+    const int made = run(std::string(NORTAVINE_FFMPEG) +
+                         " -hide_banner -loglevel error -y -f lavfi"
+                         " -i color=c=0x00ff00:s=160x120:r=25:d=20,drawbox=x=0:y=0:w=160:h=60:color=0x0000ff:t=fill"
+                         " -c:v mpeg4 -q:v 2 " + clip.string());
+    return made == 0 ? clip : fs::path();
+}
+
+// Draws frames as a window would until the picture shows both halves, or `limit` passes.
+bool picture_shows(VideoSurfaceService& surface, OffscreenGl& gl, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+        const auto top = gl.pixel(80, 15), bottom = gl.pixel(80, 105);
+        if ((near(top, kBlue) && near(bottom, kGreen)) || (near(top, kGreen) && near(bottom, kBlue))) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// libmpv drawing through the surface into an offscreen framebuffer, as a window would.
+class VideoSurface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ready()) << "no offscreen OpenGL context through EGL";
+        auto options = headless();
+        options.video_output = "libmpv";
+        auto created = create_media_player(options, nullptr);
+        ASSERT_TRUE(created) << created.error();
+        made = std::move(*created);
+    }
+    bool picture_shows(std::chrono::milliseconds limit) { return nortavine::picture_shows(*made.surface, gl, limit); }
+
     OffscreenGl gl;
-    ASSERT_TRUE(gl.ready()) << "no offscreen OpenGL context through EGL";
+    MediaPlayer made;
+};
 
-    auto options = headless();
-    options.video_output = "libmpv";
-    auto created = create_media_player(options, nullptr);
-    ASSERT_TRUE(created) << created.error();
-    auto& player = *created->player;
-    auto& surface = *created->surface;
-
-    // Draws frames as a window would until the picture shows both halves, or `limit` passes.
-    auto picture_shows = [&](std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
-            const auto top = gl.pixel(80, 15), bottom = gl.pixel(80, 105);
-            if ((near(top, kBlue) && near(bottom, kGreen)) || (near(top, kGreen) && near(bottom, kBlue))) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    };
+TEST_F(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlaying) {
+    const fs::path clip = silent_halves("halves.mkv");
+    ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+    auto& player = *made.player;
+    auto& surface = *made.surface;
 
     gl.fill(1, 0, 1);
     ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
@@ -168,31 +183,11 @@ TEST(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlaying)
 // A video without sound whose window's surface goes away in the instant it starts (the view
 // rebuilt while it opens): it waits for the surface and plays on when it comes back, neither an
 // error nor an end (an end would count it as watched).
-TEST(VideoSurface, ASilentVideoWaitsForASurfaceThatGoesAwayAsItStarts) {
-    const fs::path clip = g_folder / "silent-halves.mkv";
-    ASSERT_EQ(run(std::string(NORTAVINE_FFMPEG) +
-                  " -hide_banner -loglevel error -y -f lavfi"
-                  " -i color=c=0x00ff00:s=160x120:r=25:d=20,drawbox=x=0:y=0:w=160:h=60:color=0x0000ff:t=fill"
-                  " -c:v mpeg4 -q:v 2 " + clip.string()),
-              0);
-    OffscreenGl gl;
-    ASSERT_TRUE(gl.ready()) << "no offscreen OpenGL context through EGL";
-    auto options = headless();
-    options.video_output = "libmpv";
-    auto created = create_media_player(options, nullptr);
-    ASSERT_TRUE(created) << created.error();
-    auto& player = *created->player;
-    auto& surface = *created->surface;
-    auto picture_shows = [&](std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
-            const auto top = gl.pixel(80, 15), bottom = gl.pixel(80, 105);
-            if ((near(top, kBlue) && near(bottom, kGreen)) || (near(top, kGreen) && near(bottom, kBlue))) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    };
+TEST_F(VideoSurface, ASilentVideoWaitsForASurfaceThatGoesAwayAsItStarts) {
+    const fs::path clip = silent_halves("silent-halves.mkv");
+    ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+    auto& player = *made.player;
+    auto& surface = *made.surface;
 
     for (const auto away : {0ms, 40ms, 150ms}) {
         SCOPED_TRACE(away.count());
