@@ -1,6 +1,5 @@
 #include "later.hpp"
 
-#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTimer>
@@ -21,8 +20,8 @@ bool Later::context_alive(const QObject* owner) {
 
 void Later::call(QObject* owner, const QJSValue& function) {
     if (!owner || !function.isCallable()) return;
-    // Timed on the owner: a deleted owner takes the call with it.
-    QTimer::singleShot(0, owner, [owner = QPointer<QObject>(owner), function]() mutable {
+    // Timed on the owner: a deleted owner takes the call with it, so it is there when this runs.
+    QTimer::singleShot(0, owner, [owner, function]() mutable {
         if (!context_alive(owner)) return;
         function.call();
     });

@@ -553,8 +553,7 @@ void Engine::handle(TrailerMessage& message) {
 }
 
 void Engine::handle(SurfaceMessage& message) {
-    surface_attached_ = message.attached;
-    if (!surface_attached_) return;
+    if (!message.attached) return;
     if (waiting_load_) {
         load_now();
         return;
@@ -568,7 +567,7 @@ void Engine::load(std::string url, std::optional<std::string> audio) {
     waiting_load_ = std::pair(std::move(url), std::move(audio));
     // Video drawn through the window waits a moment for the window's surface: a file opened
     // before it would play without a picture.
-    if (options_.video_output == "libmpv" && !surface_attached_) {
+    if (options_.video_output == "libmpv" && !surface_present_) {
         waiting_deadline_ = std::chrono::steady_clock::now() + kSurfaceWait;
         run_command({"stop"}); // what played before does not go on meanwhile
         refresh_state();

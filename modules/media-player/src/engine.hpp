@@ -134,9 +134,9 @@ private:
     bool followed_playlist_ = false; // the file is an entry of a playlist the request opened
     std::optional<std::pair<std::string, std::optional<std::string>>> waiting_load_; // for the surface
     std::chrono::steady_clock::time_point waiting_deadline_;
-    bool surface_attached_ = false;
     // Whether the window's surface is there now, set at once by the thread that attaches or
-    // detaches it (the message that follows reaches this thread later than libmpv's events may).
+    // detaches it (the message that follows, which wakes this thread, may come after libmpv's
+    // events).
     std::atomic<bool> surface_present_{false};
     // The file loaded last and whether the surface was there when it was: a file that could not
     // start because the surface went away as it opened is loaded again when the surface is back.
