@@ -259,6 +259,7 @@ public:
         });
     }
     void render(int framebuffer, int width, int height) override {
+        if (phases_) phases_->mark("mpv-start");
         real_->render(framebuffer, width, height);
         if (phases_) phases_->mark("mpv-drawn");
         note(first_draw_);
@@ -268,6 +269,10 @@ public:
         bind_(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         read_(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         if (is_picture(rgba)) picture_ = Clock::now();
+    }
+    void wait_for_picture(std::chrono::milliseconds limit) override {
+        real_->wait_for_picture(limit);
+        if (phases_) phases_->mark("mpv-waited");
     }
     void detach() override {
         real_->detach();

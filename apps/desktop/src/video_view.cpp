@@ -37,6 +37,7 @@ public:
 
     void sync(const VideoView& item, const QQuickWindow& window) {
         shown_ = item.isVisible() && item.opacity() > 0;
+        waits_ = item.waitsForPicture();
         const qreal ratio = window.effectiveDevicePixelRatio();
         width_ = static_cast<int>(window.width() * ratio + 0.5);
         height_ = static_cast<int>(window.height() * ratio + 0.5);
@@ -46,7 +47,10 @@ public:
         if (!shown_ || width_ <= 0 || height_ <= 0) return;
         if (!tried_) attach();
         if (!surface_) return;
-        window.beginExternalCommands(); // the frame's clear happens before this
+        // What the frame recorded so far (its clear, the uploads of what it shows) goes to OpenGL
+        // here: a wait for the picture comes after it, so that both happen at once.
+        window.beginExternalCommands();
+        if (waits_) surface_->wait_for_picture(VideoView::kPictureWait);
         QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
         GLint target = 0;
         gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
@@ -90,6 +94,7 @@ private:
     std::shared_ptr<VideoSurfaceService> surface_; // set only while attached
     bool tried_ = false;
     bool shown_ = false;
+    bool waits_ = false;
     int width_ = 0;
     int height_ = 0;
 };
@@ -111,6 +116,12 @@ private:
 VideoView::VideoView(QQuickItem* parent) : QQuickItem(parent) {}
 
 VideoView::~VideoView() { drop_drawer(); }
+
+void VideoView::setWaitsForPicture(bool waits) {
+    if (waits == waits_for_picture_) return;
+    waits_for_picture_ = waits;
+    emit waitsForPictureChanged();
+}
 
 void VideoView::set_surface(std::shared_ptr<VideoSurfaceService> surface) {
     const std::lock_guard lock(g_surface_lock);

@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <memory>
 
 namespace nortavine {
@@ -29,14 +30,27 @@ class VideoDrawer;
 class VideoView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
+    // Whether a frame drawn while a video starts waits a moment (at most kPictureWait) for its
+    // first picture: the screen before it stays a few milliseconds longer and the video then
+    // shows at once, rather than black, or a frame later. For the player's own view, not for a
+    // preview in a page, whose animations must not halt.
+    Q_PROPERTY(bool waitsForPicture READ waitsForPicture WRITE setWaitsForPicture NOTIFY waitsForPictureChanged)
 
 public:
+    static constexpr std::chrono::milliseconds kPictureWait{80};
+
     explicit VideoView(QQuickItem* parent = nullptr);
     ~VideoView() override;
+
+    bool waitsForPicture() const { return waits_for_picture_; }
+    void setWaitsForPicture(bool waits);
 
     // The surface the views draw from now on (none: they draw nothing). Any thread.
     static void set_surface(std::shared_ptr<VideoSurfaceService> surface);
     static std::shared_ptr<VideoSurfaceService> surface();
+
+signals:
+    void waitsForPictureChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
@@ -49,6 +63,7 @@ private:
     QPointer<QQuickWindow> window_;
     std::shared_ptr<VideoDrawer> drawer_; // lives on the render thread's side; released there
     QMetaObject::Connection sync_, draw_;
+    bool waits_for_picture_ = false;
 };
 
 } // namespace nortavine::desktop

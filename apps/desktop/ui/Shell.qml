@@ -338,7 +338,7 @@ Window {
         active: GraphicsInfo.api === GraphicsInfo.OpenGL && (wanted || made)
         visible: wanted
         anchors.fill: parent
-        sourceComponent: VideoView {}
+        sourceComponent: VideoView { waitsForPicture: root.playerActive }
     }
 
     Item {

@@ -305,6 +305,12 @@ PlayerStatus Engine::status() const {
     return snapshot_;
 }
 
+Engine::RequestProgress Engine::latest_request() const {
+    std::lock_guard lock(snapshot_mutex_);
+    return {requested_generation_, snapshot_.state == PlayerState::Loading,
+            started_generation_ == requested_generation_ ? started_at_us_ : 0};
+}
+
 std::vector<TrackEntry> Engine::tracks(bool subtitles) const {
     std::lock_guard lock(snapshot_mutex_);
     return subtitles ? subtitle_tracks_ : audio_tracks_;
@@ -694,6 +700,11 @@ void Engine::handle_event(const mpv_event& event) {
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
         if (current_entry_ == -1) current_entry_ = start->playlist_entry_id;
         started_entry_ = start->playlist_entry_id;
+        if (ours()) {
+            std::lock_guard lock(snapshot_mutex_);
+            started_generation_ = generation_;
+            started_at_us_ = std::max<std::int64_t>(library_->mpv_get_time_us(mpv_), 1);
+        }
         // An entry of a playlist the request opened is the one item that plays: the entries
         // after it are dropped, so that its end is the request's end.
         if (followed_playlist_ && ours()) run_command({"playlist-clear"});

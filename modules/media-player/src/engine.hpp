@@ -37,6 +37,16 @@ public:
 
     const MpvLibrary& library() const { return *library_; }
     mpv_handle* handle() const { return mpv_; }
+    // The newest accepted request (counted from 1; 0 before any): whether it is still loading, on
+    // its way to a first picture, and when its file started in libmpv, on libmpv's clock (0:
+    // not yet). A frame libmpv holds that is due before that start belongs to what played before.
+    // Any thread.
+    struct RequestProgress {
+        std::uint64_t request = 0;
+        bool loading = false;
+        std::int64_t started_at_us = 0;
+    };
+    RequestProgress latest_request() const;
     // The video surface tells the player when it can draw, so that a file waits for it.
     void surface_attached();
     // Called by the surface on the rendering thread before its renderer goes: the video is
@@ -146,6 +156,9 @@ private:
     // file started last. Events of any other entry belong to a file already replaced.
     std::int64_t current_entry_ = 0;
     std::int64_t started_entry_ = 0;
+    // The request whose file started last, and when (under snapshot_mutex_).
+    std::uint64_t started_generation_ = 0;
+    std::int64_t started_at_us_ = 0;
     bool loading_ = false;     // between a load and its first picture
     bool have_item_ = false;
     std::optional<std::string> error_;

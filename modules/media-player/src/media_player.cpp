@@ -140,6 +140,9 @@ public:
     void render(int framebuffer, int width, int height) override {
         if (attached_) attached_->render(framebuffer, width, height);
     }
+    void wait_for_picture(std::chrono::milliseconds limit) override {
+        if (attached_) attached_->wait_for_picture(limit);
+    }
     void detach() override {
         if (!attached_) return;
         attached_->detach();

@@ -34,8 +34,10 @@ struct MpvLibrary {
     X(mpv_request_log_messages)                                                                                       \
     X(mpv_wait_event)                                                                                                 \
     X(mpv_wakeup)                                                                                                     \
+    X(mpv_get_time_us)                                                                                                \
     X(mpv_render_context_create)                                                                                      \
     X(mpv_render_context_free)                                                                                        \
+    X(mpv_render_context_get_info)                                                                                    \
     X(mpv_render_context_render)                                                                                      \
     X(mpv_render_context_set_update_callback)
 #define NORTAVINE_MPV_POINTER(name) decltype(&::name) name = nullptr;

@@ -2,6 +2,8 @@
 
 #include "nortavine/log/log.hpp"
 
+#include <algorithm>
+
 namespace nortavine::media_player {
 namespace {
 constexpr log::Logger kLog("media-player");
@@ -57,6 +59,45 @@ void VideoSurface::render(int framebuffer, int width, int height) {
     engine_->library().mpv_render_context_render(context_, params);
 }
 
+bool VideoSurface::frame_queued(std::int64_t since_us) const {
+    mpv_render_frame_info info{};
+    const int result = engine_->library().mpv_render_context_get_info(context_, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info});
+    // A libmpv that cannot tell is not waited for.
+    if (result < 0) return true;
+    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 && (info.flags & MPV_RENDER_FRAME_INFO_REDRAW) == 0 &&
+           info.target_time >= since_us;
+}
+
+void VideoSurface::wait_for_picture(std::chrono::milliseconds limit) {
+    if (!context_) return;
+    Engine::RequestProgress progress = engine_->latest_request();
+    if (progress.request == settled_request_) return;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard lock(redraw_mutex_);
+            seen = updates_;
+        }
+        if (!progress.loading) break;
+        // A frame due before the file started, or until it started any frame, is one of what
+        // played before. libmpv is asked with no lock of ours held: it may call on_update with its
+        // own held.
+        if (progress.started_at_us > 0 && frame_queued(progress.started_at_us)) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        {
+            // A failed file sends no update, nor does the start of one: the request is looked at
+            // again now and then.
+            std::unique_lock lock(redraw_mutex_);
+            updated_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(2)),
+                                [&] { return updates_ != seen; });
+        }
+        progress = engine_->latest_request();
+    }
+    settled_request_ = progress.request;
+}
+
 void VideoSurface::detach() {
     if (!context_) return;
     engine_->surface_detaching();
@@ -73,7 +114,9 @@ void VideoSurface::on_update(void* self) {
     {
         std::lock_guard lock(surface->redraw_mutex_);
         redraw = surface->redraw_;
+        ++surface->updates_;
     }
+    surface->updated_.notify_all();
     if (redraw) redraw();
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 
 namespace nortavine {
@@ -176,6 +177,40 @@ TEST_F(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlayin
     }
     EXPECT_GE(player.status().position.value_or(at), at + 300ms) << "and it plays on";
 
+    player.command(player_command::Stop{});
+    surface.detach();
+}
+
+// A frame drawn as a video starts can wait for its first picture: the wait ends as the picture
+// can be drawn (the very next draw shows it), at once when it was waited for already or nothing
+// was asked for, and soon after a file that cannot play failed.
+TEST_F(VideoSurface, AWaitForTheFirstPictureEndsWhenItCanBeDrawn) {
+    const fs::path clip = silent_halves("first-picture.mkv");
+    ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+    const fs::path broken = g_folder / "broken.mkv";
+    std::ofstream(broken, std::ios::binary) << std::string(64 * 1024, '\xab'); // no container at all
+    auto& player = *made.player;
+    auto& surface = *made.surface;
+    auto waited = [&](std::chrono::milliseconds limit) {
+        const auto start = std::chrono::steady_clock::now();
+        surface.wait_for_picture(limit);
+        return std::chrono::steady_clock::now() - start;
+    };
+    ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
+    EXPECT_LT(waited(5s), 1s) << "nothing asked for";
+
+    gl.fill(1, 0, 1);
+    ASSERT_TRUE(player.play(kViewer, request_for(clip.string(), "Halves")));
+    EXPECT_LT(waited(20s), 10s);
+    surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+    const auto top = gl.pixel(80, 15), bottom = gl.pixel(80, 105);
+    EXPECT_TRUE((near(top, kBlue) && near(bottom, kGreen)) || (near(top, kGreen) && near(bottom, kBlue)))
+        << "the first draw after the wait shows the picture";
+    EXPECT_LT(waited(5s), 1s) << "waited for already";
+
+    ASSERT_TRUE(player.play(kViewer, request_for(broken.string(), "Broken")));
+    EXPECT_LT(waited(20s), 10s);
+    EXPECT_EQ(player.status().state, PlayerState::Error);
     player.command(player_command::Stop{});
     surface.detach();
 }

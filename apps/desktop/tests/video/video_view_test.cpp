@@ -137,6 +137,10 @@ public:
         clear_color_(1.0F, 1.0F, 0.0F, 1.0F);
         clear_(GL_COLOR_BUFFER_BIT);
     }
+    void wait_for_picture(std::chrono::milliseconds limit) override {
+        const std::lock_guard lock(mutex_);
+        waits_.push_back(limit);
+    }
     void detach() override {
         const std::lock_guard lock(mutex_);
         ++detaches_;
@@ -148,6 +152,7 @@ public:
     int detaches() const { return locked(detaches_); }
     QSize last_size() const { return locked(last_size_); }
     std::function<void()> redraw() const { return locked(redraw_); }
+    std::vector<std::chrono::milliseconds> waits() const { return locked(waits_); }
 
 private:
     using BindFramebuffer = void (*)(GLenum, GLuint);
@@ -168,6 +173,7 @@ private:
     std::function<void()> redraw_;
     int attaches_ = 0, renders_ = 0, renders_after_detach_ = 0, detaches_ = 0;
     QSize last_size_;
+    std::vector<std::chrono::milliseconds> waits_;
 };
 
 // Hands a surface to the views for one test and takes it back after.
@@ -201,6 +207,26 @@ TEST_F(VideoViewTest, SurfaceDrawsTheWholeWindowUnderTheOverlayAndLetsGoWithTheW
     }
     EXPECT_EQ(surface->detaches(), 1);
     EXPECT_EQ(surface->renders_after_detach(), 0);
+}
+
+// The player's own view lets a frame wait a moment for a starting video's first picture; a view
+// that does not ask for it (a preview in a page) never holds a frame up.
+TEST_F(VideoViewTest, OnlyAViewThatAsksForItWaitsForTheFirstPicture) {
+    auto surface = std::make_shared<FakeSurface>();
+    VideoView::set_surface(surface);
+    Scene scene;
+    ASSERT_NE(scene.window, nullptr);
+    scene.window->grabWindow();
+    ASSERT_GE(surface->renders(), 1);
+    EXPECT_TRUE(surface->waits().empty());
+
+    scene.video()->setProperty("waitsForPicture", true);
+    const int before = surface->renders();
+    std::thread([redraw = surface->redraw()] { redraw(); }).join();
+    ASSERT_TRUE(process_until([&] { return surface->renders() > before; }, 10s));
+    const auto waits = surface->waits();
+    ASSERT_FALSE(waits.empty());
+    for (const auto wait : waits) EXPECT_EQ(wait, VideoView::kPictureWait);
 }
 
 TEST_F(VideoViewTest, RedrawAskedAfterTheItemIsGoneTouchesNothing) {

@@ -123,6 +123,11 @@ public:
     // Draws the current frame into the framebuffer object (0 is the window's own), sized in
     // physical pixels.
     virtual void render(int framebuffer, int width, int height) = 0;
+    // Waits, at most `limit`, until the first picture of the file asked for last can be drawn, so
+    // that the frame drawn as a video starts shows its picture rather than black and the picture
+    // then waits for no other frame. Returns at once when that picture came or was waited for
+    // already, and when the file failed or nothing was asked for. Called like render.
+    virtual void wait_for_picture(std::chrono::milliseconds limit) = 0;
     virtual void detach() = 0;
 };
 
