@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <fmt/format.h>
 #include <httplib.h>
@@ -179,6 +180,8 @@ private:
     std::vector<QMetaObject::Connection> connections_;
 };
 
+inline bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
 // What a still frame of the window costs, for a look by hand (NORTAVINE_BENCH_PHASES=1): the
 // median time from asking for a frame to its swap, over `frames` frames; printed.
 inline void print_still_frame_cost(QQuickWindow* window, const char* what, int frames = 15) {
@@ -190,8 +193,7 @@ inline void print_still_frame_cost(QQuickWindow* window, const char* what, int f
                                            Qt::QueuedConnection);
         const auto asked = Clock::now();
         window->update();
-        const auto until = asked + std::chrono::seconds(5);
-        while (!swapped && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        run_until([&swapped] { return swapped; }, std::chrono::seconds(5));
         QObject::disconnect(connection);
         costs.push_back(ms_between(asked, Clock::now()));
     }
@@ -231,9 +233,15 @@ inline Spread frame_gaps(const std::vector<Clock::time_point>& swaps) {
 // Runs the event loop until `done` holds (true) or `limit` passes (false).
 inline bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
+    // The loop sleeps until something happens and looks at `done` at least every millisecond: a
+    // loop that spun would keep a processor from the threads it measures (the renderer's, the
+    // player's), which the app's own event loop never does.
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(1);
     while (!done()) {
         if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
