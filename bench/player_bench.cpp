@@ -12,7 +12,9 @@
 // Both play the same file (a 90 s 320 × 180 clip that ffmpeg makes once, red for its first 40 s)
 // from the same local HTTP server with range requests, and both are warm: each process plays the
 // file once before the five measured runs (libmpv loaded and started, the server's file in the
-// page cache, the shaders compiled). A frame "shows the picture" when the middle pixel of what the
+// page cache, the shaders compiled). Each play starts after a pause with nothing playing, the same
+// in both: the app's runs close the player and open the picker between plays, so the baseline
+// waits as long after each stop. A frame "shows the picture" when the middle pixel of what the
 // video drew is the clip's red (read back right after libmpv drew it, in both). Each variant runs
 // in a process of its own (this program started again with --variant NAME) and prints the medians
 // of its runs; the app's figures also say where its time goes:
@@ -87,6 +89,11 @@ int measured_runs() {
     return runs >= 1 && runs <= 100 ? runs : 5;
 }
 const int kMeasuredRuns = measured_runs();
+// What the app's runs wait, at the least, between closing the player and pressing the next row:
+// the baseline pauses as long between its plays.
+constexpr auto kClosedWait = 300ms;
+constexpr auto kPickerWait = 400ms;
+constexpr auto kPauseBetweenPlays = kClosedWait + kPickerWait;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 const IdentityState kHousehold = IdentityState::account(AccountId{0xBE7C, 0x0});
@@ -227,6 +234,13 @@ int run_baseline() {
         mpv.mpv_command(handle, stop);
         for (auto until = Clock::now() + 5s; Clock::now() < until;) {
             if (mpv.mpv_wait_event(handle, 0.05)->event_id == MPV_EVENT_IDLE) break;
+            if (update.due.exchange(false)) draw();
+        }
+        // The next play starts after the pause the app's runs have between plays (the picker
+        // opened and looked at), with nothing playing: a file started straight after the last one
+        // finds libmpv and the machine warmer than any household's second play does.
+        for (auto until = Clock::now() + kPauseBetweenPlays; Clock::now() < until;) {
+            mpv.mpv_wait_event(handle, 0.05);
             if (update.due.exchange(false)) draw();
         }
     }
@@ -402,7 +416,7 @@ int run_app() {
                 throw std::runtime_error("the picker did not list the three sources");
             // A household on the remote: keys in use, so the picker's first row has the focus.
             if (QObject* focus = controller->global("FocusState")) focus->setProperty("keyboardActive", true);
-            run_for(400ms); // the picker placed its focus and drew
+            run_for(kPickerWait); // the picker placed its focus and drew
             surface->reset();
             std::optional<Clock::time_point> closed_at, view_at;
             const bool by_key = picker_item() && !picker_item()->childItems().isEmpty();
@@ -437,7 +451,7 @@ int run_app() {
             QMetaObject::invokeMethod(root, "closePlayer");
             if (!run_until([&] { return root->property("view").toString() != QStringLiteral("player"); }, 10s))
                 throw std::runtime_error("the player did not close");
-            run_for(300ms);
+            run_for(kClosedWait);
         }
         f.first_frame_ms = median(first_frame);
         f.picker_closed_ms = median(picker_closed);
