@@ -6,10 +6,6 @@
 #include "nortavine/runtime/gather.hpp"
 #include "nortavine/system/credential_store.hpp"
 
-#include <asio/async_result.hpp>
-#include <asio/post.hpp>
-#include <asio/use_awaitable.hpp>
-
 #include <utility>
 
 namespace nortavine::trakt {
@@ -160,32 +156,17 @@ Task<std::optional<std::optional<Tokens>>> TraktService::load_or_refresh(std::st
 
 void TraktService::finish_flight(const std::string& entry, const std::shared_ptr<TokenFlight>& flight,
                                  std::optional<std::optional<Tokens>> outcome) {
-    std::vector<std::move_only_function<void()>> waiters;
     {
         std::lock_guard lock(flights_mutex_);
         if (auto found = flights_.find(entry); found != flights_.end() && found->second == flight)
             flights_.erase(found);
-        flight->done = true;
         flight->outcome = std::move(outcome);
-        waiters.swap(flight->waiters);
     }
-    for (auto& wake : waiters) wake();
+    flight->ended.set();
 }
 
 Task<std::optional<std::optional<Tokens>>> TraktService::wait_for_flight(std::shared_ptr<TokenFlight> flight) {
-    // The initiation runs once this coroutine is suspended; the check and the enlisting share
-    // the lock with finish_flight, so no outcome can slip between them.
-    auto initiate = [this, flight](auto handler) {
-        std::unique_lock lock(flights_mutex_);
-        if (flight->done) {
-            lock.unlock();
-            asio::post(std::move(handler));
-            return;
-        }
-        auto wake = [handler = std::move(handler)]() mutable { asio::post(std::move(handler)); };
-        flight->waiters.emplace_back(std::move(wake));
-    };
-    co_await asio::async_initiate<const asio::use_awaitable_t<>, void()>(std::move(initiate), asio::use_awaitable);
+    co_await flight->ended.wait();
     std::lock_guard lock(flights_mutex_);
     co_return flight->outcome;
 }
@@ -256,7 +237,7 @@ Task<ServiceResult<void>> TraktService::forget_tokens(std::string entry) {
 std::size_t TraktService::refresh_waiters(std::string_view entry) const {
     std::lock_guard lock(flights_mutex_);
     auto found = flights_.find(entry);
-    return found == flights_.end() ? 0 : found->second->waiters.size();
+    return found == flights_.end() ? 0 : found->second->ended.waiting();
 }
 
 Task<ServiceResult<void>> TraktService::get_each(std::optional<IdentityState> identity, std::string path,

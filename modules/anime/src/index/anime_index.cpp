@@ -3,11 +3,8 @@
 
 #include "nortavine/log/log.hpp"
 #include "nortavine/network/request.hpp"
+#include "nortavine/runtime/once_signal.hpp"
 #include "nortavine/storage/folders.hpp"
-
-#include <asio/async_result.hpp>
-#include <asio/post.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,9 +94,7 @@ std::int64_t system_unix_now() {
 
 // The refresh under way and whoever waits for its end.
 struct AnimeIndexState::Flight {
-    std::mutex mutex;
-    bool done = false;
-    std::vector<std::move_only_function<void()>> waiters;
+    OnceSignal ended;
 };
 
 // Ends the flight when the refresh ends, whichever way: finished, failed, thrown, or dropped
@@ -200,30 +195,10 @@ void AnimeIndexState::finish(const std::shared_ptr<Flight>& flight) {
         std::lock_guard lock(flight_mutex_);
         if (flight_ == flight) flight_.reset();
     }
-    std::vector<std::move_only_function<void()>> waiters;
-    {
-        std::lock_guard lock(flight->mutex);
-        flight->done = true;
-        waiters.swap(flight->waiters);
-    }
-    for (auto& wake : waiters) wake();
+    flight->ended.set();
 }
 
-Task<void> AnimeIndexState::wait_for(std::shared_ptr<Flight> flight) {
-    // The check and the enlisting share the flight's lock with finish, so its end cannot slip
-    // between them.
-    auto initiate = [flight](auto handler) {
-        std::unique_lock lock(flight->mutex);
-        if (flight->done) {
-            lock.unlock();
-            asio::post(std::move(handler));
-            return;
-        }
-        auto wake = [handler = std::move(handler)]() mutable { asio::post(std::move(handler)); };
-        flight->waiters.emplace_back(std::move(wake));
-    };
-    co_await asio::async_initiate<const asio::use_awaitable_t<>, void()>(std::move(initiate), asio::use_awaitable);
-}
+Task<void> AnimeIndexState::wait_for(std::shared_ptr<Flight> flight) { co_await flight->ended.wait(); }
 
 Task<void> AnimeIndexState::run_refresh(std::shared_ptr<AnimeIndexState> self, FlightGuard guard) {
     (void)guard;

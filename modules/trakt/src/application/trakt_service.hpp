@@ -9,6 +9,7 @@
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/module.hpp"
 #include "nortavine/host/sign_in.hpp"
+#include "nortavine/runtime/once_signal.hpp"
 
 #include <chrono>
 #include <functional>
@@ -44,9 +45,8 @@ struct ScrobbleRecord {
 // set once; its outer empty means the refreshing task ended without an answer (it was
 // cancelled), and a waiter then tries again itself.
 struct TokenFlight {
-    bool done = false;
-    std::optional<std::optional<Tokens>> outcome;
-    std::vector<std::move_only_function<void()>> waiters;
+    std::optional<std::optional<Tokens>> outcome; // written before `ended` is set
+    OnceSignal ended;
 };
 
 class TraktService final : public CatalogSourceService,
