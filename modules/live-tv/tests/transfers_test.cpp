@@ -149,8 +149,10 @@ TEST(DownloadFilesTest, DownloadsGoIntoOwnerOnlyFilesAndNeverThroughAPlantedLink
     server.serve("/guide.xml", guide_with("Provider show"), 200, "application/xml");
     const std::string extra = "<tv><channel id=\"Other.us\"><display-name>Other</display-name></channel></tv>";
     server.serve("/extra.xml", extra, 200, "application/xml");
-    TrickleServer slow(one_channel_playlist(server.address() + "/guide.xml", 400));
-    slow.trickle(20ms, 8); // about a second
+    // About a second of a playlist several times the size of the file's write buffer, so that
+    // its file fills while the body arrives (a short one would reach the file only at its end).
+    TrickleServer slow(one_channel_playlist(server.address() + "/guide.xml", 20'000));
+    slow.trickle(20ms, 400);
 
     std::string answer;
     std::atomic<bool> saved{false};
