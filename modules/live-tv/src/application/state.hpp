@@ -11,11 +11,8 @@
 #include "nortavine/contracts/errors.hpp"
 #include "nortavine/contracts/identity.hpp"
 #include "nortavine/host/registry.hpp"
+#include "nortavine/runtime/once_signal.hpp"
 #include "nortavine/runtime/runtime.hpp"
-
-#include <asio/async_result.hpp>
-#include <asio/post.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -60,32 +57,15 @@ template <class T>
 class SharedResult {
 public:
     void set(T value) {
-        std::vector<std::move_only_function<void()>> waiters;
         {
             std::lock_guard lock(mutex_);
             value_.emplace(std::move(value));
-            waiters.swap(waiters_);
         }
-        for (auto& wake : waiters) wake();
+        ready_.set();
     }
     // Resumes the caller on its own executor once the value is set.
     Task<T> wait(std::shared_ptr<SharedResult> self) {
-        auto initiate = [self](auto handler) {
-            auto executor = asio::get_associated_executor(handler);
-            std::move_only_function<void()> wake = [executor, handler = std::move(handler)]() mutable {
-                asio::post(executor, std::move(handler));
-            };
-            std::unique_lock lock(self->mutex_);
-            if (self->value_) {
-                lock.unlock();
-                wake();
-                return;
-            }
-            self->waiters_.push_back(std::move(wake));
-        };
-        auto waiting = asio::async_initiate<const asio::use_awaitable_t<>&, void()>(std::move(initiate),
-                                                                                   asio::use_awaitable);
-        co_await std::move(waiting);
+        co_await self->ready_.wait();
         std::lock_guard lock(self->mutex_);
         co_return *self->value_;
     }
@@ -93,7 +73,7 @@ public:
 private:
     std::mutex mutex_;
     std::optional<T> value_;
-    std::vector<std::move_only_function<void()>> waiters_;
+    OnceSignal ready_;
 };
 
 class LiveTvState {
