@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace nortavine::desktop::brushes {
@@ -174,6 +175,103 @@ Brush picker_badge(bool gold) {
 
 Brush accent_badge(Rgba colour) {
     return linear_gradient_2(135, brush_stop(brightened(colour, 0.15), 0), brush_stop(darkened(colour, 0.25), 1));
+}
+
+// ---- where a brush paints
+
+PaintedSpan painted_span(const Brush& brush) noexcept {
+    const auto& stops = brush.stops;
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        if (!std::isfinite(stops[i].position) || (i > 0 && stops[i].position < stops[i - 1].position)) return {};
+    const auto clear = [](const ColourStop& stop) { return stop.colour.a == 0; };
+    const auto first_shown = std::ranges::find_if_not(stops, clear);
+    if (first_shown == stops.end()) return {};
+    const auto last_shown = std::ranges::find_if_not(stops.rbegin(), stops.rend(), clear).base() - 1;
+    PaintedSpan span;
+    if (first_shown != stops.begin()) span.start = std::prev(first_shown)->position;
+    if (std::next(last_shown) != stops.end()) span.end = std::next(last_shown)->position;
+    span.start = std::clamp(span.start, 0.0, 1.0);
+    span.end = std::clamp(span.end, span.start, 1.0);
+    return span;
+}
+
+// ---- a radial brush as coloured vertices
+
+namespace {
+
+struct Premultiplied {
+    double r{0};
+    double g{0};
+    double b{0};
+    double a{0};
+};
+
+Premultiplied premultiplied(Rgba colour) {
+    const double a = colour.a / 255.0;
+    return {colour.r * a, colour.g * a, colour.b * a, a};
+}
+
+Premultiplied mix(const Premultiplied& from, const Premultiplied& to, double f) {
+    return {from.r + (to.r - from.r) * f, from.g + (to.g - from.g) * f, from.b + (to.b - from.b) * f,
+            from.a + (to.a - from.a) * f};
+}
+
+Premultiplied premultiplied_at(const Brush& brush, double position) {
+    const auto& stops = brush.stops;
+    if (stops.empty()) return {};
+    if (!(position > stops.front().position)) return premultiplied(stops.front().colour);
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        const ColourStop& from = stops[i];
+        const ColourStop& to = stops[i + 1];
+        if (position > to.position) continue;
+        const double span = to.position - from.position;
+        const double f = span > 0 ? std::clamp((position - from.position) / span, 0.0, 1.0) : 1.0;
+        return mix(premultiplied(from.colour), premultiplied(to.colour), f);
+    }
+    return premultiplied(stops.back().colour);
+}
+
+} // namespace
+
+Rgba brush_colour_at(const Brush& brush, double position) noexcept {
+    const Premultiplied c = premultiplied_at(brush, position);
+    if (c.a <= 0) return {0, 0, 0, 0};
+    return {to_byte(c.r / c.a), to_byte(c.g / c.a), to_byte(c.b / c.a), to_byte(c.a * 255.0)};
+}
+
+BrushMesh radial_brush_mesh(const Brush& brush, double width, double height, double cell) {
+    BrushMesh mesh;
+    const double w = size_or_zero(width);
+    const double h = size_or_zero(height);
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return mesh;
+    const double step = std::isfinite(cell) && cell >= 1 ? cell : 24.0;
+    constexpr int kMostCells = 128;
+    // An even count of cells a side, so that a grid line runs through the centre.
+    const auto cells = [&](double length) {
+        const int half = static_cast<int>(std::ceil(length / 2.0 / step));
+        return std::clamp(2 * half, 2, kMostCells);
+    };
+    const int columns = cells(w);
+    const int rows = cells(h);
+    const GradientCircle circle = radial_gradient_circle(w, h);
+    mesh.vertices.reserve(static_cast<std::size_t>((columns + 1) * (rows + 1)));
+    for (int j = 0; j <= rows; ++j) {
+        const double y = h * j / rows;
+        for (int i = 0; i <= columns; ++i) {
+            const double x = w * i / columns;
+            const double t = circle.radius > 0 ? std::hypot(x - circle.centre.x, y - circle.centre.y) / circle.radius : 0;
+            const Premultiplied c = premultiplied_at(brush, t);
+            mesh.vertices.push_back({static_cast<float>(x), static_cast<float>(y), to_byte(c.r), to_byte(c.g),
+                                     to_byte(c.b), to_byte(c.a * 255.0)});
+        }
+    }
+    mesh.indices.reserve(static_cast<std::size_t>(columns * rows * 6));
+    const auto at = [columns](int i, int j) { return static_cast<std::uint16_t>(j * (columns + 1) + i); };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            for (const std::uint16_t index : {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)})
+                mesh.indices.push_back(index);
+    return mesh;
 }
 
 } // namespace nortavine::desktop::brushes

@@ -157,4 +157,54 @@ Brush picker_badge(bool gold);
 inline constexpr Rgba kRootAccent = from_argb(0xFF7C6CFFu);
 Brush accent_badge(Rgba colour);
 
+// ---- where a brush paints
+
+// The stretch of a brush's line where it paints anything, as positions along it: a brush whose
+// last stops are clear paints nothing past the first of them (the last stop's colour holds beyond
+// it), and one whose first stops are clear nothing before the last of those. A painter can leave
+// the rest of its rectangle out, which a scrim clear over a quarter of a page or more spares
+// drawing. Stops not in order along the line, or none that shows: the whole line, 0 to 1.
+struct PaintedSpan {
+    double start{0};
+    double end{1};
+
+    bool operator==(const PaintedSpan&) const = default;
+};
+PaintedSpan painted_span(const Brush& brush) noexcept;
+
+// ---- a radial brush as coloured vertices
+
+// The brush's colour at `position` along it, blended between the stops around it with its alpha
+// premultiplied (as the gradients of Qt's painter blend), then returned with straight alpha. The
+// first and last stops' colours hold beyond them; stops are walked in the order given. No stops:
+// transparent.
+Rgba brush_colour_at(const Brush& brush, double position) noexcept;
+
+// A corner of the mesh: its place in the item and its colour with the alpha premultiplied (the
+// blending renderers do with vertex colours).
+struct MeshVertex {
+    float x{0};
+    float y{0};
+    std::uint8_t r{0};
+    std::uint8_t g{0};
+    std::uint8_t b{0};
+    std::uint8_t a{0};
+
+    bool operator==(const MeshVertex&) const = default;
+};
+
+struct BrushMesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint16_t> indices; // triangles, three per entry group
+};
+
+// A square-cornered radial brush over a `width` x `height` rectangle as a grid of cells about
+// `cell` long (at most 128 a side), with a line through the circle's centre each way, every corner
+// coloured as the brush is there and two triangles a cell. Drawn with its colours interpolated
+// across each triangle, over the page it stays within about a colour step of the exact gradient
+// (a glow changes slowly; the largest gaps are at the centre and where a stop bends the gradient),
+// and costs what a gradient rectangle costs: no texture to fill first, one blended pass. Empty for
+// an empty rectangle.
+BrushMesh radial_brush_mesh(const Brush& brush, double width, double height, double cell = 24);
+
 } // namespace nortavine::desktop::brushes

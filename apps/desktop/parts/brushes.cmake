@@ -4,7 +4,8 @@
 # colours, and BrushFill paints one.
 list(APPEND desktop_core_sources core/brushes.hpp core/brushes.cpp)
 list(APPEND desktop_core_tests tests/core/brushes_test.cpp)
-list(APPEND desktop_ui_sources src/brush_global.hpp src/brush_global.cpp)
+list(APPEND desktop_ui_sources src/brush_global.hpp src/brush_global.cpp src/radial_brush_fill.hpp
+  src/radial_brush_fill.cpp)
 list(APPEND desktop_qml_files ui/BrushFill.qml)
 
 if(NORTAVINE_BUILD_TESTS)

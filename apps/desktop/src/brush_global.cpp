@@ -114,6 +114,7 @@ QVariantMap Brushes::linearLine(double angle, double width, double height) const
 
 QVariantMap Brushes::axisGradient(const QVariant& brush) const {
     brushes::AxisGradient found;
+    brushes::PaintedSpan span;
     const QVariantMap map = brush.toMap();
     if (!map.isEmpty() && map.value(QStringLiteral("shape")).toString() == QStringLiteral("linear")) {
         std::vector<double> positions;
@@ -126,11 +127,20 @@ QVariantMap Brushes::axisGradient(const QVariant& brush) const {
         bool angle_number = false;
         const double angle = map.value(QStringLiteral("angle")).toDouble(&angle_number);
         if (readable && angle_number && !positions.empty()) found = brushes::axis_gradient(angle, positions);
+        if (found.axis != brushes::GradientAxis::None) {
+            brushes::Brush stops;
+            for (const QVariant& stop : map.value(QStringLiteral("stops")).toList()) stops.stops.push_back(stop_of_map(stop.toMap()));
+            span = brushes::painted_span(stops);
+            if (found.reversed) span = {1 - span.end, 1 - span.start};
+        }
     }
     const char* axis = found.axis == brushes::GradientAxis::Vertical     ? "vertical"
                        : found.axis == brushes::GradientAxis::Horizontal ? "horizontal"
                                                                           : "";
-    return {{QStringLiteral("axis"), QString::fromLatin1(axis)}, {QStringLiteral("reversed"), found.reversed}};
+    return {{QStringLiteral("axis"), QString::fromLatin1(axis)},
+            {QStringLiteral("reversed"), found.reversed},
+            {QStringLiteral("start"), span.start},
+            {QStringLiteral("end"), span.end}};
 }
 
 QVariantMap Brushes::radialCircle(double width, double height) const {

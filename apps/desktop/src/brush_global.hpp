@@ -82,7 +82,8 @@ public:
     // circle {centerX, centerY, radius} of a radial one.
     Q_INVOKABLE QVariantMap linearLine(double angle, double width, double height) const;
     // How a brush paints as a plain rectangle's gradient: {axis: "vertical", "horizontal" or ""
-    // (it cannot: radial, slanted, a stop beyond the ends, no brush), reversed}.
+    // (it cannot: radial, slanted, a stop beyond the ends, no brush), reversed, and the stretch
+    // start..end (fractions down or across the item) outside which it paints nothing}.
     Q_INVOKABLE QVariantMap axisGradient(const QVariant& brush) const;
     Q_INVOKABLE QVariantMap radialCircle(double width, double height) const;
 

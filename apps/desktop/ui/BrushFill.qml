@@ -8,8 +8,10 @@ import Nortavine
 // gradient keeps their colours. Brushes of up to four stops.
 //
 // A linear brush that runs straight down, up, across, with its stops on the line, is a plain
-// rectangle's gradient: cheap to make and to draw, with smooth corners. Any other one is a shape
-// (made only then), smoothed by multisampling on hardware renderers.
+// rectangle's gradient: cheap to make and to draw, with smooth corners. A square-cornered radial
+// brush (a glow over a band or a page) is, with Qt's OpenGL renderer, a mesh of coloured vertices
+// (RadialBrushFill): as cheap to draw, and nothing to fill first each time it is made. Any other
+// one is a shape (made only then), smoothed by multisampling on hardware renderers.
 Item {
     id: fill
     property var brush: null
@@ -18,6 +20,8 @@ Item {
     readonly property var axisFill: Brushes.axisGradient(brush)
     readonly property bool plain: axisFill.axis !== ""
     readonly property real r: Math.max(0, Math.min(radius, width / 2, height / 2))
+    readonly property bool meshed: !!brush && brush.shape === "radial" && r === 0
+                                   && GraphicsInfo.api === GraphicsInfo.OpenGL
 
     // Stop i of the brush; a brush of fewer stops repeats its last one, which paints the same.
     function stopAt(i) {
@@ -26,19 +30,31 @@ Item {
             return { color: "transparent", position: 0 }
         return stops[Math.min(i, stops.length - 1)]
     }
-    // Where stop i lies along the rectangle's own gradient, which runs down or right.
+    // A square-cornered plain gradient covers only the stretch where it paints anything (a scrim
+    // clear over part of the item leaves that part out); a rounded one keeps its whole shape.
+    readonly property real spanStart: plain && r === 0 ? axisFill.start : 0
+    readonly property real spanEnd: plain && r === 0 ? axisFill.end : 1
+    readonly property bool across: axisFill.axis === "horizontal"
+
+    // Where stop i lies along the rectangle's own gradient, which runs down or right over the
+    // painted stretch.
     function plainPosition(i) {
         const p = stopAt(i).position
-        return axisFill.reversed ? 1 - p : p
+        const q = axisFill.reversed ? 1 - p : p
+        const length = spanEnd - spanStart
+        return length > 0 ? Math.max(0, Math.min(1, (q - spanStart) / length)) : q
     }
 
     Rectangle {
         objectName: "plainFill"
-        visible: fill.plain
-        anchors.fill: parent
+        visible: fill.plain && fill.spanEnd > fill.spanStart
+        x: fill.across ? fill.width * fill.spanStart : 0
+        y: fill.across ? 0 : fill.height * fill.spanStart
+        width: fill.across ? fill.width * (fill.spanEnd - fill.spanStart) : fill.width
+        height: fill.across ? fill.height : fill.height * (fill.spanEnd - fill.spanStart)
         radius: fill.r
         gradient: Gradient {
-            orientation: fill.axisFill.axis === "horizontal" ? Gradient.Horizontal : Gradient.Vertical
+            orientation: fill.across ? Gradient.Horizontal : Gradient.Vertical
             GradientStop { position: fill.plainPosition(0); color: fill.stopAt(0).color }
             GradientStop { position: fill.plainPosition(1); color: fill.stopAt(1).color }
             GradientStop { position: fill.plainPosition(2); color: fill.stopAt(2).color }
@@ -47,8 +63,15 @@ Item {
     }
 
     Loader {
+        objectName: "meshFill"
+        active: fill.meshed
+        anchors.fill: parent
+        sourceComponent: RadialBrushFill { brush: fill.brush }
+    }
+
+    Loader {
         objectName: "shapeFill"
-        active: !!fill.brush && !fill.plain
+        active: !!fill.brush && !fill.plain && !fill.meshed
         anchors.fill: parent
         sourceComponent: Shape {
             id: shape
@@ -57,9 +80,9 @@ Item {
             readonly property var line: Brushes.linearLine(fill.brush ? fill.brush.angle : 180, fill.width, fill.height)
             readonly property var circle: Brushes.radialCircle(fill.width, fill.height)
 
-            // A square-cornered radial brush (a glow over a whole band or page) changes slowly
-            // across the item: it is drawn once at half the size and stretched smoothly,
-            // not worked out again for every pixel of every frame.
+            // A square-cornered radial brush (a glow over a whole band or page) on a renderer
+            // other than OpenGL changes slowly across the item: it is drawn once at half the size
+            // and stretched smoothly, not worked out again for every pixel of every frame.
             readonly property bool stretched: radial && fill.r === 0
             // Hardware renderers need multisampling for smooth curved edges.
             layer.enabled: (fill.r > 0 || stretched) && GraphicsInfo.api !== GraphicsInfo.Software

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -344,4 +345,153 @@ TEST(Brushes, OnlyStraightGradientsWithTheirStopsOnTheLineArePlainRectangleGradi
         SCOPED_TRACE(c.what);
         EXPECT_EQ(axis_gradient(c.angle, c.positions), c.expected);
     }
+}
+
+// ---- a radial brush as coloured vertices
+
+TEST(BrushColour, BlendsBetweenTheStopsAroundItWithAlphaPremultiplied) {
+    const Brush fade = radial_gradient_2({from_argb(0xFFFF0000u), 0.2}, {from_argb(0x000000FFu), 0.6});
+    const Brush three = linear_gradient_3(90, {from_argb(0xFF000000u), 0}, {from_argb(0xFFFFFFFFu), 0.5},
+                                          {from_argb(0xFF000000u), 0.5});
+    struct Case {
+        const char* what;
+        const Brush& brush;
+        double position;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"before the first stop: its colour", fade, 0, 0xFFFF0000u},
+        {"on the first stop", fade, 0.2, 0xFFFF0000u},
+        // Straight alpha would give a purple half way; premultiplied keeps the red, half clear.
+        {"half way to a clear stop: the colour fades, it does not turn", fade, 0.4, 0x80FF0000u},
+        {"past the last stop: its colour", fade, 0.9, 0x00000000u},
+        {"not a number: the first stop", fade, std::numeric_limits<double>::quiet_NaN(), 0xFFFF0000u},
+        {"two stops at one place: the later one from there on", three, 0.5, 0xFFFFFFFFu},
+        {"just past them: the last", three, 0.51, 0xFF000000u},
+        {"a quarter way up", three, 0.25, 0xFF808080u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_argb(brush_colour_at(c.brush, c.position), c.expected);
+    }
+    expect_argb(brush_colour_at(Brush{}, 0.5), 0x00000000u);
+}
+
+namespace {
+
+// The exact premultiplied colour of `brush` at (x, y) of a w x h rectangle, channels 0-255.
+std::array<double, 4> exact_premultiplied(const Brush& brush, double w, double h, double x, double y) {
+    const GradientCircle circle = radial_gradient_circle(w, h);
+    const double t = std::hypot(x - circle.centre.x, y - circle.centre.y) / circle.radius;
+    // Between two stops the premultiplied channels are linear in t.
+    const auto& s = brush.stops;
+    const double f = std::clamp((t - s[0].position) / (s[1].position - s[0].position), 0.0, 1.0);
+    const auto channel = [&](double from, double to, double from_a, double to_a) {
+        return from * from_a + (to * to_a - from * from_a) * f;
+    };
+    const double a0 = s[0].colour.a / 255.0, a1 = s[1].colour.a / 255.0;
+    return {channel(s[0].colour.r, s[1].colour.r, a0, a1), channel(s[0].colour.g, s[1].colour.g, a0, a1),
+            channel(s[0].colour.b, s[1].colour.b, a0, a1), channel(255, 255, a0, a1)};
+}
+
+} // namespace
+
+TEST(RadialBrushMesh, CoversTheRectangleWithACornerAtTheCentre) {
+    const Brush glow = hero_glow(kDefaultSkin);
+    const BrushMesh mesh = radial_brush_mesh(glow, 1672, 1012, 40);
+    ASSERT_FALSE(mesh.vertices.empty());
+    float min_x = 1e9F, max_x = -1e9F, min_y = 1e9F, max_y = -1e9F;
+    for (const MeshVertex& v : mesh.vertices) {
+        min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
+        min_y = std::min(min_y, v.y), max_y = std::max(max_y, v.y);
+    }
+    EXPECT_EQ(min_x, 0.0F);
+    EXPECT_EQ(max_x, 1672.0F);
+    EXPECT_EQ(min_y, 0.0F);
+    EXPECT_EQ(max_y, 1012.0F);
+    // The centre is a corner, coloured as the first stop.
+    const auto centre = std::ranges::find_if(mesh.vertices, [](const MeshVertex& v) { return v.x == 836.0F && v.y == 506.0F; });
+    ASSERT_NE(centre, mesh.vertices.end());
+    const Rgba accent = with_alpha(kDefaultSkin.accent, 0.35);
+    EXPECT_EQ(centre->a, accent.a);
+    EXPECT_NEAR(centre->r, accent.r * accent.a / 255.0, 0.5);
+    // Every index names a corner; two triangles a cell.
+    ASSERT_EQ(mesh.indices.size() % 6, 0U);
+    EXPECT_TRUE(std::ranges::all_of(mesh.indices, [&](std::uint16_t i) { return i < mesh.vertices.size(); }));
+    EXPECT_GE(mesh.indices.size() / 6, (1672U / 40) * (1012U / 40));
+}
+
+// What a renderer draws over the page, the colours interpolated across each triangle, stays
+// within about a colour step of the exact gradient everywhere: the centre's cells and those where
+// the glow's last stop bends it included.
+TEST(RadialBrushMesh, DrawnOverThePageItStaysWithinAColourStepOfTheGradient) {
+    for (const SkinColours& skin : {kDefaultSkin, kOtherSkin}) {
+        for (const Brush& brush : {hero_glow(skin), details_glow(skin)}) {
+            const double w = 1672, h = 1012;
+            const BrushMesh mesh = radial_brush_mesh(brush, w, h);
+            // Premultiplied colour over the opaque page colour.
+            const auto over_page = [&skin](double r, double g, double b, double a) {
+                const double clear = 1 - a / 255;
+                return std::array<double, 3>{r + clear * skin.bg.r, g + clear * skin.bg.g, b + clear * skin.bg.b};
+            };
+            double worst = 0;
+            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+                const MeshVertex& p = mesh.vertices[mesh.indices[k]];
+                const MeshVertex& q = mesh.vertices[mesh.indices[k + 1]];
+                const MeshVertex& r = mesh.vertices[mesh.indices[k + 2]];
+                for (const auto& [u, v] : {std::pair{1.0 / 3, 1.0 / 3}, std::pair{0.6, 0.2}, std::pair{0.2, 0.6},
+                                           std::pair{0.1, 0.1}, std::pair{0.45, 0.45}}) {
+                    const double x = p.x + (q.x - p.x) * u + (r.x - p.x) * v;
+                    const double y = p.y + (q.y - p.y) * u + (r.y - p.y) * v;
+                    const auto e = exact_premultiplied(brush, w, h, x, y);
+                    const auto drawn = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+                        return a + (b - a) * u + (c - a) * v;
+                    };
+                    const auto want = over_page(e[0], e[1], e[2], e[3]);
+                    const auto got = over_page(drawn(p.r, q.r, r.r), drawn(p.g, q.g, r.g), drawn(p.b, q.b, r.b),
+                                               drawn(p.a, q.a, r.a));
+                    for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got[c] - want[c]));
+                }
+            }
+            EXPECT_LT(worst, 1.5) << "largest gap, in steps of a 0-255 channel";
+        }
+    }
+}
+
+TEST(RadialBrushMesh, EmptyRectangleOrHugeOneStaysBounded) {
+    const Brush glow = hero_glow(kDefaultSkin);
+    EXPECT_TRUE(radial_brush_mesh(glow, 0, 100).vertices.empty());
+    EXPECT_TRUE(radial_brush_mesh(glow, kNaN, 100).vertices.empty());
+    EXPECT_TRUE(radial_brush_mesh(glow, kInf, 100).vertices.empty());
+    const BrushMesh small = radial_brush_mesh(glow, 3, 3);
+    EXPECT_EQ(small.vertices.size(), 9U) << "at least one cell each side of the centre";
+    const BrushMesh huge = radial_brush_mesh(glow, 1e6, 1e6, 0);
+    EXPECT_EQ(huge.vertices.size(), 129U * 129U) << "at most 128 cells a side";
+}
+
+TEST(PaintedSpan, ClearEndStopsAreLeftOutAndAnythingUnorderedPaintsWhole) {
+    const Rgba clear = from_argb(0x00000000u);
+    const Rgba red = from_argb(0xFFFF0000u);
+    struct Case {
+        const char* what;
+        std::vector<ColourStop> stops;
+        PaintedSpan expected;
+    };
+    const Case cases[] = {
+        {"opaque throughout", {{red, 0}, {red, 1}}, {0, 1}},
+        {"clear from three quarters", {{red, 0}, {with_alpha(red, 0.5), 0.45}, {clear, 0.75}}, {0, 0.75}},
+        {"clear up to a fifth", {{clear, 0}, {clear, 0.2}, {red, 0.6}}, {0.2, 1}},
+        {"clear at both ends", {{clear, 0.1}, {red, 0.5}, {clear, 0.9}, {clear, 1}}, {0.1, 0.9}},
+        {"nothing shows", {{clear, 0}, {clear, 1}}, {0, 1}},
+        {"stops out of order", {{red, 0.8}, {clear, 0.2}}, {0, 1}},
+        {"a clear stop beyond the line", {{red, 0}, {clear, 1.4}}, {0, 1}},
+        {"no stops", {}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(painted_span(Brush{BrushShape::Linear, 90, c.stops}), c.expected);
+    }
+    // The screens' scrims: the side one is clear past three quarters, the bottom one above 0.45.
+    EXPECT_EQ(painted_span(hero_side_scrim(kDefaultSkin)), (PaintedSpan{0, 0.75}));
+    EXPECT_EQ(painted_span(hero_bottom_scrim(kDefaultSkin)), (PaintedSpan{0, 0.45}));
 }

@@ -175,7 +175,8 @@ TestCase {
     }
 
     // A straight brush is a plain rectangle's gradient (no shape made); a slanted or circular one
-    // is a shape. Both paint the same ends, a brush running up or left included.
+    // is a shape, or for a circular one with OpenGL a mesh. All paint the same ends, a brush
+    // running up or left included.
     function test_straight_brushes_are_plain_gradients_data() {
         const red = Brushes.stop("#FFFF0000", 0), blue = Brushes.stop("#FF0000FF", 1)
         return [
@@ -190,10 +191,42 @@ TestCase {
         const scene = createTemporaryObject(sceneComponent, testCase, { "fill.brush": data.brush })
         waitForRendering(scene)
         compare(findChild(scene.fill, "plainFill").visible, data.plain)
-        compare(findChild(scene.fill, "shapeFill").active, !data.plain)
+        // A circular one is coloured vertices where the renderer draws them (OpenGL).
+        const meshed = data.tag === "radial" && GraphicsInfo.api === GraphicsInfo.OpenGL
+        compare(findChild(scene.fill, "meshFill").active, meshed)
+        compare(findChild(scene.fill, "shapeFill").active, !data.plain && !meshed)
         const image = grabImage(scene)
         expectPixel(image, data.start[0], data.start[1], "#FFFF0000", 6, "first stop")
         expectPixel(image, data.end[0], data.end[1], "#FF0000FF", 6, "last stop")
+    }
+
+    // A square-cornered scrim covers only where it paints: the side scrim's rectangle stops at
+    // three quarters of the width, the bottom one starts 55 % down; nothing past them changes.
+    function test_a_scrim_covers_only_where_it_paints() {
+        let scene = createTemporaryObject(sceneComponent, testCase, { "fill.brush": Brushes.heroSideScrim })
+        waitForRendering(scene)
+        let plain = findChild(scene.fill, "plainFill")
+        compare(plain.x, 0)
+        compare(plain.width, 150)
+        compare(plain.height, 100)
+        let image = grabImage(scene)
+        expectPixel(image, 170, 50, "#FF000000", 0, "past three quarters")
+        expectPixel(image, 0, 50, Brushes.heroSideScrim.stops[0].color, 4, "the left edge")
+        expectPixel(image, 90, 50, Brushes.heroSideScrim.stops[1].color, 4, "at 0.45")
+
+        scene = createTemporaryObject(sceneComponent, testCase, { "fill.brush": Brushes.heroBottomScrim })
+        waitForRendering(scene)
+        plain = findChild(scene.fill, "plainFill")
+        compare(plain.y, 55)
+        compare(plain.height, 45)
+        image = grabImage(scene)
+        expectPixel(image, 100, 40, "#FF000000", 0, "above 0.45 from the bottom")
+        expectPixel(image, 100, 99, Brushes.heroBottomScrim.stops[0].color, 4, "the bottom edge")
+
+        // Rounded, the whole shape stays.
+        scene = createTemporaryObject(sceneComponent, testCase, { "fill.brush": Brushes.heroSideScrim, "fill.radius": 8 })
+        waitForRendering(scene)
+        compare(findChild(scene.fill, "plainFill").width, 200)
     }
 
     function test_no_brush_paints_nothing() {
