@@ -433,6 +433,31 @@ ConvertedPage convert_page_content(const PageContent& content) {
     return page;
 }
 
+void fill_held_pictures(std::vector<PageRegionData>& regions, std::span<const ArtworkRequest> requests,
+                        const HeldPictureLookup& held) {
+    if (!held) return;
+    for (const ArtworkRequest& request : requests) {
+        if (request.by_source || request.region >= regions.size() || request.address.empty()) continue;
+        PageRegionData& region = regions[request.region];
+        if (!request.card) {
+            HeroItemData& hero = region.hero;
+            if (hero.backdrop_source != request.address || !hero.backdrop.empty()) continue;
+            if (auto url = held(request.address, request.wide)) {
+                hero.backdrop = std::move(*url);
+                hero.backdrop_loaded = !hero.backdrop.empty();
+            }
+            continue;
+        }
+        if (*request.card >= region.cards.size()) continue;
+        TitleCardData& card = region.cards[*request.card];
+        if (card.image_source != request.address || !card.image.empty()) continue;
+        if (auto url = held(request.address, request.wide)) {
+            card.image = std::move(*url);
+            card.has_image = !card.image.empty();
+        }
+    }
+}
+
 PageContent empty_page_content(std::string_view page_title) {
     PageContent content;
     content.title = std::string(page_title);

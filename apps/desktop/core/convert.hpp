@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +54,17 @@ std::optional<PageLink> page_link_from_target(std::string_view target);
 // A whole page: its region records in order, the tables the controller keeps for the cards,
 // and the pictures to ask for.
 ConvertedPage convert_page_content(const PageContent& content);
+
+// The url of a picture the app already holds for `address` (`wide`: the landscape class), if any.
+using HeldPictureLookup = std::function<std::optional<std::string>(const std::string& address, bool wide)>;
+
+// Puts the pictures already held into the cards and the hero backdrops of a page about to be
+// shown, each where its request names it (a picture shown wherever its address is, as the
+// calendar's, is left to its request). A page opened again is then made with its pictures
+// rather than with title placeholders dropped a moment later; the requests still go out, and
+// those already answered change nothing.
+void fill_held_pictures(std::vector<PageRegionData>& regions, std::span<const ArtworkRequest> requests,
+                        const HeldPictureLookup& held);
 
 // The page shown when a page service has nothing: titled with the page's name, one notice.
 PageContent empty_page_content(std::string_view page_title);

@@ -340,14 +340,11 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             if (failed) failed();
             return;
         }
-        auto [key, first_size] = store->key_for(address, size);
-        // Cards, rows and stills: the wide pictures are the hero's and the backdrops, one at a time.
-        if (view && first_size == ArtworkSize::Portrait) store->asked(generation, key);
-        if (auto held = store->held(key); held && held->covers(at_least)) {
-            const QString text = QString::fromStdString(key);
-            if (done) done(ArtworkPicture{generation, text, artwork_url(text), held->image});
+        if (auto picture = held_artwork(address, size, generation, at_least, view)) {
+            if (done) done(*picture);
             return;
         }
+        auto [key, first_size] = store->key_for(address, size);
         auto waiting = pending.find(address);
         if (waiting == pending.end()) {
             waiting = pending.emplace(address, Pending{key, first_size, {}, false}).first;
@@ -357,6 +354,17 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         if (waiting->second.started) return;
         schedule.push(address, priority);
         pump();
+    }
+
+    std::optional<ArtworkPicture> held_artwork(const std::string& address, ArtworkSize size, std::uint64_t generation,
+                                               QSize at_least = {}, bool view = true) {
+        auto [key, first_size] = store->key_for(address, size);
+        // Cards, rows and stills: the wide pictures are the hero's and the backdrops, one at a time.
+        if (view && first_size == ArtworkSize::Portrait) store->asked(generation, key);
+        const auto held = store->held(key);
+        if (!held || !held->covers(at_least)) return std::nullopt;
+        const QString text = QString::fromStdString(key);
+        return ArtworkPicture{generation, text, artwork_url(text), held->image};
     }
 
     // Starts waiting loads while fewer than the bound run.
@@ -427,6 +435,12 @@ ArtworkLoader::~ArtworkLoader() { state_->cancel.cancel(); }
 void ArtworkLoader::request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
                             ArtworkPriority priority, Failed failed) {
     state_->request_artwork(std::move(address), size, generation, std::move(done), priority, std::move(failed));
+}
+
+std::optional<ArtworkPicture> ArtworkLoader::held_artwork(const std::string& address, ArtworkSize size,
+                                                         std::uint64_t generation) {
+    if (classify_artwork_address(address) == ArtworkSource::Refused) return std::nullopt;
+    return state_->held_artwork(address, size, generation);
 }
 
 QQuickAsyncImageProvider* ArtworkLoader::make_image_provider() const {

@@ -182,6 +182,11 @@ public:
     void request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
                  ArtworkPriority priority = ArtworkPriority::Visible, Failed failed = {});
 
+    // The picture at `address` when the cache holds it, noted as asked for by `generation` as a
+    // request would be; nothing is loaded. A page about to be shown puts the pictures it already
+    // has into its cards before they are made.
+    std::optional<ArtworkPicture> held_artwork(const std::string& address, ArtworkSize size, std::uint64_t generation);
+
     // The image provider for image://artwork/; the engine takes it over. It serves cached
     // pictures at once and loads evicted ones again.
     QQuickAsyncImageProvider* make_image_provider() const;

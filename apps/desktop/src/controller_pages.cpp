@@ -120,6 +120,17 @@ void Controller::apply_page_content(const PageContent& content) {
     state_.filter_options = filter_options_of(content);
     state_.cards = std::move(page);
     state_.page_regions_generation = state_.page_generation;
+    // The pictures already held are in the cards as they are made; the rest are asked for below.
+    if (artwork_) {
+        const std::uint64_t generation = state_.page_regions_generation;
+        fill_held_pictures(regions, state_.cards.artwork,
+                           [this, generation](const std::string& address, bool wide) -> std::optional<std::string> {
+                               auto picture = artwork_->held_artwork(
+                                   address, wide ? ArtworkSize::Wide : ArtworkSize::Portrait, generation);
+                               if (!picture) return std::nullopt;
+                               return picture->url.toString().toStdString();
+                           });
+    }
     publish_page_regions(std::move(regions));
     set_root("pageTitle", QString::fromStdString(state_.cards.title));
     set_root("pageSubtitle", QString::fromStdString(state_.cards.subtitle));

@@ -196,6 +196,30 @@ TEST_F(ArtworkLoaderTest, RequestsForOneAddressShareOneFetchAndAreAnsweredInOrde
     EXPECT_EQ(server_.hits("/a.png"), 1);
 }
 
+// What a page about to be shown reads: a held picture as a request would answer it, and for
+// anything else nothing, with no load started.
+TEST_F(ArtworkLoaderTest, AHeldPictureIsReadWithoutALoadAndAnotherStartsNone) {
+    server_.serve("/a.png", image_reply(picture(300, 450)));
+    server_.serve("/b.png", image_reply(picture(300, 450)));
+    make_loader();
+    const auto loaded = load(server_.address() + "/a.png");
+    ASSERT_TRUE(loaded->picture);
+
+    const auto held = loader_->held_artwork(server_.address() + "/a.png", ArtworkSize::Portrait, 4);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->key, loaded->picture->key);
+    EXPECT_EQ(held->url, loaded->picture->url);
+    EXPECT_EQ(held->generation, 4u);
+    EXPECT_FALSE(held->image.isNull());
+
+    EXPECT_FALSE(loader_->held_artwork(server_.address() + "/b.png", ArtworkSize::Portrait, 4));
+    EXPECT_FALSE(loader_->held_artwork("ftp://127.0.0.1/poster.jpg", ArtworkSize::Portrait, 4));
+    settle();
+    EXPECT_EQ(loader_->loads_in_flight(), 0u);
+    EXPECT_EQ(server_.hits("/a.png"), 1);
+    EXPECT_EQ(server_.hits("/b.png"), 0);
+}
+
 TEST_F(ArtworkLoaderTest, LoadsInFlightAreBounded) {
     const std::vector<std::string> paths = {"/1", "/2", "/3", "/4", "/5", "/6"};
     for (const auto& path : paths) {

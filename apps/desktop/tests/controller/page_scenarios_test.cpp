@@ -397,6 +397,23 @@ TEST(PageRegions, PicturesLandRowByRowUnderOpaqueUrls) {
     EXPECT_TRUE(all_landed());
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(fetches.load(), 3);
+
+    // Opened again from another page: a fresh model, made with the pictures the app holds.
+    const std::vector<std::string> shown = [&] {
+        std::vector<std::string> images;
+        for (const TitleCardData& card : cards->rows()) images.push_back(card.image);
+        return images;
+    }();
+    scene.show("discover", "Discover");
+    scene.show("for-you", "For you");
+    ASSERT_NE(scene.regions(), regions.data());
+    cards = scene.regions()->cards(1);
+    ASSERT_TRUE(cards);
+    std::vector<std::string> again;
+    for (const TitleCardData& card : cards->rows()) again.push_back(card.image);
+    EXPECT_EQ(again, shown);
+    EXPECT_TRUE(std::ranges::all_of(cards->rows(), [](const TitleCardData& card) { return card.has_image; }));
+    EXPECT_EQ(fetches.load(), 3);
 }
 
 TEST(PageRegions, AnotherPageGetsAFreshModelAndTheOldOneGoes) {
