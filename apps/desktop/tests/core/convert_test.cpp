@@ -561,6 +561,60 @@ TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
     EXPECT_EQ(page.regions[1].cards[0].image_source, "w1");
 }
 
+// A page opened again: what the cache holds goes into the records it is asked for, in its size
+// class; the rest waits for its request.
+TEST(PageConversion, HeldPicturesGoIntoTheirCardsAndHeroBeforeTheyAreShown) {
+    PageContent content;
+    HeroRegion hero;
+    hero.title = convert_title("tt0", "Featured");
+    hero.image = "backdrop";
+    content.regions.emplace_back(hero);
+    RowRegion row;
+    row.wide = true;
+    row.items = {convert_item(convert_title("tt1", "One")), convert_item(convert_title("tt2", "Two")),
+                 convert_item(convert_title("tt3", "Three"))};
+    row.items[0].title.poster = "p1";
+    row.items[0].wide_image = "w1";
+    row.items[1].title.poster = "p2";
+    row.items[2].title.poster = "p3";
+    content.regions.emplace_back(row);
+    CalendarRegion calendar;
+    calendar.days = {CalendarDay{"1", {CalendarItem{"imdb:tt5", "Show", "", "p2", {}, convert_title("tt5", "Show")}}, 1, false}};
+    content.regions.emplace_back(calendar);
+    ConvertedPage page = convert_page_content(content);
+
+    // Held: the backdrop and the first card's picture in the wide class, the second in the
+    // portrait one (asked for as portrait, so not the first card's "w1" if it were asked so).
+    std::vector<std::pair<std::string, bool>> asked;
+    const HeldPictureLookup held = [&asked](const std::string& address, bool wide) -> std::optional<std::string> {
+        asked.emplace_back(address, wide);
+        if (address == "backdrop" && wide) return "image://artwork/b";
+        if (address == "w1" && wide) return "image://artwork/w";
+        if (address == "p2" && !wide) return "image://artwork/p2";
+        return std::nullopt;
+    };
+    fill_held_pictures(page.regions, page.artwork, held);
+
+    EXPECT_EQ(page.regions[0].hero.backdrop, "image://artwork/b");
+    EXPECT_TRUE(page.regions[0].hero.backdrop_loaded);
+    const auto& cards = page.regions[1].cards;
+    EXPECT_EQ(cards[0].image, "image://artwork/w");
+    EXPECT_TRUE(cards[0].has_image);
+    EXPECT_EQ(cards[1].image, "image://artwork/p2");
+    EXPECT_TRUE(cards[1].has_image);
+    EXPECT_EQ(cards[2].image, "") << "not held: its request brings it";
+    EXPECT_FALSE(cards[2].has_image);
+    EXPECT_TRUE(page.regions[2].days.at(0).marks.at(0).poster.empty()) << "a picture shown by its address waits for its request";
+    EXPECT_EQ(std::ranges::count(asked, std::pair<std::string, bool>{"p2", false}), 1) << "the calendar's p2 was not looked up";
+
+    // A request that no longer matches its record (another page's, a picture already there)
+    // writes nothing.
+    std::vector<ArtworkRequest> stale{{1, 2, "p2", false}, {1, 7, "p2", false}, {9, 0, "p2", false}, {0, std::nullopt, "other", true}};
+    fill_held_pictures(page.regions, stale, held);
+    EXPECT_EQ(page.regions[1].cards[2].image, "");
+    EXPECT_EQ(page.regions[0].hero.backdrop, "image://artwork/b");
+}
+
 TEST(PageConversion, EmptyPageIsOneNoticeAndClearsEveryCardTable) {
     const ConvertedPage page = convert_page_content(empty_page_content("Live TV"));
     EXPECT_EQ(page.title, "Live TV");
