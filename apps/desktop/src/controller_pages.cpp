@@ -13,8 +13,9 @@
 #include <QQmlEngine>
 
 #include <algorithm>
-
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace nortavine::desktop {
 namespace {
@@ -23,9 +24,14 @@ constexpr log::Logger kLog("shell");
 
 constexpr const char* kSignInToSee = "Sign in to see this page.";
 constexpr const char* kNoGameLauncher = "This game can't be played: no installed module supports it.";
-// What a page shows before any scrolling, as far as pictures go: the first regions' first cards.
+// What a page shows before any scrolling, as far as pictures go: the first regions' first cards
+// (a row at full HD shows 13 posters).
 constexpr std::size_t kPicturesOnScreenRegions = 4;
-constexpr std::size_t kPicturesOnScreenCards = 10;
+constexpr std::size_t kPicturesOnScreenCards = 14;
+
+bool on_first_screen(const ArtworkRequest& request) {
+    return request.region < kPicturesOnScreenRegions && (!request.card || *request.card < kPicturesOnScreenCards);
+}
 
 
 std::shared_ptr<PageService> page_service(const ModuleHost& host, std::size_t index) {
@@ -120,10 +126,13 @@ void Controller::apply_page_content(const PageContent& content) {
     state_.filter_options = filter_options_of(content);
     state_.cards = std::move(page);
     state_.page_regions_generation = state_.page_generation;
-    // The pictures already held are in the cards as they are made; the rest are asked for below.
+    // The first screen's pictures already held are in its cards as they are made (they are asked
+    // for below all the same); the others come as their cards are made and ask.
     if (artwork_) {
         const std::uint64_t generation = state_.page_regions_generation;
-        fill_held_pictures(regions, state_.cards.artwork,
+        std::vector<ArtworkRequest> first_screen;
+        std::ranges::copy_if(state_.cards.artwork, std::back_inserter(first_screen), on_first_screen);
+        fill_held_pictures(regions, first_screen,
                            [this, generation](const std::string& address, bool wide) -> std::optional<std::string> {
                                auto picture = artwork_->held_artwork(
                                    address, wide ? ArtworkSize::Wide : ArtworkSize::Portrait, generation);
@@ -172,8 +181,7 @@ void Controller::request_page_artwork() {
     if (!artwork_ || !state_.page_regions) return;
     const std::uint64_t generation = state_.page_regions_generation;
     for (const ArtworkRequest& request : state_.cards.artwork) {
-        const bool on_screen = request.region < kPicturesOnScreenRegions &&
-                               (!request.card || *request.card < kPicturesOnScreenCards);
+        const bool on_screen = on_first_screen(request);
         const TitleCardModel* list = request.card ? state_.page_regions->cards(request.region) : nullptr;
         // A card whose delegate was made before (a page loaded again in place keeps its lists)
         // is asked for again: its delegate stays and will not ask.
