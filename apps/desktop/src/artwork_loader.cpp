@@ -340,11 +340,11 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             if (failed) failed();
             return;
         }
-        if (auto picture = held_artwork(address, size, generation, at_least, view)) {
+        auto [key, first_size, picture] = look_up(address, size, generation, at_least, view);
+        if (picture) {
             if (done) done(*picture);
             return;
         }
-        auto [key, first_size] = store->key_for(address, size);
         auto waiting = pending.find(address);
         if (waiting == pending.end()) {
             waiting = pending.emplace(address, Pending{key, first_size, {}, false}).first;
@@ -356,15 +356,24 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         pump();
     }
 
-    std::optional<ArtworkPicture> held_artwork(const std::string& address, ArtworkSize size, std::uint64_t generation,
-                                               QSize at_least = {}, bool view = true) {
+    // An address's key, the class its picture has, and the picture when the store holds it at
+    // `at_least` or larger; `view` notes the request as asked for by its generation.
+    struct LookedUp {
+        std::string key;
+        ArtworkSize first_size;
+        std::optional<ArtworkPicture> picture;
+    };
+    LookedUp look_up(const std::string& address, ArtworkSize size, std::uint64_t generation, QSize at_least = {},
+                     bool view = true) {
         auto [key, first_size] = store->key_for(address, size);
         // Cards, rows and stills: the wide pictures are the hero's and the backdrops, one at a time.
         if (view && first_size == ArtworkSize::Portrait) store->asked(generation, key);
-        const auto held = store->held(key);
-        if (!held || !held->covers(at_least)) return std::nullopt;
-        const QString text = QString::fromStdString(key);
-        return ArtworkPicture{generation, text, artwork_url(text), held->image};
+        std::optional<ArtworkPicture> picture;
+        if (const auto held = store->held(key); held && held->covers(at_least)) {
+            const QString text = QString::fromStdString(key);
+            picture = ArtworkPicture{generation, text, artwork_url(text), held->image};
+        }
+        return {std::move(key), first_size, std::move(picture)};
     }
 
     // Starts waiting loads while fewer than the bound run.
@@ -440,7 +449,7 @@ void ArtworkLoader::request_artwork(std::string address, ArtworkSize size, std::
 std::optional<ArtworkPicture> ArtworkLoader::held_artwork(const std::string& address, ArtworkSize size,
                                                          std::uint64_t generation) {
     if (classify_artwork_address(address) == ArtworkSource::Refused) return std::nullopt;
-    return state_->held_artwork(address, size, generation);
+    return state_->look_up(address, size, generation).picture;
 }
 
 QQuickAsyncImageProvider* ArtworkLoader::make_image_provider() const {

@@ -31,6 +31,19 @@ brushes::ColourStop stop_of_map(const QVariantMap& map) {
             map.value(QStringLiteral("position")).toDouble()};
 }
 
+} // namespace
+
+brushes::Brush brush_of_map(const QVariantMap& map) {
+    brushes::Brush brush;
+    brush.shape = map.value(QStringLiteral("shape")).toString() == QStringLiteral("radial") ? brushes::BrushShape::Radial
+                                                                                            : brushes::BrushShape::Linear;
+    brush.angle = map.value(QStringLiteral("angle")).toDouble();
+    for (const QVariant& stop : map.value(QStringLiteral("stops")).toList()) brush.stops.push_back(stop_of_map(stop.toMap()));
+    return brush;
+}
+
+namespace {
+
 brushes::SkinColours skin_of(const Theme& theme) {
     return {rgba_of_color(theme.bg()), rgba_of_color(theme.surface()), rgba_of_color(theme.surface_raised()),
             rgba_of_color(theme.accent())};
@@ -128,9 +141,7 @@ QVariantMap Brushes::axisGradient(const QVariant& brush) const {
         const double angle = map.value(QStringLiteral("angle")).toDouble(&angle_number);
         if (readable && angle_number && !positions.empty()) found = brushes::axis_gradient(angle, positions);
         if (found.axis != brushes::GradientAxis::None) {
-            brushes::Brush stops;
-            for (const QVariant& stop : map.value(QStringLiteral("stops")).toList()) stops.stops.push_back(stop_of_map(stop.toMap()));
-            span = brushes::painted_span(stops);
+            span = brushes::painted_span(brush_of_map(map));
             if (found.reversed) span = {1 - span.end, 1 - span.start};
         }
     }

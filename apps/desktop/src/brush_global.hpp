@@ -7,6 +7,8 @@
 // The brush properties notify when a skin colour they are made of changes.
 #pragma once
 
+#include "brushes.hpp"
+
 #include <QColor>
 #include <QObject>
 #include <QVariantList>
@@ -19,6 +21,10 @@ class QJSEngine;
 namespace nortavine::desktop {
 
 class Theme;
+
+// A brush from its QML map: a shape other than "radial" is linear, a stop without a colour is
+// transparent, one without a position at 0.
+brushes::Brush brush_of_map(const QVariantMap& map);
 
 class Brushes final : public QObject {
     Q_OBJECT

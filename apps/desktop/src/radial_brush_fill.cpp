@@ -1,31 +1,14 @@
 #include "radial_brush_fill.hpp"
 
+#include "brush_global.hpp"
 #include "brushes.hpp"
 
-#include <QColor>
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>
 
 #include <cstring>
 
 namespace nortavine::desktop {
-
-namespace {
-
-brushes::Brush radial_brush_of(const QVariantMap& map) {
-    brushes::Brush brush;
-    brush.shape = brushes::BrushShape::Radial;
-    if (map.value(QStringLiteral("shape")).toString() != QStringLiteral("radial")) return brush;
-    for (const QVariant& value : map.value(QStringLiteral("stops")).toList()) {
-        const QVariantMap stop = value.toMap();
-        const QColor color = stop.value(QStringLiteral("color")).value<QColor>();
-        brush.stops.push_back({color.isValid() ? brushes::from_argb(color.rgba()) : brushes::Rgba{0, 0, 0, 0},
-                               stop.value(QStringLiteral("position")).toDouble()});
-    }
-    return brush;
-}
-
-} // namespace
 
 RadialBrushFill::RadialBrushFill(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
@@ -49,7 +32,9 @@ QSGNode* RadialBrushFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGGeometryNode*>(old);
     if (!mesh_stale_ && node) return node;
     mesh_stale_ = false;
-    const brushes::BrushMesh mesh = radial_brush_mesh(radial_brush_of(brush_), width(), height());
+    brushes::Brush brush = brush_of_map(brush_);
+    if (brush.shape != brushes::BrushShape::Radial) brush.stops.clear();
+    const brushes::BrushMesh mesh = radial_brush_mesh(brush, width(), height());
     if (mesh.indices.empty()) {
         delete node;
         return nullptr;
