@@ -239,38 +239,109 @@ Rgba brush_colour_at(const Brush& brush, double position) noexcept {
     return {to_byte(c.r / c.a), to_byte(c.g / c.a), to_byte(c.b / c.a), to_byte(c.a * 255.0)};
 }
 
-BrushMesh radial_brush_mesh(const Brush& brush, double width, double height, double cell) {
+namespace {
+
+struct MeshPoint {
+    double x{0};
+    double y{0};
+};
+
+// The part of a convex polygon inside the rectangle [0, w] x [0, h] (Sutherland and Hodgman's
+// clipping, an edge of the rectangle at a time).
+std::vector<MeshPoint> clipped_to(std::vector<MeshPoint> polygon, double w, double h) {
+    const auto clip = [&polygon](auto inside, auto cross) {
+        std::vector<MeshPoint> out;
+        out.reserve(polygon.size() + 2);
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const MeshPoint& a = polygon[i];
+            const MeshPoint& b = polygon[(i + 1) % polygon.size()];
+            const bool a_in = inside(a);
+            const bool b_in = inside(b);
+            if (a_in) out.push_back(a);
+            if (a_in != b_in) out.push_back(cross(a, b));
+        }
+        polygon = std::move(out);
+    };
+    const auto at_x = [](double edge) {
+        return [edge](const MeshPoint& a, const MeshPoint& b) {
+            const double f = (edge - a.x) / (b.x - a.x);
+            return MeshPoint{edge, a.y + (b.y - a.y) * f};
+        };
+    };
+    const auto at_y = [](double edge) {
+        return [edge](const MeshPoint& a, const MeshPoint& b) {
+            const double f = (edge - a.y) / (b.y - a.y);
+            return MeshPoint{a.x + (b.x - a.x) * f, edge};
+        };
+    };
+    clip([](const MeshPoint& p) { return p.x >= 0; }, at_x(0));
+    if (!polygon.empty()) clip([w](const MeshPoint& p) { return p.x <= w; }, at_x(w));
+    if (!polygon.empty()) clip([](const MeshPoint& p) { return p.y >= 0; }, at_y(0));
+    if (!polygon.empty()) clip([h](const MeshPoint& p) { return p.y <= h; }, at_y(h));
+    return polygon;
+}
+
+} // namespace
+
+BrushMesh radial_brush_mesh(const Brush& brush, double width, double height) {
     BrushMesh mesh;
     const double w = size_or_zero(width);
     const double h = size_or_zero(height);
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return mesh;
-    const double step = std::isfinite(cell) && cell >= 1 ? cell : 24.0;
-    constexpr int kMostCells = 128;
-    // An even count of cells a side, so that a grid line runs through the centre.
-    const auto cells = [&](double length) {
-        const int half = static_cast<int>(std::ceil(length / 2.0 / step));
-        return std::clamp(2 * half, 2, kMostCells);
-    };
-    const int columns = cells(w);
-    const int rows = cells(h);
     const GradientCircle circle = radial_gradient_circle(w, h);
-    mesh.vertices.reserve(static_cast<std::size_t>((columns + 1) * (rows + 1)));
-    for (int j = 0; j <= rows; ++j) {
-        const double y = h * j / rows;
-        for (int i = 0; i <= columns; ++i) {
-            const double x = w * i / columns;
-            const double t = circle.radius > 0 ? std::hypot(x - circle.centre.x, y - circle.centre.y) / circle.radius : 0;
-            const Premultiplied c = premultiplied_at(brush, t);
-            mesh.vertices.push_back({static_cast<float>(x), static_cast<float>(y), to_byte(c.r), to_byte(c.g),
-                                     to_byte(c.b), to_byte(c.a * 255.0)});
+    const double radius = circle.radius;
+
+    // Sectors narrow enough that a ring's chord strays at most half a pixel from its circle.
+    constexpr int kFewestSectors = 16;
+    constexpr int kMostSectors = 256;
+    const double widest = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.5 / radius));
+    const int sectors = std::clamp(static_cast<int>(std::ceil(2.0 * std::numbers::pi / widest)), kFewestSectors, kMostSectors);
+    const double turn = 2.0 * std::numbers::pi / sectors;
+    // The outer ring's polygon reaches past the rectangle's corners.
+    const double outer = radius / std::cos(turn / 2.0) + 1.0;
+
+    // Rings at the centre, at every stop inside the outer ring, and the outer ring: between two
+    // rings the brush blends straight along each ray, as the colours across a band do.
+    std::vector<double> rings{0.0, outer};
+    for (const ColourStop& stop : brush.stops) {
+        const double r = stop.position * radius;
+        if (std::isfinite(r) && r > 0 && r < outer) rings.push_back(r);
+    }
+    std::ranges::sort(rings);
+    const auto [repeated, last] = std::ranges::unique(rings, [](double a, double b) { return b - a < 0.5; });
+    rings.erase(repeated, last);
+    constexpr std::size_t kMostRings = 32;
+    if (rings.size() > kMostRings) {
+        rings.resize(kMostRings - 1);
+        rings.push_back(outer);
+    }
+
+    const auto vertex = [&](const MeshPoint& p) {
+        const double t = radius > 0 ? std::hypot(p.x - circle.centre.x, p.y - circle.centre.y) / radius : 0;
+        const Premultiplied c = premultiplied_at(brush, t);
+        return MeshVertex{static_cast<float>(p.x), static_cast<float>(p.y), to_byte(c.r), to_byte(c.g), to_byte(c.b),
+                          to_byte(c.a * 255.0)};
+    };
+    const auto on_ring = [&](double r, int sector) {
+        const double angle = turn * sector;
+        return MeshPoint{circle.centre.x + r * std::cos(angle), circle.centre.y + r * std::sin(angle)};
+    };
+    for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
+        for (int j = 0; j < sectors; ++j) {
+            std::vector<MeshPoint> cell;
+            if (rings[k] > 0) cell.push_back(on_ring(rings[k], j + 1));
+            cell.push_back(on_ring(rings[k], j));
+            cell.push_back(on_ring(rings[k + 1], j));
+            cell.push_back(on_ring(rings[k + 1], j + 1));
+            const std::vector<MeshPoint> shown = clipped_to(std::move(cell), w, h);
+            if (shown.size() < 3) continue;
+            const auto first = static_cast<std::uint16_t>(mesh.vertices.size());
+            for (const MeshPoint& p : shown) mesh.vertices.push_back(vertex(p));
+            for (std::size_t i = 1; i + 1 < shown.size(); ++i)
+                for (const std::size_t corner : {std::size_t{0}, i, i + 1})
+                    mesh.indices.push_back(static_cast<std::uint16_t>(first + corner));
         }
     }
-    mesh.indices.reserve(static_cast<std::size_t>(columns * rows * 6));
-    const auto at = [columns](int i, int j) { return static_cast<std::uint16_t>(j * (columns + 1) + i); };
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < columns; ++i)
-            for (const std::uint16_t index : {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)})
-                mesh.indices.push_back(index);
     return mesh;
 }
 

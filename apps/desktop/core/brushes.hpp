@@ -198,13 +198,13 @@ struct BrushMesh {
     std::vector<std::uint16_t> indices; // triangles, three per entry group
 };
 
-// A square-cornered radial brush over a `width` x `height` rectangle as a grid of cells about
-// `cell` long (at most 128 a side), with a line through the circle's centre each way, every corner
-// coloured as the brush is there and two triangles a cell. Drawn with its colours interpolated
-// across each triangle, over the page it stays within about a colour step of the exact gradient
-// (a glow changes slowly; the largest gaps are at the centre and where a stop bends the gradient),
-// and costs what a gradient rectangle costs: no texture to fill first, one blended pass. Empty for
-// an empty rectangle.
-BrushMesh radial_brush_mesh(const Brush& brush, double width, double height, double cell = 24);
+// A square-cornered radial brush over a `width` x `height` rectangle as rings around the circle's
+// centre, one at each stop and one past the corners, cut into sectors narrow enough that a ring's
+// chord keeps within half a pixel of its circle, each cell cut to the rectangle and every corner
+// coloured as the brush is there. Between two rings the brush blends straight along each ray, as
+// the colours interpolated across a cell do, so over the page it stays within about a colour step
+// of the exact gradient, with a few hundred triangles for a page: as cheap to draw as a gradient
+// rectangle, no texture to fill first, one blended pass. Empty for an empty rectangle.
+BrushMesh radial_brush_mesh(const Brush& brush, double width, double height);
 
 } // namespace nortavine::desktop::brushes

@@ -396,29 +396,45 @@ std::array<double, 4> exact_premultiplied(const Brush& brush, double w, double h
 
 } // namespace
 
-TEST(RadialBrushMesh, CoversTheRectangleWithACornerAtTheCentre) {
+// Signed area of a triangle of the mesh.
+double area_of(const BrushMesh& mesh, std::size_t k) {
+    const MeshVertex& p = mesh.vertices[mesh.indices[k]];
+    const MeshVertex& q = mesh.vertices[mesh.indices[k + 1]];
+    const MeshVertex& r = mesh.vertices[mesh.indices[k + 2]];
+    return ((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) / 2.0;
+}
+
+TEST(RadialBrushMesh, TilesTheRectangleExactlyWithACornerAtTheCentre) {
     const Brush glow = hero_glow(kDefaultSkin);
-    const BrushMesh mesh = radial_brush_mesh(glow, 1672, 1012, 40);
-    ASSERT_FALSE(mesh.vertices.empty());
-    float min_x = 1e9F, max_x = -1e9F, min_y = 1e9F, max_y = -1e9F;
-    for (const MeshVertex& v : mesh.vertices) {
-        min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
-        min_y = std::min(min_y, v.y), max_y = std::max(max_y, v.y);
+    for (const auto& [w, h] : {std::pair{1672.0, 1012.0}, std::pair{1920.0, 1080.0}, std::pair{860.0, 492.0},
+                               std::pair{300.0, 2000.0}, std::pair{3.0, 3.0}}) {
+        const BrushMesh mesh = radial_brush_mesh(glow, w, h);
+        ASSERT_FALSE(mesh.vertices.empty());
+        ASSERT_EQ(mesh.indices.size() % 3, 0U);
+        ASSERT_TRUE(std::ranges::all_of(mesh.indices, [&](std::uint16_t i) { return i < mesh.vertices.size(); }));
+        float min_x = 1e9F, max_x = -1e9F, min_y = 1e9F, max_y = -1e9F;
+        for (const MeshVertex& v : mesh.vertices) {
+            min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
+            min_y = std::min(min_y, v.y), max_y = std::max(max_y, v.y);
+        }
+        EXPECT_FLOAT_EQ(min_x, 0.0F) << w << "x" << h;
+        EXPECT_FLOAT_EQ(max_x, static_cast<float>(w)) << w << "x" << h;
+        EXPECT_FLOAT_EQ(min_y, 0.0F) << w << "x" << h;
+        EXPECT_FLOAT_EQ(max_y, static_cast<float>(h)) << w << "x" << h;
+        // The cells neither overlap nor leave gaps: their areas add up to the rectangle's.
+        double covered = 0;
+        for (std::size_t k = 0; k < mesh.indices.size(); k += 3) covered += std::abs(area_of(mesh, k));
+        EXPECT_NEAR(covered, w * h, w * h * 1e-5) << w << "x" << h;
+        // Cheap to draw: a few hundred triangles for a page, not a cell every 24 px.
+        EXPECT_LT(mesh.indices.size() / 3, 1500U) << w << "x" << h;
     }
-    EXPECT_EQ(min_x, 0.0F);
-    EXPECT_EQ(max_x, 1672.0F);
-    EXPECT_EQ(min_y, 0.0F);
-    EXPECT_EQ(max_y, 1012.0F);
     // The centre is a corner, coloured as the first stop.
+    const BrushMesh mesh = radial_brush_mesh(glow, 1672, 1012);
     const auto centre = std::ranges::find_if(mesh.vertices, [](const MeshVertex& v) { return v.x == 836.0F && v.y == 506.0F; });
     ASSERT_NE(centre, mesh.vertices.end());
     const Rgba accent = with_alpha(kDefaultSkin.accent, 0.35);
     EXPECT_EQ(centre->a, accent.a);
     EXPECT_NEAR(centre->r, accent.r * accent.a / 255.0, 0.5);
-    // Every index names a corner; two triangles a cell.
-    ASSERT_EQ(mesh.indices.size() % 6, 0U);
-    EXPECT_TRUE(std::ranges::all_of(mesh.indices, [&](std::uint16_t i) { return i < mesh.vertices.size(); }));
-    EXPECT_GE(mesh.indices.size() / 6, (1672U / 40) * (1012U / 40));
 }
 
 // What a renderer draws over the page, the colours interpolated across each triangle, stays
@@ -458,15 +474,20 @@ TEST(RadialBrushMesh, DrawnOverThePageItStaysWithinAColourStepOfTheGradient) {
     }
 }
 
-TEST(RadialBrushMesh, EmptyRectangleOrHugeOneStaysBounded) {
+TEST(RadialBrushMesh, EmptyRectangleOrHugeOneOrManyStopsStaysBounded) {
     const Brush glow = hero_glow(kDefaultSkin);
     EXPECT_TRUE(radial_brush_mesh(glow, 0, 100).vertices.empty());
     EXPECT_TRUE(radial_brush_mesh(glow, kNaN, 100).vertices.empty());
     EXPECT_TRUE(radial_brush_mesh(glow, kInf, 100).vertices.empty());
-    const BrushMesh small = radial_brush_mesh(glow, 3, 3);
-    EXPECT_EQ(small.vertices.size(), 9U) << "at least one cell each side of the centre";
-    const BrushMesh huge = radial_brush_mesh(glow, 1e6, 1e6, 0);
-    EXPECT_EQ(huge.vertices.size(), 129U * 129U) << "at most 128 cells a side";
+    // Indices are 16 bits: a huge rectangle or a brush of many stops still fits them.
+    Brush many = glow;
+    many.stops.clear();
+    for (int i = 0; i <= 100; ++i) many.stops.push_back({i % 2 ? glow.stops[0].colour : glow.stops[1].colour, i / 100.0});
+    for (const auto& [brush, side] : {std::pair{glow, 1e6}, std::pair{many, 1e6}, std::pair{many, 2000.0}}) {
+        const BrushMesh mesh = radial_brush_mesh(brush, side, side);
+        EXPECT_FALSE(mesh.indices.empty());
+        EXPECT_LE(mesh.vertices.size(), 65536U);
+    }
 }
 
 TEST(PaintedSpan, ClearEndStopsAreLeftOutAndAnythingUnorderedPaintsWhole) {
