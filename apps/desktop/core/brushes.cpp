@@ -281,68 +281,187 @@ std::vector<MeshPoint> clipped_to(std::vector<MeshPoint> polygon, double w, doub
     return polygon;
 }
 
+// The halves of a convex polygon on either side of the line x = at (`vertical`) or y = at.
+std::pair<std::vector<MeshPoint>, std::vector<MeshPoint>> split_at(const std::vector<MeshPoint>& polygon, bool vertical,
+                                                                   double at) {
+    std::vector<MeshPoint> before;
+    std::vector<MeshPoint> after;
+    const auto side = [&](const MeshPoint& p) { return (vertical ? p.x : p.y) - at; };
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const MeshPoint& a = polygon[i];
+        const MeshPoint& b = polygon[(i + 1) % polygon.size()];
+        const double sa = side(a);
+        const double sb = side(b);
+        if (sa <= 0) before.push_back(a);
+        if (sa >= 0) after.push_back(a);
+        if ((sa < 0 && sb > 0) || (sa > 0 && sb < 0)) {
+            const double f = sa / (sa - sb);
+            const MeshPoint cut{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+            before.push_back(cut);
+            after.push_back(cut);
+        }
+    }
+    if (before.size() < 3) before.clear();
+    if (after.size() < 3) after.clear();
+    return {std::move(before), std::move(after)};
+}
+
+// Where a layer's brush is at `p` (the position along its line or out from its centre).
+double layer_position(const BrushLayer& layer, const MeshPoint& p) {
+    if (layer.brush.shape == BrushShape::Radial) {
+        const GradientCircle circle = radial_gradient_circle(layer.width, layer.height);
+        return circle.radius > 0
+                   ? std::hypot(p.x - layer.x - circle.centre.x, p.y - layer.y - circle.centre.y) / circle.radius
+                   : 0;
+    }
+    const GradientLine line = linear_gradient_line(layer.brush.angle, layer.width, layer.height);
+    const double dx = line.end.x - line.start.x;
+    const double dy = line.end.y - line.start.y;
+    const double length = dx * dx + dy * dy;
+    return length > 0 ? ((p.x - layer.x - line.start.x) * dx + (p.y - layer.y - line.start.y) * dy) / length : 0;
+}
+
+bool layer_covers(const BrushLayer& layer, const MeshPoint& p) {
+    return p.x >= layer.x && p.x <= layer.x + layer.width && p.y >= layer.y && p.y <= layer.y + layer.height;
+}
+
 } // namespace
 
-BrushMesh radial_brush_mesh(const Brush& brush, double width, double height) {
+BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, double height) {
     BrushMesh mesh;
     const double w = size_or_zero(width);
     const double h = size_or_zero(height);
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return mesh;
-    const GradientCircle circle = radial_gradient_circle(w, h);
-    const double radius = circle.radius;
 
-    // Sectors narrow enough that a ring's chord strays at most half a pixel from its circle.
-    constexpr int kFewestSectors = 16;
-    constexpr int kMostSectors = 256;
-    const double widest = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.5 / radius));
-    const int sectors = std::clamp(static_cast<int>(std::ceil(2.0 * std::numbers::pi / widest)), kFewestSectors, kMostSectors);
-    const double turn = 2.0 * std::numbers::pi / sectors;
-    // The outer ring's polygon reaches past the rectangle's corners.
-    const double outer = radius / std::cos(turn / 2.0) + 1.0;
-
-    // Rings at the centre, at every stop inside the outer ring, and the outer ring: between two
-    // rings the brush blends straight along each ray, as the colours across a band do.
-    std::vector<double> rings{0.0, outer};
-    for (const ColourStop& stop : brush.stops) {
-        const double r = stop.position * radius;
-        if (std::isfinite(r) && r > 0 && r < outer) rings.push_back(r);
+    // The cells: rings around the first radial layer's centre, or the whole rectangle.
+    std::vector<std::vector<MeshPoint>> cells;
+    const auto radial = std::ranges::find_if(layers, [](const BrushLayer& l) {
+        return l.brush.shape == BrushShape::Radial && l.width > 0 && l.height > 0 && std::isfinite(l.width) &&
+               std::isfinite(l.height) && std::isfinite(l.x) && std::isfinite(l.y);
+    });
+    if (radial != layers.end()) {
+        const GradientCircle own = radial_gradient_circle(radial->width, radial->height);
+        const MeshPoint centre{radial->x + own.centre.x, radial->y + own.centre.y};
+        const double radius = own.radius;
+        // Sectors narrow enough that a ring's chord strays at most half a pixel from its circle.
+        constexpr int kFewestSectors = 16;
+        constexpr int kMostSectors = 256;
+        const double widest = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.5 / radius));
+        const int sectors =
+            std::clamp(static_cast<int>(std::ceil(2.0 * std::numbers::pi / widest)), kFewestSectors, kMostSectors);
+        const double turn = 2.0 * std::numbers::pi / sectors;
+        // The outer ring's polygon reaches past the item's corners.
+        const double corner = std::max({std::hypot(centre.x, centre.y), std::hypot(w - centre.x, centre.y),
+                                        std::hypot(centre.x, h - centre.y), std::hypot(w - centre.x, h - centre.y)});
+        const double outer = corner / std::cos(turn / 2.0) + 1.0;
+        // Rings at the centre, at every stop inside the outer ring, and the outer ring: between two
+        // rings the brush blends straight along each ray, as the colours across a cell do. Under
+        // other layers, rings between the stops too (every 64 px on a page, closer on a smaller
+        // item), so that where both change a cell is small enough for their product to stay near
+        // straight.
+        std::vector<double> rings{0.0, outer};
+        double first = outer;
+        double last = 0;
+        for (const ColourStop& stop : radial->brush.stops) {
+            const double r = stop.position * radius;
+            if (!std::isfinite(r) || r <= 0 || r >= outer) continue;
+            rings.push_back(r);
+            first = std::min(first, r);
+            last = std::max(last, r);
+        }
+        if (layers.size() > 1) {
+            const double step = std::clamp(radius / 16.0, 8.0, 64.0);
+            for (double r = step; r < last && r < outer; r += step) rings.push_back(r);
+        }
+        std::ranges::sort(rings);
+        const auto [repeated, end] = std::ranges::unique(rings, [](double a, double b) { return b - a < 0.5; });
+        rings.erase(repeated, end);
+        constexpr std::size_t kMostRings = 32;
+        if (rings.size() > kMostRings) {
+            rings.resize(kMostRings - 1);
+            rings.push_back(outer);
+        }
+        const auto on_ring = [&](double r, int sector) {
+            const double angle = turn * sector;
+            return MeshPoint{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
+        };
+        for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
+            for (int j = 0; j < sectors; ++j) {
+                std::vector<MeshPoint> cell;
+                if (rings[k] > 0) cell.push_back(on_ring(rings[k], j + 1));
+                cell.push_back(on_ring(rings[k], j));
+                cell.push_back(on_ring(rings[k + 1], j));
+                cell.push_back(on_ring(rings[k + 1], j + 1));
+                std::vector<MeshPoint> shown = clipped_to(std::move(cell), w, h);
+                if (shown.size() >= 3) cells.push_back(std::move(shown));
+            }
+        }
+    } else {
+        cells.push_back({{0, 0}, {w, 0}, {w, h}, {0, h}});
     }
-    std::ranges::sort(rings);
-    const auto [repeated, last] = std::ranges::unique(rings, [](double a, double b) { return b - a < 0.5; });
-    rings.erase(repeated, last);
-    constexpr std::size_t kMostRings = 32;
-    if (rings.size() > kMostRings) {
-        rings.resize(kMostRings - 1);
-        rings.push_back(outer);
-    }
 
-    const auto vertex = [&](const MeshPoint& p) {
-        const double t = radius > 0 ? std::hypot(p.x - circle.centre.x, p.y - circle.centre.y) / radius : 0;
-        const Premultiplied c = premultiplied_at(brush, t);
-        return MeshVertex{static_cast<float>(p.x), static_cast<float>(p.y), to_byte(c.r), to_byte(c.g), to_byte(c.b),
-                          to_byte(c.a * 255.0)};
-    };
-    const auto on_ring = [&](double r, int sector) {
-        const double angle = turn * sector;
-        return MeshPoint{circle.centre.x + r * std::cos(angle), circle.centre.y + r * std::sin(angle)};
-    };
-    for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
-        for (int j = 0; j < sectors; ++j) {
-            std::vector<MeshPoint> cell;
-            if (rings[k] > 0) cell.push_back(on_ring(rings[k], j + 1));
-            cell.push_back(on_ring(rings[k], j));
-            cell.push_back(on_ring(rings[k + 1], j));
-            cell.push_back(on_ring(rings[k + 1], j + 1));
-            const std::vector<MeshPoint> shown = clipped_to(std::move(cell), w, h);
-            if (shown.size() < 3) continue;
-            const auto first = static_cast<std::uint16_t>(mesh.vertices.size());
-            for (const MeshPoint& p : shown) mesh.vertices.push_back(vertex(p));
-            for (std::size_t i = 1; i + 1 < shown.size(); ++i)
-                for (const std::size_t corner : {std::size_t{0}, i, i + 1})
-                    mesh.indices.push_back(static_cast<std::uint16_t>(first + corner));
+    // Every other layer cuts the cells along its edges and, running straight down or across, at
+    // its stops: within a piece each layer is either absent or blends straight.
+    for (const BrushLayer& layer : layers) {
+        if (radial != layers.end() && &layer == &*radial) continue;
+        std::vector<std::pair<bool, double>> cuts{{true, layer.x}, {true, layer.x + layer.width},
+                                                  {false, layer.y}, {false, layer.y + layer.height}};
+        if (layer.brush.shape == BrushShape::Linear) {
+            const GradientLine line = linear_gradient_line(layer.brush.angle, layer.width, layer.height);
+            const bool across = std::abs(line.end.y - line.start.y) < 1e-9;
+            const bool down = std::abs(line.end.x - line.start.x) < 1e-9;
+            for (const ColourStop& stop : layer.brush.stops) {
+                if (!std::isfinite(stop.position)) continue;
+                if (across) cuts.emplace_back(true, layer.x + line.start.x + (line.end.x - line.start.x) * stop.position);
+                if (down) cuts.emplace_back(false, layer.y + line.start.y + (line.end.y - line.start.y) * stop.position);
+            }
+        }
+        for (const auto& [vertical, at] : cuts) {
+            if (!std::isfinite(at) || at <= 0 || at >= (vertical ? w : h)) continue;
+            std::vector<std::vector<MeshPoint>> next;
+            next.reserve(cells.size() + cells.size() / 8);
+            for (std::vector<MeshPoint>& cell : cells) {
+                auto [before, after] = split_at(cell, vertical, at);
+                if (before.empty() || after.empty()) {
+                    next.push_back(std::move(cell));
+                    continue;
+                }
+                next.push_back(std::move(before));
+                next.push_back(std::move(after));
+            }
+            cells = std::move(next);
         }
     }
+
+    // Each piece coloured as the layers over it paint, one over the other; a layer's edge is
+    // decided by the piece's centre, so a layer that ends sharply stays sharp.
+    constexpr std::size_t kMostVertices = 65536;
+    for (const std::vector<MeshPoint>& cell : cells) {
+        if (mesh.vertices.size() + cell.size() > kMostVertices) break;
+        MeshPoint middle;
+        for (const MeshPoint& p : cell) middle.x += p.x / static_cast<double>(cell.size()), middle.y += p.y / static_cast<double>(cell.size());
+        const auto first = static_cast<std::uint16_t>(mesh.vertices.size());
+        for (const MeshPoint& p : cell) {
+            Premultiplied c;
+            for (const BrushLayer& layer : layers) {
+                if (!layer_covers(layer, middle)) continue;
+                const Premultiplied top = premultiplied_at(layer.brush, layer_position(layer, p));
+                c = {top.r + c.r * (1 - top.a), top.g + c.g * (1 - top.a), top.b + c.b * (1 - top.a), top.a + c.a * (1 - top.a)};
+            }
+            mesh.vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), to_byte(c.r), to_byte(c.g),
+                                     to_byte(c.b), to_byte(c.a * 255.0)});
+        }
+        for (std::size_t i = 1; i + 1 < cell.size(); ++i)
+            for (const std::size_t corner : {std::size_t{0}, i, i + 1})
+                mesh.indices.push_back(static_cast<std::uint16_t>(first + corner));
+    }
     return mesh;
+}
+
+BrushMesh radial_brush_mesh(const Brush& brush, double width, double height) {
+    const BrushLayer whole{brush, 0, 0, width, height};
+    if (brush.shape != BrushShape::Radial) return {};
+    return layered_brush_mesh(std::span(&whole, 1), width, height);
 }
 
 } // namespace nortavine::desktop::brushes

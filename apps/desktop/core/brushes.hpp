@@ -207,4 +207,21 @@ struct BrushMesh {
 // rectangle, no texture to fill first, one blended pass. Empty for an empty rectangle.
 BrushMesh radial_brush_mesh(const Brush& brush, double width, double height);
 
+// Brushes painted one over the other, each over its own rectangle of the item (the first at the
+// bottom), as one mesh: where a glow shows with scrims over it and nothing between them, one
+// blended pass instead of one a brush. The cells are the first radial brush's rings (more of
+// them here, 64 px apart on a page, closer on a small item, so that where it and a scrim both
+// change a cell stays small), or the whole item, cut along every other brush's edges and, for one
+// running straight down or across, at its stops; every corner is coloured as the brushes over
+// that cell paint it there. Over the page it keeps within about a colour step of painting the
+// brushes one by one, in a few thousand triangles at most.
+struct BrushLayer {
+    Brush brush;
+    double x{0};
+    double y{0};
+    double width{0};
+    double height{0};
+};
+BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, double height);
+
 } // namespace nortavine::desktop::brushes

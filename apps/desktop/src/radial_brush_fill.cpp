@@ -20,6 +20,14 @@ void RadialBrushFill::setBrush(const QVariantMap& brush) {
     emit brushChanged();
 }
 
+void RadialBrushFill::setOverLayers(const QVariantList& layers) {
+    if (layers == over_layers_) return;
+    over_layers_ = layers;
+    mesh_stale_ = true;
+    update();
+    emit overLayersChanged();
+}
+
 void RadialBrushFill::geometryChange(const QRectF& now, const QRectF& before) {
     QQuickItem::geometryChange(now, before);
     if (now.size() != before.size()) {
@@ -32,9 +40,17 @@ QSGNode* RadialBrushFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGGeometryNode*>(old);
     if (!mesh_stale_ && node) return node;
     mesh_stale_ = false;
-    brushes::Brush brush = brush_of_map(brush_);
-    if (brush.shape != brushes::BrushShape::Radial) brush.stops.clear();
-    const brushes::BrushMesh mesh = radial_brush_mesh(brush, width(), height());
+    std::vector<brushes::BrushLayer> layers{{brush_of_map(brush_), 0, 0, width(), height()}};
+    if (layers.front().brush.shape != brushes::BrushShape::Radial) layers.front().brush.stops.clear();
+    for (const QVariant& entry : over_layers_) {
+        const QVariantMap layer = entry.toMap();
+        layers.push_back({brush_of_map(layer.value(QStringLiteral("brush")).toMap()),
+                          layer.value(QStringLiteral("x")).toDouble(), layer.value(QStringLiteral("y")).toDouble(),
+                          layer.value(QStringLiteral("width")).toDouble(),
+                          layer.value(QStringLiteral("height")).toDouble()});
+    }
+    const brushes::BrushMesh mesh = layers.size() == 1 ? radial_brush_mesh(layers.front().brush, width(), height())
+                                                       : layered_brush_mesh(layers, width(), height());
     if (mesh.indices.empty()) {
         delete node;
         return nullptr;

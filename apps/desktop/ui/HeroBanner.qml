@@ -87,11 +87,35 @@ Item {
 
     // ---- backdrop and scrims
 
-    BrushFill {
-        objectName: "background"
+    // While no backdrop shows, nothing lies between the glow and the scrims over it: with Qt's
+    // OpenGL renderer the three are one mesh, drawn in one pass instead of three over the page.
+    // Once a backdrop comes in (from its first frame of fading in) they are painted apart again,
+    // the picture between them.
+    readonly property var fade: HeroLayout.fade(banner.preferredHeight, banner.availableHeight)
+    readonly property var fadeBrush: fade.band ? Brushes.heroOverviewScrim : Brushes.heroBottomScrim
+    readonly property bool onePass: !banner.noBackdrop && GraphicsInfo.api === GraphicsInfo.OpenGL
+                                    && backdropLayer.opacity === 0
+
+    RadialBrushFill {
+        objectName: "onePassFill"
+        visible: banner.onePass
         width: banner.width
         height: banner.preferredHeight
-        brush: banner.noBackdrop ? null : Brushes.heroGlow
+        brush: visible ? Brushes.heroGlow : ({})
+        overLayers: !visible ? [] : [
+            { brush: Brushes.heroSideScrim, x: 0, y: 0, width: banner.width, height: banner.preferredHeight },
+            { brush: banner.fadeBrush, x: 0, y: banner.fade.y, width: banner.width, height: banner.fade.height }
+        ]
+    }
+
+    Loader {
+        active: !banner.onePass
+        sourceComponent: BrushFill {
+            objectName: "background"
+            width: banner.width
+            height: banner.preferredHeight
+            brush: banner.noBackdrop ? null : Brushes.heroGlow
+        }
     }
 
     Item {
@@ -101,6 +125,7 @@ Item {
         clip: true
 
         Item {
+            id: backdropLayer
             objectName: "backdropLayer"
             anchors.fill: parent
             opacity: banner.backdropLoaded && !banner.noBackdrop ? 1 : 0
@@ -119,20 +144,26 @@ Item {
             }
         }
 
-        BrushFill {
-            objectName: "sideScrim"
+        Loader {
+            active: !banner.onePass
             anchors.fill: parent
-            brush: Brushes.heroSideScrim
-        }
+            sourceComponent: Item {
+                BrushFill {
+                    objectName: "sideScrim"
+                    width: banner.width
+                    height: banner.preferredHeight
+                    brush: Brushes.heroSideScrim
+                }
 
-        BrushFill {
-            readonly property var fade: HeroLayout.fade(banner.preferredHeight, banner.availableHeight)
-            objectName: "bottomFade"
-            y: fade.y
-            width: banner.width
-            height: fade.height
-            visible: height > 0
-            brush: fade.band ? Brushes.heroOverviewScrim : Brushes.heroBottomScrim
+                BrushFill {
+                    objectName: "bottomFade"
+                    y: banner.fade.y
+                    width: banner.width
+                    height: banner.fade.height
+                    visible: height > 0
+                    brush: banner.fadeBrush
+                }
+            }
         }
     }
 

@@ -474,6 +474,87 @@ TEST(RadialBrushMesh, DrawnOverThePageItStaysWithinAColourStepOfTheGradient) {
     }
 }
 
+namespace {
+
+// The exact premultiplied colour of stops at position t (channels 0-255), the ends held.
+std::array<double, 4> exact_at(const std::vector<ColourStop>& s, double t) {
+    std::size_t i = 0;
+    while (i + 2 < s.size() && t > s[i + 1].position) ++i;
+    const double f = std::clamp((t - s[i].position) / (s[i + 1].position - s[i].position), 0.0, 1.0);
+    const auto pre = [](const ColourStop& stop) {
+        const double a = stop.colour.a / 255.0;
+        return std::array<double, 4>{stop.colour.r * a, stop.colour.g * a, stop.colour.b * a, 255 * a};
+    };
+    const auto from = pre(s[i]), to = pre(s[i + 1]);
+    return {from[0] + (to[0] - from[0]) * f, from[1] + (to[1] - from[1]) * f, from[2] + (to[2] - from[2]) * f,
+            from[3] + (to[3] - from[3]) * f};
+}
+
+} // namespace
+
+// A glow with the hero's scrims over it, as one mesh, against painting the three one by one: the
+// same within about a colour step everywhere, the sharp lower edge of a band's scrim included, and
+// far fewer triangles than a cell every 24 px.
+TEST(LayeredBrushMesh, AGlowUnderItsScrimsPaintsAsTheThreeDoOneByOne) {
+    const double w = 1920, h = 1012;
+    for (const SkinColours& skin : {kDefaultSkin, kOtherSkin}) {
+        for (const double band : {1012.0, 600.0}) {
+            const BrushLayer layers[] = {
+                {hero_glow(skin), 0, 0, w, h},
+                {hero_side_scrim(skin), 0, 0, w, h},
+                band < h ? BrushLayer{hero_overview_scrim(skin), 0, band - 300, w, 300}
+                         : BrushLayer{hero_bottom_scrim(skin), 0, h - 250, w, 250},
+            };
+            const BrushMesh mesh = layered_brush_mesh(layers, w, h);
+            ASSERT_FALSE(mesh.indices.empty());
+            double covered = 0;
+            for (std::size_t k = 0; k < mesh.indices.size(); k += 3) covered += std::abs(area_of(mesh, k));
+            EXPECT_NEAR(covered, w * h, w * h * 1e-5);
+            EXPECT_LT(mesh.indices.size() / 3, 6000U);
+
+            const auto exact = [&](double x, double y) {
+                std::array<double, 4> c{0, 0, 0, 0};
+                for (const BrushLayer& l : layers) {
+                    if (x < l.x || x > l.x + l.width || y < l.y || y > l.y + l.height) continue;
+                    double t = 0;
+                    if (l.brush.shape == BrushShape::Radial)
+                        t = std::hypot(x - l.x - l.width / 2, y - l.y - l.height / 2) / (std::hypot(l.width, l.height) / 2);
+                    else if (l.brush.angle == 90)
+                        t = (x - l.x) / l.width;
+                    else if (l.brush.angle == 180)
+                        t = (y - l.y) / l.height;
+                    else
+                        t = 1 - (y - l.y) / l.height;
+                    const auto top = exact_at(l.brush.stops, t);
+                    const double clear = 1 - top[3] / 255;
+                    for (std::size_t k = 0; k < 4; ++k) c[k] = top[k] + c[k] * clear;
+                }
+                return c;
+            };
+            double worst = 0;
+            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+                const MeshVertex& p = mesh.vertices[mesh.indices[k]];
+                const MeshVertex& q = mesh.vertices[mesh.indices[k + 1]];
+                const MeshVertex& r = mesh.vertices[mesh.indices[k + 2]];
+                for (const auto& [u, v] : {std::pair{1.0 / 3, 1.0 / 3}, std::pair{0.6, 0.2}, std::pair{0.2, 0.6},
+                                           std::pair{0.1, 0.1}, std::pair{0.45, 0.45}}) {
+                    const double x = p.x + (q.x - p.x) * u + (r.x - p.x) * v;
+                    const double y = p.y + (q.y - p.y) * u + (r.y - p.y) * v;
+                    const auto e = exact(x, y);
+                    const auto drawn = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c) { return a + (b - a) * u + (c - a) * v; };
+                    const double got_a = drawn(p.a, q.a, r.a);
+                    const std::array<double, 3> got{drawn(p.r, q.r, r.r), drawn(p.g, q.g, r.g), drawn(p.b, q.b, r.b)};
+                    const std::array<double, 3> page{static_cast<double>(skin.bg.r), static_cast<double>(skin.bg.g),
+                                                     static_cast<double>(skin.bg.b)};
+                    for (std::size_t c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs((got[c] + (1 - got_a / 255) * page[c]) - (e[c] + (1 - e[3] / 255) * page[c])));
+                }
+            }
+            EXPECT_LT(worst, 1.5) << "largest gap, in steps of a 0-255 channel; band " << band;
+        }
+    }
+}
+
 TEST(RadialBrushMesh, EmptyRectangleOrHugeOneOrManyStopsStaysBounded) {
     const Brush glow = hero_glow(kDefaultSkin);
     EXPECT_TRUE(radial_brush_mesh(glow, 0, 100).vertices.empty());

@@ -229,6 +229,47 @@ TestCase {
         compare(findChild(scene.fill, "plainFill").width, 200)
     }
 
+    Component {
+        id: layeredComponent
+        // The glow with the hero's side scrim and a band's scrim over it: on the left as one mesh,
+        // on the right painted one by one.
+        Rectangle {
+            width: 400
+            height: 150
+            color: "#FF000000"
+            readonly property var layers: [
+                { brush: Brushes.heroSideScrim, x: 0, y: 0, width: 200, height: 150 },
+                { brush: Brushes.heroOverviewScrim, x: 0, y: 40, width: 200, height: 70 }
+            ]
+            RadialBrushFill { width: 200; height: 150; brush: Brushes.heroGlow; overLayers: parent.layers }
+            Item {
+                x: 200
+                width: 200
+                height: 150
+                BrushFill { width: 200; height: 150; brush: Brushes.heroGlow }
+                BrushFill { width: 200; height: 150; brush: Brushes.heroSideScrim }
+                BrushFill { y: 40; width: 200; height: 70; brush: Brushes.heroOverviewScrim }
+            }
+        }
+    }
+
+    function test_a_glow_and_its_scrims_as_one_mesh_paint_as_the_three_do() {
+        if (GraphicsInfo.api !== GraphicsInfo.OpenGL)
+            skip("coloured vertices are drawn by the OpenGL renderer only")
+        Theme.accent = "#FFFF8040"
+        const scene = createTemporaryObject(layeredComponent, testCase)
+        waitForRendering(scene)
+        const image = grabImage(scene)
+        // The band's sharp lower edge (y 110) included.
+        for (let y = 2; y < 150; y += 9) {
+            for (let x = 2; x < 200; x += 11) {
+                const one = image.pixel(x, y), apart = image.pixel(x + 200, y)
+                const gap = Math.max(Math.abs(one.r - apart.r), Math.abs(one.g - apart.g), Math.abs(one.b - apart.b)) * 255
+                verify(gap <= 3, `at ${x},${y}: ${one} against ${apart}`)
+            }
+        }
+    }
+
     function test_no_brush_paints_nothing() {
         const image = render(null)
         expectPixel(image, 100, 50, "#FF000000", 0, "the black behind")

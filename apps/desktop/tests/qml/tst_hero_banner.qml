@@ -172,8 +172,13 @@ TestCase {
         compare(banner.availableHeight, 407)
         compare(banner.implicitHeight, 407)
         verify(!findChild(banner, "kindBadge").visible)
-        compare(findChild(banner, "bottomFade").y, 287)
-        compare(findChild(banner, "bottomFade").height, 793)
+        // The fade is its own fill, or with OpenGL and no backdrop shown, a layer of the one mesh.
+        const fade = findChild(banner, "bottomFade")
+        const onePass = findChild(banner, "onePassFill")
+        compare(!fade, onePass.visible)
+        const shown = fade ? fade : onePass.overLayers[1]
+        compare(shown.y, 287)
+        compare(shown.height, 793)
         // While a card is shown the backdrop is cut to the band.
         host.heroShown = true
         compare(banner.preferredHeight, 407)
