@@ -396,6 +396,32 @@ std::array<double, 4> exact_premultiplied(const Brush& brush, double w, double h
 
 } // namespace
 
+// The largest gap, in steps of a 0-255 channel, between what a renderer draws of `mesh` over the
+// opaque `page` colour (the colours interpolated across each triangle) and the exact colours
+// (`exact(x, y)`: premultiplied, 0-255 channels), sampled at five points of every triangle.
+template <class Exact>
+double worst_gap_over(const BrushMesh& mesh, Rgba page, Exact exact) {
+    const auto over_page = [&page](double r, double g, double b, double a) {
+        const double clear = 1 - a / 255;
+        return std::array<double, 3>{r + clear * page.r, g + clear * page.g, b + clear * page.b};
+    };
+    double worst = 0;
+    for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        const MeshVertex& p = mesh.vertices[mesh.indices[k]];
+        const MeshVertex& q = mesh.vertices[mesh.indices[k + 1]];
+        const MeshVertex& r = mesh.vertices[mesh.indices[k + 2]];
+        for (const auto& [u, v] : {std::pair{1.0 / 3, 1.0 / 3}, std::pair{0.6, 0.2}, std::pair{0.2, 0.6},
+                                   std::pair{0.1, 0.1}, std::pair{0.45, 0.45}}) {
+            const std::array<double, 4> e = exact(p.x + (q.x - p.x) * u + (r.x - p.x) * v, p.y + (q.y - p.y) * u + (r.y - p.y) * v);
+            const auto drawn = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c) { return a + (b - a) * u + (c - a) * v; };
+            const auto want = over_page(e[0], e[1], e[2], e[3]);
+            const auto got = over_page(drawn(p.r, q.r, r.r), drawn(p.g, q.g, r.g), drawn(p.b, q.b, r.b), drawn(p.a, q.a, r.a));
+            for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got[c] - want[c]));
+        }
+    }
+    return worst;
+}
+
 // Signed area of a triangle of the mesh.
 double area_of(const BrushMesh& mesh, std::size_t k) {
     const MeshVertex& p = mesh.vertices[mesh.indices[k]];
@@ -445,30 +471,8 @@ TEST(RadialBrushMesh, DrawnOverThePageItStaysWithinAColourStepOfTheGradient) {
         for (const Brush& brush : {hero_glow(skin), details_glow(skin)}) {
             const double w = 1672, h = 1012;
             const BrushMesh mesh = radial_brush_mesh(brush, w, h);
-            // Premultiplied colour over the opaque page colour.
-            const auto over_page = [&skin](double r, double g, double b, double a) {
-                const double clear = 1 - a / 255;
-                return std::array<double, 3>{r + clear * skin.bg.r, g + clear * skin.bg.g, b + clear * skin.bg.b};
-            };
-            double worst = 0;
-            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
-                const MeshVertex& p = mesh.vertices[mesh.indices[k]];
-                const MeshVertex& q = mesh.vertices[mesh.indices[k + 1]];
-                const MeshVertex& r = mesh.vertices[mesh.indices[k + 2]];
-                for (const auto& [u, v] : {std::pair{1.0 / 3, 1.0 / 3}, std::pair{0.6, 0.2}, std::pair{0.2, 0.6},
-                                           std::pair{0.1, 0.1}, std::pair{0.45, 0.45}}) {
-                    const double x = p.x + (q.x - p.x) * u + (r.x - p.x) * v;
-                    const double y = p.y + (q.y - p.y) * u + (r.y - p.y) * v;
-                    const auto e = exact_premultiplied(brush, w, h, x, y);
-                    const auto drawn = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-                        return a + (b - a) * u + (c - a) * v;
-                    };
-                    const auto want = over_page(e[0], e[1], e[2], e[3]);
-                    const auto got = over_page(drawn(p.r, q.r, r.r), drawn(p.g, q.g, r.g), drawn(p.b, q.b, r.b),
-                                               drawn(p.a, q.a, r.a));
-                    for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got[c] - want[c]));
-                }
-            }
+            const double worst =
+                worst_gap_over(mesh, skin.bg, [&](double x, double y) { return exact_premultiplied(brush, w, h, x, y); });
             EXPECT_LT(worst, 1.5) << "largest gap, in steps of a 0-255 channel";
         }
     }
@@ -531,25 +535,7 @@ TEST(LayeredBrushMesh, AGlowUnderItsScrimsPaintsAsTheThreeDoOneByOne) {
                 }
                 return c;
             };
-            double worst = 0;
-            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
-                const MeshVertex& p = mesh.vertices[mesh.indices[k]];
-                const MeshVertex& q = mesh.vertices[mesh.indices[k + 1]];
-                const MeshVertex& r = mesh.vertices[mesh.indices[k + 2]];
-                for (const auto& [u, v] : {std::pair{1.0 / 3, 1.0 / 3}, std::pair{0.6, 0.2}, std::pair{0.2, 0.6},
-                                           std::pair{0.1, 0.1}, std::pair{0.45, 0.45}}) {
-                    const double x = p.x + (q.x - p.x) * u + (r.x - p.x) * v;
-                    const double y = p.y + (q.y - p.y) * u + (r.y - p.y) * v;
-                    const auto e = exact(x, y);
-                    const auto drawn = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c) { return a + (b - a) * u + (c - a) * v; };
-                    const double got_a = drawn(p.a, q.a, r.a);
-                    const std::array<double, 3> got{drawn(p.r, q.r, r.r), drawn(p.g, q.g, r.g), drawn(p.b, q.b, r.b)};
-                    const std::array<double, 3> page{static_cast<double>(skin.bg.r), static_cast<double>(skin.bg.g),
-                                                     static_cast<double>(skin.bg.b)};
-                    for (std::size_t c = 0; c < 3; ++c)
-                        worst = std::max(worst, std::abs((got[c] + (1 - got_a / 255) * page[c]) - (e[c] + (1 - e[3] / 255) * page[c])));
-                }
-            }
+            const double worst = worst_gap_over(mesh, skin.bg, exact);
             EXPECT_LT(worst, 1.5) << "largest gap, in steps of a 0-255 channel; band " << band;
         }
     }
