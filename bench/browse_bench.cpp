@@ -30,7 +30,9 @@
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 4-7 build-bench/bench/browse_bench
 // A single measurement: browse_bench --variant grid-app (grid-rectangles, home-app, home-rectangles);
 // it prints one line: mean_ms p95_ms frames peak_kib growth_kib items cold_ms.
-// NORTAVINE_BENCH_SCROLL_SPEED sets the scroll speed in pixels per second (default 4000).
+// NORTAVINE_BENCH_SCROLL_SPEED sets the scroll speed in pixels per second (default 4000);
+// NORTAVINE_BENCH_HERO_BACKDROP=1 gives For you's hero a backdrop (by default it has none and
+// shows its glow).
 #include "bench_window.hpp"
 #include "startup.hpp"
 #include "controller.hpp"
@@ -263,6 +265,10 @@ PageContent home_page(const PosterProcess& posters) {
     HeroRegion hero;
     hero.title = card(posters, 0).title;
     hero.description = "A title in the banner.";
+    // The banner as most catalogues send it, a backdrop behind it: then the glow lies under the
+    // picture and the scrims over it.
+    if (const char* backdrop = std::getenv("NORTAVINE_BENCH_HERO_BACKDROP"); backdrop && std::string_view(backdrop) == "1")
+        hero.image = posters.address(kHomeRows * kCardsPerRow);
     page.regions.emplace_back(std::move(hero));
     for (int r = 0; r < kHomeRows; ++r) {
         RowRegion row;
