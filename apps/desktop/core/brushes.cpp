@@ -360,13 +360,11 @@ BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, d
         // item), so that where both change a cell is small enough for their product to stay near
         // straight.
         std::vector<double> rings{0.0, outer};
-        double first = outer;
         double last = 0;
         for (const ColourStop& stop : radial->brush.stops) {
             const double r = stop.position * radius;
             if (!std::isfinite(r) || r <= 0 || r >= outer) continue;
             rings.push_back(r);
-            first = std::min(first, r);
             last = std::max(last, r);
         }
         if (layers.size() > 1) {
@@ -400,10 +398,9 @@ BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, d
         cells.push_back({{0, 0}, {w, 0}, {w, h}, {0, h}});
     }
 
-    // Every other layer cuts the cells along its edges and, running straight down or across, at
-    // its stops: within a piece each layer is either absent or blends straight.
+    // Every layer cuts the cells along its edges and, running straight down or across, at its
+    // stops: within a piece each layer is either absent or blends straight.
     for (const BrushLayer& layer : layers) {
-        if (radial != layers.end() && &layer == &*radial) continue;
         std::vector<std::pair<bool, double>> cuts{{true, layer.x}, {true, layer.x + layer.width},
                                                   {false, layer.y}, {false, layer.y + layer.height}};
         if (layer.brush.shape == BrushShape::Linear) {
@@ -439,14 +436,19 @@ BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, d
     for (const std::vector<MeshPoint>& cell : cells) {
         if (mesh.vertices.size() + cell.size() > kMostVertices) break;
         MeshPoint middle;
-        for (const MeshPoint& p : cell) middle.x += p.x / static_cast<double>(cell.size()), middle.y += p.y / static_cast<double>(cell.size());
+        const auto corners = static_cast<double>(cell.size());
+        for (const MeshPoint& p : cell) {
+            middle.x += p.x / corners;
+            middle.y += p.y / corners;
+        }
         const auto first = static_cast<std::uint16_t>(mesh.vertices.size());
         for (const MeshPoint& p : cell) {
             Premultiplied c;
             for (const BrushLayer& layer : layers) {
                 if (!layer_covers(layer, middle)) continue;
                 const Premultiplied top = premultiplied_at(layer.brush, layer_position(layer, p));
-                c = {top.r + c.r * (1 - top.a), top.g + c.g * (1 - top.a), top.b + c.b * (1 - top.a), top.a + c.a * (1 - top.a)};
+                const double under = 1 - top.a;
+                c = {top.r + c.r * under, top.g + c.g * under, top.b + c.b * under, top.a + c.a * under};
             }
             mesh.vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), to_byte(c.r), to_byte(c.g),
                                      to_byte(c.b), to_byte(c.a * 255.0)});
