@@ -438,22 +438,20 @@ void fill_held_pictures(std::vector<PageRegionData>& regions, std::span<const Ar
     if (!held) return;
     for (const ArtworkRequest& request : requests) {
         if (request.by_source || request.region >= regions.size() || request.address.empty()) continue;
+        // A record still waiting for this address's picture takes the held one.
+        const auto fill = [&](const std::string& source, std::string& picture, bool& shown) {
+            if (source != request.address || !picture.empty()) return;
+            if (auto url = held(request.address, request.wide)) {
+                picture = std::move(*url);
+                shown = !picture.empty();
+            }
+        };
         PageRegionData& region = regions[request.region];
         if (!request.card) {
-            HeroItemData& hero = region.hero;
-            if (hero.backdrop_source != request.address || !hero.backdrop.empty()) continue;
-            if (auto url = held(request.address, request.wide)) {
-                hero.backdrop = std::move(*url);
-                hero.backdrop_loaded = !hero.backdrop.empty();
-            }
-            continue;
-        }
-        if (*request.card >= region.cards.size()) continue;
-        TitleCardData& card = region.cards[*request.card];
-        if (card.image_source != request.address || !card.image.empty()) continue;
-        if (auto url = held(request.address, request.wide)) {
-            card.image = std::move(*url);
-            card.has_image = !card.image.empty();
+            fill(region.hero.backdrop_source, region.hero.backdrop, region.hero.backdrop_loaded);
+        } else if (*request.card < region.cards.size()) {
+            TitleCardData& card = region.cards[*request.card];
+            fill(card.image_source, card.image, card.has_image);
         }
     }
 }
