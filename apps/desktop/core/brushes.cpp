@@ -306,20 +306,37 @@ std::pair<std::vector<MeshPoint>, std::vector<MeshPoint>> split_at(const std::ve
     return {std::move(before), std::move(after)};
 }
 
-// Where a layer's brush is at `p` (the position along its line or out from its centre).
-double layer_position(const BrushLayer& layer, const MeshPoint& p) {
-    if (layer.brush.shape == BrushShape::Radial) {
-        const GradientCircle circle = radial_gradient_circle(layer.width, layer.height);
-        return circle.radius > 0
-                   ? std::hypot(p.x - layer.x - circle.centre.x, p.y - layer.y - circle.centre.y) / circle.radius
-                   : 0;
+// Where a layer's brush is at a point: the position out from its centre or along its line, worked
+// out once per layer.
+class LayerPosition {
+public:
+    explicit LayerPosition(const BrushLayer& layer) {
+        if (layer.brush.shape == BrushShape::Radial) {
+            radial_ = true;
+            const GradientCircle circle = radial_gradient_circle(layer.width, layer.height);
+            origin_ = {layer.x + circle.centre.x, layer.y + circle.centre.y};
+            scale_ = circle.radius > 0 ? 1.0 / circle.radius : 0;
+            return;
+        }
+        const GradientLine line = linear_gradient_line(layer.brush.angle, layer.width, layer.height);
+        origin_ = {layer.x + line.start.x, layer.y + line.start.y};
+        const double dx = line.end.x - line.start.x;
+        const double dy = line.end.y - line.start.y;
+        const double length = dx * dx + dy * dy;
+        if (length > 0) direction_ = {dx / length, dy / length};
     }
-    const GradientLine line = linear_gradient_line(layer.brush.angle, layer.width, layer.height);
-    const double dx = line.end.x - line.start.x;
-    const double dy = line.end.y - line.start.y;
-    const double length = dx * dx + dy * dy;
-    return length > 0 ? ((p.x - layer.x - line.start.x) * dx + (p.y - layer.y - line.start.y) * dy) / length : 0;
-}
+    double at(const MeshPoint& p) const {
+        const double x = p.x - origin_.x;
+        const double y = p.y - origin_.y;
+        return radial_ ? std::hypot(x, y) * scale_ : x * direction_.x + y * direction_.y;
+    }
+
+private:
+    bool radial_{false};
+    MeshPoint origin_;
+    double scale_{0};
+    MeshPoint direction_;
+};
 
 bool layer_covers(const BrushLayer& layer, const MeshPoint& p) {
     return p.x >= layer.x && p.x <= layer.x + layer.width && p.y >= layer.y && p.y <= layer.y + layer.height;
@@ -418,6 +435,13 @@ BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, d
             std::vector<std::vector<MeshPoint>> next;
             next.reserve(cells.size() + cells.size() / 8);
             for (std::vector<MeshPoint>& cell : cells) {
+                // Most cells lie wholly on one side: kept as they are.
+                const bool straddles = std::ranges::any_of(cell, [&](const MeshPoint& p) { return (vertical ? p.x : p.y) < at; }) &&
+                                       std::ranges::any_of(cell, [&](const MeshPoint& p) { return (vertical ? p.x : p.y) > at; });
+                if (!straddles) {
+                    next.push_back(std::move(cell));
+                    continue;
+                }
                 auto [before, after] = split_at(cell, vertical, at);
                 if (before.empty() || after.empty()) {
                     next.push_back(std::move(cell));
@@ -433,6 +457,9 @@ BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, d
     // Each piece coloured as the layers over it paint, one over the other; a layer's edge is
     // decided by the piece's centre, so a layer that ends sharply stays sharp.
     constexpr std::size_t kMostVertices = 65536;
+    std::vector<LayerPosition> positions;
+    positions.reserve(layers.size());
+    for (const BrushLayer& layer : layers) positions.emplace_back(layer);
     for (const std::vector<MeshPoint>& cell : cells) {
         if (mesh.vertices.size() + cell.size() > kMostVertices) break;
         MeshPoint middle;
@@ -444,9 +471,10 @@ BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, d
         const auto first = static_cast<std::uint16_t>(mesh.vertices.size());
         for (const MeshPoint& p : cell) {
             Premultiplied c;
-            for (const BrushLayer& layer : layers) {
+            for (std::size_t l = 0; l < layers.size(); ++l) {
+                const BrushLayer& layer = layers[l];
                 if (!layer_covers(layer, middle)) continue;
-                const Premultiplied top = premultiplied_at(layer.brush, layer_position(layer, p));
+                const Premultiplied top = premultiplied_at(layer.brush, positions[l].at(p));
                 const double under = 1 - top.a;
                 c = {top.r + c.r * under, top.g + c.g * under, top.b + c.b * under, top.a + c.a * under};
             }
