@@ -28,6 +28,14 @@ void RadialBrushFill::setOverLayers(const QVariantList& layers) {
     emit overLayersChanged();
 }
 
+void RadialBrushFill::setUnderColour(const QColor& colour) {
+    if (colour == under_colour_) return;
+    under_colour_ = colour;
+    mesh_stale_ = true;
+    update();
+    emit underColourChanged();
+}
+
 void RadialBrushFill::geometryChange(const QRectF& now, const QRectF& before) {
     QQuickItem::geometryChange(now, before);
     if (now.size() != before.size()) {
@@ -49,6 +57,13 @@ QSGNode* RadialBrushFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
                           layer.value(QStringLiteral("width")).toDouble(),
                           layer.value(QStringLiteral("height")).toDouble()});
     }
+    // Over an opaque colour the brushes' blend is worked out here, once per vertex, and the mesh
+    // drawn without blending.
+    const bool opaque = under_colour_.isValid() && under_colour_.alpha() == 255 && !layers.front().brush.stops.empty();
+    if (opaque) {
+        const brushes::Rgba under = brushes::from_argb(under_colour_.rgba());
+        layers.insert(layers.begin(), {brushes::linear_gradient_2(180, {under, 0}, {under, 1}), 0, 0, width(), height()});
+    }
     const brushes::BrushMesh mesh = layers.size() == 1 ? radial_brush_mesh(layers.front().brush, width(), height())
                                                        : layered_brush_mesh(layers, width(), height());
     if (mesh.indices.empty()) {
@@ -64,6 +79,10 @@ QSGNode* RadialBrushFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->setFlag(QSGNode::OwnsGeometry);
         node->setMaterial(new QSGVertexColorMaterial);
         node->setFlag(QSGNode::OwnsMaterial);
+    }
+    if (node->material()->flags().testFlag(QSGMaterial::Blending) == opaque) {
+        node->material()->setFlag(QSGMaterial::Blending, !opaque);
+        node->markDirty(QSGNode::DirtyMaterial);
     }
     QSGGeometry* geometry = node->geometry();
     geometry->allocate(static_cast<int>(mesh.vertices.size()), static_cast<int>(mesh.indices.size()));

@@ -5,9 +5,12 @@
 // shape.
 //
 // Brushes painted over the glow with nothing between them (the hero's scrims while no backdrop
-// shows) can come along as `overLayers`: the glow and they are then one mesh, one pass.
+// shows) can come along as `overLayers`: the glow and they are then one mesh, one pass. When what
+// lies under the item is one opaque colour (the window's background), `underColour` says so: the
+// brushes are painted over it and the mesh is drawn opaque, without blending.
 #pragma once
 
+#include <QColor>
 #include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
@@ -23,6 +26,9 @@ class RadialBrushFill : public QQuickItem {
     // [{brush, x, y, width, height}]: brushes (Brushes values) painted over it, in order, each over
     // its rectangle of the item.
     Q_PROPERTY(QVariantList overLayers READ overLayers WRITE setOverLayers NOTIFY overLayersChanged)
+    // The opaque colour under the item, if it is one; transparent (the default) blends the fill
+    // over whatever is under it.
+    Q_PROPERTY(QColor underColour READ underColour WRITE setUnderColour NOTIFY underColourChanged)
 
 public:
     explicit RadialBrushFill(QQuickItem* parent = nullptr);
@@ -31,10 +37,13 @@ public:
     void setBrush(const QVariantMap& brush);
     QVariantList overLayers() const { return over_layers_; }
     void setOverLayers(const QVariantList& layers);
+    QColor underColour() const { return under_colour_; }
+    void setUnderColour(const QColor& colour);
 
 signals:
     void brushChanged();
     void overLayersChanged();
+    void underColourChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -43,6 +52,7 @@ protected:
 private:
     QVariantMap brush_;
     QVariantList over_layers_;
+    QColor under_colour_{Qt::transparent};
     bool mesh_stale_ = true;
 };
 

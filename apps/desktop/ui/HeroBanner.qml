@@ -88,7 +88,8 @@ Item {
     // ---- backdrop and scrims
 
     // While no backdrop shows, nothing lies between the glow and the scrims over it: with Qt's
-    // OpenGL renderer the three are one mesh, drawn in one pass instead of three over the page.
+    // OpenGL renderer the three are one mesh, drawn in one pass instead of three over the page, and
+    // over the window's background, opaque.
     // Once a backdrop comes in (from its first frame of fading in) they are painted apart again,
     // the picture between them.
     readonly property var fade: HeroLayout.fade(banner.preferredHeight, banner.availableHeight)
@@ -102,6 +103,9 @@ Item {
         width: banner.width
         height: banner.preferredHeight
         brush: visible ? Brushes.heroGlow : ({})
+        // Under the banner lies the window's background, unless the window is see-through for a
+        // video playing behind the page.
+        underColour: banner.host && banner.host.videoCutout === false ? Theme.bg : "transparent"
         overLayers: !visible ? [] : [
             { brush: Brushes.heroSideScrim, x: 0, y: 0, width: banner.width, height: banner.preferredHeight },
             { brush: banner.fadeBrush, x: 0, y: banner.fade.y, width: banner.width, height: banner.fade.height }

@@ -270,6 +270,47 @@ TestCase {
         }
     }
 
+    Component {
+        id: underComponent
+        // The glow and its scrims as one mesh: on the left said to lie over an opaque blue (on red),
+        // on the right blended over that blue.
+        Rectangle {
+            width: 400
+            height: 150
+            color: "#FFFF0000"
+            readonly property var layers: [
+                { brush: Brushes.heroSideScrim, x: 0, y: 0, width: 200, height: 150 },
+                { brush: Brushes.heroOverviewScrim, x: 0, y: 40, width: 200, height: 70 }
+            ]
+            RadialBrushFill { width: 200; height: 150; brush: Brushes.heroGlow; overLayers: parent.layers; underColour: "#FF202840" }
+            Rectangle {
+                x: 200
+                width: 200
+                height: 150
+                color: "#FF202840"
+                RadialBrushFill { width: 200; height: 150; brush: Brushes.heroGlow; overLayers: parent.parent.layers }
+            }
+        }
+    }
+
+    // Said to lie over an opaque colour, the one mesh paints that colour under its brushes itself:
+    // what the item really lies on no longer shows through.
+    function test_one_mesh_over_an_opaque_colour_paints_it_under_the_brushes() {
+        if (GraphicsInfo.api !== GraphicsInfo.OpenGL)
+            skip("coloured vertices are drawn by the OpenGL renderer only")
+        Theme.accent = "#FFFF8040"
+        const scene = createTemporaryObject(underComponent, testCase)
+        waitForRendering(scene)
+        const image = grabImage(scene)
+        for (let y = 2; y < 150; y += 9) {
+            for (let x = 2; x < 200; x += 11) {
+                const one = image.pixel(x, y), apart = image.pixel(x + 200, y)
+                const gap = Math.max(Math.abs(one.r - apart.r), Math.abs(one.g - apart.g), Math.abs(one.b - apart.b)) * 255
+                verify(gap <= 2, `at ${x},${y}: ${one} against ${apart}`)
+            }
+        }
+    }
+
     function test_no_brush_paints_nothing() {
         const image = render(null)
         expectPixel(image, 100, 50, "#FF000000", 0, "the black behind")
