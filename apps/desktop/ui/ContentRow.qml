@@ -22,6 +22,8 @@ Item {
     property int focusGroup: regionIndex
     property int focusRow: 0
     property bool forwardToHost: true
+    // Where the host's page list puts the row, when that is known as it is made (-1 otherwise).
+    property real pageTop: -1
 
     property string title: region && region.title !== undefined ? String(region.title) : ""
     property var cards: region && region.cards ? region.cards : null
@@ -46,6 +48,11 @@ Item {
     property real stripHeight: CardLayout.stripHeight(Theme.cardScale, landscape, active, featuredWidth)
     Behavior on stripHeight { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
     readonly property alias strip: strip
+    // The page's first frame shows this row only down to its title (its cards would start below
+    // the page's bottom edge): the cards are made once that frame is out, as the rows the page
+    // makes ahead are, so the first frame makes only what it shows.
+    readonly property bool cardsHeldBack: pageTop >= 0 && !!host && host.firstFrameShown === false && !!host.list
+                                          && pageTop + header.height + 6 >= host.list.contentY + host.list.height
 
     signal cardActivated(int index)
     signal cardFocused(int index)
@@ -162,7 +169,7 @@ Item {
         // makes only what it shows); a card further along is made when the focus names it
         // (bringFocusedCard).
         cacheBuffer: contentRow.host && contentRow.host.firstFrameShown === false ? 0 : 320
-        model: contentRow.cards
+        model: contentRow.cardsHeldBack ? null : contentRow.cards
 
         NumberAnimation {
             id: scroll

@@ -36,6 +36,17 @@ Item {
         return own
     }
 
+    // Where the list puts this section when it makes it below the one before (a page's sections
+    // are made top down), known before the section's pieces are made; -1 when it is made otherwise
+    // (scrolling up, a section brought in for the focus).
+    readonly property real placedTop: {
+        const view = ListView.view
+        if (!view) return -1
+        if (index === 0) return 0
+        const before = view.itemAtIndex(index - 1)
+        return before ? before.y + before.height : -1
+    }
+
     objectName: "section" + index
     // Kept by the list for reuse: hidden, so nothing in it counts as shown or takes the keys,
     // until the list hands it a new place.
@@ -75,7 +86,13 @@ Item {
     }
     Component {
         id: rowPiece
-        ContentRow { host: section.host; regionIndex: section.regionIndex; region: section.region; width: section.pieceWidth }
+        ContentRow {
+            host: section.host
+            regionIndex: section.regionIndex
+            region: section.region
+            width: section.pieceWidth
+            pageTop: section.placedTop >= 0 ? section.placedTop + section.gap : -1
+        }
     }
     Component {
         id: heroPiece

@@ -170,6 +170,38 @@ TestCase {
         compare(first.x, 3 * 145)
     }
 
+    function strips(item, found) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === "strip") found.push(child)
+            strips(child, found)
+        }
+        return found
+    }
+
+    // A row whose title the first frame shows but whose cards would start below the bottom edge
+    // makes its cards only once that frame is out.
+    function test_the_first_frame_makes_no_cards_below_the_page() {
+        const rows = ["row:20", "row:20", "row:20", "row:20"]
+        const tall = makeHost({ pageRegions: regionsOf(rows) })
+        waitForRendering(tall)
+        const third = strips(tall, []).filter(strip => strip.parent.regionIndex === 2)[0]
+        const stripTop = third.mapToItem(tall.list.contentItem, 0, 0).y
+        const rowTop = third.parent.mapToItem(tall.list.contentItem, 0, 0).y
+        verify(stripTop - rowTop > 20)
+        tall.destroy()
+
+        // A page that ends between the third row's title and its cards.
+        const host = makeHost({ pageRegions: regionsOf(rows), height: stripTop - 8 })
+        verify(!host.firstFrameShown)
+        const made = strips(host, [])
+        compare(made.map(strip => strip.parent.regionIndex).sort(), [0, 1, 2])
+        for (const strip of made)
+            compare(strip.count > 0, strip.parent.regionIndex < 2, "cards of row " + strip.parent.regionIndex)
+        tryVerify(() => host.firstFrameShown, 2000)
+        tryVerify(() => strips(host, []).every(strip => strip.count > 0), 2000)
+    }
+
     function test_back_to_a_deep_card_makes_its_line() {
         const host = makeHost({ pageRegions: regionsOf(["grid:2000"]) })
         waitForRendering(host)
