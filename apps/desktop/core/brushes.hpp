@@ -221,6 +221,8 @@ struct BrushLayer {
     double y{0};
     double width{0};
     double height{0};
+
+    bool operator==(const BrushLayer&) const = default;
 };
 BrushMesh layered_brush_mesh(std::span<const BrushLayer> layers, double width, double height);
 

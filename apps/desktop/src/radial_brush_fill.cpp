@@ -7,8 +7,41 @@
 #include <QSGVertexColorMaterial>
 
 #include <cstring>
+#include <deque>
+#include <memory>
 
 namespace nortavine::desktop {
+
+namespace {
+
+// The last few meshes made on this render thread, by what they were made of: a page shown again
+// (Back to For you) paints the same hero fill at the same size, and finds it made.
+std::shared_ptr<const brushes::BrushMesh> mesh_for(const std::vector<brushes::BrushLayer>& layers, double width,
+                                                   double height) {
+    struct Made {
+        std::vector<brushes::BrushLayer> layers;
+        double width;
+        double height;
+        std::shared_ptr<const brushes::BrushMesh> mesh;
+    };
+    constexpr std::size_t kKept = 4;
+    thread_local std::deque<Made> made;
+    for (auto it = made.begin(); it != made.end(); ++it) {
+        if (it->width != width || it->height != height || it->layers != layers) continue;
+        Made found = std::move(*it);
+        made.erase(it);
+        made.push_front(std::move(found));
+        return made.front().mesh;
+    }
+    auto mesh = std::make_shared<const brushes::BrushMesh>(
+        layers.size() == 1 ? brushes::radial_brush_mesh(layers.front().brush, width, height)
+                           : brushes::layered_brush_mesh(layers, width, height));
+    made.push_front({layers, width, height, mesh});
+    if (made.size() > kKept) made.pop_back();
+    return mesh;
+}
+
+} // namespace
 
 RadialBrushFill::RadialBrushFill(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
@@ -64,8 +97,8 @@ QSGNode* RadialBrushFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         const brushes::Rgba under = brushes::from_argb(under_colour_.rgba());
         layers.insert(layers.begin(), {brushes::linear_gradient_2(180, {under, 0}, {under, 1}), 0, 0, width(), height()});
     }
-    const brushes::BrushMesh mesh = layers.size() == 1 ? radial_brush_mesh(layers.front().brush, width(), height())
-                                                       : layered_brush_mesh(layers, width(), height());
+    const std::shared_ptr<const brushes::BrushMesh> made = mesh_for(layers, width(), height());
+    const brushes::BrushMesh& mesh = *made;
     if (mesh.indices.empty()) {
         delete node;
         return nullptr;

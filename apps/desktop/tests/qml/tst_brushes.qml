@@ -311,6 +311,35 @@ TestCase {
         }
     }
 
+    Component {
+        id: glowComponent
+        Rectangle {
+            width: 200
+            height: 150
+            color: "#FF000000"
+            RadialBrushFill { width: 200; height: 150; brush: Brushes.heroGlow }
+        }
+    }
+
+    // The meshes made are kept by what they were made of: a fill given another brush paints that
+    // one, and given the first again paints it as before.
+    function test_a_fill_follows_its_brush_through_the_kept_meshes() {
+        if (GraphicsInfo.api !== GraphicsInfo.OpenGL)
+            skip("coloured vertices are drawn by the OpenGL renderer only")
+        const centre = () => {
+            waitForRendering(scene)
+            return grabImage(scene).pixel(100, 75)
+        }
+        Theme.accent = "#FFFF8040"
+        const scene = createTemporaryObject(glowComponent, testCase)
+        const orange = centre()
+        Theme.accent = "#FF4080FF"
+        const blue = centre()
+        verify(blue.b > orange.b && blue.r < orange.r, `${orange} then ${blue}`)
+        Theme.accent = "#FFFF8040"
+        compare(String(centre()), String(orange))
+    }
+
     function test_no_brush_paints_nothing() {
         const image = render(null)
         expectPixel(image, 100, 50, "#FF000000", 0, "the black behind")
