@@ -185,13 +185,13 @@ Item {
             required property int index
             row: contentRow
             cardIndex: index
-            title: model.title !== undefined ? model.title : ""
-            subtitle: model.subtitle !== undefined ? model.subtitle : ""
-            image: model.image !== undefined ? model.image : ""
+            title: model.title ?? ""
+            subtitle: model.subtitle ?? ""
+            image: model.image ?? ""
             hasImage: !!model.hasImage
-            progress: model.progress !== undefined ? model.progress : 0
-            badge: model.badge !== undefined ? model.badge : ""
-            marker: model.marker !== undefined ? model.marker : ""
+            progress: model.progress ?? 0
+            badge: model.badge ?? ""
+            marker: model.marker ?? ""
             nonTitle: !!model.nonTitle
             hasMenu: !!model.hasMenu
         }

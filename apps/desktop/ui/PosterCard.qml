@@ -38,10 +38,8 @@ TitleCard {
         if (cards && cards.want) cards.want(cardIndex)
     }
 
-    Loader {
-        objectName: "featuredLoader"
-        active: poster.isFeatured
-        sourceComponent: FeaturedCard {
+    cover: Component {
+        FeaturedCard {
             item: poster.row ? poster.row.featuredItem : ({})
             cardWidth: poster.cardWidth
             cardHeight: poster.cardHeight

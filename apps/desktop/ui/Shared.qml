@@ -11,6 +11,8 @@ QtObject {
     // White tints on dark surfaces: at rest and while a flag of the widget is set.
     readonly property color tintRest: Theme.tint8
     readonly property color tintActive: Theme.tint14
+    // A resting card's title: the text colour at alpha 0.92.
+    readonly property color restingCaption: withAlpha(Theme.text, 0.92)
     // The danger colour darkened by 0.5, for pressed or outlined danger buttons.
     readonly property color dangerDark: Theme.darken(Theme.danger, 0.5)
 

@@ -9,8 +9,8 @@ import Nortavine
 // row and the grid card are this body with their own sizes, focus position and callbacks.
 //
 // A page shows a hundred cards at rest and one highlighted: a resting card is a few items, and
-// what only a highlighted card shows (the shadow, the ring) is made while it is highlighted or
-// settling back, driven by one animated `lift`.
+// what only some cards show (the shadow and ring of the highlighted one, driven by one animated
+// `lift`, a placeholder, decorations, the owner's cover) is made while it shows.
 Item {
     id: body
 
@@ -30,8 +30,10 @@ Item {
     property real artHeight: Theme.posterHeight
     property real targetWidth: artWidth
     property real targetHeight: artHeight + 58
-    // The owner shows something else over the card (the featured card): the frame and captions hide.
+    // The owner shows something else over the card (the featured card): the frame and captions
+    // hide, and `cover` is shown in their place.
     property bool coverShown: false
+    property Component cover: null
     // The focus position names this body.
     property bool focusTarget: false
 
@@ -148,37 +150,93 @@ Item {
         }
     }
 
-    // What only a highlighted card shows, made while it is highlighted or settling back: the
-    // shadow under the frame, and the focus ring with its glow over the artwork (drawn in the
-    // frame, under the progress bar, badge and marker).
+    // What a resting card with its picture shows none of, made only while some of it shows: the
+    // highlight while the card is highlighted or settling back, the card fill with the title
+    // placeholder while there is no picture (or under a fitted logo), the progress bar, badge and
+    // marker, and the owner's cover. A page shows a hundred cards at rest, each one Loader short
+    // of all of these.
     Loader {
-        objectName: "highlight"
-        active: body.lift > 0
-        visible: !body.coverShown
-        y: body.frameY + 12 * body.lift
-        width: body.cardWidth
-        height: body.artHeight
+        objectName: "extras"
+        active: body.lift > 0 || !body.hasImage || body.nonTitle || body.progress > 0 || body.badge !== ""
+                || body.marker !== "" || (body.coverShown && body.cover !== null)
         sourceComponent: Item {
-            SoftShadow {
+            // The shadow under the frame, and the focus ring with its glow over the artwork (drawn
+            // in the frame, under the progress bar, badge and marker).
+            Loader {
+                objectName: "highlight"
+                active: body.lift > 0
+                visible: !body.coverShown
+                y: body.frameY + 12 * body.lift
                 width: body.cardWidth
                 height: body.artHeight
-                radius: Theme.length12
-                color: "#99000000"
-                blur: 24 * body.lift
+                sourceComponent: Item {
+                    SoftShadow {
+                        width: body.cardWidth
+                        height: body.artHeight
+                        radius: Theme.length12
+                        color: "#99000000"
+                        blur: 24 * body.lift
+                    }
+                    Rectangle {
+                        objectName: "ring"
+                        parent: frame
+                        z: 1
+                        width: body.cardWidth
+                        height: body.artHeight
+                        radius: Theme.length12
+                        color: Qt.rgba(1, 1, 1, 0.05 * body.lift)
+                        // The accent ring marks the one card chosen: the focused card while keys
+                        // are in use, the pointed one otherwise. A card the resting pointer lies on
+                        // while keys are in use lifts with a plain ring, so two cards never both
+                        // look chosen.
+                        border.width: body.highlighted ? 2 : 1
+                        border.color: body.isPointed ? Theme.accent : body.highlighted ? "#40FFFFFF" : "#14FFFFFF"
+                    }
+                }
             }
-            Rectangle {
-                objectName: "ring"
+            // The card fill under the title placeholder or a fitted logo; a title's picture comes
+            // rounded and edged by the picture provider and needs none.
+            Loader {
+                objectName: "placeholder"
                 parent: frame
-                z: 1
-                width: body.cardWidth
-                height: body.artHeight
-                radius: Theme.length12
-                color: Qt.rgba(1, 1, 1, 0.05 * body.lift)
-                // The accent ring marks the one card chosen: the focused card while keys are in
-                // use, the pointed one otherwise. A card the resting pointer lies on while keys
-                // are in use lifts with a plain ring, so two cards never both look chosen.
-                border.width: body.highlighted ? 2 : 1
-                border.color: body.isPointed ? Theme.accent : body.highlighted ? "#40FFFFFF" : "#14FFFFFF"
+                z: -1
+                active: !body.hasImage || body.nonTitle
+                sourceComponent: CardTitlePlaceholder {
+                    card: body
+                    areaWidth: body.cardWidth
+                    areaHeight: body.artHeight
+                    titleShown: !body.hasImage
+                }
+            }
+            // The progress bar, badge and marker: one piece for the cards that carry any of them.
+            Loader {
+                objectName: "decorations"
+                parent: frame
+                z: 2
+                active: body.progress > 0 || body.badge !== "" || body.marker !== ""
+                sourceComponent: Item {
+                    Loader {
+                        objectName: "progressBar"
+                        active: body.progress > 0
+                        sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+                    }
+                    Loader {
+                        objectName: "badge"
+                        active: body.badge !== ""
+                        sourceComponent: CardBadge { card: body }
+                    }
+                    Loader {
+                        objectName: "marker"
+                        active: body.marker !== ""
+                        sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
+                    }
+                }
+            }
+            // The owner's cover (the featured card), in place of the frame and captions.
+            Loader {
+                objectName: "cover"
+                active: body.coverShown && body.cover !== null
+                sourceComponent: body.cover
             }
         }
     }
@@ -194,48 +252,11 @@ Item {
         // No clip here: a clip per card splits the page's drawing into a batch per card. The
         // pieces keep inside the artwork themselves (the picture comes cut to the card, the
         // placeholder's lines are limited, the progress fill stops at the card's edge).
-        //
-        // The card fill under the title placeholder or a fitted logo; a title's picture comes
-        // rounded and edged by the picture provider and needs none, so a card with its picture
-        // makes neither.
-        Loader {
-            objectName: "placeholder"
-            active: !body.hasImage || body.nonTitle
-            sourceComponent: CardTitlePlaceholder {
-                card: body
-                areaWidth: body.cardWidth
-                areaHeight: body.artHeight
-                titleShown: !body.hasImage
-            }
-        }
         CardArtwork {
             objectName: "artwork"
             card: body
             areaWidth: body.cardWidth
             areaHeight: body.artHeight
-        }
-        // The progress bar, badge and marker: one piece for the cards that carry any of them.
-        Loader {
-            objectName: "decorations"
-            z: 2
-            active: body.progress > 0 || body.badge !== "" || body.marker !== ""
-            sourceComponent: Item {
-                Loader {
-                    objectName: "progressBar"
-                    active: body.progress > 0
-                    sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-                }
-                Loader {
-                    objectName: "badge"
-                    active: body.badge !== ""
-                    sourceComponent: CardBadge { card: body }
-                }
-                Loader {
-                    objectName: "marker"
-                    active: body.marker !== ""
-                    sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
-                }
-            }
         }
     }
     Text {
@@ -248,7 +269,7 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: 14
         font.weight: 600
-        color: body.highlighted ? Theme.text : Brushes.withAlpha(Theme.text, 0.92)
+        color: body.highlighted ? Theme.text : Shared.restingCaption
         elide: Text.ElideRight
         maximumLineCount: 1
     }

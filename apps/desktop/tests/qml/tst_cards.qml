@@ -101,6 +101,12 @@ TestCase {
     function args(spy, i) { return Array.prototype.slice.call(spy.signalArguments[i]) }
 
     function cardAt(row, i) { return row.strip.itemAtIndex(i) }
+    // What a card's piece shows (the item of its Loader), or null while it shows none: a card
+    // makes its optional pieces only while one of them shows.
+    function piece(card, name) {
+        const loader = findChild(card, name)
+        return loader ? loader.item : null
+    }
 
     function focusCard(row, i) {
         FocusState.zone = row.focusZone
@@ -343,7 +349,7 @@ TestCase {
     function test_marker_toggles_the_favourite_only() {
         const host = makeHost()
         const row = makeRow(host, 3, { cards: makeModel(3, { marker: "★" }) })
-        const marker = findChild(cardAt(row, 1), "marker").item
+        const marker = piece(cardAt(row, 1), "marker")
         compare(marker.Accessible.name, "Remove from favourites")
         compare(findChild(marker, "markerText").color, "#f2b84b")
         mouseClick(marker)
@@ -355,16 +361,16 @@ TestCase {
     function test_badge_progress_and_placeholder() {
         const row = makeRow(makeHost(), 2, { cards: makeModel(2, { badge: "NEW", progress: 0.5 }) })
         const card = cardAt(row, 0)
-        const badge = findChild(card, "badge").item
+        const badge = piece(card, "badge")
         compare(badge.color, "#1e5bd8")
         compare([badge.x, badge.y, badge.height], [8, 8, 20])
         const track = findChild(card, "track")
         compare([track.x, track.y, track.width], [10, 172.5, 103])
         compare(findChild(card, "fill").width, 51.5)
-        verify(findChild(card, "placeholder").item !== null)
+        verify(piece(card, "placeholder") !== null)
         verify(!findChild(card, "artwork").visible)
         row.cards.setProperty(0, "hasImage", true)
-        compare(findChild(card, "placeholder").item, null)
+        compare(piece(card, "placeholder"), null)
         verify(findChild(card, "artwork").visible)
     }
 
@@ -379,7 +385,7 @@ TestCase {
         host.heroRow = 2
         host.heroColumn = 1
         host.heroShown = true
-        const backdrop = findChild(findChild(card, "featuredLoader").item, "backdrop")
+        const backdrop = findChild(piece(card, "cover"), "backdrop")
         wait(60)
         verify(card.width > 123 && card.width < 400, "still growing")
         compare([picture.sourceSize.width, picture.sourceSize.height], [123, 185])
@@ -396,7 +402,7 @@ TestCase {
         row.host.heroShown = false
         const card = cardAt(row, 0)
         row.host.heroShown = true
-        const featured = findChild(card, "featuredLoader").item
+        const featured = piece(card, "cover")
         verify(featured !== null)
         const texts = [findChild(row, "rowTitle"), findChild(card, "titleLine"), findChild(card, "subtitleLine"),
                        findChild(card, "placeholderText"), findChild(card, "badgeText"), findChild(card, "markerText"),
@@ -413,12 +419,12 @@ TestCase {
         const host = makeHost({ contentWidth: 1280 })
         const row = makeRow(host, 5, {})
         const card = cardAt(row, 1)
-        compare(findChild(card, "featuredLoader").item, null)
+        compare(piece(card, "cover"), null)
         host.heroItem = { title: "Dune", meta: "Movie · 2021", overview: "Sand.", noBackdrop: false }
         host.heroRow = 2
         host.heroColumn = 1
         host.heroShown = true
-        const featured = findChild(card, "featuredLoader").item
+        const featured = piece(card, "cover")
         verify(featured !== null)
         verify(!findChild(card, "frame").visible && !findChild(card, "titleLine").visible)
         tryCompare(card, "width", 400)
@@ -437,7 +443,7 @@ TestCase {
         host.heroShown = false
         host.heroRow = -1
         host.heroColumn = -1
-        compare(findChild(card, "featuredLoader").item, null)
+        compare(piece(card, "cover"), null)
         verify(findChild(card, "frame").visible && findChild(card, "titleLine").visible)
         tryCompare(card, "width", 123)
         tryCompare(row, "stripHeight", 254.5)
@@ -453,7 +459,7 @@ TestCase {
             region: { kind: "row", title: "Trending", regionId: "", wideCards: false, cards: makeModel(3, {}) } })
         row.y = -100 - row.strip.y
         const card = cardAt(row, 0)
-        verify(findChild(card, "featuredLoader").item !== null)
+        verify(piece(card, "cover") !== null)
         tryCompare(PreviewArea, "y", -100)
         compare([PreviewArea.x, PreviewArea.width, PreviewArea.height], [0, 500, 281.25])
         // And it follows the card as the row moves.
