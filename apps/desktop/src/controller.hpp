@@ -172,6 +172,7 @@ private:
     void open_details();
     // Where the converted regions reach the page host; see controller_pages.cpp.
     void publish_page_regions(std::vector<PageRegionData> regions);
+    void retire_once_drawn(QObject* old);
     void write_search_text(const QString& text);
     void play_title_now(const MediaRef& title);
     PageState& page_state(std::string_view page_id);

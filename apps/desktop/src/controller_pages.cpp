@@ -11,9 +11,12 @@
 #include "nortavine/log/log.hpp"
 
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -167,7 +170,19 @@ void Controller::publish_page_regions(std::vector<PageRegionData> regions) {
     state_.page_regions_shown = true;
     hear_wanted_pictures(fresh);
     set_root("pageRegions", QVariant::fromValue<QObject*>(fresh));
-    if (old) old->deleteLater();
+    if (old) retire_once_drawn(old);
+}
+
+// The old page's model goes once the window has drawn the new page (two frames on, as the frame
+// under way when the page came may be the old one), or after a second in a window that draws
+// nothing: taking a large page apart before that frame would hold it up.
+void Controller::retire_once_drawn(QObject* old) {
+    QTimer::singleShot(std::chrono::seconds(1), old, &QObject::deleteLater);
+    if (!root_) return;
+    auto frames = std::make_shared<int>(0);
+    connect(root_, &QQuickWindow::frameSwapped, old, [old, frames] {
+        if (++*frames == 2) old->deleteLater();
+    }, Qt::QueuedConnection);
 }
 
 // The page's pictures, in region and card order: the first regions' first cards (what a page
