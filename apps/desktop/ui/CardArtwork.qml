@@ -34,5 +34,5 @@ Image {
     // Its corners come rounded in the picture, so its edges need no antialiasing either.
     smooth: inset || !card || card.cardWidth !== card.artWidth
     antialiasing: false
-    Accessible.role: Accessible.Graphic
+    // The card is the accessible button, named by its title: the picture in it says nothing more.
 }
