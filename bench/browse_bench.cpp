@@ -1,5 +1,6 @@
 // The browse screens in a real window with Mesa's software OpenGL, the app's page against the
-// same geometry drawn with plain rectangles (browse_rectangles.qml):
+// same geometry drawn with plain rectangles (browse_rectangles.qml; For you's hero banner there
+// as high as the page behind the rows, as the app's is):
 //
 //   grid    one grid of 2,000 titles (posters from a local server on 127.0.0.1), scrolled from
 //           end to end at a fixed speed: mean and 95th-percentile frame time (between

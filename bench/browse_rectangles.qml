@@ -3,6 +3,11 @@
 // all) or "home" (a hero, then `rows` rows of `cardsPerRow` cards, each row a horizontal list).
 // Nothing is shown until `ready` is set: that is the data arriving.
 //
+// For you's hero banner is as high as the page, behind the rows: the rows lie over its lower part,
+// and its band (where its texts and buttons stand) is the first 339 px of the page. The
+// rectangles draw it so: one rectangle the page's size behind the list, whose first entry keeps
+// the band's place.
+//
 // The app's page is not the whole window: its top bar takes the first 68 px and the page's list
 // the rest. The same grid is the grid in that place, so the rectangles' list starts under a bar
 // drawn as one rectangle with the bar's own gradient (the app's bar also has its labels and
@@ -44,6 +49,14 @@ Window {
         }
     }
 
+    Rectangle {
+        visible: root.ready && root.scene === "home"
+        y: root.barHeight
+        width: parent.width
+        height: parent.height - root.barHeight
+        color: "#FF1E2A44"
+    }
+
     ListView {
         id: page
         objectName: "page"
@@ -83,10 +96,9 @@ Window {
 
     Component {
         id: hero
-        Rectangle {
+        Item {
             width: parent ? parent.width : 0
             height: root.heroHeight
-            color: "#FF1E2A44"
         }
     }
 
