@@ -10,7 +10,7 @@ import Nortavine
 //
 // A page shows a hundred cards at rest and one highlighted: a resting card is a few items, and
 // what only some cards show (the shadow and ring of the highlighted one, driven by one animated
-// `lift`, a placeholder, decorations, the owner's cover) is made while it shows.
+// `lift`, the placeholder, decorations, the owner's cover) is made while it shows.
 Item {
     id: body
 
@@ -150,15 +150,13 @@ Item {
         }
     }
 
-    // What a resting card with its picture shows none of, made only while some of it shows: the
-    // highlight while the card is highlighted or settling back, the card fill with the title
-    // placeholder while there is no picture (or under a fitted logo), the progress bar, badge and
-    // marker, and the owner's cover. A page shows a hundred cards at rest, each one Loader short
-    // of all of these.
+    // What most cards show none of, made only while some of it shows: the highlight while the
+    // card is highlighted or settling back, the progress bar, badge and marker, and the owner's
+    // cover. A page shows a hundred cards at rest, each one Loader short of all of these.
     Loader {
         objectName: "extras"
-        active: body.lift > 0 || !body.hasImage || body.nonTitle || body.progress > 0 || body.badge !== ""
-                || body.marker !== "" || (body.coverShown && body.cover !== null)
+        active: body.lift > 0 || body.progress > 0 || body.badge !== "" || body.marker !== ""
+                || (body.coverShown && body.cover !== null)
         sourceComponent: Item {
             // The shadow under the frame, and the focus ring with its glow over the artwork (drawn
             // in the frame, under the progress bar, badge and marker).
@@ -192,20 +190,6 @@ Item {
                         border.width: body.highlighted ? 2 : 1
                         border.color: body.isPointed ? Theme.accent : body.highlighted ? "#40FFFFFF" : "#14FFFFFF"
                     }
-                }
-            }
-            // The card fill under the title placeholder or a fitted logo; a title's picture comes
-            // rounded and edged by the picture provider and needs none.
-            Loader {
-                objectName: "placeholder"
-                parent: frame
-                z: -1
-                active: !body.hasImage || body.nonTitle
-                sourceComponent: CardTitlePlaceholder {
-                    card: body
-                    areaWidth: body.cardWidth
-                    areaHeight: body.artHeight
-                    titleShown: !body.hasImage
                 }
             }
             // The progress bar, badge and marker: one piece for the cards that carry any of them.
@@ -252,6 +236,20 @@ Item {
         // No clip here: a clip per card splits the page's drawing into a batch per card. The
         // pieces keep inside the artwork themselves (the picture comes cut to the card, the
         // placeholder's lines are limited, the progress fill stops at the card's edge).
+        //
+        // The card fill under the title placeholder or a fitted logo, while the card has no
+        // picture (a grid scrolled faster than its pictures come); a title's picture comes rounded
+        // and edged by the picture provider and needs none.
+        Loader {
+            objectName: "placeholder"
+            active: !body.hasImage || body.nonTitle
+            sourceComponent: CardTitlePlaceholder {
+                card: body
+                areaWidth: body.cardWidth
+                areaHeight: body.artHeight
+                titleShown: !body.hasImage
+            }
+        }
         CardArtwork {
             objectName: "artwork"
             card: body

@@ -102,9 +102,19 @@ TestCase {
 
     function cardAt(row, i) { return row.strip.itemAtIndex(i) }
     // What a card's piece shows (the item of its Loader), or null while it shows none: a card
-    // makes its optional pieces only while one of them shows.
+    // makes its optional pieces only while one of them shows. Searched among the card's shown
+    // items: pieces let go of wait for their deletion outside them.
+    function shownChild(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name) return child
+            const found = shownChild(child, name)
+            if (found) return found
+        }
+        return null
+    }
     function piece(card, name) {
-        const loader = findChild(card, name)
+        const loader = shownChild(card, name)
         return loader ? loader.item : null
     }
 
