@@ -341,6 +341,9 @@ Figures run_app(bool grid) {
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
         auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         if (!root) throw std::runtime_error("the root window did not load");
+        // The layout the rectangles mirror: the top bar over the page (a skin's choice; the
+        // fallback skin's is the sidebar).
+        root->setProperty("navLayout", QStringLiteral("top-bar"));
         root->resize(1920, 1080);
         root->show();
         FrameClock clock(root);
