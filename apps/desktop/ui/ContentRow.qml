@@ -80,6 +80,7 @@ Item {
     }
     onFocusedCardChanged: bringFocusedCard()
     Component.onCompleted: Later.call(contentRow, contentRow.bringFocusedCard)
+    onCardsHeldBackChanged: if (!cardsHeldBack) Later.call(contentRow, contentRow.bringFocusedCard)
 
     // The row made narrower (a smaller window, out of full screen): the focused card may now lie
     // past the right edge, or its delegate be gone with the list's shorter reach. Once the list
