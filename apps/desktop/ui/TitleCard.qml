@@ -122,13 +122,6 @@ Item {
     onCardWidthChanged: reportRect()
     onIsPointedChanged: pointedChanged(isPointed)
 
-    Timer {
-        interval: 600
-        repeat: true
-        running: body.longPressArmed
-        onTriggered: body.react(CardLayout.longPress(body.pressState(), touch.pressed))
-    }
-
     MouseArea {
         id: touch
         objectName: "touch"
@@ -152,12 +145,20 @@ Item {
 
     // What most cards show none of, made only while some of it shows: the highlight while the
     // card is highlighted or settling back, the progress bar, badge and marker, and the owner's
-    // cover. A page shows a hundred cards at rest, each one Loader short of all of these.
+    // cover; and the long press's clock while a press is armed. A page shows a hundred cards at
+    // rest, each one Loader short of all of these.
     Loader {
         objectName: "extras"
-        active: body.lift > 0 || body.progress > 0 || body.badge !== "" || body.marker !== ""
+        active: body.lift > 0 || body.longPressArmed || body.progress > 0 || body.badge !== "" || body.marker !== ""
                 || (body.coverShown && body.cover !== null)
         sourceComponent: Item {
+            // Made with the press (or running on from it): fires 600 ms after the press is armed.
+            Timer {
+                interval: 600
+                repeat: true
+                running: body.longPressArmed
+                onTriggered: body.react(CardLayout.longPress(body.pressState(), touch.pressed))
+            }
             // The shadow under the frame, and the focus ring with its glow over the artwork (drawn
             // in the frame, under the progress bar, badge and marker).
             Loader {
