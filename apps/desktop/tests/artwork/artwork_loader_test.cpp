@@ -233,7 +233,10 @@ TEST_F(ArtworkLoaderTest, LoadsInFlightAreBounded) {
     for (const auto& path : paths) outcomes.push_back(ask(server_.address() + path));
     ASSERT_TRUE(server_.wait_for_requests(3));
     settle();
-    EXPECT_EQ(server_.requests().size(), 3u);
+    // What the server saw, in order ("+" arrived, "-" answered), for a count that is not three.
+    std::string seen;
+    for (const std::string& event : server_.events()) seen += event + " ";
+    EXPECT_EQ(server_.requests().size(), 3u) << seen;
     EXPECT_EQ(loader_->loads_in_flight(), 3u);
     server_.release();
     ASSERT_TRUE(process_until([&] {
