@@ -46,27 +46,15 @@ std::shared_ptr<const brushes::BrushMesh> mesh_for(const std::vector<brushes::Br
 RadialBrushFill::RadialBrushFill(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
 void RadialBrushFill::setBrush(const QVariantMap& brush) {
-    if (brush == brush_) return;
-    brush_ = brush;
-    mesh_stale_ = true;
-    update();
-    emit brushChanged();
+    if (replace(brush_, brush)) emit brushChanged();
 }
 
 void RadialBrushFill::setOverLayers(const QVariantList& layers) {
-    if (layers == over_layers_) return;
-    over_layers_ = layers;
-    mesh_stale_ = true;
-    update();
-    emit overLayersChanged();
+    if (replace(over_layers_, layers)) emit overLayersChanged();
 }
 
 void RadialBrushFill::setUnderColour(const QColor& colour) {
-    if (colour == under_colour_) return;
-    under_colour_ = colour;
-    mesh_stale_ = true;
-    update();
-    emit underColourChanged();
+    if (replace(under_colour_, colour)) emit underColourChanged();
 }
 
 void RadialBrushFill::geometryChange(const QRectF& now, const QRectF& before) {

@@ -50,6 +50,17 @@ protected:
     void geometryChange(const QRectF& now, const QRectF& before) override;
 
 private:
+    // Takes a new value for what the mesh is made of: true when it changed (the mesh is then made
+    // again at the next frame).
+    template <typename T>
+    bool replace(T& member, const T& value) {
+        if (member == value) return false;
+        member = value;
+        mesh_stale_ = true;
+        update();
+        return true;
+    }
+
     QVariantMap brush_;
     QVariantList over_layers_;
     QColor under_colour_{Qt::transparent};
