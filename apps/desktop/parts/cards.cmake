@@ -3,7 +3,7 @@
 # core; the CardLayout singleton hands them to QML.
 list(APPEND desktop_core_sources core/cards.hpp core/cards.cpp)
 list(APPEND desktop_core_tests tests/core/cards_test.cpp)
-list(APPEND desktop_ui_sources src/card_layout.hpp src/card_layout.cpp)
+list(APPEND desktop_ui_sources src/card_layout.hpp src/card_layout.cpp src/card_body.hpp src/card_body.cpp)
 list(APPEND desktop_qml_files
   ui/ContentRow.qml
   ui/GridCard.qml

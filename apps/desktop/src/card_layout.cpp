@@ -32,6 +32,8 @@ QVariantMap reaction_map(const cards::CardReaction& reaction) {
             {QStringLiteral("clearKeyboard"), reaction.clear_keyboard}};
 }
 
+} // namespace
+
 cards::CardKey card_key(int key) {
     switch (key) {
     case Qt::Key_Return:
@@ -41,8 +43,6 @@ cards::CardKey card_key(int key) {
     default: return cards::CardKey::Other;
     }
 }
-
-} // namespace
 
 CardLayout* CardLayout::instance() {
     static CardLayout* global = new CardLayout();
@@ -89,29 +89,6 @@ QVariant CardLayout::stripFollow(double stripX, double stripY, double stripHeigh
 
 QVariantMap CardLayout::keyPressed(const QVariantMap& press, int key, bool hasMenu, bool autoRepeat) const {
     return reaction_map(cards::card_key_pressed(press_from(press), card_key(key), hasMenu, autoRepeat));
-}
-
-QVariantMap CardLayout::keyReleased(const QVariantMap& press, int key) const {
-    return reaction_map(cards::card_key_released(press_from(press), card_key(key)));
-}
-
-QVariantMap CardLayout::longPress(const QVariantMap& press, bool pointerDown) const {
-    return reaction_map(cards::card_long_press(press_from(press), pointerDown));
-}
-
-QVariantMap CardLayout::focusLost(const QVariantMap& press) const {
-    return reaction_map(cards::card_focus_lost(press_from(press)));
-}
-
-QVariantMap CardLayout::pointer(const QVariantMap& press, const QString& event, bool hasMenu) const {
-    using cards::CardPointer;
-    CardPointer kind = CardPointer::Cancel;
-    if (event == QStringLiteral("left-press")) kind = CardPointer::LeftPress;
-    else if (event == QStringLiteral("left-release")) kind = CardPointer::LeftRelease;
-    else if (event == QStringLiteral("right-release")) kind = CardPointer::RightRelease;
-    else if (event == QStringLiteral("move")) kind = CardPointer::Move;
-    else if (event == QStringLiteral("click")) kind = CardPointer::Click;
-    return reaction_map(cards::card_pointer(press_from(press), kind, hasMenu));
 }
 
 bool CardLayout::publishFeaturedPreview(bool live, double windowX, double windowY, double cardWidth) const {

@@ -1,7 +1,7 @@
 // The rules of rows and cards for QML (import Nortavine): the singleton `CardLayout` answers card
-// sizes per card scale, a row's strip height and follow, a grid card's place, what a card does with
-// its keys, pointer and long press, and publishes a featured card's preview rectangle. Every
-// answer comes from core/cards.hpp; this class only converts.
+// sizes per card scale, a row's strip height and follow, a grid card's place, what a key pressed on
+// a card does, and publishes a featured card's preview rectangle. Every answer comes from
+// core/cards.hpp; this class only converts.
 //
 // A card's press state crosses as a map {keyPending, armed, fired}; a reaction as that map plus
 // {accepted, activate, menu, takeFocus, clearKeyboard}.
@@ -12,10 +12,18 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
+
 class QQmlEngine;
 class QJSEngine;
 
 namespace nortavine::desktop {
+
+namespace cards {
+enum class CardKey : std::uint8_t;
+}
+// What a Qt key code means to a card.
+cards::CardKey card_key(int key);
 
 class CardLayout final : public QObject {
     Q_OBJECT
@@ -41,13 +49,9 @@ public:
                                      double contentWidth, double offset, double focusX, double focusY,
                                      double focusWidth) const;
 
-    // A card's input: `key` is a Qt key code.
+    // A key pressed on a card (`key` is a Qt key code); the cards themselves are CardBody, this
+    // serves a button that presses as a card without a menu does.
     Q_INVOKABLE QVariantMap keyPressed(const QVariantMap& press, int key, bool hasMenu, bool autoRepeat) const;
-    Q_INVOKABLE QVariantMap keyReleased(const QVariantMap& press, int key) const;
-    Q_INVOKABLE QVariantMap longPress(const QVariantMap& press, bool pointerDown) const;
-    Q_INVOKABLE QVariantMap focusLost(const QVariantMap& press) const;
-    // `event`: "left-press", "left-release", "right-release", "move", "click", "cancel".
-    Q_INVOKABLE QVariantMap pointer(const QVariantMap& press, const QString& event, bool hasMenu) const;
 
     // Writes the featured card's picture area into PreviewArea while `live`; answers whether it did.
     Q_INVOKABLE bool publishFeaturedPreview(bool live, double windowX, double windowY, double cardWidth) const;
