@@ -73,9 +73,10 @@ Item {
     onMenuAction: (action) => { if (forwardToHost && host) host.loadHome(regionIndex, action) }
 
     // A focused card far along the row has no delegate yet: scroll it into existence; it takes
-    // the focus when it is made.
+    // the focus when it is made. A follow still scrolling would carry the strip back off it.
     function bringFocusedCard() {
         if (focusedCard < 0 || focusedCard >= strip.count || strip.itemAtIndex(focusedCard)) return
+        scroll.stop()
         strip.positionViewAtIndex(focusedCard, ListView.Contain)
     }
     onFocusedCardChanged: bringFocusedCard()

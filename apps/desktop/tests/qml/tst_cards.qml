@@ -265,6 +265,22 @@ TestCase {
         tryVerify(shown)
     }
 
+    // Made narrower while the strip is still scrolling to the focused card: the card, let go with
+    // the list's shorter reach, is made again where it lies, and the scroll under way does not
+    // carry the strip back off it.
+    function test_a_row_narrowed_while_it_scrolls_keeps_the_focused_card() {
+        const row = makeRow(makeHost(), 30, {}, { x: 48, y: 100 })
+        focusCard(row, 6)
+        // The scroll to the card (0 to 17 px over 260 ms) has begun.
+        tryVerify(() => row.strip.contentX > 0)
+        row.width = 300
+        wait(400)
+        const card = cardAt(row, 6)
+        verify(card && card.activeFocus)
+        const p = card.mapToItem(row.strip, 0, 0)
+        verify(p.x >= 0 && p.x + card.width <= row.strip.width - 48 + 0.5)
+    }
+
     function test_focus_calls_the_hero_and_customisable_rows_shift_the_cards() {
         const host = makeHost()
         const row = makeRow(host, 5, { regionId: "trending" })
@@ -354,6 +370,33 @@ TestCase {
         mouseClick(card, 40, 60)
         compare(activateSpy.count, 2)
         verify(!FocusState.keyboardActive, "the pointer hides the focus rings")
+    }
+
+    // The pointer's other ways: a right click opens a card's menu at once; a press the strip takes
+    // over to flick it activates nothing, and the next click on a card does.
+    function test_right_click_and_a_press_the_strip_takes_over() {
+        const host = makeHost()
+        const row = makeRow(host, 30, { cards: makeModel(30, { hasMenu: true }) }, { x: 48, y: 100 })
+        const card = cardAt(row, 1)
+        mouseClick(card, 40, 60, Qt.RightButton)
+        compare(menuSpy.count, 1)
+        compare(args(menuSpy, 0), [2, 1])
+        compare(activateSpy.count, 0)
+
+        // Moved on the strip: the card goes out of view and may be let go under the pointer.
+        const start = card.mapToItem(row.strip, 40, 60)
+        mousePress(row.strip, start.x, start.y)
+        for (let dx = 20; dx <= 320; dx += 20) mouseMove(row.strip, start.x - dx, start.y, -1, Qt.LeftButton)
+        mouseRelease(row.strip, start.x - 320, start.y)
+        verify(row.strip.contentX > 0, "the strip was flicked")
+        compare(activateSpy.count, 0, "the press the strip took activates nothing")
+        compare(menuSpy.count, 1)
+        tryVerify(() => !row.strip.moving)
+        const shown = row.strip.indexAt(row.strip.contentX + 200, 60)
+        verify(shown > 1)
+        mouseClick(cardAt(row, shown), 40, 60)
+        compare(activateSpy.count, 1)
+        compare(args(activateSpy, 0), [2, shown])
     }
 
     function test_marker_toggles_the_favourite_only() {
