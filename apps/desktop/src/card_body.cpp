@@ -1,7 +1,6 @@
 #include "card_body.hpp"
 
 #include "card_layout.hpp"
-#include "cards.hpp"
 #include "globals.hpp"
 
 #include <QCursor>
@@ -215,7 +214,7 @@ void CardBody::itemChange(ItemChange change, const ItemChangeData& data) {
     if (change != ItemActiveFocusHasChanged) return;
     refreshHighlight();
     if (!data.boolValue) {
-        react(cards::card_focus_lost({key_pending_, armed_, fired_}));
+        react(cards::card_focus_lost(press_));
         return;
     }
     emit gainedFocus();
@@ -233,12 +232,11 @@ void CardBody::reportRect() {
 // ---- keys, pointer and the long press
 
 void CardBody::react(const cards::CardReaction& reaction) {
-    const bool was_armed = armed_;
-    const bool changed = assign(key_pending_, reaction.press.key_pending) | assign(armed_, reaction.press.armed)
-                         | assign(fired_, reaction.press.fired);
+    const bool was_armed = press_.armed;
+    const bool changed = assign(press_, reaction.press);
     // The long press fires 600 ms after the press is armed, and again every 600 ms while it is.
-    if (armed_ && !was_armed) long_press_.start(kLongPressMs, this);
-    else if (!armed_) long_press_.stop();
+    if (press_.armed && !was_armed) long_press_.start(kLongPressMs, this);
+    else if (!press_.armed) long_press_.stop();
     if (changed) emit pressChanged();
     if (reaction.clear_keyboard) FocusState::instance()->set_keyboard_active(false);
     if (reaction.take_focus) forceActiveFocus();
@@ -246,15 +244,17 @@ void CardBody::react(const cards::CardReaction& reaction) {
     if (reaction.activate) emit activated();
 }
 
+void CardBody::pointer(cards::CardPointer event) { react(cards::card_pointer(press_, event, has_menu_)); }
+
 bool CardBody::keyPressed(int key, bool autoRepeat) {
     const cards::CardReaction reaction =
-        cards::card_key_pressed({key_pending_, armed_, fired_}, card_key(key), has_menu_, autoRepeat);
+        cards::card_key_pressed(press_, card_key(key), has_menu_, autoRepeat);
     react(reaction);
     return reaction.accepted;
 }
 
 bool CardBody::keyReleased(int key) {
-    const cards::CardReaction reaction = cards::card_key_released({key_pending_, armed_, fired_}, card_key(key));
+    const cards::CardReaction reaction = cards::card_key_released(press_, card_key(key));
     react(reaction);
     return reaction.accepted;
 }
@@ -268,7 +268,7 @@ void CardBody::timerEvent(QTimerEvent* event) {
         QQuickItem::timerEvent(event);
         return;
     }
-    react(cards::card_long_press({key_pending_, armed_, fired_}, pressed_buttons_ != Qt::NoButton));
+    react(cards::card_long_press(press_, pressed_buttons_ != Qt::NoButton));
 }
 
 void CardBody::mousePressEvent(QMouseEvent* event) {
@@ -281,7 +281,7 @@ void CardBody::mousePressEvent(QMouseEvent* event) {
     pressed_buttons_ |= button;
     setHovered(true);
     if (button == Qt::LeftButton)
-        react(cards::card_pointer({key_pending_, armed_, fired_}, cards::CardPointer::LeftPress, has_menu_));
+        pointer(cards::CardPointer::LeftPress);
 }
 
 void CardBody::mouseReleaseEvent(QMouseEvent* event) {
@@ -295,10 +295,10 @@ void CardBody::mouseReleaseEvent(QMouseEvent* event) {
     const bool inside = contains(event->position());
     const cards::CardPointer release =
         button == Qt::LeftButton ? cards::CardPointer::LeftRelease : cards::CardPointer::RightRelease;
-    react(cards::card_pointer({key_pending_, armed_, fired_}, release, has_menu_));
+    pointer(release);
     // A release over the card is its click.
     if (inside && button == Qt::LeftButton)
-        react(cards::card_pointer({key_pending_, armed_, fired_}, cards::CardPointer::Click, has_menu_));
+        pointer(cards::CardPointer::Click);
     if (!inside) setHovered(false);
 }
 
@@ -308,14 +308,14 @@ void CardBody::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     setHovered(contains(event->position()));
-    react(cards::card_pointer({key_pending_, armed_, fired_}, cards::CardPointer::Move, has_menu_));
+    pointer(cards::CardPointer::Move);
 }
 
 // The press was taken over (a list started flicking) or the card went away under it.
 void CardBody::mouseUngrabEvent() {
     if (pressed_buttons_ == Qt::NoButton) return;
     pressed_buttons_ = Qt::NoButton;
-    react(cards::card_pointer({key_pending_, armed_, fired_}, cards::CardPointer::Cancel, has_menu_));
+    pointer(cards::CardPointer::Cancel);
 }
 
 void CardBody::hoverEnterEvent(QHoverEvent* event) {

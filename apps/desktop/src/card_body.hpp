@@ -9,6 +9,8 @@
 // frame. Here a resting card is one object, and the animations exist once a card has moved.
 #pragma once
 
+#include "cards.hpp"
+
 #include <QBasicTimer>
 #include <QPointer>
 #include <QQuickItem>
@@ -23,10 +25,6 @@ class QQmlComponent;
 class QVariantAnimation;
 
 namespace nortavine::desktop {
-
-namespace cards {
-struct CardReaction;
-}
 
 class CardBody : public QQuickItem {
     Q_OBJECT
@@ -113,9 +111,9 @@ public:
     QString label() const { return title_ + QStringLiteral(", ") + subtitle_; }
     double lift() const { return lift_; }
     double frameY() const { return 8.0 - 6.0 * lift_; }
-    bool keyPending() const { return key_pending_; }
-    bool longPressArmed() const { return armed_; }
-    bool longPressFired() const { return fired_; }
+    bool keyPending() const { return press_.key_pending; }
+    bool longPressArmed() const { return press_.armed; }
+    bool longPressFired() const { return press_.fired; }
 
     // A key on the card (a held key repeats with `autoRepeat` set): answers whether it is taken.
     Q_INVOKABLE bool keyPressed(int key, bool autoRepeat);
@@ -172,6 +170,8 @@ protected:
 
 private:
     void react(const cards::CardReaction& reaction);
+    // The pointer's `event` on the card, by the cards' rules.
+    void pointer(cards::CardPointer event);
     void setHovered(bool value);
     // Works out the highlight and the chosen card again from the pointer, focus and keys.
     void refreshHighlight();
@@ -203,9 +203,7 @@ private:
     bool pointed_ = false;
     double lift_ = 0.0;
     Qt::MouseButtons pressed_buttons_;
-    bool key_pending_ = false;
-    bool armed_ = false;
-    bool fired_ = false;
+    cards::CardPress press_;
     QBasicTimer long_press_;
     // Made the first time the card's size or lift changes after it is made.
     QVariantAnimation* size_animation_ = nullptr;
