@@ -11,7 +11,7 @@
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
 
-#include "artwork_loader.hpp"
+#include "artwork/artwork_loader.hpp"
 
 #include <QBuffer>
 #include <QCoreApplication>

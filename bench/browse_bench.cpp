@@ -34,9 +34,9 @@
 // NORTAVINE_BENCH_SCROLL_SPEED sets the scroll speed in pixels per second (default 4000);
 // NORTAVINE_BENCH_HERO_BACKDROP=1 gives For you's hero a backdrop (by default it has none and
 // shows its glow).
+#include "app/controller.hpp"
+#include "app/core/startup.hpp"
 #include "bench_window.hpp"
-#include "startup.hpp"
-#include "controller.hpp"
 #include "function_module.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"

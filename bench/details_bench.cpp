@@ -28,11 +28,11 @@
 // first_paint_ms cold_paint_ms step_mean_ms step_p95_ms step_max_ms step_focus_ms steps peak_kib growth_kib
 // cards_at_paint cards_made cards_alive (episode cards: made by the time the page settled, made
 // at least once by the end of the walk, standing at its end). NORTAVINE_BENCH_STEPS=1 also writes each step's time to the error output.
+#include "app/controller.hpp"
+#include "app/core/startup.hpp"
 #include "bench_window.hpp"
-#include "startup.hpp"
-#include "controller.hpp"
+#include "frame/globals.hpp"
 #include "function_module.hpp"
-#include "globals.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/details_page.hpp"

@@ -7,8 +7,8 @@
 //                   rewrites one card and keeps the others, their models and their pictures.
 //   Convert:        the conversion alone, for the split.
 // Aim: below 8 ms for either apply.
-#include "convert.hpp"
-#include "page_models.hpp"
+#include "content/core/convert.hpp"
+#include "content/page_models.hpp"
 
 #include <QCoreApplication>
 #include <QString>

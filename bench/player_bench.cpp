@@ -33,15 +33,15 @@
 // NORTAVINE_BENCH_RUNS sets the measured runs a process (default 5).
 // A single variant: player_bench --variant app (or baseline); it prints one line of figures, in
 // the order of `Figures` below.
+#include "app/controller.hpp"
+#include "app/core/startup.hpp"
 #include "bench_window.hpp"
-#include "startup.hpp"
 #include "clip_server.hpp"
-#include "controller.hpp"
+#include "content/page_models.hpp"
 #include "fake_addon.hpp"
+#include "frame/video_view.hpp"
 #include "mpv_library.hpp"
-#include "page_models.hpp"
 #include "test_clips.hpp"
-#include "video_view.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/player.hpp"

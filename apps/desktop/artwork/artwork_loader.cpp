@@ -1,0 +1,491 @@
+#include "artwork/artwork_loader.hpp"
+
+#include "artwork/artwork_provider.hpp"
+
+#include "nortavine/contracts/services/address_access.hpp"
+#include "nortavine/host/host.hpp"
+#include "nortavine/log/log.hpp"
+#include "nortavine/network/errors.hpp"
+#include "nortavine/network/request.hpp"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace nortavine::desktop {
+
+static_assert(kArtworkMaxBytes == kDefaultMaxReplyBytes, "the reply cap of the shared client is the artwork body cap");
+
+namespace {
+
+constexpr log::Logger kLog("artwork");
+
+// Hands `step` to the UI thread (the application's), as a queued call.
+void post_to_ui_thread(std::function<void()> step) {
+    auto* app = QCoreApplication::instance();
+    if (!app || !QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection))
+        kLog.error("could not schedule: the UI event loop is gone");
+}
+
+Task<std::expected<std::string, std::string>> resolve_through_host(std::shared_ptr<CapabilityReader> reader,
+                                                                   IdentityState identity, std::string reference) {
+    const auto capability = address_access_capability(reference);
+    if (!capability) co_return std::unexpected(std::string("this is not a reference"));
+    auto service = require_service<AddressAccessService>(*reader, *capability);
+    if (!service) co_return std::unexpected(std::string("the module that owns this picture is not running"));
+    std::shared_ptr<AddressAccessService> held = std::move(*service);
+    auto resolved = co_await held->resolve(std::move(identity), std::move(reference));
+    if (!resolved) co_return std::unexpected(std::move(resolved.error().message));
+    co_return std::move(*resolved);
+}
+
+void unmap_pixels(void* info) {
+    auto* length = static_cast<std::size_t*>(info);
+    // The pixels start one page after the length that was stored in front of them.
+    ::munmap(reinterpret_cast<char*>(length), *length);
+}
+
+// A picture whose pixels have pages of their own, given back to the system as soon as the last
+// copy goes. Kept pictures come and go by the hundred; from the allocator's heaps, the pages of
+// evicted ones would stay with the process and its resident size would outgrow the cache bound.
+QImage picture_with_own_pages(int width, int height) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t header = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    const std::size_t length = header + row * static_cast<std::size_t>(height);
+    void* pages = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return {};
+    auto* stored = static_cast<std::size_t*>(pages);
+    *stored = length;
+    auto* pixels = static_cast<uchar*>(pages) + header;
+    return QImage(pixels, width, height, static_cast<qsizetype>(row), QImage::Format_RGBA8888, &unmap_pixels, stored);
+}
+
+} // namespace
+
+ArtworkResolver host_artwork_resolver(const ModuleHost& host) {
+    auto reader = host.capabilities();
+    auto identity = host.identity();
+    return [reader, identity](std::string reference) {
+        return resolve_through_host(reader, identity->current_identity(), std::move(reference));
+    };
+}
+
+QUrl artwork_url(const QString& key) { return QUrl(QStringLiteral("image://artwork/") + key); }
+
+// ---- loading
+
+QSize cover_size(const QSize& whole, const QSize& shown) {
+    if (!shown.isValid() || shown.isEmpty() || whole.isEmpty()) return whole;
+    const QSize cover = whole.scaled(shown, Qt::KeepAspectRatioByExpanding);
+    return cover.width() < whole.width() ? cover : whole;
+}
+
+bool HeldPicture::covers(const QSize& shown) const {
+    if (!shown.isValid() || shown.isEmpty()) return true;
+    const QSize wanted = cover_size(whole, shown);
+    return image.width() >= wanted.width() && image.height() >= wanted.height();
+}
+
+std::expected<HeldPicture, std::string> decode_artwork_at(const std::string& bytes, ArtworkSize size, QSize shown,
+                                                          int limit_mib) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(limit_mib);
+    const QByteArray format = reader.format();
+    if (format != "png" && format != "jpeg" && format != "webp")
+        return std::unexpected(std::string("not a PNG, JPEG or WebP picture"));
+    // The declared size is checked before anything is decoded, whatever the format's own reader
+    // does with the limit.
+    const QSize declared = reader.size();
+    if (declared.isValid() &&
+        static_cast<double>(declared.width()) * declared.height() * 4 > static_cast<double>(limit_mib) * 1024 * 1024)
+        return std::unexpected(std::string("the picture is too large to decode"));
+    // Shown smaller than it is in its box: decoded at the shown size, as the provider would make
+    // it from the whole picture.
+    QSize whole;
+    QSize direct;
+    if (declared.isValid() && !declared.isEmpty()) {
+        const PictureSize boxed = reduced_size({static_cast<std::uint32_t>(declared.width()), static_cast<std::uint32_t>(declared.height())},
+                                               artwork_box(size));
+        whole = QSize(static_cast<int>(boxed.width), static_cast<int>(boxed.height));
+        const QSize cover = cover_size(whole, shown);
+        if (cover != whole) {
+            direct = cover;
+            reader.setScaledSize(cover);
+        }
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return std::unexpected(reader.errorString().toStdString());
+    image.convertTo(QImage::Format_RGBA8888);
+    if (image.isNull()) return std::unexpected(std::string("the picture could not be converted"));
+
+    const PictureSize from{static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height())};
+    const PictureSize to = direct.isValid() ? from : reduced_size(from, artwork_box(size));
+    if (!whole.isValid() || direct.isEmpty()) whole = QSize(static_cast<int>(to.width), static_cast<int>(to.height));
+    QImage reduced = picture_with_own_pages(static_cast<int>(to.width), static_cast<int>(to.height));
+    if (reduced.isNull()) return std::unexpected(std::string("the picture could not be reduced"));
+    if (to == from) {
+        // Already within the box: copied as it is.
+        const auto row = static_cast<std::size_t>(from.width) * 4;
+        for (int y = 0; y < image.height(); ++y) std::memcpy(reduced.scanLine(y), image.constScanLine(y), row);
+    } else {
+        box_reduce_pixels(image.constBits(), static_cast<std::size_t>(image.bytesPerLine()), from, reduced.bits(),
+                          static_cast<std::size_t>(reduced.bytesPerLine()), to);
+    }
+    return HeldPicture{std::move(reduced), whole};
+}
+
+ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int limit_mib) {
+    auto decoded = decode_artwork_at(bytes, size, QSize(), limit_mib);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    return std::move(decoded->image);
+}
+
+Task<std::expected<std::string, std::string>> fetch_artwork_bytes(RuntimeHandle runtime, std::string address,
+                                                                  std::shared_ptr<const ArtworkFetchSettings> settings) {
+    const ArtworkSource source = classify_artwork_address(address);
+    if (source == ArtworkSource::Refused) co_return std::unexpected(std::string("this kind of address is not loaded"));
+    if (source == ArtworkSource::LocalFile) {
+        const std::filesystem::path file(address);
+        const std::filesystem::path folder = settings->data_folder;
+        auto work = [file, folder] { return read_local_artwork(file, folder, kArtworkMaxBytes); };
+        auto read = co_await runtime.run_blocking(std::move(work));
+        if (!read) co_return std::unexpected(std::move(read.error()));
+        co_return std::move(*read);
+    }
+    std::string target = std::move(address);
+    if (source == ArtworkSource::Reference) {
+        if (!settings->resolve) co_return std::unexpected(std::string("no module resolves this reference"));
+        auto resolved = co_await settings->resolve(std::move(target));
+        if (!resolved) co_return std::unexpected(std::move(resolved.error()));
+        // Used for this one request; never kept.
+        if (classify_artwork_address(*resolved) != ArtworkSource::Web)
+            co_return std::unexpected(std::string("the reference did not lead to a web address"));
+        target = std::move(*resolved);
+    }
+    // An error status fails before its body is read; a body over 16 MiB fails as soon as it is seen.
+    auto reply = co_await fetch_response(std::move(target));
+    if (!reply) co_return std::unexpected(fmt_network_error(reply.error()));
+    if (reply->status < 200 || reply->status > 299)
+        co_return std::unexpected(fmt_network_error(NetworkError::status(reply->status)));
+    co_return std::move(reply->body);
+}
+
+Task<ArtworkLoadResult> fetch_artwork(RuntimeHandle runtime, std::string address, ArtworkSize size,
+                                      std::shared_ptr<const ArtworkFetchSettings> settings) {
+    auto bytes = co_await fetch_artwork_bytes(runtime, std::move(address), settings);
+    if (!bytes) co_return std::unexpected(std::move(bytes.error()));
+    auto body = std::make_shared<std::string>(std::move(*bytes));
+    const int limit = settings->decode_limit_mib;
+    auto work = [body, size, limit] { return decode_artwork(*body, size, limit); };
+    auto decoded = co_await runtime.run_blocking(std::move(work));
+    if (!decoded) co_return std::unexpected(std::move(decoded.error()));
+    co_return std::move(*decoded);
+}
+
+namespace {
+
+// The loader's load: decoded at the size the picture is shown at (when known), and into the
+// store on the worker, so that the pictures it pushes out are released there and not on the UI
+// thread.
+Task<ArtworkLoadResult> load_into_store(RuntimeHandle runtime, std::string address, ArtworkSize size, QSize shown,
+                                        std::shared_ptr<const ArtworkFetchSettings> settings,
+                                        std::shared_ptr<ArtworkStore> store) {
+    auto bytes = co_await fetch_artwork_bytes(runtime, address, settings);
+    if (!bytes) co_return std::unexpected(std::move(bytes.error()));
+    auto body = std::make_shared<std::string>(std::move(*bytes));
+    const int limit = settings->decode_limit_mib;
+    auto work = [body, size, shown, limit] { return decode_artwork_at(*body, size, shown, limit); };
+    auto ran = co_await runtime.run_blocking(std::move(work));
+    if (!ran) co_return std::unexpected(std::move(ran.error()));
+    if (!*ran) co_return std::unexpected(std::move(ran->error()));
+    const HeldPicture& decoded = **ran;
+    // The key may have been dropped and made anew while the load ran.
+    const auto key = store->key_for(address, size).first;
+    store->insert(key, decoded);
+    co_return decoded.image;
+}
+
+} // namespace
+
+// ---- the store
+
+std::pair<std::string, ArtworkSize> ArtworkStore::key_for(const std::string& address, ArtworkSize size) {
+    std::lock_guard lock(mutex_);
+    auto [key, dropped] = keys_.key_for(address, size);
+    for (const auto& gone : dropped) {
+        index_.erase(gone);
+        images_.erase(gone);
+    }
+    const auto origin = keys_.origin(key);
+    return {std::move(key), origin ? origin->size : size};
+}
+
+std::optional<PictureOrigin> ArtworkStore::origin(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    return keys_.origin(key);
+}
+
+std::optional<QImage> ArtworkStore::find(const std::string& key) {
+    auto picture = held(key);
+    if (!picture) return std::nullopt;
+    return std::move(picture->image);
+}
+
+std::optional<HeldPicture> ArtworkStore::held(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (!index_.touch(key)) return std::nullopt;
+    const auto found = images_.find(key);
+    if (found == images_.end()) return std::nullopt;
+    return found->second;
+}
+
+void ArtworkStore::drop(const std::vector<std::string>& keys) {
+    for (const auto& gone : keys) images_.erase(gone);
+}
+
+void ArtworkStore::insert(const std::string& key, const HeldPicture& picture) {
+    std::lock_guard lock(mutex_);
+    // A key dropped meanwhile has no url any more: nobody could ask for its picture.
+    if (!keys_.origin(key)) return;
+    drop(index_.insert(key, static_cast<std::size_t>(picture.image.sizeInBytes())));
+    if (index_.contains(key)) images_.insert_or_assign(key, picture);
+}
+
+QSize ArtworkStore::note_shown(const std::string& key, const QSize& shown) {
+    std::lock_guard lock(mutex_);
+    if (shown.isValid() && !shown.isEmpty())
+        keys_.note_shown(key, {static_cast<std::uint32_t>(shown.width()), static_cast<std::uint32_t>(shown.height())});
+    const auto origin = keys_.origin(key);
+    if (!origin || origin->shown.width == 0 || origin->shown.height == 0) return {};
+    return {static_cast<int>(origin->shown.width), static_cast<int>(origin->shown.height)};
+}
+
+void ArtworkStore::hold_smaller(const std::string& key, const QImage& from, const QImage& smaller) {
+    std::lock_guard lock(mutex_);
+    const auto found = images_.find(key);
+    if (found == images_.end() || found->second.image.cacheKey() != from.cacheKey() || smaller.isNull()) return;
+    found->second.image = smaller;
+    drop(index_.resize(key, static_cast<std::size_t>(smaller.sizeInBytes())));
+}
+
+void ArtworkStore::asked(std::uint64_t view, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    ArtworkOpenings::Change change = openings_.asked(view, key);
+    if (change.kept) index_.keep(key);
+    for (const auto& gone : change.released) index_.release(gone);
+}
+
+std::size_t ArtworkStore::bytes() const {
+    std::lock_guard lock(mutex_);
+    return index_.bytes();
+}
+
+std::size_t ArtworkStore::capacity() const {
+    std::lock_guard lock(mutex_);
+    return index_.capacity();
+}
+
+std::size_t ArtworkStore::pictures() const {
+    std::lock_guard lock(mutex_);
+    return images_.size();
+}
+
+// ---- the loader
+
+struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State> {
+    struct Waiter {
+        std::uint64_t generation = 0;
+        ArtworkCallback done;
+        Failed failed;
+    };
+    struct Pending {
+        std::string key;
+        ArtworkSize size = ArtworkSize::Portrait;
+        std::vector<Waiter> waiters;
+        bool started = false; // in flight, no longer in the schedule
+    };
+
+    State(RuntimeHandle handle, ArtworkLoaderOptions& options)
+        : runtime(std::move(handle)),
+          store(std::make_shared<ArtworkStore>(options.cache_bytes, options.opening_views, options.opening_pictures)),
+          schedule(options.max_in_flight) {
+        auto fetch = std::make_shared<ArtworkFetchSettings>();
+        fetch->data_folder = std::move(options.data_folder);
+        fetch->decode_limit_mib = options.decode_limit_mib;
+        fetch->resolve = std::move(options.resolve);
+        settings = std::move(fetch);
+    }
+
+    // `at_least`: the size the picture is about to be shown at (the provider's requests); a held
+    // picture smaller than that is loaded again. `view`: a caller's request, whose generation
+    // tells its view (the first pictures of the last views stay cached).
+    void request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
+                         ArtworkPriority priority, Failed failed, QSize at_least = {}, bool view = true) {
+        if (classify_artwork_address(address) == ArtworkSource::Refused) {
+            if (failed) failed();
+            return;
+        }
+        auto [key, first_size, picture] = look_up(address, size, generation, at_least, view);
+        if (picture) {
+            if (done) done(*picture);
+            return;
+        }
+        auto waiting = pending.find(address);
+        if (waiting == pending.end()) {
+            waiting = pending.emplace(address, Pending{key, first_size, {}, false}).first;
+        }
+        waiting->second.waiters.push_back(Waiter{generation, std::move(done), std::move(failed)});
+        // A load already running is joined; one still waiting may move up.
+        if (waiting->second.started) return;
+        schedule.push(address, priority);
+        pump();
+    }
+
+    // An address's key, the class its picture has, and the picture when the store holds it at
+    // `at_least` or larger; `view` notes the request as asked for by its generation.
+    struct LookedUp {
+        std::string key;
+        ArtworkSize first_size;
+        std::optional<ArtworkPicture> picture;
+    };
+    LookedUp look_up(const std::string& address, ArtworkSize size, std::uint64_t generation, QSize at_least = {},
+                     bool view = true) {
+        auto [key, first_size] = store->key_for(address, size);
+        // Cards, rows and stills: the wide pictures are the hero's and the backdrops, one at a time.
+        if (view && first_size == ArtworkSize::Portrait) store->asked(generation, key);
+        std::optional<ArtworkPicture> picture;
+        if (const auto held = store->held(key); held && held->covers(at_least)) {
+            const QString text = QString::fromStdString(key);
+            picture = ArtworkPicture{generation, text, artwork_url(text), held->image};
+        }
+        return {std::move(key), first_size, std::move(picture)};
+    }
+
+    // Starts waiting loads while fewer than the bound run.
+    void pump() {
+        while (auto next = schedule.start_next()) {
+            const auto waiting = pending.find(*next);
+            if (waiting == pending.end()) {
+                schedule.finished();
+                continue;
+            }
+            waiting->second.started = true;
+            most_in_flight = std::max(most_in_flight, schedule.in_flight());
+            const auto origin = store->origin(waiting->second.key);
+            const QSize shown = origin ? QSize(static_cast<int>(origin->shown.width), static_cast<int>(origin->shown.height))
+                                       : QSize();
+            auto task = load_into_store(runtime, *next, waiting->second.size, shown, settings, store);
+            std::weak_ptr<State> weak = weak_from_this();
+            auto delivered = [weak, address = *next](TaskOutcome<ArtworkLoadResult> outcome) mutable {
+                // On a worker: only hand the outcome over.
+                post_to_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
+                    if (auto state = weak.lock()) state->finish_artwork_request(address, std::move(outcome));
+                });
+            };
+            runtime.spawn_then<ArtworkLoadResult>(std::move(task), cancel, std::move(delivered));
+        }
+    }
+
+    void finish_artwork_request(const std::string& address, TaskOutcome<ArtworkLoadResult> outcome) {
+        schedule.finished();
+        auto node = pending.extract(address);
+        if (node.empty()) {
+            pump();
+            return;
+        }
+        Pending ended = std::move(node.mapped());
+        const bool loaded = outcome && *outcome;
+        QImage image;
+        QString key;
+        if (loaded) {
+            image = std::move(**outcome);
+            key = QString::fromStdString(store->key_for(address, ended.size).first);
+        }
+        pump();
+        // Callbacks last: they may ask for more pictures.
+        for (auto& waiter : ended.waiters) {
+            if (loaded) {
+                if (waiter.done) waiter.done(ArtworkPicture{waiter.generation, key, artwork_url(key), image});
+            } else if (waiter.failed) {
+                waiter.failed();
+            }
+        }
+    }
+
+    RuntimeHandle runtime;
+    CancelSource cancel;
+    std::shared_ptr<ArtworkStore> store;
+    std::shared_ptr<const ArtworkFetchSettings> settings;
+    ArtworkSchedule schedule;
+    std::unordered_map<std::string, Pending> pending;
+    std::size_t most_in_flight = 0;
+};
+
+ArtworkLoader::ArtworkLoader(RuntimeHandle runtime, ArtworkLoaderOptions options)
+    : state_(std::make_shared<State>(std::move(runtime), options)) {}
+
+ArtworkLoader::~ArtworkLoader() { state_->cancel.cancel(); }
+
+void ArtworkLoader::request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
+                            ArtworkPriority priority, Failed failed) {
+    state_->request_artwork(std::move(address), size, generation, std::move(done), priority, std::move(failed));
+}
+
+std::optional<ArtworkPicture> ArtworkLoader::held_artwork(const std::string& address, ArtworkSize size,
+                                                         std::uint64_t generation) {
+    if (classify_artwork_address(address) == ArtworkSource::Refused) return std::nullopt;
+    return state_->look_up(address, size, generation).picture;
+}
+
+QQuickAsyncImageProvider* ArtworkLoader::make_image_provider() const {
+    return new ArtworkImageProvider(state_->store, state_);
+}
+
+void ArtworkLoader::install_image_provider(QQmlEngine& engine) const {
+    engine.addImageProvider(QStringLiteral("artwork"), make_image_provider());
+}
+
+std::size_t ArtworkLoader::cached_bytes() const { return state_->store->bytes(); }
+std::size_t ArtworkLoader::cache_capacity() const { return state_->store->capacity(); }
+std::size_t ArtworkLoader::loads_in_flight() const { return state_->schedule.in_flight(); }
+std::size_t ArtworkLoader::most_loads_in_flight() const { return state_->most_in_flight; }
+
+void spawn_artwork_fetch(ArtworkLoader& loader, std::string address, bool wide, std::uint64_t generation,
+                         ArtworkCallback done) {
+    loader.request_artwork(std::move(address), wide ? ArtworkSize::Wide : ArtworkSize::Portrait, generation,
+                           std::move(done));
+}
+
+void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::string key, QSize shown,
+                            std::function<void(const QImage&)> done, std::function<void()> failed) {
+    // From the image reader's thread: the loader is used on the UI thread only.
+    post_to_ui_thread([loader = std::move(loader), key = std::move(key), shown, done = std::move(done),
+                       failed = std::move(failed)]() mutable {
+        auto state = loader.lock();
+        const auto origin = state ? state->store->origin(key) : std::nullopt;
+        if (!origin) {
+            failed();
+            return;
+        }
+        auto deliver = [done](const ArtworkPicture& picture) { done(picture.image); };
+        state->request_artwork(origin->address, origin->size, 0, std::move(deliver), ArtworkPriority::Visible, failed,
+                               shown, false);
+    });
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,293 @@
+#include "focus/core/focus_moves.hpp"
+
+#include <algorithm>
+
+namespace nortavine::desktop {
+
+namespace {
+
+// How a direction runs along the chrome: in the sidebar up and down move along it, right enters
+// the page; in the top bar left and right move along it, down enters the page.
+enum class ChromeRole : std::uint8_t { Backward, Forward, Into, Away };
+
+ChromeRole chrome_role(FocusDirection direction, SkinLayout layout) {
+    const bool sidebar = layout == SkinLayout::Sidebar;
+    switch (direction) {
+    case FocusDirection::Up: return sidebar ? ChromeRole::Backward : ChromeRole::Away;
+    case FocusDirection::Down: return sidebar ? ChromeRole::Forward : ChromeRole::Into;
+    case FocusDirection::Left: return sidebar ? ChromeRole::Away : ChromeRole::Backward;
+    case FocusDirection::Right: return sidebar ? ChromeRole::Into : ChromeRole::Forward;
+    }
+    return ChromeRole::Away;
+}
+
+FocusMove set_focus(std::string zone, FocusPosition to) {
+    FocusMove move;
+    move.kind = FocusMove::Kind::SetFocus;
+    move.zone = std::move(zone);
+    move.to = to;
+    return move;
+}
+
+FocusMove set_content(int region, int row, int column) { return set_focus("content", {region, row, column}); }
+
+FocusMove focus_nav(int index, const MoveInput& input) {
+    FocusMove move;
+    move.kind = FocusMove::Kind::FocusNav;
+    move.nav_index = clamp_nav_index(index, input.nav_entries);
+    return move;
+}
+
+FocusMove current_nav(const MoveInput& input) { return focus_nav(input.current_nav_entry, input); }
+
+FocusMove of_kind(FocusMove::Kind kind) {
+    FocusMove move;
+    move.kind = kind;
+    return move;
+}
+
+FocusMove key_later(Key key) {
+    FocusMove move = of_kind(FocusMove::Kind::SendKeyLater);
+    move.key = key;
+    return move;
+}
+
+FocusMove first_in_zone(const std::string& zone, const MoveInput& input) {
+    auto first = focus_first_in_region(zone, input.content);
+    if (!first) return {};
+    return set_focus(zone, *first);
+}
+
+// ---- the guide
+
+int clamped_int(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT32_MAX)); }
+
+// The programme of a channel that lines up with time offset `t`: the one on air, else the one
+// running at `t`, else the last that started by `t`, else the first.
+std::optional<int> on_air_programme(const std::vector<GuideProgrammeShape>& programmes) {
+    const auto on_air = std::find_if(programmes.begin(), programmes.end(), [](const auto& p) { return p.on_air; });
+    if (on_air == programmes.end()) return std::nullopt;
+    return clamped_int(static_cast<std::size_t>(on_air - programmes.begin()));
+}
+
+int guide_pick(const std::vector<GuideProgrammeShape>& programmes, double t) {
+    if (auto on_air = on_air_programme(programmes)) return *on_air;
+    for (std::size_t i = 0; i < programmes.size(); ++i) {
+        if (programmes[i].offset_minutes <= t && t < programmes[i].offset_minutes + programmes[i].length_minutes)
+            return clamped_int(i);
+    }
+    int last = 0;
+    for (std::size_t i = 0; i < programmes.size(); ++i) {
+        if (programmes[i].offset_minutes <= t) last = clamped_int(i);
+    }
+    return last;
+}
+
+FocusMove guide_target(FocusPosition to) {
+    FocusMove move = set_focus("content", to);
+    if (to.region == guide_area::kProgrammes)
+        move.guide_memory = GuideMemory{static_cast<std::uint64_t>(to.row), static_cast<std::uint64_t>(to.column)};
+    return move;
+}
+
+FocusMove guide_move(FocusDirection d, const MoveInput& input) {
+    const GuideShape& guide = input.content.regions.front().guide;
+    const auto entry = [&] { return guide_target(guide_entry_target(guide, input.content.guide_memory)); };
+    if (input.zone != "content") return entry();
+    const bool sidebar = input.layout == SkinLayout::Sidebar;
+    const int a = std::max(input.position.region, 0);
+    const int r = std::max(input.position.row, 0);
+    const int c = std::max(input.position.column, 0);
+    const int k = clamped_int(guide.category_ids.size());
+    const auto selected = std::find(guide.category_ids.begin(), guide.category_ids.end(), guide.selected_category);
+    const int s = selected == guide.category_ids.end() ? 0 : clamped_int(static_cast<std::size_t>(selected - guide.category_ids.begin()));
+    const int n = clamped_int(guide.channels.size());
+    const auto at = [](int area, int row, int column) { return guide_target({area, row, column}); };
+    const FocusMove none;
+    using D = FocusDirection;
+    switch (a) {
+    case guide_area::kPreviewButtons:
+        switch (d) {
+        case D::Up: return sidebar ? none : current_nav(input);
+        case D::Down: return entry();
+        case D::Left: return c > 0 ? at(0, 0, c - 1) : (sidebar ? current_nav(input) : none);
+        case D::Right: return at(0, 0, c == 0 ? 1 : 2);
+        }
+        break;
+    case guide_area::kCategories:
+        switch (d) {
+        case D::Up: return r == 0 ? at(guide_area::kSearchField, 0, 0) : at(1, r - 1, 0);
+        case D::Down: return at(1, k == 0 ? 0 : std::min(r + 1, k - 1), 0);
+        case D::Left: return sidebar ? current_nav(input) : none;
+        case D::Right: return entry();
+        }
+        break;
+    case guide_area::kTimeBar:
+        switch (d) {
+        case D::Up: return at(0, 0, 0);
+        case D::Down: return n == 0 ? none : at(guide_area::kProgrammes, 0, on_air_programme(guide.channels.front()).value_or(0));
+        case D::Left: return c == 0 ? at(guide_area::kCategories, s, 0) : at(2, 0, c - 1);
+        case D::Right: return at(2, 0, c == 0 ? 1 : 2);
+        }
+        break;
+    case guide_area::kProgrammes: {
+        if (r >= n) return entry();
+        const auto& programmes = guide.channels[static_cast<std::size_t>(r)];
+        const int count = clamped_int(programmes.size());
+        const int cc = count == 0 ? 0 : std::min(c, count - 1);
+        const double t = count == 0 ? 0.0 : programmes[static_cast<std::size_t>(cc)].offset_minutes;
+        const auto pick = [&](int channel) { return guide_pick(guide.channels[static_cast<std::size_t>(channel)], t); };
+        switch (d) {
+        case D::Up: return r == 0 ? at(guide_area::kTimeBar, 0, 1) : at(3, r - 1, pick(r - 1));
+        case D::Down:
+            if (r + 1 < n) return at(3, r + 1, pick(r + 1));
+            return guide.has_more ? at(guide_area::kMoreChannels, 0, 0) : none;
+        case D::Left: return cc == 0 ? at(guide_area::kCategories, s, 0) : at(3, r, cc - 1);
+        case D::Right: return cc + 1 < count ? at(3, r, cc + 1) : none;
+        }
+        break;
+    }
+    case guide_area::kMoreChannels:
+        return d == D::Up && n > 0 ? at(guide_area::kProgrammes, n - 1, 0) : none;
+    case guide_area::kSearchField:
+        switch (d) {
+        case D::Up: return at(0, 0, 0);
+        case D::Down: return k == 0 ? none : at(guide_area::kCategories, 0, 0);
+        case D::Left: return sidebar ? current_nav(input) : none;
+        case D::Right: return entry();
+        }
+        break;
+    default: break;
+    }
+    return none;
+}
+
+// ---- the page's regions and the details view
+
+std::size_t index_of(int value) { return static_cast<std::size_t>(std::max(value, 0)); }
+
+FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInput& input) {
+    const bool content = zone == "content";
+    if (content && is_guide_page(input.content)) return guide_move(d, input);
+    const auto& regions = input.content.regions;
+    FocusMap map = content ? focus_map(regions, input.content.layout) : details_focus_map(input.content.details);
+    const auto clamped = clamp_focus(map, input.position);
+    if (input.zone != zone || !clamped) return first_in_zone(zone, input);
+    const FocusPosition p = *clamped;
+
+    if (content) {
+        const RegionShape& region = regions[index_of(p.region)];
+        if (region.kind == RegionKind::Calendar) {
+            const int blanks = std::max(region.leading_blanks, 0);
+            const int week_rows = clamped_int(calendar_week_rows(region.days, region.leading_blanks));
+            const bool last_day = (p.row - 1) * 7 + p.column + 1 >= clamped_int(region.days) + blanks;
+            if (d == FocusDirection::Right && p.row >= 1 && p.row <= week_rows && region.entries > 0 &&
+                (p.column == 6 || last_day))
+                return set_content(p.region, week_rows + 1, 0);
+            if (d == FocusDirection::Left && p.row > week_rows) {
+                const int h = blanks + std::max(region.selected_day, 0);
+                return set_content(p.region, h / 7 + 1, h % 7);
+            }
+        }
+        if (region.kind == RegionKind::Row && region.has_region_id) {
+            const int cards = clamped_int(region.cards);
+            if (p.row == 0 && d == FocusDirection::Left && p.column == 0 && cards > 0)
+                return set_content(p.region, 1, cards - 1);
+            if (p.row == 1 && d == FocusDirection::Right && p.column == cards - 1) return set_content(p.region, 0, 0);
+            // Up from the cards leaves the row: its buttons are skipped.
+            if (p.row == 1 && d == FocusDirection::Up) map[index_of(p.region)][0] = 0;
+        }
+        if (regions.front().kind == RegionKind::Search) {
+            std::optional<int> results; // the first region after the search with a position
+            for (std::size_t i = 1; i < map.size() && !results; ++i) {
+                if (std::any_of(map[i].begin(), map[i].end(), [](std::uint32_t w) { return w > 0; })) results = clamped_int(i);
+            }
+            if (p.region > 0) {
+                if (d == FocusDirection::Up && p.region == results && p.row == 0) return current_nav(input);
+                if (d == FocusDirection::Left && p.column == 0) return set_content(0, std::min(p.row + 1, 6), 5);
+            } else {
+                const auto& rows = map.front();
+                if (d == FocusDirection::Down &&
+                    std::none_of(rows.begin() + p.row + 1, rows.end(), [](std::uint32_t w) { return w > 0; }))
+                    return set_focus(zone, p);
+                if (d == FocusDirection::Right && p.column + 1 >= static_cast<int>(rows[index_of(p.row)]))
+                    return results ? set_content(*results, 0, 0) : set_focus(zone, p);
+            }
+        }
+    }
+
+    const FocusStep step = step_focus(map, p, d);
+    switch (step.kind) {
+    case FocusStep::Kind::Moved: {
+        const FocusPosition q = step.to;
+        if (!content) return set_focus(zone, q);
+        const RegionShape& target = regions[index_of(q.region)];
+        if (d == FocusDirection::Down && q.region != p.region && q.row == 0 && target.kind == RegionKind::Row &&
+            target.has_region_id && target.cards > 0)
+            return set_content(q.region, 1, std::min(p.column, clamped_int(target.cards) - 1));
+        if (target.kind == RegionKind::Calendar) {
+            const int blanks = std::max(target.leading_blanks, 0);
+            const int week_rows = clamped_int(calendar_week_rows(target.days, target.leading_blanks));
+            if (q.row >= 1 && q.row <= week_rows) {
+                const int cell = std::max((q.row - 1) * 7 + q.column, blanks);
+                FocusMove move = set_content(q.region, cell / 7 + 1, cell % 7);
+                move.select_day = std::pair{q.region, cell - blanks};
+                return move;
+            }
+        }
+        return set_focus(zone, q);
+    }
+    case FocusStep::Kind::LeftEdge: return input.layout == SkinLayout::Sidebar ? current_nav(input) : FocusMove{};
+    case FocusStep::Kind::TopEdge: return input.layout == SkinLayout::TopBar ? current_nav(input) : FocusMove{};
+    case FocusStep::Kind::End: return {};
+    }
+    return {};
+}
+
+} // namespace
+
+FocusMove move_focus(std::string_view direction, const MoveInput& input) {
+    const auto d = focus_direction(direction);
+    if (!d) return {};
+    std::string zone_name;
+    if (!input.overlay_open) {
+        if (input.view == "page") zone_name = "content";
+        if (input.view == "details") zone_name = "details";
+    }
+    const int nav = std::max(input.nav_index, 0);
+    if (!zone_name.empty()) {
+        if (input.zone == "nav") {
+            switch (chrome_role(*d, input.layout)) {
+            case ChromeRole::Backward: return focus_nav(nav - 1, input);
+            case ChromeRole::Forward: return focus_nav(nav + 1, input);
+            case ChromeRole::Into: return first_in_zone(zone_name, input);
+            case ChromeRole::Away: return {};
+            }
+        }
+        return move_in_zone(zone_name, *d, input);
+    }
+    if (input.view == "settings" && input.zone == "nav" && !input.overlay_open) {
+        switch (chrome_role(*d, input.layout)) {
+        case ChromeRole::Backward: return focus_nav(nav - 1, input);
+        case ChromeRole::Forward: return focus_nav(nav + 1, input);
+        case ChromeRole::Into: return of_kind(FocusMove::Kind::HandToScreen);
+        case ChromeRole::Away: return {};
+        }
+    }
+    switch (*d) {
+    case FocusDirection::Up: return of_kind(FocusMove::Kind::NextFrame);
+    case FocusDirection::Down: {
+        FocusMove move = of_kind(FocusMove::Kind::NextFrame);
+        move.forward = true;
+        return move;
+    }
+    case FocusDirection::Right: return key_later(Key::Tab);
+    case FocusDirection::Left:
+        if (input.view == "settings" && input.rect_reports != 0 && !input.hold_rect)
+            return of_kind(FocusMove::Kind::LeftCheck);
+        return key_later(Key::Backtab);
+    }
+    return {};
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,25 @@
+#include "focus/core/focus_scroll.hpp"
+
+#include <algorithm>
+
+namespace nortavine::desktop {
+
+std::optional<double> scroll_target(const ScrollInput& input) {
+    const double low = input.min_offset;
+    const double high = std::max(input.max_offset, input.min_offset);
+    if (input.at_top) return low;
+    if (input.rect_height <= 0) return std::nullopt;
+    if (input.hero_page) {
+        // 82 below the list's top, less when the element would then run past the list's bottom
+        // (a featured card on a low window): all of it shows when it can.
+        const double margin = std::clamp(input.view_height - input.rect_height, 0.0, 82.0);
+        return std::clamp(input.offset + (input.rect_y - (input.view_top + margin)), low, high);
+    }
+    if (input.rect_y < input.view_top + 90) return std::max(input.offset - (input.view_top + 90 - input.rect_y), low);
+    const double bottom = input.rect_y + input.rect_height;
+    const double limit = input.view_top + input.view_height - 40;
+    if (bottom > limit) return std::min(input.offset + (bottom - limit), high);
+    return std::nullopt;
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,26 @@
+// Keeping the focused element in view: where a scrolling list (the page's sections, the
+// calendar's slot) moves when the element that has the focus reports its rectangle.
+#pragma once
+
+#include <optional>
+
+namespace nortavine::desktop {
+
+struct ScrollInput {
+    bool at_top = false;        // focus on the chrome, or on the first region of a hero page
+    bool hero_page = false;     // the page's first region is a hero
+    double offset = 0;          // the list's content offset now (0 at the top, grows downwards)
+    double min_offset = 0;      // the smallest and largest offsets the list allows
+    double max_offset = 0;
+    double view_top = 0;        // the list's top in window coordinates
+    double view_height = 0;
+    double rect_y = 0;          // the focused element in window coordinates
+    double rect_height = 0;
+};
+
+// Where the list moves to, or none to stay: to the top when `at_top`; on a hero page the
+// element's top 82 below the list's top; elsewhere at least 90 below the top and its bottom at
+// least 40 above the bottom. Always within min..max; an element of no height moves nothing.
+std::optional<double> scroll_target(const ScrollInput& input);
+
+} // namespace nortavine::desktop

@@ -1,0 +1,302 @@
+#include "focus/core/focus_moves.hpp"
+#include "testing/core/focus_move_text.hpp"
+
+#include <gtest/gtest.h>
+
+
+using namespace nortavine::desktop;
+
+namespace focus_moves_test {
+
+using Kind = FocusMove::Kind;
+
+RegionShape region(RegionKind kind) {
+    RegionShape r;
+    r.kind = kind;
+    return r;
+}
+
+RegionShape cards_row(std::size_t cards, bool with_id) {
+    RegionShape r = region(RegionKind::Row);
+    r.cards = cards;
+    r.has_region_id = with_id;
+    return r;
+}
+
+RegionShape cards_grid(std::size_t cards) {
+    RegionShape r = region(RegionKind::Grid);
+    r.cards = cards;
+    return r;
+}
+
+// A month of 30 days after 6 blanks (rows 1-6 are weeks of 7, 7, 7, 7, 7, 1), day 3 selected.
+RegionShape month(std::size_t entries) {
+    RegionShape r = region(RegionKind::Calendar);
+    r.days = 30;
+    r.leading_blanks = 6;
+    r.selected_day = 3;
+    r.entries = entries;
+    return r;
+}
+
+RegionShape search_keys(std::size_t recent) {
+    RegionShape r = region(RegionKind::Search);
+    r.recent_searches = recent;
+    return r;
+}
+
+// Three categories, "news" chosen; channel 0 has its second programme on air, channel 1 none,
+// channel 2 no programmes.
+RegionShape tv_guide(bool more) {
+    RegionShape r = region(RegionKind::Guide);
+    r.guide.category_ids = {"all", "news", "sport"};
+    r.guide.selected_category = "news";
+    r.guide.channels = {{{false, 0, 30}, {true, 30, 60}, {false, 90, 30}}, {{false, 0, 60}, {false, 60, 60}}, {}};
+    r.guide.has_more = more;
+    return r;
+}
+
+MoveInput on_page(std::vector<RegionShape> regions, FocusPosition at, SkinLayout layout = SkinLayout::Sidebar) {
+    MoveInput in;
+    in.view = "page";
+    in.layout = layout;
+    in.zone = "content";
+    in.position = at;
+    in.nav_entries = 4;
+    in.current_nav_entry = 2;
+    in.content.regions = std::move(regions);
+    in.content.layout.columns = 4;
+    return in;
+}
+
+MoveInput in_nav(int index, SkinLayout layout = SkinLayout::Sidebar) {
+    MoveInput in = on_page({region(RegionKind::Hero), cards_row(5, false)}, {}, layout);
+    in.zone = "nav";
+    in.nav_index = index;
+    return in;
+}
+
+MoveInput on_details(FocusPosition at) {
+    MoveInput in = on_page({}, at);
+    in.view = "details";
+    in.zone = "details";
+    in.current_nav_entry = 0;
+    in.content.details = {true, 1, "saved", 2, 5, 0};
+    return in;
+}
+
+MoveInput on_settings(std::string zone, int rect_reports = 3, bool hold = false) {
+    MoveInput in = on_page({}, {});
+    in.view = "settings";
+    in.zone = std::move(zone);
+    in.nav_index = 1;
+    in.rect_reports = rect_reports;
+    in.hold_rect = hold;
+    return in;
+}
+
+FocusMove at(std::string zone, int region, int row, int column) {
+    FocusMove m;
+    m.kind = Kind::SetFocus;
+    m.zone = std::move(zone);
+    m.to = {region, row, column};
+    return m;
+}
+FocusMove content(int region, int row, int column) { return at("content", region, row, column); }
+FocusMove day(int region, int row, int column, int chosen) {
+    FocusMove m = content(region, row, column);
+    m.select_day = std::pair{region, chosen};
+    return m;
+}
+FocusMove programme(int channel, int column) {
+    FocusMove m = content(guide_area::kProgrammes, channel, column);
+    m.guide_memory = GuideMemory{static_cast<std::uint64_t>(channel), static_cast<std::uint64_t>(column)};
+    return m;
+}
+FocusMove nav(int index) {
+    FocusMove m;
+    m.kind = Kind::FocusNav;
+    m.nav_index = index;
+    return m;
+}
+FocusMove only(Kind kind, bool forward = false) {
+    FocusMove m;
+    m.kind = kind;
+    m.forward = forward;
+    return m;
+}
+FocusMove later(Key key) {
+    FocusMove m;
+    m.kind = Kind::SendKeyLater;
+    m.key = key;
+    return m;
+}
+using focus_move_text::describe;
+using focus_move_text::kStay;
+
+struct MoveCase {
+    const char* name;
+    MoveInput in;
+    const char* direction;
+    FocusMove expected;
+};
+
+void check(const std::vector<MoveCase>& cases) {
+    for (const auto& c : cases) {
+        const FocusMove got = move_focus(c.direction, c.in);
+        EXPECT_EQ(got, c.expected) << c.name << "\n  got:      " << describe(got) << "\n  expected: " << describe(c.expected);
+    }
+}
+
+
+TEST(MoveFocus, EdgesGoToTheChromeByLayout) {
+    const std::vector<RegionShape> page{region(RegionKind::Hero), cards_row(5, false)};
+    const SkinLayout top = SkinLayout::TopBar;
+    check({
+        {"sidebar: left on a first column goes to the page's entry", on_page(page, {1, 0, 0}), "left", nav(2)},
+        {"sidebar: up on the first row does nothing", on_page(page, {0, 0, 1}), "up", kStay},
+        {"top bar: up on the first row goes to the page's entry", on_page(page, {0, 0, 1}, top), "up", nav(2)},
+        {"top bar: left on a first column does nothing", on_page(page, {1, 0, 0}, top), "left", kStay},
+        {"right past the last card does nothing", on_page(page, {1, 0, 4}), "right", kStay},
+        {"down from the last row does nothing", on_page(page, {1, 0, 2}), "down", kStay},
+        {"a position past a shorter row is clamped first", on_page(page, {1, 0, 9}), "left", content(1, 0, 3)},
+        {"focus outside the page enters at its first position", [&] {
+             MoveInput in = on_page(page, {1, 0, 3});
+             in.zone = "details";
+             return in;
+         }(), "down", content(0, 0, 0)},
+        {"a page without positions gets no focus", on_page({region(RegionKind::Notice)}, {}), "down", kStay},
+        {"any other direction text does nothing", on_page(page, {1, 0, 1}), "forward", kStay},
+    });
+}
+
+TEST(MoveFocus, AlongTheChrome) {
+    const SkinLayout top = SkinLayout::TopBar;
+    check({
+        {"sidebar: up on the first entry stays", in_nav(0), "up", nav(0)},
+        {"sidebar: down past the last position stays on it", in_nav(5), "down", nav(5)},
+        {"sidebar: down", in_nav(1), "down", nav(2)},
+        {"sidebar: none chosen yet counts as the first", in_nav(-1), "down", nav(1)},
+        {"sidebar: right enters the page", in_nav(1), "right", content(0, 0, 0)},
+        {"sidebar: left leaves nothing to go to", in_nav(1), "left", kStay},
+        {"top bar: left and right run along it", in_nav(2, top), "left", nav(1)},
+        {"top bar: right", in_nav(2, top), "right", nav(3)},
+        {"top bar: down enters the page", in_nav(2, top), "down", content(0, 0, 0)},
+        {"top bar: up does nothing", in_nav(2, top), "up", kStay},
+    });
+}
+
+TEST(MoveFocus, CustomisableRowsAndGrids) {
+    const std::vector<RegionShape> page{region(RegionKind::Hero), cards_row(5, true)};
+    const std::vector<RegionShape> short_row{region(RegionKind::Hero), cards_row(1, true)};
+    check({
+        {"down from the hero lands on the cards, same column", on_page(page, {0, 0, 1}), "down", content(1, 1, 1)},
+        {"down onto fewer cards limits the column", on_page(short_row, {0, 0, 1}), "down", content(1, 1, 0)},
+        {"up from the cards skips the buttons", on_page(page, {1, 1, 3}), "up", content(0, 0, 1)},
+        {"right from the last card reaches the first button", on_page(page, {1, 1, 4}), "right", content(1, 0, 0)},
+        {"left from the first button returns to the last card", on_page(page, {1, 0, 0}), "left", content(1, 1, 4)},
+        {"down from the buttons reaches the cards", on_page(page, {1, 0, 2}), "down", content(1, 1, 2)},
+        {"grid of 10 in 4 columns: down from column 3 of row 2 to the last card",
+         on_page({cards_grid(10)}, {0, 1, 3}), "down", content(0, 2, 1)},
+    });
+}
+
+TEST(MoveFocus, Calendar) {
+    check({
+        {"right from a Sunday cell jumps into the day's entries", on_page({month(2)}, {0, 2, 6}), "right", content(0, 7, 0)},
+        {"right from the month's last day jumps into the entries", on_page({month(2)}, {0, 6, 0}), "right",
+         content(0, 7, 0)},
+        {"without entries right from a Sunday stays", on_page({month(0)}, {0, 2, 6}), "right", kStay},
+        {"right within a week selects the day moved onto", on_page({month(2)}, {0, 2, 3}), "right", day(0, 2, 4, 5)},
+        {"left from an entry returns to the selected day", on_page({month(2)}, {0, 8, 0}), "left", content(0, 2, 2)},
+        {"down onto a blank lands on day 1 and selects it", on_page({month(2)}, {0, 0, 0}), "down", day(0, 1, 6, 0)},
+        {"left onto a blank stays on day 1", on_page({month(2)}, {0, 1, 6}), "left", day(0, 1, 6, 0)},
+        {"down from the last week into the entries", on_page({month(2)}, {0, 6, 0}), "down", content(0, 7, 0)},
+    });
+}
+
+TEST(MoveFocus, SearchKeysAndResults) {
+    // The search region's rows: 0 (3), 1-6 (keys), 7-8 (two recent searches).
+    const std::vector<RegionShape> page{search_keys(2), cards_row(5, false)};
+    check({
+        {"right at the end of a key row jumps to the results", on_page(page, {0, 2, 5}), "right", content(1, 0, 0)},
+        {"right inside a key row moves on", on_page(page, {0, 2, 4}), "right", content(0, 2, 5)},
+        {"left from a result's first column goes to a key row's last key", on_page(page, {1, 0, 0}), "left",
+         content(0, 1, 5)},
+        {"down on the last list row stays", on_page(page, {0, 8, 0}), "down", content(0, 8, 0)},
+        {"up from the results' top row goes to the chrome", on_page(page, {1, 0, 2}), "up", nav(2)},
+        {"right at a row's end without results stays", on_page({search_keys(0)}, {0, 3, 5}), "right", content(0, 3, 5)},
+        {"left at column 0 of the keys goes to the chrome", on_page(page, {0, 3, 0}), "left", nav(2)},
+    });
+}
+
+TEST(MoveFocus, Guide) {
+    const std::vector<RegionShape> guide{tv_guide(true)};
+    const std::vector<RegionShape> no_more{tv_guide(false)};
+    const SkinLayout top = SkinLayout::TopBar;
+    MoveInput from_elsewhere = on_page(guide, {1, 1, 1});
+    from_elsewhere.zone = "details";
+    check({
+        {"entering the guide: the programme on air, remembered", from_elsewhere, "left", programme(0, 1)},
+        {"up from the first channel goes to Now", on_page(guide, {3, 0, 1}), "up", content(2, 0, 1)},
+        {"down from the last channel reaches More channels", on_page(guide, {3, 2, 0}), "down", content(4, 0, 0)},
+        {"without more channels it stays", on_page(no_more, {3, 2, 0}), "down", kStay},
+        {"left from a first programme goes to the chosen category", on_page(guide, {3, 1, 0}), "left", content(1, 1, 0)},
+        {"between channels the programme on air wins", on_page(guide, {3, 1, 1}), "up", programme(0, 1)},
+        {"else the programme at the same time", on_page(guide, {3, 0, 2}), "down", programme(1, 1)},
+        {"a channel without programmes: its first cell", on_page(guide, {3, 1, 1}), "down", programme(2, 0)},
+        {"right along a channel", on_page(guide, {3, 0, 0}), "right", programme(0, 1)},
+        {"right from a channel's last programme stays", on_page(guide, {3, 1, 1}), "right", kStay},
+        {"a channel past the list goes to the entry", on_page(guide, {3, 7, 0}), "right", programme(0, 1)},
+        {"time bar down: the programme on air", on_page(guide, {2, 0, 0}), "down", programme(0, 1)},
+        {"time bar left from Earlier: the chosen category", on_page(guide, {2, 0, 0}), "left", content(1, 1, 0)},
+        {"time bar right from Now: Later", on_page(guide, {2, 0, 1}), "right", content(2, 0, 2)},
+        {"first category up: the search field", on_page(guide, {1, 0, 0}), "up", content(5, 0, 0)},
+        {"last category down stays on it", on_page(guide, {1, 2, 0}), "down", content(1, 2, 0)},
+        {"categories left: the chrome in the sidebar", on_page(guide, {1, 1, 0}), "left", nav(2)},
+        {"categories left: nothing in the top bar", on_page(guide, {1, 1, 0}, top), "left", kStay},
+        {"preview buttons up: the chrome in the top bar", on_page(guide, {0, 0, 0}, top), "up", nav(2)},
+        {"preview buttons up: nothing in the sidebar", on_page(guide, {0, 0, 0}), "up", kStay},
+        {"preview buttons right from the first", on_page(guide, {0, 0, 0}), "right", content(0, 0, 1)},
+        {"More channels up: the last channel", on_page(guide, {4, 0, 0}), "up", programme(2, 0)},
+        {"search field down: the first category", on_page(guide, {5, 0, 0}), "down", content(1, 0, 0)},
+        {"an area past the last does nothing", on_page(guide, {6, 0, 0}), "up", kStay},
+    });
+}
+
+TEST(MoveFocus, Details) {
+    // Areas: 3 buttons, 2 seasons, 5 episodes, no related titles.
+    check({
+        {"up from an episode to the seasons, column limited", on_details({2, 0, 4}), "up", at("details", 1, 0, 1)},
+        {"down from the episodes: nothing below", on_details({2, 0, 4}), "down", kStay},
+        {"left from the first button: the chrome (sidebar)", on_details({0, 0, 0}), "left", nav(0)},
+        {"focus elsewhere enters at the first button", [] {
+             MoveInput in = on_details({2, 0, 3});
+             in.zone = "content";
+             return in;
+         }(), "down", at("details", 0, 0, 0)},
+    });
+}
+
+TEST(MoveFocus, ScreensWithoutAMap) {
+    MoveInput overlay = on_page({cards_row(5, false)}, {0, 0, 1});
+    overlay.overlay_open = true;
+    MoveInput settings_nav_overlay = on_settings("nav");
+    settings_nav_overlay.overlay_open = true;
+    check({
+        {"settings, chrome focused: right hands the focus to the screen", on_settings("nav"), "right",
+         only(Kind::HandToScreen)},
+        {"settings, chrome focused: up along the chrome", on_settings("nav"), "up", nav(0)},
+        {"settings, chrome focused: left does nothing", on_settings("nav"), "left", kStay},
+        {"settings: up walks the chain backward", on_settings("other"), "up", only(Kind::NextFrame, false)},
+        {"settings: down walks it forward", on_settings("other"), "down", only(Kind::NextFrame, true)},
+        {"settings: right is a Tab", on_settings("other"), "right", later(Key::Tab)},
+        {"settings: left checks a neighbour on the row", on_settings("other"), "left", only(Kind::LeftCheck)},
+        {"settings: left before any rectangle is a Backtab", on_settings("other", 0), "left", later(Key::Backtab)},
+        {"settings: left during a walk is a Backtab", on_settings("other", 3, true), "left", later(Key::Backtab)},
+        {"an overlay over a page: up walks the chain", overlay, "up", only(Kind::NextFrame, false)},
+        {"an overlay over the settings' chrome: right is a Tab", settings_nav_overlay, "right", later(Key::Tab)},
+    });
+}
+
+} // namespace focus_moves_test

@@ -1,0 +1,22 @@
+# Input: key texts and the navigation commands the keyboard, the remote and the game controller
+# end in, key repeat and long press, the game-controller mapping (core), the one place where Qt's
+# key codes meet our key texts and the game-controller thread (Qt).
+list(APPEND desktop_core_sources input/core/navigation.hpp input/core/navigation.cpp input/core/keys.hpp
+  input/core/keys.cpp input/core/key_repeat.hpp input/core/key_repeat.cpp input/core/gamepad.hpp input/core/gamepad.cpp)
+list(APPEND desktop_core_tests input/tests/core/navigation_test.cpp input/tests/core/keys_test.cpp
+  input/tests/core/key_repeat_test.cpp input/tests/core/gamepad_test.cpp)
+list(APPEND desktop_ui_sources input/key_input.hpp input/key_input.cpp input/gamepad_thread.hpp input/gamepad_thread.cpp)
+list(APPEND desktop_ui_libs PkgConfig::NORTAVINE_SDL2 nortavine_log)
+
+if(NORTAVINE_BUILD_TESTS)
+  # The Qt side of input on its own: key events, the controller thread on SDL's virtual
+  # controllers, and the display hold against a fake screen-saver service.
+  nortavine_add_test(desktop_input_tests
+    SOURCES testing/qt_app.hpp input/tests/key_input_test.cpp input/tests/gamepad_thread_test.cpp
+            frame/tests/screen_awake_test.cpp
+    LIBS nortavine_desktop_ui nortavine_log)
+  add_test(NAME desktop_input_tests.session_bus
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/frame/tests/run_with_session_bus.sh
+                   $<TARGET_FILE:desktop_input_tests> --gtest_filter=*SessionBus*)
+  set_tests_properties(desktop_input_tests.session_bus PROPERTIES TIMEOUT 120)
+endif()

@@ -1,0 +1,162 @@
+#include "input/key_input.hpp"
+
+#include "testing/qt_app.hpp"
+
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace nortavine::desktop;
+using nortavine::desktop::scene_support::process_until;
+using nortavine::desktop::scene_support::qt_app;
+
+namespace {
+
+struct QtCase {
+    int qt_key;
+    Qt::KeyboardModifiers modifiers;
+    Key key;
+    char32_t text;
+};
+
+const QtCase kQtCases[] = {
+    {Qt::Key_Up, Qt::NoModifier, Key::Up, 0xF700},
+    {Qt::Key_Down, Qt::NoModifier, Key::Down, 0xF701},
+    {Qt::Key_Left, Qt::NoModifier, Key::Left, 0xF702},
+    {Qt::Key_Right, Qt::NoModifier, Key::Right, 0xF703},
+    {Qt::Key_F11, Qt::NoModifier, Key::F11, 0xF70E},
+    {Qt::Key_F13, Qt::NoModifier, Key::F13, 0xF710},
+    {Qt::Key_F20, Qt::ShiftModifier, Key::F20, 0xF717},
+    {Qt::Key_F24, Qt::NoModifier, Key::F24, 0xF71B},
+    {Qt::Key_PageUp, Qt::NoModifier, Key::PageUp, 0xF72C},
+    {Qt::Key_PageDown, Qt::NoModifier, Key::PageDown, 0xF72D},
+    {Qt::Key_Back, Qt::NoModifier, Key::Back, 0xF748},
+    {Qt::Key_Escape, Qt::NoModifier, Key::Escape, 0x1B},
+    {Qt::Key_Tab, Qt::NoModifier, Key::Tab, 0x09},
+    {Qt::Key_Tab, Qt::ShiftModifier, Key::Backtab, 0x19},
+    {Qt::Key_Backtab, Qt::ShiftModifier, Key::Backtab, 0x19},
+    {Qt::Key_Backspace, Qt::NoModifier, Key::Backspace, 0x08},
+    {Qt::Key_Return, Qt::NoModifier, Key::Return, 0x0A},
+    {Qt::Key_Enter, Qt::KeypadModifier, Key::Return, 0x0A},
+    {Qt::Key_Space, Qt::NoModifier, Key::Space, 0x20},
+    {Qt::Key_Menu, Qt::NoModifier, Key::Menu, 0xF735},
+};
+
+class RecordingWindow : public QWindow {
+public:
+    struct Seen {
+        QEvent::Type type;
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::vector<Seen> seen;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { record(event); }
+    void keyReleaseEvent(QKeyEvent* event) override { record(event); }
+
+private:
+    void record(QKeyEvent* event) { seen.push_back({event->type(), event->key(), event->text(), event->modifiers()}); }
+};
+
+} // namespace
+
+TEST(KeyInput, QtKeysMapToKeyTextsAndBack) {
+    for (const auto& c : kQtCases) {
+        SCOPED_TRACE(c.qt_key);
+        EXPECT_EQ(key_from_qt(c.qt_key, c.modifiers), c.key);
+        const QString expected = QString::fromUcs4(&c.text, 1);
+        EXPECT_EQ(key_text_of(c.qt_key, QString(), c.modifiers), expected);
+        const QKeyEvent event(QEvent::KeyPress, c.qt_key, c.modifiers, QString());
+        EXPECT_EQ(key_text_of(event), expected);
+        EXPECT_EQ(key_from_qt(qt_key_of(c.key), c.key == Key::Backtab ? Qt::ShiftModifier : Qt::NoModifier), c.key);
+    }
+    // Return maps back to Return, not Enter.
+    EXPECT_EQ(qt_key_of(Key::Return), Qt::Key_Return);
+}
+
+TEST(KeyInput, OtherKeysKeepTheTextQtGave) {
+    EXPECT_EQ(key_text_of(Qt::Key_H, QStringLiteral("h"), Qt::NoModifier), QStringLiteral("h"));
+    EXPECT_EQ(key_text_of(Qt::Key_H, QStringLiteral("H"), Qt::ShiftModifier), QStringLiteral("H"));
+    EXPECT_EQ(key_text_of(Qt::Key_F12, QString(), Qt::NoModifier), QString());
+    EXPECT_FALSE(key_from_qt(Qt::Key_H));
+    EXPECT_FALSE(key_from_qt(Qt::Key_F12));
+    EXPECT_FALSE(key_from_qt(Qt::Key_F25));
+}
+
+TEST(KeyInput, QmlHelperGivesRemoteTextsOnlyForF13ToF24) {
+    const KeyTexts* texts = KeyTexts::instance();
+    EXPECT_EQ(texts->remoteKeyText(Qt::Key_F13), QString(QChar(0xF710)));
+    EXPECT_EQ(texts->remoteKeyText(Qt::Key_F24), QString(QChar(0xF71B)));
+    EXPECT_EQ(texts->remoteKeyText(Qt::Key_F11), QString());
+    EXPECT_EQ(texts->remoteKeyText(Qt::Key_Up), QString());
+    EXPECT_EQ(texts->keyText(Qt::Key_Up, QString(), 0), QString(QChar(0xF700)));
+    EXPECT_EQ(texts->keyText(Qt::Key_Tab, QStringLiteral("\t"), Qt::ShiftModifier), QString(QChar(0x19)));
+    EXPECT_EQ(texts->keyText(Qt::Key_A, QStringLiteral("a"), 0), QStringLiteral("a"));
+}
+
+TEST(KeyInput, RemoteKeyReadsTheTextOfTheRootsSignal) {
+    KeyRepeatState state;
+    const QString select(QChar(0xF710));
+    EXPECT_FALSE(remote_key(state, select, true));
+    EXPECT_EQ(remote_key(state, select, false), NavigationCommand::Activate);
+    EXPECT_EQ(remote_key(state, QString(QChar(0xF716)), true), NavigationCommand::OpenAccounts);
+    EXPECT_FALSE(remote_key(state, QString(), true));
+    EXPECT_FALSE(remote_key(state, select + select, true));
+    EXPECT_FALSE(state.hold_started);
+}
+
+TEST(KeyInput, SentKeysArriveAsAPressAndAReleaseLikeTypedKeys) {
+    qt_app();
+    RecordingWindow window;
+    struct Case {
+        Key key;
+        int qt_key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {Key::Up, Qt::Key_Up, QString(), Qt::NoModifier},
+        {Key::Return, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier},
+        {Key::Escape, Qt::Key_Escape, QStringLiteral("\x1b"), Qt::NoModifier},
+        {Key::Space, Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier},
+        {Key::Backspace, Qt::Key_Backspace, QStringLiteral("\b"), Qt::NoModifier},
+        {Key::Tab, Qt::Key_Tab, QStringLiteral("\t"), Qt::NoModifier},
+        {Key::Backtab, Qt::Key_Backtab, QString(), Qt::ShiftModifier},
+        {Key::Menu, Qt::Key_Menu, QString(), Qt::NoModifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qt_key);
+        window.seen.clear();
+        send_key(&window, c.key);
+        ASSERT_EQ(window.seen.size(), 2u);
+        EXPECT_EQ(window.seen[0].type, QEvent::KeyPress);
+        EXPECT_EQ(window.seen[1].type, QEvent::KeyRelease);
+        for (const auto& seen : window.seen) {
+            EXPECT_EQ(seen.key, c.qt_key);
+            EXPECT_EQ(seen.text, c.text);
+            EXPECT_EQ(seen.modifiers, c.modifiers);
+        }
+    }
+}
+
+TEST(KeyInput, KeysSentLaterArriveOnTheNextTurnAndNotAfterTheWindowIsGone) {
+    qt_app();
+    RecordingWindow window;
+    send_key_later(&window, Key::Down);
+    EXPECT_TRUE(window.seen.empty());
+    ASSERT_TRUE(process_until([&] { return window.seen.size() == 2; }));
+    EXPECT_EQ(window.seen[0].key, Qt::Key_Down);
+
+    auto gone = std::make_unique<RecordingWindow>();
+    send_key_later(gone.get(), Key::Down);
+    gone.reset();
+    // The step was dropped with its window: running the loop does not touch freed memory.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}

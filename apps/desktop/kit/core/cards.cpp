@@ -1,0 +1,176 @@
+#include "kit/core/cards.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nortavine::desktop::cards {
+
+namespace {
+
+// A product in double, kept as a 32-bit float: the lengths the cards are laid out with.
+double as_length(double value) { return static_cast<double>(static_cast<float>(value)); }
+
+constexpr double kPosterWidth = 123;
+constexpr double kPosterHeight = 184.5;
+constexpr double kWideWidth = 225;
+constexpr double kWideHeight = 126.75;
+constexpr double kFeaturedPanel = 184;
+constexpr double kStripBelowCards = 70;
+constexpr double kStripBelowFeatured = 204;
+constexpr double kLeftInset = 8;
+constexpr double kRightInset = 48;
+
+double finite_or_zero(double value) { return std::isfinite(value) ? value : 0; }
+
+} // namespace
+
+CardSize card_size(double scale, CardShape shape) {
+    const double s = finite_or_zero(scale);
+    const bool wide = shape == CardShape::Wide;
+    CardSize size;
+    size.art_width = as_length((wide ? kWideWidth : kPosterWidth) * s);
+    size.art_height = as_length((wide ? kWideHeight : kPosterHeight) * s);
+    size.width = size.art_width;
+    size.height = size.art_height + kCaptionSpace;
+    return size;
+}
+
+CardSize featured_size(double width) {
+    const double w = finite_or_zero(width);
+    CardSize size;
+    size.art_width = w;
+    size.art_height = w * 9 / 16;
+    size.width = w;
+    size.height = size.art_height + kFeaturedPanel;
+    return size;
+}
+
+double featured_width(double viewport_width) { return std::min(finite_or_zero(viewport_width) - 112, kFeaturedMaxWidth); }
+
+double strip_height(double scale, CardShape shape, bool featured, double featured_width) {
+    if (featured) return finite_or_zero(featured_width) * 9 / 16 + kStripBelowFeatured;
+    return card_size(scale, shape).art_height + kStripBelowCards;
+}
+
+GridPlace grid_place(int index, int columns, double scale) {
+    const int cols = std::max(columns, 1);
+    GridPlace place;
+    place.line = index >= 0 ? index / cols : -((-index + cols - 1) / cols);
+    place.column = index - place.line * cols;
+    const CardSize size = card_size(scale, CardShape::Poster);
+    place.x = (size.width + kGridGap) * place.column;
+    place.y = (size.height + kGridGap) * place.line;
+    return place;
+}
+
+double strip_content_width(int count, double card_width, int featured_index, double featured_width) {
+    if (count <= 0) return kRowEndPadding;
+    double width = count * card_width + (count - 1) * kRowSpacing + kRowEndPadding;
+    if (featured_index >= 0 && featured_index < count) width += featured_width - card_width;
+    return width;
+}
+
+std::optional<double> strip_follow(const StripView& strip, const FocusRect& focus) {
+    if (focus.y < strip.y || focus.y >= strip.y + strip.height) return std::nullopt;
+    if (focus.x < strip.x) return std::min(strip.x - focus.x + strip.offset + kLeftInset, 0.0);
+    const double right_limit = strip.x + strip.visible_width - kRightInset;
+    const double right = focus.x + focus.width;
+    if (right > right_limit)
+        return std::max(strip.visible_width - strip.content_width, strip.offset - (right - right_limit));
+    return std::nullopt;
+}
+
+CardReaction card_key_pressed(CardPress press, CardKey key, bool has_menu, bool auto_repeat) {
+    CardReaction out{press};
+    switch (key) {
+    case CardKey::Activate:
+        out.accepted = true;
+        if (!has_menu) {
+            // Once per press: a held key's repeats would activate again and again.
+            out.activate = !auto_repeat;
+            return out;
+        }
+        if (press.key_pending || auto_repeat) return out;
+        out.press.key_pending = true;
+        out.press.armed = true;
+        return out;
+    case CardKey::Menu:
+        out.accepted = has_menu;
+        out.menu = has_menu;
+        return out;
+    case CardKey::Other: return out;
+    }
+    return out;
+}
+
+CardReaction card_key_released(CardPress press, CardKey key) {
+    CardReaction out{press};
+    if (key != CardKey::Activate || !press.key_pending) return out;
+    out.accepted = true;
+    out.press.key_pending = false;
+    if (press.armed) {
+        out.press.armed = false;
+        out.activate = true;
+    }
+    return out;
+}
+
+CardReaction card_long_press(CardPress press, bool pointer_down) {
+    CardReaction out{press};
+    if (!press.armed) return out;
+    out.press.armed = false;
+    out.press.key_pending = false;
+    out.press.fired = pointer_down;
+    out.menu = true;
+    return out;
+}
+
+CardReaction card_focus_lost(CardPress press) {
+    CardReaction out{press};
+    out.press.key_pending = false;
+    out.press.armed = false;
+    return out;
+}
+
+CardReaction card_pointer(CardPress press, CardPointer event, bool has_menu) {
+    CardReaction out{press};
+    switch (event) {
+    case CardPointer::LeftPress:
+        if (has_menu) out.press.armed = true;
+        return out;
+    case CardPointer::LeftRelease:
+        if (has_menu) out.press.armed = false;
+        return out;
+    case CardPointer::RightRelease:
+        if (!has_menu) return out;
+        out.clear_keyboard = true;
+        out.take_focus = true;
+        out.menu = true;
+        return out;
+    case CardPointer::Move:
+        out.press.armed = false;
+        out.clear_keyboard = true;
+        return out;
+    case CardPointer::Click:
+        if (press.fired) {
+            out.press.fired = false;
+            return out;
+        }
+        out.clear_keyboard = true;
+        out.take_focus = true;
+        out.activate = true;
+        return out;
+    case CardPointer::Cancel:
+        // A flick took the press over: no long press from it.
+        out.press.armed = false;
+        return out;
+    }
+    return out;
+}
+
+std::optional<PreviewRect> featured_preview(bool live, double window_x, double window_y, double card_width) {
+    if (!live) return std::nullopt;
+    return PreviewRect{window_x, window_y, card_width, card_width * 9 / 16};
+}
+
+} // namespace nortavine::desktop::cards

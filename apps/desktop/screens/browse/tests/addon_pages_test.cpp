@@ -1,0 +1,224 @@
+// For you, Discover and Library end to end: a catalogue add-on made with the official add-on SDK
+// (run by Node.js on 127.0.0.1) is the built-in catalogue, the real modules serve the pages in
+// one host, and the controller shows them in the real root window (offscreen) through
+// `pageRegions`, each with its rows or grid of cards, then goes back through them.
+#include "app/controller.hpp"
+#include "content/page_models.hpp"
+#include "sdk_addon_server.hpp"
+#include "testing/qt_scene.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/library.hpp"
+#include "nortavine/modules/catalogs.hpp"
+#include "nortavine/modules/discover.hpp"
+#include "nortavine/modules/for_you.hpp"
+#include "nortavine/modules/library.hpp"
+#include "nortavine/modules/media_details.hpp"
+#include "nortavine/modules/profiles.hpp"
+#include "nortavine/modules/search.hpp"
+#include "nortavine/modules/settings.hpp"
+#include "nortavine/modules/watch_progress.hpp"
+#include "nortavine/runtime/wait.hpp"
+
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(NortavinePlugin)
+
+namespace nortavine::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+using scene_support::process_until;
+using testing_support::SdkAddonServer;
+
+const IdentityState kSignedIn = IdentityState::account(AccountId{0xADD, 0x0});
+
+// A region of the page shown, as the page host reads it: kind, title and card titles.
+struct ShownRegion {
+    std::string kind;
+    std::string title;
+    std::vector<std::string> cards;
+};
+
+std::vector<ShownRegion> shown_regions(const PageRegionModel* model) {
+    std::vector<ShownRegion> regions;
+    if (!model) return regions;
+    for (int row = 0; row < model->count(); ++row) {
+        const PageRegionData record = model->record(static_cast<std::size_t>(row));
+        ShownRegion region{record.kind, record.title, {}};
+        if (const TitleCardModel* cards = model->cards(static_cast<std::size_t>(row)))
+            for (const TitleCardData& card : cards->rows()) region.cards.push_back(card.title);
+        regions.push_back(std::move(region));
+    }
+    return regions;
+}
+
+const ShownRegion* first_of_kind(const std::vector<ShownRegion>& regions, std::string_view kind) {
+    for (const ShownRegion& region : regions)
+        if (region.kind == kind) return &region;
+    return nullptr;
+}
+
+class AddonScene : public scene_support::ShellScene {
+public:
+    explicit AddonScene(const std::string& manifest_url) : ShellScene("nortavine-addon-pages-") {
+        LinkedModules modules;
+        modules.emplace_back("catalogs", new_catalogs_module(manifest_url));
+        modules.emplace_back("discover", new_discover_module());
+        modules.emplace_back("for-you", new_for_you_module());
+        modules.emplace_back("library", new_library_module());
+        modules.emplace_back("media-details", new_media_details_module());
+        modules.emplace_back("profiles", new_profiles_module());
+        modules.emplace_back("search", new_search_module());
+        modules.emplace_back("settings", new_settings_module());
+        modules.emplace_back("watch-progress", new_watch_progress_module());
+        start(composition(), std::move(modules), [](ModuleHost& host) { host.identity()->set_identity(kSignedIn); });
+    }
+
+    void raise(const char* signal) { ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal)) << signal; }
+
+    // Where the focus is: the zone and, in the page, region, row and position.
+    struct Spot {
+        QString zone;
+        int region = 0;
+        int row = 0;
+        int column = 0;
+        friend bool operator==(const Spot&, const Spot&) = default;
+    };
+    Spot spot() const {
+        return {focus()->property("zone").toString(), focus()->property("focusGroup").toInt(),
+                focus()->property("focusRow").toInt(), focus()->property("focusIndex").toInt()};
+    }
+    // An arrow key as the root window raises it.
+    void key(const char* direction) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), "moveFocus", Q_ARG(QString, QString::fromUtf8(direction)),
+                                              Q_ARG(int, 4)));
+    }
+    // The placement a page applied asks for after a turn of the event loop.
+    void place_focus() {
+        if (controller->focus_timers().write.active()) controller->focus_timers().write.fire();
+    }
+    void open(const char* page_id) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), "openPage", Q_ARG(QString, QString::fromUtf8(page_id))));
+    }
+    // Waits until the page titled `title` has been applied with a region of `kind` holding cards.
+    std::vector<ShownRegion> wait_for_cards(const QString& title, std::string_view kind) {
+        const bool shown = process_until(
+            [&] {
+                if (loading() || text("pageTitle") != title) return false;
+                const auto regions = shown_regions(this->regions());
+                const ShownRegion* region = first_of_kind(regions, kind);
+                return region && !region->cards.empty();
+            },
+            30s);
+        EXPECT_TRUE(shown) << title.toStdString() << " with a " << kind << " of cards; message: \""
+                           << text("pageMessage").toStdString() << "\"";
+        return shown_regions(regions());
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const AddonScene::Spot& spot) {
+    return out << spot.zone.toStdString() << " " << spot.region << "/" << spot.row << "/" << spot.column;
+}
+
+MediaRef catalogue_title(std::string id, std::string name, MediaKind kind) {
+    MediaRef title;
+    title.id = MediaId{MediaIdKind::Imdb, std::move(id)};
+    title.title = std::move(name);
+    title.kind = kind;
+    return title;
+}
+
+} // namespace
+
+TEST(AddonPages, ForYouDiscoverAndLibraryReachPageRegionsWithTheirCards) {
+    if (testing_support::node_tests_skipped()) GTEST_SKIP() << "NORTAVINE_SKIP_NODE_TESTS=1";
+    auto started = SdkAddonServer::start(NORTAVINE_ADDON_SERVER_SCRIPT, 15s);
+    ASSERT_TRUE(started) << started.error();
+    AddonScene scene((*started)->manifest_url());
+
+    // Two titles saved to the library beforehand, as from their details.
+    auto library = require_service(*scene.host().capabilities(), capability_library());
+    ASSERT_TRUE(library);
+    for (const MediaRef& title : {catalogue_title("tt1000001", "The Matrix", MediaKind::Movie),
+                                  catalogue_title("tt2000001", "Matrix Stories", MediaKind::Series)})
+        ASSERT_TRUE(wait_for_task(scene.host().runtime(), (*library)->save(kSignedIn, title)));
+
+    // For you: the catalogue's rows of cards.
+    scene.controller->navigate();
+    const std::vector<ShownRegion> home = scene.wait_for_cards(QStringLiteral("For you"), "row");
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(home.front().kind, "hero");
+    EXPECT_EQ(scene.controller->state().cards.item_routes.count(0), 1U) << "the hero opens its title";
+    std::vector<std::pair<std::string, std::size_t>> rows;
+    for (const ShownRegion& region : home)
+        if (region.kind == "row") rows.emplace_back(region.title, region.cards.size());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::size_t>>{
+                        {"From your library", 2}, {"Top Movies", 20}, {"Top Series", 2}}));
+    EXPECT_EQ(home.at(2).cards.front(), "The Matrix");
+    // The focus walks down from the hero through every row, in order, then along "Top Movies".
+    scene.place_focus();
+    EXPECT_EQ(scene.spot(), (AddonScene::Spot{"content", 0, 0, 0})) << "the page starts on the hero";
+    std::vector<int> visited{scene.spot().region};
+    for (std::size_t i = 1; i < home.size(); ++i) {
+        scene.key("down");
+        if (scene.spot().region != visited.back()) visited.push_back(scene.spot().region);
+    }
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3})) << "hero, then each row once";
+    scene.key("up");
+    ASSERT_EQ(scene.spot().region, 2) << "Top Movies";
+    for (int i = 0; i < 3; ++i) scene.key("right");
+    const AddonScene::Spot on_top_movies = scene.spot();
+    EXPECT_EQ(on_top_movies.column, 3);
+
+    // Discover: the catalogue's grid with its filters.
+    scene.open("discover");
+    const std::vector<ShownRegion> discover = scene.wait_for_cards(QStringLiteral("Discover"), "grid");
+    const ShownRegion* grid = first_of_kind(discover, "grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->cards.front(), "The Matrix");
+    EXPECT_NE(first_of_kind(discover, "filters"), nullptr);
+    // Down from the filters into the grid and along it; that is where Back will return.
+    scene.place_focus();
+    EXPECT_EQ(scene.spot().zone, "content");
+    const int grid_region = static_cast<int>(grid - discover.data());
+    for (int i = 0; i < 8 && scene.spot().region != grid_region; ++i) scene.key("down");
+    ASSERT_EQ(scene.spot().region, grid_region) << "down from the filters reaches the grid";
+    scene.key("down");
+    scene.key("right");
+    scene.key("right");
+    const AddonScene::Spot on_grid = scene.spot();
+    EXPECT_EQ(on_grid.row, 1);
+    EXPECT_EQ(on_grid.column, 2);
+
+    // Library: the two saved titles as a grid.
+    scene.open("library");
+    const std::vector<ShownRegion> saved = scene.wait_for_cards(QStringLiteral("Library"), "grid");
+    const ShownRegion* titles = first_of_kind(saved, "grid");
+    ASSERT_NE(titles, nullptr);
+    std::vector<std::string> names = titles->cards;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Matrix Stories", "The Matrix"}));
+    scene.place_focus();
+    EXPECT_EQ(scene.spot().zone, "content") << "Library starts in its page";
+
+    // Back through them: each page is shown anew with its cards and the focus where it was left.
+    scene.raise("goBack");
+    scene.wait_for_cards(QStringLiteral("Discover"), "grid");
+    scene.place_focus();
+    EXPECT_EQ(scene.spot(), on_grid);
+    scene.raise("goBack");
+    scene.wait_for_cards(QStringLiteral("For you"), "row");
+    scene.place_focus();
+    EXPECT_EQ(scene.controller->route(), Route::page(0));
+    EXPECT_EQ(scene.spot(), on_top_movies);
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,546 @@
+// The controller's details page: the title's details asked for when its route is shown, the
+// answer applied to `detailsData` with the page's list models (the same objects for as long as
+// the controller lives, changed row by row), the season shown with its episodes' ratings asked of
+// every episode-ratings provider at once, the pictures of the page and of the rows whose cards
+// were made, the library button, the related titles, and every Play of the page decided here and
+// handed to `start_playback`. Work started for one opening of one title changes nothing once
+// another is shown.
+#include "app/controller.hpp"
+#include "app/controller_texts.hpp"
+#include "artwork/artwork_loader.hpp"
+#include "content/core/convert.hpp"
+#include "screens/details/core/details_convert.hpp"
+#include "screens/details/core/details_play.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/details_page.hpp"
+#include "nortavine/contracts/services/families.hpp"
+#include "nortavine/contracts/services/library.hpp"
+#include "nortavine/contracts/services/ratings.hpp"
+#include "nortavine/log/log.hpp"
+#include "nortavine/runtime/gather.hpp"
+
+#include <QQmlEngine>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr log::Logger kLog("shell");
+
+constexpr const char* kNoLibrary = "The Library module isn't installed.";
+constexpr std::string_view kDetailsSurface = "media-details";
+constexpr std::string_view kDetailsName = "Media details";
+constexpr std::string_view kCatalogsName = "Catalogs";
+// Stills asked for at Visible priority when a season is shown in place of another: about what
+// the strip shows at once.
+constexpr int kStillsOnScreen = 6;
+
+QUrl details_image_url(const std::string& url) { return url.empty() ? QUrl() : QUrl(QString::fromStdString(url)); }
+
+
+using EpisodeRatingsAnswer = ServiceResult<std::vector<EpisodeRating>>;
+using EpisodeRatingsProviders = std::vector<std::shared_ptr<EpisodeRatingsService>>;
+
+// The background halves: each owns the service handles and its arguments for its whole run.
+Task<ServiceOutcome<DetailsPageContent>> fetch_details(std::shared_ptr<DetailsPageService> service,
+                                                       IdentityState identity, MediaRef title) {
+    co_return co_await service->details_page(std::move(identity), std::move(title));
+}
+
+Task<EpisodeRatingsAnswer> ask_episode_ratings(std::shared_ptr<EpisodeRatingsService> provider, IdentityState identity,
+                                               MediaId series, std::uint32_t season) {
+    co_return co_await provider->episode_ratings(std::move(identity), std::move(series), season);
+}
+
+// Every provider at once; the answers are read in provider order, so the earlier one wins.
+Task<std::map<std::uint32_t, std::string>> gather_episode_ratings(EpisodeRatingsProviders providers,
+                                                                  IdentityState identity, MediaId series,
+                                                                  std::uint32_t season) {
+    std::vector<Task<EpisodeRatingsAnswer>> asks;
+    asks.reserve(providers.size());
+    for (const auto& provider : providers) asks.push_back(ask_episode_ratings(provider, identity, series, season));
+    std::vector<EpisodeRatingsAnswer> answers = co_await gather(std::move(asks));
+    std::vector<std::vector<EpisodeRating>> ratings;
+    ratings.reserve(answers.size());
+    for (EpisodeRatingsAnswer& answer : answers) {
+        // A provider that failed is skipped without a word.
+        if (answer) ratings.push_back(std::move(*answer));
+        else ratings.emplace_back();
+    }
+    co_return merge_episode_ratings(ratings);
+}
+
+Task<ServiceResult<void>> change_saved_state(std::shared_ptr<LibraryService> library, IdentityState identity,
+                                         MediaRef title, bool remove) {
+    if (remove) co_return co_await library->remove(std::move(identity), std::move(title.id));
+    co_return co_await library->save(std::move(identity), std::move(title));
+}
+
+// The record's own fields: the lists are the models'.
+DetailsPageData without_lists(DetailsPageData record) {
+    record.episodes.clear();
+    record.cast.clear();
+    record.seasons.clear();
+    record.related.clear();
+    record.trailers.clear();
+    return record;
+}
+
+template <class Model>
+QVariant details_model_value(const QPointer<Model>& model) {
+    return QVariant::fromValue<QObject*>(model.data());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- signals and models
+
+void Controller::bind_details_signals() {
+    if (!root_) return;
+    ensure_details_models();
+    connect(root_, SIGNAL(playItem()), this, SLOT(on_play_item()));
+    connect(root_, SIGNAL(playEpisode(int)), this, SLOT(on_play_episode(int)));
+    connect(root_, SIGNAL(playTrailer(int)), this, SLOT(on_play_trailer(int)));
+    connect(root_, SIGNAL(toggleLibrary()), this, SLOT(on_toggle_library()));
+    connect(root_, SIGNAL(selectSeason(int)), this, SLOT(on_select_season(int)));
+    connect(root_, SIGNAL(openRelated(int)), this, SLOT(on_open_related(int)));
+}
+
+void Controller::on_play_item() { play_item(); }
+void Controller::on_play_episode(int position) { play_episode(position, false); }
+void Controller::on_play_trailer(int index) { play_trailer(index); }
+void Controller::on_toggle_library() { toggle_library(); }
+void Controller::on_select_season(int index) { select_season(index); }
+void Controller::on_open_related(int index) { open_related(index); }
+
+void Controller::ensure_details_models() {
+    DetailsState& details = state_.details;
+    if (details.episodes) return;
+    auto own = [this](auto* model) {
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        return model;
+    };
+    details.seasons_model = own(new SeasonChipModel(this));
+    details.episodes = own(new EpisodeRowModel(this));
+    details.cast = own(new CastRowModel(this));
+    details.trailers = own(new TrailerRowModel(this));
+    details.related = own(new TitleCardModel(this));
+    connect(details.episodes, &RecordListModel::wanted, this, [this](int row) {
+        // A card made for this row: a season shown in its place later asks for its still.
+        auto& made = state_.details.episode_cards_made;
+        const auto at = std::lower_bound(made.begin(), made.end(), row);
+        if (row >= 0 && (at == made.end() || *at != row)) made.insert(at, row);
+        details_still_wanted(row, ArtworkPriority::Visible);
+    });
+    connect(details.cast, &RecordListModel::wanted, this, [this](int row) { details_photo_wanted(row); });
+    connect(details.related, &RecordListModel::wanted, this, [this](int row) { details_poster_wanted(row); });
+}
+
+bool Controller::details_current(std::uint64_t generation) const {
+    return ui_ready() && route().kind == Route::Kind::Details && state_.details.content &&
+           state_.details.generation == generation;
+}
+
+std::vector<EpisodeInfo> Controller::selected_episodes() const {
+    const DetailsState& details = state_.details;
+    std::vector<EpisodeInfo> episodes;
+    if (!details.content || details.seasons.empty()) return episodes;
+    const std::uint32_t season = details.seasons[static_cast<std::size_t>(details.selected_season)];
+    for (const EpisodeInfo& episode : details.content->meta.episodes)
+        if (episode.season == season) episodes.push_back(episode);
+    return episodes;
+}
+
+// ---------------------------------------------------------------- opening and leaving
+
+void Controller::close_details() {
+    DetailsState& details = state_.details;
+    details.title.reset();
+    details.content.reset();
+    details.seasons.clear();
+    details.selected_season = 0;
+    details.generation = 0;
+    ++details.season_generation;
+    details.episode_cards_made.clear();
+}
+
+void Controller::open_details() {
+    if (!ui_ready() || route().kind != Route::Kind::Details) return;
+    ensure_details_models();
+    // Nothing of the title shown before stays: its rows go (the cards made for the new ones ask
+    // for their pictures), its pictures too.
+    close_details();
+    DetailsState& details = state_.details;
+    details.title = route().title;
+    details.record = DetailsPageData{};
+    details.seasons_model->set_rows({});
+    details.episodes->set_rows({});
+    details.cast->set_rows({});
+    details.trailers->set_rows({});
+    details.related->set_rows({});
+    write_details_record(DetailsPageData{}, true);
+
+    auto found = require_service(*host_->capabilities(), capability_details_page());
+    if (!found) {
+        const SurfaceStatus surface = host_->surface_status(kDetailsSurface);
+        const std::string text =
+            surface.ready
+                ? unavailable_text(kDetailsName, module_status(host_->capability_status(capability_details_page())))
+                : unavailable_text(kDetailsName, module_status(surface.reason), surface.failure);
+        set_root("detailsLoading", false);
+        set_root("detailsMessage", QString::fromStdString(text));
+        return;
+    }
+    set_root("detailsLoading", true);
+    set_root("detailsMessage", QString());
+    const IdentityState identity = host_->current_session();
+    // Opening a title makes every page answer still on its way stale.
+    const std::uint64_t generation = ++state_.page_generation;
+    state_.page_reads.cancel();
+    state_.page_reads = CancelSource();
+    std::shared_ptr<DetailsPageService> service = std::move(*found);
+    QPointer<Controller> self(this);
+    run_ui_task_outcome<ServiceOutcome<DetailsPageContent>>(
+        fetch_details(std::move(service), identity, route().title), state_.page_reads,
+        [self, generation](TaskOutcome<ServiceOutcome<DetailsPageContent>> outcome) {
+            if (!self || !self->ui_ready() || generation != self->state_.page_generation) return;
+            if (self->route().kind != Route::Kind::Details) return;
+            self->set_root("detailsLoading", false);
+            if (!outcome) {
+                const QString text = utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text);
+                self->set_root("detailsMessage", text);
+                self->show_notice(text);
+                return;
+            }
+            ServiceOutcome<DetailsPageContent>& answer = *outcome;
+            if (answer.is_ready()) {
+                self->apply_details(generation, std::move(answer.value()));
+            } else if (answer.is_missing()) {
+                const UnavailableReason reason = self->host_->capability_status(answer.missing().key);
+                self->set_root("detailsMessage",
+                               QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))));
+            } else if (answer.is_failed()) {
+                self->set_root("detailsMessage", QString::fromStdString(answer.error().message));
+            } else {
+                self->set_root("detailsMessage", utf8_text(kDetailsNotFound));
+            }
+        });
+}
+
+void Controller::apply_details(std::uint64_t generation, DetailsPageContent content) {
+    emit pageContentArrived();
+    DetailsState& details = state_.details;
+    details.generation = generation;
+    details.seasons = season_numbers(content.meta.episodes);
+    details.selected_season = initial_season(content, details.seasons);
+    details.content = std::move(content);
+
+    // The lists that stay while seasons change.
+    DetailsPageData whole = details_to_ui(*details.content, details.selected_season);
+    details.seasons_model->set_rows(season_chips(details.seasons));
+    details.cast->set_rows(std::move(whole.cast));
+    details.trailers->set_rows(std::move(whole.trailers));
+    details.related->set_rows(std::move(whole.related));
+
+    show_season(details.selected_season);
+    request_details_pictures();
+    focus_in_region("details");
+}
+
+// ---------------------------------------------------------------- the record
+
+void Controller::write_details_record(DetailsPageData record, bool force) {
+    DetailsState& details = state_.details;
+    record = without_lists(std::move(record));
+    if (!force && record == details.record) return;
+    details.record = std::move(record);
+    const DetailsPageData& r = details.record;
+    QVariantMap map{
+        {QStringLiteral("title"), QString::fromStdString(r.title)},
+        {QStringLiteral("meta"), QString::fromStdString(r.meta)},
+        {QStringLiteral("imdbRating"), QString::fromStdString(r.imdb_rating)},
+        {QStringLiteral("genresText"), QString::fromStdString(r.genres_text)},
+        {QStringLiteral("overview"), QString::fromStdString(r.overview)},
+        {QStringLiteral("castText"), QString::fromStdString(r.cast_text)},
+        {QStringLiteral("playLabel"), QString::fromStdString(r.play_label)},
+        {QStringLiteral("libraryWord"), QString::fromStdString(r.library_word)},
+        {QStringLiteral("backdrop"), details_image_url(r.backdrop)},
+        {QStringLiteral("logo"), details_image_url(r.logo)},
+        {QStringLiteral("poster"), details_image_url(r.poster)},
+        {QStringLiteral("backdropLoaded"), r.backdrop_loaded},
+        {QStringLiteral("logoLoaded"), r.logo_loaded},
+        {QStringLiteral("posterLoaded"), r.poster_loaded},
+        {QStringLiteral("isSeries"), r.is_series},
+        {QStringLiteral("selectedSeason"), r.selected_season},
+        {QStringLiteral("seasons"), details_model_value(details.seasons_model)},
+        {QStringLiteral("episodes"), details_model_value(details.episodes)},
+        {QStringLiteral("cast"), details_model_value(details.cast)},
+        {QStringLiteral("trailers"), details_model_value(details.trailers)},
+        {QStringLiteral("related"), details_model_value(details.related)},
+    };
+    set_root("detailsData", map);
+}
+
+// The season at chip `index` (clamped) of the title shown: its episode rows in place of the
+// ones shown, the record with it selected, its ratings and the stills of the cards that stay.
+void Controller::show_season(int index) {
+    DetailsState& details = state_.details;
+    if (!details.content) return;
+    details.selected_season = clamp_index(index, details.seasons.size());
+    ++details.season_generation;
+    DetailsPageData record = details_to_ui(*details.content, details.selected_season);
+    details.episodes->set_rows(std::move(record.episodes));
+    // The pictures shown stay: this record is of the same opening of the same title.
+    const DetailsPageData& shown = details.record;
+    if (shown.backdrop_source == record.backdrop_source) {
+        record.backdrop = shown.backdrop;
+        record.backdrop_loaded = shown.backdrop_loaded;
+    }
+    if (shown.logo_source == record.logo_source) {
+        record.logo = shown.logo;
+        record.logo_loaded = shown.logo_loaded;
+    }
+    if (shown.poster_source == record.poster_source) {
+        record.poster = shown.poster;
+        record.poster_loaded = shown.poster_loaded;
+    }
+    write_details_record(std::move(record), false);
+    request_episode_ratings();
+    // The cards made for the season shown before stay and ask for nothing: their stills now.
+    const int rows = details.episodes->rowCount();
+    for (int row : std::vector<int>(details.episode_cards_made)) {
+        if (row >= rows) break;
+        details_still_wanted(row, row < kStillsOnScreen ? ArtworkPriority::Visible : ArtworkPriority::Soon);
+    }
+}
+
+void Controller::select_season(int index) {
+    const DetailsState& details = state_.details;
+    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content) return;
+    // The season shown already keeps its rows, their ratings and stills.
+    if (clamp_index(index, details.seasons.size()) == details.selected_season) return;
+    show_season(index);
+}
+
+// ---------------------------------------------------------------- episode ratings
+
+void Controller::request_episode_ratings() {
+    const DetailsState& details = state_.details;
+    if (!details.content || details.seasons.empty()) return;
+    const std::uint32_t season = details.seasons[static_cast<std::size_t>(details.selected_season)];
+    std::vector<std::uint32_t> numbers;
+    for (const EpisodeInfo& episode : details.content->meta.episodes)
+        if (episode.season == season) numbers.push_back(episode.episode);
+    if (numbers.empty()) return;
+    EpisodeRatingsProviders providers;
+    for (auto& [key, provider] : providers_with_prefix<EpisodeRatingsService>(*host_->capabilities(), kFamilyEpisodeRatings))
+        providers.push_back(std::move(provider));
+    if (providers.empty()) return;
+
+    const std::uint64_t generation = details.generation;
+    const std::uint64_t season_generation = details.season_generation;
+    MediaId series = details.content->meta.id;
+    QPointer<Controller> self(this);
+    run_ui_task_outcome<std::map<std::uint32_t, std::string>>(
+        gather_episode_ratings(std::move(providers), host_->current_session(), std::move(series), season),
+        state_.page_reads,
+        [self, generation, season_generation, numbers](TaskOutcome<std::map<std::uint32_t, std::string>> outcome) {
+            // Another title, another opening or another season since: nothing changes.
+            if (!self || !outcome || !self->details_current(generation)) return;
+            DetailsState& now = self->state_.details;
+            if (now.season_generation != season_generation || !now.episodes) return;
+            for (std::size_t row = 0; row < numbers.size(); ++row) {
+                const auto rating = outcome->find(numbers[row]);
+                if (rating == outcome->end()) continue;
+                now.episodes->update_row(row, [&rating](EpisodeRowData& episode) { episode.rating = rating->second; });
+            }
+        });
+}
+
+// ---------------------------------------------------------------- pictures
+
+// The page's own pictures: backdrop and logo wide, the poster portrait.
+void Controller::request_details_pictures() {
+    if (!artwork_ || !state_.details.content) return;
+    const DetailsPageData& record = state_.details.record;
+    const std::uint64_t generation = state_.details.generation;
+    struct Slot {
+        std::string address;
+        ArtworkSize size;
+        std::string DetailsPageData::*url;
+        std::string DetailsPageData::*source;
+        bool DetailsPageData::*loaded;
+    };
+    const Slot pictures[] = {
+        {record.backdrop_source, ArtworkSize::Wide, &DetailsPageData::backdrop, &DetailsPageData::backdrop_source,
+         &DetailsPageData::backdrop_loaded},
+        {record.logo_source, ArtworkSize::Wide, &DetailsPageData::logo, &DetailsPageData::logo_source,
+         &DetailsPageData::logo_loaded},
+        {record.poster_source, ArtworkSize::Portrait, &DetailsPageData::poster, &DetailsPageData::poster_source,
+         &DetailsPageData::poster_loaded},
+    };
+    for (const Slot& slot : pictures) {
+        if (slot.address.empty()) continue;
+        artwork_->request_artwork(slot.address, slot.size, generation,
+                                  [this, slot](const ArtworkPicture& picture) {
+                                      if (!details_current(picture.generation)) return;
+                                      DetailsPageData landed = state_.details.record;
+                                      if (landed.*slot.source != slot.address) return;
+                                      landed.*slot.url = picture.url.toString().toStdString();
+                                      landed.*slot.loaded = true;
+                                      write_details_record(std::move(landed), false);
+                                  });
+    }
+}
+
+void Controller::details_still_wanted(int row, ArtworkPriority priority) {
+    DetailsState& details = state_.details;
+    if (!artwork_ || !details.content || !details.episodes || row < 0) return;
+    const auto& rows = details.episodes->rows();
+    if (static_cast<std::size_t>(row) >= rows.size()) return;
+    const EpisodeRowData& episode = rows[static_cast<std::size_t>(row)];
+    if (episode.has_still || episode.still_source.empty()) return;
+    const std::uint64_t season_generation = details.season_generation;
+    artwork_->request_artwork(
+        episode.still_source, ArtworkSize::Portrait, details.generation,
+        [this, row, season_generation, source = episode.still_source](const ArtworkPicture& picture) {
+            if (!details_current(picture.generation) || state_.details.season_generation != season_generation) return;
+            const std::string url = picture.url.toString().toStdString();
+            state_.details.episodes->update_row(static_cast<std::size_t>(row), [&](EpisodeRowData& shown) {
+                if (shown.still_source != source) return;
+                shown.still = url;
+                shown.has_still = true;
+            });
+        },
+        priority);
+}
+
+void Controller::details_photo_wanted(int row) {
+    DetailsState& details = state_.details;
+    if (!artwork_ || !details.content || !details.cast || row < 0) return;
+    const auto& rows = details.cast->rows();
+    if (static_cast<std::size_t>(row) >= rows.size()) return;
+    const CastRowData& member = rows[static_cast<std::size_t>(row)];
+    if (member.has_photo || member.photo_source.empty()) return;
+    artwork_->request_artwork(member.photo_source, ArtworkSize::Portrait, details.generation,
+                              [this, row, source = member.photo_source](const ArtworkPicture& picture) {
+                                  if (!details_current(picture.generation)) return;
+                                  const std::string url = picture.url.toString().toStdString();
+                                  state_.details.cast->update_row(static_cast<std::size_t>(row), [&](CastRowData& shown) {
+                                      if (shown.photo_source != source) return;
+                                      shown.photo = url;
+                                      shown.has_photo = true;
+                                  });
+                              });
+}
+
+void Controller::details_poster_wanted(int row) {
+    DetailsState& details = state_.details;
+    if (!artwork_ || !details.content || !details.related || row < 0) return;
+    const auto& rows = details.related->rows();
+    if (static_cast<std::size_t>(row) >= rows.size()) return;
+    const TitleCardData& card = rows[static_cast<std::size_t>(row)];
+    if (card.has_image || card.image_source.empty()) return;
+    artwork_->request_artwork(card.image_source, ArtworkSize::Portrait, details.generation,
+                              [this, row, source = card.image_source](const ArtworkPicture& picture) {
+                                  if (!details_current(picture.generation)) return;
+                                  const std::string url = picture.url.toString().toStdString();
+                                  state_.details.related->update_row(static_cast<std::size_t>(row), [&](TitleCardData& shown) {
+                                      if (shown.image_source != source) return;
+                                      shown.image = url;
+                                      shown.has_image = true;
+                                  });
+                              });
+}
+
+// ---------------------------------------------------------------- playing
+
+void Controller::play_item() {
+    if (!ui_ready() || route().kind != Route::Kind::Details || !state_.details.content) return;
+    if (std::optional<PlaybackRequest> request = plan_play_item(*state_.details.content)) start_playback(std::move(*request));
+}
+
+void Controller::play_episode(int position, bool manual) {
+    const DetailsState& details = state_.details;
+    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content || details.seasons.empty()) return;
+    const std::uint32_t season = details.seasons[static_cast<std::size_t>(details.selected_season)];
+    if (std::optional<PlaybackRequest> request = plan_play_episode(*details.content, season, position, manual))
+        start_playback(std::move(*request));
+}
+
+void Controller::play_trailer(int index) {
+    const DetailsState& details = state_.details;
+    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content || !details.trailers) return;
+    const std::size_t at = static_cast<std::size_t>(std::max(index, 0));
+    if (at >= details.trailers->rows().size()) return;
+    if (!require_service(*host_->capabilities(), capability_player())) {
+        show_notice(QString::fromUtf8(kNoPlayerText));
+        return;
+    }
+    PlaybackRequest request;
+    request.title = trailer_title(*details.content);
+    request.trailer = details.trailers->rows()[at].address;
+    start_playback(std::move(request));
+}
+
+// ---------------------------------------------------------------- the library button
+
+void Controller::toggle_library() {
+    DetailsState& details = state_.details;
+    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content) return;
+    const LibraryStatus status = details.content->library_status;
+    if (status == LibraryStatus::SignedOut) return; // the button asks to sign in
+    auto found = require_service(*host_->capabilities(), capability_library());
+    if (!found) {
+        show_notice(QString::fromUtf8(kNoLibrary));
+        return;
+    }
+    MediaRef title = details_title(*details.content);
+    auto& running = details.library_running;
+    if (std::find(running.begin(), running.end(), title.id) != running.end()) return;
+    running.push_back(title.id);
+    const bool remove = status == LibraryStatus::Saved;
+    QPointer<Controller> self(this);
+    run_ui_task_outcome<ServiceResult<void>>(
+        change_saved_state(std::move(*found), host_->current_session(), title, remove), cancel_,
+        [self, title, remove](TaskOutcome<ServiceResult<void>> outcome) {
+            if (!self) return;
+            std::erase(self->state_.details.library_running, title.id);
+            if (!outcome) {
+                self->show_notice(utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text));
+                return;
+            }
+            if (!*outcome) {
+                self->show_notice(QString::fromStdString(outcome->error().message));
+                return;
+            }
+            // Only the title the change was made for takes the new state, wherever the user is.
+            DetailsState& now = self->state_.details;
+            if (self->route().kind == Route::Kind::Details && now.content && now.content->meta.id == title.id) {
+                now.content->library_status = remove ? LibraryStatus::NotSaved : LibraryStatus::Saved;
+                DetailsPageData record = now.record;
+                record.library_word = library_word(now.content->library_status);
+                self->write_details_record(std::move(record), false);
+            }
+            self->show_notice(QString::fromStdString(remove ? "Removed " + title.title + " from your library"
+                                                            : "Added " + title.title + " to your library"));
+        });
+}
+
+// ---------------------------------------------------------------- related titles
+
+void Controller::open_related(int index) {
+    const DetailsState& details = state_.details;
+    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content || !details.content->extras) return;
+    const std::vector<MediaRef>& related = details.content->extras->recommendations;
+    const std::size_t at = static_cast<std::size_t>(std::max(index, 0));
+    if (at >= std::min(related.size(), kDetailsRelatedRows)) return;
+    kLog.debug("open a related title");
+    push_route(Route::details(related[at]), true);
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,129 @@
+#include "screens/details/core/details_convert.hpp"
+
+#include "content/core/convert.hpp"
+#include "screens/details/core/details_play.hpp"
+
+#include <algorithm>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr std::string_view kImdbSource = "IMDb";
+
+} // namespace
+
+std::vector<std::string> rating_texts(const std::vector<TitleRating>& ratings) {
+    std::vector<std::string> texts;
+    for (const TitleRating& rating : ratings)
+        if (rating.source != kImdbSource) texts.push_back(rating.source + " " + rating.value);
+    return texts;
+}
+
+std::string details_meta_line(const DetailsPageContent& details) {
+    const TitleDetail& meta = details.meta;
+    std::vector<std::string> parts{kind_word(meta.kind)};
+    if (meta.release) parts.push_back(*meta.release);
+    if (meta.runtime) parts.push_back(*meta.runtime);
+    std::vector<std::string> ratings = rating_texts(details.ratings);
+    if (!ratings.empty()) {
+        for (std::string& text : ratings) parts.push_back(std::move(text));
+    } else if (meta.imdb_rating) {
+        parts.push_back("\u2605 " + *meta.imdb_rating);
+    }
+    return join_texts(parts, kMetaSeparator);
+}
+
+std::string details_play_label(const DetailsPageContent& details) { return play_label(details); }
+
+std::vector<SeasonChipData> season_chips(const std::vector<std::uint32_t>& seasons) {
+    std::vector<SeasonChipData> chips;
+    chips.reserve(seasons.size());
+    for (std::uint32_t season : seasons)
+        chips.push_back(SeasonChipData{season == 0 ? std::string("Specials") : "Season " + std::to_string(season), season});
+    return chips;
+}
+
+std::string library_word(LibraryStatus status) {
+    switch (status) {
+    case LibraryStatus::Saved: return "saved";
+    case LibraryStatus::NotSaved: return "not-saved";
+    case LibraryStatus::SignedOut: return "signed-out";
+    case LibraryStatus::Undetermined: break;
+    }
+    return "unavailable";
+}
+
+EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, const EpisodeInfo& episode) {
+    EpisodeRowData row;
+    row.label = "E" + std::to_string(episode.episode);
+    row.title = episode.name;
+    row.overview = episode.overview.value_or("");
+    row.released = episode.released.value_or("");
+    row.subtitle = row.released;
+    row.still_source = episode.thumbnail.value_or("");
+    const auto match = std::find_if(progress.begin(), progress.end(), [&](const ProgressEntry& entry) {
+        return entry.episode && entry.episode->season == episode.season && entry.episode->episode == episode.episode;
+    });
+    if (match == progress.end()) return row;
+    row.watched = match->finished;
+    if (!match->finished && match->duration && match->duration->count() > 0) {
+        const double fraction = static_cast<double>(match->position.count()) / static_cast<double>(match->duration->count());
+        row.progress = static_cast<float>(std::clamp(fraction, 0.0, 1.0));
+    }
+    return row;
+}
+
+std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season) {
+    std::vector<EpisodeRowData> rows;
+    for (const EpisodeInfo& episode : details.meta.episodes)
+        if (episode.season == season) rows.push_back(episode_row_to_ui(details.episode_progress, episode));
+    return rows;
+}
+
+DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_season) {
+    const TitleDetail& meta = details.meta;
+    DetailsPageData data;
+    data.meta = details_meta_line(details);
+    data.play_label = details_play_label(details);
+    data.title = meta.title;
+    std::vector<std::string> cast = meta.cast;
+    if (cast.empty() && details.extras)
+        for (const CastCredit& credit : details.extras->cast) cast.push_back(credit.name);
+    if (cast.size() > 8) cast.resize(8);
+    data.cast_text = join_texts(cast, ", ");
+    data.genres_text = join_texts(meta.genres, ", ");
+    data.overview = meta.description.value_or("");
+    for (const TitleRating& rating : details.ratings)
+        if (rating.source == kImdbSource) {
+            data.imdb_rating = rating.value;
+            break;
+        }
+    data.library_word = library_word(details.library_status);
+    data.seasons = season_numbers(meta.episodes);
+    data.selected_season = selected_season;
+    if (selected_season >= 0 && static_cast<std::size_t>(selected_season) < data.seasons.size())
+        data.episodes = season_episode_rows(details, data.seasons[static_cast<std::size_t>(selected_season)]);
+    data.is_series = meta.kind != MediaKind::Movie;
+    data.poster_source = meta.poster.value_or("");
+    data.backdrop_source = meta.background.value_or("");
+    if (details.extras) {
+        const TitleExtras& extras = *details.extras;
+        if (data.backdrop_source.empty()) data.backdrop_source = extras.backdrop.value_or("");
+        data.logo_source = extras.logo.value_or("");
+        for (const CastCredit& credit : extras.cast) {
+            if (data.cast.size() == kDetailsCastRows) break;
+            data.cast.push_back(CastRowData{credit.name, credit.character, {}, credit.photo.value_or(""), false});
+        }
+        for (const TrailerLink& trailer : extras.trailers) {
+            if (data.trailers.size() == kDetailsTrailerRows) break;
+            data.trailers.push_back(TrailerRowData{trailer.name, trailer.url});
+        }
+        for (const MediaRef& related : extras.recommendations) {
+            if (data.related.size() == kDetailsRelatedRows) break;
+            data.related.push_back(title_card_to_ui(related));
+        }
+    }
+    return data;
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,41 @@
+// A title's details into the details page's record: its meta line and play label, the season
+// chips, the library button's word, the episode rows of a season with their progress, and the
+// cast, trailers and related titles of its extras.
+//
+// Every function here is pure: it keeps no state, reads no service and never fails.
+#pragma once
+
+#include "content/core/page_records.hpp"
+
+#include "nortavine/contracts/services/details_page.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nortavine::desktop {
+
+// The rows a details record keeps at most: cast members, trailers, related titles.
+inline constexpr std::size_t kDetailsCastRows = 20;
+inline constexpr std::size_t kDetailsTrailerRows = 3;
+inline constexpr std::size_t kDetailsRelatedRows = 20;
+
+// "Source value" for each rating except IMDb's, which the details view shows apart.
+std::vector<std::string> rating_texts(const std::vector<TitleRating>& ratings);
+std::string details_meta_line(const DetailsPageContent& details);
+// The play label (`play_label` of details_play.hpp): it names what Play plays.
+std::string details_play_label(const DetailsPageContent& details);
+// The season chips: "Season N", "Specials" for season 0, in the order given.
+std::vector<SeasonChipData> season_chips(const std::vector<std::uint32_t>& seasons);
+std::string library_word(LibraryStatus status);
+EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, const EpisodeInfo& episode);
+// The episode rows of one season, in list order.
+std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season);
+// The details record. `selected_season` indexes `seasons`; the episode rows are those of that
+// season (none when the index is outside the list). The cast (at most 20, with the provider's
+// photo addresses), trailers (at most 3) and related titles (at most 20) come from the metadata
+// extras; the backdrop is the catalogue's, else the extras'.
+DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_season);
+
+} // namespace nortavine::desktop

@@ -1,0 +1,192 @@
+// A title's details into the details record: its play label, meta line, texts, library word,
+// season chips, extras and the episode rows with their progress.
+#include "screens/details/core/details_convert.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace nortavine::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+MediaRef related_title(std::string value, std::string name) {
+    MediaRef ref;
+    ref.id = MediaId{MediaIdKind::Imdb, std::move(value)};
+    ref.title = std::move(name);
+    ref.kind = MediaKind::Movie;
+    return ref;
+}
+
+DetailsPageContent details_of(MediaKind kind) {
+    DetailsPageContent details;
+    details.meta.title = "Dune";
+    details.meta.kind = kind;
+    return details;
+}
+
+EpisodeInfo episode(std::uint32_t season, std::uint32_t number) {
+    EpisodeInfo info;
+    info.title = MediaId{MediaIdKind::Imdb, "tt9"};
+    info.season = season;
+    info.episode = number;
+    info.name = "Episode " + std::to_string(number);
+    return info;
+}
+
+ProgressEntry progress_at(std::chrono::nanoseconds position, std::optional<EpisodeRef> at = std::nullopt) {
+    ProgressEntry entry;
+    entry.position = position;
+    entry.episode = std::move(at);
+    return entry;
+}
+
+TEST(DetailsPlayLabel, MovieResumesFromItsPosition) {
+    DetailsPageContent movie = details_of(MediaKind::Movie);
+    EXPECT_EQ(details_play_label(movie), "Play");
+    const std::pair<std::chrono::nanoseconds, const char*> cases[] = {
+        {59s, "Resume from 0:59"}, {3599s, "Resume from 59:59"}, {3600s, "Resume from 1:00:00"},
+        {3599s + 900ms, "Resume from 59:59"}, {307s, "Resume from 5:07"},
+    };
+    for (const auto& [position, label] : cases) {
+        movie.resume_progress = progress_at(position);
+        EXPECT_EQ(details_play_label(movie), label);
+    }
+}
+
+TEST(DetailsPlayLabel, SeriesPlaysTheFirstRegularEpisodeOrContinues) {
+    DetailsPageContent series = details_of(MediaKind::Series);
+    EXPECT_EQ(details_play_label(series), "");
+    series.meta.episodes = {episode(0, 1), episode(0, 2)};
+    EXPECT_EQ(details_play_label(series), "") << "only specials: nothing to play first";
+    series.meta.episodes = {episode(0, 1), episode(2, 4), episode(1, 1)};
+    EXPECT_EQ(details_play_label(series), "Play S1 E1") << "what Play plays: the smallest regular episode";
+    series.resume_progress = progress_at(600s);
+    EXPECT_EQ(details_play_label(series), "Continue");
+    series.resume_progress = progress_at(600s, EpisodeRef{MediaId{MediaIdKind::Imdb, "tt9"}, 1, 10});
+    EXPECT_EQ(details_play_label(series), "Continue S1 E10");
+}
+
+TEST(DetailsMetaLine, StarRatingOnlyWithoutOtherRatings) {
+    DetailsPageContent movie = details_of(MediaKind::Movie);
+    movie.meta.release = "2019";
+    movie.meta.imdb_rating = "7.8";
+    EXPECT_EQ(details_meta_line(movie), "Movie  \u00b7  2019  \u00b7  \u2605 7.8");
+
+    movie.ratings = {TitleRating{"IMDb", "7.8"}, TitleRating{"Metacritic", "71"}};
+    movie.meta.runtime = "155 min";
+    EXPECT_EQ(details_meta_line(movie), "Movie  \u00b7  2019  \u00b7  155 min  \u00b7  Metacritic 71");
+    const DetailsPageData data = details_to_ui(movie, 0);
+    EXPECT_EQ(data.imdb_rating, "7.8");
+    EXPECT_EQ(data.meta, details_meta_line(movie));
+
+    DetailsPageContent series = details_of(MediaKind::Series);
+    EXPECT_EQ(details_meta_line(series), "Series");
+}
+
+TEST(DetailsRecord, FillsTextsLibraryWordAndSelectedSeasonRows) {
+    DetailsPageContent series = details_of(MediaKind::Series);
+    series.meta.genres = {"Drama", "Mystery"};
+    series.meta.cast = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+    series.meta.description = "Time.";
+    series.meta.episodes = {episode(2, 1), episode(0, 1), episode(1, 1), episode(1, 2)};
+    series.library_status = LibraryStatus::SignedOut;
+    const DetailsPageData data = details_to_ui(series, 0);
+    EXPECT_EQ(data.cast_text, "A, B, C, D, E, F, G, H");
+    EXPECT_EQ(data.genres_text, "Drama, Mystery");
+    EXPECT_EQ(data.overview, "Time.");
+    EXPECT_EQ(data.library_word, "signed-out");
+    EXPECT_TRUE(data.is_series);
+    EXPECT_EQ(data.seasons, (std::vector<std::uint32_t>{1, 2, 0}));
+    ASSERT_EQ(data.episodes.size(), 2U);
+    EXPECT_EQ(data.episodes[1].label, "E2");
+    EXPECT_TRUE(details_to_ui(series, 7).episodes.empty());
+
+    const std::pair<LibraryStatus, const char*> words[] = {{LibraryStatus::Saved, "saved"},
+                                                           {LibraryStatus::NotSaved, "not-saved"},
+                                                           {LibraryStatus::SignedOut, "signed-out"},
+                                                           {LibraryStatus::Undetermined, "unavailable"}};
+    for (const auto& [status, word] : words) EXPECT_EQ(library_word(status), word);
+}
+
+TEST(DetailsRecord, SeasonChipsNameSpecialsLast) {
+    const std::vector<SeasonChipData> chips = season_chips({1, 10, 0});
+    const std::vector<SeasonChipData> expected{{"Season 1", 1}, {"Season 10", 10}, {"Specials", 0}};
+    EXPECT_EQ(chips, expected);
+}
+
+TEST(DetailsRecord, ExtrasGiveCastTrailersRelatedAndTheMissingBackdrop) {
+    DetailsPageContent movie = details_of(MediaKind::Movie);
+    movie.meta.poster = "poster.png";
+    TitleExtras extras;
+    for (int i = 0; i < 25; ++i) {
+        extras.cast.push_back(CastCredit{"Actor " + std::to_string(i), "Role", "photo" + std::to_string(i)});
+        extras.recommendations.push_back(related_title("tt" + std::to_string(i), "Related " + std::to_string(i)));
+    }
+    extras.cast[1].photo.reset();
+    extras.trailers = {{"Teaser", "https://v/1"}, {"Trailer", "https://v/2"}, {"Clip", "https://v/3"}, {"More", "https://v/4"}};
+    extras.backdrop = "extras-backdrop.jpg";
+    extras.logo = "logo.png";
+    movie.extras = extras;
+
+    DetailsPageData data = details_to_ui(movie, 0);
+    ASSERT_EQ(data.cast.size(), kDetailsCastRows);
+    EXPECT_EQ(data.cast[0], (CastRowData{"Actor 0", "Role", "", "photo0", false}));
+    EXPECT_EQ(data.cast[1].photo_source, "");
+    EXPECT_EQ(data.cast_text, "Actor 0, Actor 1, Actor 2, Actor 3, Actor 4, Actor 5, Actor 6, Actor 7");
+    ASSERT_EQ(data.trailers.size(), kDetailsTrailerRows);
+    EXPECT_EQ(data.trailers[2], (TrailerRowData{"Clip", "https://v/3"}));
+    ASSERT_EQ(data.related.size(), kDetailsRelatedRows);
+    EXPECT_EQ(data.related[3].title, "Related 3");
+    EXPECT_EQ(data.backdrop_source, "extras-backdrop.jpg");
+    EXPECT_EQ(data.logo_source, "logo.png");
+    EXPECT_EQ(data.poster_source, "poster.png");
+    EXPECT_FALSE(data.backdrop_loaded || data.logo_loaded || data.poster_loaded);
+
+    movie.meta.background = "catalogue-backdrop.jpg";
+    EXPECT_EQ(details_to_ui(movie, 0).backdrop_source, "catalogue-backdrop.jpg");
+}
+
+TEST(EpisodeRow, ProgressFromTheMatchingRowUnlessFinished) {
+    const EpisodeRef s1e3{MediaId{MediaIdKind::Imdb, "tt9"}, 1, 3};
+    const EpisodeRef s2e3{MediaId{MediaIdKind::Imdb, "tt9"}, 2, 3};
+    ProgressEntry half = progress_at(30min, s1e3);
+    half.duration = 60min;
+    ProgressEntry other_season = progress_at(50min, s2e3);
+    other_season.duration = 60min;
+    ProgressEntry finished = half;
+    finished.finished = true;
+    ProgressEntry past_end = progress_at(70min, s1e3);
+    past_end.duration = 60min;
+    ProgressEntry no_duration = progress_at(30min, s1e3);
+
+    struct Case {
+        const char* what;
+        std::vector<ProgressEntry> rows;
+        float progress;
+        bool watched;
+    };
+    const Case cases[] = {
+        {"no row", {}, 0.0F, false},
+        {"half way", {other_season, half}, 0.5F, false},
+        {"finished", {finished}, 0.0F, true},
+        {"first matching row wins", {finished, half}, 0.0F, true},
+        {"capped at one", {past_end}, 1.0F, false},
+        {"no duration", {no_duration}, 0.0F, false},
+    };
+    EpisodeInfo info = episode(1, 3);
+    info.overview = "Plot.";
+    for (const Case& c : cases) {
+        const EpisodeRowData row = episode_row_to_ui(c.rows, info);
+        EXPECT_FLOAT_EQ(row.progress, c.progress) << c.what;
+        EXPECT_EQ(row.watched, c.watched) << c.what;
+        EXPECT_EQ(row.label, "E3");
+        EXPECT_EQ(row.overview, "Plot.");
+        EXPECT_EQ(row.rating, "");
+        EXPECT_FALSE(row.selected);
+    }
+}
+
+} // namespace
+} // namespace nortavine::desktop

@@ -1,0 +1,379 @@
+// The controller's source picker: a Play opens it for a title or an episode, asks for the title's
+// ranked streams, its subtitles and the household's playback settings at once, and applies the
+// answer (the rows, the best match marked, the message line) and its step: the first source
+// plays, the picker shows, or nothing. The picker's own actions: a source row, a pasted link, a
+// local file through the root's file dialog, a row's download, closing.
+//
+// Each opening has its number (`PlaybackState::openings`); an answer or a settings read asked for
+// another opening, or for a picker closed since, changes nothing and starts nothing. The settings
+// are handed over the moment they are read, so that a link or a file played before the streams
+// arrive still plays with them.
+#include "app/controller.hpp"
+#include "app/controller_texts.hpp"
+#include "screens/play/core/playback.hpp"
+#include "screens/play/core/source_list.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/downloads.hpp"
+#include "nortavine/contracts/services/preferences.hpp"
+#include "nortavine/contracts/services/sources.hpp"
+#include "nortavine/contracts/services/subtitles.hpp"
+#include "nortavine/log/log.hpp"
+#include "nortavine/runtime/gather.hpp"
+
+#include <QUrl>
+
+#include <utility>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr log::Logger kLog("shell");
+
+constexpr const char* kFileDialogFailed = "Could not open the file dialog: ";
+
+// The streams of the title, ranked; none without the sources service.
+Task<std::optional<ServiceOutcome<RankedSources>>> ask_ranked_streams(std::shared_ptr<SourcesService> sources,
+                                                                       IdentityState identity, MediaRef title,
+                                                                       std::optional<EpisodeRef> episode) {
+    if (!sources) co_return std::nullopt;
+    auto ranked = co_await sources->rank_streams(std::move(identity), std::move(title), std::move(episode));
+    co_return ranked;
+}
+
+// The title's external subtitles; none found, or no service, gives an empty list.
+Task<std::vector<SubtitleEntry>> ask_subtitles(std::shared_ptr<SubtitlesService> subtitles, IdentityState identity,
+                                               MediaRef title, std::optional<EpisodeRef> episode) {
+    if (!subtitles) co_return std::vector<SubtitleEntry>{};
+    auto found = co_await subtitles->find_subtitles(std::move(identity), std::move(title), std::move(episode));
+    if (!found.is_ready()) co_return std::vector<SubtitleEntry>{};
+    co_return std::move(found.value());
+}
+
+// One stored preference; absent and unreadable both give none.
+Task<std::optional<std::string>> ask_preference(std::shared_ptr<PreferencesService> preferences, IdentityState identity,
+                                                std::string key) {
+    auto value = co_await preferences->get_preference(std::move(identity), std::move(key));
+    if (!value.is_ready()) co_return std::nullopt;
+    co_return value.value();
+}
+
+// The playback preferences, every key at once; `tell` gets them as soon as they are read.
+Task<PlaybackPreferences> ask_playback_preferences(std::shared_ptr<PreferencesService> preferences,
+                                                   IdentityState identity,
+                                                   std::function<void(PlaybackPreferences)> tell) {
+    std::vector<std::optional<std::string>> values;
+    if (preferences) {
+        std::vector<Task<std::optional<std::string>>> reads;
+        for (std::string_view key : kPlaybackPreferenceKeys)
+            reads.push_back(ask_preference(preferences, identity, std::string(key)));
+        values = co_await gather(std::move(reads));
+    }
+    PlaybackPreferences read = playback_preferences(preferences != nullptr, values);
+    if (tell) tell(read);
+    co_return read;
+}
+
+} // namespace
+
+// What the three asks of one opening answered.
+struct Controller::SourceListReply {
+    std::optional<ServiceOutcome<RankedSources>> streams; // none: no sources service
+    std::vector<SubtitleEntry> subtitles;
+    PlaybackPreferences preferences;
+};
+
+namespace {
+
+Task<Controller::SourceListReply> ask_source_list(std::shared_ptr<SourcesService> sources,
+                                                  std::shared_ptr<SubtitlesService> subtitles,
+                                                  std::shared_ptr<PreferencesService> preferences, IdentityState identity,
+                                                  MediaRef title, std::optional<EpisodeRef> episode,
+                                                  std::function<void(PlaybackPreferences)> tell) {
+    auto streams = ask_ranked_streams(std::move(sources), identity, title, episode);
+    auto found = ask_subtitles(std::move(subtitles), identity, title, episode);
+    auto settings = ask_playback_preferences(std::move(preferences), identity, std::move(tell));
+    auto gathered = co_await gather_all(std::move(streams), std::move(found), std::move(settings));
+    Controller::SourceListReply reply;
+    reply.streams = std::move(std::get<0>(gathered));
+    reply.subtitles = std::move(std::get<1>(gathered));
+    reply.preferences = std::move(std::get<2>(gathered));
+    co_return reply;
+}
+
+Task<ServiceResult<std::string>> ask_download(std::shared_ptr<DownloadsService> downloads, IdentityState identity,
+                                              MediaRef title, std::optional<EpisodeRef> episode, std::string url) {
+    auto started = co_await downloads->start_download(std::move(identity), std::move(title), std::move(episode),
+                                                      std::move(url));
+    co_return started;
+}
+
+Task<bool> remember_choice(std::shared_ptr<SourcesService> sources, IdentityState identity, MediaRef title,
+                           SourceEntry entry) {
+    co_await sources->remember_stream_choice(std::move(identity), std::move(title), std::move(entry));
+    co_return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- signals
+
+void Controller::bind_player_signals() {
+    if (!root_) return;
+    static const RootSignalBinding kBindings[] = {
+        {SIGNAL(playSource(int)), SLOT(on_play_source(int))},
+        {SIGNAL(playLink(QString)), SLOT(on_play_link(QString))},
+        {SIGNAL(openLocalFile()), SLOT(on_open_local_file())},
+        {SIGNAL(localFileChosen(QString)), SLOT(on_local_file_chosen(QString))},
+        {SIGNAL(startDownload(int)), SLOT(on_start_download(int))},
+        {SIGNAL(closeSourcePicker()), SLOT(on_close_source_picker())},
+        {SIGNAL(closePlayer()), SLOT(on_close_player())},
+        {SIGNAL(playNextEpisode()), SLOT(on_play_next_episode())},
+        {SIGNAL(openAudioTracks()), SLOT(on_open_audio_tracks())},
+        {SIGNAL(openSubtitleTracks()), SLOT(on_open_subtitle_tracks())},
+        {SIGNAL(chooseAudioTrack(int)), SLOT(on_choose_audio_track(int))},
+        {SIGNAL(chooseSubtitleTrack(int)), SLOT(on_choose_subtitle_track(int))},
+        {SIGNAL(seekBy(double)), SLOT(on_seek_by(double))},
+        {SIGNAL(seekTo(double)), SLOT(on_seek_to(double))},
+        {SIGNAL(setVolume(double)), SLOT(on_set_volume(double))},
+        {SIGNAL(toggleNightMode()), SLOT(on_toggle_night_mode())},
+        {SIGNAL(togglePause()), SLOT(on_toggle_pause())},
+        {SIGNAL(toggleFullscreenView()), SLOT(on_toggle_fullscreen_view())},
+    };
+    connect_root_signals(kBindings);
+}
+
+void Controller::on_play_source(int row) { play_source(row); }
+void Controller::on_play_link(const QString& link) { play_link(link); }
+void Controller::on_open_local_file() { open_local_file(); }
+void Controller::on_local_file_chosen(const QString& file_url) { play_local_file(file_url); }
+void Controller::on_start_download(int row) { start_download(row); }
+void Controller::on_close_source_picker() { close_source_picker(); }
+
+// ---------------------------------------------------------------- opening
+
+void Controller::open_source_list(const MediaRef& title, std::optional<EpisodeRef> episode,
+                                  std::optional<std::chrono::milliseconds> start, bool manual) {
+    const std::shared_ptr<CapabilityReader> capabilities = host_->capabilities();
+    if (!require_service(*capabilities, capability_player())) {
+        const UnavailableReason reason = host_->capability_status(capability_player());
+        std::optional<std::string> failure;
+        if (const auto status = host_->module_start_status("media-player");
+            reason == UnavailableReason::FailedToStart && status && !status->reason.empty())
+            failure = status->reason;
+        show_notice(QString::fromUtf8(kNoPlayerText) + QStringLiteral(" ") +
+                    QString::fromStdString(unavailable_text("Media player", module_status(reason), failure)));
+        return;
+    }
+    if (!ui_ready()) return;
+    PlaybackState& playback = state_.playback;
+    const bool non_title = title.kind == MediaKind::Other;
+    const SourceListOpening opening = source_list_opening(episode, manual);
+
+    // A picker open before, and a stream waiting for its settings, go with their reads.
+    playback.picker_reads.cancel();
+    playback.picker_reads = CancelSource();
+    playback.waiting.reset();
+
+    set_root("sourcePickerTitle", QString::fromStdString(source_picker_title(title.title, episode)));
+    const bool downloads = require_service(*capabilities, capability_downloads()).has_value();
+    set_root("sourcesCanDownload", downloads && !non_title);
+    write_source_rows({});
+    set_root("sourcePickerMessage", QString());
+    set_root("sourcePickerOpen", opening.visible_now);
+    if (!opening.notice.empty()) show_notice(QString::fromStdString(opening.notice));
+
+    SourcePickerState picker;
+    picker.opening = ++playback.openings;
+    picker.title = title;
+    picker.episode = episode;
+    picker.start = start;
+    playback.picker = std::move(picker);
+
+    auto sources = require_service(*capabilities, capability_sources());
+    auto subtitles = require_service(*capabilities, capability_subtitles());
+    auto preferences = require_service(*capabilities, capability_preferences());
+    if (!sources) set_root("sourcePickerMessage", utf8_text(kNoSourcesModuleText));
+    set_root("sourcesLoading", sources.has_value());
+    if (!preferences) playback.picker->settings_known = true; // nothing to read: the defaults
+
+    SourceListAsk ask;
+    ask.opening = playback.picker->opening;
+    ask.manual = manual;
+    ask.non_title = non_title;
+    ask.may_show = opening.answer_may_show;
+
+    // The settings reach the UI thread the moment they are read, ahead of the streams.
+    QPointer<Controller> self(this);
+    const std::uint64_t opened = ask.opening;
+    std::function<void(PlaybackPreferences)> tell = [self, opened](PlaybackPreferences read) {
+        auto step = [self, opened, read = std::move(read)]() mutable {
+            if (self && self->ui_ready()) self->playback_settings_read(opened, std::move(read));
+        };
+        if (self) QMetaObject::invokeMethod(self.data(), std::move(step), Qt::QueuedConnection);
+    };
+    auto work = ask_source_list(sources ? std::move(*sources) : nullptr, subtitles ? std::move(*subtitles) : nullptr,
+                                preferences ? std::move(*preferences) : nullptr, host_->current_session(), title,
+                                episode, std::move(tell));
+    run_ui_task_outcome<SourceListReply>(std::move(work), playback.picker_reads,
+                                         [self, ask](TaskOutcome<SourceListReply> outcome) {
+                                             if (self) self->apply_source_list(ask, std::move(outcome));
+                                         });
+}
+
+void Controller::write_source_rows(std::vector<SourceRowData> rows) {
+    PlaybackState& playback = state_.playback;
+    if (!playback.source_rows) {
+        playback.source_rows = new SourceRowModel(this);
+        set_root("sourceRows", QVariant::fromValue<QObject*>(playback.source_rows.data()));
+    }
+    playback.source_rows->set_rows(std::move(rows));
+}
+
+void Controller::playback_settings_read(std::uint64_t opening, PlaybackPreferences read) {
+    PlaybackState& playback = state_.playback;
+    if (playback.picker && playback.picker->opening == opening) {
+        playback.picker->settings = read.settings;
+        playback.picker->settings_known = true;
+    }
+    if (playback.waiting && playback.waiting->first.opening == opening) {
+        auto [picker, choice] = std::move(*std::exchange(playback.waiting, std::nullopt));
+        picker.settings = std::move(read.settings);
+        picker.settings_known = true;
+        play_from_picker(std::move(picker), std::move(choice));
+    }
+}
+
+void Controller::apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceListReply> outcome) {
+    if (!ui_ready()) return;
+    PlaybackState& playback = state_.playback;
+    // A stream chosen before the settings were read plays now, with whatever could be read.
+    if (playback.waiting && playback.waiting->first.opening == ask.opening)
+        playback_settings_read(ask.opening, outcome ? outcome->preferences : playback_preferences(false, {}));
+
+    const bool current = playback.picker && playback.picker->opening == ask.opening;
+    if (!current) return; // closed or replaced since: no rows, no message, no stream
+    if (!outcome) {
+        set_root("sourcesLoading", false);
+        show_notice(QString::fromUtf8(kTaskFailedText) + QString::fromStdString(outcome.error().text));
+        return;
+    }
+    SourceListReply& reply = *outcome;
+    set_root("sourcesLoading", false);
+
+    StreamsAnswer answer = StreamsAnswer::NoService;
+    std::string failure;
+    RankedSources ranked;
+    if (reply.streams) {
+        if (reply.streams->is_ready()) {
+            answer = StreamsAnswer::List;
+            ranked = std::move(reply.streams->value());
+        } else if (reply.streams->is_failed()) {
+            answer = StreamsAnswer::Failed;
+            failure = reply.streams->error().message;
+        } else {
+            answer = StreamsAnswer::Nothing;
+        }
+    }
+    const std::string before = root_value("sourcePickerMessage").toString().toStdString();
+    set_root("sourcePickerMessage", QString::fromStdString(source_answer_message(
+                                        answer, failure, before, ranked.entries.size(), reply.subtitles.size())));
+    write_source_rows(source_rows(ranked));
+
+    SourcePickerState& picker = *playback.picker;
+    picker.sources = std::move(ranked.entries);
+    picker.subtitles = std::move(reply.subtitles);
+    picker.settings = reply.preferences.settings;
+    picker.settings_known = true;
+
+    SourceListAnswer step_input;
+    step_input.for_open_picker = true;
+    step_input.manual = ask.manual;
+    step_input.non_title = ask.non_title;
+    step_input.may_show = ask.may_show;
+    step_input.autoplay = reply.preferences.autoplay;
+    step_input.sources = picker.sources.size();
+    switch (source_list_step(step_input)) {
+    case SourceListStep::Drop:
+    case SourceListStep::Nothing: return;
+    case SourceListStep::PlayFirst: play_source(0); return;
+    case SourceListStep::ShowPicker: set_root("sourcePickerOpen", true); return;
+    }
+}
+
+// ---------------------------------------------------------------- the picker's actions
+
+void Controller::play_source(int row) {
+    PlaybackState& playback = state_.playback;
+    if (row < 0 || !playback.picker || static_cast<std::size_t>(row) >= playback.picker->sources.size()) return;
+    const SourceEntry source = playback.picker->sources[static_cast<std::size_t>(row)];
+    // The choice is remembered, so that the next ranking favours sources like it.
+    if (auto sources = require_service(*host_->capabilities(), capability_sources())) {
+        run_ui_task<bool>(remember_choice(std::move(*sources), host_->current_session(), playback.picker->title, source),
+                          [](bool) {});
+    }
+    StreamChoice choice;
+    choice.url = source.url;
+    choice.subtitles = playback.picker->subtitles;
+    play_choice(std::move(choice));
+}
+
+void Controller::play_link(const QString& text) {
+    std::optional<std::string> link = web_link(text.toStdString());
+    if (!link) {
+        show_notice(utf8_text(kLinkRefusedText));
+        return;
+    }
+    StreamChoice choice;
+    choice.url = std::move(*link);
+    play_choice(std::move(choice));
+}
+
+void Controller::open_local_file() {
+    if (!ui_ready()) return;
+    if (!QMetaObject::invokeMethod(root_.data(), "openFileDialog"))
+        show_notice(QString::fromUtf8(kFileDialogFailed) + QStringLiteral("the window has no file dialog"));
+}
+
+void Controller::play_local_file(const QString& file_url) {
+    const QUrl url(file_url);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    if (path.isEmpty()) {
+        kLog.warning("a chosen file that is not a local file was not played");
+        return;
+    }
+    StreamChoice choice;
+    choice.url = path.toStdString();
+    choice.origin = PlayOrigin::Household;
+    play_choice(std::move(choice));
+}
+
+void Controller::start_download(int row) {
+    PlaybackState& playback = state_.playback;
+    if (row < 0 || !playback.picker || static_cast<std::size_t>(row) >= playback.picker->sources.size()) return;
+    auto downloads = require_service(*host_->capabilities(), capability_downloads());
+    if (!downloads) return;
+    const SourcePickerState& picker = *playback.picker;
+    QPointer<Controller> self(this);
+    run_ui_task<ServiceResult<std::string>>(
+        ask_download(std::move(*downloads), host_->current_session(), picker.title, picker.episode,
+                     picker.sources[static_cast<std::size_t>(row)].url),
+        [self](ServiceResult<std::string> started) {
+            if (!self) return;
+            self->show_notice(QString::fromStdString(started ? *started : started.error().message));
+        });
+}
+
+void Controller::close_source_picker() {
+    PlaybackState& playback = state_.playback;
+    // A stream already chosen (and waiting for the settings) keeps its reads.
+    if (playback.picker) {
+        playback.picker.reset();
+        playback.picker_reads.cancel();
+        playback.picker_reads = CancelSource();
+    }
+    set_root("sourcesLoading", false);
+    set_root("sourcePickerOpen", false);
+}
+
+} // namespace nortavine::desktop

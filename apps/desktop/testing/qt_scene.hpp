@@ -1,0 +1,89 @@
+// What the controller's scene tests stand on: the offscreen Qt application (software Qt Quick),
+// a data folder of their own, the real root window (Shell.qml) with its FocusState singleton,
+// and the controller over a module host the test composes.
+#pragma once
+
+#include "app/controller.hpp"
+#include "content/page_models.hpp"
+#include "testing/qt_app.hpp"
+
+#include "nortavine/host/host.hpp"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QVariant>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace nortavine::desktop::scene_support {
+
+inline QGuiApplication& scene_app() {
+    return qt_app({"desktop_controller_tests", true, QtAppSetup::Renderer::Software});
+}
+
+class ShellScene {
+public:
+    // The data folder is a fresh one in the temporary folder, named after `folder_prefix`.
+    explicit ShellScene(const std::string& folder_prefix) : folder_(make_folder(folder_prefix)) {}
+    ~ShellScene() {
+        controller.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ShellScene(const ShellScene&) = delete;
+    ShellScene& operator=(const ShellScene&) = delete;
+
+    QQuickWindow* root() const { return root_; }
+    QObject* focus() const { return focus_; }
+    QQmlApplicationEngine& engine() { return engine_; }
+    ModuleHost& host() { return controller->host(); }
+
+    QVariant property(const char* name) const { return root_->property(name); }
+    QString text(const char* name) const { return property(name).toString(); }
+    bool loading() const { return property("pageLoading").toBool(); }
+    // The model the root window's `pageRegions` holds, or null.
+    PageRegionModel* regions() const { return qobject_cast<PageRegionModel*>(property("pageRegions").value<QObject*>()); }
+
+    std::unique_ptr<Controller> controller;
+
+protected:
+    // Starts a host of `modules` on the data folder, loads the root window, runs `prepare` (the
+    // host and the window are there, the controller not yet), then makes the controller and
+    // binds it to the root window's signals. Throws when a step fails.
+    void start(std::span<const CompositionEntry> composition, LinkedModules modules,
+               const std::function<void(ModuleHost&)>& prepare = {}) {
+        auto host = ModuleHost::start(composition, std::move(modules), folder_, RuntimeOptions{2, 4});
+        if (!host) throw std::runtime_error("the host did not start: " + host.error());
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
+        root_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
+        if (!root_) throw std::runtime_error("the root window did not load");
+        focus_ = engine_.singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "FocusState"));
+        if (!focus_) throw std::runtime_error("no FocusState");
+        if (prepare) prepare(**host);
+        controller = std::make_unique<Controller>(root_, &engine_, std::move(*host), composition);
+        controller->bind_root_signals();
+    }
+
+private:
+    static std::filesystem::path make_folder(const std::string& prefix) {
+        std::random_device random;
+        auto path = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    std::filesystem::path folder_;
+    QGuiApplication& app_ = scene_app(); // before the engine
+    QQmlApplicationEngine engine_;
+    QQuickWindow* root_ = nullptr;
+    QObject* focus_ = nullptr;
+};
+
+} // namespace nortavine::desktop::scene_support
