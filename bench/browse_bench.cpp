@@ -35,6 +35,7 @@
 // NORTAVINE_BENCH_HERO_BACKDROP=1 gives For you's hero a backdrop (by default it has none and
 // shows its glow).
 #include "app/controller.hpp"
+#include "app/screens.hpp"
 #include "app/core/startup.hpp"
 #include "bench_window.hpp"
 #include "function_module.hpp"
@@ -347,7 +348,8 @@ Figures run_app(bool grid) {
         root->resize(1920, 1080);
         root->show();
         FrameClock clock(root);
-        auto controller = std::make_unique<Controller>(root, &engine, std::move(*host), pages_table());
+        auto controller = std::make_unique<Controller>(root, &engine, std::move(*host));
+        add_screens(*controller);
         controller->bind_root_signals();
         auto* slot = root->findChild<QQuickItem*>(QStringLiteral("pageSlot"));
         auto shows = [&](const char* title) {

@@ -29,6 +29,8 @@
 // cards_at_paint cards_made cards_alive (episode cards: made by the time the page settled, made
 // at least once by the end of the walk, standing at its end). NORTAVINE_BENCH_STEPS=1 also writes each step's time to the error output.
 #include "app/controller.hpp"
+#include "app/screens.hpp"
+#include "screens/details/details_screen.hpp"
 #include "app/core/startup.hpp"
 #include "bench_window.hpp"
 #include "frame/globals.hpp"
@@ -248,7 +250,8 @@ public:
         root_->resize(1920, 1080);
         root_->show();
         FrameClock clock(root_);
-        controller_ = std::make_unique<Controller>(root_, &engine_, std::move(*host), composition());
+        controller_ = std::make_unique<Controller>(root_, &engine_, std::move(*host));
+        add_screens(*controller_);
         controller_->bind_root_signals();
         QObject::connect(controller_.get(), &Controller::pageContentArrived, [this] {
             if (!arrived_) arrived_ = Clock::now();
@@ -268,11 +271,11 @@ public:
 
         out.first_paint_ms = open_and_paint(measured, clock);
         run_for(1500ms);
-        out.cards_at_paint = controller_->state().details.episode_cards_made.size();
+        out.cards_at_paint = controller_->screen<DetailsScreen>()->state().episode_cards_made.size();
         out.steps = walk_the_strip(clock, out.focus_mean_ms);
         out.peak_kib = status_kib("VmHWM:");
         out.growth_kib = out.peak_kib > before ? out.peak_kib - before : 0;
-        out.cards_made = controller_->state().details.episode_cards_made.size();
+        out.cards_made = controller_->screen<DetailsScreen>()->state().episode_cards_made.size();
         if (QQuickItem* strip = episode_strip())
             if (auto* content = qvariant_cast<QQuickItem*>(strip->property("contentItem")))
                 out.cards_alive = static_cast<std::size_t>(content->childItems().size());

@@ -34,6 +34,7 @@
 // A single variant: player_bench --variant app (or baseline); it prints one line of figures, in
 // the order of `Figures` below.
 #include "app/controller.hpp"
+#include "app/screens.hpp"
 #include "app/core/startup.hpp"
 #include "bench_window.hpp"
 #include "clip_server.hpp"
@@ -389,7 +390,8 @@ int run_app() {
         auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         if (!root) throw std::runtime_error("the root window did not load");
         root->resize(kWidth, kHeight);
-        auto controller = std::make_unique<Controller>(root, &engine, std::move(host), composition());
+        auto controller = std::make_unique<Controller>(root, &engine, std::move(host));
+        add_screens(*controller);
         controller->bind_root_signals();
         root->show();
         root->requestActivate();

@@ -1,6 +1,9 @@
 #include "app/application.hpp"
 
 #include "app/controller.hpp"
+#include "app/screens.hpp"
+#include "focus/focus_engine.hpp"
+#include "frame/appearance.hpp"
 #include "app/core/startup.hpp"
 #include "frame/video_view.hpp"
 
@@ -156,7 +159,8 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
         // The player's video goes into the window's video items, which draw from the first frame on.
         if (auto surface = require_service(*(*host)->capabilities(), capability_video_surface()))
             VideoView::set_surface(std::move(*surface));
-        auto controller = std::make_unique<Controller>(root, &engine, std::move(*host), composition);
+        auto controller = std::make_unique<Controller>(root, &engine, std::move(*host));
+        add_screens(*controller);
         controller->subscribe_to_events();
         controller->bind_root_signals();
         controller->apply_settings_and_load();
@@ -164,9 +168,9 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
         QPointer<Controller> weak(controller.get());
         QTimer::singleShot(300, controller.get(), [weak] {
             if (!weak || !weak->root()) return;
-            if (!weak->full_screen_mode()) weak->root()->showMaximized();
+            if (!weak->appearance().full_screen_mode()) weak->root()->showMaximized();
             weak->root()->requestActivate();
-            weak->focus_initial();
+            weak->focus().focus_initial();
         });
         // For the start-up benchmark: one byte on that descriptor at the first frame, then quit.
         if (const char* fd_text = std::getenv("NORTAVINE_FIRST_FRAME_FD")) {

@@ -10,5 +10,5 @@ list(APPEND desktop_core_sources
 list(APPEND desktop_core_tests
   focus/tests/core/routes_test.cpp focus/tests/core/focus_map_test.cpp focus/tests/core/focus_moves_test.cpp
   focus/tests/core/focus_search_test.cpp focus/tests/core/focus_back_test.cpp focus/tests/core/focus_shapes_test.cpp)
-list(APPEND desktop_ui_sources focus/controller_focus.cpp)
+list(APPEND desktop_ui_sources focus/focus_engine.hpp focus/focus_engine.cpp)
 list(APPEND desktop_scenario_tests focus/tests/focus_scenarios_test.cpp)

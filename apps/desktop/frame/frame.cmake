@@ -3,7 +3,7 @@
 # view, the update notice, the window's video layer and holding the display awake.
 list(APPEND desktop_core_sources frame/core/top_bar_layout.hpp frame/core/top_bar_layout.cpp frame/core/notices.hpp)
 list(APPEND desktop_core_tests frame/tests/core/top_bar_layout_test.cpp)
-list(APPEND desktop_ui_sources frame/globals.hpp frame/globals.cpp)
+list(APPEND desktop_ui_sources frame/globals.hpp frame/globals.cpp frame/appearance.hpp frame/appearance.cpp)
 list(APPEND desktop_qml_files
   frame/qml/Shell.qml
   frame/qml/Sidebar.qml
@@ -28,7 +28,7 @@ list(APPEND desktop_ui_libs nortavine_log)
 # Updates@1 (Qt), and its scenario with a fake Updates service.
 list(APPEND desktop_core_sources frame/core/update_notice.hpp frame/core/update_notice.cpp)
 list(APPEND desktop_core_tests frame/tests/core/update_notice_test.cpp)
-list(APPEND desktop_ui_sources frame/controller_updates.cpp)
+list(APPEND desktop_ui_sources frame/update_check.hpp frame/update_check.cpp)
 list(APPEND desktop_scenario_tests frame/tests/update_scenarios_test.cpp)
 
 # Holding the display awake while a video loads or plays (org.freedesktop.ScreenSaver).

@@ -5,7 +5,8 @@ list(APPEND desktop_core_sources input/core/navigation.hpp input/core/navigation
   input/core/keys.cpp input/core/key_repeat.hpp input/core/key_repeat.cpp input/core/gamepad.hpp input/core/gamepad.cpp)
 list(APPEND desktop_core_tests input/tests/core/navigation_test.cpp input/tests/core/keys_test.cpp
   input/tests/core/key_repeat_test.cpp input/tests/core/gamepad_test.cpp)
-list(APPEND desktop_ui_sources input/key_input.hpp input/key_input.cpp input/gamepad_thread.hpp input/gamepad_thread.cpp)
+list(APPEND desktop_ui_sources input/key_input.hpp input/key_input.cpp input/gamepad_thread.hpp input/gamepad_thread.cpp
+  input/input_driver.hpp input/input_driver.cpp)
 list(APPEND desktop_ui_libs PkgConfig::NORTAVINE_SDL2 nortavine_log)
 
 if(NORTAVINE_BUILD_TESTS)

@@ -1,9 +1,10 @@
 // What the controller's scene tests stand on: the offscreen Qt application (software Qt Quick),
 // a data folder of their own, the real root window (Shell.qml) with its FocusState singleton,
-// and the controller over a module host the test composes.
+// and the controller with every screen over a module host the test composes.
 #pragma once
 
 #include "app/controller.hpp"
+#include "app/screens.hpp"
 #include "content/page_models.hpp"
 #include "testing/qt_app.hpp"
 
@@ -50,6 +51,12 @@ public:
     // The model the root window's `pageRegions` holds, or null.
     PageRegionModel* regions() const { return qobject_cast<PageRegionModel*>(property("pageRegions").value<QObject*>()); }
 
+    // The screen of that class (every screen of the app is there).
+    template <class S>
+    S& screen() const {
+        return *controller->screen<S>();
+    }
+
     std::unique_ptr<Controller> controller;
 
 protected:
@@ -67,7 +74,8 @@ protected:
         focus_ = engine_.singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "FocusState"));
         if (!focus_) throw std::runtime_error("no FocusState");
         if (prepare) prepare(**host);
-        controller = std::make_unique<Controller>(root_, &engine_, std::move(*host), composition);
+        controller = std::make_unique<Controller>(root_, &engine_, std::move(*host));
+        add_screens(*controller);
         controller->bind_root_signals();
     }
 

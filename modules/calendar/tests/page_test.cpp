@@ -1,6 +1,7 @@
 // The Calendar page with scripted library, catalogue and settings services and the sports
 // services on local servers, under a time zone set through TZ.
 #include "application/page.hpp"
+#include "application/settings.hpp"
 
 #include "home_fakes.hpp"
 #include "nortavine/contracts/services/page.hpp"

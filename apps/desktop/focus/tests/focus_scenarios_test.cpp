@@ -4,6 +4,8 @@
 #include "app/controller.hpp"
 #include "content/core/convert.hpp"
 #include "content/page_models.hpp"
+#include "focus/focus_engine.hpp"
+#include "frame/appearance.hpp"
 #include "function_module.hpp"
 #include "testing/qt_scene.hpp"
 
@@ -150,10 +152,10 @@ public:
             for_you->set(home_page());
             discover->set(discover_page());
         });
-        controller->refresh_navigation();
+        controller->appearance().refresh_navigation();
     }
 
-    Controller::FocusTimers& timers() { return controller->focus_timers(); }
+    FocusEngine::Timers& timers() { return controller->focus().timers(); }
 
     Position position() const {
         return {focus()->property("zone").toString(), focus()->property("focusGroup").toInt(),
@@ -184,7 +186,7 @@ public:
     }
     // Loads the page shown again and waits until the new content is in place.
     void reload() {
-        controller->reload_page();
+        controller->reload_page_keeping_focus();
         wait_for_content(root()->property("pageTitle").toString().toUtf8().constData());
     }
     // Waits for the load in flight, then for the focus placed after it (its write waits a turn).
@@ -210,7 +212,7 @@ Position content(int region, int row, int column) { return {QStringLiteral("cont
 TEST(FocusMoves, KeysWalkThroughRowsAGridAndIntoTheTopBar) {
     Scene scene;
     ASSERT_EQ(scene.root()->property("navLayout").toString(), "top-bar");
-    scene.controller->focus_initial(); // as at start-up: the chrome takes the focus
+    scene.controller->focus().focus_initial(); // as at start-up: the chrome takes the focus
     scene.open("for-you", "For you");
     // The chrome holds the focus: the page's placement leaves it there.
     scene.timers().navigation.fire();
@@ -269,9 +271,9 @@ TEST(FocusMoves, KeysWalkThroughRowsAGridAndIntoTheTopBar) {
 // leaves it into the page; up on the page's first row does nothing.
 TEST(FocusMoves, TheSidebarIsOnTheLeft) {
     Scene scene;
-    scene.controller->choose_skin("default");
+    scene.controller->appearance().choose_skin("default");
     ASSERT_EQ(scene.root()->property("navLayout").toString(), "sidebar");
-    scene.controller->focus_initial();
+    scene.controller->focus().focus_initial();
     scene.timers().navigation.fire();
     scene.open("for-you", "For you");
     scene.key("right");
@@ -308,7 +310,7 @@ TEST(FocusPlacement, AReloadKeepsTheFocusAndANewPageStartsAtTheTop) {
     scene.for_you->set(home_page(2));
     scene.reload();
     EXPECT_EQ(scene.position(), content(1, 1, 1));
-    EXPECT_FALSE(scene.controller->state().page_refresh_pending);
+    EXPECT_FALSE(scene.controller->focus().page_refresh_pending());
 
     // Loaded again unchanged: the same place.
     scene.reload();
@@ -333,8 +335,8 @@ TEST(FocusPlacement, ThePlacementWaitsATurnAndYieldsToTheChrome) {
     PageContent shorter = home_page();
     shorter.regions.pop_back();
     scene.for_you->set(shorter);
-    scene.controller->state().page_refresh_pending = true;
-    scene.controller->focus_in_region("content");
+    scene.controller->focus().set_page_refresh_pending(true);
+    scene.controller->focus().focus_in_region("content");
     // The new regions are not in the window yet in this step; the position is read from the
     // regions shown, which still have the grid.
     EXPECT_EQ(scene.position().column, -1);
@@ -346,9 +348,9 @@ TEST(FocusPlacement, ThePlacementWaitsATurnAndYieldsToTheChrome) {
     EXPECT_EQ(scene.position(), content(0, 0, 0));
 
     // The chrome takes the focus before the write's turn: the write does nothing.
-    scene.controller->focus_in_region("content");
+    scene.controller->focus().focus_in_region("content");
     ASSERT_TRUE(scene.timers().write.active());
-    scene.controller->focus_navigation(-1);
+    scene.controller->focus().focus_navigation(-1);
     scene.timers().write.fire();
     EXPECT_EQ(scene.position().zone, "nav");
     scene.timers().navigation.fire();
@@ -365,16 +367,16 @@ TEST(FocusBack, BackReturnsToThePageWithTheFocusWhereItWas) {
     scene.open("discover", "Discover");
     EXPECT_EQ(scene.position(), content(0, 0, 0));
     scene.key("right");
-    ASSERT_EQ(scene.controller->state().routes.size(), 1u);
+    ASSERT_EQ(scene.controller->routes().size(), 1u);
 
     const std::size_t loads = scene.for_you->loads();
     scene.back();
     EXPECT_EQ(scene.controller->route(), Route::page(0));
-    EXPECT_EQ(scene.controller->state().routes.size(), 0u); // going back does not grow the history
+    EXPECT_EQ(scene.controller->routes().size(), 0u); // going back does not grow the history
     scene.wait_for_content("For you");
     EXPECT_EQ(scene.for_you->loads(), loads + 1);
     EXPECT_EQ(scene.position(), content(2, 1, 1));
-    EXPECT_FALSE(scene.controller->state().page_refresh_pending);
+    EXPECT_FALSE(scene.controller->focus().page_refresh_pending());
 }
 
 // A page left from the chrome gets no restored position: after Back the chrome focuses the
@@ -398,7 +400,7 @@ TEST(FocusBack, BackFromAPageLeftFromTheChromeFocusesTheChrome) {
 TEST(FocusBack, BackWithoutHistory) {
     Scene scene;
     scene.open("discover", "Discover");
-    scene.controller->state().routes.clear();
+    scene.controller->routes().clear();
     scene.controller->push_route(Route::page(2), false);
     scene.wait_for_content("Discover");
     const std::size_t loads = scene.discover->loads();
@@ -413,7 +415,7 @@ TEST(FocusBack, BackWithoutHistory) {
 
     // From the settings, with nothing recorded: For you.
     scene.controller->push_route(Route::of(Route::Kind::Settings), false);
-    ASSERT_EQ(scene.controller->state().routes.size(), 0u);
+    ASSERT_EQ(scene.controller->routes().size(), 0u);
     scene.back();
     EXPECT_EQ(scene.controller->route(), Route::page(0));
     scene.wait_for_content("For you");
@@ -429,7 +431,7 @@ TEST(FocusBack, BackWithoutHistory) {
     EXPECT_FALSE(scene.root()->property("heroShown").toBool());
     EXPECT_EQ(scene.root()->property("heroRow").toInt(), -1);
     EXPECT_EQ(scene.controller->route(), Route::page(2));
-    EXPECT_EQ(scene.controller->state().routes.size(), 1u);
+    EXPECT_EQ(scene.controller->routes().size(), 1u);
     scene.back();
     EXPECT_EQ(scene.controller->route(), Route::page(0));
 }
@@ -442,10 +444,10 @@ TEST(FocusTimersTest, ReapplyingTwiceGivesTheColumnBack) {
     for (const char* direction : {"down", "down", "right", "right"}) scene.key(direction);
     ASSERT_EQ(scene.position(), content(2, 0, 2));
 
-    scene.controller->focus_current_later();
+    scene.controller->focus().focus_current_later();
     EXPECT_EQ(scene.position().column, -1);
     EXPECT_EQ(scene.timers().reapply.interval(), 50);
-    scene.controller->focus_current_later();
+    scene.controller->focus().focus_current_later();
     EXPECT_EQ(scene.position().column, -1);
     scene.timers().reapply.fire();
     EXPECT_EQ(scene.position(), content(2, 0, 2));
@@ -456,14 +458,14 @@ TEST(FocusTimersTest, ReapplyingTwiceGivesTheColumnBack) {
     scene.key("up");
     ASSERT_EQ(scene.position().zone, "nav");
     const int entry = scene.nav_index();
-    scene.controller->focus_current_later();
+    scene.controller->focus().focus_current_later();
     EXPECT_EQ(scene.nav_index(), -1);
     scene.timers().navigation.fire();
     EXPECT_EQ(scene.nav_index(), entry);
 
     // Without keys in use nothing changes.
     scene.focus()->setProperty("keyboardActive", false);
-    scene.controller->focus_current_later();
+    scene.controller->focus().focus_current_later();
     EXPECT_EQ(scene.nav_index(), entry);
     EXPECT_FALSE(scene.timers().navigation.active());
 }
@@ -562,13 +564,13 @@ TEST(FocusMoves, DownOnAFormLandsOnTheClosestFieldOfTheNextRow) {
 // moves to a neighbour on the same row, and from the row's first element hands it back.
 TEST(FocusMoves, TheSettingsViewTakesTheFocusFromTheChrome) {
     Scene scene;
-    scene.controller->choose_skin("default"); // sidebar
+    scene.controller->appearance().choose_skin("default"); // sidebar
     scene.root()->show();
     scene.root()->setProperty("view", QStringLiteral("settings"));
     std::unique_ptr<QQuickItem> form(make_form(scene));
     ASSERT_TRUE(form);
     process_until([] { return false; }, 50ms); // the window settles on its new view first
-    scene.controller->focus_initial();
+    scene.controller->focus().focus_initial();
     scene.timers().navigation.fire();
     const int tick = scene.focus()->property("tick").toInt();
     scene.key("right");
@@ -603,7 +605,7 @@ TEST(FocusPlacement, TheDetailsViewGetsItsFirstButtonAndItsOwnMoves) {
     details.insert(QStringLiteral("seasons"), QVariantList{1, 2});
     details.insert(QStringLiteral("episodes"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}});
     scene.root()->setProperty("detailsData", details);
-    scene.controller->focus_in_region("details");
+    scene.controller->focus().focus_in_region("details");
     ASSERT_TRUE(scene.timers().write.fire());
     EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 0, 0, 0}));
     for (const char* direction : {"right", "right", "right"}) scene.key(direction);
@@ -633,20 +635,20 @@ TEST(FocusPlacement, TheDetailsViewTakesTheFocusUnlessTheChromeVisiblyHoldsIt) {
 
     scene.focus()->setProperty("zone", QStringLiteral("nav"));
     scene.focus()->setProperty("keyboardActive", true);
-    scene.controller->focus_in_region("details");
+    scene.controller->focus().focus_in_region("details");
     EXPECT_FALSE(scene.timers().write.active());
     EXPECT_EQ(scene.position().zone, "nav");
 
     // The chrome named, the pointer in use; keys take the chrome before the write: it stays.
     scene.focus()->setProperty("keyboardActive", false);
-    scene.controller->focus_in_region("details");
+    scene.controller->focus().focus_in_region("details");
     ASSERT_TRUE(scene.timers().write.active());
     scene.focus()->setProperty("keyboardActive", true);
     scene.timers().write.fire();
     EXPECT_EQ(scene.position().zone, "nav");
 
     scene.focus()->setProperty("keyboardActive", false);
-    scene.controller->focus_in_region("details");
+    scene.controller->focus().focus_in_region("details");
     ASSERT_TRUE(scene.timers().write.fire());
     EXPECT_EQ(scene.position(), (Position{QStringLiteral("details"), 0, 0, 0}));
     for (const char* direction : {"right", "right", "right"}) scene.key(direction);
@@ -659,7 +661,7 @@ TEST(FocusPlacement, TheDetailsViewTakesTheFocusUnlessTheChromeVisiblyHoldsIt) {
 // takes the keyboard focus, and nothing else of the page takes a position.
 TEST(FocusMoves, DownFromTheChromeReachesRetryOnTheErrorPage) {
     Scene scene;
-    scene.controller->focus_initial();
+    scene.controller->focus().focus_initial();
     scene.discover->failing = true;
     ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "openPage", Q_ARG(QString, QStringLiteral("discover"))));
     ASSERT_TRUE(process_until([&] { return !scene.root()->property("pageMessage").toString().isEmpty(); }));

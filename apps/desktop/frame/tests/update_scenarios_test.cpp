@@ -3,6 +3,7 @@
 // never shown, nothing installed, no check without the service, and a stop that drops the answer
 // of a check on its way.
 #include "app/controller.hpp"
+#include "frame/update_check.hpp"
 #include "function_module.hpp"
 #include "log_capture.hpp"
 #include "testing/qt_scene.hpp"
@@ -99,7 +100,7 @@ public:
         start(table(), std::move(modules));
     }
 
-    TimerSlot& timer() { return controller->update_check_timer(); }
+    TimerSlot& timer() { return controller->update_check().timer(); }
     std::uint64_t notices_shown() const { return controller->notices().generation(); }
     // Runs the pending check now and waits until its answer has been handled (the next check is
     // then due again).
@@ -121,8 +122,8 @@ std::size_t failure_lines(const LogCapture& log, const std::string& text) {
 TEST(UpdateScenarios, ANewVersionIsAnnouncedOnceAndNothingIsInstalled) {
     LogCapture log;
     Scene scene;
-    scene.controller->start_update_checks();
-    ASSERT_TRUE(scene.controller->update_checks_running());
+    scene.controller->update_check().start();
+    ASSERT_TRUE(scene.controller->update_check().running());
     // The first check is a minute away; nothing was asked yet.
     EXPECT_EQ(scene.timer().interval(), 60000);
     EXPECT_EQ(scene.updates->checks(), 0);
@@ -171,8 +172,8 @@ TEST(UpdateScenarios, ANewVersionIsAnnouncedOnceAndNothingIsInstalled) {
 
 TEST(UpdateScenarios, WithoutAnUpdatesServiceNothingRuns) {
     Scene scene(false);
-    scene.controller->start_update_checks();
-    EXPECT_FALSE(scene.controller->update_checks_running());
+    scene.controller->update_check().start();
+    EXPECT_FALSE(scene.controller->update_check().running());
     EXPECT_FALSE(scene.timer().active());
 }
 
@@ -180,11 +181,11 @@ TEST(UpdateScenarios, StoppingDropsTheCheckOnItsWay) {
     Scene scene;
     scene.updates->door->close();
     scene.updates->then_offer("0.2.0");
-    scene.controller->start_update_checks(UpdateCheckTimes{std::chrono::milliseconds(1), std::chrono::hours(1)});
+    scene.controller->update_check().start(UpdateCheckTimes{std::chrono::milliseconds(1), std::chrono::hours(1)});
     // The first check starts by itself once its short delay has passed, and waits at the door.
     ASSERT_TRUE(process_until([&] { return scene.updates->asked() == 1; }));
-    scene.controller->stop_update_checks();
-    EXPECT_FALSE(scene.controller->update_checks_running());
+    scene.controller->update_check().stop();
+    EXPECT_FALSE(scene.controller->update_check().running());
     EXPECT_FALSE(scene.timer().active());
     scene.updates->door->open();
     // Whatever becomes of it, its answer changes nothing: no notice, and no next check.

@@ -9,8 +9,8 @@ list(APPEND desktop_core_sources screens/browse/core/page_layout.hpp screens/bro
 list(APPEND desktop_core_tests screens/browse/tests/core/page_layout_test.cpp screens/browse/tests/core/page_state_test.cpp
   screens/browse/tests/core/card_activation_test.cpp)
 list(APPEND desktop_ui_sources screens/browse/page_sections.hpp screens/browse/page_sections.cpp
-  screens/browse/page_layout_global.hpp screens/browse/page_layout_global.cpp screens/browse/controller_pages.cpp
-  screens/browse/controller_browse.cpp)
+  screens/browse/page_layout_global.hpp screens/browse/page_layout_global.cpp screens/browse/browse_screen.hpp
+  screens/browse/browse_screen.cpp screens/browse/browse_lists.cpp)
 list(APPEND desktop_qml_files
   screens/browse/qml/PageHost.qml
   screens/browse/qml/PageSection.qml
@@ -25,7 +25,7 @@ list(APPEND desktop_qml_files
 list(APPEND desktop_core_sources screens/browse/core/hero.hpp screens/browse/core/hero.cpp
   screens/browse/core/hero_banner.hpp screens/browse/core/hero_banner.cpp)
 list(APPEND desktop_core_tests screens/browse/tests/core/hero_test.cpp screens/browse/tests/core/hero_banner_test.cpp)
-list(APPEND desktop_ui_sources screens/browse/controller_hero.cpp screens/browse/hero_layout.hpp
+list(APPEND desktop_ui_sources screens/browse/browse_hero.cpp screens/browse/hero_layout.hpp
   screens/browse/hero_layout.cpp)
 list(APPEND desktop_qml_files
   screens/browse/qml/HeroBanner.qml

@@ -4,7 +4,7 @@
 list(APPEND desktop_core_sources screens/calendar/core/calendar_view.hpp screens/calendar/core/calendar_view.cpp)
 list(APPEND desktop_core_tests screens/calendar/tests/core/calendar_view_test.cpp)
 list(APPEND desktop_ui_sources screens/calendar/calendar_layout_global.hpp screens/calendar/calendar_layout_global.cpp
-  screens/calendar/controller_calendar.cpp)
+  screens/calendar/calendar_screen.hpp screens/calendar/calendar_screen.cpp)
 list(APPEND desktop_qml_files
   screens/calendar/qml/CalendarSlot.qml
   screens/calendar/qml/CalendarView.qml

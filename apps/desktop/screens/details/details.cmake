@@ -13,7 +13,7 @@ list(APPEND desktop_core_tests screens/details/tests/core/details_layout_test.cp
   screens/details/tests/core/episode_press_test.cpp)
 list(APPEND desktop_ui_sources screens/details/details_layout_global.hpp screens/details/details_layout_global.cpp
   screens/details/episode_press_global.hpp screens/details/episode_press_global.cpp
-  screens/details/controller_details.cpp)
+  screens/details/details_screen.hpp screens/details/details_screen.cpp)
 list(APPEND desktop_qml_files
   screens/details/qml/DetailsView.qml
   screens/details/qml/EpisodesSection.qml
@@ -37,4 +37,5 @@ list(APPEND desktop_qml_files
   screens/details/qml/DetailsRelatedRow.qml
   screens/details/qml/DetailsErrorPanel.qml
 )
-list(APPEND desktop_scenario_tests screens/details/tests/details_scenarios_test.cpp)
+list(APPEND desktop_scenario_tests screens/details/tests/details_scenarios_test.cpp
+  screens/details/tests/episode_menu_scenarios_test.cpp)

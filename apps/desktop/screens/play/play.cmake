@@ -13,7 +13,7 @@ list(APPEND desktop_core_sources screens/play/core/playback.hpp screens/play/cor
 list(APPEND desktop_core_tests screens/play/tests/core/playback_test.cpp screens/play/tests/core/source_list_test.cpp
   screens/play/tests/core/picker_cursor_test.cpp screens/play/tests/core/player_keys_test.cpp
   screens/play/tests/core/player_view_test.cpp screens/play/tests/core/player_overlay_layout_test.cpp)
-list(APPEND desktop_ui_sources screens/play/controller_sources.cpp screens/play/controller_player.cpp
+list(APPEND desktop_ui_sources screens/play/play_screen.hpp screens/play/play_sources.cpp screens/play/play_player.cpp
   screens/play/picker_keys_global.hpp screens/play/picker_keys_global.cpp
   screens/play/player_keys_global.hpp screens/play/player_keys_global.cpp)
 list(APPEND desktop_qml_files

@@ -4,6 +4,7 @@
 // `pageRegions`, each with its rows or grid of cards, then goes back through them.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
+#include "focus/focus_engine.hpp"
 #include "sdk_addon_server.hpp"
 #include "testing/qt_scene.hpp"
 
@@ -103,7 +104,7 @@ public:
     }
     // The placement a page applied asks for after a turn of the event loop.
     void place_focus() {
-        if (controller->focus_timers().write.active()) controller->focus_timers().write.fire();
+        if (controller->focus().timers().write.active()) controller->focus().timers().write.fire();
     }
     void open(const char* page_id) {
         ASSERT_TRUE(QMetaObject::invokeMethod(root(), "openPage", Q_ARG(QString, QString::fromUtf8(page_id))));
@@ -156,7 +157,7 @@ TEST(AddonPages, ForYouDiscoverAndLibraryReachPageRegionsWithTheirCards) {
     const std::vector<ShownRegion> home = scene.wait_for_cards(QStringLiteral("For you"), "row");
     ASSERT_FALSE(home.empty());
     EXPECT_EQ(home.front().kind, "hero");
-    EXPECT_EQ(scene.controller->state().cards.item_routes.count(0), 1U) << "the hero opens its title";
+    EXPECT_EQ(scene.controller->shown_page().cards.item_routes.count(0), 1U) << "the hero opens its title";
     std::vector<std::pair<std::string, std::size_t>> rows;
     for (const ShownRegion& region : home)
         if (region.kind == "row") rows.emplace_back(region.title, region.cards.size());

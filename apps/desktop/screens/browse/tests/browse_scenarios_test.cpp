@@ -4,8 +4,11 @@
 // its picture asked for before the pictures further down.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
+#include "focus/focus_engine.hpp"
+#include "frame/appearance.hpp"
 #include "function_module.hpp"
 #include "local_server.hpp"
+#include "screens/browse/browse_screen.hpp"
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -122,7 +125,7 @@ public:
                                        {"keyboardActive", true}, {"holdRect", false}})
                 focus()->setProperty(name, value);
         });
-        controller->refresh_navigation();
+        controller->appearance().refresh_navigation();
         root()->resize(1280, 800);
         root()->show();
     }
@@ -133,7 +136,7 @@ public:
     }
     void wait_for(const char* title) {
         ASSERT_TRUE(process_until([&] { return !loading() && text("pageTitle") == title && regions(); })) << title;
-        controller->focus_timers().write.fire();
+        controller->focus().timers().write.fire();
         settle();
     }
     // Lets the window lay out and draw what changed.
@@ -200,7 +203,7 @@ TEST(BrowseScenarios, LoadMoreFocusesTheFirstNewCard) {
     scene.set_spot(load_more);
     ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "reloadCurrentPage", Q_ARG(int, 0)));
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions()->cards(0)->rowCount() == 20; }));
-    scene.controller->focus_timers().write.fire();
+    scene.controller->focus().timers().write.fire();
     EXPECT_EQ(scene.spot(), (Spot{0, 10 / columns, 10 % columns}));
     scene.settle();
     EXPECT_TRUE(scene.card(10)) << "its line was made";
@@ -321,7 +324,7 @@ TEST(BrowseScenarios, AReloadInPlaceShowsTheNewPicturesOfEveryCardShown) {
     TitleCardModel* cards = scene.regions()->cards(0);
     ASSERT_TRUE(cards);
     scene.discover->set_posters(server.url("/b/"));
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     ASSERT_TRUE(process_until([&] { return cards->rows().front().image_source.find("/b/") != std::string::npos; }))
         << "the page is loaded again in place, in the same card list";
     EXPECT_EQ(scene.grid_cards().size(), made) << "the delegates stay";

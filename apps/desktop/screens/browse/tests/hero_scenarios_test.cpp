@@ -7,6 +7,8 @@
 #include "frame/globals.hpp"
 #include "function_module.hpp"
 #include "log_capture.hpp"
+#include "screens/browse/browse_screen.hpp"
+#include "screens/browse/core/card_activation.hpp"
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -194,7 +196,7 @@ public:
         ASSERT_TRUE(process_until([&] { return !loading() && text("pageTitle") == title && regions() && regions()->count() > 0; }))
             << page_id;
     }
-    AppState& state() { return controller->state(); }
+    BrowseState& state() { return screen<BrowseScreen>().state(); }
     QVariantMap hero_item() const { return property("heroItem").toMap(); }
     HeroItemData page_hero(std::size_t region = 0) const { return regions()->record(region).hero; }
 
@@ -266,7 +268,7 @@ TEST(HeroButtons, AChannelHerosPlayPlaysTheChannel) {
         hero.subtitle = "On now: News";
         return hero;
     });
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.page_hero().title == "Title hero"; }));
     scene.raise("heroSelect", 1, 2);
     EXPECT_EQ(scene.property("heroRow").toInt(), -1) << "a channel is not previewed";
@@ -319,7 +321,7 @@ TEST(HeroLeaving, ARouteChangeOrANewPageEndsHeroWork) {
     // The same page applied again (a reload) ends a pending focus too.
     scene.show("for-you", "For you");
     scene.raise("heroSelect", 1, 2);
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     ASSERT_TRUE(process_until([&] { return !scene.loading() && !scene.state().hero_preview_timer.active(); }));
 }
 

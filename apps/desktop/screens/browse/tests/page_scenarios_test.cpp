@@ -2,8 +2,11 @@
 // page services are fakes that answer when the test lets them.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
+#include "focus/focus_engine.hpp"
 #include "function_module.hpp"
 #include "local_server.hpp"
+#include "screens/browse/browse_screen.hpp"
+#include "screens/browse/core/card_activation.hpp"
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -290,7 +293,7 @@ TEST(PageRegions, ALoadedPageReachesPageRegionsWithItsCards) {
     EXPECT_EQ(regions->get(0).value("cards").value<QObject*>(), nullptr) << "a navigation strip has no cards";
 
     // The tables beside it, from the same conversion; the records themselves live in the model.
-    const ConvertedPage& page = scene.controller->state().cards;
+    const ConvertedPage& page = scene.controller->shown_page().cards;
     EXPECT_EQ(page.row_items.at(1).size(), 3U);
     EXPECT_EQ(page.card_links.size(), 2U);
     EXPECT_TRUE(page.regions.empty());
@@ -320,7 +323,7 @@ TEST(PageRegions, AReloadUpdatesTheSameModelsInPlace) {
     QSignalSpy inserted(regions.data(), &QAbstractItemModel::rowsInserted);
     QSignalSpy card_resets(cards.data(), &QAbstractItemModel::modelReset);
     QSignalSpy card_changes(cards.data(), &QAbstractItemModel::dataChanged);
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     ASSERT_TRUE(process_until([&] { return !scene.loading() && cards && cards->rows()[0].title == "Movie 2"; }));
     EXPECT_EQ(scene.regions(), regions.data()) << "the page shown keeps its model";
     EXPECT_EQ(regions->cards(1), cards.data()) << "and the row keeps its card model";
@@ -392,7 +395,7 @@ TEST(PageRegions, PicturesLandRowByRowUnderOpaqueUrls) {
     EXPECT_EQ(fetches.load(), 3);
 
     // A reload of the same page keeps the pictures and fetches nothing again.
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     ASSERT_TRUE(process_until([&] { return !scene.loading(); }));
     EXPECT_TRUE(all_landed());
     EXPECT_EQ(resets.count(), 0);
@@ -455,7 +458,7 @@ TEST(PageRegions, AStaleAnswerNeverReachesTheModel) {
 
     // A reload of For you is still on its way when the user opens Discover.
     scene.for_you->hold(true);
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() == 2; }));
     scene.show("discover", "Discover");
     QPointer<PageRegionModel> discover = scene.regions();
@@ -467,7 +470,7 @@ TEST(PageRegions, AStaleAnswerNeverReachesTheModel) {
     EXPECT_EQ(scene.regions(), discover.data());
     EXPECT_EQ(discover->count(), 0) << "For you's regions never reach Discover's model";
     EXPECT_EQ(inserted.count() + changed.count(), 0);
-    EXPECT_TRUE(scene.controller->state().cards.row_items.empty()) << "nor its card tables";
+    EXPECT_TRUE(scene.controller->shown_page().cards.row_items.empty()) << "nor its card tables";
     EXPECT_EQ(scene.text("pageTitle"), "Discover");
 }
 
@@ -477,7 +480,7 @@ TEST(PageRegions, AnEmptyAnswerShowsNothingHereYet) {
     scene.controller->navigate();
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->count() == 3; }));
     scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>::empty(); });
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions()->count() == 1; }));
     const PageRegionData notice = scene.regions()->record(0);
     EXPECT_EQ(notice.kind, "notice");
@@ -485,7 +488,7 @@ TEST(PageRegions, AnEmptyAnswerShowsNothingHereYet) {
     EXPECT_EQ(notice.description, "There is nothing to show on this page right now.");
     EXPECT_EQ(scene.text("pageTitle"), "For you");
     EXPECT_EQ(scene.text("pageMessage"), "") << "a page, not the error page";
-    const ConvertedPage& page = scene.controller->state().cards;
+    const ConvertedPage& page = scene.controller->shown_page().cards;
     EXPECT_TRUE(page.card_links.empty());
     EXPECT_EQ(page.row_items, std::vector<std::vector<MediaRef>>(1));
     // The cards of the page before are gone with it.
@@ -509,7 +512,7 @@ TEST(PageRegions, TypedSearchTextReachesTheSearchFieldAtOnce) {
     scene.raise("applySearchQuery", QStringLiteral("ab"));
     EXPECT_EQ(regions->record(0).query, "ab") << "before the page reloads";
     EXPECT_EQ(regions->record(0).recent_searches, std::vector<std::string>{"dune"});
-    ASSERT_TRUE(scene.controller->state().search_timer.fire());
+    ASSERT_TRUE(scene.screen<BrowseScreen>().state().search_timer.fire());
     ASSERT_TRUE(process_until([&] { return scene.search->load_count() == 2 && !scene.loading(); }));
     EXPECT_EQ(scene.regions(), regions) << "the search page keeps its model while its results change";
     EXPECT_EQ(regions->record(0).query, "ab");
@@ -529,9 +532,9 @@ TEST(PageLoads, OnlyTheNewestOfQuickReloadsIsApplied) {
     scene.for_you->hold(true);
     // Two reloads in flight at once; the first has reached the service before the second starts
     // (a load cancelled before it starts never reaches it at all).
-    scene.controller->reload_page(); // load 1: "answer 1"
+    scene.screen<BrowseScreen>().reload_page(); // load 1: "answer 1"
     ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() == 2; }));
-    scene.controller->reload_page(); // load 2: "answer 2"
+    scene.screen<BrowseScreen>().reload_page(); // load 2: "answer 2"
     ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() == 3; }));
     EXPECT_TRUE(scene.loading());
 
@@ -548,10 +551,10 @@ TEST(PageLoads, OnlyTheNewestOfQuickReloadsIsApplied) {
     // No reload under the title menu, nor while the player is the route.
     scene.for_you->hold(false);
     ASSERT_TRUE(QQmlProperty::write(scene.root(), "titleMenuOpen", true));
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     ASSERT_TRUE(QQmlProperty::write(scene.root(), "titleMenuOpen", false));
     scene.controller->push_route(Route::of(Route::Kind::Player), true);
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     settle(50ms);
     EXPECT_EQ(scene.for_you->load_count(), 3u);
 }
@@ -582,15 +585,15 @@ TEST(PageLoads, AFailingLoadShowsTheErrorPageAndRetryLoadsAgain) {
                      "The For you module failed to start."});
     for (const auto& c : cases) {
         scene.for_you->answer([&c](const PageRequest&) { return c.answer; });
-        scene.controller->reload_page();
+        scene.screen<BrowseScreen>().reload_page();
         EXPECT_TRUE(process_until([&] { return scene.text("pageMessage") == c.message; })) << c.message.toStdString();
         EXPECT_FALSE(scene.loading());
     }
     scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>::empty(); });
-    scene.controller->reload_page();
+    scene.screen<BrowseScreen>().reload_page();
     EXPECT_TRUE(process_until([&] { return scene.text("pageMessage").isEmpty() && !scene.loading(); }));
     EXPECT_EQ(scene.text("pageTitle"), "For you") << "the empty page is titled with the page's name";
-    EXPECT_EQ(scene.controller->state().first_region_kind, "notice");
+    EXPECT_EQ(scene.controller->shown_page().first_region_kind, "notice");
 }
 
 TEST(PageLoads, UnavailablePagesSayWhy) {
@@ -626,8 +629,8 @@ TEST(SearchTyping, ReloadsOnceAfterTheLastKeyAndNeverAfterLeaving) {
 
     scene.raise("applySearchQuery", QStringLiteral("a"));
     scene.raise("applySearchQuery", QStringLiteral("ab"));
-    scene.controller->type_search_key(QStringLiteral("c"));
-    TimerSlot& timer = scene.controller->state().search_timer;
+    scene.screen<BrowseScreen>().type_search_key(QStringLiteral("c"));
+    TimerSlot& timer = scene.screen<BrowseScreen>().state().search_timer;
     ASSERT_TRUE(timer.active());
     EXPECT_EQ(timer.interval(), 260);
     EXPECT_EQ(scene.search->load_count(), before) << "nothing loads while typing";
@@ -657,7 +660,7 @@ TEST(SearchTyping, SubmitLoadsAtOnceTrimmedAndRemembers) {
     scene.show("search", "Search");
     scene.raise("applySearchQuery", QStringLiteral("du"));
     scene.raise("openSearchPage", QStringLiteral("  dune  "));
-    EXPECT_FALSE(scene.controller->state().search_timer.active()) << "submitting stops the typing delay";
+    EXPECT_FALSE(scene.screen<BrowseScreen>().state().search_timer.active()) << "submitting stops the typing delay";
     ASSERT_TRUE(process_until([&] { return scene.text("pageTitle") == "Search dune"; }));
     ASSERT_TRUE(process_until([&] { return scene.search->action_ids() == std::vector<std::string>{"remember"}; }));
 }
@@ -666,7 +669,7 @@ TEST(PageActions, FiltersActionsAndNegativeIndexes) {
     Scene scene;
     scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });
     scene.controller->navigate();
-    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->state().first_region_kind == "navigation"; }));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->shown_page().first_region_kind == "navigation"; }));
     const std::size_t loads = scene.for_you->load_count();
 
     // Negative positions do nothing at all: no action, no route, no load.
@@ -691,7 +694,7 @@ TEST(PageActions, FiltersActionsAndNegativeIndexes) {
     scene.raise("choosePageOption", QStringLiteral("genre"), QStringLiteral("action:refresh"));
     ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() == loads + 2 && !scene.loading(); }));
     EXPECT_EQ(scene.for_you->action_ids(), std::vector<std::string>{"refresh"});
-    EXPECT_EQ(scene.controller->state().page_states.at("for-you").selections.at("genre"), "action:hide");
+    EXPECT_EQ(scene.screen<BrowseScreen>().state().page_states.at("for-you").selections.at("genre"), "action:hide");
 
     scene.raise("refreshPageAt", 1, 2);
     scene.raise("loadHome", 1, QStringLiteral("hide"));
@@ -710,7 +713,7 @@ TEST(PageActions, ContinuationsReloadOnlyAPageStillShown) {
     Scene scene;
     scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });
     scene.controller->navigate();
-    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->state().first_region_kind == "navigation"; }));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->shown_page().first_region_kind == "navigation"; }));
     const std::size_t loads = scene.for_you->load_count();
 
     scene.for_you->hold_actions(true);
@@ -733,7 +736,7 @@ TEST(CardActivation, CardsOpenPagesDetailsAndGames) {
     Scene scene;
     scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });
     scene.controller->navigate();
-    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->state().first_region_kind == "navigation"; }));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->shown_page().first_region_kind == "navigation"; }));
 
     // A game card: the notice, no route change.
     scene.raise("activateCard", 1, 1);
@@ -749,7 +752,7 @@ TEST(CardActivation, CardsOpenPagesDetailsAndGames) {
 
     // Back home, a plain link opens Discover fresh.
     scene.raise("goBack");
-    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->state().first_region_kind == "navigation"; }));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->shown_page().first_region_kind == "navigation"; }));
     scene.raise("activateCard", 0, 1);
     ASSERT_TRUE(process_until([&] { return scene.discover->load_count() == 2; }));
     EXPECT_TRUE(scene.discover->load(1).filters.empty());
@@ -757,7 +760,7 @@ TEST(CardActivation, CardsOpenPagesDetailsAndGames) {
 
     // A title card opens its details; without a details module they say so.
     scene.raise("goBack");
-    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->state().first_region_kind == "navigation"; }));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->shown_page().first_region_kind == "navigation"; }));
     scene.raise("activateCard", 1, 0);
     EXPECT_EQ(scene.controller->route(), Route::details(title_of("tt1")));
     EXPECT_EQ(scene.text("view"), "details");
@@ -795,14 +798,14 @@ TEST(CardActivation, TheAppliedTablesDecide) {
     scene.raise("activateCard", 0, 0);
     ASSERT_TRUE(process_until([&] { return scene.discover->load_count() == loads + 1 && !scene.loading(); }));
     EXPECT_EQ(scene.controller->route(), Route::page(2));
-    EXPECT_EQ(scene.controller->state().routes.size(), 1U) << "nothing to go back to but For you";
+    EXPECT_EQ(scene.controller->routes().size(), 1U) << "nothing to go back to but For you";
     EXPECT_EQ(scene.discover->load(loads).filters.at("genre"), "Drama");
     EXPECT_EQ(scene.regions(), regions.data());
 
     // A title played at once changes no route; the title read is the reloaded page's.
     scene.raise("activateCard", 2, 0);
     EXPECT_EQ(scene.controller->route(), Route::page(2));
-    EXPECT_EQ(scene.controller->state().cards.row_items.at(2).at(0).id.value, "ch2");
+    EXPECT_EQ(scene.controller->shown_page().cards.row_items.at(2).at(0).id.value, "ch2");
 
     // A grid card of the reloaded page opens its own title.
     scene.raise("activateCard", 2, 1);
@@ -811,13 +814,13 @@ TEST(CardActivation, TheAppliedTablesDecide) {
     // The hero's "More info" sends its region's index (1) and opens its details.
     scene.raise("goBack");
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->route() == Route::page(2); }));
-    ASSERT_TRUE(process_until([&] { return scene.controller->state().cards.item_routes.count(0) == 1; }));
+    ASSERT_TRUE(process_until([&] { return scene.controller->shown_page().cards.item_routes.count(0) == 1; }));
     scene.raise("openMenuEntry", 1);
     EXPECT_EQ(scene.controller->route(), Route::details(title_of("tt9", 1)));
 
     // A plain link opens its page with a fresh state.
     scene.raise("goBack");
-    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->state().cards.item_routes.count(0) == 1; }));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->shown_page().cards.item_routes.count(0) == 1; }));
     scene.raise("activateCard", 0, 1);
     EXPECT_EQ(scene.controller->route(), Route::page(0));
 }
@@ -840,7 +843,7 @@ TEST(Notices, ANewerNoticeGetsItsFullTime) {
     Scene scene;
     scene.controller->show_notice(QStringLiteral("first"));
     scene.controller->show_notice(QStringLiteral("second"));
-    TimerSlot& timer = scene.controller->state().notice_timer;
+    TimerSlot& timer = scene.controller->notice_timer();
     EXPECT_EQ(timer.interval(), 4000);
     ASSERT_TRUE(timer.fire());
     EXPECT_EQ(scene.text("noticeText"), "");

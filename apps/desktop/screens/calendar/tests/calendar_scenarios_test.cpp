@@ -5,6 +5,8 @@
 // below it.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
+#include "focus/focus_engine.hpp"
+#include "frame/appearance.hpp"
 #include "function_module.hpp"
 #include "testing/qt_scene.hpp"
 
@@ -134,14 +136,14 @@ public:
                                        {"keyboardActive", false}, {"holdRect", false}})
                 focus()->setProperty(name, value);
         });
-        controller->refresh_navigation();
+        controller->appearance().refresh_navigation();
     }
 
     void open(int region_count = 2) {
         const std::size_t before = page->requests().size();
         ASSERT_TRUE(QMetaObject::invokeMethod(root(), "openPage", Q_ARG(QString, QStringLiteral("calendar"))));
         ASSERT_TRUE(process_until([&] { return page->requests().size() > before && !loading() && regions() && regions()->rowCount() == region_count; }));
-        controller->focus_timers().write.fire();
+        controller->focus().timers().write.fire();
     }
     PageRegionData calendar() const { return regions()->record(1); }
     void choose_day(int region, int day) {
@@ -150,7 +152,7 @@ public:
     // An arrow key as the root raises it; a day chosen by it re-applies the focus 50 ms later.
     void key(const char* direction) {
         ASSERT_TRUE(QMetaObject::invokeMethod(root(), "moveFocus", Q_ARG(QString, QString::fromUtf8(direction)), Q_ARG(int, 4)));
-        controller->focus_timers().reapply.fire();
+        controller->focus().timers().reapply.fire();
     }
     void focus_at(int region, int row, int column) {
         focus()->setProperty("zone", QStringLiteral("content"));
@@ -200,7 +202,7 @@ TEST(CalendarScreen, AClickChoosesADayInPlaceAndTheSecondTakesTheFocusIn) {
     ASSERT_EQ(region.entries.size(), 1U);
     EXPECT_EQ(region.entries[0].title, "Severance");
     EXPECT_EQ(entries->rowCount(), 1) << "the same model, changed row by row";
-    EXPECT_EQ(scene.controller->state().cards.card_actions[1].size(), 1U);
+    EXPECT_EQ(scene.controller->shown_page().cards.card_actions[1].size(), 1U);
 
     // The pointer chose it (no keys): choosing it again keeps the focus where it is.
     scene.focus_at(1, 4, 2);
@@ -288,11 +290,11 @@ TEST(CalendarScreen, BackReturnsToTheChosenDayAndItsFocus) {
             ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "choosePageOption", Q_ARG(QString, QStringLiteral("month")),
                                                   Q_ARG(QString, QString::fromUtf8(c.month))));
             ASSERT_TRUE(process_until([&] { return scene.page->requests().size() > before && !scene.loading(); }));
-            scene.controller->focus_timers().write.fire();
+            scene.controller->focus().timers().write.fire();
             ASSERT_EQ(scene.calendar().title, c.title);
         }
         scene.choose_day(1, c.day);
-        scene.controller->focus_timers().reapply.fire();
+        scene.controller->focus().timers().reapply.fire();
         ASSERT_EQ(scene.calendar().selected_day, c.day);
         const auto [region, row, column] = c.focus;
         scene.focus_at(region, row, column);
@@ -304,7 +306,7 @@ TEST(CalendarScreen, BackReturnsToTheChosenDayAndItsFocus) {
         ASSERT_TRUE(process_until([&] {
             return scene.page->requests().size() > before && !scene.loading() && scene.regions() && scene.regions()->rowCount() == 2;
         }));
-        scene.controller->focus_timers().write.fire();
+        scene.controller->focus().timers().write.fire();
 
         EXPECT_EQ(scene.controller->route().kind, Route::Kind::Calendar);
         if (c.month) {
@@ -320,7 +322,7 @@ TEST(CalendarScreen, BackReturnsToTheChosenDayAndItsFocus) {
             scene.regions()->data(scene.regions()->index(1), scene.regions()->roleNames().key("entries")).value<QObject*>());
         ASSERT_NE(entries, nullptr);
         EXPECT_EQ(entries->rowCount(), static_cast<int>(c.rows.size()));
-        EXPECT_EQ(scene.controller->state().cards.card_actions[1].size(), c.rows.size());
+        EXPECT_EQ(scene.controller->shown_page().cards.card_actions[1].size(), c.rows.size());
         EXPECT_EQ(scene.focus()->property("zone").toString(), QStringLiteral("content"));
         EXPECT_EQ(scene.position(), c.focus);
         // The entry focused is the one opened, and it opens again.

@@ -5,8 +5,10 @@
 // button, every Play, related titles and Back, and the pictures of the page and its rows.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
+#include "focus/focus_engine.hpp"
 #include "function_module.hpp"
 #include "local_server.hpp"
+#include "screens/details/details_screen.hpp"
 #include "testing/qt_scene.hpp"
 #include "testing/test_door.hpp"
 
@@ -325,7 +327,7 @@ TEST(DetailsScenarios, EachFailureShowsItsTextWithLoadingOff) {
         scene.open(title_of("tt5", "Gone"));
         EXPECT_FALSE(scene.property("detailsLoading").toBool()) << c.what;
         EXPECT_EQ(scene.text("detailsMessage").toStdString(), c.text) << c.what;
-        EXPECT_FALSE(scene.controller->state().details.content) << c.what;
+        EXPECT_FALSE(scene.screen<DetailsScreen>().state().content) << c.what;
     }
 }
 
@@ -361,7 +363,7 @@ TEST(DetailsScenarios, TheAnswerFillsTheRecordAndItsModelsAndTakesTheFocus) {
     EXPECT_EQ(related->rows()[1].title, "1899");
 
     // The Play button holds the focus.
-    scene.controller->focus_timers().write.fire();
+    scene.controller->focus().timers().write.fire();
     EXPECT_EQ(scene.focus()->property("zone").toString(), "details");
     EXPECT_EQ(scene.focus()->property("focusGroup").toInt(), 0);
     EXPECT_EQ(scene.focus()->property("focusIndex").toInt(), 0);
@@ -434,7 +436,7 @@ TEST(DetailsScenarios, AnAnswerForATitleLeftIsDropped) {
     door->open();
     Scene::settle(300ms);
     EXPECT_EQ(scene.data().value("title").toString(), "Arrival");
-    EXPECT_EQ(scene.controller->state().details.content->meta.title, "Arrival");
+    EXPECT_EQ(scene.screen<DetailsScreen>().state().content->meta.title, "Arrival");
 }
 
 TEST(DetailsScenarios, TheLibraryButtonChangesOnlyTheTitleItWasPressedFor) {
@@ -597,8 +599,8 @@ TEST(DetailsScenarios, PicturesLandInTheirRecordOrRowAndNeverMoveToAnotherTitle)
 
     // Another title of the same name, without a backdrop.
     scene.raise("openRelated", 1);
-    ASSERT_TRUE(process_until([&] { return scene.controller->state().details.content &&
-                                           scene.controller->state().details.content->meta.id.value == "tt2"; }));
+    ASSERT_TRUE(process_until([&] { return scene.screen<DetailsScreen>().state().content &&
+                                           scene.screen<DetailsScreen>().state().content->meta.id.value == "tt2"; }));
     EXPECT_EQ(scene.data().value("title").toString(), "Dune");
     EXPECT_FALSE(scene.data().value("backdropLoaded").toBool());
     EXPECT_TRUE(scene.data().value("backdrop").toUrl().isEmpty());

@@ -7,6 +7,7 @@
 #include "content/page_models.hpp"
 #include "frame/globals.hpp"
 #include "function_module.hpp"
+#include "screens/play/play_screen.hpp"
 #include "testing/qt_scene.hpp"
 #include "testing/test_door.hpp"
 
@@ -412,7 +413,7 @@ public:
         return names;
     }
     QVariantMap view() const { return property("playerState").toMap(); }
-    void tick() { controller->state().playback.player_timer.fire(); }
+    void tick() { screen<PlayScreen>().state().player_timer.fire(); }
     std::vector<std::string> played_urls() const {
         std::vector<std::string> urls;
         for (const PlayRequest& request : player->plays()) urls.push_back(request.url);
@@ -712,7 +713,7 @@ TEST(PlayerScenarios, ARefusedPlayShowsThePlayersSentenceAndStaysPut) {
     EXPECT_EQ(scene.text("view").toStdString(), view_before);
     EXPECT_NE(scene.controller->route().kind, Route::Kind::Player);
     EXPECT_FALSE(scene.picker_open());
-    EXPECT_FALSE(scene.controller->state().playback.player_timer.active());
+    EXPECT_FALSE(scene.screen<PlayScreen>().state().player_timer.active());
     // The picker is gone with the refused choice: its rows play nothing more.
     scene.player->refuse("");
     scene.raise("playSource", 1);
@@ -756,11 +757,11 @@ TEST(PlayerScenarios, TheViewFollowsThePlayerAndLateSkipSegmentsStillLand) {
     EXPECT_EQ(scene.view().value("skipLabel").toString(), "") << "no segments yet";
     scene.tick();
     EXPECT_EQ(writes.count(), 1) << "an unchanged record is not written again";
-    EXPECT_TRUE(scene.controller->state().playback.player_timer.active()) << "the refresh goes on";
+    EXPECT_TRUE(scene.screen<PlayScreen>().state().player_timer.active()) << "the refresh goes on";
 
     // The segments land late: the next refresh offers the skip.
     first_segments->open();
-    ASSERT_TRUE(process_until([&] { return !scene.controller->playback().skip_segments.empty(); }));
+    ASSERT_TRUE(process_until([&] { return !scene.screen<PlayScreen>().playback().skip_segments.empty(); }));
     scene.tick();
     EXPECT_EQ(scene.view().value("skipLabel").toString(), "Skip intro");
     EXPECT_DOUBLE_EQ(scene.view().value("skipTo").toDouble(), 70.0);
@@ -774,12 +775,12 @@ TEST(PlayerScenarios, TheViewFollowsThePlayerAndLateSkipSegmentsStillLand) {
     ASSERT_TRUE(process_until([&] { return scene.player->plays().size() == 2; }));
     scene.play(kDark, dark_episode(1, 2));
     ASSERT_TRUE(process_until([&] { return scene.player->plays().size() == 3; }));
-    ASSERT_TRUE(process_until([&] { return !scene.controller->playback().skip_segments.empty(); }));
+    ASSERT_TRUE(process_until([&] { return !scene.screen<PlayScreen>().playback().skip_segments.empty(); }));
     first_segments->open();
     ASSERT_TRUE(process_until([&] { return scene.segments->answered("1:1") == 2; }));
     Scene::settle();
-    ASSERT_EQ(scene.controller->playback().skip_segments.size(), 1u);
-    EXPECT_EQ(scene.controller->playback().skip_segments.front().kind, SegmentKind::Recap);
+    ASSERT_EQ(scene.screen<PlayScreen>().playback().skip_segments.size(), 1u);
+    EXPECT_EQ(scene.screen<PlayScreen>().playback().skip_segments.front().kind, SegmentKind::Recap);
 }
 
 // Series with its episodes listed out of order, specials included.
@@ -804,7 +805,7 @@ TEST(PlayerScenarios, TheNextEpisodeIsTheSmallestLaterOne) {
     for (const char* key : {"tt9:1:10", "tt9:1:11", "tt9:2:1"})
         scene.sources->set(key, {source(key, std::string("https://cdn.example/") + key)});
     scene.controller->push_route(Route::details(kDark), true);
-    ASSERT_TRUE(process_until([&] { return scene.controller->state().details.content.has_value(); }));
+    ASSERT_TRUE(process_until([&] { return scene.controller->shown_episodes(kDark.id).has_value(); }));
 
     scene.play(kDark, dark_episode(1, 10));
     ASSERT_TRUE(process_until([&] { return scene.text("view") == "player"; }));
@@ -858,7 +859,7 @@ TEST(PlayerScenarios, ControlsTrackMenusAndLeavingThePlayer) {
               (std::vector<std::string>{"pause", "seek-by -10", "volume 100", "volume 37", "night on"}));
     // The volume is stored once the control rests: the last value, once.
     EXPECT_TRUE(scene.preferences->writes().empty());
-    ASSERT_TRUE(scene.controller->state().playback.volume_timer.fire());
+    ASSERT_TRUE(scene.screen<PlayScreen>().state().volume_timer.fire());
     ASSERT_TRUE(process_until([&] { return !scene.preferences->writes().empty(); }));
     Scene::settle(100ms);
     EXPECT_EQ(scene.preferences->writes(), std::vector<std::string>{"playback.volume=37"});
@@ -901,8 +902,8 @@ TEST(PlayerScenarios, ControlsTrackMenusAndLeavingThePlayer) {
     EXPECT_FALSE(scene.property("fullscreenView").toBool());
     EXPECT_NE(scene.controller->route().kind, Route::Kind::Player);
     EXPECT_NE(scene.text("view"), "player");
-    EXPECT_FALSE(scene.controller->state().playback.player_timer.active());
-    EXPECT_FALSE(scene.controller->playback().playing_media);
+    EXPECT_FALSE(scene.screen<PlayScreen>().state().player_timer.active());
+    EXPECT_FALSE(scene.screen<PlayScreen>().playback().playing_media);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The title menu against the real root window (offscreen) and a real module host whose page,
 // library and watch-progress services are fakes: the entries a card's menu gets from the answers,
-// each action with its notice and the page reloaded, the services' errors and absence, the
-// episode menu's two ways to play, and a menu whose answer comes after its page was left.
+// each action with its notice and the page reloaded, the services' errors and absence, and a
+// menu whose answer comes after its page was left. (The episode menu's scenario is the details
+// page's.)
 #include "app/controller.hpp"
 #include "function_module.hpp"
 #include "testing/qt_scene.hpp"
@@ -262,7 +263,6 @@ public:
         ASSERT_GE(row, 0) << label.toStdString();
         raise("runTitleMenuAction", row);
     }
-    AppState& state() { return controller->state(); }
 
     std::shared_ptr<Page> for_you = std::make_shared<Page>(home());
     std::shared_ptr<Page> discover_page = std::make_shared<Page>(discover());
@@ -377,8 +377,7 @@ TEST(TitleMenuScenes, AMenuOpensOnlyOverThePageItWasAskedOn) {
         {"the page reloaded in place",
          [](Scene& s) {
              const int loads = s.for_you->loads();
-             s.state().page_refresh_pending = true;
-             s.controller->load_page(0);
+             s.controller->reload_page_keeping_focus();
              ASSERT_TRUE(process_until([&] { return s.for_you->loads() > loads && !s.loading(); }));
          },
          true},
@@ -415,8 +414,8 @@ TEST(TitleMenuScenes, TheMenuActsOnTheTitleItWasOpenedFor) {
     PageContent other = home();
     std::get<RowRegion>(other.regions[0]).items[1] = card("s9", MediaKind::Series);
     scene.for_you->set(other);
-    scene.controller->load_page(0);
-    ASSERT_TRUE(process_until([&] { return scene.state().cards.row_items[0][1].id.value == "s9"; }));
+    scene.controller->reload_page_keeping_focus();
+    ASSERT_TRUE(process_until([&] { return scene.controller->shown_page().cards.row_items[0][1].id.value == "s9"; }));
     scene.choose("Add to Library");
     ASSERT_TRUE(process_until([&] { return scene.text("noticeText") == "Added Title s1 to your Library."; }));
     EXPECT_TRUE(scene.library->has("s1"));
@@ -455,70 +454,6 @@ TEST(TitleMenuScenes, TheRemoteSteersTheOpenMenu) {
     ASSERT_TRUE(process_until([&] { return scene.text("noticeText") == "Removed Title m1 from your Library."; }));
     EXPECT_FALSE(scene.menu_open());
     EXPECT_FALSE(scene.library->has("m1"));
-}
-
-namespace {
-
-EpisodeInfo episode(std::uint32_t season, std::uint32_t number, std::string name) {
-    EpisodeInfo info;
-    info.title = MediaId{MediaIdKind::Imdb, "tt5"};
-    info.season = season;
-    info.episode = number;
-    info.name = std::move(name);
-    return info;
-}
-
-} // namespace
-
-TEST(TitleMenuScenes, TheEpisodeMenuPlaysOrLetsThePickerChoose) {
-    Scene scene;
-    const MediaRef show = title_of("tt5", MediaKind::Series);
-    scene.controller->push_route(Route::details(show), true);
-    DetailsPageContent details;
-    details.meta.id = show.id;
-    details.meta.title = show.title;
-    details.meta.kind = MediaKind::Series;
-    details.meta.episodes = {episode(1, 1, "Pilot"), episode(2, 1, "Back"), episode(2, 2, "Again"), episode(2, 3, "Third")};
-    ProgressEntry half;
-    half.episode = EpisodeRef{show.id, 2, 3};
-    half.position = 600s;
-    details.episode_progress = {half};
-    scene.state().details.title = show;
-    scene.state().details.content = details;
-    scene.state().details.selected_season = 1;
-
-    scene.raise("openEpisodeMenu", 2);
-    ASSERT_TRUE(scene.menu_open());
-    EXPECT_EQ(scene.text("titleMenuTitle"), QString::fromUtf8("S2 E3 \u00b7 Third"));
-    EXPECT_EQ(scene.items(), (QStringList{"Play", "Play manually"}));
-
-    const struct {
-        QString label;
-        bool manual;
-    } cases[] = {{"Play", false}, {"Play manually", true}};
-    for (const auto& c : cases) {
-        scene.raise("openEpisodeMenu", 2);
-        scene.choose(c.label);
-        EXPECT_FALSE(scene.menu_open());
-        const auto& played = scene.controller->last_playback();
-        ASSERT_TRUE(played.has_value()) << c.label.toStdString();
-        EXPECT_EQ(played->title, show);
-        EXPECT_EQ(played->episode, (EpisodeRef{show.id, 2, 3}));
-        EXPECT_EQ(played->start, std::chrono::milliseconds(600'000)) << "resumes where it was left";
-        EXPECT_EQ(played->manual, c.manual) << c.label.toStdString();
-    }
-
-    // No episode there, and an entry past the menu: the menu closes and nothing plays.
-    scene.root()->setProperty("titleMenuOpen", false);
-    scene.raise("openEpisodeMenu", 3);
-    EXPECT_FALSE(scene.menu_open());
-    scene.raise("openEpisodeMenu", 0);
-    const auto before = scene.controller->last_playback();
-    scene.raise("runTitleMenuAction", 5);
-    EXPECT_FALSE(scene.menu_open());
-    EXPECT_EQ(scene.controller->last_playback(), before);
-    scene.raise("runTitleMenuAction", 0);
-    EXPECT_EQ(scene.controller->last_playback(), before) << "the entries went with the choice";
 }
 
 } // namespace nortavine::desktop::title_menu_scenarios

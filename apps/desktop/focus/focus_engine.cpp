@@ -1,18 +1,12 @@
-// The controller's focus: what an arrow key, a remote or controller command and Back do, where
-// the focus lands once content is in place, the move to the navigation chrome, and the walk along
-// the toolkit's focus chain on screens without a focus map. The decisions are the core's
-// (core/focus*.hpp); this part reads the window and `FocusState`, asks, and writes the answer.
+#include "focus/focus_engine.hpp"
+
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
-
+#include "app/screen.hpp"
 #include "content/page_models.hpp"
-#include "focus/core/focus_back.hpp"
 #include "focus/core/focus_moves.hpp"
 #include "focus/core/focus_shapes.hpp"
 #include "input/key_input.hpp"
-
-#include "nortavine/contracts/capabilities.hpp"
-#include "nortavine/contracts/services/player.hpp"
 
 #include <QAbstractItemModel>
 #include <QJSValue>
@@ -82,19 +76,21 @@ void bump_counter(QObject* object, const char* name) {
 
 } // namespace
 
+FocusEngine::FocusEngine(Controller& app) : app_(app) {}
+
 // ---------------------------------------------------------------- reading the window
 
-bool Controller::overlay_open() const {
-    if (!ui_ready()) return false;
+bool FocusEngine::overlay_open() const {
+    if (!app_.ui_ready()) return false;
     return std::any_of(std::begin(kModalOverlayFlags), std::end(kModalOverlayFlags),
-                       [this](const char* flag) { return root_value(flag).toBool(); });
+                       [this](const char* flag) { return app_.root_value(flag).toBool(); });
 }
 
-std::size_t Controller::nav_entries() const { return rows_of(root_value("navItems")); }
+std::size_t FocusEngine::nav_entries() const { return rows_of(app_.root_value("navItems")); }
 
-int Controller::current_nav_entry() const {
+int FocusEngine::current_nav_entry() const {
     std::vector<std::string> ids;
-    const QVariant items = plain_variant(root_value("navItems"));
+    const QVariant items = plain_variant(app_.root_value("navItems"));
     if (auto* model = qobject_cast<QAbstractItemModel*>(items.value<QObject*>())) {
         // Each row carries the entry's id in its role "id".
         const int id_role = model->roleNames().key("id", -1);
@@ -103,55 +99,49 @@ int Controller::current_nav_entry() const {
     } else {
         for (const QVariant& entry : items.toList()) ids.push_back(plain_variant(entry).toMap().value(QStringLiteral("id")).toString().toStdString());
     }
-    return desktop::current_nav_entry(ids, root_value("pageId").toString().toStdString());
+    return desktop::current_nav_entry(ids, app_.root_value("pageId").toString().toStdString());
 }
 
-ShownContent Controller::shown_content(int columns) const {
+ShownContent FocusEngine::shown_content(int columns) const {
     ShownContent content;
     std::vector<PageRegionData> regions;
-    if (auto* model = qobject_cast<PageRegionModel*>(plain_variant(root_value("pageRegions")).value<QObject*>())) {
+    if (auto* model = qobject_cast<PageRegionModel*>(plain_variant(app_.root_value("pageRegions")).value<QObject*>())) {
         regions.reserve(static_cast<std::size_t>(model->rowCount()));
         for (int row = 0; row < model->rowCount(); ++row) regions.push_back(model->record(static_cast<std::size_t>(row)));
     }
     content.regions = region_shapes(regions);
     // A page that failed to load shows the error page over its regions: its Retry is the one
     // position of the content.
-    if (!root_value("pageMessage").toString().isEmpty()) content.regions = {RegionShape{.kind = RegionKind::ErrorPage}};
-    content.layout = focus_layout(columns, route());
-    content.details = details_shape_of(root_value("detailsData"));
+    if (!app_.root_value("pageMessage").toString().isEmpty()) content.regions = {RegionShape{.kind = RegionKind::ErrorPage}};
+    content.layout = focus_layout(columns, app_.route());
+    content.details = details_shape_of(app_.root_value("detailsData"));
     content.guide_memory = guide_memory_;
     return content;
 }
 
-FocusSnapshot Controller::focus_snapshot() const {
+FocusSnapshot FocusEngine::snapshot() const {
     FocusSnapshot snapshot;
-    if (!ui_ready()) return snapshot;
-    if (QObject* focus = global("FocusState")) {
+    if (!app_.ui_ready()) return snapshot;
+    if (QObject* focus = app_.global("FocusState")) {
         snapshot.zone = focus->property("zone").toString().toStdString();
         snapshot.region = int_property(focus, "focusGroup");
         snapshot.row = int_property(focus, "focusRow");
         snapshot.column = int_property(focus, "focusIndex");
     }
-    snapshot.calendar_day = calendar_day_memory();
     return snapshot;
-}
-
-bool Controller::text_entry_open() const {
-    QObject* entry = global("TextEntry");
-    return entry && entry->property("open").toBool();
 }
 
 // ---------------------------------------------------------------- writing the focus
 
-void Controller::window_update() {
-    if (!ui_ready()) return;
+void FocusEngine::window_update() {
+    if (!app_.ui_ready()) return;
     // The key area holds the keyboard focus until the element the position names takes it.
-    QMetaObject::invokeMethod(root_.data(), "focusRoot");
-    root_->update();
+    QMetaObject::invokeMethod(app_.root(), "focusRoot");
+    app_.root()->update();
 }
 
-void Controller::set_focus(const QString& zone, FocusPosition to) {
-    QObject* focus = global("FocusState");
+void FocusEngine::set_focus(const QString& zone, FocusPosition to) {
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
     focus->setProperty("zone", zone);
     focus->setProperty("focusGroup", to.region);
@@ -159,8 +149,8 @@ void Controller::set_focus(const QString& zone, FocusPosition to) {
     focus->setProperty("focusIndex", to.column);
 }
 
-void Controller::focus_nav_entry(int index) {
-    QObject* focus = global("FocusState");
+void FocusEngine::focus_nav_entry(int index) {
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
     focus->setProperty("zone", QStringLiteral("nav"));
     focus->setProperty("navIndex", clamp_nav_index(index, nav_entries()));
@@ -168,16 +158,16 @@ void Controller::focus_nav_entry(int index) {
 
 // ---------------------------------------------------------------- arrow keys
 
-void Controller::move_focus(const QString& direction, int columns) {
-    if (!ui_ready()) return;
-    QObject* focus = global("FocusState");
+void FocusEngine::move_focus(const QString& direction, int columns) {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
     focus->setProperty("keyboardActive", true);
 
     MoveInput input;
-    input.view = root_value("view").toString().toStdString();
+    input.view = app_.root_value("view").toString().toStdString();
     input.overlay_open = overlay_open();
-    input.layout = root_value("navLayout").toString() == QStringLiteral("top-bar") ? SkinLayout::TopBar : SkinLayout::Sidebar;
+    input.layout = app_.root_value("navLayout").toString() == QStringLiteral("top-bar") ? SkinLayout::TopBar : SkinLayout::Sidebar;
     input.zone = focus->property("zone").toString().toStdString();
     input.position = {int_property(focus, "focusGroup"), int_property(focus, "focusRow"), int_property(focus, "focusIndex")};
     input.nav_index = int_property(focus, "navIndex");
@@ -194,7 +184,7 @@ void Controller::move_focus(const QString& direction, int columns) {
         if (move.guide_memory) guide_memory_ = *move.guide_memory;
         set_focus(utf8_text(move.zone), move.to);
         // A move onto a calendar day also chooses that day.
-        if (move.select_day) select_calendar_day(move.select_day->first, move.select_day->second);
+        app_.tell([&move](Screen& screen) { screen.focus_moved(move); });
         return;
     case FocusMove::Kind::FocusNav: focus_nav_entry(move.nav_index); return;
     case FocusMove::Kind::HandToScreen:
@@ -202,12 +192,12 @@ void Controller::move_focus(const QString& direction, int columns) {
         bump_counter(focus, "tick");
         return;
     case FocusMove::Kind::NextFrame: focus_next_frame(move.forward); return;
-    case FocusMove::Kind::SendKeyLater: send_key_later(root_, move.key); return;
+    case FocusMove::Kind::SendKeyLater: send_key_later(app_.root(), move.key); return;
     case FocusMove::Kind::LeftCheck: {
         const FocusRect start = read_focus_rect(focus);
         const int last = int_property(focus, "focusSerial");
         focus->setProperty("holdRect", true);
-        focus_timers_.search.start(this, kFocusNextTurn, [this, start, last] { left_focus_check(start, last); });
+        timers_.search.start(this, kFocusNextTurn, [this, start, last] { left_focus_check(start, last); });
         return;
     }
     }
@@ -215,9 +205,9 @@ void Controller::move_focus(const QString& direction, int columns) {
 
 // ---------------------------------------------------------------- placing the focus
 
-void Controller::focus_in_region(std::string_view zone) {
-    if (!ui_ready()) return;
-    QObject* focus = global("FocusState");
+void FocusEngine::focus_in_region(std::string_view zone) {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
     PlacementInput input;
     input.zone = std::string(zone);
@@ -225,11 +215,11 @@ void Controller::focus_in_region(std::string_view zone) {
     input.current = {int_property(focus, "focusGroup"), int_property(focus, "focusRow"), int_property(focus, "focusIndex")};
     input.focus_visible = focus->property("keyboardActive").toBool();
     input.overlay_open = overlay_open();
-    input.page_refresh_pending = state_.page_refresh_pending;
-    input.content = shown_content(root_value("gridColumns").toInt());
+    input.page_refresh_pending = page_refresh_pending_;
+    input.content = shown_content(app_.root_value("gridColumns").toInt());
 
     const Placement placement = desktop::focus_in_region(input);
-    if (placement.refresh_taken) state_.page_refresh_pending = false;
+    if (placement.refresh_taken) page_refresh_pending_ = false;
     if (!placement.target) return;
     // The write after a turn of the event loop must be a change, even to the same position, so
     // that the element it names takes the keyboard focus again once the screen has its items.
@@ -239,9 +229,9 @@ void Controller::focus_in_region(std::string_view zone) {
     // The details view may be entered from a chrome that held the focus unseen (the pointer was
     // in use); only a move to the chrome made meanwhile, or made with keys, keeps it there.
     const bool from_chrome = input.focus_zone == "nav";
-    focus_timers_.write.start(this, kFocusNextTurn, [this, zone_text, target, from_chrome] {
-        if (!ui_ready()) return;
-        QObject* state = global("FocusState");
+    timers_.write.start(this, kFocusNextTurn, [this, zone_text, target, from_chrome] {
+        if (!app_.ui_ready()) return;
+        QObject* state = app_.global("FocusState");
         if (!state) return;
         if (state->property("zone").toString() == QStringLiteral("nav") &&
             (!from_chrome || state->property("keyboardActive").toBool()))
@@ -250,32 +240,32 @@ void Controller::focus_in_region(std::string_view zone) {
     });
 }
 
-void Controller::focus_initial() {
-    if (!ui_ready()) return;
-    if (QObject* focus = global("FocusState")) focus->setProperty("keyboardActive", true);
+void FocusEngine::focus_initial() {
+    if (!app_.ui_ready()) return;
+    if (QObject* focus = app_.global("FocusState")) focus->setProperty("keyboardActive", true);
     focus_navigation(current_nav_entry());
 }
 
-void Controller::focus_navigation(int index) {
-    if (!ui_ready()) return;
-    QObject* focus = global("FocusState");
+void FocusEngine::focus_navigation(int index) {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
     window_update();
     const int entry = focus_navigation_index(index, current_nav_entry(), nav_entries());
     focus->setProperty("zone", QStringLiteral("nav"));
     focus->setProperty("navIndex", -1);
     // The newest request decides which entry the chrome focuses.
-    focus_timers_.navigation.start(this, kFocusSettle, [this, entry] {
-        if (!ui_ready()) return;
-        QObject* state = global("FocusState");
+    timers_.navigation.start(this, kFocusSettle, [this, entry] {
+        if (!app_.ui_ready()) return;
+        QObject* state = app_.global("FocusState");
         if (!state || state->property("zone").toString() != QStringLiteral("nav") || int_property(state, "navIndex") >= 0) return;
         state->setProperty("navIndex", entry);
     });
 }
 
-void Controller::focus_current_later() {
-    if (!ui_ready()) return;
-    QObject* focus = global("FocusState");
+void FocusEngine::focus_current_later() {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
     window_update();
     if (!focus->property("keyboardActive").toBool()) return;
@@ -286,40 +276,40 @@ void Controller::focus_current_later() {
     // A second request while the first waits keeps the column the first took away (the -1 now
     // written is no position to give back).
     int column = int_property(focus, "focusIndex");
-    if (focus_timers_.reapply.active()) column = reapply_column_;
+    if (timers_.reapply.active()) column = reapply_column_;
     reapply_column_ = column;
     focus->setProperty("focusIndex", -1);
-    focus_timers_.reapply.start(this, kFocusSettle, [this] {
-        if (!ui_ready()) return;
-        if (QObject* state = global("FocusState")) state->setProperty("focusIndex", reapply_column_);
+    timers_.reapply.start(this, kFocusSettle, [this] {
+        if (!app_.ui_ready()) return;
+        if (QObject* state = app_.global("FocusState")) state->setProperty("focusIndex", reapply_column_);
     });
 }
 
 // ---------------------------------------------------------------- the focus-chain walk
 
-void Controller::focus_next_frame(bool forward) {
-    if (!ui_ready()) return;
-    QObject* focus = global("FocusState");
+void FocusEngine::focus_next_frame(bool forward) {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
     const NextFrameStart start = desktop::focus_next_frame(forward, int_property(focus, "focusSerial"),
                                                            focus->property("holdRect").toBool(), read_focus_rect(focus));
     if (!start.walk) {
-        send_key_later(root_, start.key);
+        send_key_later(app_.root(), start.key);
         return;
     }
     focus->setProperty("holdRect", true);
-    focus_timers_.search.start(this, kFocusNextTurn, [this, search = start.search] { run_tab_search(search); });
+    timers_.search.start(this, kFocusNextTurn, [this, search = start.search] { run_tab_search(search); });
 }
 
-void Controller::run_tab_search(TabSearch search) {
+void FocusEngine::run_tab_search(TabSearch search) {
     for (;;) {
-        if (!ui_ready()) return;
-        QObject* focus = global("FocusState");
+        if (!app_.ui_ready()) return;
+        QObject* focus = app_.global("FocusState");
         if (!focus) return;
         // The window handles the key at once: the element it focuses reports its rectangle before
         // send_key returns.
-        send_key(root_, search.forward ? Key::Tab : Key::Backtab);
-        if (!ui_ready()) return;
+        send_key(app_.root(), search.forward ? Key::Tab : Key::Backtab);
+        if (!app_.ui_ready()) return;
         const SearchVerdict verdict = tab_search_after_key(search, int_property(focus, "focusSerial"), read_focus_rect(focus));
         if (verdict == SearchVerdict::Continue) continue;
         end_focus_search(verdict == SearchVerdict::Finish ? finish_focus_search(search.found, search.best_step, search)
@@ -328,14 +318,14 @@ void Controller::run_tab_search(TabSearch search) {
     }
 }
 
-void Controller::end_focus_search(const FocusSearchEnd& end) {
-    QObject* focus = global("FocusState");
+void FocusEngine::end_focus_search(const FocusSearchEnd& end) {
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
     if (end.plain_step) {
         // Abandoned: back to the start, then one plain step of the toolkit's own.
-        for (int i = 0; i < end.keys && ui_ready(); ++i) send_key(root_, end.key);
+        for (int i = 0; i < end.keys && app_.ui_ready(); ++i) send_key(app_.root(), end.key);
         focus->setProperty("holdRect", false);
-        send_key_later(root_, end.plain_key);
+        send_key_later(app_.root(), end.plain_key);
         return;
     }
     focus->setProperty("holdRect", false);
@@ -343,15 +333,15 @@ void Controller::end_focus_search(const FocusSearchEnd& end) {
         report_rect_again(focus, read_focus_rect(focus));
         return;
     }
-    for (int i = 0; i < end.keys && ui_ready(); ++i) send_key(root_, end.key);
+    for (int i = 0; i < end.keys && app_.ui_ready(); ++i) send_key(app_.root(), end.key);
 }
 
-void Controller::left_focus_check(FocusRect start, int last_reports) {
-    if (!ui_ready()) return;
-    QObject* focus = global("FocusState");
+void FocusEngine::left_focus_check(FocusRect start, int last_reports) {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
     if (!focus) return;
-    send_key(root_, Key::Backtab);
-    if (!ui_ready()) return;
+    send_key(app_.root(), Key::Backtab);
+    if (!app_.ui_ready()) return;
     const FocusRect now = read_focus_rect(focus);
     if (left_focus_accepted(start, last_reports, int_property(focus, "focusSerial"), now)) {
         focus->setProperty("holdRect", false);
@@ -359,77 +349,31 @@ void Controller::left_focus_check(FocusRect start, int last_reports) {
         return;
     }
     // Nothing to the left on this row: undo, and the screen takes the focus itself.
-    send_key(root_, Key::Tab);
+    send_key(app_.root(), Key::Tab);
     focus->setProperty("holdRect", false);
     focus->setProperty("zone", QStringLiteral("other"));
     bump_counter(focus, "tick");
 }
 
-// ---------------------------------------------------------------- navigation commands and Back
-
-void Controller::dispatch_navigation_command(NavigationCommand command) {
-    if (!ui_ready()) return;
-    if (QObject* focus = global("FocusState")) focus->setProperty("keyboardActive", true);
-    const std::optional<std::string_view> marked = route().marked_page_id();
-    NavigationContext context{text_entry_open(), route().kind == Route::Kind::Player, marked.value_or("")};
-    const NavigationAction action = navigation_action(command, context);
-    switch (action.kind) {
-    case NavigationAction::Kind::Nothing: break;
-    // Delivered on the next turn of the event loop, so that a command dispatched from inside a
-    // key handler reaches the window after that handler has returned. Arrows end in move_focus,
-    // Escape (Back) in go_back, through the root's key handler.
-    case NavigationAction::Kind::PressKey: send_key_later(root_, action.key); break;
-    case NavigationAction::Kind::OpenPage: open_page(utf8_text(action.page)); break;
-    case NavigationAction::Kind::TogglePause:
-        if (auto player = require_service(*host_->capabilities(), capability_player()))
-            (*player)->command(player_command::TogglePause{});
-        break;
-    }
-}
-
-void Controller::go_back() {
-    // Any change of route ends the search typing delay.
-    state_.search_timer.stop();
-    BackInput input;
-    input.window = ui_ready();
-    input.hero_expanded = input.window && root_value("heroShown").toBool();
-    input.hero_preview = input.window && root_value("heroRow").toInt() >= 0;
-    BackPlan plan = desktop::go_back(state_.routes, input);
-    if (plan.clear_hero_preview) clear_hero_preview();
-    if (plan.show) state_.calendar_day_pending = std::move(plan.calendar_day);
-    if (plan.restore) {
-        if (global("FocusState")) {
-            set_focus(QString::fromStdString(plan.restore->zone),
-                      {plan.restore->region, plan.restore->row, plan.restore->column});
-            // The page shown next keeps this focus when its content is placed.
-            state_.page_refresh_pending = true;
-            window_update();
-        }
-    }
-    if (plan.show) push_route(std::move(*plan.show), false);
-    switch (plan.after) {
-    case BackPlan::After::Nothing: break;
-    case BackPlan::After::FocusInitialIfNav:
-        if (QObject* focus = global("FocusState"); focus && focus->property("zone").toString() == QStringLiteral("nav"))
-            focus_initial();
-        break;
-    case BackPlan::After::FocusInitial: focus_initial(); break;
-    }
-}
-
 // ---------------------------------------------------------------- root-window signals
 
-void Controller::on_move_focus(const QString& direction, int columns) { move_focus(direction, std::max(columns, 1)); }
-
-void Controller::on_go_back() {
-    if (root_) QMetaObject::invokeMethod(root_.data(), "focusRoot");
-    go_back();
+void FocusEngine::bind() {
+    static const Controller::RootSignalBinding kBindings[] = {
+        {SIGNAL(moveFocus(QString, int)), SLOT(on_move_focus(QString, int))},
+        {SIGNAL(focusCurrentLater()), SLOT(on_focus_current_later())},
+        {SIGNAL(focusNavigation()), SLOT(on_focus_navigation())},
+        {SIGNAL(focusNextFrame(bool)), SLOT(on_focus_next_frame(bool))},
+        {SIGNAL(settingsFocusRequest(bool)), SLOT(on_focus_next_frame(bool))},
+    };
+    app_.connect_root_signals(this, kBindings);
 }
 
-void Controller::on_focus_current_later() { focus_current_later(); }
+void FocusEngine::on_move_focus(const QString& direction, int columns) { move_focus(direction, std::max(columns, 1)); }
 
-void Controller::on_focus_navigation() { focus_navigation(-1); }
+void FocusEngine::on_focus_current_later() { focus_current_later(); }
 
-void Controller::on_focus_next_frame(bool forward) { focus_next_frame(forward); }
+void FocusEngine::on_focus_navigation() { focus_navigation(-1); }
+
+void FocusEngine::on_focus_next_frame(bool forward) { focus_next_frame(forward); }
 
 } // namespace nortavine::desktop

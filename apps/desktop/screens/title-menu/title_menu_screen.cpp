@@ -1,9 +1,9 @@
-// The title menu: a card's actions (details, library, watched, the card's own entries) and an
-// episode's (Play, Play manually), shown in the root's dialog, and the library and watched
-// changes they make. The entries come from core/title_menu.hpp; this file asks the services and
-// carries the choice out.
+#include "screens/title-menu/title_menu_screen.hpp"
+
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
+#include "app/library_change.hpp"
+#include "focus/core/routes.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/library.hpp"
@@ -60,12 +60,6 @@ Task<MenuAnswers> ask_menu_answers(std::shared_ptr<LibraryService> library, std:
     co_return answers;
 }
 
-Task<ServiceResult<void>> change_library(std::shared_ptr<LibraryService> library, IdentityState identity,
-                                         MediaRef title, bool save) {
-    if (save) co_return co_await library->save(std::move(identity), std::move(title));
-    co_return co_await library->remove(std::move(identity), std::move(title.id));
-}
-
 Task<ServiceResult<void>> change_watched(std::shared_ptr<ProgressService> progress, IdentityState identity,
                                          MediaRef title, bool watched) {
     if (watched) {
@@ -77,49 +71,53 @@ Task<ServiceResult<void>> change_watched(std::shared_ptr<ProgressService> progre
 
 } // namespace
 
-void Controller::bind_title_menu_signals() {
-    if (!root_) return;
-    connect(root_, SIGNAL(showTitleActions(int, int)), this, SLOT(on_show_title_actions(int, int)));
-    connect(root_, SIGNAL(openEpisodeMenu(int)), this, SLOT(on_open_episode_menu(int)));
-    connect(root_, SIGNAL(runTitleMenuAction(int)), this, SLOT(on_run_title_menu_action(int)));
+TitleMenuScreen::TitleMenuScreen(Controller& app) : Screen(app), page_(app.shown_page()) {
+    app.serve().open_episode_menu = [this](const EpisodeMenuAsk& ask) { open_episode_menu(ask); };
 }
 
-void Controller::on_show_title_actions(int row, int column) { show_title_actions(row, column); }
+void TitleMenuScreen::bind() {
+    static const Controller::RootSignalBinding kBindings[] = {
+        {SIGNAL(showTitleActions(int, int)), SLOT(on_show_title_actions(int, int))},
+        {SIGNAL(runTitleMenuAction(int)), SLOT(on_run_title_menu_action(int))},
+    };
+    app_.connect_root_signals(this, kBindings);
+}
 
-void Controller::on_open_episode_menu(int position) { open_episode_menu(position); }
+void TitleMenuScreen::on_show_title_actions(int row, int column) { show_title_actions(row, column); }
 
-void Controller::on_run_title_menu_action(int row) { run_title_menu_action(row); }
+void TitleMenuScreen::on_run_title_menu_action(int row) { run_title_menu_action(row); }
 
 // ---------------------------------------------------------------- opening
 
-void Controller::show_title_actions(int row, int column) {
-    if (!ui_ready() || row < 0 || column < 0) return;
-    if (state_.hero_preview) clear_hero_preview();
+void TitleMenuScreen::show_title_actions(int row, int column) {
+    if (!app_.ui_ready() || row < 0 || column < 0) return;
+    // A preview in the page ends as the menu opens over it.
+    app_.tell([](Screen& screen) { screen.menu_opening(); });
     const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::size_t>(column);
-    if (r >= state_.cards.row_items.size() || c >= state_.cards.row_items[r].size()) return;
-    const MediaRef title = state_.cards.row_items[r][c];
+    if (r >= page_.cards.row_items.size() || c >= page_.cards.row_items[r].size()) return;
+    const MediaRef title = page_.cards.row_items[r][c];
     std::vector<ItemAction> own;
-    if (r < state_.cards.card_menus.size() && c < state_.cards.card_menus[r].size()) own = state_.cards.card_menus[r][c];
+    if (r < page_.cards.card_menus.size() && c < page_.cards.card_menus[r].size()) own = page_.cards.card_menus[r][c];
 
     if (is_non_title(title)) {
         show_title_menu(card_menu(title, own, MenuAnswer::Unknown, MenuAnswer::Unknown));
         return;
     }
     // A missing service is no error: its entries are left out.
-    std::shared_ptr<LibraryService> library = service_or_null(*host_, capability_library());
+    std::shared_ptr<LibraryService> library = service_or_null(app_.host(), capability_library());
     std::shared_ptr<ProgressService> progress =
-        asks_watched(title, own) ? service_or_null(*host_, capability_progress()) : nullptr;
+        asks_watched(title, own) ? service_or_null(app_.host(), capability_progress()) : nullptr;
     // The page the menu is asked on: its route and the region model that shows it. A reload of
     // the page in place keeps the model; a page shown anew (even the same one again) gets a fresh
     // one. The answer opens the menu only while that page is still on screen.
-    const Route asked_on = route();
-    const QPointer<PageRegionModel> shown = state_.page_regions_shown ? state_.page_regions : nullptr;
-    QPointer<Controller> self(this);
-    run_ui_task<MenuAnswers>(
-        ask_menu_answers(std::move(library), std::move(progress), host_->current_session(), title.id),
+    const Route asked_on = app_.route();
+    const QPointer<PageRegionModel> shown = page_.shown ? page_.regions : nullptr;
+    QPointer<TitleMenuScreen> self(this);
+    app_.run_ui_task<MenuAnswers>(
+        ask_menu_answers(std::move(library), std::move(progress), app_.host().current_session(), title.id),
         [self, asked_on, shown, title, own = std::move(own)](MenuAnswers answers) {
-            if (!self || !self->ui_ready()) return;
+            if (!self || !self->app_.ui_ready()) return;
             if (!self->page_still_shown(asked_on, shown)) {
                 kLog.debug("a title menu answer came after its page was left");
                 return;
@@ -128,101 +126,89 @@ void Controller::show_title_actions(int row, int column) {
         });
 }
 
-bool Controller::page_still_shown(const Route& asked_on, const QPointer<PageRegionModel>& shown) const {
-    return shown && state_.page_regions_shown && shown == state_.page_regions && route() == asked_on &&
-           root_value("view").toString() == QStringLiteral("page");
+bool TitleMenuScreen::page_still_shown(const Route& asked_on, const QPointer<PageRegionModel>& shown) const {
+    return shown && page_.shown && shown == page_.regions && app_.route() == asked_on &&
+           app_.root_value("view").toString() == QStringLiteral("page");
 }
 
-void Controller::open_episode_menu(int position) {
-    if (!ui_ready() || route().kind != Route::Kind::Details) return;
-    const DetailsState& details = state_.details;
-    if (!details.content) return;
-    const MediaRef& title = details.title ? *details.title : route().title;
-    if (auto menu = episode_menu(title, *details.content, details.selected_season, position))
+void TitleMenuScreen::open_episode_menu(const EpisodeMenuAsk& ask) {
+    if (auto menu = episode_menu(ask.title, ask.details, ask.selected_season, ask.position))
         show_title_menu(std::move(*menu));
 }
 
-void Controller::show_title_menu(TitleMenu menu) {
-    if (!ui_ready() || menu.entries.empty()) return;
+void TitleMenuScreen::show_title_menu(TitleMenu menu) {
+    if (!app_.ui_ready() || menu.entries.empty()) return;
     QStringList labels;
     for (const TitleMenuEntry& entry : menu.entries) labels.push_back(QString::fromStdString(entry.label));
     title_menu_entries_ = std::move(menu.entries);
     // The contents first, the open flag last.
-    set_root("titleMenuTitle", QString::fromStdString(menu.heading));
-    set_root("titleMenuItems", labels);
-    set_root("titleMenuOpen", true);
+    app_.set_root("titleMenuTitle", QString::fromStdString(menu.heading));
+    app_.set_root("titleMenuItems", labels);
+    app_.set_root("titleMenuOpen", true);
 }
 
 // ---------------------------------------------------------------- choosing
 
-void Controller::run_title_menu_action(int row) {
-    if (!ui_ready()) return;
+void TitleMenuScreen::run_title_menu_action(int row) {
+    if (!app_.ui_ready()) return;
     std::vector<TitleMenuEntry> entries = std::exchange(title_menu_entries_, {});
-    set_root("titleMenuOpen", false);
+    app_.set_root("titleMenuOpen", false);
     if (row < 0 || static_cast<std::size_t>(row) >= entries.size()) return;
     TitleMenuAction action = std::move(entries[static_cast<std::size_t>(row)].action);
     using Kind = TitleMenuAction::Kind;
     switch (action.kind) {
     case Kind::PageAction:
-        if (const auto index = route().page_index()) run_page_action(*index, std::move(action.action_id));
+        if (const auto index = app_.route().page_index()) app_.run_page_action(*index, std::move(action.action_id));
         return;
-    case Kind::ViewDetails: push_route(Route::details(std::move(action.title)), true); return;
+    case Kind::ViewDetails: app_.push_route(Route::details(std::move(action.title)), true); return;
     case Kind::AddToLibrary: set_library_saved(action.title, true); return;
     case Kind::RemoveFromLibrary: set_library_saved(action.title, false); return;
     case Kind::MarkWatched: set_watched(action.title, true); return;
     case Kind::MarkUnwatched: set_watched(action.title, false); return;
     case Kind::Play:
-        if (action.play) start_playback(std::move(*action.play));
+        if (action.play) app_.start_playback(std::move(*action.play));
         return;
     }
 }
 
 // ---------------------------------------------------------------- library and watched
 
-void Controller::set_library_saved(const MediaRef& title, bool save) {
-    std::shared_ptr<LibraryService> library = service_or_null(*host_, capability_library());
+void TitleMenuScreen::set_library_saved(const MediaRef& title, bool save) {
+    std::shared_ptr<LibraryService> library = service_or_null(app_.host(), capability_library());
     if (!library) {
-        show_notice(utf8_text(kLibraryMissing));
+        app_.show_notice(utf8_text(kLibraryMissing));
         return;
     }
-    QPointer<Controller> self(this);
-    run_ui_task<ServiceResult<void>>(change_library(std::move(library), host_->current_session(), title, save),
-                                     [self, name = title.title, save](ServiceResult<void> done) {
+    QPointer<TitleMenuScreen> self(this);
+    app_.run_ui_task<ServiceResult<void>>(change_library(std::move(library), app_.host().current_session(), title, save),
+                                          [self, name = title.title, save](ServiceResult<void> done) {
                                          if (!self) return;
                                          if (!done) {
-                                             self->show_notice(QString::fromStdString(done.error().message));
+                                             self->app_.show_notice(QString::fromStdString(done.error().message));
                                              return;
                                          }
-                                         self->show_notice(QString::fromStdString(library_notice(name, save)));
-                                         self->refresh_after_title_change();
+                                         self->app_.show_notice(QString::fromStdString(library_notice(name, save)));
+                                         self->app_.reload_page_keeping_focus();
                                      });
 }
 
-void Controller::set_watched(const MediaRef& title, bool watched) {
-    std::shared_ptr<ProgressService> progress = service_or_null(*host_, capability_progress());
+void TitleMenuScreen::set_watched(const MediaRef& title, bool watched) {
+    std::shared_ptr<ProgressService> progress = service_or_null(app_.host(), capability_progress());
     if (!progress) {
-        show_notice(utf8_text(kProgressMissing));
+        app_.show_notice(utf8_text(kProgressMissing));
         return;
     }
-    QPointer<Controller> self(this);
-    run_ui_task<ServiceResult<void>>(change_watched(std::move(progress), host_->current_session(), title, watched),
+    QPointer<TitleMenuScreen> self(this);
+    app_.run_ui_task<ServiceResult<void>>(change_watched(std::move(progress), app_.host().current_session(), title, watched),
                                      [self, name = title.title, watched](ServiceResult<void> done) {
                                          if (!self) return;
                                          if (!done) {
-                                             self->show_notice(QString::fromStdString(done.error().message));
+                                             self->app_.show_notice(QString::fromStdString(done.error().message));
                                              return;
                                          }
-                                         self->show_notice(QString::fromStdString(watched_notice(name, watched)));
-                                         self->refresh_after_title_change();
+                                         self->app_.show_notice(QString::fromStdString(watched_notice(name, watched)));
+                                         self->app_.reload_page_keeping_focus();
                                      });
-}
-
-void Controller::refresh_after_title_change() {
-    if (!ui_ready()) return;
-    const std::optional<std::size_t> index = route().page_index();
-    if (!index) return;
-    state_.page_refresh_pending = true;
-    load_page(*index);
 }
 
 } // namespace nortavine::desktop

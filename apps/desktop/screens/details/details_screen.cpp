@@ -1,14 +1,11 @@
-// The controller's details page: the title's details asked for when its route is shown, the
-// answer applied to `detailsData` with the page's list models (the same objects for as long as
-// the controller lives, changed row by row), the season shown with its episodes' ratings asked of
-// every episode-ratings provider at once, the pictures of the page and of the rows whose cards
-// were made, the library button, the related titles, and every Play of the page decided here and
-// handed to `start_playback`. Work started for one opening of one title changes nothing once
-// another is shown.
+#include "screens/details/details_screen.hpp"
+
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
+#include "app/library_change.hpp"
 #include "artwork/artwork_loader.hpp"
 #include "content/core/convert.hpp"
+#include "focus/focus_engine.hpp"
 #include "screens/details/core/details_convert.hpp"
 #include "screens/details/core/details_play.hpp"
 
@@ -74,12 +71,6 @@ Task<std::map<std::uint32_t, std::string>> gather_episode_ratings(EpisodeRatings
     co_return merge_episode_ratings(ratings);
 }
 
-Task<ServiceResult<void>> change_saved_state(std::shared_ptr<LibraryService> library, IdentityState identity,
-                                         MediaRef title, bool remove) {
-    if (remove) co_return co_await library->remove(std::move(identity), std::move(title.id));
-    co_return co_await library->save(std::move(identity), std::move(title));
-}
-
 // The record's own fields: the lists are the models'.
 DetailsPageData without_lists(DetailsPageData record) {
     record.episodes.clear();
@@ -97,28 +88,45 @@ QVariant details_model_value(const QPointer<Model>& model) {
 
 } // namespace
 
-// ---------------------------------------------------------------- signals and models
-
-void Controller::bind_details_signals() {
-    if (!root_) return;
-    ensure_details_models();
-    connect(root_, SIGNAL(playItem()), this, SLOT(on_play_item()));
-    connect(root_, SIGNAL(playEpisode(int)), this, SLOT(on_play_episode(int)));
-    connect(root_, SIGNAL(playTrailer(int)), this, SLOT(on_play_trailer(int)));
-    connect(root_, SIGNAL(toggleLibrary()), this, SLOT(on_toggle_library()));
-    connect(root_, SIGNAL(selectSeason(int)), this, SLOT(on_select_season(int)));
-    connect(root_, SIGNAL(openRelated(int)), this, SLOT(on_open_related(int)));
+DetailsScreen::DetailsScreen(Controller& app) : Screen(app) {
+    app.serve().shown_episodes = [this](const MediaId& series) -> std::optional<std::vector<EpisodeInfo>> {
+        if (!state_.content || state_.content->meta.id != series) return std::nullopt;
+        return state_.content->meta.episodes;
+    };
 }
 
-void Controller::on_play_item() { play_item(); }
-void Controller::on_play_episode(int position) { play_episode(position, false); }
-void Controller::on_play_trailer(int index) { play_trailer(index); }
-void Controller::on_toggle_library() { toggle_library(); }
-void Controller::on_select_season(int index) { select_season(index); }
-void Controller::on_open_related(int index) { open_related(index); }
+// ---------------------------------------------------------------- signals and models
 
-void Controller::ensure_details_models() {
-    DetailsState& details = state_.details;
+void DetailsScreen::bind() {
+    if (!app_.root()) return;
+    ensure_details_models();
+    static const Controller::RootSignalBinding kBindings[] = {
+        {SIGNAL(playItem()), SLOT(on_play_item())},
+        {SIGNAL(playEpisode(int)), SLOT(on_play_episode(int))},
+        {SIGNAL(playTrailer(int)), SLOT(on_play_trailer(int))},
+        {SIGNAL(toggleLibrary()), SLOT(on_toggle_library())},
+        {SIGNAL(selectSeason(int)), SLOT(on_select_season(int))},
+        {SIGNAL(openRelated(int)), SLOT(on_open_related(int))},
+        {SIGNAL(openEpisodeMenu(int)), SLOT(on_open_episode_menu(int))},
+    };
+    app_.connect_root_signals(this, kBindings);
+}
+
+void DetailsScreen::on_play_item() { play_item(); }
+void DetailsScreen::on_play_episode(int position) { play_episode(position, false); }
+void DetailsScreen::on_play_trailer(int index) { play_trailer(index); }
+void DetailsScreen::on_toggle_library() { toggle_library(); }
+void DetailsScreen::on_select_season(int index) { select_season(index); }
+void DetailsScreen::on_open_related(int index) { open_related(index); }
+void DetailsScreen::on_open_episode_menu(int position) { open_episode_menu(position); }
+
+void DetailsScreen::route_shown(const Route& route) {
+    if (route.kind == Route::Kind::Details) open_details();
+    else close_details();
+}
+
+void DetailsScreen::ensure_details_models() {
+    DetailsState& details = state_;
     if (details.episodes) return;
     auto own = [this](auto* model) {
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
@@ -131,7 +139,7 @@ void Controller::ensure_details_models() {
     details.related = own(new TitleCardModel(this));
     connect(details.episodes, &RecordListModel::wanted, this, [this](int row) {
         // A card made for this row: a season shown in its place later asks for its still.
-        auto& made = state_.details.episode_cards_made;
+        auto& made = state_.episode_cards_made;
         const auto at = std::lower_bound(made.begin(), made.end(), row);
         if (row >= 0 && (at == made.end() || *at != row)) made.insert(at, row);
         details_still_wanted(row, ArtworkPriority::Visible);
@@ -140,25 +148,15 @@ void Controller::ensure_details_models() {
     connect(details.related, &RecordListModel::wanted, this, [this](int row) { details_poster_wanted(row); });
 }
 
-bool Controller::details_current(std::uint64_t generation) const {
-    return ui_ready() && route().kind == Route::Kind::Details && state_.details.content &&
-           state_.details.generation == generation;
-}
-
-std::vector<EpisodeInfo> Controller::selected_episodes() const {
-    const DetailsState& details = state_.details;
-    std::vector<EpisodeInfo> episodes;
-    if (!details.content || details.seasons.empty()) return episodes;
-    const std::uint32_t season = details.seasons[static_cast<std::size_t>(details.selected_season)];
-    for (const EpisodeInfo& episode : details.content->meta.episodes)
-        if (episode.season == season) episodes.push_back(episode);
-    return episodes;
+bool DetailsScreen::details_current(std::uint64_t generation) const {
+    return app_.ui_ready() && app_.route().kind == Route::Kind::Details && state_.content &&
+           state_.generation == generation;
 }
 
 // ---------------------------------------------------------------- opening and leaving
 
-void Controller::close_details() {
-    DetailsState& details = state_.details;
+void DetailsScreen::close_details() {
+    DetailsState& details = state_;
     details.title.reset();
     details.content.reset();
     details.seasons.clear();
@@ -168,14 +166,14 @@ void Controller::close_details() {
     details.episode_cards_made.clear();
 }
 
-void Controller::open_details() {
-    if (!ui_ready() || route().kind != Route::Kind::Details) return;
+void DetailsScreen::open_details() {
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details) return;
     ensure_details_models();
     // Nothing of the title shown before stays: its rows go (the cards made for the new ones ask
     // for their pictures), its pictures too.
     close_details();
-    DetailsState& details = state_.details;
-    details.title = route().title;
+    DetailsState& details = state_;
+    details.title = app_.route().title;
     details.record = DetailsPageData{};
     details.seasons_model->set_rows({});
     details.episodes->set_rows({});
@@ -184,56 +182,54 @@ void Controller::open_details() {
     details.related->set_rows({});
     write_details_record(DetailsPageData{}, true);
 
-    auto found = require_service(*host_->capabilities(), capability_details_page());
+    auto found = require_service(*app_.host().capabilities(), capability_details_page());
     if (!found) {
-        const SurfaceStatus surface = host_->surface_status(kDetailsSurface);
+        const SurfaceStatus surface = app_.host().surface_status(kDetailsSurface);
         const std::string text =
             surface.ready
-                ? unavailable_text(kDetailsName, module_status(host_->capability_status(capability_details_page())))
+                ? unavailable_text(kDetailsName, module_status(app_.host().capability_status(capability_details_page())))
                 : unavailable_text(kDetailsName, module_status(surface.reason), surface.failure);
-        set_root("detailsLoading", false);
-        set_root("detailsMessage", QString::fromStdString(text));
+        app_.set_root("detailsLoading", false);
+        app_.set_root("detailsMessage", QString::fromStdString(text));
         return;
     }
-    set_root("detailsLoading", true);
-    set_root("detailsMessage", QString());
-    const IdentityState identity = host_->current_session();
+    app_.set_root("detailsLoading", true);
+    app_.set_root("detailsMessage", QString());
+    const IdentityState identity = app_.host().current_session();
     // Opening a title makes every page answer still on its way stale.
-    const std::uint64_t generation = ++state_.page_generation;
-    state_.page_reads.cancel();
-    state_.page_reads = CancelSource();
+    const std::uint64_t generation = app_.start_view_load();
     std::shared_ptr<DetailsPageService> service = std::move(*found);
-    QPointer<Controller> self(this);
-    run_ui_task_outcome<ServiceOutcome<DetailsPageContent>>(
-        fetch_details(std::move(service), identity, route().title), state_.page_reads,
+    QPointer<DetailsScreen> self(this);
+    app_.run_ui_task_outcome<ServiceOutcome<DetailsPageContent>>(
+        fetch_details(std::move(service), identity, app_.route().title), app_.view_reads(),
         [self, generation](TaskOutcome<ServiceOutcome<DetailsPageContent>> outcome) {
-            if (!self || !self->ui_ready() || generation != self->state_.page_generation) return;
-            if (self->route().kind != Route::Kind::Details) return;
-            self->set_root("detailsLoading", false);
+            if (!self || !self->app_.ui_ready() || generation != self->app_.view_generation()) return;
+            if (self->app_.route().kind != Route::Kind::Details) return;
+            self->app_.set_root("detailsLoading", false);
             if (!outcome) {
                 const QString text = utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text);
-                self->set_root("detailsMessage", text);
-                self->show_notice(text);
+                self->app_.set_root("detailsMessage", text);
+                self->app_.show_notice(text);
                 return;
             }
             ServiceOutcome<DetailsPageContent>& answer = *outcome;
             if (answer.is_ready()) {
                 self->apply_details(generation, std::move(answer.value()));
             } else if (answer.is_missing()) {
-                const UnavailableReason reason = self->host_->capability_status(answer.missing().key);
-                self->set_root("detailsMessage",
+                const UnavailableReason reason = self->app_.host().capability_status(answer.missing().key);
+                self->app_.set_root("detailsMessage",
                                QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))));
             } else if (answer.is_failed()) {
-                self->set_root("detailsMessage", QString::fromStdString(answer.error().message));
+                self->app_.set_root("detailsMessage", QString::fromStdString(answer.error().message));
             } else {
-                self->set_root("detailsMessage", utf8_text(kDetailsNotFound));
+                self->app_.set_root("detailsMessage", utf8_text(kDetailsNotFound));
             }
         });
 }
 
-void Controller::apply_details(std::uint64_t generation, DetailsPageContent content) {
-    emit pageContentArrived();
-    DetailsState& details = state_.details;
+void DetailsScreen::apply_details(std::uint64_t generation, DetailsPageContent content) {
+    app_.content_arrived();
+    DetailsState& details = state_;
     details.generation = generation;
     details.seasons = season_numbers(content.meta.episodes);
     details.selected_season = initial_season(content, details.seasons);
@@ -248,13 +244,13 @@ void Controller::apply_details(std::uint64_t generation, DetailsPageContent cont
 
     show_season(details.selected_season);
     request_details_pictures();
-    focus_in_region("details");
+    app_.focus().focus_in_region("details");
 }
 
 // ---------------------------------------------------------------- the record
 
-void Controller::write_details_record(DetailsPageData record, bool force) {
-    DetailsState& details = state_.details;
+void DetailsScreen::write_details_record(DetailsPageData record, bool force) {
+    DetailsState& details = state_;
     record = without_lists(std::move(record));
     if (!force && record == details.record) return;
     details.record = std::move(record);
@@ -282,13 +278,13 @@ void Controller::write_details_record(DetailsPageData record, bool force) {
         {QStringLiteral("trailers"), details_model_value(details.trailers)},
         {QStringLiteral("related"), details_model_value(details.related)},
     };
-    set_root("detailsData", map);
+    app_.set_root("detailsData", map);
 }
 
 // The season at chip `index` (clamped) of the title shown: its episode rows in place of the
 // ones shown, the record with it selected, its ratings and the stills of the cards that stay.
-void Controller::show_season(int index) {
-    DetailsState& details = state_.details;
+void DetailsScreen::show_season(int index) {
+    DetailsState& details = state_;
     if (!details.content) return;
     details.selected_season = clamp_index(index, details.seasons.size());
     ++details.season_generation;
@@ -318,9 +314,9 @@ void Controller::show_season(int index) {
     }
 }
 
-void Controller::select_season(int index) {
-    const DetailsState& details = state_.details;
-    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content) return;
+void DetailsScreen::select_season(int index) {
+    const DetailsState& details = state_;
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !details.content) return;
     // The season shown already keeps its rows, their ratings and stills.
     if (clamp_index(index, details.seasons.size()) == details.selected_season) return;
     show_season(index);
@@ -328,8 +324,8 @@ void Controller::select_season(int index) {
 
 // ---------------------------------------------------------------- episode ratings
 
-void Controller::request_episode_ratings() {
-    const DetailsState& details = state_.details;
+void DetailsScreen::request_episode_ratings() {
+    const DetailsState& details = state_;
     if (!details.content || details.seasons.empty()) return;
     const std::uint32_t season = details.seasons[static_cast<std::size_t>(details.selected_season)];
     std::vector<std::uint32_t> numbers;
@@ -337,21 +333,21 @@ void Controller::request_episode_ratings() {
         if (episode.season == season) numbers.push_back(episode.episode);
     if (numbers.empty()) return;
     EpisodeRatingsProviders providers;
-    for (auto& [key, provider] : providers_with_prefix<EpisodeRatingsService>(*host_->capabilities(), kFamilyEpisodeRatings))
+    for (auto& [key, provider] : providers_with_prefix<EpisodeRatingsService>(*app_.host().capabilities(), kFamilyEpisodeRatings))
         providers.push_back(std::move(provider));
     if (providers.empty()) return;
 
     const std::uint64_t generation = details.generation;
     const std::uint64_t season_generation = details.season_generation;
     MediaId series = details.content->meta.id;
-    QPointer<Controller> self(this);
-    run_ui_task_outcome<std::map<std::uint32_t, std::string>>(
-        gather_episode_ratings(std::move(providers), host_->current_session(), std::move(series), season),
-        state_.page_reads,
+    QPointer<DetailsScreen> self(this);
+    app_.run_ui_task_outcome<std::map<std::uint32_t, std::string>>(
+        gather_episode_ratings(std::move(providers), app_.host().current_session(), std::move(series), season),
+        app_.view_reads(),
         [self, generation, season_generation, numbers](TaskOutcome<std::map<std::uint32_t, std::string>> outcome) {
             // Another title, another opening or another season since: nothing changes.
             if (!self || !outcome || !self->details_current(generation)) return;
-            DetailsState& now = self->state_.details;
+            DetailsState& now = self->state_;
             if (now.season_generation != season_generation || !now.episodes) return;
             for (std::size_t row = 0; row < numbers.size(); ++row) {
                 const auto rating = outcome->find(numbers[row]);
@@ -364,10 +360,10 @@ void Controller::request_episode_ratings() {
 // ---------------------------------------------------------------- pictures
 
 // The page's own pictures: backdrop and logo wide, the poster portrait.
-void Controller::request_details_pictures() {
-    if (!artwork_ || !state_.details.content) return;
-    const DetailsPageData& record = state_.details.record;
-    const std::uint64_t generation = state_.details.generation;
+void DetailsScreen::request_details_pictures() {
+    if (!app_.artwork() || !state_.content) return;
+    const DetailsPageData& record = state_.record;
+    const std::uint64_t generation = state_.generation;
     struct Slot {
         std::string address;
         ArtworkSize size;
@@ -385,10 +381,10 @@ void Controller::request_details_pictures() {
     };
     for (const Slot& slot : pictures) {
         if (slot.address.empty()) continue;
-        artwork_->request_artwork(slot.address, slot.size, generation,
+        app_.artwork()->request_artwork(slot.address, slot.size, generation,
                                   [this, slot](const ArtworkPicture& picture) {
                                       if (!details_current(picture.generation)) return;
-                                      DetailsPageData landed = state_.details.record;
+                                      DetailsPageData landed = state_.record;
                                       if (landed.*slot.source != slot.address) return;
                                       landed.*slot.url = picture.url.toString().toStdString();
                                       landed.*slot.loaded = true;
@@ -397,20 +393,20 @@ void Controller::request_details_pictures() {
     }
 }
 
-void Controller::details_still_wanted(int row, ArtworkPriority priority) {
-    DetailsState& details = state_.details;
-    if (!artwork_ || !details.content || !details.episodes || row < 0) return;
+void DetailsScreen::details_still_wanted(int row, ArtworkPriority priority) {
+    DetailsState& details = state_;
+    if (!app_.artwork() || !details.content || !details.episodes || row < 0) return;
     const auto& rows = details.episodes->rows();
     if (static_cast<std::size_t>(row) >= rows.size()) return;
     const EpisodeRowData& episode = rows[static_cast<std::size_t>(row)];
     if (episode.has_still || episode.still_source.empty()) return;
     const std::uint64_t season_generation = details.season_generation;
-    artwork_->request_artwork(
+    app_.artwork()->request_artwork(
         episode.still_source, ArtworkSize::Portrait, details.generation,
         [this, row, season_generation, source = episode.still_source](const ArtworkPicture& picture) {
-            if (!details_current(picture.generation) || state_.details.season_generation != season_generation) return;
+            if (!details_current(picture.generation) || state_.season_generation != season_generation) return;
             const std::string url = picture.url.toString().toStdString();
-            state_.details.episodes->update_row(static_cast<std::size_t>(row), [&](EpisodeRowData& shown) {
+            state_.episodes->update_row(static_cast<std::size_t>(row), [&](EpisodeRowData& shown) {
                 if (shown.still_source != source) return;
                 shown.still = url;
                 shown.has_still = true;
@@ -419,18 +415,18 @@ void Controller::details_still_wanted(int row, ArtworkPriority priority) {
         priority);
 }
 
-void Controller::details_photo_wanted(int row) {
-    DetailsState& details = state_.details;
-    if (!artwork_ || !details.content || !details.cast || row < 0) return;
+void DetailsScreen::details_photo_wanted(int row) {
+    DetailsState& details = state_;
+    if (!app_.artwork() || !details.content || !details.cast || row < 0) return;
     const auto& rows = details.cast->rows();
     if (static_cast<std::size_t>(row) >= rows.size()) return;
     const CastRowData& member = rows[static_cast<std::size_t>(row)];
     if (member.has_photo || member.photo_source.empty()) return;
-    artwork_->request_artwork(member.photo_source, ArtworkSize::Portrait, details.generation,
+    app_.artwork()->request_artwork(member.photo_source, ArtworkSize::Portrait, details.generation,
                               [this, row, source = member.photo_source](const ArtworkPicture& picture) {
                                   if (!details_current(picture.generation)) return;
                                   const std::string url = picture.url.toString().toStdString();
-                                  state_.details.cast->update_row(static_cast<std::size_t>(row), [&](CastRowData& shown) {
+                                  state_.cast->update_row(static_cast<std::size_t>(row), [&](CastRowData& shown) {
                                       if (shown.photo_source != source) return;
                                       shown.photo = url;
                                       shown.has_photo = true;
@@ -438,18 +434,18 @@ void Controller::details_photo_wanted(int row) {
                               });
 }
 
-void Controller::details_poster_wanted(int row) {
-    DetailsState& details = state_.details;
-    if (!artwork_ || !details.content || !details.related || row < 0) return;
+void DetailsScreen::details_poster_wanted(int row) {
+    DetailsState& details = state_;
+    if (!app_.artwork() || !details.content || !details.related || row < 0) return;
     const auto& rows = details.related->rows();
     if (static_cast<std::size_t>(row) >= rows.size()) return;
     const TitleCardData& card = rows[static_cast<std::size_t>(row)];
     if (card.has_image || card.image_source.empty()) return;
-    artwork_->request_artwork(card.image_source, ArtworkSize::Portrait, details.generation,
+    app_.artwork()->request_artwork(card.image_source, ArtworkSize::Portrait, details.generation,
                               [this, row, source = card.image_source](const ArtworkPicture& picture) {
                                   if (!details_current(picture.generation)) return;
                                   const std::string url = picture.url.toString().toStdString();
-                                  state_.details.related->update_row(static_cast<std::size_t>(row), [&](TitleCardData& shown) {
+                                  state_.related->update_row(static_cast<std::size_t>(row), [&](TitleCardData& shown) {
                                       if (shown.image_source != source) return;
                                       shown.image = url;
                                       shown.has_image = true;
@@ -459,44 +455,44 @@ void Controller::details_poster_wanted(int row) {
 
 // ---------------------------------------------------------------- playing
 
-void Controller::play_item() {
-    if (!ui_ready() || route().kind != Route::Kind::Details || !state_.details.content) return;
-    if (std::optional<PlaybackRequest> request = plan_play_item(*state_.details.content)) start_playback(std::move(*request));
+void DetailsScreen::play_item() {
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !state_.content) return;
+    if (std::optional<PlaybackRequest> request = plan_play_item(*state_.content)) app_.start_playback(std::move(*request));
 }
 
-void Controller::play_episode(int position, bool manual) {
-    const DetailsState& details = state_.details;
-    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content || details.seasons.empty()) return;
+void DetailsScreen::play_episode(int position, bool manual) {
+    const DetailsState& details = state_;
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !details.content || details.seasons.empty()) return;
     const std::uint32_t season = details.seasons[static_cast<std::size_t>(details.selected_season)];
     if (std::optional<PlaybackRequest> request = plan_play_episode(*details.content, season, position, manual))
-        start_playback(std::move(*request));
+        app_.start_playback(std::move(*request));
 }
 
-void Controller::play_trailer(int index) {
-    const DetailsState& details = state_.details;
-    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content || !details.trailers) return;
+void DetailsScreen::play_trailer(int index) {
+    const DetailsState& details = state_;
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !details.content || !details.trailers) return;
     const std::size_t at = static_cast<std::size_t>(std::max(index, 0));
     if (at >= details.trailers->rows().size()) return;
-    if (!require_service(*host_->capabilities(), capability_player())) {
-        show_notice(QString::fromUtf8(kNoPlayerText));
+    if (!require_service(*app_.host().capabilities(), capability_player())) {
+        app_.show_notice(QString::fromUtf8(kNoPlayerText));
         return;
     }
     PlaybackRequest request;
     request.title = trailer_title(*details.content);
     request.trailer = details.trailers->rows()[at].address;
-    start_playback(std::move(request));
+    app_.start_playback(std::move(request));
 }
 
 // ---------------------------------------------------------------- the library button
 
-void Controller::toggle_library() {
-    DetailsState& details = state_.details;
-    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content) return;
+void DetailsScreen::toggle_library() {
+    DetailsState& details = state_;
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !details.content) return;
     const LibraryStatus status = details.content->library_status;
     if (status == LibraryStatus::SignedOut) return; // the button asks to sign in
-    auto found = require_service(*host_->capabilities(), capability_library());
+    auto found = require_service(*app_.host().capabilities(), capability_library());
     if (!found) {
-        show_notice(QString::fromUtf8(kNoLibrary));
+        app_.show_notice(QString::fromUtf8(kNoLibrary));
         return;
     }
     MediaRef title = details_title(*details.content);
@@ -504,43 +500,51 @@ void Controller::toggle_library() {
     if (std::find(running.begin(), running.end(), title.id) != running.end()) return;
     running.push_back(title.id);
     const bool remove = status == LibraryStatus::Saved;
-    QPointer<Controller> self(this);
-    run_ui_task_outcome<ServiceResult<void>>(
-        change_saved_state(std::move(*found), host_->current_session(), title, remove), cancel_,
+    QPointer<DetailsScreen> self(this);
+    app_.run_ui_task_outcome<ServiceResult<void>>(
+        change_library(std::move(*found), app_.host().current_session(), title, !remove), app_.lifetime(),
         [self, title, remove](TaskOutcome<ServiceResult<void>> outcome) {
             if (!self) return;
-            std::erase(self->state_.details.library_running, title.id);
+            std::erase(self->state_.library_running, title.id);
             if (!outcome) {
-                self->show_notice(utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text));
+                self->app_.show_notice(utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text));
                 return;
             }
             if (!*outcome) {
-                self->show_notice(QString::fromStdString(outcome->error().message));
+                self->app_.show_notice(QString::fromStdString(outcome->error().message));
                 return;
             }
             // Only the title the change was made for takes the new state, wherever the user is.
-            DetailsState& now = self->state_.details;
-            if (self->route().kind == Route::Kind::Details && now.content && now.content->meta.id == title.id) {
+            DetailsState& now = self->state_;
+            if (self->app_.route().kind == Route::Kind::Details && now.content && now.content->meta.id == title.id) {
                 now.content->library_status = remove ? LibraryStatus::NotSaved : LibraryStatus::Saved;
                 DetailsPageData record = now.record;
                 record.library_word = library_word(now.content->library_status);
                 self->write_details_record(std::move(record), false);
             }
-            self->show_notice(QString::fromStdString(remove ? "Removed " + title.title + " from your library"
+            self->app_.show_notice(QString::fromStdString(remove ? "Removed " + title.title + " from your library"
                                                             : "Added " + title.title + " to your library"));
         });
 }
 
+// ---------------------------------------------------------------- an episode's menu
+
+void DetailsScreen::open_episode_menu(int position) {
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !state_.content) return;
+    const MediaRef& title = state_.title ? *state_.title : app_.route().title;
+    app_.open_episode_menu(EpisodeMenuAsk{title, *state_.content, state_.selected_season, position});
+}
+
 // ---------------------------------------------------------------- related titles
 
-void Controller::open_related(int index) {
-    const DetailsState& details = state_.details;
-    if (!ui_ready() || route().kind != Route::Kind::Details || !details.content || !details.content->extras) return;
+void DetailsScreen::open_related(int index) {
+    const DetailsState& details = state_;
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !details.content || !details.content->extras) return;
     const std::vector<MediaRef>& related = details.content->extras->recommendations;
     const std::size_t at = static_cast<std::size_t>(std::max(index, 0));
     if (at >= std::min(related.size(), kDetailsRelatedRows)) return;
     kLog.debug("open a related title");
-    push_route(Route::details(related[at]), true);
+    app_.push_route(Route::details(related[at]), true);
 }
 
 } // namespace nortavine::desktop

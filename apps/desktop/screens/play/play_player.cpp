@@ -1,13 +1,16 @@
-// The controller's player: a stream chosen in the picker (a source, a link, a file) or a trailer
-// handed to `Player@1`, the player route with its 250 ms refresh of `playerState`, the skip
-// segments of the episode playing, the next episode, the overlay's controls and track menus, the
-// player's own full-screen view, and leaving the player.
+// The player: a stream chosen in the picker (a source, a link, a file) or a trailer handed to
+// `Player@1`, the player route with its 250 ms refresh of `playerState`, the skip segments of the
+// episode playing, the next episode, the overlay's controls and track menus, the player's own
+// full-screen view, and leaving the player.
 //
 // The watch progress is not recorded here: the media player publishes PlaybackProgress and
 // PlaybackFinished for the request it plays (its title and episode), and the watch-progress
 // module records them. Holding the display awake follows the player's state by itself.
+#include "screens/play/play_screen.hpp"
+
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
+#include "frame/appearance.hpp"
 #include "frame/globals.hpp"
 #include "screens/play/core/playback.hpp"
 #include "screens/play/core/player_view.hpp"
@@ -79,28 +82,28 @@ Task<bool> store_preference(std::shared_ptr<PreferencesService> preferences, Ide
 
 // ---------------------------------------------------------------- signals
 
-void Controller::on_close_player() { close_player(); }
-void Controller::on_play_next_episode() { play_next_episode(); }
-void Controller::on_open_audio_tracks() { open_track_menu(false); }
-void Controller::on_open_subtitle_tracks() { open_track_menu(true); }
-void Controller::on_choose_audio_track(int row) { choose_track(false, row); }
-void Controller::on_choose_subtitle_track(int row) { choose_track(true, row); }
-void Controller::on_seek_by(double seconds) { send_player_command(player_command::SeekRelative{seconds}); }
-void Controller::on_seek_to(double seconds) { send_player_command(player_command::SeekAbsolute{seconds}); }
-void Controller::on_set_volume(double percent) { set_volume(percent); }
-void Controller::on_toggle_night_mode() { toggle_night_mode(); }
-void Controller::on_toggle_pause() { send_player_command(player_command::TogglePause{}); }
-void Controller::on_toggle_fullscreen_view() { toggle_fullscreen_view(); }
+void PlayScreen::on_close_player() { close_player(); }
+void PlayScreen::on_play_next_episode() { play_next_episode(); }
+void PlayScreen::on_open_audio_tracks() { open_track_menu(false); }
+void PlayScreen::on_open_subtitle_tracks() { open_track_menu(true); }
+void PlayScreen::on_choose_audio_track(int row) { choose_track(false, row); }
+void PlayScreen::on_choose_subtitle_track(int row) { choose_track(true, row); }
+void PlayScreen::on_seek_by(double seconds) { send_player_command(player_command::SeekRelative{seconds}); }
+void PlayScreen::on_seek_to(double seconds) { send_player_command(player_command::SeekAbsolute{seconds}); }
+void PlayScreen::on_set_volume(double percent) { set_volume(percent); }
+void PlayScreen::on_toggle_night_mode() { toggle_night_mode(); }
+void PlayScreen::on_toggle_pause() { send_player_command(player_command::TogglePause{}); }
+void PlayScreen::on_toggle_fullscreen_view() { toggle_fullscreen_view(); }
 
 // ---------------------------------------------------------------- starting
 
-void Controller::play_choice(StreamChoice choice) {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::play_choice(StreamChoice choice) {
+    PlaybackState& playback = state_;
     if (!playback.picker) return; // a link or a file plays only while its picker is open
     SourcePickerState picker = std::move(*std::exchange(playback.picker, std::nullopt));
     if (!picker.settings_known) {
-        set_root("sourcePickerOpen", false);
-        set_root("sourcesLoading", false);
+        app_.set_root("sourcePickerOpen", false);
+        app_.set_root("sourcesLoading", false);
         // Chosen before the household's settings were read: it plays the moment they are.
         playback.waiting.emplace(std::move(picker), std::move(choice));
         return;
@@ -108,14 +111,14 @@ void Controller::play_choice(StreamChoice choice) {
     // The player starts loading first; taking the picker down and making the player's screen
     // then happen while it does.
     play_from_picker(std::move(picker), std::move(choice));
-    set_root("sourcePickerOpen", false);
-    set_root("sourcesLoading", false);
+    app_.set_root("sourcePickerOpen", false);
+    app_.set_root("sourcesLoading", false);
 }
 
-void Controller::play_from_picker(SourcePickerState picker, StreamChoice choice) {
-    auto found = require_service(*host_->capabilities(), capability_player());
+void PlayScreen::play_from_picker(SourcePickerState picker, StreamChoice choice) {
+    auto found = require_service(*app_.host().capabilities(), capability_player());
     if (!found) {
-        show_notice(QString::fromUtf8(kNoPlayerText));
+        app_.show_notice(QString::fromUtf8(kNoPlayerText));
         return;
     }
     PlayRequest request;
@@ -127,49 +130,47 @@ void Controller::play_from_picker(SourcePickerState picker, StreamChoice choice)
     if (picker.start) request.start_seconds = static_cast<double>(picker.start->count()) / 1000.0;
     request.origin = choice.origin;
     // A trailer playing behind the hero stops first: its Stop must not reach the title.
-    stop_hero_trailer();
-    auto played = (*found)->play(host_->current_session(), std::move(request));
+    app_.tell([](Screen& screen) { screen.playback_starting(); });
+    auto played = (*found)->play(app_.host().current_session(), std::move(request));
     if (!played) {
-        show_notice(QString::fromStdString(played.error()));
+        app_.show_notice(QString::fromStdString(played.error()));
         return;
     }
 
     // The episode after this one, from the title's episode list: the details page's when it
     // shows this series, else the list kept from the episode played before.
-    PlaybackState& playback = state_.playback;
+    PlaybackState& playback = state_;
     playback.up_next.reset();
     if (picker.episode) {
-        const DetailsState& details = state_.details;
-        if (details.content && details.content->meta.id == picker.episode->series)
-            playback.series_episodes = details.content->meta.episodes;
+        if (auto shown = app_.shown_episodes(picker.episode->series)) playback.series_episodes = std::move(*shown);
         if (auto next = episode_after(playback.series_episodes, *picker.episode))
             playback.up_next.emplace(picker.title, *next);
     }
     playback_started(picker.title, picker.episode);
 }
 
-void Controller::play_trailer_address(const PlaybackRequest& trailer) {
-    auto found = require_service(*host_->capabilities(), capability_player());
+void PlayScreen::play_trailer_address(const PlaybackRequest& trailer) {
+    auto found = require_service(*app_.host().capabilities(), capability_player());
     if (!found) {
-        show_notice(QString::fromUtf8(kNoPlayerText));
+        app_.show_notice(QString::fromUtf8(kNoPlayerText));
         return;
     }
     close_source_picker();
     PlayRequest request;
     request.title = trailer.title;
     request.url = trailer.trailer;
-    stop_hero_trailer();
-    auto played = (*found)->play(host_->current_session(), std::move(request));
+    app_.tell([](Screen& screen) { screen.playback_starting(); });
+    auto played = (*found)->play(app_.host().current_session(), std::move(request));
     if (!played) {
-        show_notice(QString::fromStdString(played.error()));
+        app_.show_notice(QString::fromStdString(played.error()));
         return;
     }
-    state_.playback.up_next.reset();
+    state_.up_next.reset();
     playback_started(trailer.title, std::nullopt);
 }
 
-void Controller::playback_started(const MediaRef& title, std::optional<EpisodeRef> episode) {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::playback_started(const MediaRef& title, std::optional<EpisodeRef> episode) {
+    PlaybackState& playback = state_;
     playback.started_at = std::chrono::steady_clock::now();
     playback.playing_media = title;
     playback.playing_episode = episode;
@@ -177,37 +178,37 @@ void Controller::playback_started(const MediaRef& title, std::optional<EpisodeRe
     PreviewArea::instance()->set_active(false);
     send_player_command(player_command::SetVideoArea{VideoArea{}});
     load_skip_segments(episode);
-    push_route(Route::of(Route::Kind::Player), true);
+    app_.push_route(Route::of(Route::Kind::Player), true);
     start_player_timer();
 }
 
-void Controller::load_skip_segments(std::optional<EpisodeRef> episode) {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::load_skip_segments(std::optional<EpisodeRef> episode) {
+    PlaybackState& playback = state_;
     playback.skip_segments.clear();
     if (!episode) return; // films and trailers have none
-    auto found = require_service(*host_->capabilities(), capability_skip_segments());
+    auto found = require_service(*app_.host().capabilities(), capability_skip_segments());
     if (!found) return;
-    QPointer<Controller> self(this);
-    run_ui_task<ServiceOutcome<std::vector<SkipSegment>>>(
+    QPointer<PlayScreen> self(this);
+    app_.run_ui_task<ServiceOutcome<std::vector<SkipSegment>>>(
         ask_skip_segments(std::move(*found), *episode),
         [self, asked = *episode](ServiceOutcome<std::vector<SkipSegment>> segments) {
             // Late is fine while the same episode plays; another one, or none, drops them.
-            if (!self || self->state_.playback.playing_episode != asked || !segments.is_ready()) return;
-            self->state_.playback.skip_segments = std::move(segments.value());
+            if (!self || self->state_.playing_episode != asked || !segments.is_ready()) return;
+            self->state_.skip_segments = std::move(segments.value());
         });
 }
 
 // ---------------------------------------------------------------- the player view
 
-void Controller::start_player_timer() {
-    state_.playback.shown_written = false;
+void PlayScreen::start_player_timer() {
+    state_.shown_written = false;
     refresh_player_view();
 }
 
-void Controller::refresh_player_view() {
-    PlaybackState& playback = state_.playback;
-    if (!ui_ready() || route().kind != Route::Kind::Player) return; // the refresh ends with the player route
-    auto found = require_service(*host_->capabilities(), capability_player());
+void PlayScreen::refresh_player_view() {
+    PlaybackState& playback = state_;
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Player) return; // the refresh ends with the player route
+    auto found = require_service(*app_.host().capabilities(), capability_player());
     if (!found) return;
     PlayerViewInputs inputs;
     const auto since = std::chrono::steady_clock::now() - playback.started_at;
@@ -217,7 +218,7 @@ void Controller::refresh_player_view() {
     inputs.skip_segments = playback.skip_segments;
     PlayerViewData view = player_view_data((*found)->status(), inputs);
     if (!playback.shown_written || view != playback.shown) {
-        set_root("playerState", player_view_map(view));
+        app_.set_root("playerState", player_view_map(view));
         playback.shown = std::move(view);
         playback.shown_written = true;
     }
@@ -226,18 +227,18 @@ void Controller::refresh_player_view() {
 
 // ---------------------------------------------------------------- the next episode and leaving
 
-void Controller::play_next_episode() {
-    std::optional<std::pair<MediaRef, EpisodeRef>> next = std::exchange(state_.playback.up_next, std::nullopt);
+void PlayScreen::play_next_episode() {
+    std::optional<std::pair<MediaRef, EpisodeRef>> next = std::exchange(state_.up_next, std::nullopt);
     if (!next) return;
     send_player_command(player_command::Stop{});
     PlaybackRequest request;
     request.title = std::move(next->first);
     request.episode = std::move(next->second);
-    start_playback(std::move(request));
+    app_.start_playback(std::move(request));
 }
 
-void Controller::close_player() {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::close_player() {
+    PlaybackState& playback = state_;
     // A next episode still being looked for would start after the user left.
     close_source_picker();
     playback.waiting.reset();
@@ -249,36 +250,36 @@ void Controller::close_player() {
     playback.skip_segments.clear();
     playback.shown = PlayerViewData{};
     playback.shown_written = false;
-    set_root("playerState", QVariantMap());
+    app_.set_root("playerState", QVariantMap());
     end_fullscreen_view();
-    if (ui_ready()) QMetaObject::invokeMethod(root_.data(), "focusRoot");
-    if (route().kind == Route::Kind::Player) go_back();
+    if (app_.ui_ready()) QMetaObject::invokeMethod(app_.root(), "focusRoot");
+    if (app_.route().kind == Route::Kind::Player) app_.go_back();
 }
 
 // ---------------------------------------------------------------- controls
 
-void Controller::send_player_command(PlayerCommand command) {
-    auto found = require_service(*host_->capabilities(), capability_player());
+void PlayScreen::send_player_command(PlayerCommand command) {
+    auto found = require_service(*app_.host().capabilities(), capability_player());
     if (!found) return; // nothing to control, and nothing to say
     (*found)->command(std::move(command));
 }
 
-void Controller::toggle_night_mode() {
-    auto found = require_service(*host_->capabilities(), capability_player());
+void PlayScreen::toggle_night_mode() {
+    auto found = require_service(*app_.host().capabilities(), capability_player());
     if (!found) return;
     (*found)->command(player_command::SetNightMode{!(*found)->status().night_mode});
 }
 
-void Controller::set_volume(double percent) {
+void PlayScreen::set_volume(double percent) {
     const std::uint8_t volume = volume_percent(percent);
     send_player_command(player_command::SetVolume{volume});
     // Stored once the control has rested for 800 ms: only the last of quick changes.
-    QPointer<Controller> self(this);
-    state_.playback.volume_timer.start(this, kVolumeStoreDelay, [self, volume] {
+    QPointer<PlayScreen> self(this);
+    state_.volume_timer.start(this, kVolumeStoreDelay, [self, volume] {
         if (!self) return;
-        auto preferences = require_service(*self->host_->capabilities(), capability_preferences());
+        auto preferences = require_service(*self->app_.host().capabilities(), capability_preferences());
         if (!preferences) return;
-        self->run_ui_task<bool>(store_preference(std::move(*preferences), self->host_->current_session(),
+        self->app_.run_ui_task<bool>(store_preference(std::move(*preferences), self->app_.host().current_session(),
                                                  "playback.volume", std::to_string(volume)),
                                 [](bool stored) {
                                     if (!stored) kLog.warning("the volume could not be saved");
@@ -286,38 +287,38 @@ void Controller::set_volume(double percent) {
     });
 }
 
-void Controller::toggle_fullscreen_view() {
-    if (!ui_ready()) return;
-    PlaybackState& playback = state_.playback;
+void PlayScreen::toggle_fullscreen_view() {
+    if (!app_.ui_ready()) return;
+    PlaybackState& playback = state_;
     playback.fullscreen_toggled = !playback.fullscreen_toggled;
-    if (display_full_screen_ || playback.fullscreen_toggled) root_->showFullScreen();
-    else root_->showMaximized();
-    set_root("fullscreenView", playback.fullscreen_toggled);
+    if (app_.appearance().full_screen_mode() || playback.fullscreen_toggled) app_.root()->showFullScreen();
+    else app_.root()->showMaximized();
+    app_.set_root("fullscreenView", playback.fullscreen_toggled);
 }
 
-void Controller::end_fullscreen_view() {
-    if (!state_.playback.fullscreen_toggled) return;
+void PlayScreen::end_fullscreen_view() {
+    if (!state_.fullscreen_toggled) return;
     toggle_fullscreen_view();
 }
 
-void Controller::open_track_menu(bool subtitles) {
+void PlayScreen::open_track_menu(bool subtitles) {
     std::vector<TrackEntry> tracks;
-    if (auto found = require_service(*host_->capabilities(), capability_player()))
+    if (auto found = require_service(*app_.host().capabilities(), capability_player()))
         tracks = subtitles ? (*found)->subtitle_tracks() : (*found)->audio_tracks();
     TrackMenu menu = subtitles ? subtitle_track_menu(tracks) : audio_track_menu(tracks);
-    PlaybackState& playback = state_.playback;
+    PlaybackState& playback = state_;
     (subtitles ? playback.subtitle_track_ids : playback.audio_track_ids) = std::move(menu.ids);
-    if (!ui_ready()) return;
+    if (!app_.ui_ready()) return;
     if (!playback.track_rows) {
         playback.track_rows = new TrackRowModel(this);
-        set_root("playerTracks", QVariant::fromValue<QObject*>(playback.track_rows.data()));
+        app_.set_root("playerTracks", QVariant::fromValue<QObject*>(playback.track_rows.data()));
     }
     static_cast<TrackRowModel*>(playback.track_rows.data())->set_rows(std::move(menu.rows));
-    set_root("playerTracksIndex", menu.selected);
+    app_.set_root("playerTracksIndex", menu.selected);
 }
 
-void Controller::choose_track(bool subtitles, int row) {
-    const PlaybackState& playback = state_.playback;
+void PlayScreen::choose_track(bool subtitles, int row) {
+    const PlaybackState& playback = state_;
     if (subtitles) {
         if (auto choice = subtitle_track_choice(row, playback.subtitle_track_ids))
             send_player_command(player_command::SelectSubtitle{choice->track});

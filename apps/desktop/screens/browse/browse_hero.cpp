@@ -1,8 +1,10 @@
-// The controller's hero banner: a focused card previewed in the banner (its title at once, its
-// hero details from the page's own service after 450 ms, expanded with its trailer 2.5 s later),
-// a focused channel taking over the page's hero and playing behind it, the hero regions' Play
-// and More info, and the end of all of it when the focus leaves, the route changes or a page is
-// applied. The rules are core/hero.hpp's; this part keeps the timers and writes the window.
+// The hero banner: a focused card previewed in the banner (its title at once, its hero details
+// from the page's own service after 450 ms, expanded with its trailer 2.5 s later), a focused
+// channel taking over the page's hero and playing behind it, the hero regions' Play and More
+// info, and the end of all of it when the focus leaves, the route changes or a page is applied.
+// The rules are core/hero.hpp's; this part keeps the timers and writes the window.
+#include "screens/browse/browse_screen.hpp"
+
 #include "app/controller.hpp"
 #include "artwork/artwork_loader.hpp"
 #include "content/page_models.hpp"
@@ -31,44 +33,46 @@ Task<std::optional<HeroRegion>> fetch_title_hero(std::shared_ptr<PageService> se
 
 // ---------------------------------------------------------------- signals
 
-void Controller::bind_hero_signals() {
-    if (!root_) return;
-    connect(root_, SIGNAL(heroSelect(int, int)), this, SLOT(on_hero_select(int, int)));
-    connect(root_, SIGNAL(heroSelectShow(int, int, bool)), this, SLOT(on_hero_select_show(int, int, bool)));
-    connect(root_, SIGNAL(heroActivate()), this, SLOT(on_hero_activate()));
-    connect(root_, SIGNAL(openPlayerForRoute(int)), this, SLOT(on_play_featured_item(int)));
+void BrowseScreen::bind_hero_signals() {
+    static const Controller::RootSignalBinding kHeroBindings[] = {
+        {SIGNAL(heroSelect(int, int)), SLOT(on_hero_select(int, int))},
+        {SIGNAL(heroSelectShow(int, int, bool)), SLOT(on_hero_select_show(int, int, bool))},
+        {SIGNAL(heroActivate()), SLOT(on_hero_activate())},
+        {SIGNAL(openPlayerForRoute(int)), SLOT(on_play_featured_item(int))},
+    };
+    app_.connect_root_signals(this, kHeroBindings);
 }
 
-void Controller::on_hero_select(int row, int column) { hero_select(row, column, true); }
+void BrowseScreen::on_hero_select(int row, int column) { hero_select(row, column, true); }
 
-void Controller::on_hero_select_show(int row, int column, bool focused) { hero_select(row, column, focused); }
+void BrowseScreen::on_hero_select_show(int row, int column, bool focused) { hero_select(row, column, focused); }
 
-void Controller::on_hero_activate() { hero_activate(); }
+void BrowseScreen::on_hero_activate() { hero_activate(); }
 
-void Controller::on_play_featured_item(int region) { play_featured_item(region); }
+void BrowseScreen::on_play_featured_item(int region) { play_featured_item(region); }
 
 // The hero's More info: the page host sends the index of the hero's region.
-void Controller::on_open_menu_entry(int region) { open_hero_entry(region); }
+void BrowseScreen::on_open_menu_entry(int region) { open_hero_entry(region); }
 
 // ---------------------------------------------------------------- where the item is shown
 
-void Controller::change_hero(const std::function<void(HeroItemData&)>& change) {
+void BrowseScreen::change_hero(const std::function<void(HeroItemData&)>& change) {
     if (state_.hero_preview) {
         change(state_.hero_preview_item);
-        set_root("heroItem", hero_item_map(state_.hero_preview_item));
+        app_.set_root("heroItem", hero_item_map(state_.hero_preview_item));
         return;
     }
-    if (!state_.page_regions || state_.page_regions->rowCount() == 0) return;
-    PageRegionData first = state_.page_regions->record(0);
+    if (!page_.regions || page_.regions->rowCount() == 0) return;
+    PageRegionData first = page_.regions->record(0);
     if (first.kind != "hero") return;
     change(first.hero);
-    state_.page_regions->set_hero(0, first.hero);
+    page_.regions->set_hero(0, first.hero);
 }
 
 // ---------------------------------------------------------------- focus on a card
 
-void Controller::hero_select(int row, int column, bool focused) {
-    const HeroSelectPlan plan = hero_select_plan({row, column, focused, state_.hero_preview, &state_.cards});
+void BrowseScreen::hero_select(int row, int column, bool focused) {
+    const HeroSelectPlan plan = hero_select_plan({row, column, focused, state_.hero_preview, &page_.cards});
     switch (plan.kind) {
     case HeroSelectPlan::Kind::Nothing: return;
     case HeroSelectPlan::Kind::EndPreview: clear_hero_preview(); return;
@@ -79,20 +83,20 @@ void Controller::hero_select(int row, int column, bool focused) {
     if (plan.preview) {
         state_.hero_preview = plan.preview;
         state_.hero_preview_item = plan.preview_item;
-        set_root("heroRow", plan.preview->row);
-        set_root("heroColumn", plan.preview->column);
-        set_root("heroItem", hero_item_map(state_.hero_preview_item));
+        app_.set_root("heroRow", plan.preview->row);
+        app_.set_root("heroColumn", plan.preview->column);
+        app_.set_root("heroItem", hero_item_map(state_.hero_preview_item));
     }
     // A newer focus replaces the pending load; a channel card replaces the page's own hero.
     state_.hero_preview_timer.start(this, kHeroPreviewDelay, [this, title = plan.title] { load_hero(title); });
 }
 
-void Controller::load_hero(MediaRef title) {
-    const std::optional<std::size_t> index = route().page_index();
+void BrowseScreen::load_hero(MediaRef title) {
+    const std::optional<std::size_t> index = app_.route().page_index();
     if (!index) return; // details, player, settings: no page answers
     const auto key = parse_capability_key(page_info(*index).service);
     if (!key) return;
-    auto found = require_service<PageService>(*host_->capabilities(), *key);
+    auto found = require_service<PageService>(*app_.host().capabilities(), *key);
     if (!found) return;
 
     stop_hero_trailer();
@@ -101,20 +105,20 @@ void Controller::load_hero(MediaRef title) {
 
     const auto known = state_.page_states.find(page_info(*index).id);
     PageRequest request =
-        page_request(host_->current_session(), known == state_.page_states.end() ? nullptr : &known->second);
+        page_request(app_.host().current_session(), known == state_.page_states.end() ? nullptr : &known->second);
 
     if (state_.hero_preview) {
         state_.hero_trailer_timer.start(this, kHeroExpandDelay, [this, generation] {
             if (state_.hero_generation != generation) return;
-            set_root("heroShown", true);
+            app_.set_root("heroShown", true);
             play_hero_trailer();
         });
     }
-    QPointer<Controller> self(this);
-    run_ui_task<std::optional<HeroRegion>>(
+    QPointer<BrowseScreen> self(this);
+    app_.run_ui_task<std::optional<HeroRegion>>(
         fetch_title_hero(std::move(*found), std::move(request), title),
         [self, generation, title](std::optional<HeroRegion> entry) {
-            if (!self || !self->ui_ready() || self->state_.hero_generation != generation) return;
+            if (!self || !self->app_.ui_ready() || self->state_.hero_generation != generation) return;
             if (entry) {
                 self->apply_hero(std::move(*entry), generation);
                 return;
@@ -122,28 +126,28 @@ void Controller::load_hero(MediaRef title) {
             // No hero for this title: its title alone.
             if (!self->state_.hero_preview) {
                 self->state_.hero_replaced = title;
-                self->state_.cards.item_routes.insert_or_assign(0, Route::details(title));
+                self->page_.cards.item_routes.insert_or_assign(0, Route::details(title));
             }
             self->change_hero([&title](HeroItemData& item) { item = hero_title_fallback(std::move(item), title.title); });
         });
 }
 
-void Controller::apply_hero(HeroRegion entry, std::uint64_t generation) {
+void BrowseScreen::apply_hero(HeroRegion entry, std::uint64_t generation) {
     auto assembly = std::make_shared<HeroAssembly>(hero_assembly(entry));
     const bool previewing = state_.hero_preview.has_value();
     auto publish = [this, assembly, previewing, title = entry.title] {
         if (!previewing) {
             // The page's first hero now stands for this title: its buttons act on it.
             state_.hero_replaced = title;
-            state_.cards.item_routes.insert_or_assign(0, Route::details(title));
+            page_.cards.item_routes.insert_or_assign(0, Route::details(title));
         }
         change_hero([&assembly](HeroItemData& item) { item = assembly->item; });
     };
     auto current = [this, generation] { return state_.hero_generation == generation; };
 
-    if (artwork_) {
+    if (app_.artwork()) {
         if (entry.image) {
-            artwork_->request_artwork(*entry.image, ArtworkSize::Wide, generation,
+            app_.artwork()->request_artwork(*entry.image, ArtworkSize::Wide, generation,
                                       [this, assembly, publish, current](const ArtworkPicture& picture) {
                                           if (!current()) return;
                                           land_backdrop(*assembly, picture.url.toString().toStdString());
@@ -158,7 +162,7 @@ void Controller::apply_hero(HeroRegion entry, std::uint64_t generation) {
                                       });
         }
         if (entry.logo) {
-            artwork_->request_artwork(*entry.logo, ArtworkSize::Wide, generation,
+            app_.artwork()->request_artwork(*entry.logo, ArtworkSize::Wide, generation,
                                       [this, assembly, publish, current](const ArtworkPicture& picture) {
                                           if (!current()) return;
                                           land_logo(*assembly, picture.url.toString().toStdString());
@@ -187,7 +191,7 @@ void Controller::apply_hero(HeroRegion entry, std::uint64_t generation) {
         if (!previewing) return;
         state_.hero_trailer = pending_trailer(entry, true);
         // The expand came before the answer: the trailer starts now.
-        if (root_value("heroShown").toBool()) play_hero_trailer();
+        if (app_.root_value("heroShown").toBool()) play_hero_trailer();
         return;
     }
     // A channel plays behind the banner.
@@ -198,15 +202,15 @@ void Controller::apply_hero(HeroRegion entry, std::uint64_t generation) {
 
 // ---------------------------------------------------------------- the trailer
 
-void Controller::play_hero_trailer() {
+void BrowseScreen::play_hero_trailer() {
     std::optional<HeroTrailer> trailer = std::exchange(state_.hero_trailer, std::nullopt);
     if (!trailer) return;
-    auto found = require_service(*host_->capabilities(), capability_player());
+    auto found = require_service(*app_.host().capabilities(), capability_player());
     if (!found) return; // no notice: the banner simply keeps its picture
     std::shared_ptr<PlayerService> player = std::move(*found);
     change_hero([](HeroItemData& item) { item.no_backdrop = true; });
     PreviewArea::instance()->set_active(true);
-    auto played = player->play(host_->current_session(), trailer_play_request(*trailer));
+    auto played = player->play(app_.host().current_session(), trailer_play_request(*trailer));
     if (!played) {
         PreviewArea::instance()->set_active(false);
         change_hero([](HeroItemData& item) { item.no_backdrop = false; });
@@ -225,16 +229,16 @@ void Controller::play_hero_trailer() {
     state_.hero_trailer_timer.start(this, kHeroTrailerWatch, [watch] { (*watch)(); });
 }
 
-void Controller::stop_hero_trailer() {
+void BrowseScreen::stop_hero_trailer() {
     bool behind = state_.hero_trailer_playing;
-    if (!behind && state_.page_regions && state_.page_regions->rowCount() > 0) {
-        const PageRegionData first = state_.page_regions->record(0);
+    if (!behind && page_.regions && page_.regions->rowCount() > 0) {
+        const PageRegionData first = page_.regions->record(0);
         behind = first.kind == "hero" && first.hero.no_backdrop;
     }
     if (!behind) return;
     state_.hero_trailer_timer.stop();
     if (state_.hero_trailer_playing) {
-        if (auto player = require_service(*host_->capabilities(), capability_player()))
+        if (auto player = require_service(*app_.host().capabilities(), capability_player()))
             (*player)->command(player_command::Stop{});
         state_.hero_trailer_playing = false;
     }
@@ -245,31 +249,19 @@ void Controller::stop_hero_trailer() {
 
 // A movie of the banner plays through its streams; the channel inline behind the banner is the
 // live player's hook.
-void Controller::play_title_sources(const MediaRef& title) { start_playback(PlaybackRequest{title, {}, {}, false, {}}); }
+void BrowseScreen::play_title_sources(const MediaRef& title) { app_.start_playback(PlaybackRequest{title, {}, {}, false, {}}); }
 
-// A trailer's address plays as it is; anything else goes through the source list of its title
-// or episode (controller_sources.cpp).
-void Controller::start_playback(PlaybackRequest request) {
-    kLog.debug("play {}{}", request.title.title, request.episode ? " (an episode)" : "");
-    last_playback_ = request;
-    if (!request.trailer.empty()) {
-        play_trailer_address(request);
-        return;
-    }
-    open_source_list(request.title, request.episode, request.start, request.manual);
-}
+void BrowseScreen::play_hero_channel(const MediaRef& title) { kLog.debug("channel behind the hero: {}", title.title); }
 
-void Controller::play_hero_channel(const MediaRef& title) { kLog.debug("channel behind the hero: {}", title.title); }
-
-void Controller::stop_hero_channel() { kLog.debug("channel behind the hero stopped"); }
+void BrowseScreen::stop_hero_channel() { kLog.debug("channel behind the hero stopped"); }
 
 // ---------------------------------------------------------------- leaving
 
-void Controller::clear_hero_preview() {
+void BrowseScreen::clear_hero_preview() {
     if (state_.hero_preview) stop_hero_trailer();
-    set_root("heroShown", false);
-    set_root("heroRow", -1);
-    set_root("heroColumn", -1);
+    app_.set_root("heroShown", false);
+    app_.set_root("heroRow", -1);
+    app_.set_root("heroColumn", -1);
     ++state_.hero_generation;
     state_.hero_preview.reset();
     state_.hero_trailer.reset();
@@ -278,7 +270,7 @@ void Controller::clear_hero_preview() {
     state_.hero_publish_timer.stop();
 }
 
-void Controller::hero_page_applied() {
+void BrowseScreen::hero_page_applied() {
     stop_hero_trailer();
     clear_hero_preview();
     state_.hero_replaced.reset();
@@ -286,12 +278,12 @@ void Controller::hero_page_applied() {
 
 // ---------------------------------------------------------------- acting on the hero
 
-void Controller::hero_activate() {
-    const HeroPlay play = hero_activate_plan(state_.hero_preview, state_.cards);
+void BrowseScreen::hero_activate() {
+    const HeroPlay play = hero_activate_plan(state_.hero_preview, page_.cards);
     if (state_.hero_preview) clear_hero_preview();
     if (!play.title) return;
     if (play.kind == HeroPlay::Kind::PlaySources) play_title_sources(*play.title);
-    else if (play.kind == HeroPlay::Kind::OpenDetails) push_route(Route::details(*play.title), true);
+    else if (play.kind == HeroPlay::Kind::OpenDetails) app_.push_route(Route::details(*play.title), true);
 }
 
 namespace {
@@ -303,21 +295,21 @@ std::string region_kind(const QPointer<PageRegionModel>& regions, int region) {
 
 } // namespace
 
-void Controller::play_featured_item(int region) {
+void BrowseScreen::play_featured_item(int region) {
     const HeroPlay play = featured_play(
-        hero_region_title(state_.cards, region_kind(state_.page_regions, region), region, state_.hero_replaced));
+        hero_region_title(page_.cards, region_kind(page_.regions, region), region, state_.hero_replaced));
     switch (play.kind) {
     case HeroPlay::Kind::Nothing: return;
     case HeroPlay::Kind::PlaySources: play_title_sources(*play.title); return;
     case HeroPlay::Kind::PlayNow: play_title_now(*play.title); return;
-    case HeroPlay::Kind::OpenDetails: push_route(Route::details(*play.title), true); return;
+    case HeroPlay::Kind::OpenDetails: app_.push_route(Route::details(*play.title), true); return;
     }
 }
 
-void Controller::open_hero_entry(int region) {
+void BrowseScreen::open_hero_entry(int region) {
     std::optional<MediaRef> title =
-        hero_region_title(state_.cards, region_kind(state_.page_regions, region), region, state_.hero_replaced);
-    if (title) push_route(Route::details(std::move(*title)), true);
+        hero_region_title(page_.cards, region_kind(page_.regions, region), region, state_.hero_replaced);
+    if (title) app_.push_route(Route::details(std::move(*title)), true);
 }
 
 } // namespace nortavine::desktop

@@ -1,4 +1,4 @@
-// The controller's source picker: a Play opens it for a title or an episode, asks for the title's
+// The source picker: a Play opens it for a title or an episode, asks for the title's
 // ranked streams, its subtitles and the household's playback settings at once, and applies the
 // answer (the rows, the best match marked, the message line) and its step: the first source
 // plays, the picker shows, or nothing. The picker's own actions: a source row, a pasted link, a
@@ -8,6 +8,8 @@
 // another opening, or for a picker closed since, changes nothing and starts nothing. The settings
 // are handed over the moment they are read, so that a link or a file played before the streams
 // arrive still plays with them.
+#include "screens/play/play_screen.hpp"
+
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
 #include "screens/play/core/playback.hpp"
@@ -77,7 +79,7 @@ Task<PlaybackPreferences> ask_playback_preferences(std::shared_ptr<PreferencesSe
 } // namespace
 
 // What the three asks of one opening answered.
-struct Controller::SourceListReply {
+struct PlayScreen::SourceListReply {
     std::optional<ServiceOutcome<RankedSources>> streams; // none: no sources service
     std::vector<SubtitleEntry> subtitles;
     PlaybackPreferences preferences;
@@ -85,7 +87,7 @@ struct Controller::SourceListReply {
 
 namespace {
 
-Task<Controller::SourceListReply> ask_source_list(std::shared_ptr<SourcesService> sources,
+Task<PlayScreen::SourceListReply> ask_source_list(std::shared_ptr<SourcesService> sources,
                                                   std::shared_ptr<SubtitlesService> subtitles,
                                                   std::shared_ptr<PreferencesService> preferences, IdentityState identity,
                                                   MediaRef title, std::optional<EpisodeRef> episode,
@@ -94,7 +96,7 @@ Task<Controller::SourceListReply> ask_source_list(std::shared_ptr<SourcesService
     auto found = ask_subtitles(std::move(subtitles), identity, title, episode);
     auto settings = ask_playback_preferences(std::move(preferences), identity, std::move(tell));
     auto gathered = co_await gather_all(std::move(streams), std::move(found), std::move(settings));
-    Controller::SourceListReply reply;
+    PlayScreen::SourceListReply reply;
     reply.streams = std::move(std::get<0>(gathered));
     reply.subtitles = std::move(std::get<1>(gathered));
     reply.preferences = std::move(std::get<2>(gathered));
@@ -118,9 +120,13 @@ Task<bool> remember_choice(std::shared_ptr<SourcesService> sources, IdentityStat
 
 // ---------------------------------------------------------------- signals
 
-void Controller::bind_player_signals() {
-    if (!root_) return;
-    static const RootSignalBinding kBindings[] = {
+PlayScreen::PlayScreen(Controller& app) : Screen(app) {
+    app.serve().start_playback = [this](PlaybackRequest request) { start_playback(std::move(request)); };
+}
+
+void PlayScreen::bind() {
+    if (!app_.root()) return;
+    static const Controller::RootSignalBinding kBindings[] = {
         {SIGNAL(playSource(int)), SLOT(on_play_source(int))},
         {SIGNAL(playLink(QString)), SLOT(on_play_link(QString))},
         {SIGNAL(openLocalFile()), SLOT(on_open_local_file())},
@@ -140,33 +146,43 @@ void Controller::bind_player_signals() {
         {SIGNAL(togglePause()), SLOT(on_toggle_pause())},
         {SIGNAL(toggleFullscreenView()), SLOT(on_toggle_fullscreen_view())},
     };
-    connect_root_signals(kBindings);
+    app_.connect_root_signals(this, kBindings);
 }
 
-void Controller::on_play_source(int row) { play_source(row); }
-void Controller::on_play_link(const QString& link) { play_link(link); }
-void Controller::on_open_local_file() { open_local_file(); }
-void Controller::on_local_file_chosen(const QString& file_url) { play_local_file(file_url); }
-void Controller::on_start_download(int row) { start_download(row); }
-void Controller::on_close_source_picker() { close_source_picker(); }
+void PlayScreen::on_play_source(int row) { play_source(row); }
+void PlayScreen::on_play_link(const QString& link) { play_link(link); }
+void PlayScreen::on_open_local_file() { open_local_file(); }
+void PlayScreen::on_local_file_chosen(const QString& file_url) { play_local_file(file_url); }
+void PlayScreen::on_start_download(int row) { start_download(row); }
+void PlayScreen::on_close_source_picker() { close_source_picker(); }
 
 // ---------------------------------------------------------------- opening
 
-void Controller::open_source_list(const MediaRef& title, std::optional<EpisodeRef> episode,
+// A trailer's address plays as it is; anything else goes through the source list of its title
+// or episode.
+void PlayScreen::start_playback(PlaybackRequest request) {
+    if (!request.trailer.empty()) {
+        play_trailer_address(request);
+        return;
+    }
+    open_source_list(request.title, request.episode, request.start, request.manual);
+}
+
+void PlayScreen::open_source_list(const MediaRef& title, std::optional<EpisodeRef> episode,
                                   std::optional<std::chrono::milliseconds> start, bool manual) {
-    const std::shared_ptr<CapabilityReader> capabilities = host_->capabilities();
+    const std::shared_ptr<CapabilityReader> capabilities = app_.host().capabilities();
     if (!require_service(*capabilities, capability_player())) {
-        const UnavailableReason reason = host_->capability_status(capability_player());
+        const UnavailableReason reason = app_.host().capability_status(capability_player());
         std::optional<std::string> failure;
-        if (const auto status = host_->module_start_status("media-player");
+        if (const auto status = app_.host().module_start_status("media-player");
             reason == UnavailableReason::FailedToStart && status && !status->reason.empty())
             failure = status->reason;
-        show_notice(QString::fromUtf8(kNoPlayerText) + QStringLiteral(" ") +
+        app_.show_notice(QString::fromUtf8(kNoPlayerText) + QStringLiteral(" ") +
                     QString::fromStdString(unavailable_text("Media player", module_status(reason), failure)));
         return;
     }
-    if (!ui_ready()) return;
-    PlaybackState& playback = state_.playback;
+    if (!app_.ui_ready()) return;
+    PlaybackState& playback = state_;
     const bool non_title = title.kind == MediaKind::Other;
     const SourceListOpening opening = source_list_opening(episode, manual);
 
@@ -175,13 +191,13 @@ void Controller::open_source_list(const MediaRef& title, std::optional<EpisodeRe
     playback.picker_reads = CancelSource();
     playback.waiting.reset();
 
-    set_root("sourcePickerTitle", QString::fromStdString(source_picker_title(title.title, episode)));
+    app_.set_root("sourcePickerTitle", QString::fromStdString(source_picker_title(title.title, episode)));
     const bool downloads = require_service(*capabilities, capability_downloads()).has_value();
-    set_root("sourcesCanDownload", downloads && !non_title);
+    app_.set_root("sourcesCanDownload", downloads && !non_title);
     write_source_rows({});
-    set_root("sourcePickerMessage", QString());
-    set_root("sourcePickerOpen", opening.visible_now);
-    if (!opening.notice.empty()) show_notice(QString::fromStdString(opening.notice));
+    app_.set_root("sourcePickerMessage", QString());
+    app_.set_root("sourcePickerOpen", opening.visible_now);
+    if (!opening.notice.empty()) app_.show_notice(QString::fromStdString(opening.notice));
 
     SourcePickerState picker;
     picker.opening = ++playback.openings;
@@ -193,8 +209,8 @@ void Controller::open_source_list(const MediaRef& title, std::optional<EpisodeRe
     auto sources = require_service(*capabilities, capability_sources());
     auto subtitles = require_service(*capabilities, capability_subtitles());
     auto preferences = require_service(*capabilities, capability_preferences());
-    if (!sources) set_root("sourcePickerMessage", utf8_text(kNoSourcesModuleText));
-    set_root("sourcesLoading", sources.has_value());
+    if (!sources) app_.set_root("sourcePickerMessage", utf8_text(kNoSourcesModuleText));
+    app_.set_root("sourcesLoading", sources.has_value());
     if (!preferences) playback.picker->settings_known = true; // nothing to read: the defaults
 
     SourceListAsk ask;
@@ -204,34 +220,34 @@ void Controller::open_source_list(const MediaRef& title, std::optional<EpisodeRe
     ask.may_show = opening.answer_may_show;
 
     // The settings reach the UI thread the moment they are read, ahead of the streams.
-    QPointer<Controller> self(this);
+    QPointer<PlayScreen> self(this);
     const std::uint64_t opened = ask.opening;
     std::function<void(PlaybackPreferences)> tell = [self, opened](PlaybackPreferences read) {
         auto step = [self, opened, read = std::move(read)]() mutable {
-            if (self && self->ui_ready()) self->playback_settings_read(opened, std::move(read));
+            if (self && self->app_.ui_ready()) self->playback_settings_read(opened, std::move(read));
         };
         if (self) QMetaObject::invokeMethod(self.data(), std::move(step), Qt::QueuedConnection);
     };
     auto work = ask_source_list(sources ? std::move(*sources) : nullptr, subtitles ? std::move(*subtitles) : nullptr,
-                                preferences ? std::move(*preferences) : nullptr, host_->current_session(), title,
+                                preferences ? std::move(*preferences) : nullptr, app_.host().current_session(), title,
                                 episode, std::move(tell));
-    run_ui_task_outcome<SourceListReply>(std::move(work), playback.picker_reads,
+    app_.run_ui_task_outcome<SourceListReply>(std::move(work), playback.picker_reads,
                                          [self, ask](TaskOutcome<SourceListReply> outcome) {
                                              if (self) self->apply_source_list(ask, std::move(outcome));
                                          });
 }
 
-void Controller::write_source_rows(std::vector<SourceRowData> rows) {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::write_source_rows(std::vector<SourceRowData> rows) {
+    PlaybackState& playback = state_;
     if (!playback.source_rows) {
         playback.source_rows = new SourceRowModel(this);
-        set_root("sourceRows", QVariant::fromValue<QObject*>(playback.source_rows.data()));
+        app_.set_root("sourceRows", QVariant::fromValue<QObject*>(playback.source_rows.data()));
     }
     playback.source_rows->set_rows(std::move(rows));
 }
 
-void Controller::playback_settings_read(std::uint64_t opening, PlaybackPreferences read) {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::playback_settings_read(std::uint64_t opening, PlaybackPreferences read) {
+    PlaybackState& playback = state_;
     if (playback.picker && playback.picker->opening == opening) {
         playback.picker->settings = read.settings;
         playback.picker->settings_known = true;
@@ -244,9 +260,9 @@ void Controller::playback_settings_read(std::uint64_t opening, PlaybackPreferenc
     }
 }
 
-void Controller::apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceListReply> outcome) {
-    if (!ui_ready()) return;
-    PlaybackState& playback = state_.playback;
+void PlayScreen::apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceListReply> outcome) {
+    if (!app_.ui_ready()) return;
+    PlaybackState& playback = state_;
     // A stream chosen before the settings were read plays now, with whatever could be read.
     if (playback.waiting && playback.waiting->first.opening == ask.opening)
         playback_settings_read(ask.opening, outcome ? outcome->preferences : playback_preferences(false, {}));
@@ -254,12 +270,12 @@ void Controller::apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceL
     const bool current = playback.picker && playback.picker->opening == ask.opening;
     if (!current) return; // closed or replaced since: no rows, no message, no stream
     if (!outcome) {
-        set_root("sourcesLoading", false);
-        show_notice(QString::fromUtf8(kTaskFailedText) + QString::fromStdString(outcome.error().text));
+        app_.set_root("sourcesLoading", false);
+        app_.show_notice(QString::fromUtf8(kTaskFailedText) + QString::fromStdString(outcome.error().text));
         return;
     }
     SourceListReply& reply = *outcome;
-    set_root("sourcesLoading", false);
+    app_.set_root("sourcesLoading", false);
 
     StreamsAnswer answer = StreamsAnswer::NoService;
     std::string failure;
@@ -275,8 +291,8 @@ void Controller::apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceL
             answer = StreamsAnswer::Nothing;
         }
     }
-    const std::string before = root_value("sourcePickerMessage").toString().toStdString();
-    set_root("sourcePickerMessage", QString::fromStdString(source_answer_message(
+    const std::string before = app_.root_value("sourcePickerMessage").toString().toStdString();
+    app_.set_root("sourcePickerMessage", QString::fromStdString(source_answer_message(
                                         answer, failure, before, ranked.entries.size(), reply.subtitles.size())));
     write_source_rows(source_rows(ranked));
 
@@ -297,19 +313,19 @@ void Controller::apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceL
     case SourceListStep::Drop:
     case SourceListStep::Nothing: return;
     case SourceListStep::PlayFirst: play_source(0); return;
-    case SourceListStep::ShowPicker: set_root("sourcePickerOpen", true); return;
+    case SourceListStep::ShowPicker: app_.set_root("sourcePickerOpen", true); return;
     }
 }
 
 // ---------------------------------------------------------------- the picker's actions
 
-void Controller::play_source(int row) {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::play_source(int row) {
+    PlaybackState& playback = state_;
     if (row < 0 || !playback.picker || static_cast<std::size_t>(row) >= playback.picker->sources.size()) return;
     const SourceEntry source = playback.picker->sources[static_cast<std::size_t>(row)];
     // The choice is remembered, so that the next ranking favours sources like it.
-    if (auto sources = require_service(*host_->capabilities(), capability_sources())) {
-        run_ui_task<bool>(remember_choice(std::move(*sources), host_->current_session(), playback.picker->title, source),
+    if (auto sources = require_service(*app_.host().capabilities(), capability_sources())) {
+        app_.run_ui_task<bool>(remember_choice(std::move(*sources), app_.host().current_session(), playback.picker->title, source),
                           [](bool) {});
     }
     StreamChoice choice;
@@ -318,10 +334,10 @@ void Controller::play_source(int row) {
     play_choice(std::move(choice));
 }
 
-void Controller::play_link(const QString& text) {
+void PlayScreen::play_link(const QString& text) {
     std::optional<std::string> link = web_link(text.toStdString());
     if (!link) {
-        show_notice(utf8_text(kLinkRefusedText));
+        app_.show_notice(utf8_text(kLinkRefusedText));
         return;
     }
     StreamChoice choice;
@@ -329,13 +345,13 @@ void Controller::play_link(const QString& text) {
     play_choice(std::move(choice));
 }
 
-void Controller::open_local_file() {
-    if (!ui_ready()) return;
-    if (!QMetaObject::invokeMethod(root_.data(), "openFileDialog"))
-        show_notice(QString::fromUtf8(kFileDialogFailed) + QStringLiteral("the window has no file dialog"));
+void PlayScreen::open_local_file() {
+    if (!app_.ui_ready()) return;
+    if (!QMetaObject::invokeMethod(app_.root(), "openFileDialog"))
+        app_.show_notice(QString::fromUtf8(kFileDialogFailed) + QStringLiteral("the window has no file dialog"));
 }
 
-void Controller::play_local_file(const QString& file_url) {
+void PlayScreen::play_local_file(const QString& file_url) {
     const QUrl url(file_url);
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (path.isEmpty()) {
@@ -348,32 +364,32 @@ void Controller::play_local_file(const QString& file_url) {
     play_choice(std::move(choice));
 }
 
-void Controller::start_download(int row) {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::start_download(int row) {
+    PlaybackState& playback = state_;
     if (row < 0 || !playback.picker || static_cast<std::size_t>(row) >= playback.picker->sources.size()) return;
-    auto downloads = require_service(*host_->capabilities(), capability_downloads());
+    auto downloads = require_service(*app_.host().capabilities(), capability_downloads());
     if (!downloads) return;
     const SourcePickerState& picker = *playback.picker;
-    QPointer<Controller> self(this);
-    run_ui_task<ServiceResult<std::string>>(
-        ask_download(std::move(*downloads), host_->current_session(), picker.title, picker.episode,
+    QPointer<PlayScreen> self(this);
+    app_.run_ui_task<ServiceResult<std::string>>(
+        ask_download(std::move(*downloads), app_.host().current_session(), picker.title, picker.episode,
                      picker.sources[static_cast<std::size_t>(row)].url),
         [self](ServiceResult<std::string> started) {
             if (!self) return;
-            self->show_notice(QString::fromStdString(started ? *started : started.error().message));
+            self->app_.show_notice(QString::fromStdString(started ? *started : started.error().message));
         });
 }
 
-void Controller::close_source_picker() {
-    PlaybackState& playback = state_.playback;
+void PlayScreen::close_source_picker() {
+    PlaybackState& playback = state_;
     // A stream already chosen (and waiting for the settings) keeps its reads.
     if (playback.picker) {
         playback.picker.reset();
         playback.picker_reads.cancel();
         playback.picker_reads = CancelSource();
     }
-    set_root("sourcesLoading", false);
-    set_root("sourcePickerOpen", false);
+    app_.set_root("sourcesLoading", false);
+    app_.set_root("sourcePickerOpen", false);
 }
 
 } // namespace nortavine::desktop

@@ -1,0 +1,48 @@
+// A screen of the app: the class of one room under screens/. The controller tells every screen
+// what happens to the whole window (a route left or shown, Back, a page applied, a focus move, a
+// menu or full playback taking the window), in the order the screens were added; a screen acts
+// on another only through the controller's asks (`Controller::start_playback` and the others).
+#pragma once
+
+#include <QObject>
+
+namespace nortavine::desktop {
+
+class Controller;
+class Route;
+struct BackPlan;
+struct FocusMove;
+struct FocusSnapshot;
+
+class Screen : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Screen(Controller& app);
+    ~Screen() override;
+
+    // Connects the screen's rows of the root window's signals (`Controller::connect_root_signals`).
+    virtual void bind() {}
+
+    // Another route is about to be shown: `record` for one opened anew, false for Back's.
+    virtual void route_leaving(bool record) { (void)record; }
+    // The current route is shown: after a push, Back, a retry or restored data.
+    virtual void route_shown(const Route& route) { (void)route; }
+    // Back was pressed: what it ends and restores, decided before the route it leads to is shown.
+    virtual void going_back(const BackPlan& plan) { (void)plan; }
+    // What the screen keeps of the route being left, in the route's focus snapshot.
+    virtual void remember(FocusSnapshot& snapshot) const { (void)snapshot; }
+    // A page's content was applied, just before the focus is placed in it.
+    virtual void page_applied() {}
+    // An arrow key moved the focus.
+    virtual void focus_moved(const FocusMove& move) { (void)move; }
+    // A menu opens over the page.
+    virtual void menu_opening() {}
+    // Full playback is about to start in the player.
+    virtual void playback_starting() {}
+
+protected:
+    Controller& app_;
+};
+
+} // namespace nortavine::desktop

@@ -1,0 +1,42 @@
+// What one screen asks of another, through the controller: start playback (the play screen
+// answers), open an episode's menu (the title menu), run a page action or load the page shown
+// again (the browse screen), the episodes of the series shown (the details screen). Each answer is set by the screen that serves it, when it is made;
+// the controller passes every ask on, or drops it when nobody serves it.
+#pragma once
+
+#include "content/core/playback_request.hpp"
+
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/services/details_page.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nortavine::desktop {
+
+// The menu of the episode at `position` of the season at `selected_season` (in the order the
+// details page shows its seasons) of `title`, whose details are `details`.
+struct EpisodeMenuAsk {
+    const MediaRef& title;
+    const DetailsPageContent& details;
+    int selected_season = 0;
+    int position = 0;
+};
+
+struct ScreenAsks {
+    // A Play, handed whole to the playback path (the source list, or a trailer as it is).
+    std::function<void(PlaybackRequest)> start_playback;
+    std::function<void(const EpisodeMenuAsk&)> open_episode_menu;
+    // Action `action_id` of page `page` (its index in the page table); a write, which loads the
+    // page again when it is still the one shown.
+    std::function<void(std::size_t page, std::string action_id)> run_page_action;
+    // The page shown loads again in place, the focus kept where it is.
+    std::function<void()> reload_page_keeping_focus;
+    // The episodes of `series` as the details page has them; none while it shows another title.
+    std::function<std::optional<std::vector<EpisodeInfo>>(const MediaId& series)> shown_episodes;
+};
+
+} // namespace nortavine::desktop

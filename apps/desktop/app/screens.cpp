@@ -1,0 +1,22 @@
+#include "app/screens.hpp"
+
+#include "app/controller.hpp"
+#include "screens/browse/browse_screen.hpp"
+#include "screens/calendar/calendar_screen.hpp"
+#include "screens/details/details_screen.hpp"
+#include "screens/play/play_screen.hpp"
+#include "screens/title-menu/title_menu_screen.hpp"
+
+#include <memory>
+
+namespace nortavine::desktop {
+
+void add_screens(Controller& controller) {
+    controller.add_screen(std::make_unique<BrowseScreen>(controller));
+    controller.add_screen(std::make_unique<DetailsScreen>(controller));
+    controller.add_screen(std::make_unique<TitleMenuScreen>(controller));
+    controller.add_screen(std::make_unique<PlayScreen>(controller));
+    controller.add_screen(std::make_unique<CalendarScreen>(controller));
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,92 @@
+// The focus engine on the window: what an arrow key does, where the focus lands once content is
+// in place, the move to the navigation chrome, the re-application after the screen rebuilt its
+// items, and the walk along the toolkit's focus chain on screens without a focus map. The
+// decisions are the core's (focus/core/focus*.hpp); this part reads the window and `FocusState`,
+// asks, and writes the answer. Every screen places and moves the focus through it.
+#pragma once
+
+#include "app/timer_slot.hpp"
+#include "focus/core/focus.hpp"
+#include "focus/core/focus_search.hpp"
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <string_view>
+
+namespace nortavine::desktop {
+
+class Controller;
+
+class FocusEngine final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FocusEngine(Controller& app);
+
+    // Connects the root window's focus signals.
+    void bind();
+
+    // An arrow key: "up", "down", "left" or "right" (any other text does nothing) with the grid's
+    // column count (below 1 counts as 1).
+    void move_focus(const QString& direction, int columns);
+    // Places the focus once content is in place: "content" after a page's regions were applied
+    // (the page code calls it last), "details" after a title's details were. Takes the pending
+    // refresh: a reloaded page keeps the focus where it was.
+    void focus_in_region(std::string_view zone);
+    // Up or down on a screen without a focus map: walks the focus chain to the next row.
+    void focus_next_frame(bool forward);
+    // Keys in use, the focus on the navigation entry of the page shown.
+    void focus_initial();
+    // The focus to the chrome's entry `index` (below 0: the entry of the page shown), after 50 ms.
+    void focus_navigation(int index);
+    // The element the focus names takes it again, 50 ms after the UI rebuilt its items.
+    void focus_current_later();
+    // Writes zone, region, row and column, in that order.
+    void set_focus(const QString& zone, FocusPosition to);
+    // The key area takes the keyboard focus until the element the position names takes it.
+    void window_update();
+    // Where the focus is now, as a route keeps it for Back.
+    FocusSnapshot snapshot() const;
+
+    // The next content applied refreshes the page shown (a reload, Back): the focus keeps its
+    // place instead of going to the page's first one.
+    bool page_refresh_pending() const { return page_refresh_pending_; }
+    void set_page_refresh_pending(bool pending) { page_refresh_pending_ = pending; }
+
+    // The focus steps that wait a turn of the event loop or 50 ms; tests fire them.
+    struct Timers {
+        TimerSlot write;      // 0 ms: the placement after content arrived
+        TimerSlot navigation; // 50 ms: the chrome entry after the focus moved to the chrome
+        TimerSlot reapply;    // 50 ms: the column given back after the UI rebuilt its items
+        TimerSlot search;     // 0 ms: the focus-chain walk, or the check of a move to the left
+    };
+    Timers& timers() { return timers_; }
+    // The programme-grid position last focused on the guide.
+    GuideMemory guide_memory() const { return guide_memory_; }
+
+public slots:
+    void on_move_focus(const QString& direction, int columns);
+    void on_focus_current_later();
+    void on_focus_navigation();
+    void on_focus_next_frame(bool forward);
+
+private:
+    void focus_nav_entry(int index);
+    ShownContent shown_content(int columns) const;
+    int current_nav_entry() const;
+    std::size_t nav_entries() const;
+    bool overlay_open() const;
+    void run_tab_search(TabSearch search);
+    void end_focus_search(const FocusSearchEnd& end);
+    void left_focus_check(FocusRect start, int last_reports);
+
+    Controller& app_;
+    Timers timers_;
+    GuideMemory guide_memory_;
+    int reapply_column_ = 0; // the column `timers_.reapply` gives back
+    bool page_refresh_pending_ = false;
+};
+
+} // namespace nortavine::desktop

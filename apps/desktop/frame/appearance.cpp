@@ -1,0 +1,161 @@
+#include "frame/appearance.hpp"
+
+#include "app/controller.hpp"
+#include "focus/focus_engine.hpp"
+#include "frame/skin_apply.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
+#include "nortavine/contracts/services/preferences.hpp"
+#include "nortavine/log/log.hpp"
+
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <utility>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr log::Logger kLog("shell");
+
+constexpr const char* kGuestLabel = "Guest \u00B7 Sign in";
+
+// One appearance preference, read in the background; absent and failed both give none.
+Task<std::optional<std::string>> read_preference(std::shared_ptr<PreferencesService> preferences,
+                                                 IdentityState identity, std::string key) {
+    auto value = co_await preferences->get_preference(std::move(identity), std::move(key));
+    if (!value.is_ready()) co_return std::nullopt;
+    co_return value.value();
+}
+
+// The signed-in account's name, or none.
+Task<std::optional<std::string>> account_name(std::shared_ptr<AccountsService> accounts, AccountId id) {
+    auto listed = co_await accounts->list_accounts();
+    if (!listed.is_ready()) co_return std::nullopt;
+    for (const auto& account : listed.value())
+        if (account.id == id) co_return account.name;
+    co_return std::nullopt;
+}
+
+} // namespace
+
+Appearance::Appearance(Controller& app)
+    : app_(app), skins_(load_builtin_skins()), skin_(select_skin(skins_.valid, std::nullopt)) {
+    log_rejected_skins(skins_);
+}
+
+void Appearance::bind() {
+    static const Controller::RootSignalBinding kBindings[] = {
+        {SIGNAL(setFullscreen(bool)), SLOT(on_set_fullscreen(bool))},
+    };
+    app_.connect_root_signals(this, kBindings);
+}
+
+void Appearance::on_set_fullscreen(bool on) { set_display_mode(on, true); }
+
+void Appearance::set_display_mode(bool full_screen, bool store) {
+    if (!app_.ui_ready()) return;
+    display_full_screen_ = full_screen;
+    app_.set_root("fullscreenEnabled", full_screen);
+    if (full_screen) {
+        app_.root()->showFullScreen();
+    } else {
+        app_.root()->showMaximized();
+    }
+    if (!store) return;
+    ModuleHost& host = app_.host();
+    auto preferences = require_service(*host.capabilities(), capability_preferences());
+    const IdentityState identity = host.current_session();
+    if (!preferences || identity.is_anonymous()) return;
+    std::shared_ptr<PreferencesService> service = std::move(*preferences);
+    auto write = [](std::shared_ptr<PreferencesService> prefs, IdentityState who, bool on) -> Task<bool> {
+        auto stored = co_await prefs->set_preference(std::move(who), "appearance.fullscreen", on ? "on" : "off");
+        co_return stored.has_value();
+    }(service, identity, full_screen);
+    app_.run_ui_task<bool>(std::move(write), [](bool stored) {
+        if (!stored) kLog.warning("the window mode could not be saved");
+    });
+}
+
+void Appearance::load_preferences() {
+    // A newer load (another account or profile) supersedes this one; page loads do not.
+    ++preferences_generation_;
+    load_account_label();
+    ModuleHost& host = app_.host();
+    auto found = require_service(*host.capabilities(), capability_preferences());
+    if (!found) return;
+    std::shared_ptr<PreferencesService> preferences = std::move(*found);
+    const IdentityState identity = host.current_session();
+    const std::uint64_t generation = preferences_generation_;
+    QPointer<Appearance> self(this);
+    // Three reads, each applied as it arrives: the window mode, the card size, the skin.
+    auto full_screen = read_preference(preferences, identity, "appearance.fullscreen");
+    app_.run_ui_task<std::optional<std::string>>(std::move(full_screen), [self, generation](std::optional<std::string> value) {
+        if (!self || self->preferences_generation_ != generation) return;
+        const bool on = value && *value == "on";
+        if (on != self->display_full_screen_) self->set_display_mode(on, false);
+    });
+    auto card_size = read_preference(preferences, identity, "appearance.card-size");
+    app_.run_ui_task<std::optional<std::string>>(std::move(card_size), [self, generation](std::optional<std::string> value) {
+        if (!self || self->preferences_generation_ != generation) return;
+        self->set_card_size(value.value_or("medium"));
+    });
+    auto skin = read_preference(preferences, identity, "appearance.skin");
+    app_.run_ui_task<std::optional<std::string>>(std::move(skin), [self, generation](std::optional<std::string> value) {
+        if (!self || self->preferences_generation_ != generation) return;
+        self->choose_skin(std::move(value));
+    });
+}
+
+void Appearance::load_account_label() {
+    ModuleHost& host = app_.host();
+    const IdentityState identity = host.current_session();
+    auto account = identity.account_id();
+    if (!account) {
+        app_.set_root("userName", QString::fromUtf8(kGuestLabel));
+        return;
+    }
+    auto found = require_service(*host.capabilities(), capability_accounts());
+    if (!found) {
+        app_.set_root("userName", QString::fromUtf8(kGuestLabel));
+        return;
+    }
+    std::shared_ptr<AccountsService> accounts = std::move(*found);
+    QPointer<Appearance> self(this);
+    app_.run_ui_task<std::optional<std::string>>(account_name(accounts, *account), [self](std::optional<std::string> name) {
+        if (!self) return;
+        self->app_.set_root("userName", name ? QString::fromStdString(*name) : QString::fromUtf8(kGuestLabel));
+    });
+}
+
+void Appearance::refresh_navigation() {
+    if (!app_.ui_ready()) return;
+    ModuleHost& host = app_.host();
+    PageAvailability pages;
+    pages.main_page_ready = [&host](std::uint8_t index) { return host.surface_status_by_index(index).ready; };
+    pages.page_ready = [&host](std::string_view page_id) { return host.surface_status(page_id).ready; };
+    apply_skin(app_.root(), applied_skin(skin_, pages));
+    // The entries were replaced: a focused entry takes the focus again.
+    if (QObject* focus = app_.global("FocusState"); focus && focus->property("zone").toString() == QStringLiteral("nav"))
+        app_.focus().focus_navigation(-1);
+}
+
+void Appearance::choose_skin(std::optional<std::string> id) {
+    std::optional<std::string_view> requested;
+    if (id) requested = *id;
+    Skin chosen = select_skin(skins_.valid, requested);
+    if (chosen.id == skin_.id && chosen.layout == skin_.layout) return;
+    skin_ = std::move(chosen);
+    refresh_navigation();
+}
+
+void Appearance::set_card_size(const std::string& id) {
+    static constexpr std::pair<std::string_view, double> kSizes[] = {
+        {"extra-small", 0.7}, {"small", 0.85}, {"medium", 1.0}, {"large", 1.15}};
+    for (const auto& [name, scale] : kSizes)
+        if (name == id)
+            if (QObject* theme = app_.global("Theme")) theme->setProperty("cardScale", scale);
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,52 @@
+// How the window looks and what it names: the skin (its layout and colours, with the navigation
+// entries of the pages this build runs), the card size, the window mode (maximised or full
+// screen, stored per profile) and the account button's label. The preferences are read again
+// whenever the identity changes; each read is applied as it arrives, unless a newer load began.
+#pragma once
+
+#include "frame/core/skins.hpp"
+
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace nortavine::desktop {
+
+class Controller;
+
+class Appearance final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Appearance(Controller& app);
+
+    // Connects the root window's `setFullscreen`.
+    void bind();
+
+    // Full screen or maximised; `store` keeps the choice for the profile signed in.
+    void set_display_mode(bool full_screen, bool store);
+    bool full_screen_mode() const { return display_full_screen_; }
+    // The window mode, the card size and the skin of the identity now, and the account label.
+    void load_preferences();
+    void load_account_label();
+    // Applies the skin with that id, or the fallbacks of the skin choice when it is not valid.
+    void choose_skin(std::optional<std::string> id);
+    // The card size: "extra-small", "small", "medium" or "large"; any other id changes nothing.
+    void set_card_size(const std::string& id);
+    // The chrome entries after a skin or the module set changed.
+    void refresh_navigation();
+
+public slots:
+    void on_set_fullscreen(bool on);
+
+private:
+    Controller& app_;
+    std::uint64_t preferences_generation_ = 0;
+    bool display_full_screen_ = false;
+    LoadedSkins skins_;
+    Skin skin_;
+};
+
+} // namespace nortavine::desktop

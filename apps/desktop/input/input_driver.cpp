@@ -1,0 +1,56 @@
+#include "input/input_driver.hpp"
+
+#include "app/controller.hpp"
+#include "input/gamepad_thread.hpp"
+#include "input/key_input.hpp"
+
+#include <QTimer>
+
+#include <chrono>
+#include <utility>
+
+namespace nortavine::desktop {
+
+InputDriver::InputDriver(Controller& app, std::function<void(NavigationCommand)> dispatch)
+    : app_(app), dispatch_(std::move(dispatch)) {}
+
+InputDriver::~InputDriver() { stop(); }
+
+void InputDriver::bind() {
+    static const Controller::RootSignalBinding kBindings[] = {
+        {SIGNAL(remoteKey(QString, bool)), SLOT(on_remote_key(QString, bool))},
+    };
+    app_.connect_root_signals(this, kBindings);
+}
+
+void InputDriver::start() {
+    key_repeat_timer_ = new QTimer(this);
+    key_repeat_timer_->setInterval(static_cast<int>(kKeyRepeatTickInterval.count()));
+    connect(key_repeat_timer_, &QTimer::timeout, this, [this] {
+        if (auto command = key_repeat_tick(key_repeat_, std::chrono::steady_clock::now())) dispatch_(*command);
+    });
+    key_repeat_timer_->start();
+
+    gamepad_ = GamepadThread::start();
+    if (gamepad_) {
+        gamepad_timer_ = new QTimer(this);
+        gamepad_timer_->setInterval(16);
+        connect(gamepad_timer_, &QTimer::timeout, this, [this] {
+            if (!gamepad_) return;
+            for (NavigationCommand command : gamepad_->drain()) dispatch_(command);
+        });
+        gamepad_timer_->start();
+    }
+}
+
+void InputDriver::stop() {
+    if (gamepad_timer_) gamepad_timer_->stop();
+    if (key_repeat_timer_) key_repeat_timer_->stop();
+    gamepad_.reset(); // joins the controller thread
+}
+
+void InputDriver::on_remote_key(const QString& key, bool pressed) {
+    if (auto command = remote_key(key_repeat_, key, pressed)) dispatch_(*command);
+}
+
+} // namespace nortavine::desktop

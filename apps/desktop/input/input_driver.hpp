@@ -1,0 +1,49 @@
+// What the remote, the keyboard's remote keys and the game controller send, turned into the
+// navigation commands the controller dispatches: the root's `remoteKey` presses and releases with
+// their long press and repeat (a 16 ms timer), and the game-controller thread drained every 16 ms.
+#pragma once
+
+#include "input/core/key_repeat.hpp"
+#include "input/core/navigation.hpp"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace nortavine::desktop {
+
+class Controller;
+class GamepadThread;
+
+class InputDriver final : public QObject {
+    Q_OBJECT
+
+public:
+    // `dispatch` gets every finished command, on the UI thread.
+    InputDriver(Controller& app, std::function<void(NavigationCommand)> dispatch);
+    ~InputDriver() override;
+
+    // Connects the root window's `remoteKey`.
+    void bind();
+    // The key-repeat timer and the game-controller thread with its drain.
+    void start();
+    // Stops them again, joining the controller thread.
+    void stop();
+
+public slots:
+    void on_remote_key(const QString& key, bool pressed);
+
+private:
+    Controller& app_;
+    std::function<void(NavigationCommand)> dispatch_;
+    KeyRepeatState key_repeat_;
+    QTimer* key_repeat_timer_ = nullptr;
+    QTimer* gamepad_timer_ = nullptr;
+    std::unique_ptr<GamepadThread> gamepad_;
+};
+
+} // namespace nortavine::desktop

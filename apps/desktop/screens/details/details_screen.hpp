@@ -1,0 +1,116 @@
+// The details screen: a title's details asked for when its route is shown, the answer applied to
+// the root's `detailsData` with the page's list models (the same objects for as long as the
+// screen lives, changed row by row), the season shown with its episodes' ratings asked of every
+// episode-ratings provider at once, the pictures of the page and of the rows whose cards were
+// made, the library button, the related titles, an episode's menu, and every Play of the page
+// decided here and handed to `Controller::start_playback`. Work started for one opening of one
+// title changes nothing once another is shown.
+#pragma once
+
+#include "app/screen.hpp"
+#include "artwork/core/artwork.hpp"
+#include "content/core/page_records.hpp"
+#include "content/page_models.hpp"
+
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/services/details_page.hpp"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace nortavine::desktop {
+
+// The title whose details page is open: the answer it shows and the season chosen. Work for a
+// details page (ratings, the library button, pictures, menus) checks that the title is still
+// this one before it writes anything.
+struct DetailsState {
+    std::optional<MediaRef> title;             // the details route's title; none off the details page
+    std::optional<DetailsPageContent> content; // the answer shown; none while loading or after a failure
+    int selected_season = 0;                   // row of the season chips
+    std::vector<std::uint32_t> seasons;        // the chips' season numbers, specials last
+    // The view load (`Controller::view_generation`) this title was opened with: pictures, ratings
+    // and library answers asked for another opening (another title, or this one opened again)
+    // change nothing.
+    std::uint64_t generation = 0;
+    // Bumped by every season shown: ratings and stills asked for an earlier one are dropped.
+    std::uint64_t season_generation = 0;
+    // What `detailsData` holds besides its lists, as written last (texts, pictures and their
+    // addresses); the lists live in the models below.
+    DetailsPageData record;
+    // The lists of `detailsData`: the same objects for as long as the screen lives, changed row
+    // by row (emptied when another title opens).
+    QPointer<SeasonChipModel> seasons_model;
+    QPointer<EpisodeRowModel> episodes;
+    QPointer<CastRowModel> cast;
+    QPointer<TrailerRowModel> trailers;
+    QPointer<TitleCardModel> related;
+    // The episode rows whose cards were made since this title opened (sorted): a season shown in
+    // their place asks for their stills, since the cards stay and ask for nothing.
+    std::vector<int> episode_cards_made;
+    // The titles whose library change is running: another press on their button does nothing.
+    std::vector<MediaId> library_running;
+};
+
+class DetailsScreen final : public Screen {
+    Q_OBJECT
+
+public:
+    explicit DetailsScreen(Controller& app);
+
+    // The state itself, for tests.
+    DetailsState& state() { return state_; }
+
+    void bind() override;
+    // The details route opens its title; any other route closes the page.
+    void route_shown(const Route& route) override;
+
+    // The page's Play: what the label names (a film from its resume position or the start, a
+    // series' resume episode or the episode after the one finished last).
+    void play_item();
+    // Episode `position` of the season shown (below 0 counts as 0), resumed where it stopped;
+    // `manual` opens the source picker.
+    void play_episode(int position, bool manual);
+    // Trailer `index` of the page ("Playback isn't available." without a player).
+    void play_trailer(int index);
+    // Saves the title, or removes it when saved; nothing while signed out or while a change of
+    // the same title runs ("The Library module isn't installed." without a library).
+    void toggle_library();
+    // Season chip `index`, clamped to the chips: its episodes in place of the rows shown.
+    void select_season(int index);
+    // The details of related title `index` (below 0 counts as 0); Back returns to this title.
+    void open_related(int index);
+    // The menu of the episode at `position` in the selected season.
+    void open_episode_menu(int position);
+
+public slots:
+    void on_play_item();
+    void on_play_episode(int position);
+    void on_play_trailer(int index);
+    void on_toggle_library();
+    void on_select_season(int index);
+    void on_open_related(int index);
+    void on_open_episode_menu(int position);
+
+private:
+    void open_details();
+    // The route left the details page: the title's state goes, and late answers with it.
+    void close_details();
+    void ensure_details_models();
+    bool details_current(std::uint64_t generation) const;
+    void apply_details(std::uint64_t generation, DetailsPageContent content);
+    void show_season(int index);
+    // Writes `detailsData` when a text or picture differs from what it holds (or when forced).
+    void write_details_record(DetailsPageData record, bool force);
+    void request_episode_ratings();
+    void request_details_pictures();
+    void details_still_wanted(int row, ArtworkPriority priority);
+    void details_photo_wanted(int row);
+    void details_poster_wanted(int row);
+
+    DetailsState state_;
+};
+
+} // namespace nortavine::desktop
