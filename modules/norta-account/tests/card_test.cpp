@@ -1,5 +1,6 @@
 // The website account card and its actions: the three states, the checks before any action, the
 // connection check and the sign-out, and the restore registrations an account switch cancels.
+#include "api/calls.hpp"
 #include "link/card.hpp"
 #include "website_fixture.hpp"
 

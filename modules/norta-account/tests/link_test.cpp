@@ -1,6 +1,7 @@
 // TV-code linking against a scripted website: the pairing, the poller's interval and deadline,
 // each poll answer, the approved session kept in the credential store, and stale attempts that
 // must leave newer state alone.
+#include "api/calls.hpp"
 #include "website_fixture.hpp"
 
 namespace nortavine::norta_account::link_testing {

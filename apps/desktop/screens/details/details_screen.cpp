@@ -13,6 +13,7 @@
 #include "nortavine/contracts/services/details_page.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/library.hpp"
+#include "nortavine/contracts/services/player.hpp"
 #include "nortavine/contracts/services/ratings.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/runtime/gather.hpp"

@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
