@@ -2,6 +2,7 @@
 // size and SHA-256, and handed to the package installer once nothing plays; everything else
 // leaves nothing behind in the updates folder.
 #include "about_host.hpp"
+#include "lib/card.hpp"
 #include "lib/install.hpp"
 #include "release/verify.hpp"
 #include "release/version.hpp"
@@ -259,6 +260,68 @@ TEST_F(Installation, APackageInstallerThatCannotStartIsReported) {
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error(), (ServiceError{std::string(kInstallerUnavailable), true, ServiceErrorKind::Invalid}));
     EXPECT_FALSE(host.card().waiting);
+}
+
+TEST_F(Installation, OnlyASaneNewerVersionIsOfferedAndInstalled) {
+    site_.set_package("pkg.deb", kPackage);
+    const std::string longest = "99.0.0+" + std::string(64 - 7, 'a');
+    struct Case {
+        std::string what;
+        std::string version;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"300 letters of build metadata", "99.0.0+" + std::string(300, 'a'), false},
+        {"one character past 64", longest + "a", false},
+        {"a path in the build metadata", "99.0.0+a/../../b", false},
+        {"the running version", std::string(kRunningVersion), false},
+        {"an older version", "0.0.0", false},
+        {"64 characters", longest, true},
+        {"an ordinary newer version", kVersion, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AboutHost host(site_.origin());
+        site_.set_feed(testing::feed_json(c.version, site_.package_url("pkg.deb"), testing::sha256_hex(kPackage),
+                                          kPackage.size()));
+        const auto found = host.check();
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->has_value(), c.offered);
+        EXPECT_EQ(host.card().actions.back().id == "install", c.offered);
+        if (!c.offered) {
+            const auto refused = host.act("install");
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.error().message, kCheckFirst);
+            continue;
+        }
+        ASSERT_TRUE(*found);
+        EXPECT_EQ((*found)->version, c.version);
+        ASSERT_TRUE(host.install(**found)) << host.card().status;
+        ASSERT_EQ(host.installer->count(), 1U);
+        EXPECT_EQ(host.installer->contents[0], kPackage);
+        EXPECT_EQ(host.installer->opened[0].parent_path(), host.updates_folder());
+    }
+}
+
+TEST(PackageNames, StayOneFileInTheUpdatesFolderWhateverTheVersion) {
+    AboutState state;
+    state.updates_folder = "/tmp/about-updates";
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(package_path(state, "99.0.0"), state.updates_folder / ("Nortavine-99.0.0-" + pid + ".deb"));
+    EXPECT_EQ(temporary_package_path(package_path(state, "99.0.0")),
+              state.updates_folder / ("Nortavine-99.0.0-" + pid + ".part"));
+    for (const std::string& version : {"99.0.0+" + std::string(300, 'a'), std::string(5000, '9'),
+                                      std::string("1.0.0+a/../../b"), std::string("../../x"), std::string("1.0.0\n")}) {
+        SCOPED_TRACE(version.substr(0, 40));
+        const auto package = package_path(state, version);
+        EXPECT_EQ(package.parent_path(), state.updates_folder);
+        const std::string name = package.filename().string();
+        EXPECT_LE(name.size(), 255U);
+        EXPECT_TRUE(name.starts_with("Nortavine-")) << name;
+        EXPECT_TRUE(name.ends_with("-" + pid + ".deb")) << name;
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+        EXPECT_EQ(temporary_package_path(package).filename().string().size(), name.size() + 1);
+    }
 }
 
 TEST(PackageVerification, SizeThenDigest) {

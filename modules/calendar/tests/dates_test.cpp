@@ -1,11 +1,13 @@
 // Day numbers, month and day texts, and the three local-time uses under time zones set through
-// TZ (POSIX rules, so that the tests do not depend on the system's zone files).
+// TZ: POSIX rules, so that most tests do not depend on the system's zone files, and a few named
+// zones whose own history has the case (a midnight the clock jumped over).
 #include "application/dates.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -185,7 +187,7 @@ TEST(CalendarLocalTime, GameTimesInTwoZones) {
 TEST(CalendarLocalTime, MidnightOnDaylightSavingDays) {
     // New York: clocks go forward at 2:00 and back at 2:00, so midnight always exists once.
     // Havana-like: back at 1:00 daylight time to 0:00, so midnight comes twice (the earlier wins).
-    // Sao Paulo-like: forward at midnight, so midnight is skipped (midnight UTC is used).
+    // Sao Paulo-like: forward at midnight, so midnight is skipped (the day begins at 1:00).
     const char* new_york = "EST5EDT,M3.2.0,M11.1.0";
     const char* twice = "CST5CDT,M3.2.0/0,M11.1.0/1";
     const char* skipped = "BRT3BRST,M11.1.0/0,M2.3.0/0";
@@ -206,7 +208,7 @@ TEST(CalendarLocalTime, MidnightOnDaylightSavingDays) {
         {new_york, {2025, 11, 3}, nov3 + 5 * kHour},
         {twice, {2025, 11, 2}, nov2 + 4 * kHour},         // 0:00 daylight time, not standard time
         {twice, {2025, 11, 3}, nov3 + 5 * kHour},
-        {skipped, {2018, 11, 4}, nov4_2018},              // no local midnight: midnight UTC
+        {skipped, {2018, 11, 4}, nov4_2018 + 3 * kHour},  // no local midnight: 1:00 daylight time
         {skipped, {2018, 11, 5}, nov5_2018 + 2 * kHour},
         {"UTC0", {2038, 1, 20}, days_from_civil(2038, 1, 20) * 86400},
         {"UTC0", {1969, 12, 31}, -86400},
@@ -214,8 +216,85 @@ TEST(CalendarLocalTime, MidnightOnDaylightSavingDays) {
     for (const Case& c : cases) {
         LocalZone zone(c.zone);
         const std::int64_t day = days_from_civil(c.date.year, c.date.month, c.date.day);
-        EXPECT_EQ(local_midnight(day), c.midnight) << c.zone << " " << c.date.year << "-" << c.date.month << "-"
+        EXPECT_EQ(local_day_start(day), c.midnight) << c.zone << " " << c.date.year << "-" << c.date.month << "-"
                                                    << c.date.day;
+    }
+}
+
+std::int64_t utc_instant(std::int64_t year, std::uint32_t month, std::uint32_t day, std::int64_t hour = 0) {
+    return days_from_civil(year, month, day) * 86400 + hour * kHour;
+}
+
+// The local date of an instant.
+std::int64_t local_date_of(std::int64_t instant) { return game_time_text(instant).value().day; }
+
+// A named zone from the system's zone files; without the file the C library would quietly use
+// UTC and every expectation below would fail for the wrong reason.
+bool zone_file_present(const char* zone) {
+    return std::filesystem::exists(std::filesystem::path("/usr/share/zoneinfo") / zone);
+}
+
+// In Asuncion the clock went from 0:00 (-04) to 1:00 (-03) on 1 October 2023, so that day had
+// no midnight; Berlin moves its clock at 2:00 and 3:00, and UTC never does.
+TEST(CalendarLocalTime, ADayBeginsAtItsFirstLocalInstant) {
+    struct Case {
+        const char* zone;
+        CivilDate date;
+        std::int64_t start;
+    };
+    const Case cases[] = {
+        {"America/Asuncion", {2023, 9, 30}, utc_instant(2023, 9, 30, 4)},   // 0:00 -04
+        {"America/Asuncion", {2023, 10, 1}, utc_instant(2023, 10, 1, 4)},   // no 0:00: 1:00 -03
+        {"America/Asuncion", {2023, 10, 2}, utc_instant(2023, 10, 2, 3)},   // 0:00 -03
+        {"Europe/Berlin", {2024, 3, 31}, utc_instant(2024, 3, 30, 23)},     // forward at 2:00 that day
+        {"Europe/Berlin", {2024, 4, 1}, utc_instant(2024, 3, 31, 22)},
+        {"Europe/Berlin", {2024, 10, 27}, utc_instant(2024, 10, 26, 22)},   // back at 3:00 that day
+        {"UTC", {2023, 10, 1}, utc_instant(2023, 10, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + date_text(days_from_civil(c.date.year, c.date.month, c.date.day)));
+        ASSERT_TRUE(zone_file_present(c.zone)) << "the zone files (tzdata) are needed";
+        LocalZone zone(c.zone);
+        const std::int64_t day = days_from_civil(c.date.year, c.date.month, c.date.day);
+        EXPECT_EQ(local_day_start(day), c.start);
+        // The first instant of the date: the second before it is still the day before.
+        EXPECT_EQ(local_date_of(c.start), day);
+        EXPECT_EQ(local_date_of(c.start - 1), day - 1);
+    }
+}
+
+TEST(CalendarLocalTime, AMonthsWindowHoldsEveryOneOfItsDaysWhole) {
+    struct Case {
+        const char* zone;
+        YearMonth month;
+        InstantWindow instants;
+        std::int64_t days;
+    };
+    const Case cases[] = {
+        {"America/Asuncion", {2023, 10}, {utc_instant(2023, 10, 1, 4), utc_instant(2023, 11, 1, 3)}, 31},
+        // Ends where October begins, not four hours before the end of 30 September.
+        {"America/Asuncion", {2023, 9}, {utc_instant(2023, 9, 1, 4), utc_instant(2023, 10, 1, 4)}, 30},
+        {"Europe/Berlin", {2024, 3}, {utc_instant(2024, 2, 29, 23), utc_instant(2024, 3, 31, 22)}, 31},
+        {"UTC", {2023, 10}, {utc_instant(2023, 10, 1), utc_instant(2023, 11, 1)}, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + month_value(c.month));
+        ASSERT_TRUE(zone_file_present(c.zone)) << "the zone files (tzdata) are needed";
+        LocalZone zone(c.zone);
+        const DayWindow days = month_days(c.month);
+        EXPECT_EQ(days.first, days_from_civil(c.month.year, c.month.month, 1));
+        EXPECT_EQ(days.end - days.first, c.days);
+        const InstantWindow instants = local_instants(days);
+        EXPECT_EQ(instants.start, c.instants.start);
+        EXPECT_EQ(instants.end, c.instants.end);
+        // Each day of the month begins on its own date, right after the day before, so that the
+        // days fill the window end to end.
+        for (std::int64_t day = days.first; day < days.end; ++day) {
+            const std::int64_t start = local_day_start(day);
+            EXPECT_EQ(local_date_of(start), day) << date_text(day);
+            EXPECT_EQ(local_date_of(start - 1), day - 1) << date_text(day);
+            EXPECT_LT(start, local_day_start(day + 1)) << date_text(day);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 namespace nortavine::calendar {
 namespace {
@@ -261,6 +262,25 @@ TEST_F(CalendarPageTest, GamesOfFollowedSportsWithOneSourceFailing) {
     const PageContent march = page({{"view", "sports"}, {"month", "2025-03"}});
     ASSERT_TRUE(std::holds_alternative<CalendarRegion>(march.regions.at(1)));
     for (const CalendarDay& day : month_of(march).days) EXPECT_TRUE(day.items.empty());
+}
+
+TEST_F(CalendarPageTest, TheLastEveningBeforeAMidnightTheClockSkipsIsShown) {
+    // Asuncion, where the clock went from 0:00 to 1:00 on 1 October 2023: a game at 21:00 on
+    // 30 September (1:00 UTC) still belongs to September's page.
+    ASSERT_TRUE(std::filesystem::exists("/usr/share/zoneinfo/America/Asuncion")) << "the zone files (tzdata) are needed";
+    ::setenv("TZ", "America/Asuncion", 1);
+    ::tzset();
+    follow("NHL");
+    servers_.quiet_nhl(utc(2023, 9, 1, 4), utc(2023, 10, 1, 4));
+    servers_.nhl.serve("GET /v1/schedule/2023-09-29",
+                       sports_testing::nhl_week({sports_testing::nhl_game(4, {"Boston", "Bruins"}, {"Toronto", "Maple Leafs"},
+                                                                          utc(2023, 10, 1, 1))}));
+    const CalendarRegion month = month_of(page({{"view", "sports"}, {"month", "2023-09"}}));
+    ASSERT_EQ(month.days.size(), 30U);
+    ASSERT_EQ(month.days[29].items.size(), 1U);
+    EXPECT_EQ(month.days[29].items[0].title, "Boston Bruins @ Toronto Maple Leafs");
+    EXPECT_EQ(month.days[29].items[0].subtitle, "NHL \u00b7 9:00 PM");
+    // zone_ clears TZ after the test, as after every page here.
 }
 
 TEST_F(CalendarPageTest, PageActionsAreRefused) {

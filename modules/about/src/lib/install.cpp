@@ -11,6 +11,9 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <string>
+
 namespace nortavine::about {
 
 namespace {
@@ -47,6 +50,22 @@ bool playback_busy(const AboutState& state) {
     const PlayerState now = (*player)->status().state;
     return now == PlayerState::Loading || now == PlayerState::Playing || now == PlayerState::Paused;
 }
+
+// The version as it stands in a package's file name: the characters a version uses (others as
+// '_'), at most kLongestVersion of them, so that the name stays one name of bounded length
+// whatever the text.
+std::string version_for_file_name(std::string_view version) {
+    std::string kept;
+    for (const char c : version.substr(0, kLongestVersion)) {
+        const bool version_character = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                       c == '.' || c == '-' || c == '+';
+        kept.push_back(version_character ? c : '_');
+    }
+    return kept;
+}
+
+// "Nortavine-", the version, "-", a process id of at most 20 digits and the longest suffix.
+static_assert(10 + kLongestVersion + 1 + 20 + 5 <= NAME_MAX, "a package's file name must fit the file system");
 
 ServiceError download_error(DownloadFailure failure) {
     switch (failure.kind) {
@@ -108,8 +127,8 @@ Task<ServiceResult<void>> installing(State state, UpdateOffer offer, InstallingF
 } // namespace
 
 std::filesystem::path package_path(const AboutState& state, std::string_view version) {
-    return state.updates_folder /
-           ("Nortavine-" + std::string(version) + "-" + std::to_string(::getpid()) + std::string(package_suffix(kPlatformKey)));
+    return state.updates_folder / ("Nortavine-" + version_for_file_name(version) + "-" + std::to_string(::getpid()) +
+                                   std::string(package_suffix(kPlatformKey)));
 }
 
 std::filesystem::path temporary_package_path(const std::filesystem::path& package) {

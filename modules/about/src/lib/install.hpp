@@ -26,7 +26,8 @@ inline constexpr std::string_view kInstallerUnavailable = "The package installer
 inline constexpr std::string_view kHandedToInstaller =
     "The update was handed to your package installer. Restart Nortavine once it is installed.";
 
-// "Nortavine-<version>-<process id>.deb" in the updates folder.
+// "Nortavine-<version>-<process id>.deb" in the updates folder; of the version, at most
+// kLongestVersion characters, and any character a version does not use as '_'.
 std::filesystem::path package_path(const AboutState& state, std::string_view version);
 // The package path with ".part" in place of ".deb".
 std::filesystem::path temporary_package_path(const std::filesystem::path& package);

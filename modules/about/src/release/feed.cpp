@@ -151,6 +151,7 @@ std::optional<UpdateRelease> validate_release(const nlohmann::json& feed, std::s
     const auto version_member = entry->find("version");
     if (version_member == entry->end() || !version_member->is_string()) return std::nullopt;
     const auto& version_text = version_member->get_ref<const std::string&>();
+    if (version_text.size() > kLongestVersion) return std::nullopt;
     const auto offered = parse_semantic_version(version_text);
     const auto running = parse_semantic_version(running_version);
     if (!offered || !running || !offered->pre_release.empty()) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ inline constexpr std::string_view kFeedPath = "/Updates/nortavine2/latest.php";
 inline constexpr std::string_view kDownloadPathPrefix = "/Updates/nortavine2/";
 inline constexpr std::int64_t kFeedSchema = 1;
 inline constexpr std::uint64_t kLargestPackage = 1073741824; // 1 GiB
+// The longest version text a release entry may have; it also stands in the package's file name.
+inline constexpr std::size_t kLongestVersion = 64;
 
 // The update site: the one origin the feed is read from and every download may come from.
 struct UpdateSite {
@@ -55,8 +58,9 @@ bool download_address_allowed(std::string_view url, std::string_view platform_ke
 // Whether `url` (absolute) is on the update site: same scheme, host and effective port.
 bool on_update_site(std::string_view url, const UpdateSite& site);
 
-// The release the feed offers for the platform when it is acceptable in every detail and newer
-// than the running version; none otherwise (also for an incompatible feed).
+// The release the feed offers for the platform when it is acceptable in every detail (its
+// version a semantic version of at most kLongestVersion characters, without pre-release) and
+// newer than the running version; none otherwise (also for an incompatible feed).
 std::optional<UpdateRelease> validate_release(const nlohmann::json& feed, std::string_view platform_key,
                                               std::string_view running_version, const UpdateSite& site);
 

@@ -49,6 +49,28 @@ std::int64_t day_of(const std::tm& local) {
     return days_from_civil(static_cast<std::int64_t>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
+// The first instant in (before, after] whose local date is `day` or later, when the local date
+// at `before` is earlier and at `after` is not; none otherwise. Only called across a jump of the
+// clock over midnight, where the local date only moves forward.
+std::optional<std::time_t> first_instant_from(std::int64_t day, std::time_t before, std::time_t after) {
+    const auto reached = [day](std::time_t instant) -> std::optional<bool> {
+        std::tm local{};
+        if (localtime_r(&instant, &local) == nullptr) return std::nullopt;
+        return day_of(local) >= day;
+    };
+    const auto at_before = reached(before);
+    const auto at_after = reached(after);
+    if (!at_before || !at_after || *at_before || !*at_after) return std::nullopt;
+    while (after - before > 1) {
+        const std::time_t middle = before + (after - before) / 2;
+        const auto at_middle = reached(middle);
+        if (!at_middle) return std::nullopt;
+        if (*at_middle) after = middle;
+        else before = middle;
+    }
+    return after;
+}
+
 } // namespace
 
 std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day) {
@@ -178,7 +200,7 @@ std::optional<GameTime> game_time_text(std::int64_t unix_seconds) {
     return GameTime{day_of(local), text};
 }
 
-std::int64_t local_midnight(std::int64_t day) {
+std::int64_t local_day_start(std::int64_t day) {
     const std::int64_t utc_midnight = clamp64(Wide{day} * 86400);
     const CivilDate date = civil_from_days(day);
     if (date.year - 1900 > INT_MAX || date.year - 1900 < INT_MIN) return utc_midnight;
@@ -198,7 +220,22 @@ std::int64_t local_midnight(std::int64_t day) {
         const bool matches = back.tm_hour == 0 && back.tm_min == 0 && back.tm_sec == 0 && day_of(back) == day;
         if (matches && (!earliest || instant < *earliest)) earliest = instant;
     }
-    return earliest ? static_cast<std::int64_t>(*earliest) : utc_midnight;
+    if (earliest) return static_cast<std::int64_t>(*earliest);
+    // No local midnight: the clock jumped over it, and the day begins where the jump lands. Local
+    // time is within a day of UTC, so the jump lies within a day either side of midnight UTC.
+    const Wide from = Wide{utc_midnight} - 86400;
+    const Wide to = Wide{utc_midnight} + 86400;
+    if (from < std::numeric_limits<std::time_t>::min() || to > std::numeric_limits<std::time_t>::max())
+        return utc_midnight;
+    const auto landed = first_instant_from(day, static_cast<std::time_t>(from), static_cast<std::time_t>(to));
+    return landed ? static_cast<std::int64_t>(*landed) : utc_midnight;
 }
+
+DayWindow month_days(YearMonth month) {
+    const YearMonth following = next_month(month);
+    return DayWindow{days_from_civil(month.year, month.month, 1), days_from_civil(following.year, following.month, 1)};
+}
+
+InstantWindow local_instants(DayWindow days) { return InstantWindow{local_day_start(days.first), local_day_start(days.end)}; }
 
 } // namespace nortavine::calendar

@@ -1,7 +1,7 @@
 // Whole days for the calendar: day numbers (days since 1970-01-01, proleptic Gregorian), the
 // texts read and written for months, days and times, and the three uses of the local time zone
-// (today's date, a game's local day and time, a day's local midnight). Everything but those
-// three is a pure function.
+// (today's date, a game's local day and time, the instant a local day begins). Everything but
+// those three and the window of instants built on the last is a pure function.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,18 @@ struct YearMonth {
     std::int64_t year = 1970;
     std::uint32_t month = 1;
     friend bool operator==(const YearMonth&, const YearMonth&) = default;
+};
+
+// The days F <= d < E of the month shown.
+struct DayWindow {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+};
+
+// The instants S <= t < E of a window of days.
+struct InstantWindow {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
 };
 
 // The day number of a date. The day is not compared with its month's length (30 February 2024
@@ -66,8 +78,16 @@ struct GameTime {
 // The local date and time of an instant; none when the instant cannot be represented.
 std::optional<GameTime> game_time_text(std::int64_t unix_seconds);
 
-// The instant the local day begins: the earlier of two local midnights when the clock was
-// turned back over midnight; midnight UTC when the local midnight was skipped.
-std::int64_t local_midnight(std::int64_t day);
+// The instant the local day begins, its first local instant: its local midnight (the earlier of
+// two when the clock was turned back over midnight), or, when the clock jumped over midnight,
+// the instant of the jump (01:00 when it jumped from 00:00 to 01:00). A date the clock skipped
+// whole begins where the next date does. Midnight UTC when the zone cannot say.
+std::int64_t local_day_start(std::int64_t day);
+
+// The days of a month: its first day to the first day of the next.
+DayWindow month_days(YearMonth month);
+// The instants of a window of days, so that each of its days counts whole: from the first
+// instant of its first day to the first instant of its end day.
+InstantWindow local_instants(DayWindow days);
 
 } // namespace nortavine::calendar

@@ -104,10 +104,9 @@ Task<EpisodesView> episodes_view(State state, IdentityState identity, DayWindow 
 
 Task<std::vector<CalendarEntry>> sports_entries(State state, FollowedSports followed, std::optional<std::string> key,
                                                 DayWindow window) {
-    const std::int64_t start = local_midnight(window.first);
-    const std::int64_t end = local_midnight(window.end);
-    std::vector<SportsGame> games =
-        co_await sports_schedule(state->endpoints, state->caches, std::move(key), start, end, std::move(followed));
+    const InstantWindow instants = local_instants(window);
+    std::vector<SportsGame> games = co_await sports_schedule(state->endpoints, state->caches, std::move(key),
+                                                             instants.start, instants.end, std::move(followed));
     std::vector<CalendarEntry> entries;
     for (const SportsGame& game : games)
         if (auto entry = game_entry(game)) entries.push_back(std::move(*entry));
@@ -208,9 +207,7 @@ Task<PageContent> calendar_page(State state, PageRequest request) {
     std::optional<std::string> month_text;
     if (auto chosen = request.filters.find("month"); chosen != request.filters.end()) month_text = chosen->second;
     const YearMonth month = chosen_month(month_text, today);
-    const YearMonth following = next_month(month);
-    const DayWindow window{days_from_civil(month.year, month.month, 1),
-                           days_from_civil(following.year, following.month, 1)};
+    const DayWindow window = month_days(month);
 
     const auto view = request.filters.find("view");
     const bool sports = view != request.filters.end() && view->second == "sports";

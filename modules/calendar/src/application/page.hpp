@@ -28,12 +28,6 @@ struct CalendarEntry {
     std::int64_t time = 0;
 };
 
-// The days F <= d < E of the month shown.
-struct DayWindow {
-    std::int64_t first = 0;
-    std::int64_t end = 0;
-};
-
 std::optional<CalendarEntry> episode_entry(const EpisodeInfo& video, DayWindow window, const MediaRef& series);
 std::optional<CalendarEntry> game_entry(const SportsGame& game);
 // The entries of one series released in the window; empty when its metadata fails.
