@@ -149,10 +149,10 @@ bool contains_any_word(std::string_view text, std::initializer_list<std::string_
 
 TitleCardData card_for(const MediaRef& title, const std::optional<std::string>& subtitle) {
     TitleCardData card;
-    if (subtitle) card.subtitle = *subtitle;
-    else if (title.year) card.subtitle = *title.year;
+    if (subtitle) card.subtitle = shown_text(*subtitle, kShownTitleLength);
+    else if (title.year) card.subtitle = shown_text(*title.year, kShownTitleLength);
     else card.subtitle = kind_word(title.kind);
-    card.title = title.title;
+    card.title = shown_text(title.title, kShownTitleLength);
     card.non_title = title.kind == MediaKind::Other;
     card.image_source = title.poster.value_or("");
     return card;
@@ -176,6 +176,20 @@ SettingsItemData settings_entry_to_ui(const SettingsEntry& entry) {
 }
 
 } // namespace
+
+std::string shown_text(std::string_view text, std::size_t limit) {
+    constexpr std::string_view kEllipsis = "\u2026";
+    if (limit == 0) return {};
+    // The byte offset after `limit - 1` characters, and whether more than `limit` follow.
+    std::size_t at = 0;
+    std::size_t cut = 0;
+    for (std::size_t count = 0; at < text.size(); ++count) {
+        if (count == limit) return std::string(text.substr(0, cut)) + std::string(kEllipsis);
+        if (count == limit - 1) cut = at;
+        next_scalar(text, at);
+    }
+    return std::string(text);
+}
 
 std::string join_texts(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
@@ -208,9 +222,9 @@ TitleCardData title_card_to_ui(const MediaRef& title) {
 
 HeroItemData hero_item_from_entry(const HeroRegion& entry) {
     HeroItemData hero;
-    hero.title = entry.title.title;
-    hero.meta = entry.subtitle.value_or("");
-    hero.overview = entry.description.value_or("");
+    hero.title = shown_text(entry.title.title, kShownTitleLength);
+    hero.meta = shown_text(entry.subtitle.value_or(""), kShownTitleLength);
+    hero.overview = shown_text(entry.description.value_or(""), kShownOverviewLength);
     if (entry.rating && entry.rating->source == kImdb) hero.imdb_rating = entry.rating->value;
     hero.backdrop_source = entry.image.value_or("");
     hero.logo_source = entry.logo.value_or("");
@@ -285,7 +299,7 @@ PageRegionData guide_region_record(const GuideRegion& region) {
     for (const GuideChannel& channel : region.channels) {
         GuideChannelData row;
         row.number = channel.number ? std::to_string(*channel.number) : std::string();
-        row.name = channel.channel.title;
+        row.name = shown_text(channel.channel.title, kShownTitleLength);
         row.logo_source = channel.logo.value_or("");
         row.has_catch_up = channel.catch_up_days > 0;
         row.favourite = channel.favourite;
@@ -307,14 +321,14 @@ PageRegionData page_region_record(const PageRegion& region) {
                 record.hero = hero_item_from_entry(section);
             } else if constexpr (std::is_same_v<T, RowRegion>) {
                 record.kind = "row";
-                record.title = section.title;
+                record.title = shown_text(section.title, kShownTitleLength);
                 record.region_id = section.row_id;
                 record.wide_cards = section.wide;
                 record.cards.reserve(section.items.size());
                 for (const PageItem& item : section.items) record.cards.push_back(title_card_to_ui(item, section.wide));
             } else if constexpr (std::is_same_v<T, TitlesRegion>) {
                 record.kind = "grid";
-                record.title = section.title.value_or("");
+                record.title = shown_text(section.title.value_or(""), kShownTitleLength);
                 record.has_more = section.has_more;
                 record.cards.reserve(section.items.size());
                 for (const PageItem& item : section.items) record.cards.push_back(title_card_to_ui(item));
@@ -333,8 +347,8 @@ PageRegionData page_region_record(const PageRegion& region) {
                 record.suggestions = section.suggestions;
             } else if constexpr (std::is_same_v<T, MessageRegion>) {
                 record.kind = "notice";
-                record.title = section.title;
-                record.description = section.text;
+                record.title = shown_text(section.title, kShownTitleLength);
+                record.description = shown_text(section.text, kShownOverviewLength);
             } else if constexpr (std::is_same_v<T, CalendarRegion>) {
                 record = calendar_region_record(section);
             } else {
@@ -484,7 +498,7 @@ std::vector<EntryRun> group_entry_runs(const std::vector<CalendarItem>& entries)
 CalendarMarkData day_mark_to_ui(const std::vector<CalendarItem>& entries, EntryRun run) {
     CalendarMarkData mark;
     if (run.first < entries.size()) {
-        mark.title = entries[run.first].title;
+        mark.title = shown_text(entries[run.first].title, kShownTitleLength);
         mark.poster_source = entries[run.first].image.value_or("");
     }
     mark.count = static_cast<int>(run.length);
@@ -493,9 +507,9 @@ CalendarMarkData day_mark_to_ui(const std::vector<CalendarItem>& entries, EntryR
 
 CalendarEntryData calendar_entry_to_ui(const CalendarItem& entry) {
     CalendarEntryData row;
-    row.title = entry.title;
-    row.meta = entry.subtitle;
-    row.description = entry.detail.value_or("");
+    row.title = shown_text(entry.title, kShownTitleLength);
+    row.meta = shown_text(entry.subtitle, kShownTitleLength);
+    row.description = shown_text(entry.detail.value_or(""), kShownOverviewLength);
     row.poster_source = entry.image.value_or("");
     return row;
 }

@@ -106,6 +106,64 @@ TEST(HeroConversion, OnlyAnImdbRatingSpelledSoFillsTheRating) {
     EXPECT_EQ(hero_item_from_entry(entry).imdb_rating, "");
 }
 
+// ---- long outside texts
+
+TEST(ShownText, CutOnACharacterBoundaryWithAnEllipsis) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t limit;
+        std::string want;
+    } cases[] = {
+        {"shorter than the limit: as it is", "Dune", 10, "Dune"},
+        {"exactly the limit: as it is", "Dune", 4, "Dune"},
+        {"one over: the last character kept is the ellipsis", "Dunes", 4, "Dun\u2026"},
+        {"two-byte characters are never split", "\u00e9\u00e9\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u2026"},
+        {"four-byte characters are never split", "\U0001F3AC\U0001F3AC\U0001F3AC", 2, "\U0001F3AC\u2026"},
+        {"an ill-formed byte counts as one character", "ab\xff\xfe" "cd", 4, "ab\xff\u2026"},
+        {"no room at all", "Dune", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown_text(c.text, c.limit), c.want) << c.what;
+}
+
+TEST(ShownText, AMegabyteTitleOrOverviewFromOutsideIsCutWhenConverted) {
+    const std::string huge(1 << 20, 'x');
+    const std::string cut_title = std::string(kShownTitleLength - 1, 'x') + "\u2026";
+    const std::string cut_overview = std::string(kShownOverviewLength - 1, 'x') + "\u2026";
+
+    PageItem item = convert_item(convert_title("tt1", huge));
+    item.subtitle = huge;
+    const TitleCardData card = title_card_to_ui(item);
+    EXPECT_EQ(card.title, cut_title);
+    EXPECT_EQ(card.subtitle, cut_title);
+
+    HeroRegion entry;
+    entry.title = convert_title("tt1", huge);
+    entry.subtitle = huge;
+    entry.description = huge;
+    const HeroItemData hero = hero_item_from_entry(entry);
+    EXPECT_EQ(hero.title, cut_title);
+    EXPECT_EQ(hero.meta, cut_title);
+    EXPECT_EQ(hero.overview, cut_overview);
+
+    PageContent content;
+    RowRegion row;
+    row.title = huge;
+    row.items = {item};
+    MessageRegion notice;
+    notice.title = huge;
+    notice.text = huge;
+    content.regions = {row, notice};
+    const ConvertedPage page = convert_page_content(content);
+    ASSERT_EQ(page.regions.size(), 2U);
+    EXPECT_EQ(page.regions[0].title, cut_title);
+    EXPECT_EQ(page.regions[0].cards.at(0).title, cut_title);
+    EXPECT_EQ(page.regions[1].title, cut_title);
+    EXPECT_EQ(page.regions[1].description, cut_overview);
+    // What a card acts on keeps the title it was given.
+    EXPECT_EQ(page.row_items.at(0).at(0).title, huge);
+}
+
 // ---- details
 
 TEST(DurationLabel, MinutesBelowAnHourHoursFromOneHourOn) {

@@ -3,6 +3,8 @@
 #include "content/core/convert.hpp"
 #include "screens/details/core/details_play.hpp"
 
+#include "nortavine/text/unicode.hpp"
+
 #include <algorithm>
 
 namespace nortavine::desktop {
@@ -11,6 +13,21 @@ namespace {
 constexpr std::string_view kImdbSource = "IMDb";
 
 } // namespace
+
+std::vector<TrailerRowData> trailer_rows(const std::vector<TrailerLink>& trailers) {
+    const std::size_t count = std::min(trailers.size(), kDetailsTrailerRows);
+    std::vector<TrailerRowData> rows;
+    rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view name = trim_unicode_white_space(trailers[i].name);
+        std::string label;
+        if (!name.empty()) label = shown_text(name, kTrailerLabelLength);
+        else if (count == 1) label = "Trailer";
+        else label = "Trailer " + std::to_string(i + 1);
+        rows.push_back(TrailerRowData{std::move(label), trailers[i].url});
+    }
+    return rows;
+}
 
 std::vector<std::string> rating_texts(const std::vector<TitleRating>& ratings) {
     std::vector<std::string> texts;
@@ -30,7 +47,7 @@ std::string details_meta_line(const DetailsPageContent& details) {
     } else if (meta.imdb_rating) {
         parts.push_back("\u2605 " + *meta.imdb_rating);
     }
-    return join_texts(parts, kMetaSeparator);
+    return shown_text(join_texts(parts, kMetaSeparator), kShownTitleLength);
 }
 
 std::string details_play_label(const DetailsPageContent& details) { return play_label(details); }
@@ -56,8 +73,8 @@ std::string library_word(LibraryStatus status) {
 EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, const EpisodeInfo& episode) {
     EpisodeRowData row;
     row.label = "E" + std::to_string(episode.episode);
-    row.title = episode.name;
-    row.overview = episode.overview.value_or("");
+    row.title = shown_text(episode.name, kShownTitleLength);
+    row.overview = shown_text(episode.overview.value_or(""), kShownOverviewLength);
     row.released = episode.released.value_or("");
     row.subtitle = row.released;
     row.still_source = episode.thumbnail.value_or("");
@@ -85,14 +102,14 @@ DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_se
     DetailsPageData data;
     data.meta = details_meta_line(details);
     data.play_label = details_play_label(details);
-    data.title = meta.title;
+    data.title = shown_text(meta.title, kShownTitleLength);
     std::vector<std::string> cast = meta.cast;
     if (cast.empty() && details.extras)
         for (const CastCredit& credit : details.extras->cast) cast.push_back(credit.name);
     if (cast.size() > 8) cast.resize(8);
-    data.cast_text = join_texts(cast, ", ");
-    data.genres_text = join_texts(meta.genres, ", ");
-    data.overview = meta.description.value_or("");
+    data.cast_text = shown_text(join_texts(cast, ", "), kShownOverviewLength);
+    data.genres_text = shown_text(join_texts(meta.genres, ", "), kShownTitleLength);
+    data.overview = shown_text(meta.description.value_or(""), kShownOverviewLength);
     for (const TitleRating& rating : details.ratings)
         if (rating.source == kImdbSource) {
             data.imdb_rating = rating.value;
@@ -112,12 +129,11 @@ DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_se
         data.logo_source = extras.logo.value_or("");
         for (const CastCredit& credit : extras.cast) {
             if (data.cast.size() == kDetailsCastRows) break;
-            data.cast.push_back(CastRowData{credit.name, credit.character, {}, credit.photo.value_or(""), false});
+            data.cast.push_back(CastRowData{shown_text(credit.name, kShownTitleLength),
+                                            shown_text(credit.character, kShownTitleLength), {},
+                                            credit.photo.value_or(""), false});
         }
-        for (const TrailerLink& trailer : extras.trailers) {
-            if (data.trailers.size() == kDetailsTrailerRows) break;
-            data.trailers.push_back(TrailerRowData{trailer.name, trailer.url});
-        }
+        data.trailers = trailer_rows(extras.trailers);
         for (const MediaRef& related : extras.recommendations) {
             if (data.related.size() == kDetailsRelatedRows) break;
             data.related.push_back(title_card_to_ui(related));

@@ -8,6 +8,7 @@
 #include "content/core/page_records.hpp"
 
 #include "nortavine/contracts/services/details_page.hpp"
+#include "nortavine/contracts/services/metadata.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,11 @@
 #include <vector>
 
 namespace nortavine::desktop {
+
+// A trailer button's label: the trailer's own name (at most 40 characters), else "Trailer" for a
+// title's only trailer and "Trailer 1", "Trailer 2" ... among several; the first three trailers.
+inline constexpr std::size_t kTrailerLabelLength = 40;
+std::vector<TrailerRowData> trailer_rows(const std::vector<TrailerLink>& trailers);
 
 // The rows a details record keeps at most: cast members, trailers, related titles.
 inline constexpr std::size_t kDetailsCastRows = 20;

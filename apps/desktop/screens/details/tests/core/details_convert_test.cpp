@@ -2,6 +2,8 @@
 // season chips, extras and the episode rows with their progress.
 #include "screens/details/core/details_convert.hpp"
 
+#include "content/core/convert.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -186,6 +188,58 @@ TEST(EpisodeRow, ProgressFromTheMatchingRowUnlessFinished) {
         EXPECT_EQ(row.rating, "");
         EXPECT_FALSE(row.selected);
     }
+}
+
+TEST(DetailsRecord, AMegabyteOfOutsideTextIsCutToWhatThePageShows) {
+    const std::string huge(1 << 20, 'x');
+    DetailsPageContent details = details_of(MediaKind::Series);
+    details.meta.title = huge;
+    details.meta.description = huge;
+    EpisodeInfo first = episode(1, 1);
+    first.name = huge;
+    first.overview = huge;
+    details.meta.episodes = {first};
+    TitleExtras extras;
+    extras.cast = {CastCredit{huge, huge, std::nullopt}};
+    extras.trailers = {TrailerLink{huge, "https://video.example/t"}};
+    details.extras = extras;
+
+    const std::string cut_title = std::string(kShownTitleLength - 1, 'x') + "\u2026";
+    const std::string cut_overview = std::string(kShownOverviewLength - 1, 'x') + "\u2026";
+    const DetailsPageData record = details_to_ui(details, 0);
+    EXPECT_EQ(record.title, cut_title);
+    EXPECT_EQ(record.overview, cut_overview);
+    ASSERT_EQ(record.episodes.size(), 1U);
+    EXPECT_EQ(record.episodes[0].title, cut_title);
+    EXPECT_EQ(record.episodes[0].overview, cut_overview);
+    ASSERT_EQ(record.cast.size(), 1U);
+    EXPECT_EQ(record.cast[0].name, cut_title);
+    EXPECT_EQ(record.cast[0].role, cut_title);
+    ASSERT_EQ(record.trailers.size(), 1U);
+    EXPECT_EQ(record.trailers[0].name, std::string(kTrailerLabelLength - 1, 'x') + "\u2026");
+    EXPECT_EQ(record.trailers[0].address, "https://video.example/t");
+    EXPECT_EQ(record.cast_text, cut_overview);
+}
+
+TEST(DetailsRecord, EachTrailerButtonIsNamedByItsTrailer) {
+    const struct {
+        const char* what;
+        std::vector<TrailerLink> trailers;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"own names", {{"Official trailer", "a"}, {"Teaser", "b"}}, {"Official trailer", "Teaser"}},
+        {"a lone trailer without a name", {{"", "a"}}, {"Trailer"}},
+        {"several without names are numbered", {{"", "a"}, {" ", "b"}, {"Clip", "c"}}, {"Trailer 1", "Trailer 2", "Clip"}},
+        {"at most three", {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}}, {"1", "2", "3"}},
+        {"a long name is cut", {{"Official trailer number two of the film, with its long festival title", "a"}},
+         {"Official trailer number two of the film\u2026"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> labels;
+        for (const TrailerRowData& row : trailer_rows(c.trailers)) labels.push_back(row.name);
+        EXPECT_EQ(labels, c.labels) << c.what;
+    }
+    EXPECT_EQ(trailer_rows({{"", "https://video.example/2"}})[0].address, "https://video.example/2");
 }
 
 } // namespace
