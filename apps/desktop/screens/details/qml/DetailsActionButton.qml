@@ -121,16 +121,30 @@ Item {
         }
     }
 
+    // The keyboard's ring: the skin's text colour around a film pill; around the white primary
+    // pill (which the text colour would not stand out from) the accent, a little wider, with a
+    // dark gap that parts it from the pill over any backdrop.
     Rectangle {
         objectName: "focusRing"
-        x: -3
-        y: -3
-        width: button.width + 6
-        height: 48
+        readonly property int gap: button.primary ? 2 : 0
+        x: -3 - gap
+        y: -3 - gap
+        width: button.width + 6 + 2 * gap
+        height: 48 + 2 * gap
         radius: height / 2
         color: "#00000000"
-        border.color: Theme.text
-        border.width: button.ringShown ? 2 : 0
+        border.color: button.primary ? Theme.accent : Theme.text
+        border.width: button.ringShown ? (button.primary ? 3 : 2) : 0
         visible: border.width > 0
+        Rectangle {
+            objectName: "focusGap"
+            visible: parent.gap > 0
+            anchors.fill: parent
+            anchors.margins: parent.border.width
+            radius: height / 2
+            color: "#00000000"
+            border.color: "#CC0B0C10"
+            border.width: parent.gap + 3 - parent.border.width + 1
+        }
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import Nortavine
 
 // The header's action row: Play (while there is a play label), the library button (unless the
-// library is unavailable) and a "Trailer" button per trailer row, 12 apart, 8 below the row's top.
+// library is unavailable) and a button per trailer row (named by it), 12 apart, 8 below the row's top.
 // On a column too narrow for all of them the buttons go on to a second line (12 below), so none
 // runs off the page.
 Item {
@@ -36,8 +36,10 @@ Item {
             model: actionRow.details && actionRow.details.trailers ? actionRow.details.trailers : null
             DetailsTrailerButton {
                 required property int index
+                required property string name
                 view: actionRow.view
                 trailerIndex: index
+                trailerName: name
             }
         }
     }

@@ -220,6 +220,13 @@ TestCase {
         verify(!findChild(view, "titleText").truncated)
     }
 
+    // Each trailer button is named by its row, not "Trailer" for all.
+    function test_trailer_buttons_are_named_by_their_rows() {
+        const view = makeView({ details: record({ trailers: 3 }) })
+        for (let i = 0; i < 3; ++i)
+            compare(button(view, "trailerButton" + i).label, "Trailer " + i, "button " + i)
+    }
+
     // Which focus number each action button answers to: Play 0, the library button next when it
     // is a stop, then the trailers. A signed-out library button is no stop.
     function test_action_focus_numbers_data() {
@@ -303,6 +310,19 @@ TestCase {
         compare(spy.count, 3, "Enter counts as Return")
         verify(!target.keyPressed(Qt.Key_Left, false), "arrows go on to the window")
         if (data.spy === "trailer") compare(trailerSpy.signalArguments[0][0], 0)
+    }
+
+    // The white Play pill's ring is not white: the accent, parted from the pill by a dark gap.
+    function test_primary_ring_stands_out_from_its_pill() {
+        const view = makeView({})
+        focusAt(0, 0)
+        const play = button(view, "playButton")
+        tryVerify(() => play.activeFocus)
+        const ring = findChild(play, "focusRing")
+        verify(ring.visible)
+        compare(ring.border.color, Theme.accent)
+        verify(!Qt.colorEqual(ring.border.color, play.pill.color), "the ring differs from the pill")
+        verify(findChild(play, "focusGap").visible)
     }
 
     function test_click_hides_the_ring_and_acts() {
