@@ -229,6 +229,14 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
             const int blanks = std::max(target.leading_blanks, 0);
             const int week_rows = clamped_int(calendar_week_rows(target.days, target.leading_blanks));
             if (q.row >= 1 && q.row <= week_rows) {
+                // Coming down into the month from above it (its month buttons, or a region before
+                // it) lands on the day chosen (today, when the month is this one), which stays
+                // chosen; a move between days chooses the day moved onto.
+                const bool entering = d == FocusDirection::Down && (p.region != q.region || p.row == 0);
+                if (entering && target.days > 0) {
+                    const int chosen = std::clamp(target.selected_day, 0, clamped_int(target.days) - 1) + blanks;
+                    return set_content(q.region, chosen / 7 + 1, chosen % 7);
+                }
                 const int cell = std::max((q.row - 1) * 7 + q.column, blanks);
                 FocusMove move = set_content(q.region, cell / 7 + 1, cell % 7);
                 move.select_day = std::pair{q.region, cell - blanks};

@@ -209,7 +209,9 @@ TEST(MoveFocus, Calendar) {
         {"without entries right from a Sunday stays", on_page({month(0)}, {0, 2, 6}), "right", kStay},
         {"right within a week selects the day moved onto", on_page({month(2)}, {0, 2, 3}), "right", day(0, 2, 4, 5)},
         {"left from an entry returns to the selected day", on_page({month(2)}, {0, 8, 0}), "left", content(0, 2, 2)},
-        {"down onto a blank lands on day 1 and selects it", on_page({month(2)}, {0, 0, 0}), "down", day(0, 1, 6, 0)},
+        {"down from the month buttons lands on the chosen day, still chosen", on_page({month(2)}, {0, 0, 0}), "down",
+         content(0, 2, 2)},
+        {"up onto a blank lands on day 1 and selects it", on_page({month(2)}, {0, 2, 0}), "up", day(0, 1, 6, 0)},
         {"left onto a blank stays on day 1", on_page({month(2)}, {0, 1, 6}), "left", day(0, 1, 6, 0)},
         {"down from the last week into the entries", on_page({month(2)}, {0, 6, 0}), "down", content(0, 7, 0)},
     });

@@ -243,12 +243,12 @@ TEST(CalendarScreen, ArrowKeysChooseTheDaysTheyMoveOnto) {
     EXPECT_EQ(scene.position(), std::make_tuple(1, 6, 0));
     scene.key("left");
     EXPECT_EQ(scene.position(), std::make_tuple(1, 4, 3));
-    // Up from the first week onto the month header's pills; down from Previous lands on the first
-    // day (the blanks before it count as day 1) and chooses it.
+    // Down from the month header's pills enters the month on the day chosen (the 22nd), which
+    // stays chosen, not on the first.
     scene.focus_at(1, 0, 0);
     scene.key("down");
-    EXPECT_EQ(scene.position(), std::make_tuple(1, 1, 3));
-    EXPECT_EQ(scene.calendar().selected_day, 0);
+    EXPECT_EQ(scene.position(), std::make_tuple(1, 4, 3));
+    EXPECT_EQ(scene.calendar().selected_day, 21);
 }
 
 TEST(CalendarScreen, ThePillsAskForTheirMonth) {
