@@ -146,6 +146,49 @@ TEST(AnimeIndex, RefreshThatFailsKeepsTheSavedCopy) {
     }
 }
 
+TEST(AnimeIndex, ListOverTheDownloadCapIsRefusedAndTheSavedCopyKept) {
+    // A list may be 8 MiB (padded with spaces, which the table reads as a last line of one field
+    // and the dub list as white space); a byte more is refused, from either list.
+    constexpr std::size_t kCap = std::size_t{8} << 20;
+    auto padded = [](std::string_view text, std::size_t size) {
+        std::string out(text);
+        out.resize(size, ' ');
+        return out;
+    };
+    struct Case {
+        std::string_view what;
+        std::string table;
+        std::string dubs;
+        bool refreshed;
+    };
+    const std::vector<Case> cases{
+        {"table at the cap", padded(kTable, kCap), std::string(kDubList), true},
+        {"table one byte over", padded(kTable, kCap + 1), std::string(kDubList), false},
+        {"dub list one byte over", std::string(kTable), padded(kDubList, kCap + 1), false},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        AnimeFixture fixture;
+        // Without a type the server sends the bytes as they are, not compressed.
+        fixture.lists.serve(std::string(kTableRoute), testing_support::ScriptedReply{200, c.table, ""});
+        fixture.lists.serve(std::string(kDubsRoute), testing_support::ScriptedReply{200, c.dubs, ""});
+        fixture.save_copy(0, {"imdb:tt9"}, {"imdb:tt9"}); // undated: the lookup waits for the refresh
+        const std::string before = fixture.cache_text();
+        if (c.refreshed) {
+            EXPECT_EQ(fixture.lookup("imdb:tt1"), (AnimeInfo{true, true})) << c.what;
+            EXPECT_EQ(fixture.lookup("imdb:tt9"), (AnimeInfo{false, false})) << c.what;
+            EXPECT_EQ(kept_lines(log), 0) << c.what;
+        } else {
+            // Answered once the refresh has ended: from the sets it kept.
+            EXPECT_EQ(fixture.lookup("imdb:tt9"), (AnimeInfo{true, true})) << c.what;
+            EXPECT_EQ(kept_lines(log), 1) << c.what;
+            EXPECT_EQ(fixture.cache_text(), before) << c.what;
+        }
+        EXPECT_EQ(fixture.lists.hits(kTableRoute), 1) << c.what;
+        EXPECT_EQ(fixture.lists.hits(kDubsRoute), 1) << c.what;
+    }
+}
+
 TEST(AnimeIndex, UnreadableSavedCopyCountsAsNone) {
     AnimeFixture fixture;
     fixture.serve_lists();

@@ -3,8 +3,77 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The bytes held through operator new while a test watches: this executable's global operator
+// new and delete go to malloc and free and, while watching, add up what each block holds. The
+// sanitizers inflate the process's resident size, so the block sizes are what is measured.
+namespace {
+
+std::atomic<bool> g_watching_allocations{false};
+std::atomic<std::ptrdiff_t> g_watched_bytes{0};
+std::atomic<std::ptrdiff_t> g_most_watched_bytes{0};
+
+void* watched_allocation(std::size_t size) noexcept {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block != nullptr && g_watching_allocations.load(std::memory_order_relaxed)) {
+        const auto held = static_cast<std::ptrdiff_t>(::malloc_usable_size(block));
+        const std::ptrdiff_t now = g_watched_bytes.fetch_add(held, std::memory_order_relaxed) + held;
+        std::ptrdiff_t most = g_most_watched_bytes.load(std::memory_order_relaxed);
+        while (now > most && !g_most_watched_bytes.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
+        }
+    }
+    return block;
+}
+
+void watched_release(void* block) noexcept {
+    if (block == nullptr) return;
+    if (g_watching_allocations.load(std::memory_order_relaxed))
+        g_watched_bytes.fetch_sub(static_cast<std::ptrdiff_t>(::malloc_usable_size(block)), std::memory_order_relaxed);
+    std::free(block);
+}
+
+void* watched_allocation_or_throw(std::size_t size) {
+    void* block = watched_allocation(size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+// The most bytes held at once, beyond what was held when it started, until it ends.
+class AllocationWatch {
+public:
+    AllocationWatch() {
+        g_watched_bytes.store(0);
+        g_most_watched_bytes.store(0);
+        g_watching_allocations.store(true);
+    }
+    ~AllocationWatch() { g_watching_allocations.store(false); }
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+    std::size_t most_bytes() const { return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, g_most_watched_bytes.load())); }
+};
+
+} // namespace
+
+void* operator new(std::size_t size) { return watched_allocation_or_throw(size); }
+void* operator new[](std::size_t size) { return watched_allocation_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return watched_allocation(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return watched_allocation(size); }
+void operator delete(void* block) noexcept { watched_release(block); }
+void operator delete[](void* block) noexcept { watched_release(block); }
+void operator delete(void* block, std::size_t) noexcept { watched_release(block); }
+void operator delete[](void* block, std::size_t) noexcept { watched_release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { watched_release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { watched_release(block); }
 
 namespace nortavine::anime {
 namespace {
@@ -67,6 +136,56 @@ TEST(AnimeLists, LineEndsAndColumnOrder) {
     ASSERT_TRUE(trailing);
     EXPECT_EQ(info(*trailing, "tmdb:tv:50"), (AnimeInfo{false, false}));
     EXPECT_EQ(info(*trailing, "imdb:tt5"), (AnimeInfo{true, true}));
+}
+
+TEST(AnimeLists, LinesWithoutRowsCostLittleMemory) {
+    // A header and then lines that give no key: the lines are walked, not kept, and the key
+    // table grows only with the keys it is given.
+    struct Case {
+        std::string_view what;
+        std::string_view line;
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases{
+        {"line feeds", "\n", std::size_t{64} << 20},
+        {"CRLF", "\r\n", std::size_t{4} << 20},
+        {"rows of empty fields", "\t\t\t\t\n", std::size_t{4} << 20},
+        {"one line of tabs", "\t", std::size_t{4} << 20},
+    };
+    for (const auto& c : cases) {
+        std::string lines(c.line);
+        while (lines.size() < c.bytes) lines += lines;
+        lines.resize(c.bytes - c.bytes % c.line.size());
+        const std::string table = std::string(kHeader) + lines;
+        lines = std::string();
+        std::size_t most = 0;
+        {
+            AllocationWatch watch;
+            const auto keys = parse_anime_lists(table, kDubs);
+            most = watch.most_bytes();
+            ASSERT_FALSE(keys) << c.what;
+        }
+        EXPECT_LT(most, 4 * table.size()) << c.what;
+        EXPECT_LT(most, std::size_t{1} << 20) << c.what << ": nothing there is kept";
+    }
+
+    // 10,000 rows of two keys each, every one followed by a hundred empty lines.
+    std::string sparse(kHeader);
+    for (int row = 0; row < 10'000; ++row) {
+        sparse += "T\t" + std::to_string(row) + "\ttt" + std::to_string(row) + "\t" + std::to_string(row) + "\ttv\n";
+        sparse.append(100, '\n');
+    }
+    std::size_t most = 0;
+    {
+        AllocationWatch watch;
+        const auto keys = parse_anime_lists(sparse, kDubs);
+        most = watch.most_bytes();
+        ASSERT_TRUE(keys) << keys.error();
+        EXPECT_EQ(keys->anime_count(), 20'000U);
+        EXPECT_EQ(keys->find("imdb:tt9999"), (AnimeInfo{true, false}));
+        EXPECT_EQ(keys->find("tmdb:tv:20"), (AnimeInfo{true, true}));
+    }
+    EXPECT_LT(most, 4 * sparse.size());
 }
 
 TEST(AnimeLists, WholeListsThatFail) {

@@ -25,8 +25,9 @@ constexpr log::Logger kLog("anime");
 
 constexpr std::string_view kPartName = "anime-english-dubs.part";
 
-// A saved copy larger than this is not read: the lists it is made of are capped far below.
-constexpr std::uintmax_t kMostSavedBytes = std::uintmax_t{4} * kMostListBytes;
+// A saved copy larger than this is not read. A copy of real lists is well under 1 MiB; the
+// bound stays where it was when a list could be 64 MiB, so every copy saved then is still read.
+constexpr std::uintmax_t kMostSavedBytes = std::uintmax_t{256} * 1024 * 1024;
 
 // The whole file, or none when it cannot be read or is too large.
 std::optional<std::string> read_file(const std::filesystem::path& path) {
@@ -212,7 +213,7 @@ Task<void> AnimeIndexState::run_refresh(std::shared_ptr<AnimeIndexState> self, F
         co_return;
     }
 
-    // Reading half a million rows and writing the copy are work for the blocking pool.
+    // Reading tens of thousands of rows and writing the copy are work for the blocking pool.
     auto merge = [self, &table, &dubs]() -> bool {
         auto keys = parse_anime_lists(*table, *dubs);
         table.reset();

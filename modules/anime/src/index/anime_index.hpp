@@ -34,8 +34,11 @@ struct ListAddresses {
 using UnixClock = std::function<std::int64_t()>;
 std::int64_t system_unix_now();
 
-// A download of one list is refused beyond this many bytes.
-inline constexpr std::size_t kMostListBytes = std::size_t{64} * 1024 * 1024;
+// A download of one list is refused beyond this many bytes. The mapping table has some 30,000
+// rows of about ten short columns, 2 to 3 MiB, and the dub list a few thousand ids, some
+// 30 KiB; 8 MiB leaves the table room to grow to three times its size while keeping what a
+// broken or hostile server can make a refresh hold small.
+inline constexpr std::size_t kMostListBytes = std::size_t{8} * 1024 * 1024;
 
 class AnimeIndexState : public std::enable_shared_from_this<AnimeIndexState> {
 public:

@@ -128,23 +128,25 @@ void split(std::string_view text, char separator, F&& each) {
     }
 }
 
-// The lines of the table: cut at each line feed, a carriage return right before it going with
-// it; a text ending in a line feed has no empty last line.
-std::vector<std::string_view> table_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Calls `each(line)` for every line of the table in turn but the empty ones, keeping none:
+// cut at each line feed, a carriage return right before it going with it. A run of empty
+// lines is passed over in one step.
+template <class F>
+void each_table_line(std::string_view text, F&& each) {
     std::size_t start = 0;
     while (start < text.size()) {
+        start = text.find_first_not_of('\n', start);
+        if (start == std::string_view::npos) return;
         const std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
+            each(text.substr(start));
+            return;
         }
         std::string_view line = text.substr(start, end - start);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
+        each(line);
         start = end + 1;
     }
-    return lines;
 }
 
 } // namespace
@@ -153,15 +155,22 @@ std::expected<AnimeKeys, std::string> parse_anime_lists(std::string_view mapping
     auto dub_ids = read_dub_ids(dub_list);
     if (!dub_ids) return std::unexpected(std::move(dub_ids.error()));
 
-    const std::vector<std::string_view> lines = table_lines(mapping_table);
-    if (lines.empty()) return std::unexpected(std::string("the mapping table is empty"));
+    if (mapping_table.empty()) return std::unexpected(std::string("the mapping table is empty"));
+    // The first line is the header, the rest are rows.
+    const std::size_t header_end = mapping_table.find('\n');
+    std::string_view header = mapping_table.substr(0, header_end);
+    std::string_view rows;
+    if (header_end != std::string_view::npos) {
+        if (header.ends_with('\r')) header.remove_suffix(1);
+        rows = mapping_table.substr(header_end + 1);
+    }
 
     // The first column of each name the index reads.
     constexpr std::array<std::string_view, 4> kColumns{"myanimelist", "imdb", "themoviedb", "themoviedb_type"};
     std::array<std::size_t, 4> at{};
     std::array<bool, 4> seen{};
     std::size_t columns = 0;
-    split(lines.front(), '\t', [&](std::string_view name) {
+    split(header, '\t', [&](std::string_view name) {
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
             if (!seen[i] && name == kColumns[i]) {
                 seen[i] = true;
@@ -174,13 +183,18 @@ std::expected<AnimeKeys, std::string> parse_anime_lists(std::string_view mapping
         if (!seen[i]) return std::unexpected(fmt::format("the mapping table has no column {}", kColumns[i]));
     }
 
+    // The key table grows with the keys the rows give, never with the count of lines, and no
+    // line is kept: a table of lines that give nothing costs next to nothing beside its text.
+    // A row is read into at most one field more than the header has, enough to refuse it.
     AnimeKeys keys;
-    keys.reserve(lines.size() * 2);
     std::vector<std::string_view> fields;
-    for (std::size_t n = 1; n < lines.size(); ++n) {
+    each_table_line(rows, [&](std::string_view line) {
+        if (line.empty()) return; // "\r\n": one field, and the header has at least four
         fields.clear();
-        split(lines[n], '\t', [&](std::string_view field) { fields.push_back(field); });
-        if (fields.size() != columns) continue;
+        split(line, '\t', [&](std::string_view field) {
+            if (fields.size() <= columns) fields.push_back(field);
+        });
+        if (fields.size() != columns) return;
         const std::string_view mal = fields[at[0]];
         const std::string_view imdb = fields[at[1]];
         const std::string_view tmdb = fields[at[2]];
@@ -195,7 +209,7 @@ std::expected<AnimeKeys, std::string> parse_anime_lists(std::string_view mapping
         if (imdb.size() > 1 && imdb.starts_with("tt")) add("imdb:" + std::string(imdb));
         if (parse_decimal_u64(tmdb) && (tmdb_type == "movie" || tmdb_type == "tv"))
             add(fmt::format("tmdb:{}:{}", tmdb_type, tmdb));
-    }
+    });
     if (keys.anime_count() == 0) return std::unexpected(std::string("the mapping table gives no title"));
     return keys;
 }
