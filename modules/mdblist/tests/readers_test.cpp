@@ -2,8 +2,16 @@
 // MDBList's replies.
 #include "application/readers.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace nortavine::mdblist {
 namespace {
@@ -147,7 +155,7 @@ TEST(MdblistRatings, EntriesFromTheSourceTable) {
         {R"({"source": "letterboxd", "value": 3.86})", TitleRating{"Letterboxd", "3.9"}},
         {R"({"source": "metacritic", "value": 61.0})", TitleRating{"Metacritic", "61"}},
         {R"({"source": "tmdb", "value": 81.6})", TitleRating{"TMDB", "82%"}},
-        {R"({"source": "trakt", "value": 9223372036854775808})", TitleRating{"Trakt", "9223372036854775808%"}},
+        {R"({"source": "trakt", "value": 9223372036854775808})", std::nullopt}, // far above 100
         {R"({"source": "popcorn", "value": 91})", TitleRating{"RT Audience", "91%"}},
         {R"({"source": "tomatoesaudience", "value": 90})", TitleRating{"RT Audience", "90%"}},
         {R"({"source": "imdb", "value": 10})", TitleRating{"IMDb", "10.0"}},
@@ -165,6 +173,64 @@ TEST(MdblistRatings, EntriesFromTheSourceTable) {
         const auto entries = mdblist_rating_entries(reply);
         if (c.entry) EXPECT_EQ(entries, std::vector<TitleRating>{*c.entry}) << c.rating;
         else EXPECT_TRUE(entries.empty()) << c.rating;
+    }
+}
+
+TEST(MdblistRatings, ValuesOutsideTheSourcesScaleAreDropped) {
+    // IMDb rates 0-10, Letterboxd 0-5, Metacritic 0-100 and the percentages 0-100; a value is
+    // kept above 0 up to the top, and only that rating goes: the one after it stays.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::string_view source;
+        double value;
+        std::optional<std::string_view> text;
+    };
+    const Case cases[] = {
+        {"imdb", 1e300, std::nullopt},
+        {"imdb", -1, std::nullopt},
+        {"imdb", kInf, std::nullopt},
+        {"imdb", -kInf, std::nullopt},
+        {"imdb", kNaN, std::nullopt},
+        {"imdb", 10.04, std::nullopt}, // would show as 10.0
+        {"imdb", 10.5, std::nullopt},
+        {"imdb", 10, "10.0"},
+        {"imdb", 9.96, "10.0"},
+        {"imdb", 0.1, "0.1"},
+        {"letterboxd", 5, "5.0"},
+        {"letterboxd", 5.01, std::nullopt},
+        {"letterboxd", 7.8, std::nullopt}, // a value out of ten
+        {"letterboxd", 0.5, "0.5"},
+        {"metacritic", 100, "100"},
+        {"metacritic", 100.4, std::nullopt}, // would show as 100
+        {"metacritic", 1e300, std::nullopt},
+        {"metacritic", 1, "1"},
+        {"tmdb", 100, "100%"},
+        {"tmdb", 99.6, "100%"},
+        {"tmdb", 100.5, std::nullopt},
+        {"trakt", 101, std::nullopt},
+        {"tomatoes", 1e300, std::nullopt},
+        {"tomatoes", -1, std::nullopt},
+        {"tomatoes", kNaN, std::nullopt},
+        {"popcorn", kInf, std::nullopt},
+        {"popcorn", 1, "1%"},
+        {"tomatoesaudience", 100.000001, std::nullopt},
+        {"tomatoesaudience", 100, "100%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.source, c.value));
+        const auto entry = mdblist_rating_entry(c.source, c.value);
+        ASSERT_EQ(entry.has_value(), c.text.has_value());
+        if (entry) {
+            EXPECT_EQ(entry->value, *c.text);
+        }
+
+        const json reply = {{"ratings", json::array({{{"source", c.source}, {"value", c.value}},
+                                                     {{"source", "imdb"}, {"value", 7.84}}})}};
+        std::vector<TitleRating> expected;
+        if (entry) expected.push_back(*entry);
+        expected.push_back({"IMDb", "7.8"});
+        EXPECT_EQ(mdblist_rating_entries(reply), expected);
     }
 }
 

@@ -200,6 +200,27 @@ TEST(MdblistRatings, FromTheWebsiteForImdbTitlesOnly) {
     EXPECT_EQ(refused.error().message, "the server answered with error 401");
 }
 
+TEST(MdblistRatings, ValuesOffTheirScaleLeaveTheTitlesOtherRatings) {
+    Harness h;
+    h.save_key("k");
+    h.website.serve("GET /api/", R"({"ratings": [
+        {"source": "imdb", "value": 1e300}, {"source": "metacritic", "value": -1},
+        {"source": "tomatoes", "value": 100.5}, {"source": "letterboxd", "value": 7.8},
+        {"source": "trakt", "value": 1e300}, {"source": "tmdb", "value": 100},
+        {"source": "imdb", "value": 7.84}, {"source": "letterboxd", "value": 3.86},
+        {"source": "metacritic", "value": 61}, {"source": "popcorn", "value": 91}]})");
+    const auto rated =
+        h.run(h.ratings->title_ratings(IdentityState::anonymous(), MediaId{MediaIdKind::Imdb, "tt1"}, MediaKind::Movie));
+    ASSERT_TRUE(rated.is_ready());
+    EXPECT_EQ(rated.value(), (std::vector<TitleRating>{
+                                 {"TMDB", "100%"}, {"IMDb", "7.8"}, {"Letterboxd", "3.9"}, {"Metacritic", "61"}, {"RT Audience", "91%"}}));
+
+    // Nothing on the scale: the title has no MDBList ratings.
+    h.website.serve("GET /api/", R"({"ratings": [{"source": "imdb", "value": 1e300}, {"source": "tmdb", "value": -1}]})");
+    EXPECT_TRUE(h.run(h.ratings->title_ratings(IdentityState::anonymous(), MediaId{MediaIdKind::Imdb, "tt1"}, MediaKind::Movie))
+                    .is_empty());
+}
+
 } // namespace
 } // namespace nortavine::mdblist_testing
 

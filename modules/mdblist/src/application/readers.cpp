@@ -44,22 +44,25 @@ const json* member(const json& object, std::string_view name) {
     return found == object.end() ? nullptr : &*found;
 }
 
+// `top`: the highest value of the source's scale, which starts at 0: ten stars for IMDb, five
+// for Letterboxd, a Metascore of 100, and the percentages.
 struct RatingSource {
     std::string_view source;
     std::string_view name;
     int decimals;
     bool percent;
+    double top;
 };
 
 constexpr std::array<RatingSource, 8> kRatingSources{{
-    {"imdb", "IMDb", 1, false},
-    {"tmdb", "TMDB", 0, true},
-    {"trakt", "Trakt", 0, true},
-    {"tomatoes", "Rotten Tomatoes", 0, true},
-    {"popcorn", "RT Audience", 0, true},
-    {"tomatoesaudience", "RT Audience", 0, true},
-    {"metacritic", "Metacritic", 0, false},
-    {"letterboxd", "Letterboxd", 1, false},
+    {"imdb", "IMDb", 1, false, 10},
+    {"tmdb", "TMDB", 0, true, 100},
+    {"trakt", "Trakt", 0, true, 100},
+    {"tomatoes", "Rotten Tomatoes", 0, true, 100},
+    {"popcorn", "RT Audience", 0, true, 100},
+    {"tomatoesaudience", "RT Audience", 0, true, 100},
+    {"metacritic", "Metacritic", 0, false, 100},
+    {"letterboxd", "Letterboxd", 1, false, 5},
 }};
 
 } // namespace
@@ -154,7 +157,9 @@ std::vector<CatalogInfo> mdblist_user_catalogs(const json& reply) {
 std::optional<TitleRating> mdblist_rating_entry(std::string_view source, double value) {
     for (const RatingSource& known : kRatingSources) {
         if (known.source != source) continue;
-        if (!(value > 0)) return std::nullopt;
+        // 0 stands for no rating; anything off the scale, infinities and NaN included, is no
+        // rating either.
+        if (!(value > 0 && value <= known.top)) return std::nullopt;
         std::string text = known.decimals == 1 ? fmt::format("{:.1f}", value) : fmt::format("{:.0f}", value);
         if (known.percent) text += '%';
         return TitleRating{std::string(known.name), std::move(text)};

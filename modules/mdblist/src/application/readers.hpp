@@ -40,7 +40,9 @@ std::vector<MediaRef> mdblist_export_titles(const nlohmann::json& reply, std::st
 std::optional<CatalogInfo> mdblist_list_catalog(const nlohmann::json& list);
 std::vector<CatalogInfo> mdblist_user_catalogs(const nlohmann::json& reply);
 
-// The rating entry of one source's value: none for a source not shown, or a value not above 0.
+// The rating entry of one source's value: none for a source not shown, or a value off its
+// scale: not above 0, above the scale's top (10 for IMDb, 5 for Letterboxd, 100 for the
+// others), or not a number.
 std::optional<TitleRating> mdblist_rating_entry(std::string_view source, double value);
 // The entries of a ratings reply, in reply order.
 std::vector<TitleRating> mdblist_rating_entries(const nlohmann::json& reply);
