@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace nortavine::log {
@@ -42,8 +43,6 @@ std::shared_ptr<const Sink>& current_sink() {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-bool is_line_end(char c) { return c == '\n' || c == '\r'; }
-
 // What a host name or an IPv4 address is written with; bytes of other scripts are taken whole.
 bool is_host_char(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -52,6 +51,34 @@ bool is_host_char(char c) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_scheme_char(char c) { return is_letter(c) || is_digit(c) || c == '+' || c == '-' || c == '.'; }
+
+// What may follow a scheme's ':' and separate the parts of an address.
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The schemes of streams, files and references, taken for an address with no slash after them
+// ("http:host/path") as readily as with two.
+bool is_address_scheme(std::string_view scheme) {
+    static constexpr std::string_view kSchemes[] = {"http", "https", "ftp",   "ftps",  "ws",   "wss",
+                                                    "rtmp", "rtmps", "rtsp",  "rtsps", "rtp",  "udp",
+                                                    "file", "plex",  "jellyfin", "iptv", "stremio"};
+    return std::ranges::any_of(kSchemes, [scheme](std::string_view known) {
+        return known.size() == scheme.size() && std::ranges::equal(known, scheme, [](char a, char b) {
+                   return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+               });
+    });
+}
+
+// Where the scheme ending at the ':' at `colon` starts; `colon` itself when the text before the
+// ':' is no scheme (it must start with a letter).
+std::size_t scheme_start(std::string_view text, std::size_t colon) {
+    std::size_t start = colon;
+    while (start > 0 && is_scheme_char(text[start - 1])) --start;
+    return start < colon && is_letter(text[start]) ? start : colon;
+}
 
 // The end of the host (and port) starting at `start`, never beyond `limit`.
 std::size_t host_end(std::string_view text, std::size_t start, std::size_t limit) {
@@ -72,6 +99,97 @@ std::size_t host_end(std::string_view text, std::size_t start, std::size_t limit
     }
     return cursor;
 }
+
+// The next position, at or after a point, of one of a few characters (the text's size when there
+// is none). The points asked about never go back, so every byte is searched once.
+class NextOf {
+public:
+    NextOf(std::string_view text, std::string_view characters) : text_(text), characters_(characters) {}
+
+    std::size_t from(std::size_t at) {
+        if (!searched_ || found_ < at) {
+            found_ = std::min(text_.find_first_of(characters_, at), text_.size());
+            searched_ = true;
+        }
+        return found_;
+    }
+
+private:
+    std::string_view text_;
+    std::string_view characters_;
+    std::size_t found_ = 0;
+    bool searched_ = false;
+};
+
+// The addresses of a text, one after the other. An address is "scheme://..." whatever comes
+// before the "://"; a scheme followed by ':' and slashes or backslashes ("http:/host",
+// "http:\\host", JSON's "http:\/\/host"); a scheme of streams and references followed by ':'
+// alone ("http:host"); or any scheme whose ':' is followed by a user name and password
+// ("x:user:password@host").
+//
+// Every address starts past the end of the one before, so the line end, the '/' and the '@' found
+// for one address stay the next ones for the following address until it starts past them.
+// Searching afresh for each address would cost the square of a line packed with addresses.
+class AddressScan {
+public:
+    explicit AddressScan(std::string_view text) : text_(text) {}
+
+    struct Found {
+        std::size_t kept;     // the text before this stays: the address up to its scheme's separator
+        std::size_t host;     // where its host starts, past any user name and password
+        std::size_t line_end; // the end of its line
+    };
+
+    // The next address whose scheme's ':' is at or after `from`.
+    std::optional<Found> next(std::size_t from) {
+        for (std::size_t colon = text_.find(':', from); colon != std::string_view::npos;
+             colon = text_.find(':', colon + 1)) {
+            if (text_.substr(colon, 3) == "://") return found(colon + 3, next_slash_);
+            const std::size_t after = colon + 1;
+            if (after == text_.size()) break;
+            const std::size_t scheme = scheme_start(text_, colon);
+            if (scheme == colon) continue;
+            if (is_separator(text_[after])) {
+                std::size_t start = after;
+                while (start < text_.size() && is_separator(text_[start])) ++start;
+                return found(start, next_separator_);
+            }
+            if (is_space(text_[after])) continue;
+            if (is_address_scheme(text_.substr(scheme, colon - scheme)) || has_password(after))
+                return found(after, next_separator_);
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Whether "user:password@" starts at `at`, before any white space or separator.
+    bool has_password(std::size_t at) {
+        const std::size_t mark = next_at_.from(at);
+        return mark < std::min(next_space_.from(at), next_separator_.from(at)) && next_colon_.from(at) < mark;
+    }
+
+    // Whatever comes before an '@' that precedes the address's next separator on its line is a
+    // user name and password, spaces and all: the host starts after it. The search for that '@'
+    // stays short: it reads back from the separator only to the last '@' before it, and a later
+    // address that starts before the same separator finds no '@' left.
+    Found found(std::size_t start, NextOf& separators) {
+        const std::size_t line_end = line_end_.from(start);
+        const std::size_t bound = std::min(separators.from(start), line_end);
+        std::size_t host = start;
+        if (next_at_.from(start) < bound) host = text_.rfind('@', bound - 1) + 1;
+        return {start, host, line_end};
+    }
+
+    std::string_view text_;
+    NextOf line_end_{text_, "\n\r"};
+    NextOf next_slash_{text_, "/"};
+    NextOf next_separator_{text_, "/\\"};
+    NextOf next_at_{text_, "@"};
+    NextOf next_colon_{text_, ":"};
+    NextOf next_space_{text_, " \t\n\r\v\f"};
+};
+
+bool contains_address(std::string_view text) { return AddressScan(text).next(0).has_value(); }
 
 // A single character of punctuation that ends the sentence around an address, kept after it.
 bool is_trailing_punctuation(std::string_view rest) {
@@ -129,11 +247,12 @@ std::size_t append_character(std::string& out, std::string_view text, std::size_
 
 // Whether the line can be written as it is.
 bool is_plain(std::string_view text) {
-    if (text.size() > kMaxLineBytes || text.find("://") != std::string_view::npos) return false;
-    return std::none_of(text.begin(), text.end(), [](char c) {
+    if (text.size() > kMaxLineBytes) return false;
+    const bool controls = std::any_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u < 0x20 || u >= 0x7F;
     });
+    return !controls && !contains_address(text);
 }
 
 void write_to_stderr(std::string_view tag, std::string_view text) {
@@ -160,35 +279,14 @@ void write_to_stderr(std::string_view tag, std::string_view text) {
 std::string without_addresses(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    // One pass: every address starts past the end of the one before, so the line end and the
-    // '/' found for one address stay the next ones for the following address until it starts
-    // past them. Searching afresh for each address would cost the square of a line packed with
-    // addresses.
-    std::size_t line_end = 0;
-    std::size_t next_slash = 0;
+    AddressScan scan(text);
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t mark = text.find("://", i);
-        if (mark == std::string_view::npos) {
-            out.append(text.substr(i));
-            break;
-        }
-        out.append(text.substr(i, mark + 3 - i));
-        const std::size_t start = mark + 3;
-        if (line_end < start) {
-            line_end = start;
-            while (line_end < text.size() && !is_line_end(text[line_end])) ++line_end;
-        }
-        if (next_slash < start) next_slash = std::min(text.find('/', start), text.size());
-        // Whatever comes before an '@' that precedes the next '/' of the line is a user name and
-        // password, spaces and all: it is dropped. The search for that '@' stays short: the next
-        // '/' comes no later than the next "://", so no byte is searched for two addresses.
-        const std::size_t slash = std::min(next_slash, line_end);
-        std::size_t host_start = start;
-        if (const auto at = text.substr(start, slash - start).rfind('@'); at != std::string_view::npos)
-            host_start = start + at + 1;
-        const std::size_t host_stop = host_end(text, host_start, line_end);
-        out.append(text.substr(host_start, host_stop - host_start));
+        const auto address = scan.next(i);
+        if (!address) break;
+        out.append(text.substr(i, address->kept - i));
+        const std::size_t host_stop = host_end(text, address->host, address->line_end);
+        out.append(text.substr(address->host, host_stop - address->host));
         // The rest of the address, up to the next white space, is cut.
         std::size_t end = host_stop;
         while (end < text.size() && !is_space(text[end])) ++end;
@@ -197,6 +295,24 @@ std::string without_addresses(std::string_view text) {
         else if (!rest.empty()) out.append("/…");
         i = end;
     }
+    out.append(text.substr(i));
+    return out;
+}
+
+std::string address_for_log(std::string_view address) {
+    std::size_t start = 0;
+    const std::size_t colon = address.find(':');
+    if (colon != std::string_view::npos && colon > 0 && scheme_start(address, colon) == 0) start = colon + 1;
+    while (start < address.size() && is_separator(address[start])) ++start;
+    std::string out(address.substr(0, start));
+    // The user name and password end at the last '@' before the path, spaces and all.
+    const std::size_t path = std::min(address.find_first_of("/\\", start), address.size());
+    std::size_t host = start;
+    if (const auto at = address.substr(start, path - start).rfind('@'); at != std::string_view::npos)
+        host = start + at + 1;
+    const std::size_t host_stop = host_end(address, host, address.size());
+    out.append(address.substr(host, host_stop - host));
+    if (host_stop < address.size()) out.append("/…");
     return out;
 }
 
@@ -204,7 +320,7 @@ std::string sanitize(std::string_view text, const LineForm& form) {
     const bool unread = text.size() > form.read_bytes;
     if (unread) text = text.substr(0, form.read_bytes);
     std::string cut;
-    if (text.find("://") != std::string_view::npos) {
+    if (contains_address(text)) {
         cut = without_addresses(text);
         text = cut;
     }

@@ -1,5 +1,6 @@
 #include "nortavine/log/log.hpp"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,8 +107,53 @@ TEST(LogAddresses, KeepOnlySchemeAndHost) {
         {"end http://u:p w@h.example", "end http://h.example"},
         {"end http://u:SECRET@", "end http://"},
         {"end https://h.example/", "end https://h.example/…"},
+        // Without "//" after the scheme: one slash, backslashes (JSON's "\/" too), or the scheme
+        // of a stream or reference on its own, or any scheme with a user and password.
+        {"get http:/user:secret@h.example/x?q=1 done", "get http:/h.example/… done"},
+        {"get http:\\\\user:secret@h.example\\x?q=1 done", "get http:\\\\h.example/… done"},
+        {"get http:\\/\\/user:secret@h.example\\/x done", "get http:\\/\\/h.example/… done"},
+        {"get http:user:secret@h.example/x?q=1 done", "get http:h.example/… done"},
+        {"get HTTPS:user:secret@h.example:8443?q=1", "get HTTPS:h.example:8443/…"},
+        {"get rtsp:h.example/live?token=SECRET", "get rtsp:h.example/…"},
+        {"get http:user:pa ss@h.example/x done", "get http:h.example/… done"},
+        {"get http:us er:secret@h.example\\x done", "get http:h.example/… done"},
+        {"get sftp:user:secret@h.example/x done", "get sftp:h.example/… done"},
+        {"(file:/home/me/SECRET.mkv)", "(file:/home/…"},
+        {"a http:/u:p@h1 b http:\\\\h2\\x c http:u:p@h3/y", "a http:/h1 b http:\\\\h2/… c http:h3/…"},
+        {"x://u:p@h0/a then http:u:p@h1", "x://h0/… then http:h1"},
+        // What only looks like one stays as it is.
+        {"ffmpeg: http: HTTP error 404 Not Found", "ffmpeg: http: HTTP error 404 Not Found"},
+        {"(see http:) and http:h.example.", "(see http:) and http:h.example."},
+        {"tls: error:0A000086:SSL routines::certificate verify failed",
+         "tls: error:0A000086:SSL routines::certificate verify failed"},
+        {"at 00:00:04,000 ratio=6:attack=10 [::1]:80 mail bob@h.example",
+         "at 00:00:04,000 ratio=6:attack=10 [::1]:80 mail bob@h.example"},
+        {"sub-border-style:outline-and-shadow key:value@x", "sub-border-style:outline-and-shadow key:value@x"},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(without_addresses(input), expected) << input;
+}
+
+// One address given whole, spaces and all, keeps its scheme with the slashes after it, and its host.
+TEST(LogAddresses, OneAddressKeepsOnlySchemeAndHostWhateverItsShape) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://api.example.org/3/movie?api_key=SECRET", "https://api.example.org/…"},
+        {"https://api.example.org", "https://api.example.org"},
+        {"http://user:pa ss@h.example:81/a b?q=x y", "http://h.example:81/…"},
+        {"http://h.example/x?q=a b=SECRET", "http://h.example/…"},
+        {"http://[::1]:8080/x", "http://[::1]:8080/…"},
+        {"http:user:secret@h.example/x?q=a b", "http:h.example/…"},
+        {"http:/user:secret@h.example/x?q=a b", "http:/h.example/…"},
+        {"http:\\\\user:secret@h.example\\x?q=a b", "http:\\\\h.example/…"},
+        {"ftp:user:secret@h.example", "ftp:h.example"},
+        {"any-scheme:user@h.example/x", "any-scheme:h.example/…"},
+        {"//user:secret@h.example/x", "//h.example/…"},
+        {"/home/me/SECRET.mkv", "/home/…"},
+        {"user:secret@h.example", "user:h.example"},
+        {"no scheme user:secret@h.example", "h.example"},
+        {"http://h.example:SECRET@", "http://"},
+        {"", ""},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(address_for_log(input), expected) << input;
 }
 
 TEST(LogSanitize, EscapesControlsAndBoundsTheLine) {
@@ -174,12 +220,17 @@ TEST_F(LogTest, CutsALineFullOfAddressesInLinearTime) {
         write("t", Level::Info, text);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    for (const std::size_t size : {std::size_t{64} << 10, std::size_t{1} << 20}) {
+    // Addresses of each shape, and a scheme with user parts that make no address.
+    const std::vector<std::pair<std::string_view, std::size_t>> runs = {
+        {"a://b@", 64 << 10},  {"a://b@", 1 << 20},   {"http:b@", 256 << 10},
+        {"a:/b@", 256 << 10}, {"x:y:z@", 256 << 10}, {"x:y:", 256 << 10},
+    };
+    for (const auto& [unit, size] : runs) {
         std::string packed;
         std::string one_per_line;
         while (packed.size() < size) {
-            packed += "a://b@ ";
-            one_per_line += "a://b@\n";
+            packed.append(unit).append(" ");
+            one_per_line.append(unit).append("\n");
         }
         double packed_best = std::numeric_limits<double>::infinity();
         double lines_best = packed_best;
@@ -188,7 +239,7 @@ TEST_F(LogTest, CutsALineFullOfAddressesInLinearTime) {
             packed_best = std::min(packed_best, seconds(packed));
         }
         ASSERT_LT(packed_best, 8 * lines_best)
-            << size << " bytes: packed " << packed_best << " s, one per line " << lines_best << " s";
+            << unit << ", " << size << " bytes: packed " << packed_best << " s, one per line " << lines_best << " s";
     }
 }
 
@@ -203,6 +254,25 @@ TEST_F(LogTest, NoFullAddressReachesTheSink) {
     EXPECT_EQ(lines[1].text.find('\n'), std::string::npos);
     EXPECT_TRUE(lines[1].text.starts_with("line one\\nfake [host] line \\u202ezzz")) << lines[1].text.substr(0, 40);
     EXPECT_LE(lines[1].text.size(), kMaxLineBytes);
+
+    // Whatever follows the scheme, a user, a password and a query never reach the sink.
+    const std::pair<const char*, const char*> shapes[] = {
+        {"https://user:secret@h.example/p?q=querytext", "https://h.example/…"},
+        {"http:user:secret@h.example/p?q=querytext", "http:h.example/…"},
+        {"http:/user:secret@h.example/p?q=querytext", "http:/h.example/…"},
+        {"http:\\\\user:secret@h.example\\p?q=querytext", "http:\\\\h.example/…"},
+        {"HTTP:\\/\\/user:secret@h.example\\/p?q=querytext", "HTTP:\\/\\/h.example/…"},
+        {"rtmp:user:secret@h.example:1935?q=querytext", "rtmp:h.example:1935/…"},
+        {"iptv:user:secret@h.example/p?q=querytext", "iptv:h.example/…"},
+    };
+    for (const auto& [address, cut] : shapes) {
+        lines.clear();
+        Logger("player").warning("refused to play {} now", address);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, fmt::format("refused to play {} now", cut)) << address;
+        for (const char* part : {"user", "secret", "querytext"})
+            EXPECT_EQ(lines[0].text.find(part), std::string::npos) << part << " in " << lines[0].text;
+    }
 }
 
 } // namespace

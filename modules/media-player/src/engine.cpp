@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace nortavine::media_player {
 namespace {
@@ -268,7 +270,7 @@ std::expected<void, std::string> Engine::play(IdentityState identity, PlayReques
     bool playable = is_playable_address(request.url, request.origin);
     if (playable && is_local_address(request.url)) playable = is_openable_local_file(*local_path_of(request.url));
     if (!playable) {
-        kLog.warning("refused to play {}", loggable_text(request.url));
+        kLog.warning("refused to play {}", loggable_address(request.url));
         return std::unexpected(std::string(kRefused));
     }
     // External subtitles come from the network only.
@@ -493,6 +495,11 @@ void Engine::handle(PlayMessage& message) {
     }
     if (auto video_id = youtube_video_id(request_->url)) {
         run_command({"stop"}); // what played before does not go on meanwhile
+        if (!trailer_tool_found(options_.trailer_tool)) {
+            kLog.warning("trailer lookup failed: yt-dlp is not installed");
+            fail(std::string(kTrailerToolMissing));
+            return;
+        }
         // A trailer page: its stream addresses come from the outside tool, off this thread.
         const std::uint64_t generation = generation_;
         trailer_lookup_ = std::jthread([this, generation, address = request_->url](std::stop_token stop) {
@@ -893,7 +900,20 @@ void Engine::stop_trailer_lookup() {
 }
 
 void Engine::log_mpv_line(std::string_view prefix, std::string_view text) {
-    std::string line = std::string(prefix) + ": " + std::string(text);
+    // libmpv writes the addresses it was given as they are, spaces and all: this request's are cut
+    // where they end, found as the request wrote them and as libmpv got them (the scheme in lower
+    // case); any other address is cut as the log cuts it.
+    std::vector<std::string> given;
+    if (request_) given.push_back(request_->url);
+    if (loaded_) {
+        given.push_back(loaded_->first);
+        if (loaded_->second) given.push_back(*loaded_->second);
+    }
+    for (const Subtitle& subtitle : subtitles_) given.push_back(subtitle.url);
+    const std::size_t as_given = given.size();
+    given.reserve(2 * as_given);
+    for (std::size_t i = 0; i < as_given; ++i) given.push_back(with_lower_case_scheme(given[i]));
+    std::string line = without_given_addresses(std::string(prefix) + ": " + std::string(text), given);
     // A resolved address may show in libmpv's lines in pieces the log would not recognise.
     for (const std::string& secret : secrets_) {
         for (auto at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 3))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,15 @@ inline constexpr std::size_t kLogTextLimit = 1024;
 // bidirectional controls and bytes that are not UTF-8 escaped), with every control as \xNN (a
 // line end too) and cut between characters to at most `limit` bytes, ending in "…" when it was cut.
 std::string loggable_text(std::string_view text, std::size_t limit = kLogTextLimit);
+
+// `address` as a line of the player's log names it: its scheme and host only (log::address_for_log),
+// however it is written and whatever it holds, then as `loggable_text` writes it.
+std::string loggable_address(std::string_view address, std::size_t limit = kLogTextLimit);
+
+// `text` with every occurrence of one of `addresses` reduced to its scheme and host
+// (log::address_for_log). libmpv writes the addresses it was given as they are, spaces and
+// percent-escapes included: found by their exact text, they are cut at their real end, where the
+// log's own cutting would stop at the first space. Empty addresses are passed over.
+std::string without_given_addresses(std::string_view text, std::span<const std::string> addresses);
 
 } // namespace nortavine::media_player

@@ -4,8 +4,11 @@
 
 #include <fmt/core.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -92,6 +95,24 @@ std::optional<std::string> youtube_video_id(std::string_view address) {
     }
     if (!id || !is_video_id(*id)) return std::nullopt;
     return std::string(*id);
+}
+
+bool trailer_tool_found(const std::filesystem::path& tool) {
+    const auto runnable = [](const std::filesystem::path& file) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
+    };
+    if (tool.empty()) return false;
+    if (tool.has_parent_path()) return runnable(tool);
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "";
+    while (!folders.empty()) {
+        const auto end = folders.find(':');
+        const std::string_view folder = folders.substr(0, end);
+        if (!folder.empty() && runnable(std::filesystem::path(folder) / tool)) return true;
+        folders = end == std::string_view::npos ? std::string_view() : folders.substr(end + 1);
+    }
+    return false;
 }
 
 std::expected<TrailerStreams, std::string> resolve_trailer(std::string_view address, const std::filesystem::path& tool,

@@ -23,6 +23,12 @@ struct TrailerStreams {
 // in the address.
 std::optional<std::string> youtube_video_id(std::string_view address);
 
+// What a trailer from a video site says when the lookup tool is not installed.
+inline constexpr std::string_view kTrailerToolMissing = "Trailers from video sites need yt-dlp.";
+
+// Whether `tool` can be run: a path to an executable file, or a name found on PATH.
+bool trailer_tool_found(const std::filesystem::path& tool);
+
 // Asks `tool` for the streams of the video at `address`. The tool only ever sees the canonical
 // address built from the video id, never the caller's text. Bounded by `timeout`; `stop` ends
 // the lookup early. The error is a text for the log and holds no address.

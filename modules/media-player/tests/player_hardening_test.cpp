@@ -378,6 +378,38 @@ TEST_F(PlayerTest, LibmpvLinesAndRefusalsAreCutAndBounded) {
     }
     EXPECT_GT(mpv_lines, 0u) << "libmpv said why it could not open the address";
     EXPECT_LT(written, 16'384u);
+
+    // Addresses of every shape with a user, a password and a query that goes on past a space:
+    // the refused ones in the player's own line, the others in libmpv's, which writes them as
+    // it was given them.
+    const std::pair<std::string, std::string> shapes[] = {
+        {"http:user:secret@127.0.0.1:9/clip.mkv?q=1 querytext", "refused to play http:127.0.0.1:9/…"},
+        {"http:/user:secret@127.0.0.1:9/clip.mkv?q=1 querytext", "refused to play http:/127.0.0.1:9/…"},
+        {"http:\\\\user:secret@127.0.0.1:9\\clip.mkv?q=1 querytext", "refused to play http:\\\\127.0.0.1:9/…"},
+        {"ftp://user:secret@127.0.0.1:9/clip.mkv?q=1 querytext", "refused to play ftp://127.0.0.1:9/…"},
+        {"http://user:secret@127.0.0.1:9/clip.mkv?q=1 querytext", ""},
+        {"HTTP://user:secret@127.0.0.1:9/clip%20one.mkv?q=a%20b querytext", ""},
+    };
+    for (const auto& [address, refusal] : shapes) {
+        const std::size_t before = log.lines().size();
+        const auto played = player_->play(kViewer, request_for(address, "Shape", PlayOrigin::Outside));
+        ASSERT_EQ(played.has_value(), refusal.empty()) << address;
+        if (played) {
+            ASSERT_TRUE(wait_state(PlayerState::Error)) << address;
+        }
+        const auto lines = log.lines();
+        std::vector<std::string> said(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+        for (const std::string& line : said) {
+            for (const char* part : {"user", "secret", "querytext"})
+                EXPECT_EQ(line.find(part), std::string::npos) << address << "\n" << line;
+        }
+        if (!refusal.empty()) {
+            EXPECT_NE(std::ranges::find(said, "[media-player] " + refusal), said.end()) << address;
+        } else {
+            const auto from_libmpv = [](const std::string& line) { return line.starts_with("[media-player] mpv "); };
+            EXPECT_TRUE(std::ranges::any_of(said, from_libmpv)) << address;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- references

@@ -323,6 +323,15 @@ TEST_F(PlayerTest, TrailerPagesPlayThroughTheLookupTool) {
     ASSERT_TRUE(wait_state(PlayerState::Error));
     EXPECT_EQ(player_->status().error, "The trailer couldn't be played.");
 
+    // Without the lookup tool the trailer says what it needs.
+    for (const fs::path& missing : {g_folder / "no-such-tool", fs::path("nortavine-no-such-tool")}) {
+        options.trailer_tool = missing;
+        start(options);
+        ASSERT_TRUE(player_->play(kViewer, trailer));
+        ASSERT_TRUE(wait_state(PlayerState::Error)) << missing;
+        EXPECT_EQ(player_->status().error, "Trailers from video sites need yt-dlp.") << missing;
+    }
+
     server.stop();
     serving.join();
 }

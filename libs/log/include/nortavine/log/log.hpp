@@ -31,10 +31,19 @@ bool enabled(Level level);
 // Writes one line, cleaned by `sanitize`.
 void write(std::string_view tag, Level level, std::string_view text);
 
-// `text` with every address reduced to scheme://host: from "scheme://" to the next white space or
-// line end, only the host (and port) is kept, followed by "/…" when anything else was cut, and a
-// user name and password before an '@' are dropped whatever they contain.
+// `text` with every address reduced to its scheme and host. An address starts at "scheme://",
+// at a scheme followed by ':' and slashes or backslashes ("http:/host", "http:\\host"), at the
+// scheme of a stream, file or reference followed by ':' alone ("http:host/path"), or at any scheme
+// followed by a user name and password ("x:user:password@host"). Up to the next white space or
+// line end, only the host (and port) is kept after the scheme and its slashes, followed by "/…"
+// when anything else was cut, and a user name and password before an '@' are dropped whatever
+// they contain.
 std::string without_addresses(std::string_view text);
+
+// `address`, the whole text one address whatever it holds (spaces included), reduced the same
+// way: its scheme with the slashes or backslashes after it, and its host (and port), followed by
+// "/…" when anything else was cut. For a caller that knows where an address ends.
+std::string address_for_log(std::string_view address);
 
 // The longest line the log writes, in bytes; a longer one is cut on a character boundary and
 // ends in "…".
