@@ -94,6 +94,13 @@ void Controller::subscribe_to_events() {
         } else if (std::holds_alternative<DataRestored>(event)) {
             QMetaObject::invokeMethod(
                 qApp, [self] { if (self && self->ui_ready()) self->navigate(); }, Qt::QueuedConnection);
+        } else if (const auto* recorded = std::get_if<ProgressRecorded>(&event)) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, title = recorded->title] {
+                    if (self && self->ui_ready()) self->tell([&title](Screen& screen) { screen.progress_recorded(title); });
+                },
+                Qt::QueuedConnection);
         }
     });
 }

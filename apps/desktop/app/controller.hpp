@@ -71,7 +71,8 @@ public:
     void start_input();
     // Stops them again, joining their threads; the destructor does it too.
     void stop_input();
-    // Identity changes reload the preferences; restored data shows the route again.
+    // Identity changes reload the preferences; restored data shows the route again; stored
+    // progress is told to the screens.
     void subscribe_to_events();
     // Connects the frame's rows of the root window's signals, then every screen's.
     void bind_root_signals();

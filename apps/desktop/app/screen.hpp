@@ -1,10 +1,14 @@
 // A screen of the app: the class of one room under screens/. The controller tells every screen
 // what happens to the whole window (a route left or shown, Back, a page applied, a focus move, a
-// menu or full playback taking the window), in the order the screens were added; a screen acts
+// menu or full playback taking the window, progress stored), in the order the screens were added; a screen acts
 // on another only through the controller's asks (`Controller::start_playback` and the others).
 #pragma once
 
+#include "nortavine/contracts/media.hpp"
+
 #include <QObject>
+
+#include <optional>
 
 namespace nortavine::desktop {
 
@@ -40,6 +44,14 @@ public:
     virtual void menu_opening() {}
     // Full playback is about to start in the player.
     virtual void playback_starting() {}
+    // The player took `title` (and `episode`): what plays now.
+    virtual void now_playing(const MediaRef& title, const std::optional<EpisodeRef>& episode) {
+        (void)title;
+        (void)episode;
+    }
+    // The watch progress stored a position or a watched state of `title`: what shows progress may
+    // read it again.
+    virtual void progress_recorded(const MediaId& title) { (void)title; }
 
 protected:
     Controller& app_;

@@ -3,16 +3,19 @@
 
 #include "fake_catalog.hpp"
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/progress.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace nortavine {
 namespace {
@@ -152,6 +155,38 @@ TEST_F(ProgressHost, EventsWithoutAccountOrForLiveMediaAreNotRecorded) {
              PlaybackFinished{kAccount, channel, std::nullopt}, MarkedWatched{IdentityState::anonymous(), film(), {}}});
     EXPECT_FALSE(std::filesystem::exists(account_file()));
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "anonymous"));
+}
+
+// What is recorded is announced once its row is stored, with its title and episode, so that a
+// page that shows progress can read it again; what is not recorded is not announced.
+TEST_F(ProgressHost, ARecordedEventIsAnnouncedOnceItsRowIsStored) {
+    struct Seen {
+        ProgressRecorded event;
+        std::string row; // the row as the announcement found it
+    };
+    std::mutex seen_lock;
+    std::vector<Seen> seen;
+    host_->event_bus()->subscribe([&](const HostEvent& event) {
+        const auto* recorded = std::get_if<ProgressRecorded>(&event);
+        if (!recorded) return;
+        const std::string episode =
+            recorded->episode ? fmt::format("{}:{}", recorded->episode->season, recorded->episode->episode) : "";
+        Seen one{*recorded, row_of(fmt_media_id(recorded->title), episode)};
+        std::lock_guard guard(seen_lock);
+        seen.push_back(std::move(one));
+    });
+    MediaRef channel{MediaId{MediaIdKind::Channel, "news"}, "News", {}, {}, MediaKind::Other};
+    publish({at(kAccount, show(), 600'000ms, 3'000'000ms, episode(2, 7)), at(IdentityState::anonymous(), film(), 1'000ms, {}),
+             at(kAccount, channel, 60'000ms, std::nullopt), PlaybackFinished{kAccount, film(), std::nullopt}});
+    std::lock_guard guard(seen_lock);
+    ASSERT_EQ(seen.size(), 2U) << "the anonymous and the live events are not recorded";
+    EXPECT_EQ(seen[0].event.title, kShowId);
+    EXPECT_EQ(seen[0].event.episode, episode(2, 7));
+    EXPECT_EQ(seen[0].event.identity, kAccount);
+    EXPECT_EQ(seen[0].row, "600000|3000000|0") << "announced after the write";
+    EXPECT_EQ(seen[1].event.title, film().id);
+    EXPECT_FALSE(seen[1].event.episode);
+    EXPECT_EQ(seen[1].row, "0|NULL|1");
 }
 
 TEST_F(ProgressHost, ResumeNeedsThirtySecondsAndAnUnfinishedRow) {

@@ -89,6 +89,7 @@ void BrowseScreen::bind() {
 void BrowseScreen::route_leaving(bool) {
     // Any change of route ends the typing delay: its reload belongs to the search page alone.
     state_.search_timer.stop();
+    state_.progress_timer.stop();
     // And all hero work: a card focused just before must not load into the next page.
     clear_hero_preview();
 }
@@ -109,6 +110,15 @@ void BrowseScreen::menu_opening() {
 
 // A trailer playing behind the hero stops first: its Stop must not reach the title.
 void BrowseScreen::playback_starting() { stop_hero_trailer(); }
+
+void BrowseScreen::progress_recorded(const MediaId&) {
+    if (!app_.route().page_index() || !page_.shown) return;
+    // The writes of one ending (its last position, then its end) are read once.
+    QPointer<BrowseScreen> self(this);
+    state_.progress_timer.start(this, kPageProgressReadDelay, [self] {
+        if (self) self->reload_page_keeping_focus();
+    });
+}
 
 // ---------------------------------------------------------------- showing a page
 

@@ -54,7 +54,12 @@ struct BrowseState {
     // The title that took over the page's first hero (a channel focused on the page): the
     // banner's Play and More info act on it until the next page is applied.
     std::optional<MediaRef> hero_replaced;
+
+    // 250 ms after progress was stored while a page is shown: the page loads again in place.
+    TimerSlot progress_timer;
 };
+
+inline constexpr std::chrono::milliseconds kPageProgressReadDelay{250};
 
 class BrowseScreen final : public Screen {
     Q_OBJECT
@@ -71,6 +76,8 @@ public:
     void going_back(const BackPlan& plan) override;
     void menu_opening() override;
     void playback_starting() override;
+    // Progress stored while a page is shown (Continue watching, progress bars): it loads again.
+    void progress_recorded(const MediaId& title) override;
 
     // ---- pages (browse_screen.cpp)
     // Page `index` anew, or the view that says why it is not available.

@@ -158,6 +158,7 @@ bool DetailsScreen::details_current(std::uint64_t generation) const {
 
 void DetailsScreen::close_details() {
     DetailsState& details = state_;
+    details.refresh_timer.stop();
     details.title.reset();
     details.content.reset();
     details.seasons.clear();
@@ -228,12 +229,58 @@ void DetailsScreen::open_details() {
         });
 }
 
+// The progress of the title shown was stored (an episode or the film just played): its details
+// are read again and applied in place, the rows changed where they differ, the season and the
+// focus kept. What is shown stays when the new read fails.
+void DetailsScreen::refresh_details() {
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !state_.content) return;
+    auto found = require_service(*app_.host().capabilities(), capability_details_page());
+    if (!found) return;
+    const std::uint64_t generation = app_.start_view_load();
+    const MediaId shown = state_.content->meta.id;
+    QPointer<DetailsScreen> self(this);
+    app_.run_ui_task_outcome<ServiceOutcome<DetailsPageContent>>(
+        fetch_details(std::move(*found), app_.host().current_session(), app_.route().title), app_.view_reads(),
+        [self, generation, shown](TaskOutcome<ServiceOutcome<DetailsPageContent>> outcome) {
+            if (!self || !self->app_.ui_ready() || generation != self->app_.view_generation()) return;
+            if (self->app_.route().kind != Route::Kind::Details || !self->state_.content) return;
+            if (!outcome || !outcome->is_ready() || outcome->value().meta.id != shown) return;
+            self->app_.focus().set_page_refresh_pending(true);
+            self->apply_details(generation, std::move(outcome->value()));
+        });
+}
+
+void DetailsScreen::now_playing(const MediaRef&, const std::optional<EpisodeRef>& episode) {
+    if (episode) played_episode_ = *episode;
+}
+
+void DetailsScreen::progress_recorded(const MediaId& title) {
+    if (app_.route().kind != Route::Kind::Details || !state_.content || state_.content->meta.id != title) return;
+    // The writes of one ending (its last position, then its end) are read once.
+    QPointer<DetailsScreen> self(this);
+    state_.refresh_timer.start(this, kProgressReadDelay, [self] {
+        if (self) self->refresh_details();
+    });
+}
+
 void DetailsScreen::apply_details(std::uint64_t generation, DetailsPageContent content) {
     app_.content_arrived();
     DetailsState& details = state_;
+    // The season shown before a reload of the same title, by its number.
+    std::optional<std::uint32_t> shown_season;
+    if (details.content && details.content->meta.id == content.meta.id && !details.seasons.empty())
+        shown_season = details.seasons[static_cast<std::size_t>(details.selected_season)];
     details.generation = generation;
     details.seasons = season_numbers(content.meta.episodes);
     details.selected_season = initial_season(content, details.seasons);
+    // The season of the episode played last of this series opens (its episodes just watched),
+    // else the season shown before the reload.
+    std::optional<std::uint32_t> wanted = shown_season;
+    if (played_episode_ && played_episode_->series == content.meta.id) wanted = played_episode_->season;
+    if (wanted) {
+        const auto at = std::find(details.seasons.begin(), details.seasons.end(), *wanted);
+        if (at != details.seasons.end()) details.selected_season = static_cast<int>(at - details.seasons.begin());
+    }
     details.content = std::move(content);
 
     // The lists that stay while seasons change.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/screen.hpp"
+#include "app/timer_slot.hpp"
 #include "artwork/core/artwork.hpp"
 #include "content/core/page_records.hpp"
 #include "content/page_models.hpp"
@@ -17,6 +18,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -52,7 +54,11 @@ struct DetailsState {
     std::vector<int> episode_cards_made;
     // The titles whose library change is running: another press on their button does nothing.
     std::vector<MediaId> library_running;
+    // 250 ms after the progress of the title shown was stored: its details are read again.
+    TimerSlot refresh_timer;
 };
+
+inline constexpr std::chrono::milliseconds kProgressReadDelay{250};
 
 class DetailsScreen final : public Screen {
     Q_OBJECT
@@ -66,6 +72,10 @@ public:
     void bind() override;
     // The details route opens its title; any other route closes the page.
     void route_shown(const Route& route) override;
+    // The season of an episode played opens when its series' details are shown next.
+    void now_playing(const MediaRef& title, const std::optional<EpisodeRef>& episode) override;
+    // The progress of the title shown was stored: its details are read again, in place.
+    void progress_recorded(const MediaId& title) override;
 
     // The page's Play: what the label names (a film from its resume position or the start, a
     // series' resume episode or the episode after the one finished last).
@@ -96,6 +106,7 @@ public slots:
 
 private:
     void open_details();
+    void refresh_details();
     // The route left the details page: the title's state goes, and late answers with it.
     void close_details();
     void ensure_details_models();
@@ -111,6 +122,8 @@ private:
     void details_poster_wanted(int row);
 
     DetailsState state_;
+    // The episode played last: its season opens when its series' details are shown.
+    std::optional<EpisodeRef> played_episode_;
 };
 
 } // namespace nortavine::desktop

@@ -174,6 +174,7 @@ void PlayScreen::playback_started(const MediaRef& title, std::optional<EpisodeRe
     playback.started_at = std::chrono::steady_clock::now();
     playback.playing_media = title;
     playback.playing_episode = episode;
+    app_.tell([&title, &episode](Screen& screen) { screen.now_playing(title, episode); });
     // Full playback takes the whole window: the inline preview ends.
     PreviewArea::instance()->set_active(false);
     send_player_command(player_command::SetVideoArea{VideoArea{}});

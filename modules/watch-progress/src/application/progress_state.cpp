@@ -127,7 +127,17 @@ Task<void> ProgressState::record(HostEvent event) {
     auto work = [&write](Database& db) { return write_progress(db, *write); };
     auto path = store_.account_path(account);
     auto written = co_await store_.at(std::move(path), std::move(work));
-    if (!written) kLog.error(write_failure_text(written.error()));
+    if (!written) {
+        kLog.error(write_failure_text(written.error()));
+        co_return;
+    }
+    // What shows progress (the details page, Continue watching) reads it again now.
+    IdentityState identity = std::visit([](const auto& happened) { return happened.identity; }, event);
+    HostEvent recorded(ProgressRecorded{std::move(identity), write->media.id, std::nullopt});
+    if (auto* episode = std::get_if<PlaybackProgress>(&event)) std::get<ProgressRecorded>(recorded).episode = episode->episode;
+    else if (auto* finished = std::get_if<PlaybackFinished>(&event)) std::get<ProgressRecorded>(recorded).episode = finished->episode;
+    else if (auto* marked = std::get_if<MarkedWatched>(&event)) std::get<ProgressRecorded>(recorded).episode = marked->episode;
+    bus_->publish(recorded);
 }
 
 } // namespace nortavine::watch_progress

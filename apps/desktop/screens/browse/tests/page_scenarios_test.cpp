@@ -10,6 +10,7 @@
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/page.hpp"
 
 #include <QBuffer>
@@ -837,6 +838,27 @@ TEST(PageLoads, LoadMoreCountsAndAFilterStartsOver) {
     scene.raise("choosePageOption", QStringLiteral("type"), QStringLiteral("series"));
     ASSERT_TRUE(process_until([&] { return scene.discover->load_count() == 4 && !scene.loading(); }));
     EXPECT_EQ(scene.discover->load(3).page, 0u);
+}
+
+// Progress stored while a page is shown (after a title played from it): the page loads again in
+// place, once for the writes that come together; on the player or details route, nothing loads.
+TEST(PageLoads, StoredProgressLoadsThePageShownAgain) {
+    Scene scene;
+    scene.controller->subscribe_to_events();
+    scene.show("for-you", "For you");
+    const std::size_t before = scene.for_you->load_count();
+    const MediaId film{MediaIdKind::Imdb, "tt1"};
+    for (int i = 0; i < 2; ++i)
+        scene.host().event_bus()->publish(HostEvent(ProgressRecorded{IdentityState::anonymous(), film, std::nullopt}));
+    ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() == before + 1 && !scene.loading(); }));
+    process_until([] { return false; }, 400ms);
+    EXPECT_EQ(scene.for_you->load_count(), before + 1) << "the writes of one ending are read once";
+    EXPECT_TRUE(scene.controller->focus().page_refresh_pending() || scene.regions()) << "loaded in place";
+
+    scene.controller->push_route(Route::of(Route::Kind::Player), true);
+    scene.host().event_bus()->publish(HostEvent(ProgressRecorded{IdentityState::anonymous(), film, std::nullopt}));
+    process_until([] { return false; }, 400ms);
+    EXPECT_EQ(scene.for_you->load_count(), before + 1) << "no page is shown under the player";
 }
 
 TEST(Notices, ANewerNoticeGetsItsFullTime) {

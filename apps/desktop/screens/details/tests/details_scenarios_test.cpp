@@ -13,6 +13,7 @@
 #include "testing/test_door.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/player.hpp"
@@ -489,6 +490,40 @@ TEST(DetailsScenarios, TheLibraryButtonWithoutALibraryOrSignedOut) {
     EXPECT_TRUE(scene.library->calls().empty());
     EXPECT_EQ(scene.text("noticeText"), "");
     EXPECT_EQ(scene.data().value("libraryWord").toString(), "signed-out");
+}
+
+// Back from playing episodes of season 2: that season opens, and once their progress is stored
+// the page reads its details again in place (the same rows, the season and the focus kept).
+TEST(DetailsScenarios, StoredProgressIsReadAgainAndTheSeasonPlayedOpens) {
+    Scene scene;
+    scene.controller->subscribe_to_events();
+    const MediaRef dark = title_of("tt9", "Dark", MediaKind::Series);
+    scene.details->set("tt9", series_details());
+    scene.screen<DetailsScreen>().now_playing(dark, EpisodeRef{dark.id, 2, 1});
+    scene.open_shown(dark);
+    EXPECT_EQ(scene.data().value("selectedSeason").toInt(), 1) << "season 2 (seasons 1, 2, specials)";
+    ASSERT_EQ(scene.episodes()->rows().size(), 2U);
+    EXPECT_FALSE(scene.episodes()->rows()[0].watched);
+    scene.controller->focus().timers().write.fire();
+    scene.focus()->setProperty("focusGroup", 2);
+    scene.focus()->setProperty("focusRow", 0);
+    scene.focus()->setProperty("focusIndex", 1);
+
+    DetailsPageContent later = series_details();
+    later.episode_progress = {finished_row(1, 1), finished_row(2, 1)};
+    scene.details->set("tt9", later);
+    EpisodeRowModel* rows = scene.episodes();
+    const MediaId other{MediaIdKind::Imdb, "tt1"};
+    scene.host().event_bus()->publish(HostEvent(ProgressRecorded{IdentityState::anonymous(), other, std::nullopt}));
+    settle(400ms);
+    EXPECT_FALSE(scene.episodes()->rows()[0].watched) << "another title's progress reads nothing";
+    scene.host().event_bus()->publish(HostEvent(ProgressRecorded{IdentityState::anonymous(), dark.id, EpisodeRef{dark.id, 2, 1}}));
+    ASSERT_TRUE(process_until([&] { return scene.episodes()->rows()[0].watched; }));
+    EXPECT_EQ(scene.data().value("selectedSeason").toInt(), 1) << "the season stays";
+    EXPECT_EQ(scene.episodes(), rows) << "the same rows, changed in place";
+    scene.controller->focus().timers().write.fire();
+    EXPECT_EQ(scene.focus()->property("focusGroup").toInt(), 2) << "the focus stays";
+    EXPECT_EQ(scene.focus()->property("focusIndex").toInt(), 1);
 }
 
 TEST(DetailsScenarios, EveryPlayEndsInOnePlaybackRequest) {

@@ -40,12 +40,21 @@ struct MarkedWatched {
     std::optional<EpisodeRef> episode;
 };
 
+// Published by the watch progress once it has stored a position or a watched state of `title`
+// (after a PlaybackProgress, PlaybackFinished or MarkedWatched): what reads progress may read it
+// again.
+struct ProgressRecorded {
+    IdentityState identity;
+    MediaId title;
+    std::optional<EpisodeRef> episode;
+};
+
 // An account's data were just restored from the website account.
 struct DataRestored {
     IdentityState identity;
 };
 
 using HostEvent = std::variant<IdentityChanged, LibraryChanged, PlaybackProgress, PlaybackFinished, MarkedWatched,
-                               DataRestored>;
+                               DataRestored, ProgressRecorded>;
 
 } // namespace nortavine
