@@ -10,10 +10,13 @@ std::optional<double> scroll_target(const ScrollInput& input) {
     if (input.at_top) return low;
     if (input.rect_height <= 0) return std::nullopt;
     if (input.hero_page) {
-        // 82 below the list's top, less when the element would then run past the list's bottom
-        // (a featured card on a low window): all of it shows when it can.
-        const double margin = std::clamp(input.view_height - input.rect_height, 0.0, 82.0);
-        return std::clamp(input.offset + (input.rect_y - (input.view_top + margin)), low, high);
+        // The element and its row's header together, 82 below the list's top, less when they
+        // would then run past the list's bottom (a featured card on a low window): all of them
+        // show when they can, and the header never goes under the hero band above the list.
+        const double lead = std::max(input.lead, 0.0);
+        const double top = input.rect_y - lead;
+        const double margin = std::clamp(input.view_height - (input.rect_height + lead), 0.0, 82.0);
+        return std::clamp(input.offset + (top - (input.view_top + margin)), low, high);
     }
     if (input.rect_y < input.view_top + 90) return std::max(input.offset - (input.view_top + 90 - input.rect_y), low);
     const double bottom = input.rect_y + input.rect_height;

@@ -16,10 +16,14 @@ struct ScrollInput {
     double view_height = 0;
     double rect_y = 0;          // the focused element in window coordinates
     double rect_height = 0;
+    // What belongs above the element and shows with it: its row's header, this much above the
+    // element's top (0: nothing).
+    double lead = 0;
 };
 
 // Where the list moves to, or none to stay: to the top when `at_top`; on a hero page the
-// element's top 82 below the list's top; elsewhere at least 90 below the top and its bottom at
+// element with its lead (its row's header) whole below the list's top, which the hero band ends
+// at, 82 below it when there is room; elsewhere at least 90 below the top and its bottom at
 // least 40 above the bottom. Always within min..max; an element of no height moves nothing.
 std::optional<double> scroll_target(const ScrollInput& input);
 

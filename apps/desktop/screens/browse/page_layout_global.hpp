@@ -52,9 +52,11 @@ public:
     Q_INVOKABLE int loadMoreRow(int count, int columns) const;
     Q_INVOKABLE double gridLineHeight(double cardScale) const;
     Q_INVOKABLE double gridCardPitch(double cardScale) const;
-    // The list's new content offset, or undefined to stay.
+    // The list's new content offset, or undefined to stay; `lead` is the height of what shows with
+    // the element above it (its row's header).
     Q_INVOKABLE QVariant scrollTarget(bool atTop, bool heroPage, double offset, double minOffset, double maxOffset,
-                                      double viewTop, double viewHeight, double rectY, double rectHeight) const;
+                                      double viewTop, double viewHeight, double rectY, double rectHeight,
+                                      double lead = 0) const;
     Q_INVOKABLE bool atPageTop(bool keyboardActive, const QString& zone, int focusGroup, bool firstIsHero) const;
 
 private:

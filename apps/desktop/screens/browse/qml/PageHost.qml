@@ -124,8 +124,19 @@ Item {
         const lowest = pageList.originY
         const highest = pageList.originY + pageList.contentHeight - pageList.height
         const target = PageLayout.scrollTarget(atPageTop, firstIsHero, pageList.contentY, lowest, highest, top, pageList.height,
-                                               FocusState.shownY, FocusState.shownHeight)
+                                               FocusState.shownY, FocusState.shownHeight, focusedLead())
         if (target !== undefined) scrollTo(target)
+    }
+
+    // How far above the focused element its section begins (a row's header and menu buttons),
+    // which shows with it; 0 off the page's content or when its section is not made.
+    function focusedLead() {
+        if (FocusState.zone !== "content") return 0
+        const at = sectionModel.sectionOf(FocusState.focusGroup, FocusState.focusRow)
+        const section = at >= 0 ? pageList.itemAtIndex(at) : null
+        if (!section) return 0
+        const sectionTop = section.mapToItem(null, 0, 0).y
+        return Math.max(0, FocusState.shownY - sectionTop)
     }
 
     // A focus position inside the page whose section has no delegate: bring the section into

@@ -205,6 +205,11 @@ TEST(PageLayoutScroll, FocusFollowTargets) {
         {"inside the band: stays", in(400, 200), std::nullopt},
         {"no height: nothing", in(10, 0), std::nullopt},
         {"a list shorter than its view never scrolls", {false, false, 0, 0, -200, 100, 1000, 10, 200}, 0.0},
+        {"hero page: the row's header above the card shows too, 82 below the list's top",
+         {false, true, 500, 0, 3000, 100, 1000, 600, 200, 60}, 500 + 540 - 182.0},
+        {"hero page, a low window: the header at the list's top, never under the band",
+         {false, true, 500, 0, 3000, 100, 300, 600, 250, 60}, 500 + 540 - 100.0},
+        {"elsewhere the lead changes nothing", {false, false, 500, 0, 3000, 100, 1000, 400, 200, 60}, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(scroll_target(c.input), c.want) << c.name;
 

@@ -297,6 +297,31 @@ TestCase {
         FocusState.keyboardActive = false
     }
 
+    // On a hero page the focused row's header shows with its card, below the hero band, even on
+    // a low window where a tall card would otherwise take the list's whole height. (The position
+    // names no card of the row, so the rectangle reported here is the only one.)
+    function test_focus_follow_keeps_the_rows_header_below_the_band() {
+        const host = makeHost({ width: 612, height: 560,
+                                pageRegions: regionsOf(["hero", "row:4", "row:4", "row:4", "row:4", "row:4", "row:4"]) })
+        waitForRendering(host)
+        const list = findChild(host, "pageList")
+        FocusState.keyboardActive = true
+        FocusState.zone = "content"
+        FocusState.focusGroup = 2
+        FocusState.focusRow = 0
+        FocusState.focusIndex = 40
+        const section = list.itemAtIndex(host.sections.sectionOf(2, 0))
+        verify(section, "the row's section is made")
+        const listTop = list.mapToItem(null, 0, 0).y
+        // A card 50 below its section's top (its header above it), taller than the list leaves.
+        FocusState.reportFocusRect(48, section.mapToItem(null, 0, 0).y + 50, 200, 300)
+        tryVerify(() => Math.abs(section.mapToItem(null, 0, 0).y - listTop) <= 1, 1000,
+                  "the header's top at the list's top: " + section.mapToItem(null, 0, 0).y + " / " + listTop)
+        FocusState.zone = "nav"
+        FocusState.zone = "content"
+        FocusState.keyboardActive = false
+    }
+
     // Paints the sections and grid cards (the pieces are still empty here) and saves the page.
     Component {
         id: outline
