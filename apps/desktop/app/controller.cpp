@@ -266,7 +266,8 @@ void Controller::dispatch_navigation_command(NavigationCommand command) {
     if (!ui_ready()) return;
     if (QObject* focus = global("FocusState")) focus->setProperty("keyboardActive", true);
     const std::optional<std::string_view> marked = route().marked_page_id();
-    NavigationContext context{text_entry_open(), route().kind == Route::Kind::Player, marked.value_or("")};
+    const std::vector<std::string> pages = focus_->shown_pages();
+    NavigationContext context{text_entry_open(), route().kind == Route::Kind::Player, marked.value_or(""), pages};
     const NavigationAction action = navigation_action(command, context);
     switch (action.kind) {
     case NavigationAction::Kind::Nothing: break;

@@ -102,6 +102,22 @@ int FocusEngine::current_nav_entry() const {
     return desktop::current_nav_entry(ids, app_.root_value("pageId").toString().toStdString());
 }
 
+std::vector<std::string> FocusEngine::shown_pages() const {
+    std::vector<std::string> pages;
+    auto* model = qobject_cast<QAbstractItemModel*>(plain_variant(app_.root_value("navItems")).value<QObject*>());
+    if (!model) return pages;
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const int id_role = roles.key("id", -1);
+    const int available_role = roles.key("available", -1);
+    if (id_role < 0) return pages;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex entry = model->index(row, 0);
+        if (available_role >= 0 && !entry.data(available_role).toBool()) continue;
+        pages.push_back(entry.data(id_role).toString().toStdString());
+    }
+    return pages;
+}
+
 ShownContent FocusEngine::shown_content(int columns) const {
     ShownContent content;
     std::vector<PageRegionData> regions;

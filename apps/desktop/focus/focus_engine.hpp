@@ -13,7 +13,9 @@
 #include <QString>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -49,6 +51,8 @@ public:
     void window_update();
     // Where the focus is now, as a route keeps it for Back.
     FocusSnapshot snapshot() const;
+    // The pages of the navigation entries shown that can be opened, in their order.
+    std::vector<std::string> shown_pages() const;
 
     // The next content applied refreshes the page shown (a reload, Back): the focus keeps its
     // place instead of going to the page's first one.

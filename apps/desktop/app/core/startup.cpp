@@ -85,7 +85,9 @@ std::string usage_text() {
            "                                instead of the system credential store\n"
            "  NORTAVINE_LIBMPV              the libmpv library that plays video\n"
            "  NORTAVINE_LOG_LEVEL           debug, info (default), warning or error\n"
-           "  QT_QPA_PLATFORM               Qt's window system (xcb, wayland, offscreen)\n";
+           "  QT_QPA_PLATFORM               Qt's window system (xcb, wayland, offscreen)\n"
+           "  The addresses of the outside services (NORTAVINE_TMDB_API, NORTAVINE_UPDATE_URL ...)\n"
+           "  can be changed too: the README's \"Environment\" lists every variable.\n";
 }
 
 std::string version_text(std::string_view version) { return "Nortavine " + std::string(version) + "\n"; }

@@ -35,7 +35,7 @@ run version_short -v
 
 run help --help
 [ "$code" -eq 0 ] || fail "--help exited $code"
-for word in "Usage: nortavine" "--help" "--version" "NORTAVINE_DATA_DIR" "NORTAVINE_CREDENTIALS"; do
+for word in "Usage: nortavine" "--help" "--version" "NORTAVINE_DATA_DIR" "NORTAVINE_CREDENTIALS" "lists every variable"; do
     grep -q -e "$word" "$work/help.out" || fail "--help does not mention $word"
 done
 [ ! -s "$work/help.err" ] || fail "--help wrote to standard error: $(cat "$work/help.err")"

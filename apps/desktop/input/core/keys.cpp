@@ -31,15 +31,21 @@ constexpr NavigationAction press(Key key) { return {NavigationAction::Kind::Pres
 constexpr NavigationAction open(std::string_view page) { return {NavigationAction::Kind::OpenPage, Key::Return, page}; }
 constexpr NavigationAction nothing() { return {}; }
 
+template <class Pages>
+NavigationAction step_through(const Pages& pages, const NavigationContext& context, bool forward) {
+    if (context.player_shown) return open(pages[0]);
+    const std::size_t count = pages.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::string_view(pages[i]) != context.page_id) continue;
+        return open(pages[forward ? (i + 1) % count : (i + count - 1) % count]);
+    }
+    return open(pages[0]);
+}
+
 NavigationAction step_page(const NavigationContext& context, bool forward) {
     if (context.text_entry_open) return nothing();
-    if (context.player_shown) return open(kMainPages[0]);
-    for (std::size_t i = 0; i < kMainPages.size(); ++i) {
-        if (kMainPages[i] != context.page_id) continue;
-        const std::size_t next = forward ? (i + 1) % kMainPages.size() : (i + kMainPages.size() - 1) % kMainPages.size();
-        return open(kMainPages[next]);
-    }
-    return open(kMainPages[0]);
+    if (!context.pages.empty()) return step_through(context.pages, context, forward);
+    return step_through(kMainPages, context, forward);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace nortavine::desktop {
@@ -82,6 +84,9 @@ struct NavigationContext {
     bool text_entry_open = false; // the on-screen keyboard is shown
     bool player_shown = false;    // the player fills the window
     std::string_view page_id;     // the page on screen ("for-you", "search", ...)
+    // The pages of the navigation shown, in its order (the entries that can be opened); empty:
+    // for-you, search, discover and library.
+    std::span<const std::string> pages;
 };
 
 struct NavigationAction {
@@ -100,9 +105,9 @@ struct NavigationAction {
 
 // Arrows, Return and Escape always; LongPress is Menu, or Return in the keyboard and the player;
 // PlayPause is Backspace in the keyboard and pauses the player; OpenSearch is Space in the
-// keyboard; PreviousPage and NextPage step through for-you, search, discover and library
-// cyclically (from anywhere else, and in the player, they open for-you); OpenAccounts is Tab in
-// the player. The last three do nothing while the keyboard is shown.
+// keyboard; PreviousPage and NextPage step through the pages of the navigation shown cyclically,
+// in its order (from anywhere else, and in the player, they open its first page); OpenAccounts
+// is Tab in the player. The last three do nothing while the keyboard is shown.
 NavigationAction navigation_action(NavigationCommand command, const NavigationContext& context);
 
 } // namespace nortavine::desktop

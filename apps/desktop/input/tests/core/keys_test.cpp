@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <string>
 
 using namespace nortavine::desktop;
 
@@ -110,6 +113,33 @@ const ActionCase kActions[] = {
 };
 
 } // namespace
+
+// With the navigation shown known, the previous and next page follow its entries and order,
+// the pages of the modules that run (Anime, Calendar, Live TV) among them.
+TEST(NavigationAction, PagesStepThroughTheNavigationShown) {
+    const std::vector<std::string> shown{"for-you", "search", "discover", "library", "anime", "calendar", "live-tv"};
+    const struct {
+        const char* what;
+        NavigationCommand command;
+        std::string_view at;
+        std::string_view want;
+    } cases[] = {
+        {"next from library reaches anime", NavigationCommand::NextPage, "library", "anime"},
+        {"previous from calendar", NavigationCommand::PreviousPage, "calendar", "anime"},
+        {"previous from for-you wraps to the last entry", NavigationCommand::PreviousPage, "for-you", "live-tv"},
+        {"next from the last entry wraps to the first", NavigationCommand::NextPage, "live-tv", "for-you"},
+        {"from a page the navigation does not show: its first", NavigationCommand::NextPage, "settings", "for-you"},
+    };
+    for (const auto& c : cases) {
+        const NavigationContext context{false, false, c.at, shown};
+        EXPECT_EQ(navigation_action(c.command, context), page(c.want)) << c.what;
+    }
+    const NavigationContext in_player{false, true, "calendar", shown};
+    EXPECT_EQ(navigation_action(NavigationCommand::NextPage, in_player), page("for-you"));
+    const std::vector<std::string> top_bar{"search", "for-you"};
+    const NavigationContext reordered{false, false, "search", top_bar};
+    EXPECT_EQ(navigation_action(NavigationCommand::NextPage, reordered), page("for-you")) << "the order shown";
+}
 
 TEST(NavigationAction, CommandsBecomeKeysPagesOrPlayerCommandsByPlace) {
     for (const auto& c : kActions) {
