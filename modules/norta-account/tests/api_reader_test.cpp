@@ -188,6 +188,22 @@ TEST(WebsiteSession, StoredText) {
     EXPECT_EQ(back->user.name, session.user.name);
 }
 
+TEST(WebsiteUser, NameWithoutBidiControls) {
+    // As the website sends it (JSON escapes) and as raw UTF-8.
+    const std::string bodies[] = {
+        R"({"user":{"id":"42","email":"a@b","name":"\u202Egnp.exe\u2066\u200E\u061C"}})",
+        "{\"user\":{\"id\":\"42\",\"email\":\"a@b\",\"name\":\"\u202Egnp.exe\u2066\u200E\u061C\"}}",
+    };
+    for (const std::string& body : bodies) {
+        auto read = read_me_reply(body);
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read->name, "gnp.exe");
+    }
+    auto session = read_session(R"({"token":"t","user":{"id":"u","email":"e","name":"Ann\u202B \u00e9\u2069"}})");
+    ASSERT_TRUE(session) << session.error();
+    EXPECT_EQ(session->user.name, "Ann \u00e9");
+}
+
 TEST(WebsiteSession, Usable) {
     struct Case {
         std::string token;

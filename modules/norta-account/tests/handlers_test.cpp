@@ -13,6 +13,8 @@ using restore_testing::RestoreWorld;
 using Kind = HandlerOutcome::Kind;
 
 const IdentityState kDefaultScope = IdentityState::account(kHousehold);
+// "Now" for the progress reader: 2033-05-18, later than every stamp the cases give themselves.
+constexpr std::int64_t kNowMs = 2'000'000'000'000;
 
 TEST(ProgressReader, ReadsFinishedRatioEpisodesAndStamps) {
     struct Case {
@@ -37,6 +39,9 @@ TEST(ProgressReader, ReadsFinishedRatioEpisodesAndStamps) {
         {"no duration is not finished", movie(Json::object()), true, false, {}, {}, 1'700'000},
         {"zero duration is ignored", movie({{"duration", 0}}), true, false, {}, {}, 1'700'000},
         {"own stamp", movie({{"updated", 1'234'999}}), true, false, {}, {}, 1'234},
+        {"stamp past now is now", movie({{"updated", 4'102'444'800'000}}), true, false, {}, {}, 2'000'000'000},
+        {"position at its duration", movie({{"position", 10000}, {"duration", 10000}}), true, true, {}, {}, 1'700'000},
+        {"position past its duration", movie({{"position", 10001}, {"duration", 10000}}), false},
         {"fractional stamp takes the record's", movie({{"updated", 12.5}}), true, false, {}, {}, 1'700'000},
         {"negative stamp", movie({{"updated", -1}}), false},
         {"position as text", movie({{"position", "9300"}}), false},
@@ -53,7 +58,7 @@ TEST(ProgressReader, ReadsFinishedRatioEpisodesAndStamps) {
         {"no video id", Json{{"id", "tt200"}, {"type", "series"}, {"media", {{"name", "S"}}}, {"position", 1}}, false},
     };
     for (const auto& c : cases) {
-        auto entry = read_restored_progress(c.value, 1'700'000'123);
+        auto entry = read_restored_progress(c.value, 1'700'000'123, kNowMs);
         ASSERT_EQ(entry.has_value(), c.readable) << c.name;
         if (!entry) continue;
         EXPECT_EQ(entry->finished, c.finished) << c.name;
@@ -65,11 +70,14 @@ TEST(ProgressReader, ReadsFinishedRatioEpisodesAndStamps) {
             EXPECT_EQ(entry->episode->series, entry->title.id) << c.name;
         }
     }
-    auto timed = read_restored_progress(movie({{"position", 750}, {"duration", 900}}), 0);
+    auto timed = read_restored_progress(movie({{"position", 750}, {"duration", 900}}), 0, kNowMs);
     ASSERT_TRUE(timed.has_value());
     EXPECT_EQ(timed->position, std::chrono::milliseconds(750));
     EXPECT_EQ(timed->duration, std::chrono::milliseconds(900));
-    EXPECT_FALSE(read_restored_progress(movie(Json::object()), -1).has_value()) << "negative default stamp";
+    EXPECT_FALSE(read_restored_progress(movie(Json::object()), -1, kNowMs).has_value()) << "negative default stamp";
+    auto record_stamp = read_restored_progress(movie(Json::object()), kNowMs + 86'400'000, kNowMs);
+    ASSERT_TRUE(record_stamp.has_value());
+    EXPECT_EQ(record_stamp->updated_unix, kNowMs / 1000) << "the record's own stamp past now is now too";
 }
 
 TEST(LibraryItemReader, ReadsKindIdTitleYearAndPoster) {

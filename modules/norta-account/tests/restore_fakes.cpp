@@ -82,20 +82,17 @@ public:
         std::lock_guard guard(h_->lock);
         auto found = h_->saved.find(scope_text(scope));
         if (found == h_->saved.end() || found->second.empty()) co_return ServiceOutcome<std::vector<MediaRef>>::empty();
-        co_return found->second;
+        co_return found->second.list();
     }
     Task<ServiceOutcome<bool>> is_saved(IdentityState scope, MediaId id) override {
         std::lock_guard guard(h_->lock);
-        const auto& titles = h_->saved[scope_text(scope)];
-        co_return std::ranges::any_of(titles, [&](const MediaRef& t) { return t.id == id; });
+        co_return h_->saved[scope_text(scope)].contains(id);
     }
     Task<ServiceResult<void>> save(IdentityState scope, MediaRef title) override {
         h_->note("save " + fmt_media_id(title.id) + " @" + scope_text(scope));
         std::lock_guard guard(h_->lock);
         if (h_->save_fails) co_return std::unexpected(refused("Sign in to save titles to your library."));
-        auto& titles = h_->saved[scope_text(scope)];
-        std::erase_if(titles, [&](const MediaRef& t) { return t.id == title.id; });
-        titles.insert(titles.begin(), std::move(title));
+        h_->saved[scope_text(scope)].add(std::move(title));
         co_return ServiceResult<void>{};
     }
     Task<ServiceResult<void>> remove(IdentityState, MediaId) override { co_return ServiceResult<void>{}; }

@@ -17,12 +17,16 @@
 #include "nortavine/runtime/wait.hpp"
 #include "temp_dir.hpp"
 
+#include <cstddef>
+#include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,6 +37,32 @@ inline const AccountId kOtherAccount{0x33, 0x44};
 
 // "" for the account default scope, else the profile id.
 inline std::string scope_text(const IdentityState& scope) { return scope.profile_column(); }
+
+// The titles saved in one scope, newest first, with their ids for quick look-ups (a restore
+// may save thousands).
+class SavedTitles {
+public:
+    SavedTitles() = default;
+    SavedTitles(std::initializer_list<MediaRef> titles) {
+        for (auto title = titles.end(); title != titles.begin();) add(*--title);
+    }
+    bool contains(const MediaId& id) const { return ids_.contains(id); }
+    // Saves the title as the newest, in place of an older copy.
+    void add(MediaRef title) {
+        if (ids_.contains(title.id)) std::erase_if(titles_, [&](const MediaRef& t) { return t.id == title.id; });
+        ids_.insert(title.id);
+        titles_.push_front(std::move(title));
+    }
+    std::vector<MediaRef> list() const { return {titles_.begin(), titles_.end()}; }
+    const MediaRef& front() const { return titles_.front(); }
+    const MediaRef& back() const { return titles_.back(); }
+    std::size_t size() const { return titles_.size(); }
+    bool empty() const { return titles_.empty(); }
+
+private:
+    std::deque<MediaRef> titles_;
+    std::unordered_set<MediaId> ids_;
+};
 
 // The household as the fakes keep it, and what each was asked ("import Anna", "save imdb:tt1 @",
 // ...). Every member is guarded by `lock`.
@@ -45,7 +75,7 @@ struct Household {
     std::set<std::string> import_refused; // profile names the profiles service refuses
     bool profiles_list_fails = false;
 
-    std::map<std::string, std::vector<MediaRef>> saved; // by scope text, newest first
+    std::map<std::string, SavedTitles> saved; // by scope text
     bool save_fails = false;
 
     std::vector<std::pair<std::string, ProgressEntry>> progress; // scope text, entry

@@ -1,14 +1,18 @@
 // Restores of whole snapshots against the fake services: the two passes, the stamps that make
 // a later restore apply only what changed, and the merge of the main profile.
 #include "log_capture.hpp"
+#include "nortavine/storage/storage.hpp"
 #include "restore/restore.hpp"
 #include "restore_fakes.hpp"
 #include "store/bookkeeping.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace nortavine::norta_account::restore_tests {
 namespace {
@@ -342,6 +346,208 @@ TEST_F(RestoreTest, CancelledRestoreStopsAndKeepsWhatItApplied) {
     EXPECT_FALSE(world.household->preferences.contains({"", "playback.subtitle-languages"}));
     // The next run goes on where it stopped.
     EXPECT_EQ(counts(snapshot).preferences_services, 1u);
+}
+
+// Snapshots built to make a restore do too much or show the wrong thing: each is cut down to
+// what a household can have, and the rest of the snapshot is restored as usual.
+
+TEST_F(RestoreTest, ProgressStampsPastNowAreNowAndAPositionPastItsDurationIsRefused) {
+    constexpr std::int64_t kYear2100Ms = 4'102'444'800'000;
+    Snapshot snapshot;
+    snapshot.records.push_back(record("profiles/main/meta", Json{{"name", "Sam"}}));
+    for (int i = 0; i < 45; ++i) {
+        const std::string id = "tt" + std::to_string(100 + i);
+        snapshot.records.push_back(record("profiles/main/progress/" + id,
+                                          Json{{"id", id}, {"type", "movie"}, {"media", {{"name", "F"}}},
+                                               {"position", 1000}, {"duration", 5000}, {"updated", kYear2100Ms}}));
+    }
+    snapshot.records.push_back(record("profiles/main/progress/tt999",
+                                      Json{{"id", "tt999"}, {"type", "movie"}, {"media", {{"name", "Past"}}},
+                                           {"position", 5001}, {"duration", 5000}}));
+    const auto before = static_cast<std::int64_t>(unix_now_seconds());
+    auto result = counts(snapshot);
+    const auto after = static_cast<std::int64_t>(unix_now_seconds());
+    EXPECT_EQ(result.progress_entries, 45u);
+    EXPECT_EQ(result.unsupported, 1u) << "only the entry past its duration";
+    EXPECT_EQ(world.household->progress.size(), 45u);
+    for (const auto& [scope, entry] : world.household->progress) {
+        if (entry.title.id.value == "tt999") {
+            ADD_FAILURE() << "the entry past its duration was imported";
+            continue;
+        }
+        EXPECT_GE(entry.updated_unix, before) << fmt_media_id(entry.title.id);
+        EXPECT_LE(entry.updated_unix, after) << fmt_media_id(entry.title.id);
+    }
+}
+
+TEST_F(RestoreTest, NoProfilePastTheAccountLimitIsHandedOverWithItsPin) {
+    struct Case {
+        const char* name;
+        std::size_t local_others; // local profiles that are no website profile's
+        bool one_is_known;        // one more local profile is website profile "w0"'s
+        std::size_t imports;
+    };
+    const Case cases[] = {
+        {"empty account", 0, false, kProfilesPerAccount},
+        {"six local profiles", 6, false, 2},
+        {"full account", 8, false, 0},
+        {"full account with one of these", 7, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreWorld fresh;
+        const StorageLocation storage{fresh.folder(), "norta-account"};
+        RestoreBookkeeping store(fresh.runtime(), bookkeeping_path(storage, kHousehold));
+        for (std::size_t i = 0; i < c.local_others; ++i)
+            fresh.household->profiles.push_back(
+                ProfileSummary{ProfileId{9, i}, "Local " + std::to_string(i), "", false, false});
+        if (c.one_is_known)
+            fresh.household->profiles.push_back(
+                ProfileSummary{*fresh.run(store.local_profile_for("web-user", "w0")), "Was w0", "", true, false});
+
+        Snapshot snapshot;
+        for (int i = 0; i < 300; ++i)
+            snapshot.records.push_back(record("profiles/w" + std::to_string(i) + "/meta",
+                                              Json{{"name", "Profile " + std::to_string(i)}, {"pin", "4821"}}));
+        RestoreEnvironment environment{fresh.reader(), fresh.runtime(), storage, nullptr};
+        RestoreRequest request;
+        request.account = kHousehold;
+        request.website_user = "web-user";
+        auto result = fresh.run(restore_snapshot(std::move(environment), std::move(request), snapshot));
+        ASSERT_TRUE(result.has_value()) << result.error().message;
+
+        // Every profile handed over is a PIN the profiles service hashes.
+        EXPECT_EQ(fresh.household->imported_profiles.size(), c.imports);
+        EXPECT_EQ(result->profiles, c.imports);
+        EXPECT_EQ(result->failed, kMaxRestoredProfiles - c.imports);
+        EXPECT_EQ(result->dropped, 300 - kMaxRestoredProfiles);
+        if (c.one_is_known) {
+            ASSERT_FALSE(fresh.household->imported_profiles.empty());
+            EXPECT_EQ(fresh.household->imported_profiles[0].name, "Profile 0") << "a known profile is still updated";
+        }
+    }
+}
+
+TEST_F(RestoreTest, RecordsPastTheCapOfTheirKindAreLeftOutAndTheCutIsLogged) {
+    testing_support::LogCapture logs;
+    Snapshot snapshot;
+    snapshot.records.push_back(record("profiles/main/meta", Json{{"name", "Sam"}}));
+    for (int i = 0; i < 20'000; ++i) {
+        const std::string id = "tt" + std::to_string(1'000'000 + i);
+        snapshot.records.push_back(record("profiles/main/library/" + id, film_value(id)));
+    }
+    snapshot.records.push_back(record("settings/volume", 40));
+    auto result = counts(snapshot);
+    EXPECT_EQ(result.library_titles, kMaxRestoredSavedTitles);
+    EXPECT_EQ(result.dropped, 20'000 - kMaxRestoredSavedTitles);
+    EXPECT_EQ(result.preferences_services, 1u) << "the other kinds are restored as usual";
+    const auto& saved = world.household->saved[""];
+    ASSERT_EQ(saved.size(), kMaxRestoredSavedTitles);
+    EXPECT_EQ(saved.back().id.value, "tt1000000") << "the first ones are kept";
+    EXPECT_EQ(saved.front().id.value, "tt" + std::to_string(1'000'000 + kMaxRestoredSavedTitles - 1));
+    const auto lines = logs.lines();
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [](const std::string& line) {
+                                        return line.starts_with("[norta-account] snapshot cut: 15000 saved titles");
+                                    }),
+              1)
+        << ::testing::PrintToString(lines);
+}
+
+TEST_F(RestoreTest, EveryKindHasItsCapAndTheSnapshotOneInAll) {
+    // Records without a local profile to go to are counted unsupported and cost no service call.
+    struct Case {
+        const char* name;
+        int settings, saved, progress, other;
+        std::uint32_t unsupported;
+        std::vector<std::string> cuts; // the log lines' beginnings
+    };
+    const Case cases[] = {
+        {"each kind past its cap", 310, 0, 5'010, 1'010, 6'300,
+         {"10 settings left out", "10 progress entries left out", "10 other records left out"}},
+        {"all kinds past the cap in all", 0, 5'000, 5'000, 1'000, 10'000, {"1000 other records left out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreWorld fresh;
+        testing_support::LogCapture logs;
+        Snapshot snapshot;
+        auto add = [&](int count, const std::string& prefix) {
+            for (int i = 0; i < count; ++i) snapshot.records.push_back(record(prefix + std::to_string(i), Json::object()));
+        };
+        add(c.settings, "settings/unknown");
+        add(c.saved, "profiles/elsewhere/library/tt");
+        add(c.progress, "profiles/elsewhere/progress/tt");
+        add(c.other, "devices/");
+        RestoreEnvironment environment{fresh.reader(), fresh.runtime(), StorageLocation{fresh.folder(), "norta-account"},
+                                       nullptr};
+        RestoreRequest request;
+        request.account = kHousehold;
+        request.website_user = "web-user";
+        auto result = fresh.run(restore_snapshot(std::move(environment), std::move(request), snapshot));
+        ASSERT_TRUE(result.has_value()) << result.error().message;
+        EXPECT_EQ(result->unsupported, c.unsupported);
+        EXPECT_EQ(result->dropped, snapshot.records.size() - c.unsupported);
+        std::vector<std::string> cuts;
+        for (const auto& line : logs.lines())
+            if (line.starts_with("[norta-account] snapshot cut: "))
+                cuts.push_back(line.substr(line.find(": ") + 2, line.find(',') - line.find(": ") - 2));
+        EXPECT_EQ(cuts, c.cuts);
+    }
+}
+
+TEST_F(RestoreTest, ARecordRepeatedInTheSnapshotIsAppliedOnceAsItsLastCopy) {
+    Snapshot snapshot;
+    for (int i = 0; i < 43; ++i)
+        snapshot.records.push_back(record("settings/iptvUrl", "https://tv.example/list-" + std::to_string(i) + ".m3u"));
+    snapshot.records.push_back(record("profiles/main/meta", Json{{"name", "First"}}));
+    snapshot.records.push_back(record("profiles/main/meta", Json{{"name", "Last"}}));
+    // One title under three keys, one episode twice, one setting deleted by its last copy.
+    snapshot.records.push_back(record("profiles/main/library/tt1", film_value("tt1")));
+    snapshot.records.push_back(record("profiles/main/saved/x", film_value("tt1")));
+    snapshot.records.push_back(record("profiles/main/unlistedLibrary/tt1", film_value("tt1")));
+    auto episode = [](int position) {
+        return Json{{"id", "tt5"}, {"type", "series"}, {"media", {{"name", "Show"}}}, {"videoId", "tt5:1:2"},
+                    {"position", position}};
+    };
+    snapshot.records.push_back(record("profiles/main/progress/tt5:1:2", episode(100)));
+    snapshot.records.push_back(record("profiles/main/progress/tt5-1-2", episode(200)));
+    snapshot.records.push_back(record("settings/volume", 40));
+    snapshot.records.push_back(record("settings/volume", 40, 10, true));
+
+    auto result = counts(snapshot);
+    EXPECT_EQ(world.household->playlists, std::vector<std::string>{"https://tv.example/list-42.m3u"});
+    EXPECT_EQ(calls_like("iptv m3u"), 1u);
+    ASSERT_EQ(world.household->imported_profiles.size(), 1u);
+    EXPECT_EQ(world.household->imported_profiles[0].name, "Last");
+    EXPECT_EQ(calls_like("save imdb:tt1"), 1u);
+    ASSERT_EQ(world.household->progress.size(), 1u);
+    EXPECT_EQ(world.household->progress[0].second.position, std::chrono::milliseconds(200));
+    EXPECT_EQ(calls_like("set playback.volume"), 0u);
+    EXPECT_EQ(result.profiles, 1u);
+    EXPECT_EQ(result.library_titles, 1u);
+    EXPECT_EQ(result.progress_entries, 1u);
+    EXPECT_EQ(result.preferences_services, 1u);
+    EXPECT_EQ(result.failed + result.unsupported + result.dropped, 0u);
+}
+
+TEST_F(RestoreTest, BidiControlsAreRemovedFromProfileNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\u202Egnp.exe", "gnp.exe"},
+        {"A\u202A\u202B\u202C\u202DB", "AB"},
+        {"\u2066Pip\u2067\u2068\u2069", "Pip"},
+        {"\u200E\u200F\u061C", "Website profile"},
+        {"Zo\u00EB \u0633\u0627\u0631\u0629", "Zo\u00EB \u0633\u0627\u0631\u0629"}, // Arabic letters stay
+        {"Line\u2028Two\u200D", "Line\u2028Two\u200D"},                     // no bidi controls in it
+    };
+    Snapshot snapshot;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        snapshot.records.push_back(record("profiles/p" + std::to_string(i) + "/meta", Json{{"name", cases[i].first}}));
+    counts(snapshot);
+    ASSERT_EQ(world.household->imported_profiles.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(world.household->imported_profiles[i].name, cases[i].second)
+            << Json(cases[i].first).dump(-1, ' ', true);
 }
 
 TEST_F(RestoreTest, UnreadableBookkeepingEndsWithTheStorageSentence) {

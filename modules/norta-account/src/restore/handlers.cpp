@@ -9,6 +9,7 @@
 #include "nortavine/contracts/services/progress.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
 #include "nortavine/passwords/argon2.hpp"
+#include "upload/progress_upload.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -221,7 +222,7 @@ Task<HandlerOutcome> restore_saved_title(HandlerContext context, Record record, 
 }
 
 Task<HandlerOutcome> restore_progress(HandlerContext context, Record record, IdentityState scope) {
-    auto entry = read_restored_progress(record.value, record.modified);
+    auto entry = read_restored_progress(record.value, record.modified, unix_now_milliseconds());
     if (!entry) co_return outcome_not_applicable();
     auto progress = service_or_null(context.capabilities, capability_progress_import());
     if (!progress) co_return outcome_unavailable();
@@ -383,7 +384,8 @@ std::optional<MediaRef> read_library_item(const Json& value, std::optional<std::
     return title;
 }
 
-std::optional<ProgressEntry> read_restored_progress(const Json& value, std::int64_t default_stamp) {
+std::optional<ProgressEntry> read_restored_progress(const Json& value, std::int64_t default_stamp,
+                                                    std::int64_t now_ms) {
     if (!value.is_object()) return std::nullopt;
     const std::string* id = value_member_text(value, "id");
     if (id == nullptr || id->empty()) return std::nullopt;
@@ -417,6 +419,7 @@ std::optional<ProgressEntry> read_restored_progress(const Json& value, std::int6
     std::optional<std::uint64_t> duration;
     if (auto member = value.find("duration"); member != value.end())
         if (auto given = json_unsigned(*member); given && *given > 0) duration = *given;
+    if (duration && *position > *duration) return std::nullopt;
 
     std::int64_t stamp = default_stamp;
     if (auto updated = value.find("updated"); updated != value.end()) {
@@ -427,6 +430,7 @@ std::optional<ProgressEntry> read_restored_progress(const Json& value, std::int6
             stamp = static_cast<std::int64_t>(*given);
     }
     if (stamp < 0) return std::nullopt;
+    if (stamp > now_ms) stamp = std::max<std::int64_t>(now_ms, 0);
 
     // Milliseconds beyond what nanoseconds hold are clamped rather than wrapped.
     auto nanoseconds = [](std::uint64_t ms) {

@@ -32,6 +32,9 @@ struct RestoreCounts {
     std::uint32_t addons = 0;
     std::uint32_t unsupported = 0;
     std::uint32_t failed = 0;
+    // Records left out because the snapshot held more of their kind than a restore takes; the
+    // restore logs it. Not part of the summary.
+    std::uint32_t dropped = 0;
     friend bool operator==(const RestoreCounts&, const RestoreCounts&) = default;
 };
 
@@ -94,8 +97,10 @@ std::optional<MediaRef> read_library_item(const nlohmann::json& value, std::opti
 // A progress record of the website: the title from `media`, for a series the season and
 // episode from `videoId` ("<series id>:<season>:<episode>", the series id may hold ':'),
 // `position` and `duration` in milliseconds, finished above 92 %, and the stamp from `updated`
-// (else `default_stamp`) in milliseconds.
-std::optional<ProgressEntry> read_restored_progress(const nlohmann::json& value, std::int64_t default_stamp);
+// (else `default_stamp`) in milliseconds. A stamp later than `now_ms` becomes `now_ms`, so
+// that no entry stays newest for good; a position past the duration is not read.
+std::optional<ProgressEntry> read_restored_progress(const nlohmann::json& value, std::int64_t default_stamp,
+                                                    std::int64_t now_ms);
 
 // The value's `bestMaxSizeGb` in megabytes (1024 per gigabyte, halves away from zero) when it
 // is a finite number from 0.1 to 1024.

@@ -1,18 +1,28 @@
 #include "restore/restore.hpp"
 
+#include "api/reader.hpp"
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/contracts/services/progress.hpp"
+#include "nortavine/log/log.hpp"
 #include "nortavine/storage/storage.hpp"
 #include "store/bookkeeping.hpp"
+#include "upload/progress_upload.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,11 +30,94 @@ namespace nortavine::norta_account {
 
 namespace {
 
+constexpr log::Logger kRestoreLog("norta-account");
+
 // "profiles/<remote>/meta": a website profile, handled by pass 1.
 std::optional<std::string_view> profile_meta_remote(std::string_view key) {
     const auto pieces = record_key_pieces(key);
     if (pieces.size() == 3 && pieces[0] == "profiles" && pieces[2] == "meta") return pieces[1];
     return std::nullopt;
+}
+
+// The kinds a restore caps, in the order of kKindCaps and kKindNames.
+enum class RecordKind : std::uint8_t { Profile, Setting, SavedTitle, Progress, Other };
+constexpr std::size_t kRecordKinds = 5;
+constexpr std::array<std::size_t, kRecordKinds> kKindCaps{kMaxRestoredProfiles, kMaxRestoredSettings,
+                                                          kMaxRestoredSavedTitles, kMaxRestoredProgress,
+                                                          kMaxRestoredOtherRecords};
+constexpr std::array<std::string_view, kRecordKinds> kKindNames{"profiles", "settings", "saved titles",
+                                                                "progress entries", "other records"};
+
+RecordKind kind_of(std::string_view key) {
+    if (is_settings_key(key)) return RecordKind::Setting;
+    const auto pieces = record_key_pieces(key);
+    if (pieces.size() == 3 && pieces[0] == "profiles" && pieces[2] == "meta") return RecordKind::Profile;
+    if (pieces.size() == 4 && pieces[0] == "profiles") {
+        const std::string_view section = pieces[2];
+        if (section == "library" || section == "saved" || section == "unlistedLibrary") return RecordKind::SavedTitle;
+        if (section == "progress") return RecordKind::Progress;
+    }
+    return RecordKind::Other;
+}
+
+// The title a saved-title or progress record is about in its website profile (and for
+// progress the episode): two records of one title under different keys are copies too.
+using Episode = std::pair<std::uint32_t, std::uint32_t>;
+using TitleIdentity = std::tuple<RecordKind, std::string, MediaId, std::optional<Episode>>;
+
+// None when the value does not read: only its key tells its copies apart then.
+std::optional<TitleIdentity> title_identity(const Record& record, RecordKind kind, std::int64_t now_ms) {
+    const auto pieces = record_key_pieces(record.key);
+    std::string remote(pieces[1]);
+    if (kind == RecordKind::SavedTitle) {
+        auto title = read_library_item(record.value, pieces[3], std::nullopt);
+        if (!title) return std::nullopt;
+        return TitleIdentity{kind, std::move(remote), std::move(title->id), std::nullopt};
+    }
+    auto entry = read_restored_progress(record.value, record.modified, now_ms);
+    if (!entry) return std::nullopt;
+    std::optional<Episode> episode;
+    if (entry->episode) episode = Episode{entry->episode->season, entry->episode->episode};
+    return TitleIdentity{kind, std::move(remote), std::move(entry->title.id), episode};
+}
+
+// The records a restore applies, in the snapshot's order: the last copy of each key and of
+// each title, no deleted one (a deleted last copy hides the earlier ones), at most the caps.
+struct RestoreRecords {
+    std::vector<const Record*> profiles; // pass 1
+    std::vector<const Record*> others;   // pass 2
+    std::array<std::size_t, kRecordKinds> dropped{};
+};
+
+RestoreRecords restore_records(const Snapshot& snapshot, std::int64_t now_ms) {
+    std::vector<std::pair<const Record*, RecordKind>> last_copies;
+    std::unordered_set<std::string_view> keys;
+    std::set<TitleIdentity> titles;
+    for (auto record = snapshot.records.rbegin(); record != snapshot.records.rend(); ++record) {
+        if (!keys.insert(record->key).second || record->deleted) continue;
+        const RecordKind kind = kind_of(record->key);
+        if (kind == RecordKind::SavedTitle || kind == RecordKind::Progress)
+            if (auto identity = title_identity(*record, kind, now_ms);
+                identity && !titles.insert(std::move(*identity)).second)
+                continue;
+        last_copies.emplace_back(&*record, kind);
+    }
+    std::ranges::reverse(last_copies);
+
+    RestoreRecords out;
+    std::array<std::size_t, kRecordKinds> taken{};
+    std::size_t total = 0;
+    for (const auto& [record, kind] : last_copies) {
+        const auto k = static_cast<std::size_t>(kind);
+        if (taken[k] == kKindCaps[k] || total == kMaxRestoredRecords) {
+            ++out.dropped[k];
+            continue;
+        }
+        ++taken[k];
+        ++total;
+        (kind == RecordKind::Profile ? out.profiles : out.others).push_back(record);
+    }
+    return out;
 }
 
 std::optional<std::int64_t> stamp_of(const RestoredStamps& stamps, const std::string& key) {
@@ -64,8 +157,10 @@ RestoredProfile restored_profile(ProfileId local, const nlohmann::json& value) {
     profile.id = local;
     profile.name = "Website profile";
     if (value.is_object()) {
-        if (auto name = value.find("name"); name != value.end() && name->is_string() && !name->get_ref<const std::string&>().empty())
-            profile.name = name->get<std::string>();
+        if (auto name = value.find("name"); name != value.end() && name->is_string()) {
+            std::string shown = without_bidi_controls(name->get_ref<const std::string&>());
+            if (!shown.empty()) profile.name = std::move(shown);
+        }
         if (auto kids = value.find("kids"); kids != value.end() && kids->is_boolean()) profile.kids = kids->get<bool>();
         if (auto pin = value.find("pin"); pin != value.end() && pin->is_string() && !pin->get_ref<const std::string&>().empty())
             profile.pin = pin->get<std::string>();
@@ -74,10 +169,7 @@ RestoredProfile restored_profile(ProfileId local, const nlohmann::json& value) {
 }
 
 // Pass 2 order: "settings/iptvUrl" first, then "settings/iptvEpg", then the rest as sent.
-std::vector<const Record*> pass_two_order(const Snapshot& snapshot) {
-    std::vector<const Record*> order;
-    order.reserve(snapshot.records.size());
-    for (const auto& record : snapshot.records) order.push_back(&record);
+std::vector<const Record*> pass_two_order(std::vector<const Record*> order) {
     auto rank = [](const Record* record) {
         if (record->key == "settings/iptvUrl") return 0;
         if (record->key == "settings/iptvEpg") return 1;
@@ -130,17 +222,25 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
     RestoreCounts counts;
     // An element the snapshot reader could not read counts as failed; the others go on.
     counts.failed = saturated_count(snapshot.unreadable.size());
+    const RestoreRecords records = restore_records(snapshot, unix_now_milliseconds());
+    for (std::size_t k = 0; k < kRecordKinds; ++k) {
+        if (records.dropped[k] == 0) continue;
+        counts.dropped = saturated_count(std::uint64_t{counts.dropped} + records.dropped[k]);
+        kRestoreLog.warning("snapshot cut: {} {} left out, a restore takes {} of them and {} records in all",
+                            records.dropped[k], kKindNames[k], kKindCaps[k], kMaxRestoredRecords);
+    }
 
     const IdentityState account_scope = IdentityState::account(request.account);
     std::map<std::string, IdentityState, std::less<>> profile_targets;
     std::optional<ProfileId> main_profile;
+    // The account's local profiles as far as this restore knows them: listed, or imported now.
+    std::set<ProfileId> occupied;
+    for (const auto& summary : local_profiles) occupied.insert(summary.id);
 
     // Pass 1: website profiles.
-    for (const auto& record : snapshot.records) {
-        if (record.deleted) continue;
-        auto remote_view = profile_meta_remote(record.key);
-        if (!remote_view) continue;
-        const std::string remote(*remote_view);
+    for (const Record* profile_record : records.profiles) {
+        const Record& record = *profile_record;
+        const std::string remote(*profile_meta_remote(record.key));
         if (!wanted()) co_return std::unexpected(restore_cancelled_error());
         if (!profile_import) {
             ++counts.unsupported;
@@ -163,8 +263,14 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
                 ++counts.failed;
                 continue;
             }
-            RestoredProfile importing = restored_profile(*local, record.value);
-            auto imported = co_await profile_import->import_profile(request.account, std::move(importing));
+            // A new profile for a full account fails here, as the profiles service would fail
+            // it, before its PIN costs a hash.
+            std::optional<ProfileSummary> imported;
+            if (occupied.contains(*local) || occupied.size() < kProfilesPerAccount) {
+                RestoredProfile importing = restored_profile(*local, record.value);
+                auto answer = co_await profile_import->import_profile(request.account, std::move(importing));
+                if (answer) imported = std::move(*answer);
+            }
             if (!imported) {
                 ++counts.failed;
                 std::string failed_key = std::string(kFailedMarkerPrefix) + record.key;
@@ -173,6 +279,7 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
                 continue;
             }
             result = std::move(*imported);
+            occupied.insert(*local);
             ++counts.profiles;
         }
 
@@ -191,16 +298,15 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
 
     // Pass 2: everything else.
     SettingsByKey settings;
-    for (const auto& record : snapshot.records)
-        if (!record.deleted && is_settings_key(record.key)) settings.insert_or_assign(record.key, record.value);
+    for (const Record* record : records.others)
+        if (is_settings_key(record->key)) settings.insert_or_assign(record->key, record->value);
     std::vector<std::string> playlists;
     for (const auto& [key, stamp] : stamps)
         if (key.starts_with(kPlaylistMarkerPrefix)) playlists.push_back(key.substr(kPlaylistMarkerPrefix.size()));
     HandlerContext context{environment.capabilities, environment.runtime, request.account, &settings, &playlists};
 
-    for (const Record* record : pass_two_order(snapshot)) {
-        if (record->deleted || profile_meta_remote(record->key) || restored_at(stamps, record->key, record->modified))
-            continue;
+    for (const Record* record : pass_two_order(records.others)) {
+        if (restored_at(stamps, record->key, record->modified)) continue;
         if (!request.retry_unapplied) {
             // Tried before at this version without success: counted again, not redone.
             const auto before = remembered_outcome(stamps, record->key, record->modified);

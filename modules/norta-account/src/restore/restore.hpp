@@ -15,6 +15,7 @@
 #include "nortavine/runtime/runtime.hpp"
 #include "restore/handlers.hpp"
 
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -61,6 +62,21 @@ std::string restore_summary(const RestoreCounts& counts);
 // restore_snapshot, answered as the card shows it: the summary, or the error's sentence.
 Task<std::expected<std::string, ServiceError>> restore_downloaded_snapshot(RestoreEnvironment environment,
                                                                            RestoreRequest request, Snapshot snapshot);
+
+// What one restore takes of a snapshot, by kind, after a record repeated in it has been
+// reduced to its last copy. A household's website data stay far below these; they bound the
+// work a snapshot can cause (every applied record is a service call and a bookkeeping write).
+// Records past a cap are left out in the snapshot's order and the restore logs the cut.
+inline constexpr std::size_t kMaxRestoredProfiles = 64;        // website profiles; 8 can be local
+inline constexpr std::size_t kMaxRestoredSettings = 300;       // "settings/" records
+inline constexpr std::size_t kMaxRestoredSavedTitles = 5'000;  // library, saved and unlisted titles
+inline constexpr std::size_t kMaxRestoredProgress = 5'000;     // progress entries
+inline constexpr std::size_t kMaxRestoredOtherRecords = 1'000; // add-on lists, filters, unknown families
+inline constexpr std::size_t kMaxRestoredRecords = 10'000;     // all kinds together
+
+// The profiles service keeps at most this many profiles per account; the restore imports no
+// new profile past it, so a PIN that would be refused is never hashed.
+inline constexpr std::size_t kProfilesPerAccount = 8;
 
 // The marker keys the restore keeps beside the website's own record keys.
 inline constexpr std::string_view kMainProfileMergedKey = "local/main-profile-merged";
