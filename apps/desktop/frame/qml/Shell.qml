@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Window
 import Nortavine
 
@@ -92,6 +91,14 @@ Window {
     property string sourcePickerMessage: ""
     property string sourcePickerTitle: ""
     property bool sourcesCanDownload: false
+    property bool fileChooserOpen: false
+    property string fileChooserPath: ""
+    property var fileChooserRows: []
+    property int fileChooserIndex: 0
+    property int fileChooserListed: 0
+    property bool fileChooserLoading: false
+    property string fileChooserMessage: ""
+    property string fileChooserNote: ""
 
     // ---- keys and focus
     signal remoteKey(string key, bool pressed)
@@ -183,8 +190,11 @@ Window {
     signal openLocalFile()
     signal playLink(string link)
     signal playSource(int row)
-    // A file chosen in the dialog `openFileDialog` showed, as a file URL.
-    signal localFileChosen(string fileUrl)
+
+    // ---- file chooser ("Open file…", over the source picker)
+    signal fileChooserChoose(int row)
+    signal fileChooserBack()
+    signal closeFileChooser()
 
     // ---- account menu
     signal switchUser(int row, string password)
@@ -199,12 +209,6 @@ Window {
     // Gives the keyboard focus to the full-window key area, so the global keys keep arriving.
     function focusRoot() {
         keyArea.forceActiveFocus()
-    }
-
-    // "Open file…": the dialog to choose a video file; a choice raises `localFileChosen`, a cancel
-    // nothing.
-    function openFileDialog() {
-        fileDialogSlot.active = true
     }
 
     // Card columns of a grid in a content area that starts at `left`; at least 1, at most the
@@ -284,6 +288,11 @@ Window {
             return true
         }
         const back = key === Qt.Key_Escape || key === Qt.Key_Back
+        if (back && fileChooserOpen) {
+            FocusState.keyboardActive = true
+            fileChooserBack()
+            return true
+        }
         if (back && sourcePickerOpen) {
             FocusState.keyboardActive = true
             closeSourcePicker()
@@ -573,10 +582,13 @@ Window {
             id: sourcePickerSlot
             objectName: "sourcePickerSlot"
             active: root.sourcePickerOpen
+            // Under the file chooser it waits, hidden, with its cursor where it was.
+            visible: !root.fileChooserOpen
             anchors.fill: parent
             sourceComponent: SourcePicker {
                 width: root.windowWidth
                 height: root.windowHeight
+                covered: root.fileChooserOpen
                 title: root.sourcePickerTitle
                 loading: root.sourcesLoading
                 message: root.sourcePickerMessage
@@ -588,6 +600,30 @@ Window {
                 onDownload: (row) => root.startDownload(row)
                 onPlayLink: (link) => root.playLink(link)
                 onOpenFile: root.openLocalFile()
+            }
+            onLoaded: item.start()
+        }
+
+        // "Open file…": the file chooser over the source picker, while it is open.
+        Loader {
+            id: fileChooserSlot
+            objectName: "fileChooserSlot"
+            active: root.fileChooserOpen
+            anchors.fill: parent
+            sourceComponent: FileChooser {
+                width: root.windowWidth
+                height: root.windowHeight
+                path: root.fileChooserPath
+                rows: root.fileChooserRows
+                startIndex: root.fileChooserIndex
+                listed: root.fileChooserListed
+                loading: root.fileChooserLoading
+                message: root.fileChooserMessage
+                note: root.fileChooserNote
+
+                onChoose: (row) => root.fileChooserChoose(row)
+                onBack: root.fileChooserBack()
+                onClose: root.closeFileChooser()
             }
             onLoaded: item.start()
         }
@@ -616,29 +652,6 @@ Window {
                 windowHeight: root.windowHeight
             }
         }
-    }
-
-    // Made when "Open file…" asks for it, gone again once it closes.
-    Loader {
-        id: fileDialogSlot
-        objectName: "fileDialogSlot"
-        active: false
-        sourceComponent: FileDialog {
-            title: "Open a video file"
-            fileMode: FileDialog.OpenFile
-            nameFilters: ["Video (*.mkv *.mp4 *.m4v *.avi *.mov *.webm *.ts *.wmv *.flv *.mpg *.mpeg)", "All files (*)"]
-            // The last file chosen in the dialog: its own dialog may clear `selectedFile` as it
-            // closes.
-            property url chosenFile
-            onSelectedFileChanged: if (String(selectedFile) !== "") chosenFile = selectedFile
-            onAccepted: {
-                const chosen = String(selectedFile) !== "" ? String(selectedFile) : String(chosenFile)
-                fileDialogSlot.active = false
-                if (chosen !== "") root.localFileChosen(chosen)
-            }
-            onRejected: fileDialogSlot.active = false
-        }
-        onLoaded: item.open()
     }
 
     Component.onCompleted: focusRoot()

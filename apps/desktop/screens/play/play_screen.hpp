@@ -1,18 +1,21 @@
 // The play screen: the source picker over the window and the player. A Play opens the picker for
 // its title or episode and asks, at once, for the title's ranked streams, its subtitles and the
 // household's playback settings; the answer fills the picker's rows and plays the first source
-// or lets the user choose one, paste a link or open a file (play_sources.cpp). The stream then
-// plays in the player route, whose overlay record is rebuilt every 250 ms; the overlay's controls
-// act on the player (play_player.cpp). Answers carry the picker opening or the episode they were
-// asked for and change nothing once another one took its place.
+// or lets the user choose one, paste a link or open a file through the file chooser over the
+// picker (play_sources.cpp, play_file_chooser.cpp). The stream then plays in the player route,
+// whose overlay record is rebuilt every 250 ms; the overlay's controls act on the player
+// (play_player.cpp). Answers carry the picker opening, the folder listing or the episode they
+// were asked for and change nothing once another one took its place.
 #pragma once
 
 #include "app/screen.hpp"
 #include "app/timer_slot.hpp"
 #include "content/core/playback_request.hpp"
 #include "content/page_models.hpp"
+#include "screens/play/core/file_chooser.hpp"
 #include "screens/play/core/playback.hpp"
 #include "screens/play/core/player_view.hpp"
+#include "screens/play/file_chooser_rows.hpp"
 
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/services/player.hpp"
@@ -53,6 +56,26 @@ struct StreamChoice {
     PlayOrigin origin = PlayOrigin::Outside;
 };
 
+// "Open file…": the file chooser over the picker, from the moment it opens until it closes or a
+// file plays. Each listing asked for has its number; a listing that lands with another one (the
+// user went on to another folder, or closed the chooser) changes nothing.
+struct FileChooserState {
+    bool open = false;
+    std::uint64_t listings = 0;
+    // The folder shown or being listed (a clean absolute path); "" while the start folder is
+    // looked for.
+    std::string folder;
+    // The rows shown, as the root's `fileChooserRows` holds them; empty while a listing is on its
+    // way, so that a choice then chooses nothing.
+    std::vector<ChooserEntry> entries;
+    // The listing on its way; leaving its folder or closing the chooser cancels it.
+    CancelSource reads;
+    // The root's `fileChooserRows`: one model for the screen's life, its rows changed in place.
+    QPointer<FileChooserRowModel> rows;
+    // The root's `fileChooserListed`: grows by one with every listing that lands.
+    int listed = 0;
+};
+
 // Playback: the source picker and what plays. Every answer carries the opening or the episode it
 // was asked for and changes nothing once another one took its place.
 struct PlaybackState {
@@ -87,6 +110,8 @@ struct PlaybackState {
     std::vector<std::int64_t> subtitle_track_ids;
     QPointer<RecordListModel> track_rows;
 
+    FileChooserState chooser;
+
     // The player's own full-screen view (`fullscreenView`).
     bool fullscreen_toggled = false;
     // 800 ms after the last volume change the volume is stored.
@@ -115,13 +140,21 @@ public:
     void open_source_list(const MediaRef& title, std::optional<EpisodeRef> episode,
                           std::optional<std::chrono::milliseconds> start, bool manual);
     // The picker's actions: source row `row` (below 0 nothing), a pasted link (http and https
-    // only), the file dialog and the file chosen in it (a file URL), a row's download, closing.
+    // only), "Open file…" (the file chooser, only while the picker is open) and the file chosen
+    // there (a file URL), a row's download, closing.
     void play_source(int row);
     void play_link(const QString& text);
     void open_local_file();
     void play_local_file(const QString& file_url);
     void start_download(int row);
     void close_source_picker();
+
+    // The file chooser: row `row` of the folder shown (a folder opens, a file plays; a row outside
+    // the rows, or any while a listing is on its way, does nothing), Back (up a folder; at the top
+    // of the file system it closes), closing (back to the picker, which stays open).
+    void choose_in_file_chooser(int row);
+    void file_chooser_back();
+    void close_file_chooser();
 
     // The player: the next episode (through the source list, played at once when it may), the
     // controls, the track menus and the full-screen view; leaving it stops playback.
@@ -138,12 +171,17 @@ public:
 
     // What the source list of one opening answered (its streams, subtitles and settings).
     struct SourceListReply;
+    // One folder read for the file chooser: the folder and its listing, or that it can't be read.
+    struct FolderReading;
 
 public slots:
     void on_play_source(int row);
     void on_play_link(const QString& link);
     void on_open_local_file();
-    void on_local_file_chosen(const QString& file_url);
+    void on_file_chooser_choose(int row);
+    void on_file_chooser_back();
+    void on_close_file_chooser();
+    void on_source_picker_open_changed();
     void on_start_download(int row);
     void on_close_source_picker();
     void on_close_player();
@@ -179,6 +217,12 @@ private:
     void start_player_timer();
     void end_fullscreen_view();
     void write_source_rows(std::vector<SourceRowData> rows);
+    // The chooser in the start folder; a folder listed (`folder` "" for the start folder) with row
+    // `came_from` highlighted when it lands; a listing landed.
+    void open_file_chooser();
+    void list_chooser_folder(std::string folder, std::string came_from);
+    void apply_chooser_listing(std::uint64_t listing, const std::string& came_from, FolderReading reading);
+    void write_chooser_rows(std::vector<ChooserEntry> rows);
 
     PlaybackState state_;
 };

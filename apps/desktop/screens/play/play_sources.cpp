@@ -2,7 +2,7 @@
 // ranked streams, its subtitles and the household's playback settings at once, and applies the
 // answer (the rows, the best match marked, the message line) and its step: the first source
 // plays, the picker shows, or nothing. The picker's own actions: a source row, a pasted link, a
-// local file through the root's file dialog, a row's download, closing.
+// local file through the file chooser (play_file_chooser.cpp), a row's download, closing.
 //
 // Each opening has its number (`PlaybackState::openings`); an answer or a settings read asked for
 // another opening, or for a picker closed since, changes nothing and starts nothing. The settings
@@ -31,8 +31,6 @@ namespace nortavine::desktop {
 namespace {
 
 constexpr log::Logger kLog("shell");
-
-constexpr const char* kFileDialogFailed = "Could not open the file dialog: ";
 
 // The streams of the title, ranked; none without the sources service.
 Task<std::optional<ServiceOutcome<RankedSources>>> ask_ranked_streams(std::shared_ptr<SourcesService> sources,
@@ -130,7 +128,10 @@ void PlayScreen::bind() {
         {SIGNAL(playSource(int)), SLOT(on_play_source(int))},
         {SIGNAL(playLink(QString)), SLOT(on_play_link(QString))},
         {SIGNAL(openLocalFile()), SLOT(on_open_local_file())},
-        {SIGNAL(localFileChosen(QString)), SLOT(on_local_file_chosen(QString))},
+        {SIGNAL(fileChooserChoose(int)), SLOT(on_file_chooser_choose(int))},
+        {SIGNAL(fileChooserBack()), SLOT(on_file_chooser_back())},
+        {SIGNAL(closeFileChooser()), SLOT(on_close_file_chooser())},
+        {SIGNAL(sourcePickerOpenChanged()), SLOT(on_source_picker_open_changed())},
         {SIGNAL(startDownload(int)), SLOT(on_start_download(int))},
         {SIGNAL(closeSourcePicker()), SLOT(on_close_source_picker())},
         {SIGNAL(closePlayer()), SLOT(on_close_player())},
@@ -152,7 +153,6 @@ void PlayScreen::bind() {
 void PlayScreen::on_play_source(int row) { play_source(row); }
 void PlayScreen::on_play_link(const QString& link) { play_link(link); }
 void PlayScreen::on_open_local_file() { open_local_file(); }
-void PlayScreen::on_local_file_chosen(const QString& file_url) { play_local_file(file_url); }
 void PlayScreen::on_start_download(int row) { start_download(row); }
 void PlayScreen::on_close_source_picker() { close_source_picker(); }
 
@@ -345,10 +345,10 @@ void PlayScreen::play_link(const QString& text) {
     play_choice(std::move(choice));
 }
 
+// "Open file…": the file chooser over the picker, which stays open beneath it.
 void PlayScreen::open_local_file() {
-    if (!app_.ui_ready()) return;
-    if (!QMetaObject::invokeMethod(app_.root(), "openFileDialog"))
-        app_.show_notice(QString::fromUtf8(kFileDialogFailed) + QStringLiteral("the window has no file dialog"));
+    if (!app_.ui_ready() || !state_.picker) return; // a file plays only while its picker is open
+    open_file_chooser();
 }
 
 void PlayScreen::play_local_file(const QString& file_url) {

@@ -39,6 +39,9 @@ TestCase {
             ["titleMenuTitle", "string", ""], ["sourcePickerOpen", "bool", false], ["sourceRows", "model"],
             ["sourcesLoading", "bool", false], ["sourcePickerMessage", "string", ""],
             ["sourcePickerTitle", "string", ""], ["sourcesCanDownload", "bool", false],
+            ["fileChooserOpen", "bool", false], ["fileChooserPath", "string", ""], ["fileChooserRows", "model"],
+            ["fileChooserIndex", "int", 0], ["fileChooserListed", "int", 0], ["fileChooserLoading", "bool", false],
+            ["fileChooserMessage", "string", ""], ["fileChooserNote", "string", ""],
             ["windowWidth", "derived real", 1280], ["windowHeight", "derived real", 800],
             ["playerActive", "derived bool", false], ["navVisible", "derived bool", true],
             ["contentX", "derived real", 248], ["contentY", "derived real", 0],
@@ -115,6 +118,7 @@ TestCase {
             ["setVolume", "real"], ["toggleNightMode"], ["togglePause"], ["toggleFullscreenView"],
             ["liveStepChannel", "int"], ["liveSelectChannel", "int"],
             ["startDownload", "int"], ["openLocalFile"], ["playLink", "string"], ["playSource", "int"],
+            ["fileChooserChoose", "int"], ["fileChooserBack"], ["closeFileChooser"],
             ["switchUser", "int", "string"], ["addUser", "string"], ["accountMenuSettings"], ["powerAction", "string"],
             ["sendBugReport", "string"], ["runTitleMenuAction", "int"],
         ]

@@ -20,6 +20,10 @@ import Nortavine
 //
 // The pointer acts on the elements directly: a row plays, a Download button downloads, the link
 // field takes typing, the backdrop closes, the rest of the panel swallows the click.
+//
+// While the file chooser of "Open file…" covers it (`covered`), no cell takes the focus and the
+// picker does not take the keys back; once the chooser is gone, they come back to the cell under
+// the cursor.
 Item {
     id: sourcePicker
     property string title: ""
@@ -27,6 +31,7 @@ Item {
     property string message: ""
     property var rows: null
     property bool canDownload: false
+    property bool covered: false
 
     signal close()
     signal playRow(int row)
@@ -47,9 +52,11 @@ Item {
     }
     readonly property bool linkTyping: linkField.typing
     readonly property string linkText: linkField.text
+    // Keys are in use here: not while the file chooser covers the picker.
+    readonly property bool keysInUse: FocusState.keyboardActive && !covered
     // The cell that takes the keyboard focus now: {cell, row}; cell "" for none.
     readonly property var focusTarget: PickerKeys.focusCell(focusRow, focusColumn, rowCount, canDownload,
-                                                            FocusState.keyboardActive, TextEntry.open, linkTyping)
+                                                            keysInUse, TextEntry.open, linkTyping)
     readonly property string focusKey: focusTarget.cell === "" ? "" : focusTarget.cell + ":" + focusTarget.row
 
     // ---- geometry: a panel of at most 820 × 720 with at least 24 of backdrop around it
@@ -131,7 +138,7 @@ Item {
     // the event loop. What is drawn above the picker keeps it: the on-screen keyboard, the phone
     // panel, a dialog in the window's overlay.
     function takeKeysBack() {
-        if (keyScope.activeFocus || TextEntry.open || PhoneInput.shown) return
+        if (keyScope.activeFocus || TextEntry.open || PhoneInput.shown || covered) return
         if (!Window.window || !Window.window.active) return
         for (let item = Window.activeFocusItem; item; item = item.parent)
             if (item === Overlay.overlay) return
@@ -153,10 +160,11 @@ Item {
     }
 
     onLoadingChanged: {
-        if (!loading && rowCount === 0 && FocusState.keyboardActive
-                && PickerKeys.focusFree(FocusState.keyboardActive, TextEntry.open, linkTyping))
+        if (!loading && rowCount === 0 && keysInUse && PickerKeys.focusFree(keysInUse, TextEntry.open, linkTyping))
             focusLinkField()
     }
+    // The chooser gone, the keys come back to the picker.
+    onCoveredChanged: if (!covered) keepKeys.restart()
 
     Connections {
         target: TextEntry

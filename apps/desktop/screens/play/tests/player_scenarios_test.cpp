@@ -2,7 +2,8 @@
 // subtitles, preferences, skip segments, downloads and details: the picker's texts and rows with
 // the best match, autoplay, answers for a picker closed or replaced since, a link or a file played
 // before the answer, a play the player refuses, the player view's refresh with late skip
-// segments, the next episode, the controls and track menus, and leaving the player.
+// segments, the next episode, the controls and track menus, and leaving the player; "Open file…"
+// walking a household's folders in the file chooser to a file that plays as the household's own.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
 #include "frame/globals.hpp"
@@ -26,10 +27,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <thread>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
@@ -420,6 +427,25 @@ public:
         return urls;
     }
     bool answer_in() const { return !property("sourcesLoading").toBool(); }
+    bool chooser_open() const { return property("fileChooserOpen").toBool(); }
+    int listed() const { return property("fileChooserListed").toInt(); }
+    // The chooser's rows as "folder <name>" or "<name>".
+    std::vector<std::string> chooser_rows() const {
+        std::vector<std::string> rows;
+        if (auto* model = dynamic_cast<FileChooserRowModel*>(property("fileChooserRows").value<QObject*>()))
+            for (const ChooserEntry& row : model->rows()) rows.push_back((row.folder ? "folder " : "") + row.name);
+        return rows;
+    }
+    // The chooser's row of the entry named `name`, or -1.
+    int chooser_row(const std::string& name) const {
+        const std::vector<std::string> rows = chooser_rows();
+        const auto at = std::find(rows.begin(), rows.end(), name);
+        return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+    }
+    // Waits for the listing after the `before`-th to land.
+    bool listing_after(int before) const {
+        return process_until([&] { return listed() > before && !property("fileChooserLoading").toBool(); });
+    }
     // Runs the event loop for a while: answers that should be dropped have had their chance.
     static void settle(std::chrono::milliseconds time = 200ms) {
         process_until([] { return false; }, time);
@@ -432,6 +458,57 @@ public:
     std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
     std::shared_ptr<FakeSkipSegments> segments = std::make_shared<FakeSkipSegments>();
     std::shared_ptr<FakeDownloads> downloads = std::make_shared<FakeDownloads>();
+};
+
+// A household's folders in the temporary folder: a home whose user-dirs file names "Films" as its
+// Videos folder (a "Videos" folder is there too), with sub-folders, a video whose name needs
+// escaping in a file URL, one whose name is not UTF-8, and entries the chooser leaves out. HOME
+// and XDG_CONFIG_HOME point into it while it lives.
+class HouseholdFolders {
+public:
+    HouseholdFolders() {
+        std::random_device random;
+        root_ = std::filesystem::temp_directory_path() / ("nortavine-chooser-" + std::to_string(random()));
+        home = root_ / "home";
+        films = home / "Films";
+        for (const char* folder : {"Anime", "Extras", "Gone", ".hidden"}) std::filesystem::create_directories(films / folder);
+        std::filesystem::create_directories(home / "Videos");
+        std::filesystem::create_directories(root_ / "config");
+        write(films / "Dune (2021) #1 100%.mkv", "video");
+        write(films / kLatin1Name, "video");
+        write(films / "notes.txt", "not a video");
+        write(films / ".secret.mkv", "hidden");
+        write(films / "Extras" / "Making of.MP4", "video");
+        write(root_ / "config" / "user-dirs.dirs",
+              "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_VIDEOS_DIR=\"$HOME/Films\"\n");
+        keep("HOME", home.string());
+        keep("XDG_CONFIG_HOME", (root_ / "config").string());
+    }
+    ~HouseholdFolders() {
+        for (const auto& [name, value] : kept_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    HouseholdFolders(const HouseholdFolders&) = delete;
+    HouseholdFolders& operator=(const HouseholdFolders&) = delete;
+
+    static constexpr const char* kLatin1Name = "latin1 \xE9t\xE9.mkv";
+    std::filesystem::path home;
+    std::filesystem::path films;
+
+private:
+    static void write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+    void keep(const std::string& name, const std::string& value) {
+        const char* before = std::getenv(name.c_str());
+        kept_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    std::filesystem::path root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
 };
 
 const MediaRef kDune = title_of("tt1", "Dune");
@@ -683,20 +760,148 @@ TEST(PlayerScenarios, ALinkOrAFilePlayedBeforeTheAnswerGetsTheSettings) {
     EXPECT_TRUE(scene.row_names().empty());
     EXPECT_EQ(scene.player->plays().size(), 1u);
 
-    // A local file: played as the household's own, with its path and the settings.
+    // A local file: chosen in the file chooser, played as the household's own, with its path and
+    // the settings.
+    HouseholdFolders folders;
     scene.raise("closePlayer");
     streams->close();
     scene.play(kDune);
-    // "Open file…" shows the root's dialog, whose choice comes back as a file URL (the dialog
-    // itself is the window's; here its choice is raised directly).
-    scene.raise("localFileChosen", QStringLiteral("file:///home/me/Videos/Dune%20(2021).mkv"));
+    const int before = scene.listed();
+    scene.raise("openLocalFile");
+    ASSERT_TRUE(scene.listing_after(before));
+    ASSERT_GE(scene.chooser_row("Dune (2021) #1 100%.mkv"), 0);
+    scene.raise("fileChooserChoose", scene.chooser_row("Dune (2021) #1 100%.mkv"));
     ASSERT_TRUE(process_until([&] { return scene.player->plays().size() == 2; }));
     played = scene.player->plays().back();
-    EXPECT_EQ(played.url, "/home/me/Videos/Dune (2021).mkv");
+    EXPECT_EQ(played.url, (folders.films / "Dune (2021) #1 100%.mkv").string());
     EXPECT_EQ(played.origin, PlayOrigin::Household);
     EXPECT_TRUE(played.subtitles.empty());
     EXPECT_EQ(played.settings.subtitle_size, "large");
+    EXPECT_FALSE(scene.chooser_open());
     streams->open();
+}
+
+// "Open file…": the chooser starts in the Videos folder the user-dirs file names, lists folders
+// first and then video files (hidden entries and other files left out), opens a folder, goes back
+// up with the folder it came from highlighted, says so for an empty folder and one that can't be
+// read, drops a listing for a folder left since, closes with Back at the top of the file system
+// (back to the picker) or with the picker, and plays the file chosen as the household's own.
+TEST(PlayerScenarios, TheFileChooserWalksTheHouseholdsFoldersToAFile) {
+    Scene scene;
+    HouseholdFolders folders;
+    scene.preferences->set("playback.autoplay", "off");
+    scene.sources->set("tt1", dune_sources());
+    scene.raise("openLocalFile");
+    EXPECT_FALSE(scene.chooser_open()) << "only from an open picker";
+
+    scene.play(kDune);
+    ASSERT_TRUE(process_until([&] { return scene.answer_in(); }));
+    int before = scene.listed();
+    scene.raise("openLocalFile");
+    EXPECT_TRUE(scene.chooser_open());
+    EXPECT_TRUE(scene.picker_open()) << "the picker stays beneath";
+    ASSERT_TRUE(scene.listing_after(before));
+    EXPECT_EQ(scene.text("fileChooserPath").toStdString(), folders.films.string());
+    const std::vector<std::string> films{"folder Anime", "folder Extras", "folder Gone", "Dune (2021) #1 100%.mkv",
+                                         HouseholdFolders::kLatin1Name};
+    EXPECT_EQ(scene.chooser_rows(), films);
+    EXPECT_EQ(scene.property("fileChooserIndex").toInt(), 0);
+    EXPECT_EQ(scene.text("fileChooserMessage"), "");
+    EXPECT_EQ(scene.text("fileChooserNote"), "");
+
+    // Into Extras and back up: Extras is highlighted.
+    before = scene.listed();
+    scene.raise("fileChooserChoose", 1);
+    ASSERT_TRUE(scene.listing_after(before));
+    EXPECT_EQ(scene.text("fileChooserPath").toStdString(), (folders.films / "Extras").string());
+    EXPECT_EQ(scene.chooser_rows(), std::vector<std::string>{"Making of.MP4"});
+    before = scene.listed();
+    scene.raise("fileChooserBack");
+    ASSERT_TRUE(scene.listing_after(before));
+    EXPECT_EQ(scene.chooser_rows(), films);
+    EXPECT_EQ(scene.property("fileChooserIndex").toInt(), 1);
+
+    // A folder gone since it was listed and an empty one say so; Back still works.
+    const struct {
+        int row;
+        const char* message;
+    } lines[] = {{2, "This folder can't be read."}, {0, "This folder has no videos or folders."}};
+    std::filesystem::remove(folders.films / "Gone"); // after Films was listed
+    for (const auto& line : lines) {
+        before = scene.listed();
+        scene.raise("fileChooserChoose", line.row);
+        ASSERT_TRUE(scene.listing_after(before));
+        EXPECT_EQ(scene.text("fileChooserMessage"), line.message);
+        EXPECT_TRUE(scene.chooser_rows().empty());
+        scene.raise("fileChooserChoose", 0);
+        EXPECT_EQ(scene.listed(), before + 1) << "no row to choose";
+        scene.raise("fileChooserBack");
+        ASSERT_TRUE(scene.listing_after(before + 1));
+        EXPECT_EQ(scene.text("fileChooserMessage"), "");
+    }
+    const std::vector<std::string> films_now{"folder Anime", "folder Extras", "Dune (2021) #1 100%.mkv",
+                                             HouseholdFolders::kLatin1Name};
+    EXPECT_EQ(scene.chooser_rows(), films_now);
+
+    // Into Extras and straight back before its listing lands: Extras' listing changes nothing.
+    before = scene.listed();
+    scene.raise("fileChooserChoose", 1);
+    scene.raise("fileChooserBack");
+    ASSERT_TRUE(scene.listing_after(before));
+    Scene::settle();
+    EXPECT_EQ(scene.listed(), before + 1);
+    EXPECT_EQ(scene.text("fileChooserPath").toStdString(), folders.films.string());
+    EXPECT_EQ(scene.chooser_rows(), films_now);
+    scene.raise("fileChooserChoose", -1);
+    scene.raise("fileChooserChoose", 4);
+    EXPECT_TRUE(scene.player->plays().empty()) << "rows outside the folder choose nothing";
+    // A name that is not UTF-8 would reach the player changed: it says so and stays.
+    scene.raise("fileChooserChoose", 3);
+    EXPECT_EQ(scene.text("noticeText"), "This file's name can't be passed to the player. Rename it and try again.");
+    EXPECT_TRUE(scene.chooser_open());
+    EXPECT_TRUE(scene.player->plays().empty());
+
+    // Back up to the top of the file system, then once more: the chooser closes, the picker stays.
+    while (scene.text("fileChooserPath") != QStringLiteral("/")) {
+        const QString path = scene.text("fileChooserPath");
+        before = scene.listed();
+        scene.raise("fileChooserBack");
+        ASSERT_TRUE(scene.listing_after(before)) << path.toStdString();
+        ASSERT_LT(scene.text("fileChooserPath").size(), path.size()) << "up from " << path.toStdString();
+    }
+    scene.raise("fileChooserBack");
+    EXPECT_FALSE(scene.chooser_open());
+    EXPECT_TRUE(scene.picker_open());
+
+    // Closed with its Close, or with the picker.
+    scene.raise("openLocalFile");
+    EXPECT_TRUE(scene.chooser_open());
+    scene.raise("closeFileChooser");
+    EXPECT_FALSE(scene.chooser_open());
+    EXPECT_TRUE(scene.picker_open());
+    scene.raise("openLocalFile");
+    scene.raise("closeSourcePicker");
+    EXPECT_FALSE(scene.chooser_open());
+    Scene::settle();
+    EXPECT_FALSE(scene.chooser_open()) << "its listing lands nowhere";
+
+    // The file chosen plays as the household's own, by its path, and the chooser and picker go.
+    scene.play(kDune);
+    ASSERT_TRUE(process_until([&] { return scene.answer_in(); }));
+    before = scene.listed();
+    scene.raise("openLocalFile");
+    ASSERT_TRUE(scene.listing_after(before));
+    ASSERT_EQ(scene.chooser_rows(), films_now);
+    scene.raise("fileChooserChoose", 2);
+    ASSERT_EQ(scene.player->plays().size(), 1u);
+    const PlayRequest played = scene.player->plays().front();
+    EXPECT_EQ(played.url, (folders.films / "Dune (2021) #1 100%.mkv").string());
+    EXPECT_EQ(played.origin, PlayOrigin::Household);
+    EXPECT_EQ(played.title, kDune);
+    EXPECT_TRUE(played.subtitles.empty());
+    EXPECT_FALSE(scene.chooser_open());
+    EXPECT_FALSE(scene.picker_open());
+    EXPECT_EQ(scene.text("view"), "player");
 }
 
 TEST(PlayerScenarios, ARefusedPlayShowsThePlayersSentenceAndStaysPut) {

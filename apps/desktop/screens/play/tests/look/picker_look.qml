@@ -3,8 +3,8 @@ import QtTest
 import Nortavine
 
 // Not a test: shows the root window with the source picker in a few states, one after the other,
-// so photograph-picker can photograph them under a virtual display. Each scene line names the
-// window size it was shown at.
+// and the file chooser of "Open file…" over it, so photograph-picker can photograph them under a
+// virtual display. Each scene line names the window size it was shown at.
 TestCase {
     id: look
     name: "PickerLook"
@@ -81,6 +81,25 @@ TestCase {
         for (const key of list) { keyClick(key); wait(30) }
     }
 
+    // The chooser in a household's films folder, the highlight come up from "Extras".
+    function showChooser(shell, props) {
+        const m = listModel.createObject(look)
+        for (const name of ["Anime", "Extras", "Nature documentaries"]) m.append({ name: name, folder: true })
+        for (const name of ["Arrival (2016).mkv", "Dune.Part.Two.2024.2160p.UHD.BluRay.REMUX.DV.HDR.HEVC.TrueHD.Atmos.7.1-FGT.mkv",
+                            "Holiday 2019 - beach.MP4", "The Long Night (2021).mkv", "wedding.m2ts"])
+            m.append({ name: name, folder: false })
+        shell.fileChooserPath = "/home/me/Videos/Films"
+        shell.fileChooserRows = m
+        shell.fileChooserIndex = 1
+        shell.fileChooserMessage = ""
+        shell.fileChooserNote = ""
+        shell.fileChooserLoading = false
+        for (const key in props) shell[key] = props[key]
+        shell.fileChooserOpen = true
+        shell.fileChooserListed += 1
+        wait(50)
+    }
+
     function run(shell, tag) {
         showPicker(shell, { sourcesLoading: true, sourcesCanDownload: false })
         scene(shell, "loading-" + tag)
@@ -103,6 +122,13 @@ TestCase {
         mouseClick(p.linkField)
         keyClick(Qt.Key_H); keyClick(Qt.Key_T); keyClick(Qt.Key_T); keyClick(Qt.Key_P); keyClick(Qt.Key_S)
         scene(shell, "link-typing-" + tag)
+        showPicker(shell, { sourceRows: rowsModel(12) })
+        showChooser(shell, {})
+        keys([Qt.Key_Down, Qt.Key_Down])
+        scene(shell, "chooser-" + tag)
+        showChooser(shell, { fileChooserRows: listModel.createObject(look), fileChooserMessage: "This folder has no videos or folders." })
+        scene(shell, "chooser-empty-" + tag)
+        shell.fileChooserOpen = false
     }
 
     function test_look() {

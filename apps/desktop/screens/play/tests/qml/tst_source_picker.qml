@@ -380,6 +380,28 @@ TestCase {
         compare(host.pressesSeen, [])
     }
 
+    // The file chooser of "Open file…" covers the picker: no cell takes the keys, the picker does
+    // not take them back, and once the chooser is gone "Open file…" has them again.
+    function test_under_the_file_chooser_the_keys_stay_with_it() {
+        const host = makeHost({ rows: model(2) })
+        const picker = host.picker
+        FocusState.keyboardActive = true
+        tryVerify(() => rowFocused(picker, 0))
+        press(Qt.Key_Down, 2)
+        press(Qt.Key_Right, 2)
+        verify(buttonFocused(picker.openFileButton))
+        press(Qt.Key_Return)
+        compare(host.files, 1)
+        picker.covered = true
+        host.overlay.forceActiveFocus() // the chooser takes the keys
+        compare(picker.focusTarget.cell, "")
+        wait(50)
+        verify(host.overlay.activeFocus, "the picker leaves the keys with the chooser")
+        picker.covered = false
+        tryVerify(() => buttonFocused(picker.openFileButton))
+        compare(host.pressesSeen, [])
+    }
+
     // ---- focus as rows arrive
 
     function test_first_rows_take_the_focus_from_the_link_field() {
