@@ -295,6 +295,10 @@ void Controller::open_episode_menu(const EpisodeMenuAsk& ask) {
     if (asks_.open_episode_menu) asks_.open_episode_menu(ask);
 }
 
+void Controller::open_title_menu(const MediaRef& title) {
+    if (asks_.open_title_menu) asks_.open_title_menu(title);
+}
+
 void Controller::run_page_action(std::size_t page, std::string action_id) {
     if (asks_.run_page_action) asks_.run_page_action(page, std::move(action_id));
 }

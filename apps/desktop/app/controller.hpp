@@ -138,6 +138,7 @@ public:
     void start_playback(PlaybackRequest request);
     const std::optional<PlaybackRequest>& last_playback() const { return last_playback_; }
     void open_episode_menu(const EpisodeMenuAsk& ask);
+    void open_title_menu(const MediaRef& title);
     void run_page_action(std::size_t page, std::string action_id);
     void reload_page_keeping_focus();
     std::optional<std::vector<EpisodeInfo>> shown_episodes(const MediaId& series);

@@ -1,5 +1,5 @@
 // What one screen asks of another, through the controller: start playback (the play screen
-// answers), open an episode's menu (the title menu), run a page action or load the page shown
+// answers), open an episode's or a title's menu (the title menu), run a page action or load the page shown
 // again (the browse screen), the episodes of the series shown (the details screen). Each answer is set by the screen that serves it, when it is made;
 // the controller passes every ask on, or drops it when nobody serves it.
 #pragma once
@@ -30,6 +30,9 @@ struct ScreenAsks {
     // A Play, handed whole to the playback path (the source list, or a trailer as it is).
     std::function<void(PlaybackRequest)> start_playback;
     std::function<void(const EpisodeMenuAsk&)> open_episode_menu;
+    // The menu of a title shown outside a page's rows (a related title of the details page):
+    // its details, the library, watched.
+    std::function<void(const MediaRef& title)> open_title_menu;
     // Action `action_id` of page `page` (its index in the page table); a write, which loads the
     // page again when it is still the one shown.
     std::function<void(std::size_t page, std::string action_id)> run_page_action;

@@ -141,6 +141,7 @@ Window {
     signal playEpisode(int position)
     signal selectSeason(int index)
     signal openRelated(int index)
+    signal openRelatedMenu(int index)
     signal toggleLibrary()
 
     // ---- settings
@@ -507,6 +508,7 @@ Window {
                     onOpenEpisodeMenu: (position) => root.openEpisodeMenu(position)
                     onOpenRelated: (index) => root.openRelated(index)
                 }
+                    onOpenRelatedMenu: (index) => root.openRelatedMenu(index)
             }
 
             // Slot 10 (settings) comes with its screen.

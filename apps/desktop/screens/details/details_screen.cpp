@@ -109,6 +109,7 @@ void DetailsScreen::bind() {
         {SIGNAL(selectSeason(int)), SLOT(on_select_season(int))},
         {SIGNAL(openRelated(int)), SLOT(on_open_related(int))},
         {SIGNAL(openEpisodeMenu(int)), SLOT(on_open_episode_menu(int))},
+        {SIGNAL(openRelatedMenu(int)), SLOT(on_open_related_menu(int))},
     };
     app_.connect_root_signals(this, kBindings);
 }
@@ -120,6 +121,7 @@ void DetailsScreen::on_toggle_library() { toggle_library(); }
 void DetailsScreen::on_select_season(int index) { select_season(index); }
 void DetailsScreen::on_open_related(int index) { open_related(index); }
 void DetailsScreen::on_open_episode_menu(int position) { open_episode_menu(position); }
+void DetailsScreen::on_open_related_menu(int index) { open_related_menu(index); }
 
 void DetailsScreen::route_shown(const Route& route) {
     if (route.kind == Route::Kind::Details) open_details();
@@ -584,6 +586,14 @@ void DetailsScreen::open_episode_menu(int position) {
 }
 
 // ---------------------------------------------------------------- related titles
+
+void DetailsScreen::open_related_menu(int index) {
+    const DetailsState& details = state_;
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !details.content || !details.content->extras) return;
+    const std::vector<MediaRef>& related = details.content->extras->recommendations;
+    if (index < 0 || static_cast<std::size_t>(index) >= std::min(related.size(), kDetailsRelatedRows)) return;
+    app_.open_title_menu(related[static_cast<std::size_t>(index)]);
+}
 
 void DetailsScreen::open_related(int index) {
     const DetailsState& details = state_;

@@ -94,6 +94,8 @@ public:
     void open_related(int index);
     // The menu of the episode at `position` in the selected season.
     void open_episode_menu(int position);
+    // The menu of related title `index` (none past the titles or below 0).
+    void open_related_menu(int index);
 
 public slots:
     void on_play_item();
@@ -103,6 +105,7 @@ public slots:
     void on_select_season(int index);
     void on_open_related(int index);
     void on_open_episode_menu(int position);
+    void on_open_related_menu(int index);
 
 private:
     void open_details();

@@ -73,6 +73,7 @@ Task<ServiceResult<void>> change_watched(std::shared_ptr<ProgressService> progre
 
 TitleMenuScreen::TitleMenuScreen(Controller& app) : Screen(app), page_(app.shown_page()) {
     app.serve().open_episode_menu = [this](const EpisodeMenuAsk& ask) { open_episode_menu(ask); };
+    app.serve().open_title_menu = [this](const MediaRef& title) { open_title_menu(title); };
 }
 
 void TitleMenuScreen::bind() {
@@ -100,6 +101,31 @@ void TitleMenuScreen::show_title_actions(int row, int column) {
     std::vector<ItemAction> own;
     if (r < page_.cards.card_menus.size() && c < page_.cards.card_menus[r].size()) own = page_.cards.card_menus[r][c];
 
+    // The page the menu is asked on: its route and the region model that shows it. A reload of
+    // the page in place keeps the model; a page shown anew (even the same one again) gets a fresh
+    // one. The answer opens the menu only while that page is still on screen.
+    const Route asked_on = app_.route();
+    const QPointer<PageRegionModel> shown = page_.shown ? page_.regions : nullptr;
+    QPointer<TitleMenuScreen> self(this);
+    ask_and_show(title, std::move(own), [self, asked_on, shown] { return self && self->page_still_shown(asked_on, shown); });
+}
+
+void TitleMenuScreen::open_title_menu(const MediaRef& title) {
+    if (!app_.ui_ready()) return;
+    app_.tell([](Screen& screen) { screen.menu_opening(); });
+    // The answer opens the menu only while the route it was asked on is still shown.
+    const Route asked_on = app_.route();
+    const QString view = app_.root_value("view").toString();
+    QPointer<TitleMenuScreen> self(this);
+    ask_and_show(title, {}, [self, asked_on, view] {
+        return self && self->app_.route() == asked_on && self->app_.root_value("view").toString() == view;
+    });
+}
+
+// The card menu of `title` with its own entries `own`, once the library and the watch progress
+// answered, while `still_shown` holds; a title that is no film or series gets its own entries at
+// once.
+void TitleMenuScreen::ask_and_show(const MediaRef& title, std::vector<ItemAction> own, std::function<bool()> still_shown) {
     if (is_non_title(title)) {
         show_title_menu(card_menu(title, own, MenuAnswer::Unknown, MenuAnswer::Unknown));
         return;
@@ -108,17 +134,12 @@ void TitleMenuScreen::show_title_actions(int row, int column) {
     std::shared_ptr<LibraryService> library = service_or_null(app_.host(), capability_library());
     std::shared_ptr<ProgressService> progress =
         asks_watched(title, own) ? service_or_null(app_.host(), capability_progress()) : nullptr;
-    // The page the menu is asked on: its route and the region model that shows it. A reload of
-    // the page in place keeps the model; a page shown anew (even the same one again) gets a fresh
-    // one. The answer opens the menu only while that page is still on screen.
-    const Route asked_on = app_.route();
-    const QPointer<PageRegionModel> shown = page_.shown ? page_.regions : nullptr;
     QPointer<TitleMenuScreen> self(this);
     app_.run_ui_task<MenuAnswers>(
         ask_menu_answers(std::move(library), std::move(progress), app_.host().current_session(), title.id),
-        [self, asked_on, shown, title, own = std::move(own)](MenuAnswers answers) {
+        [self, still_shown = std::move(still_shown), title, own = std::move(own)](MenuAnswers answers) {
             if (!self || !self->app_.ui_ready()) return;
-            if (!self->page_still_shown(asked_on, shown)) {
+            if (!still_shown()) {
                 kLog.debug("a title menu answer came after its page was left");
                 return;
             }

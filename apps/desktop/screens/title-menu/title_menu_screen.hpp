@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 namespace nortavine::desktop {
@@ -28,6 +29,8 @@ public:
     void show_title_actions(int row, int column);
     // The menu of an episode of the details page (what the details screen asks).
     void open_episode_menu(const EpisodeMenuAsk& ask);
+    // The menu of a title outside the page's rows (a related title of the details page).
+    void open_title_menu(const MediaRef& title);
     // Closes the menu and runs entry `row` (none past the entries or below 0).
     void run_title_menu_action(int row);
     const std::vector<TitleMenuEntry>& title_menu_entries() const { return title_menu_entries_; }
@@ -38,6 +41,7 @@ public slots:
 
 private:
     void show_title_menu(TitleMenu menu);
+    void ask_and_show(const MediaRef& title, std::vector<ItemAction> own, std::function<bool()> still_shown);
     // The page of `asked_on` is still on screen, shown by the same region model `shown`.
     bool page_still_shown(const Route& asked_on, const QPointer<PageRegionModel>& shown) const;
     void set_library_saved(const MediaRef& title, bool save);

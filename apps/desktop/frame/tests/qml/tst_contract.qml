@@ -104,7 +104,7 @@ TestCase {
             ["pageForRoute2", "string"], ["focusNextFrame", "bool"], ["settingsFocusRequest", "bool"],
             ["focusNavigation"],
             ["openEpisodeMenu", "int"], ["playTrailer", "int"], ["playItem"], ["playEpisode", "int"],
-            ["selectSeason", "int"], ["openRelated", "int"], ["toggleLibrary"],
+            ["selectSeason", "int"], ["openRelated", "int"], ["openRelatedMenu", "int"], ["toggleLibrary"],
             ["openInBrowser", "string"], ["chooseCardSize", "string"], ["connectionAction", "int", "string"],
             ["setConnectionField", "string", "int", "string"], ["saveConnection", "int"],
             ["createAccount", "string", "string"], ["createProfile", "string", "bool"], ["deleteAccount", "int"],

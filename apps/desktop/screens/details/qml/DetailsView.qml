@@ -53,6 +53,7 @@ Item {
     signal playEpisode(int position)
     signal openEpisodeMenu(int position)
     signal openRelated(int index)
+    signal openRelatedMenu(int index)
 
     function field(name) {
         return details && details[name] !== undefined && details[name] !== null ? String(details[name]) : ""

@@ -1,6 +1,6 @@
-// An episode's menu on the details page, against the real root window (offscreen) and a host
-// without services: the menu of the episode at a position of the season shown, its two ways to
-// play (the best source, or the picker), and no menu where there is no episode.
+// The menus of the details page, against the real root window (offscreen) and a host without
+// services: the menu of the episode at a position of the season shown, its two ways to play (the
+// best source, or the picker), and no menu where there is no episode; a related title's menu.
 #include "app/controller.hpp"
 #include "screens/details/details_screen.hpp"
 #include "testing/qt_scene.hpp"
@@ -50,6 +50,7 @@ public:
         raise("runTitleMenuAction", row);
     }
     DetailsState& details() { return screen<DetailsScreen>().state(); }
+    static void settle() { scene_support::process_until([] { return false; }, std::chrono::milliseconds(200)); }
 };
 
 } // namespace
@@ -103,6 +104,36 @@ TEST(EpisodeMenuScenes, TheEpisodeMenuPlaysOrLetsThePickerChoose) {
     EXPECT_EQ(scene.controller->last_playback(), before);
     scene.raise("runTitleMenuAction", 0);
     EXPECT_EQ(scene.controller->last_playback(), before) << "the entries went with the choice";
+}
+
+// "More like this": the Menu key or a held select on a related card opens that title's menu; its
+// "View details" opens the title, Back returns.
+TEST(EpisodeMenuScenes, ARelatedTitlesMenuOpensOnItsCard) {
+    Scene scene;
+    const MediaRef show = title_of("tt5", MediaKind::Series);
+    scene.controller->push_route(Route::details(show), true);
+    DetailsPageContent details;
+    details.meta.id = show.id;
+    details.meta.title = show.title;
+    details.meta.kind = MediaKind::Series;
+    TitleExtras extras;
+    extras.recommendations = {title_of("tt7", MediaKind::Movie), title_of("tt8", MediaKind::Series)};
+    details.extras = extras;
+    scene.details().title = show;
+    scene.details().content = details;
+
+    for (int past : {-1, 2}) {
+        scene.raise("openRelatedMenu", past);
+        scene.settle();
+        EXPECT_FALSE(scene.menu_open()) << past;
+    }
+    scene.raise("openRelatedMenu", 1);
+    ASSERT_TRUE(scene_support::process_until([&] { return scene.menu_open(); }));
+    EXPECT_EQ(scene.text("titleMenuTitle"), "Title tt8");
+    EXPECT_EQ(scene.items(), QStringList{"View details"}) << "no library or watch progress in this host";
+    scene.choose("View details");
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_EQ(scene.controller->route(), Route::details(title_of("tt8", MediaKind::Series)));
 }
 
 } // namespace nortavine::desktop::episode_menu_scenarios
