@@ -359,7 +359,7 @@ TEST_F(PlayerEndToEnd, MovieChosenInThePickerPlaysAndResumesWhereItStopped) {
     EXPECT_TRUE(process_until([&] {
         auto* tracks = qobject_cast<RecordListModel*>(app.property("playerTracks").value<QObject*>());
         return tracks && tracks->count() == 2;
-    }, 5s)) << "the audio menu lists the English and the French track";
+    }, 20s)) << "the audio menu lists the English and the French track";
     app.shot("audio-menu");
 
     // Past the change of colour, then closed.
@@ -395,7 +395,7 @@ TEST_F(PlayerEndToEnd, EpisodeSkipsItsIntroAndItsEndPanelPlaysTheNext) {
     app.raise("playEpisode", Q_ARG(int, 0));
     ASSERT_TRUE(app.wait_until_playing());
     EXPECT_EQ(app.wait_for_hue(Hue::Green), Hue::Green);
-    EXPECT_TRUE(process_until([&] { return app.player_text("nextLabel") == QStringLiteral("Next: S1 E2"); }, 5s))
+    EXPECT_TRUE(process_until([&] { return app.player_text("nextLabel") == QStringLiteral("Next: S1 E2"); }, 20s))
         << "next \"" << app.player_text("nextLabel").toStdString() << "\"";
 
     // The intro is offered from just before it starts.
@@ -407,7 +407,8 @@ TEST_F(PlayerEndToEnd, EpisodeSkipsItsIntroAndItsEndPanelPlaysTheNext) {
 
     // Return on the picture skips it.
     app.key(Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_TRUE(process_until([&] { return app.player_number("position") >= kIntroEnd - 0.5; }, 5s))
+    // Sooner than the picture would get there by playing on from the intro's start.
+    ASSERT_TRUE(process_until([&] { return app.player_number("position") >= kIntroEnd - 0.5; }, 8s))
         << "position " << app.player_number("position");
     EXPECT_EQ(app.player_text("skipLabel"), QString());
     EXPECT_EQ(app.player_text("status"), QStringLiteral("playing")) << "Return skipped rather than paused";

@@ -384,9 +384,16 @@ TEST(PageRegions, PicturesLandRowByRowUnderOpaqueUrls) {
     ASSERT_TRUE(process_until(all_landed)) << "every poster lands";
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(card_resets.count(), 0);
-    ASSERT_EQ(card_changes.count(), 3) << "one row rewritten per picture";
+    // Only the rows of the pictures that landed change, each once; pictures that land together
+    // may share one signal (on a loaded machine they often do).
+    ASSERT_GE(card_changes.count(), 1);
+    ASSERT_LE(card_changes.count(), 3);
+    std::vector<int> changed_rows;
     for (const QList<QVariant>& change : card_changes)
-        EXPECT_EQ(change.at(0).value<QModelIndex>().row(), change.at(1).value<QModelIndex>().row());
+        for (int row = change.at(0).value<QModelIndex>().row(); row <= change.at(1).value<QModelIndex>().row(); ++row)
+            changed_rows.push_back(row);
+    std::ranges::sort(changed_rows);
+    EXPECT_EQ(changed_rows, (std::vector<int>{0, 1, 2})) << "each card's row once, and no other";
     for (const TitleCardData& card : cards->rows()) {
         EXPECT_TRUE(card.image.starts_with("image://artwork/")) << card.image;
         EXPECT_EQ(card.image.find("127.0.0.1"), std::string::npos);
