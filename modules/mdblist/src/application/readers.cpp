@@ -69,10 +69,14 @@ constexpr std::array<RatingSource, 8> kRatingSources{{
 
 std::string percent_encode_query_value(std::string_view text) { return percent_encode(text); }
 
+// A list's page on the website: the host, then "/lists/".
+constexpr std::string_view kListsMarker = "mdblist.com/lists/";
+static_assert(kListsMarker.starts_with(kWebsiteHostName) && kListsMarker.size() == kWebsiteHostName.size() + 7);
+
 std::optional<std::string> list_key_from_reference(std::string_view reference) {
-    const std::string marker = std::string(kWebsiteHostName) + "/lists/";
     std::string_view kept = reference;
-    if (const auto at = reference.rfind(marker); at != std::string_view::npos) kept = reference.substr(at + marker.size());
+    if (const auto at = reference.rfind(kListsMarker); at != std::string_view::npos)
+        kept = reference.substr(at + kListsMarker.size());
 
     std::vector<std::string_view> pieces;
     while (!kept.empty() && pieces.size() < 2) {
