@@ -7,13 +7,16 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/library.hpp"
+#include "nortavine/contracts/services/metadata.hpp"
 #include "nortavine/contracts/services/progress.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/runtime/gather.hpp"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace nortavine::desktop {
 namespace {
@@ -46,17 +49,50 @@ Task<MenuAnswer> ask_watched(std::shared_ptr<ProgressService> progress, Identity
 struct MenuAnswers {
     MenuAnswer saved = MenuAnswer::Unknown;
     MenuAnswer watched = MenuAnswer::Unknown;
+    // The id the menu's entries act on: the one the title is saved under, else the IMDb id the
+    // details page and playback use for it, else the card's own.
+    MediaId acted_on;
 };
 
-// Both questions at once. `progress` is null when the watched state is not asked.
+// The ids a title is known by: the card's own, and the IMDb id the details page, the library
+// button and playback use for it when the card's is another and the metadata can tell it.
+Task<std::vector<MediaId>> known_ids(std::shared_ptr<MetadataEnrichmentService> enrichment, IdentityState identity,
+                                     MediaRef title) {
+    std::vector<MediaId> ids{title.id};
+    if (title.id.kind == MediaIdKind::Imdb || !enrichment) co_return ids;
+    auto imdb = co_await enrichment->imdb_id_of(std::move(identity), title.id, title.kind);
+    if (imdb.is_ready() && imdb.value() != title.id) ids.push_back(std::move(imdb.value()));
+    co_return ids;
+}
+
+// Yes when one answer is, else No when one is, else Unknown.
+MenuAnswer any_of(const std::vector<MenuAnswer>& answers) {
+    if (std::ranges::find(answers, MenuAnswer::Yes) != answers.end()) return MenuAnswer::Yes;
+    if (std::ranges::find(answers, MenuAnswer::No) != answers.end()) return MenuAnswer::No;
+    return MenuAnswer::Unknown;
+}
+
+// The library and the watch progress asked about every id of the title at once. `progress` is
+// null when the watched state is not asked.
 Task<MenuAnswers> ask_menu_answers(std::shared_ptr<LibraryService> library, std::shared_ptr<ProgressService> progress,
-                                   IdentityState identity, MediaId title) {
-    Task<MenuAnswer> saved = ask_saved(std::move(library), identity, title);
-    Task<MenuAnswer> watched = ask_watched(std::move(progress), std::move(identity), std::move(title));
-    auto [saved_answer, watched_answer] = co_await gather_all(std::move(saved), std::move(watched));
+                                   std::shared_ptr<MetadataEnrichmentService> enrichment, IdentityState identity,
+                                   MediaRef title) {
+    const std::vector<MediaId> ids = co_await known_ids(std::move(enrichment), identity, title);
+    std::vector<Task<MenuAnswer>> saved_asks;
+    std::vector<Task<MenuAnswer>> watched_asks;
+    for (const MediaId& id : ids) {
+        saved_asks.push_back(ask_saved(library, identity, id));
+        watched_asks.push_back(ask_watched(progress, identity, id));
+    }
+    Task<std::vector<MenuAnswer>> saved = gather(std::move(saved_asks));
+    Task<std::vector<MenuAnswer>> watched = gather(std::move(watched_asks));
+    auto [saved_answers, watched_answers] = co_await gather_all(std::move(saved), std::move(watched));
     MenuAnswers answers;
-    answers.saved = saved_answer;
-    answers.watched = watched_answer;
+    answers.saved = any_of(saved_answers);
+    answers.watched = any_of(watched_answers);
+    answers.acted_on = ids.back();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (saved_answers[i] == MenuAnswer::Yes) answers.acted_on = ids[i];
     co_return answers;
 }
 
@@ -134,16 +170,22 @@ void TitleMenuScreen::ask_and_show(const MediaRef& title, std::vector<ItemAction
     std::shared_ptr<LibraryService> library = service_or_null(app_.host(), capability_library());
     std::shared_ptr<ProgressService> progress =
         asks_watched(title, own) ? service_or_null(app_.host(), capability_progress()) : nullptr;
+    std::shared_ptr<MetadataEnrichmentService> enrichment = service_or_null(app_.host(), capability_metadata_enrichment());
     QPointer<TitleMenuScreen> self(this);
     app_.run_ui_task<MenuAnswers>(
-        ask_menu_answers(std::move(library), std::move(progress), app_.host().current_session(), title.id),
+        ask_menu_answers(std::move(library), std::move(progress), std::move(enrichment), app_.host().current_session(),
+                         title),
         [self, still_shown = std::move(still_shown), title, own = std::move(own)](MenuAnswers answers) {
             if (!self || !self->app_.ui_ready()) return;
             if (!still_shown()) {
                 kLog.debug("a title menu answer came after its page was left");
                 return;
             }
-            self->show_title_menu(card_menu(title, own, answers.saved, answers.watched));
+            // The title's state, whichever id its card has: a film saved from its details page
+            // shows as saved on its Continue watching card too, and is removed as it was saved.
+            MediaRef acted = title;
+            acted.id = std::move(answers.acted_on);
+            self->show_title_menu(card_menu(acted, own, answers.saved, answers.watched));
         });
 }
 

@@ -9,6 +9,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/library.hpp"
+#include "nortavine/contracts/services/metadata.hpp"
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/contracts/services/progress.hpp"
 
@@ -184,6 +185,18 @@ private:
 };
 
 
+// Knows one TMDB film by its IMDb id.
+class FakeEnrichment final : public MetadataEnrichmentService {
+public:
+    Task<ServiceOutcome<MediaId>> imdb_id_of(IdentityState, MediaId id, MediaKind) override {
+        if (id == MediaId{MediaIdKind::TmdbMovie, "603"}) co_return MediaId{MediaIdKind::Imdb, "tt0133093"};
+        co_return ServiceOutcome<MediaId>::empty();
+    }
+    Task<ServiceOutcome<TitleExtras>> title_extras(IdentityState, MediaId, MediaKind) override {
+        co_return ServiceOutcome<TitleExtras>::empty();
+    }
+};
+
 const std::vector<CompositionEntry>& full_table() {
     static const std::vector<CompositionEntry> entries{
         {"for-you", "For you", "1.0.0", {"ForYouPage@1"}, {}, {"for-you"}, {}},
@@ -271,6 +284,53 @@ public:
 };
 
 } // namespace
+
+// A film saved from its details page is saved under its IMDb id; a card that knows it by its
+// TMDB id (a catalogue's, Continue watching's) shows it saved all the same, and its Remove
+// removes what was saved.
+TEST(TitleMenuScenes, ACardShowsItsTitlesLibraryStateWhateverIdTheCardHas) {
+    static const std::vector<CompositionEntry> table{
+        {"for-you", "For you", "1.0.0", {"ForYouPage@1"}, {}, {"for-you"}, {}},
+        {"library", "Library", "1.0.0", {"Library@1"}, {}, {}, {}},
+        {"tmdb", "TMDB", "1.0.0", {"MetadataEnrichment@1"}, {}, {}, {}},
+    };
+    struct EnrichedScene : scene_support::ShellScene {
+        EnrichedScene() : ShellScene("nortavine-title-menu-ids-") {
+            library->put("tt0133093");
+            PageContent content;
+            content.title = "For you";
+            RowRegion row;
+            row.row_id = "picks";
+            PageItem film;
+            film.title.id = MediaId{MediaIdKind::TmdbMovie, "603"};
+            film.title.title = "The Matrix";
+            film.title.kind = MediaKind::Movie;
+            film.actions = {{"dismiss:603", "Remove from Continue watching"}};
+            row.items = {film};
+            content.regions.emplace_back(row);
+            LinkedModules modules;
+            modules.emplace_back("for-you", module_of(typed_capability<PageService>(*parse_capability_key("ForYouPage@1")),
+                                                      std::make_shared<Page>(content)));
+            modules.emplace_back("library", module_of(capability_library(), library));
+            modules.emplace_back("tmdb", module_of(capability_metadata_enrichment(), std::make_shared<FakeEnrichment>()));
+            start(table, std::move(modules));
+        }
+        std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>();
+    };
+    EnrichedScene scene;
+    const auto raise = [&](const char* signal, auto... args) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), signal,
+                                              QGenericArgument(QMetaType::fromType<decltype(args)>().name(), &args)...));
+    };
+    raise("openPage", QStringLiteral("for-you"));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->count() > 0; }));
+    raise("showTitleActions", 0, 0);
+    ASSERT_TRUE(process_until([&] { return scene.property("titleMenuOpen").toBool(); }));
+    const QStringList items = scene.property("titleMenuItems").toStringList();
+    EXPECT_EQ(items, (QStringList{"View details", "Remove from Library", "Remove from Continue watching"}));
+    raise("runTitleMenuAction", static_cast<int>(items.indexOf("Remove from Library")));
+    ASSERT_TRUE(process_until([&] { return !scene.library->has("tt0133093"); })) << "removed as it was saved";
+}
 
 TEST(TitleMenuScenes, ACardsEntriesComeFromTheLibraryAndTheWatchProgress) {
     Scene scene;
