@@ -11,11 +11,14 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QImage>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QQmlEngine>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -83,6 +86,51 @@ ArtworkResolver host_artwork_resolver(const ModuleHost& host) {
 
 QUrl artwork_url(const QString& key) { return QUrl(QStringLiteral("image://artwork/") + key); }
 
+// ---- measuring
+
+ArtworkPixelMeter::Hold::Hold(ArtworkPixelMeter* meter, std::size_t bytes) : meter_(meter), bytes_(bytes) {
+    if (meter_) meter_->change(bytes_, 0);
+}
+
+ArtworkPixelMeter::Hold::Hold(Hold&& other) noexcept
+    : meter_(std::exchange(other.meter_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+ArtworkPixelMeter::Hold& ArtworkPixelMeter::Hold::operator=(Hold&& other) noexcept {
+    if (this != &other) {
+        if (meter_) meter_->change(0, bytes_);
+        meter_ = std::exchange(other.meter_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+ArtworkPixelMeter::Hold::~Hold() {
+    if (meter_) meter_->change(0, bytes_);
+}
+
+void ArtworkPixelMeter::change(std::size_t added, std::size_t removed) {
+    std::lock_guard lock(mutex_);
+    decoding_ = decoding_ + added - removed;
+    most_decoding_ = std::max(most_decoding_, decoding_);
+    most_ = std::max(most_, cached_ + decoding_);
+}
+
+void ArtworkPixelMeter::set_cached(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    cached_ = bytes;
+    most_ = std::max(most_, cached_ + decoding_);
+}
+
+std::size_t ArtworkPixelMeter::most() const {
+    std::lock_guard lock(mutex_);
+    return most_;
+}
+
+std::size_t ArtworkPixelMeter::most_decoding() const {
+    std::lock_guard lock(mutex_);
+    return most_decoding_;
+}
+
 // ---- loading
 
 QSize cover_size(const QSize& whole, const QSize& shown) {
@@ -97,60 +145,156 @@ bool HeldPicture::covers(const QSize& shown) const {
     return image.width() >= wanted.width() && image.height() >= wanted.height();
 }
 
-std::expected<HeldPicture, std::string> decode_artwork_at(const std::string& bytes, ArtworkSize size, QSize shown,
-                                                          int limit_mib) {
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(limit_mib);
+namespace {
+
+// Why a picture was not loaded; `lasting` when its bytes are at fault (not a picture the loader
+// decodes, too large, broken), so that fetching them again would end the same way.
+struct LoadFailure {
+    std::string text;
+    bool lasting = false;
+};
+
+// A reader of bytes held elsewhere that tells the format by the content.
+struct PictureReader {
+    PictureReader(const std::string& bytes, int limit_mib)
+        : data(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))), buffer(&data) {
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setDecideFormatFromContent(true);
+        reader.setAllocationLimit(limit_mib);
+    }
+    QByteArray data;
+    QBuffer buffer;
+    QImageReader reader;
+};
+
+PictureSize picture_size(const QSize& size) {
+    return {static_cast<std::uint32_t>(std::max(size.width(), 0)), static_cast<std::uint32_t>(std::max(size.height(), 0))};
+}
+
+QSize qt_size(PictureSize size) { return {static_cast<int>(size.width), static_cast<int>(size.height)}; }
+
+// How one picture is decoded, from its header alone.
+struct DecodePlan {
+    QSize whole;              // the picture within its class's box
+    QSize target;             // the pixels made: `whole`, or smaller when it is shown smaller
+    bool scaled_read = false; // the reader decodes straight at `target`
+    std::size_t bytes = 0;    // the pixel bytes the decoding holds at most
+};
+
+std::expected<DecodePlan, LoadFailure> plan_decode(QImageReader& reader, ArtworkSize size, QSize shown, int limit_mib) {
     const QByteArray format = reader.format();
     if (format != "png" && format != "jpeg" && format != "webp")
-        return std::unexpected(std::string("not a PNG, JPEG or WebP picture"));
+        return std::unexpected(LoadFailure{"not a PNG, JPEG or WebP picture", true});
     // The declared size is checked before anything is decoded, whatever the format's own reader
     // does with the limit.
     const QSize declared = reader.size();
-    if (declared.isValid() &&
-        static_cast<double>(declared.width()) * declared.height() * 4 > static_cast<double>(limit_mib) * 1024 * 1024)
-        return std::unexpected(std::string("the picture is too large to decode"));
-    // Shown smaller than it is in its box: decoded at the shown size, as the provider would make
-    // it from the whole picture.
-    QSize whole;
-    QSize direct;
-    if (declared.isValid() && !declared.isEmpty()) {
-        const PictureSize boxed = reduced_size({static_cast<std::uint32_t>(declared.width()), static_cast<std::uint32_t>(declared.height())},
-                                               artwork_box(size));
-        whole = QSize(static_cast<int>(boxed.width), static_cast<int>(boxed.height));
-        const QSize cover = cover_size(whole, shown);
-        if (cover != whole) {
-            direct = cover;
-            reader.setScaledSize(cover);
-        }
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) return std::unexpected(reader.errorString().toStdString());
-    image.convertTo(QImage::Format_RGBA8888);
-    if (image.isNull()) return std::unexpected(std::string("the picture could not be converted"));
-
-    const PictureSize from{static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height())};
-    const PictureSize to = direct.isValid() ? from : reduced_size(from, artwork_box(size));
-    if (!whole.isValid() || direct.isEmpty()) whole = QSize(static_cast<int>(to.width), static_cast<int>(to.height));
-    QImage reduced = picture_with_own_pages(static_cast<int>(to.width), static_cast<int>(to.height));
-    if (reduced.isNull()) return std::unexpected(std::string("the picture could not be reduced"));
-    if (to == from) {
-        // Already within the box: copied as it is.
-        const auto row = static_cast<std::size_t>(from.width) * 4;
-        for (int y = 0; y < image.height(); ++y) std::memcpy(reduced.scanLine(y), image.constScanLine(y), row);
-    } else {
-        box_reduce_pixels(image.constBits(), static_cast<std::size_t>(image.bytesPerLine()), from, reduced.bits(),
-                          static_cast<std::size_t>(reduced.bytesPerLine()), to);
-    }
-    return HeldPicture{std::move(reduced), whole};
+    if (!declared.isValid() || declared.isEmpty()) return std::unexpected(LoadFailure{"the picture's size could not be read", true});
+    const auto pixels = static_cast<std::uint64_t>(declared.width()) * static_cast<std::uint64_t>(declared.height());
+    if (pixels > kArtworkMaxPixels || pixels * 4 > static_cast<std::uint64_t>(limit_mib) * 1024 * 1024)
+        return std::unexpected(LoadFailure{"the picture is too large to decode", true});
+    DecodePlan plan;
+    plan.whole = qt_size(reduced_size(picture_size(declared), artwork_box(size)));
+    // Shown smaller than it is in its box: made at the shown size, as the provider would make it
+    // from the whole picture.
+    plan.target = cover_size(plan.whole, shown);
+    // The pixels the reader decodes into (a WebP's are known only once it is read: 32 bits).
+    const QImage::Format pixels_format = reader.imageFormat();
+    const int depth = pixels_format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(pixels_format).bitsPerPixel();
+    // Read straight at the target where the reader scales as it reads: JPEG's decoder does for any
+    // pixels, PNG's only for pictures it reads as 32 bits (any other it decodes whole and converts
+    // whole to 32 bits to scale); the WebP reader does not scale.
+    plan.scaled_read = plan.target != declared && reader.supportsOption(QImageIOHandler::ScaledSize) &&
+                       (format == "jpeg" || depth == 32);
+    plan.bytes = artwork_decode_bytes(picture_size(declared), static_cast<std::uint32_t>((depth + 7) / 8),
+                                      picture_size(plan.target));
+    return plan;
 }
 
-ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int limit_mib) {
-    auto decoded = decode_artwork_at(bytes, size, QSize(), limit_mib);
+// The rows one conversion takes at most (unless one destination row needs more): the picture is
+// converted to RGBA a band at a time, never whole.
+constexpr std::uint32_t kBandRows = 64;
+
+// `image` box-reduced to `to` (at most its size; at its size it is copied) into RGBA8888 pixels with
+// pages of their own. A picture in other pixels is converted a band of rows at a time.
+std::expected<QImage, LoadFailure> reduce_into_own_pages(const QImage& image, PictureSize to, ArtworkPixelMeter* meter) {
+    const PictureSize from = picture_size(image.size());
+    QImage reduced = picture_with_own_pages(static_cast<int>(to.width), static_cast<int>(to.height));
+    if (reduced.isNull()) return std::unexpected(LoadFailure{"the picture could not be reduced", false});
+    const ArtworkPixelMeter::Hold made(meter, static_cast<std::size_t>(reduced.sizeInBytes()));
+    const bool rgba = image.format() == QImage::Format_RGBA8888;
+    const auto stride = static_cast<std::size_t>(reduced.bytesPerLine());
+    for (std::uint32_t y = 0; y < to.height;) {
+        // The destination rows [y, last) whose source rows make one band.
+        const std::uint32_t first = box_source_rows(y, from.height, to.height).first;
+        std::uint32_t last = y + 1;
+        while (last < to.height && box_source_rows(last, from.height, to.height).second - first <= kBandRows) ++last;
+        const std::uint32_t end = box_source_rows(last - 1, from.height, to.height).second;
+        const uchar* rows = image.constScanLine(static_cast<int>(first));
+        auto rows_stride = static_cast<std::size_t>(image.bytesPerLine());
+        QImage band;
+        ArtworkPixelMeter::Hold banded;
+        if (!rgba) {
+            QImage view(rows, image.width(), static_cast<int>(end - first), image.bytesPerLine(), image.format());
+            if (!image.colorTable().isEmpty()) view.setColorTable(image.colorTable());
+            band = view.convertToFormat(QImage::Format_RGBA8888);
+            if (band.isNull()) return std::unexpected(LoadFailure{"the picture could not be converted", false});
+            banded = ArtworkPixelMeter::Hold(meter, static_cast<std::size_t>(band.sizeInBytes()));
+            rows = band.constBits();
+            rows_stride = static_cast<std::size_t>(band.bytesPerLine());
+        }
+        for (; y < last; ++y) {
+            const auto [begin, stop] = box_source_rows(y, from.height, to.height);
+            box_reduce_pixels(rows + static_cast<std::size_t>(begin - first) * rows_stride, rows_stride,
+                              {from.width, stop - begin}, reduced.scanLine(static_cast<int>(y)), stride, {to.width, 1});
+        }
+    }
+    return reduced;
+}
+
+std::expected<HeldPicture, LoadFailure> decode_planned(const std::string& bytes, const DecodePlan& plan, int limit_mib,
+                                                       ArtworkPixelMeter* meter) {
+    PictureReader opened(bytes, limit_mib);
+    if (plan.scaled_read) opened.reader.setScaledSize(plan.target);
+    QImage image;
+    if (!opened.reader.read(&image) || image.isNull())
+        return std::unexpected(LoadFailure{opened.reader.errorString().toStdString(), true});
+    const ArtworkPixelMeter::Hold decoded(meter, static_cast<std::size_t>(image.sizeInBytes()));
+    PictureSize to = picture_size(plan.target);
+    QSize whole = plan.whole;
+    const PictureSize from = picture_size(image.size());
+    if (from.width < to.width || from.height < to.height) {
+        // Less than its header said: kept as it is, never enlarged.
+        to = from;
+        whole = image.size();
+    }
+    auto reduced = reduce_into_own_pages(image, to, meter);
+    if (!reduced) return std::unexpected(std::move(reduced.error()));
+    return HeldPicture{std::move(*reduced), whole};
+}
+
+std::expected<HeldPicture, LoadFailure> decode_picture(const std::string& bytes, ArtworkSize size, QSize shown,
+                                                       int limit_mib, ArtworkPixelMeter* meter) {
+    std::expected<DecodePlan, LoadFailure> plan;
+    {
+        PictureReader opened(bytes, limit_mib);
+        plan = plan_decode(opened.reader, size, shown, limit_mib);
+    }
+    if (!plan) return std::unexpected(std::move(plan.error()));
+    return decode_planned(bytes, *plan, limit_mib, meter);
+}
+
+} // namespace
+
+std::expected<HeldPicture, std::string> decode_artwork_at(const std::string& bytes, ArtworkSize size, QSize shown,
+                                                          int limit_mib, ArtworkPixelMeter* meter) {
+    auto decoded = decode_picture(bytes, size, shown, limit_mib, meter);
+    if (!decoded) return std::unexpected(std::move(decoded.error().text));
+    return std::move(*decoded);
+}
+
+ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int limit_mib, ArtworkPixelMeter* meter) {
+    auto decoded = decode_artwork_at(bytes, size, QSize(), limit_mib, meter);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     return std::move(decoded->image);
 }
@@ -191,7 +335,7 @@ Task<ArtworkLoadResult> fetch_artwork(RuntimeHandle runtime, std::string address
     if (!bytes) co_return std::unexpected(std::move(bytes.error()));
     auto body = std::make_shared<std::string>(std::move(*bytes));
     const int limit = settings->decode_limit_mib;
-    auto work = [body, size, limit] { return decode_artwork(*body, size, limit); };
+    auto work = [body, size, limit, meter = settings->meter] { return decode_artwork(*body, size, limit, meter.get()); };
     auto decoded = co_await runtime.run_blocking(std::move(work));
     if (!decoded) co_return std::unexpected(std::move(decoded.error()));
     co_return std::move(*decoded);
@@ -199,19 +343,46 @@ Task<ArtworkLoadResult> fetch_artwork(RuntimeHandle runtime, std::string address
 
 namespace {
 
-// The loader's load: decoded at the size the picture is shown at (when known), and into the
-// store on the worker, so that the pictures it pushes out are released there and not on the UI
-// thread.
-Task<ArtworkLoadResult> load_into_store(RuntimeHandle runtime, std::string address, ArtworkSize size, QSize shown,
-                                        std::shared_ptr<const ArtworkFetchSettings> settings,
-                                        std::shared_ptr<ArtworkStore> store) {
-    auto bytes = co_await fetch_artwork_bytes(runtime, address, settings);
-    if (!bytes) co_return std::unexpected(std::move(bytes.error()));
-    auto body = std::make_shared<std::string>(std::move(*bytes));
+// The bytes of one of the loader's loads and how they are decoded.
+struct Fetched {
+    std::shared_ptr<const std::string> body;
+    DecodePlan plan;
+};
+using FetchResult = std::expected<Fetched, LoadFailure>;
+using DecodeResult = std::expected<QImage, LoadFailure>;
+
+// The loader's load, first half: the bytes, and from their header how they are decoded (on the
+// blocking pool: the reader may load its format's plugin) at the size the picture is shown at
+// (when known).
+Task<FetchResult> fetch_and_plan(RuntimeHandle runtime, std::string address, ArtworkSize size, QSize shown,
+                                 std::shared_ptr<const ArtworkFetchSettings> settings) {
+    auto bytes = co_await fetch_artwork_bytes(runtime, std::move(address), settings);
+    if (!bytes) co_return std::unexpected(LoadFailure{std::move(bytes.error()), false});
+    auto body = std::make_shared<const std::string>(std::move(*bytes));
     const int limit = settings->decode_limit_mib;
-    auto work = [body, size, shown, limit] { return decode_artwork_at(*body, size, shown, limit); };
+    auto work = [body, size, shown, limit] {
+        PictureReader opened(*body, limit);
+        return plan_decode(opened.reader, size, shown, limit);
+    };
+    auto planned = co_await runtime.run_blocking(std::move(work));
+    if (!planned) co_return std::unexpected(LoadFailure{std::move(planned.error()), false});
+    if (!*planned) co_return std::unexpected(std::move(planned->error()));
+    Fetched fetched{std::move(body), **planned};
+    co_return fetched;
+}
+
+// Second half, once the decode budget has room: the decoding on the blocking pool, and the picture
+// into the store on the worker, so that the pictures it pushes out are released there and not on
+// the UI thread.
+Task<DecodeResult> decode_into_store(RuntimeHandle runtime, std::string address, ArtworkSize size, Fetched fetched,
+                                     std::shared_ptr<const ArtworkFetchSettings> settings,
+                                     std::shared_ptr<ArtworkStore> store) {
+    const int limit = settings->decode_limit_mib;
+    auto work = [body = std::move(fetched.body), plan = fetched.plan, limit, meter = settings->meter] {
+        return decode_planned(*body, plan, limit, meter.get());
+    };
     auto ran = co_await runtime.run_blocking(std::move(work));
-    if (!ran) co_return std::unexpected(std::move(ran.error()));
+    if (!ran) co_return std::unexpected(LoadFailure{std::move(ran.error()), false});
     if (!*ran) co_return std::unexpected(std::move(ran->error()));
     const HeldPicture& decoded = **ran;
     // The key may have been dropped and made anew while the load ran.
@@ -231,6 +402,7 @@ std::pair<std::string, ArtworkSize> ArtworkStore::key_for(const std::string& add
         index_.erase(gone);
         images_.erase(gone);
     }
+    if (!dropped.empty()) measure();
     const auto origin = keys_.origin(key);
     return {std::move(key), origin ? origin->size : size};
 }
@@ -258,12 +430,17 @@ void ArtworkStore::drop(const std::vector<std::string>& keys) {
     for (const auto& gone : keys) images_.erase(gone);
 }
 
+void ArtworkStore::measure() {
+    if (meter_) meter_->set_cached(index_.bytes());
+}
+
 void ArtworkStore::insert(const std::string& key, const HeldPicture& picture) {
     std::lock_guard lock(mutex_);
     // A key dropped meanwhile has no url any more: nobody could ask for its picture.
     if (!keys_.origin(key)) return;
     drop(index_.insert(key, static_cast<std::size_t>(picture.image.sizeInBytes())));
     if (index_.contains(key)) images_.insert_or_assign(key, picture);
+    measure();
 }
 
 QSize ArtworkStore::note_shown(const std::string& key, const QSize& shown) {
@@ -281,6 +458,12 @@ void ArtworkStore::hold_smaller(const std::string& key, const QImage& from, cons
     if (found == images_.end() || found->second.image.cacheKey() != from.cacheKey() || smaller.isNull()) return;
     found->second.image = smaller;
     drop(index_.resize(key, static_cast<std::size_t>(smaller.sizeInBytes())));
+    measure();
+}
+
+void ArtworkStore::note_refused(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    keys_.note_refused(key);
 }
 
 void ArtworkStore::asked(std::uint64_t view, const std::string& key) {
@@ -318,16 +501,21 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         ArtworkSize size = ArtworkSize::Portrait;
         std::vector<Waiter> waiters;
         bool started = false; // in flight, no longer in the schedule
+        // Fetched, and waiting for room in the decode budget.
+        std::optional<Fetched> fetched;
     };
 
     State(RuntimeHandle handle, ArtworkLoaderOptions& options)
         : runtime(std::move(handle)),
-          store(std::make_shared<ArtworkStore>(options.cache_bytes, options.opening_views, options.opening_pictures)),
-          schedule(options.max_in_flight) {
+          meter(std::make_shared<ArtworkPixelMeter>()),
+          store(std::make_shared<ArtworkStore>(options.cache_bytes, options.opening_views, options.opening_pictures, meter)),
+          schedule(options.max_in_flight),
+          budget(options.decode_budget_bytes) {
         auto fetch = std::make_shared<ArtworkFetchSettings>();
         fetch->data_folder = std::move(options.data_folder);
         fetch->decode_limit_mib = options.decode_limit_mib;
         fetch->resolve = std::move(options.resolve);
+        fetch->meter = meter;
         settings = std::move(fetch);
     }
 
@@ -340,14 +528,19 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             if (failed) failed();
             return;
         }
-        auto [key, first_size, picture] = look_up(address, size, generation, at_least, view);
+        auto [key, first_size, picture, refused] = look_up(address, size, generation, at_least, view);
         if (picture) {
             if (done) done(*picture);
             return;
         }
+        // Its bytes were refused before: fetching them again would end the same way.
+        if (refused) {
+            if (failed) failed();
+            return;
+        }
         auto waiting = pending.find(address);
         if (waiting == pending.end()) {
-            waiting = pending.emplace(address, Pending{key, first_size, {}, false}).first;
+            waiting = pending.emplace(address, Pending{key, first_size, {}, false, std::nullopt}).first;
         }
         waiting->second.waiters.push_back(Waiter{generation, std::move(done), std::move(failed)});
         // A load already running is joined; one still waiting may move up.
@@ -356,12 +549,14 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         pump();
     }
 
-    // An address's key, the class its picture has, and the picture when the store holds it at
-    // `at_least` or larger; `view` notes the request as asked for by its generation.
+    // An address's key, the class its picture has, the picture when the store holds it at
+    // `at_least` or larger, and whether its bytes were refused; `view` notes the request as asked
+    // for by its generation.
     struct LookedUp {
         std::string key;
         ArtworkSize first_size;
         std::optional<ArtworkPicture> picture;
+        bool refused = false;
     };
     LookedUp look_up(const std::string& address, ArtworkSize size, std::uint64_t generation, QSize at_least = {},
                      bool view = true) {
@@ -373,7 +568,9 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             const QString text = QString::fromStdString(key);
             picture = ArtworkPicture{generation, text, artwork_url(text), held->image};
         }
-        return {std::move(key), first_size, std::move(picture)};
+        const auto origin = store->origin(key);
+        const bool refused = origin && origin->refused;
+        return {std::move(key), first_size, std::move(picture), refused};
     }
 
     // Starts waiting loads while fewer than the bound run.
@@ -389,19 +586,67 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             const auto origin = store->origin(waiting->second.key);
             const QSize shown = origin ? QSize(static_cast<int>(origin->shown.width), static_cast<int>(origin->shown.height))
                                        : QSize();
-            auto task = load_into_store(runtime, *next, waiting->second.size, shown, settings, store);
+            auto task = fetch_and_plan(runtime, *next, waiting->second.size, shown, settings);
             std::weak_ptr<State> weak = weak_from_this();
-            auto delivered = [weak, address = *next](TaskOutcome<ArtworkLoadResult> outcome) mutable {
+            auto delivered = [weak, address = *next](TaskOutcome<FetchResult> outcome) mutable {
                 // On a worker: only hand the outcome over.
                 post_to_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
-                    if (auto state = weak.lock()) state->finish_artwork_request(address, std::move(outcome));
+                    if (auto state = weak.lock()) state->fetched(address, std::move(outcome));
                 });
             };
-            runtime.spawn_then<ArtworkLoadResult>(std::move(task), cancel, std::move(delivered));
+            runtime.spawn_then<FetchResult>(std::move(task), cancel, std::move(delivered));
         }
     }
 
-    void finish_artwork_request(const std::string& address, TaskOutcome<ArtworkLoadResult> outcome) {
+    // A load's bytes are in: decoded when the budget has room, else once the decodes before it
+    // have ended.
+    void fetched(const std::string& address, TaskOutcome<FetchResult> outcome) {
+        if (!outcome) {
+            finish(address, std::unexpected(LoadFailure{std::move(outcome.error().text), false}));
+            return;
+        }
+        if (!*outcome) {
+            finish(address, std::unexpected(std::move(outcome->error())));
+            return;
+        }
+        const auto waiting = pending.find(address);
+        if (waiting == pending.end()) {
+            finish(address, std::unexpected(LoadFailure{"the load is no longer wanted", false}));
+            return;
+        }
+        const std::size_t bytes = (*outcome)->plan.bytes;
+        waiting->second.fetched = std::move(**outcome);
+        if (budget.ask(address, bytes)) start_decode(address);
+    }
+
+    void start_decode(const std::string& address) {
+        const auto waiting = pending.find(address);
+        if (waiting == pending.end() || !waiting->second.fetched) {
+            for (const auto& next : budget.end(address)) start_decode(next);
+            return;
+        }
+        Fetched fetched = std::move(*waiting->second.fetched);
+        waiting->second.fetched.reset();
+        auto task = decode_into_store(runtime, address, waiting->second.size, std::move(fetched), settings, store);
+        std::weak_ptr<State> weak = weak_from_this();
+        auto delivered = [weak, address](TaskOutcome<DecodeResult> outcome) mutable {
+            post_to_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
+                if (auto state = weak.lock()) state->decoded(address, std::move(outcome));
+            });
+        };
+        runtime.spawn_then<DecodeResult>(std::move(task), cancel, std::move(delivered));
+    }
+
+    void decoded(const std::string& address, TaskOutcome<DecodeResult> outcome) {
+        for (const auto& next : budget.end(address)) start_decode(next);
+        if (!outcome) {
+            finish(address, std::unexpected(LoadFailure{std::move(outcome.error().text), false}));
+            return;
+        }
+        finish(address, std::move(*outcome));
+    }
+
+    void finish(const std::string& address, DecodeResult result) {
         schedule.finished();
         auto node = pending.extract(address);
         if (node.empty()) {
@@ -409,12 +654,14 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             return;
         }
         Pending ended = std::move(node.mapped());
-        const bool loaded = outcome && *outcome;
+        const bool loaded = result.has_value();
         QImage image;
         QString key;
         if (loaded) {
-            image = std::move(**outcome);
+            image = std::move(*result);
             key = QString::fromStdString(store->key_for(address, ended.size).first);
+        } else if (result.error().lasting) {
+            store->note_refused(store->key_for(address, ended.size).first);
         }
         pump();
         // Callbacks last: they may ask for more pictures.
@@ -429,9 +676,11 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
 
     RuntimeHandle runtime;
     CancelSource cancel;
+    std::shared_ptr<ArtworkPixelMeter> meter;
     std::shared_ptr<ArtworkStore> store;
     std::shared_ptr<const ArtworkFetchSettings> settings;
     ArtworkSchedule schedule;
+    ArtworkDecodeBudget budget;
     std::unordered_map<std::string, Pending> pending;
     std::size_t most_in_flight = 0;
 };
@@ -464,6 +713,8 @@ std::size_t ArtworkLoader::cached_bytes() const { return state_->store->bytes();
 std::size_t ArtworkLoader::cache_capacity() const { return state_->store->capacity(); }
 std::size_t ArtworkLoader::loads_in_flight() const { return state_->schedule.in_flight(); }
 std::size_t ArtworkLoader::most_loads_in_flight() const { return state_->most_in_flight; }
+std::size_t ArtworkLoader::most_pixel_bytes() const { return state_->meter->most(); }
+std::size_t ArtworkLoader::most_decoding_bytes() const { return state_->meter->most_decoding(); }
 
 void spawn_artwork_fetch(ArtworkLoader& loader, std::string address, bool wide, std::uint64_t generation,
                          ArtworkCallback done) {

@@ -3,10 +3,11 @@
 // A caller on the UI thread asks for an address with a size class, a priority and its own
 // generation counter. The loader reads the bytes on the runtime (the shared HTTP client for
 // http and https, the blocking pool for a file in the data folder, the owning module's
-// AddressAccess for a reference), decodes and box-reduces them on the blocking pool, keeps the
-// picture in a cache bounded by bytes, and calls the caller back on the UI thread with the
-// picture, its opaque key and its url (image://artwork/<key>) and the generation it was asked
-// with; the caller drops a picture whose generation is old. One load per address is in flight
+// AddressAccess for a reference), decodes and box-reduces them on the blocking pool within one
+// budget of pixels that the decodes under way share, keeps the picture in a cache bounded by
+// bytes, and calls the caller back on the UI thread with the picture, its opaque key and its url
+// (image://artwork/<key>) and the generation it was asked with; the caller drops a picture whose
+// generation is old. One load per address is in flight
 // at a time, at most `max_in_flight` loads at once, pictures on screen first.
 //
 // The address never leaves the loader: QML sees only the key, and nothing here logs.
@@ -60,6 +61,7 @@ struct ArtworkLoaderOptions {
     std::size_t opening_pictures = 64;                   // the pictures kept per view
     std::size_t max_in_flight = 8;                       // loads running at once
     int decode_limit_mib = kArtworkDecodeLimitMiB;       // the decoder's allocation bound
+    std::size_t decode_budget_bytes = kArtworkDecodeBudgetBytes; // pixels the decodes under way hold together
     ArtworkResolver resolve;                             // none: references are refused
 };
 
@@ -88,24 +90,68 @@ struct HeldPicture {
     bool covers(const QSize& shown) const;
 };
 
+// The decoded pixels one loader holds: those of its cache and those of the decodes under way (the
+// pictures the readers give and those made of them), and the most it has held at once. For tests
+// and measurements; any thread.
+class ArtworkPixelMeter {
+public:
+    // Pixels a decode holds until the hold goes (nothing without a meter).
+    class Hold {
+    public:
+        Hold() = default;
+        Hold(ArtworkPixelMeter* meter, std::size_t bytes);
+        Hold(Hold&& other) noexcept;
+        Hold& operator=(Hold&& other) noexcept;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold();
+
+    private:
+        ArtworkPixelMeter* meter_ = nullptr;
+        std::size_t bytes_ = 0;
+    };
+
+    void set_cached(std::size_t bytes);
+    // Everything held at once, at most.
+    std::size_t most() const;
+    // What the decodes under way held at once, at most.
+    std::size_t most_decoding() const;
+
+private:
+    void change(std::size_t added, std::size_t removed);
+
+    mutable std::mutex mutex_;
+    std::size_t cached_ = 0;
+    std::size_t decoding_ = 0;
+    std::size_t most_ = 0;
+    std::size_t most_decoding_ = 0;
+};
+
 // The size `whole` is scaled to so that it covers `shown` (each side at least as long), never
 // enlarged; `whole` itself for an invalid or empty `shown`.
 QSize cover_size(const QSize& whole, const QSize& shown);
 
 
-// Decodes `bytes` by their content (PNG, JPEG or WebP only), refusing what would take more than
-// `limit_mib` to decode, converts to RGBA8888 and box-reduces into the class's box.
-ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int limit_mib = kArtworkDecodeLimitMiB);
+// Decodes `bytes` by their content (PNG, JPEG or WebP only) into RGBA8888 within the class's box.
+// A picture whose header declares more than kArtworkMaxPixels pixels, or that would take more than
+// `limit_mib` to decode, is refused before anything is decoded. Where the reader scales as it
+// reads, it reads straight at the size in the box; otherwise the picture is decoded whole in its
+// reader's own pixels and box-reduced from them, converted a band of rows at a time, so no copy of
+// the whole picture in other pixels is ever made. `meter` counts the pixels held meanwhile.
+ArtworkLoadResult decode_artwork(const std::string& bytes, ArtworkSize size, int limit_mib = kArtworkDecodeLimitMiB,
+                                 ArtworkPixelMeter* meter = nullptr);
 // The same, decoded straight at the size that covers `shown` (when smaller than the picture in
 // its box: the decoder does less and nothing larger is made); `whole` says the size in the box.
 std::expected<HeldPicture, std::string> decode_artwork_at(const std::string& bytes, ArtworkSize size, QSize shown,
-                                                          int limit_mib = kArtworkDecodeLimitMiB);
+                                                          int limit_mib = kArtworkDecodeLimitMiB,
+                                                          ArtworkPixelMeter* meter = nullptr);
 
 // What a load needs on the runtime; shared by every load of one loader.
 struct ArtworkFetchSettings {
     std::filesystem::path data_folder;
     int decode_limit_mib = kArtworkDecodeLimitMiB;
     ArtworkResolver resolve;
+    std::shared_ptr<ArtworkPixelMeter> meter; // none: the decodes are not measured
 };
 
 // The bytes of one address: a file in the data folder, a reference resolved by its owner, or a
@@ -123,8 +169,9 @@ Task<ArtworkLoadResult> fetch_artwork(RuntimeHandle runtime, std::string address
 // those of the cards and not of the pictures' own sizes.
 class ArtworkStore {
 public:
-    explicit ArtworkStore(std::size_t cache_bytes, std::size_t opening_views = 3, std::size_t opening_pictures = 64)
-        : index_(cache_bytes), openings_(opening_views, opening_pictures) {}
+    explicit ArtworkStore(std::size_t cache_bytes, std::size_t opening_views = 3, std::size_t opening_pictures = 64,
+                          std::shared_ptr<ArtworkPixelMeter> meter = {})
+        : index_(cache_bytes), openings_(opening_views, opening_pictures), meter_(std::move(meter)) {}
 
     // The key of an address (made on first use with `size` as its class) and the class its
     // picture has (the first one asked for).
@@ -141,6 +188,8 @@ public:
     // The store holds `smaller` instead of `from` when it still holds `from` (not a picture
     // stored since).
     void hold_smaller(const std::string& key, const QImage& from, const QImage& smaller);
+    // The bytes fetched for the key were refused: it fails at once from now on, while it is known.
+    void note_refused(const std::string& key);
     // `view` (the generation of a caller's view) asked for the key: the first pictures of the
     // last views are kept when others are pushed out.
     void asked(std::uint64_t view, const std::string& key);
@@ -151,12 +200,14 @@ public:
 
 private:
     void drop(const std::vector<std::string>& keys); // under the lock
+    void measure();                                   // under the lock
 
     mutable std::mutex mutex_;
     PictureKeys keys_;
     ArtworkCacheIndex index_;
     ArtworkOpenings openings_;
     std::unordered_map<std::string, HeldPicture> images_;
+    std::shared_ptr<ArtworkPixelMeter> meter_;
 };
 
 // Called once on the UI thread with a loaded picture; never for a failed load.
@@ -177,8 +228,10 @@ public:
     // Asks for the picture at `address`. A cached picture is handed to `done` before this
     // returns; otherwise `done` runs later on the UI thread, after the one load of that address
     // (shared with every other request for it, each answered with its own generation, in the
-    // order asked). A refused address or a failed load calls `failed` instead, when given;
-    // nothing is kept of a failure, so asking again loads again.
+    // order asked). A refused address or a failed load calls `failed` instead, when given. A
+    // picture whose bytes were refused (not a picture the loader decodes, too large, broken) is
+    // refused at once from then on, with no fetch, while its key is known; of any other failure
+    // nothing is kept, so asking again loads again.
     void request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
                  ArtworkPriority priority = ArtworkPriority::Visible, Failed failed = {});
 
@@ -198,6 +251,9 @@ public:
     std::size_t cache_capacity() const;
     std::size_t loads_in_flight() const;
     std::size_t most_loads_in_flight() const;
+    // The most decoded pixels held at once (the cache's and the decodes'), and the decodes' alone.
+    std::size_t most_pixel_bytes() const;
+    std::size_t most_decoding_bytes() const;
 
     struct State;
 

@@ -134,8 +134,7 @@ void box_reduce_pixels(const std::uint8_t* source, std::size_t source_stride, Pi
         column_start[x] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(x) * from.width + to.width - 1) / to.width);
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(to.width) * 4);
     for (std::uint32_t y = 0; y < to.height; ++y) {
-        const auto row_begin = static_cast<std::uint32_t>((static_cast<std::uint64_t>(y) * from.height + to.height - 1) / to.height);
-        const auto row_end = static_cast<std::uint32_t>((static_cast<std::uint64_t>(y + 1) * from.height + to.height - 1) / to.height);
+        const auto [row_begin, row_end] = box_source_rows(y, from.height, to.height);
         std::fill(sums.begin(), sums.end(), 0u);
         for (std::uint32_t sy = row_begin; sy < row_end; ++sy) {
             const std::uint8_t* row = source + static_cast<std::size_t>(sy) * source_stride;
@@ -159,6 +158,21 @@ void box_reduce_pixels(const std::uint8_t* source, std::size_t source_stride, Pi
                 out[static_cast<std::size_t>(x) * 4 + c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
         }
     }
+}
+
+std::pair<std::uint32_t, std::uint32_t> box_source_rows(std::uint32_t row, std::uint32_t from, std::uint32_t to) {
+    if (to == 0) return {0, 0};
+    // Source row y adds to destination row y * to / from.
+    const auto start = [from, to](std::uint32_t r) {
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(r) * from + to - 1) / to);
+    };
+    return {start(row), start(row + 1)};
+}
+
+std::size_t artwork_decode_bytes(PictureSize declared, std::uint32_t bytes_per_pixel, PictureSize target) {
+    const std::uint64_t whole = static_cast<std::uint64_t>(declared.width) * declared.height * std::max(bytes_per_pixel, 4u);
+    const std::uint64_t made = static_cast<std::uint64_t>(target.width) * target.height * 4;
+    return static_cast<std::size_t>(whole + made);
 }
 
 // ---- keys
@@ -218,6 +232,11 @@ void PictureKeys::note_shown(std::string_view key, PictureSize size) {
     PictureSize& shown = found->second->origin.shown;
     shown.width = std::max(shown.width, size.width);
     shown.height = std::max(shown.height, size.height);
+}
+
+void PictureKeys::note_refused(std::string_view key) {
+    const auto found = by_key_.find(std::string(key));
+    if (found != by_key_.end()) found->second->origin.refused = true;
 }
 
 // ---- cache index
@@ -324,6 +343,44 @@ std::optional<std::string> ArtworkSchedule::start_next() {
 
 void ArtworkSchedule::finished() {
     if (in_flight_ > 0) --in_flight_;
+}
+
+// ---- decode budget
+
+bool ArtworkDecodeBudget::fits(std::size_t bytes) const {
+    return under_way_.empty() || (in_use_ <= capacity_ && bytes <= capacity_ - in_use_);
+}
+
+void ArtworkDecodeBudget::start(const std::string& id, std::size_t bytes) {
+    under_way_.emplace(id, bytes);
+    in_use_ += bytes;
+    most_in_use_ = std::max(most_in_use_, in_use_);
+}
+
+bool ArtworkDecodeBudget::ask(const std::string& id, std::size_t bytes) {
+    if (!waiting_.empty() || !fits(bytes)) {
+        waiting_.emplace_back(id, bytes);
+        return false;
+    }
+    start(id, bytes);
+    return true;
+}
+
+std::vector<std::string> ArtworkDecodeBudget::end(const std::string& id) {
+    if (const auto found = under_way_.find(id); found != under_way_.end()) {
+        in_use_ -= found->second;
+        under_way_.erase(found);
+    } else {
+        std::erase_if(waiting_, [&id](const auto& waiter) { return waiter.first == id; });
+    }
+    std::vector<std::string> started;
+    while (!waiting_.empty() && fits(waiting_.front().second)) {
+        auto [next, bytes] = std::move(waiting_.front());
+        waiting_.pop_front();
+        start(next, bytes);
+        started.push_back(std::move(next));
+    }
+    return started;
 }
 
 } // namespace nortavine::desktop

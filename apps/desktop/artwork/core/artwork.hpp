@@ -1,6 +1,7 @@
 // Pictures for the screens, without Qt: which addresses may be loaded and how, the size a
 // picture is reduced to and the reduction itself, the opaque keys that stand for addresses,
-// the byte-bounded cache index, and the order in which waiting loads start.
+// the byte-bounded cache index, the order in which waiting loads start, and the budget of pixels
+// the decodes under way share.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,11 @@ namespace nortavine::desktop {
 inline constexpr std::size_t kArtworkMaxBytes = std::size_t{16} * 1024 * 1024;
 // The decoder refuses a picture whose decoding would allocate more than this.
 inline constexpr int kArtworkDecodeLimitMiB = 512;
+// A picture whose header declares more pixels than this is refused before anything is decoded:
+// a PNG of a hundred kilobytes can declare a picture of gigabytes.
+inline constexpr std::uint64_t kArtworkMaxPixels = 40'000'000;
+// The pixels the decodes under way hold together, at most (see ArtworkDecodeBudget).
+inline constexpr std::size_t kArtworkDecodeBudgetBytes = std::size_t{256} << 20;
 
 enum class ArtworkSource : std::uint8_t {
     LocalFile, // an absolute path; read only when it is a regular file inside the data folder
@@ -68,15 +74,26 @@ PictureSize reduced_size(PictureSize picture, PictureSize box);
 void box_reduce_pixels(const std::uint8_t* source, std::size_t source_stride, PictureSize from,
                        std::uint8_t* destination, std::size_t destination_stride, PictureSize to);
 
+// The source rows [first, end) whose pixels destination row `row` of that reduction averages,
+// `from` rows reduced to `to`; each source row falls into exactly one destination row.
+std::pair<std::uint32_t, std::uint32_t> box_source_rows(std::uint32_t row, std::uint32_t from, std::uint32_t to);
+
+// The pixel bytes a decode of a picture of `declared` pixels into `target` (RGBA) holds at most:
+// the whole picture as its reader decodes it (`bytes_per_pixel`, at least the 4 a scaling reader
+// works in) and the picture made of it.
+std::size_t artwork_decode_bytes(PictureSize declared, std::uint32_t bytes_per_pixel, PictureSize target);
+
 // ---- opaque keys
 
-// Where a key's picture comes from: the address and the size class of its first request; and
-// the largest size it has been shown at (0 x 0 until it is shown), so that a picture loaded again
-// is decoded at that size and not at its class's.
+// Where a key's picture comes from: the address and the size class of its first request; the
+// largest size it has been shown at (0 x 0 until it is shown), so that a picture loaded again is
+// decoded at that size and not at its class's; and whether the bytes fetched for it were refused
+// (not a picture the loader decodes, too large, broken), so that it is not fetched again.
 struct PictureOrigin {
     std::string address;
     ArtworkSize size = ArtworkSize::Portrait;
     PictureSize shown;
+    bool refused = false;
 };
 
 // The keys that stand for addresses in picture urls (image://artwork/<key>). A key is 32 hex
@@ -96,6 +113,9 @@ public:
     // The key's picture is shown at `size`: its shown size grows to cover it (each side the larger
     // of the two). Nothing for an unknown key.
     void note_shown(std::string_view key, PictureSize size);
+    // The key's bytes were refused: its origin says so while the key is known. Nothing for an
+    // unknown key.
+    void note_refused(std::string_view key);
     std::size_t size() const { return by_key_.size(); }
 
 private:
@@ -217,6 +237,41 @@ private:
     std::uint64_t next_sequence_ = 0;
     std::map<Place, std::string> queue_;
     std::unordered_map<std::string, Place> places_;
+};
+
+// ---- the decode budget
+
+// The pixel bytes the decodes under way hold, within one budget shared by every load. Decodes
+// start in the order they ask: one that would pass the budget waits, and so does every one that
+// asks after it, until enough of those under way have ended. One that needs more than the whole
+// budget starts when it is first in line and nothing else is under way, so no decode waits
+// forever.
+class ArtworkDecodeBudget {
+public:
+    explicit ArtworkDecodeBudget(std::size_t capacity_bytes) : capacity_(capacity_bytes) {}
+
+    // `id` (not under way nor waiting) asks for `bytes`: true when it may start now, and it then
+    // holds them; otherwise it waits its turn.
+    bool ask(const std::string& id, std::size_t bytes);
+    // `id` has ended, or no longer waits: its bytes are free. Answers the decodes that may start
+    // now, in the order they asked.
+    std::vector<std::string> end(const std::string& id);
+
+    std::size_t in_use() const { return in_use_; }
+    std::size_t most_in_use() const { return most_in_use_; }
+    std::size_t capacity() const { return capacity_; }
+    std::size_t under_way() const { return under_way_.size(); }
+    std::size_t waiting() const { return waiting_.size(); }
+
+private:
+    bool fits(std::size_t bytes) const;
+    void start(const std::string& id, std::size_t bytes);
+
+    std::size_t capacity_;
+    std::size_t in_use_ = 0;
+    std::size_t most_in_use_ = 0;
+    std::unordered_map<std::string, std::size_t> under_way_;
+    std::list<std::pair<std::string, std::size_t>> waiting_; // in the order asked
 };
 
 } // namespace nortavine::desktop

@@ -12,6 +12,8 @@
 #include "nortavine/runtime/runtime.hpp"
 
 #include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QQuickTextureFactory>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -60,34 +63,37 @@ ScriptedReply image_reply(std::string body, int status = 200) {
     return ScriptedReply{status, std::move(body), "image/png"};
 }
 
-// A real PNG whose pixels need `side` x `side` bytes (8-bit grey), all of them zero: a few
-// hundred kilobytes that decode to more than the decoder may allocate.
-std::string grey_png_bomb(std::uint32_t side) {
+// A real PNG of `width` x `height` pixels that all have the value `pixel` (one byte: 8-bit grey,
+// three: 8-bit RGB), written row by row through zlib: a picture of gigabytes costs a few hundred
+// kilobytes, and nothing here holds its pixels.
+std::string flat_png(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& pixel) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    auto chunk = [&png](const char* type, const std::string& data) {
-        const auto put32 = [&png](std::uint32_t v) {
-            for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<char>((v >> shift) & 0xff));
-        };
-        put32(static_cast<std::uint32_t>(data.size()));
+    const auto put32 = [](std::string& into, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) into.push_back(static_cast<char>((v >> shift) & 0xff));
+    };
+    auto chunk = [&png, &put32](const char* type, const std::string& data) {
+        put32(png, static_cast<std::uint32_t>(data.size()));
         std::string typed = std::string(type, 4) + data;
         png += typed;
-        put32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+        put32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
     };
     std::string header;
-    for (std::uint32_t v : {side, side})
-        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<char>((v >> shift) & 0xff));
-    header += std::string("\x08\x00\x00\x00\x00", 5); // depth 8, grey, deflate, no filter method, no interlace
+    put32(header, width);
+    put32(header, height);
+    // Depth 8, grey or RGB, deflate, no filter method, no interlace.
+    header += std::string{'\x08', pixel.size() == 3 ? '\x02' : '\x00', '\x00', '\x00', '\x00'};
     chunk("IHDR", header);
 
     z_stream stream{};
     deflateInit(&stream, 9);
-    std::vector<unsigned char> row(side + 1, 0); // filter byte and the row
+    std::vector<unsigned char> row(1, 0); // the filter byte, then the row
+    for (std::uint32_t x = 0; x < width; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
     std::string compressed;
     std::vector<unsigned char> out(1 << 16);
-    for (std::uint32_t y = 0; y < side; ++y) {
+    for (std::uint32_t y = 0; y < height; ++y) {
         stream.next_in = row.data();
         stream.avail_in = static_cast<uInt>(row.size());
-        const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
         do {
             stream.next_out = out.data();
             stream.avail_out = static_cast<uInt>(out.size());
@@ -99,6 +105,72 @@ std::string grey_png_bomb(std::uint32_t side) {
     chunk("IDAT", compressed);
     chunk("IEND", {});
     return png;
+}
+
+// A real PNG whose pixels need `side` x `side` bytes (8-bit grey), all of them zero: a few
+// hundred kilobytes that decode to more than the decoder may allocate.
+std::string grey_png_bomb(std::uint32_t side) { return flat_png(side, side, {0}); }
+
+// A grey poster of 11580 x 11580 pixels (134 megapixels: 134 MB as grey, 536 MB as RGBA) that
+// compresses to some 130 KB; made once.
+const std::string& huge_grey_poster() {
+    static const std::string png = flat_png(11580, 11580, {128});
+    return png;
+}
+
+// A poster whose four quarters have colours of their own, to see that it is reduced as a whole.
+const QColor kQuarters[] = {QColor(200, 40, 90), QColor(30, 160, 60), QColor(20, 60, 200), QColor(240, 240, 240)};
+
+std::string quartered_poster(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, kQuarters[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)]);
+    return encode(image, "PNG");
+}
+
+void expect_quartered(const QImage& image, QSize size) {
+    ASSERT_EQ(image.size(), size);
+    EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const QColor seen = image.pixelColor(size.width() / 4 + (quarter % 2) * size.width() / 2,
+                                             size.height() / 4 + (quarter / 2) * size.height() / 2);
+        EXPECT_EQ(seen.rgb(), kQuarters[quarter].rgb()) << "quarter " << quarter;
+    }
+}
+
+// The process's resident size means nothing under AddressSanitizer (its shadow memory and the
+// quarantine of freed blocks); without it, the resident high-water mark checks the loader's own
+// accounting.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeCounts = false;
+#else
+constexpr bool kResidentSizeCounts = true;
+#endif
+
+// A line of /proc/self/status ("VmHWM", "VmRSS") in bytes; 0 when it cannot be read.
+std::size_t process_status_bytes(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1)) * 1024;
+    return 0;
+}
+
+// Sets the resident high-water mark back to the resident size of now and answers that size; none
+// in a sanitizer build, or where the system does not allow it.
+std::optional<std::size_t> reset_resident_peak() {
+    if (!kResidentSizeCounts) return std::nullopt;
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    if (!clear) return std::nullopt;
+    return process_status_bytes("VmRSS");
+}
+
+std::size_t resident_growth(std::size_t since) {
+    const std::size_t peak = process_status_bytes("VmHWM");
+    return peak > since ? peak - since : 0;
 }
 
 class ArtworkLoaderTest : public ::testing::Test {
@@ -373,6 +445,31 @@ TEST_F(ArtworkLoaderTest, RefusesWhatItMustNotReadOrDecode) {
     EXPECT_EQ(loader_->cached_bytes(), 2 * 40 * 60 * 4u);
 }
 
+// A picture whose bytes the loader cannot take is refused from then on without a fetch, however
+// often its card asks again (a row made again by scrolling, a page loaded again); a failed fetch
+// is asked for again (above).
+TEST_F(ArtworkLoaderTest, APictureItCannotDecodeIsNotFetchedAgain) {
+    const std::string png = picture(40, 60);
+    const std::pair<const char*, std::string> cases[] = {
+        {"/text.png", "<html>not a picture</html>"},
+        {"/plain.bmp", encode(QImage(8, 8, QImage::Format_RGB32), "BMP")},
+        {"/broken.png", png.substr(0, png.size() / 2)},
+        {"/bomb.png", grey_png_bomb(24000)},
+    };
+    for (const auto& [path, body] : cases) server_.serve(path, image_reply(body));
+    make_loader();
+    for (const auto& [path, body] : cases) EXPECT_TRUE(load(server_.address() + path)->failed) << path;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [path, body] : cases) {
+            const auto again = ask(server_.address() + path);
+            EXPECT_TRUE(again->failed) << path << ": refused before the request returns";
+            ASSERT_TRUE(process_until([&] { return again->ended(); })) << path;
+            EXPECT_EQ(server_.hits(path), 1) << path;
+        }
+    }
+    EXPECT_EQ(loader_->loads_in_flight(), 0u);
+}
+
 TEST_F(ArtworkLoaderTest, ReferencesAreResolvedAtEachFetchAndNeverReachTheUrlOrTheLog) {
     nortavine::testing_support::LogCapture logs;
     server_.serve("/thumb/1", image_reply(picture(30, 45)));
@@ -411,6 +508,139 @@ TEST_F(ArtworkLoaderTest, ReferencesAreResolvedAtEachFetchAndNeverReachTheUrlOrT
     for (const auto& line : logs.lines()) {
         EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
         EXPECT_EQ(line.find("thumb"), std::string::npos) << line;
+    }
+}
+
+// ---- pictures that would not fit in memory
+
+// A page's first row of eight grey posters of 11580 x 11580 pixels (134 megapixels, some 130 KB
+// each on the wire), asked for at once: each is refused from its header before any pixel is
+// decoded, so the loader's pixels stay within the cache bound plus 64 MiB; asked for again they
+// fail at once, with no fetch; and an ordinary poster shows after them as before.
+TEST_F(ArtworkLoaderTest, EightHugePostersAskedAtOnceStayWithinTheMemoryBound) {
+    const std::string& huge = huge_grey_poster();
+    ASSERT_LT(huge.size(), std::size_t{256} << 10);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) {
+        paths.push_back("/huge/" + std::to_string(i) + ".png");
+        server_.serve(paths.back(), image_reply(huge));
+        server_.hold(paths.back());
+    }
+    server_.serve("/poster.png", image_reply(quartered_poster(600, 900)));
+    make_loader();
+    const std::size_t bound = loader_->cache_capacity() + (std::size_t{64} << 20);
+    const auto resident = reset_resident_peak();
+
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (const auto& path : paths) outcomes.push_back(ask(server_.address() + path));
+    ASSERT_TRUE(server_.wait_for_requests(paths.size()));
+    server_.release(); // all eight bodies at once
+    ASSERT_TRUE(process_until(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->ended(); }); },
+        std::chrono::seconds(120)));
+    for (const auto& outcome : outcomes) EXPECT_TRUE(outcome->failed);
+    EXPECT_LE(loader_->most_pixel_bytes(), bound);
+    if (resident) {
+        EXPECT_LE(resident_growth(*resident), bound) << "the process's resident peak";
+    }
+
+    for (const auto& path : paths) {
+        const auto again = ask(server_.address() + path);
+        EXPECT_TRUE(again->failed) << path << ": refused before the request returns";
+        ASSERT_TRUE(process_until([&] { return again->ended(); }, std::chrono::seconds(60))) << path;
+        EXPECT_EQ(server_.hits(path), 1) << path;
+    }
+
+    const auto poster = load(server_.address() + "/poster.png");
+    ASSERT_TRUE(poster->picture);
+    expect_quartered(poster->picture->image, QSize(360, 540));
+    std::unique_ptr<QQuickAsyncImageProvider> provider(loader_->make_image_provider());
+    const auto card = serve(*provider, poster->picture->key, QSize(123, 185));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->image.size(), QSize(123, 185));
+}
+
+// A picture just under the bound on pixels (6000 x 6000, 36 megapixels) is decoded into its
+// class's box: read straight at that size where its reader can (RGB PNG, JPEG), else decoded in
+// its own pixels (one byte each for grey) and reduced from them, with no copy of the whole
+// picture in other pixels.
+TEST_F(ArtworkLoaderTest, APictureJustUnderThePixelBoundIsDecodedAtItsTarget) {
+    QImage grey(6000, 6000, QImage::Format_Grayscale8);
+    grey.fill(QColor(128, 128, 128));
+    struct Case {
+        const char* path;
+        std::string body;
+        ArtworkSize size;
+        QSize expected;
+        QColor colour;
+        std::size_t decoding; // what the decodes may have held at once so far, rows converted aside
+    };
+    const std::size_t rows = std::size_t{2} << 20; // the rows converted to RGBA at a time
+    const Case cases[] = {
+        {"/colour.png", flat_png(6000, 6000, {200, 40, 90}), ArtworkSize::Portrait, {360, 360}, QColor(200, 40, 90),
+         2 * 360 * 360 * 4 + rows},
+        {"/wide.png", flat_png(7500, 5000, {200, 40, 90}), ArtworkSize::Wide, {1350, 900}, QColor(200, 40, 90),
+         2 * 1350 * 900 * 4 + rows},
+        {"/grey.jpg", encode(grey, "JPEG"), ArtworkSize::Portrait, {360, 360}, QColor(128, 128, 128),
+         2 * 1350 * 900 * 4 + rows},
+        {"/grey.png", flat_png(6000, 6000, {128}), ArtworkSize::Portrait, {360, 360}, QColor(128, 128, 128),
+         6000 * 6000 + 360 * 360 * 4 + rows},
+    };
+    grey = QImage();
+    for (const auto& c : cases) server_.serve(c.path, image_reply(c.body));
+    make_loader();
+    const std::size_t bound = loader_->cache_capacity() + (std::size_t{64} << 20);
+    const auto resident = reset_resident_peak();
+    for (const auto& c : cases) {
+        const auto outcome = load(server_.address() + c.path, c.size);
+        ASSERT_TRUE(outcome->picture) << c.path;
+        EXPECT_EQ(outcome->picture->image.size(), c.expected) << c.path;
+        EXPECT_EQ(outcome->picture->image.format(), QImage::Format_RGBA8888) << c.path;
+        const QColor middle = outcome->picture->image.pixelColor(c.expected.width() / 2, c.expected.height() / 2);
+        EXPECT_NEAR(middle.red(), c.colour.red(), 3) << c.path;
+        EXPECT_NEAR(middle.green(), c.colour.green(), 3) << c.path;
+        EXPECT_NEAR(middle.blue(), c.colour.blue(), 3) << c.path;
+        EXPECT_LE(loader_->most_decoding_bytes(), c.decoding) << c.path;
+    }
+    EXPECT_LE(loader_->most_pixel_bytes(), bound);
+    if (resident) {
+        EXPECT_LE(resident_growth(*resident), bound) << "the process's resident peak";
+    }
+}
+
+// The decodes under way share one budget of pixels: with room for one 2000 x 2000 picture at a
+// time, six asked at once all load, one decode after the other; with less room than one picture
+// needs, each still loads, alone.
+TEST_F(ArtworkLoaderTest, DecodesUnderWayShareOneBudgetOfPixels) {
+    const std::string png = flat_png(2000, 2000, {90});
+    // Its grey pixels, what is made of them and the rows converted to RGBA at a time.
+    const std::size_t one = 2000 * 2000 + 360 * 360 * 4 + (std::size_t{2} << 20);
+    const std::size_t budgets[] = {std::size_t{20} << 20, std::size_t{1} << 20};
+    std::size_t asked = 0;
+    for (const std::size_t budget : budgets) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 6; ++i) {
+            paths.push_back("/budget-" + std::to_string(budget) + "/" + std::to_string(i) + ".png");
+            server_.serve(paths.back(), image_reply(png));
+            server_.hold(paths.back());
+        }
+        ArtworkLoaderOptions options;
+        options.decode_budget_bytes = budget;
+        make_loader(std::move(options));
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        for (const auto& path : paths) outcomes.push_back(ask(server_.address() + path));
+        asked += paths.size();
+        ASSERT_TRUE(server_.wait_for_requests(asked)) << budget;
+        server_.release();
+        ASSERT_TRUE(process_until(
+            [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->ended(); }); },
+            std::chrono::seconds(60)))
+            << budget;
+        for (const auto& outcome : outcomes) {
+            ASSERT_TRUE(outcome->picture) << budget;
+            EXPECT_EQ(outcome->picture->image.size(), QSize(360, 360)) << budget;
+        }
+        EXPECT_LE(loader_->most_decoding_bytes(), one) << budget << ": one decode at a time";
     }
 }
 

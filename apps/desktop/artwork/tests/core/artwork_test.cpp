@@ -168,6 +168,39 @@ TEST(ArtworkSizes, BoxReductionAveragesEachSourcePixelIntoExactlyOneTarget) {
     }
 }
 
+// Reduced a band of rows at a time, each destination row takes its own run of source rows: every
+// source row in exactly one, in order, and what a decode holds counts the whole picture in its
+// reader's pixels (at least 4 bytes each) and what is made of it.
+TEST(ArtworkSizes, EachSourceRowFallsInOneDestinationRowAndADecodeCountsTheWholePicture) {
+    const std::pair<std::uint32_t, std::uint32_t> reductions[] = {{7, 7}, {7, 3}, {6000, 360}, {11580, 540}, {1, 1}, {900, 899}};
+    for (const auto& [from, to] : reductions) {
+        std::uint32_t next = 0;
+        for (std::uint32_t row = 0; row < to; ++row) {
+            const auto [first, end] = box_source_rows(row, from, to);
+            EXPECT_EQ(first, next) << from << " into " << to << ", row " << row;
+            EXPECT_LT(first, end) << from << " into " << to << ", row " << row;
+            next = end;
+        }
+        EXPECT_EQ(next, from) << from << " into " << to;
+    }
+
+    struct Case {
+        PictureSize declared;
+        std::uint32_t bytes_per_pixel;
+        PictureSize target;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {{6000, 6000}, 4, {360, 360}, 144'000'000 + 518'400},
+        {{6000, 6000}, 1, {360, 360}, 144'000'000 + 518'400}, // grey, scaled in 32 bits
+        {{6000, 6000}, 8, {360, 360}, 288'000'000 + 518'400}, // 16 bits a channel
+        {{300, 450}, 4, {300, 450}, 2 * 540'000},
+        {{11580, 11580}, 1, {540, 540}, std::size_t{536'385'600} + 1'166'400},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(artwork_decode_bytes(c.declared, c.bytes_per_pixel, c.target), c.expected) << c.declared.width;
+}
+
 // ---- keys
 
 TEST(PictureKeysTest, KeysAreRandomStableAndRevealNothingOfTheAddress) {
@@ -329,6 +362,28 @@ TEST(PictureKeysTest, AKeyRemembersTheLargestSizeItWasShownAt) {
     keys.note_shown("unknown", {1, 1});
 }
 
+// A picture whose bytes were refused stays refused while its key is known; the address asked for
+// again after its key went is a new picture.
+TEST(PictureKeysTest, ARefusedPictureIsRememberedWhileItsKeyIsKnown) {
+    PictureKeys keys(2);
+    const auto bad = keys.key_for("https://h/bad", ArtworkSize::Portrait).first;
+    const auto good = keys.key_for("https://h/good", ArtworkSize::Portrait).first;
+    EXPECT_FALSE(keys.origin(bad)->refused);
+    keys.note_refused(bad);
+    keys.note_refused("unknown");
+    EXPECT_TRUE(keys.origin(bad)->refused);
+    EXPECT_FALSE(keys.origin(good)->refused);
+    EXPECT_EQ(keys.key_for("https://h/bad", ArtworkSize::Wide).first, bad);
+    EXPECT_TRUE(keys.origin(bad)->refused);
+    // Pushed out by two others, then asked for again: loaded again.
+    ASSERT_TRUE(keys.origin(good));
+    keys.key_for("https://h/c", ArtworkSize::Portrait);
+    keys.key_for("https://h/d", ArtworkSize::Portrait);
+    EXPECT_FALSE(keys.origin(bad));
+    const auto again = keys.key_for("https://h/bad", ArtworkSize::Portrait).first;
+    EXPECT_FALSE(keys.origin(again)->refused);
+}
+
 // ---- order of loads
 
 std::vector<std::string> drain(ArtworkSchedule& schedule) {
@@ -364,6 +419,52 @@ TEST(ArtworkScheduleTest, VisibleFirstThenOldestWithinTheBound) {
     // Once started, an address may be queued again (a later load of it).
     schedule.push("c", ArtworkPriority::Soon);
     EXPECT_EQ(schedule.waiting(), 1u);
+}
+
+// ---- the decode budget
+
+// Decodes start in the order they ask, within the budget: one that would pass it waits, those
+// asking after it wait behind it even when they would fit, and one larger than the whole budget
+// starts once it is alone.
+TEST(ArtworkDecodeBudgetTest, DecodesStartInTheOrderAskedWithinTheBudget) {
+    ArtworkDecodeBudget budget(100);
+    struct Step {
+        const char* id;
+        std::size_t bytes; // asks for them; 0: the decode ends (or stops waiting)
+        std::vector<std::string> started;
+        std::size_t in_use;
+    };
+    const Step steps[] = {
+        {"a", 60, {"a"}, 60},
+        {"b", 30, {"b"}, 90},
+        {"c", 50, {}, 90},        // would pass the budget: waits
+        {"d", 5, {}, 90},         // would fit, but asked after c: waits behind it
+        {"b", 0, {}, 60},         // c still does not fit
+        {"a", 0, {"c", "d"}, 55}, // both, in the order asked
+        {"e", 250, {}, 55},       // more than the whole budget: waits until it is alone
+        {"f", 1, {}, 55},
+        {"c", 0, {}, 5},
+        {"d", 0, {"e"}, 250},
+        {"e", 0, {"f"}, 1},
+        {"g", 99, {"g"}, 100},
+        {"h", 1, {}, 100},
+        {"h", 0, {}, 100},        // stops waiting
+        {"f", 0, {}, 99},
+        {"g", 0, {}, 0},
+    };
+    for (const Step& step : steps) {
+        std::vector<std::string> started;
+        if (step.bytes == 0) {
+            started = budget.end(step.id);
+        } else if (budget.ask(step.id, step.bytes)) {
+            started.push_back(step.id);
+        }
+        EXPECT_EQ(started, step.started) << step.id << " " << step.bytes;
+        EXPECT_EQ(budget.in_use(), step.in_use) << step.id << " " << step.bytes;
+    }
+    EXPECT_EQ(budget.most_in_use(), 250u);
+    EXPECT_EQ(budget.under_way(), 0u);
+    EXPECT_EQ(budget.waiting(), 0u);
 }
 
 } // namespace

@@ -515,7 +515,7 @@ TEST(DetailsScenarios, StoredProgressIsReadAgainAndTheSeasonPlayedOpens) {
     EpisodeRowModel* rows = scene.episodes();
     const MediaId other{MediaIdKind::Imdb, "tt1"};
     scene.host().event_bus()->publish(HostEvent(ProgressRecorded{IdentityState::anonymous(), other, std::nullopt}));
-    settle(400ms);
+    Scene::settle(400ms);
     EXPECT_FALSE(scene.episodes()->rows()[0].watched) << "another title's progress reads nothing";
     scene.host().event_bus()->publish(HostEvent(ProgressRecorded{IdentityState::anonymous(), dark.id, EpisodeRef{dark.id, 2, 1}}));
     ASSERT_TRUE(process_until([&] { return scene.episodes()->rows()[0].watched; }));
