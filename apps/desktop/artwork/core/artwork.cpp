@@ -322,10 +322,11 @@ ArtworkOpenings::Change ArtworkOpenings::asked(std::uint64_t view, const std::st
 void ArtworkSchedule::push(const std::string& address, ArtworkPriority priority) {
     if (const auto found = places_.find(address); found != places_.end()) {
         if (priority >= found->second.first) return;
-        auto node = queue_.extract(found->second);
-        node.key() = Place{priority, next_sequence_++};
-        found->second = node.key();
-        queue_.insert(std::move(node));
+        // Moved ahead: its old place goes, a new one at the end of its new priority.
+        queue_.erase(found->second);
+        const Place place{priority, next_sequence_++};
+        found->second = place;
+        queue_.emplace(place, address);
         return;
     }
     const Place place{priority, next_sequence_++};
