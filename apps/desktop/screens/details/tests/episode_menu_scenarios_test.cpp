@@ -50,6 +50,15 @@ public:
         raise("runTitleMenuAction", row);
     }
     DetailsState& details() { return screen<DetailsScreen>().state(); }
+    // The details route of `show`, and the start of its page's content (the test fills it in).
+    DetailsPageContent open_series(const MediaRef& show) {
+        controller->push_route(Route::details(show), true);
+        DetailsPageContent content;
+        content.meta.id = show.id;
+        content.meta.title = show.title;
+        content.meta.kind = MediaKind::Series;
+        return content;
+    }
     static void settle() { scene_support::process_until([] { return false; }, std::chrono::milliseconds(200)); }
 };
 
@@ -58,11 +67,7 @@ public:
 TEST(EpisodeMenuScenes, TheEpisodeMenuPlaysOrLetsThePickerChoose) {
     Scene scene;
     const MediaRef show = title_of("tt5", MediaKind::Series);
-    scene.controller->push_route(Route::details(show), true);
-    DetailsPageContent details;
-    details.meta.id = show.id;
-    details.meta.title = show.title;
-    details.meta.kind = MediaKind::Series;
+    DetailsPageContent details = scene.open_series(show);
     details.meta.episodes = {episode(1, 1, "Pilot"), episode(2, 1, "Back"), episode(2, 2, "Again"), episode(2, 3, "Third")};
     ProgressEntry half;
     half.episode = EpisodeRef{show.id, 2, 3};
@@ -107,15 +112,11 @@ TEST(EpisodeMenuScenes, TheEpisodeMenuPlaysOrLetsThePickerChoose) {
 }
 
 // "More like this": the Menu key or a held select on a related card opens that title's menu; its
-// "View details" opens the title, Back returns.
+// "View details" opens the title.
 TEST(EpisodeMenuScenes, ARelatedTitlesMenuOpensOnItsCard) {
     Scene scene;
     const MediaRef show = title_of("tt5", MediaKind::Series);
-    scene.controller->push_route(Route::details(show), true);
-    DetailsPageContent details;
-    details.meta.id = show.id;
-    details.meta.title = show.title;
-    details.meta.kind = MediaKind::Series;
+    DetailsPageContent details = scene.open_series(show);
     TitleExtras extras;
     extras.recommendations = {title_of("tt7", MediaKind::Movie), title_of("tt8", MediaKind::Series)};
     details.extras = extras;
