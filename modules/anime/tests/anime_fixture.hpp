@@ -1,17 +1,21 @@
 // The anime module started by a real host (with whatever modules a test puts beside it), its
-// two lists served by a scripted server on 127.0.0.1, and the saved copy in its data folder.
+// two lists served by a scripted server on 127.0.0.1, the saved copy in its data folder, and the
+// index's clock, the system's until a test moves it.
 #pragma once
 
 #include "hosted_module.hpp"
 #include "scripted_server.hpp"
 
+#include "anime_module.hpp"
 #include "index/anime_index.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/anime_index.hpp"
 #include "nortavine/modules/anime.hpp"
+#include "nortavine/runtime/gather.hpp"
 #include "nortavine/runtime/wait.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nortavine::anime {
 
@@ -35,7 +40,8 @@ inline constexpr std::string_view kDubList = R"({"dubbed":[1]})";
 class AnimeFixture {
 public:
     explicit AnimeFixture(std::optional<AnimeOptions> options = std::nullopt, LinkedModules others = {})
-        : host_("anime", modules(options ? *options : served_options(), std::move(others)), "nortavine-anime") {
+        : host_("anime", modules(options ? *options : served_options(), std::move(others), clock_shift_),
+                "nortavine-anime") {
         index_ = host_.service<AnimeIndexService>("AnimeIndex@1");
         if (!index_) throw std::runtime_error("AnimeIndex@1 is not provided");
     }
@@ -74,6 +80,20 @@ public:
         return lookup(*id);
     }
 
+    // The answers to lookups of `keys` made all at once, in their order.
+    std::vector<AnimeInfo> lookups_at_once(std::initializer_list<std::string_view> keys) const {
+        std::vector<Task<AnimeInfo>> asks;
+        for (auto key : keys) {
+            auto id = parse_media_id(key);
+            if (!id) throw std::runtime_error("not a media id: " + std::string(key));
+            asks.push_back(index_->lookup(std::move(*id)));
+        }
+        return run(gather(std::move(asks)));
+    }
+
+    // The index's clock goes on by `seconds` at once.
+    void move_clock(std::int64_t seconds) const { *clock_shift_ += seconds; }
+
     template <class T>
     T run(Task<T> task) const {
         return wait_for_task(host_.runtime(), std::move(task), std::chrono::seconds(60));
@@ -89,13 +109,17 @@ private:
         options.dub_list_url = lists.address() + "/dubbed_english.json";
         return options;
     }
-    static LinkedModules modules(AnimeOptions options, LinkedModules others) {
+    static LinkedModules modules(AnimeOptions options, LinkedModules others,
+                                 std::shared_ptr<std::atomic<std::int64_t>> shift) {
+        UnixClock clock = [shift] { return system_unix_now() + shift->load(); };
         LinkedModules all;
-        all.emplace_back("anime", new_anime_module(std::move(options)));
+        all.emplace_back("anime", new_anime_module_with_clock(std::move(options), std::move(clock)));
         for (auto& other : others) all.push_back(std::move(other));
         return all;
     }
 
+    // Before the host, whose clock reads it.
+    std::shared_ptr<std::atomic<std::int64_t>> clock_shift_ = std::make_shared<std::atomic<std::int64_t>>(0);
     testing_support::HostedModule host_;
     std::shared_ptr<AnimeIndexService> index_;
 };

@@ -1,5 +1,6 @@
 // AnimeIndex@1 through the host: the saved copy, freshness, the background refresh, the one
-// refresh that every caller without a saved copy waits for, and what a failed refresh keeps.
+// refresh that every caller without a saved copy waits for, what a failed refresh keeps, and the
+// pause before a failed refresh is tried again.
 #include "anime_fixture.hpp"
 
 #include "index/anime_lists.hpp"
@@ -78,6 +79,9 @@ TEST(AnimeIndex, NoSavedCopyAndNoNetwork) {
     AnimeFixture fixture(unreachable);
     EXPECT_EQ(fixture.lookup("imdb:tt1"), (AnimeInfo{false, false}));
     EXPECT_EQ(kept_lines(log), 1);
+    EXPECT_EQ(fixture.lookup("imdb:tt1"), (AnimeInfo{false, false})); // from nothing, without asking
+    EXPECT_EQ(kept_lines(log), 1);
+    fixture.move_clock(kRefreshRetryPause.count() + 1);
     EXPECT_EQ(fixture.lookup("imdb:tt1"), (AnimeInfo{false, false})); // tries again
     EXPECT_EQ(kept_lines(log), 2);
     EXPECT_FALSE(std::filesystem::exists(fixture.cache_path()));
@@ -100,6 +104,44 @@ TEST(AnimeIndex, ConcurrentFirstLookupsAllWaitForTheOneDownload) {
     for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i].get(), expected[i]) << i;
     EXPECT_EQ(fixture.lists.hits(kTableRoute), 1);
     EXPECT_EQ(fixture.lists.hits(kDubsRoute), 1);
+}
+
+TEST(AnimeIndex, LookupsAfterAFailedRefreshAnswerFromWhatIsStoredUntilThePauseIsOver) {
+    // The table fails; the dub list is there. Several lookups at once, then several more at once
+    // once the refresh has failed: one download of each list for all of them, with or without a
+    // saved copy to answer from.
+    struct Case {
+        std::string_view what;
+        bool saved;
+    };
+    for (const Case c : {Case{"no saved copy", false}, Case{"a stale saved copy", true}}) {
+        LogCapture log;
+        AnimeFixture fixture;
+        fixture.lists.serve(std::string(kTableRoute), "oops", 500);
+        fixture.lists.serve(std::string(kDubsRoute), std::string(kDubList));
+        if (c.saved) fixture.save_copy(system_unix_now() - 2 * 86'400, {"imdb:tt9"}, {"imdb:tt9"});
+        const AnimeInfo stored = c.saved ? AnimeInfo{true, true} : AnimeInfo{false, false};
+        const std::vector<AnimeInfo> five(5, stored);
+
+        EXPECT_EQ(fixture.lookups_at_once({"imdb:tt9", "imdb:tt9", "imdb:tt9", "imdb:tt9", "imdb:tt9"}), five) << c.what;
+        ASSERT_TRUE(eventually([&] { return kept_lines(log) == 1; })) << c.what;
+        EXPECT_EQ(fixture.lookups_at_once({"imdb:tt9", "imdb:tt9", "imdb:tt9", "imdb:tt9", "imdb:tt9"}), five) << c.what;
+        EXPECT_EQ(fixture.lookup("imdb:tt1"), (AnimeInfo{false, false})) << c.what;
+        // No refresh starts behind them either.
+        EXPECT_FALSE(fixture.lists.wait_for(kTableRoute, 2, std::chrono::milliseconds(300))) << c.what;
+        EXPECT_EQ(fixture.lists.hits(kTableRoute), 1) << c.what;
+        EXPECT_EQ(fixture.lists.hits(kDubsRoute), 1) << c.what;
+        EXPECT_EQ(kept_lines(log), 1) << c.what;
+
+        // Once the pause is over, the next lookup refreshes again, and now the lists are there.
+        fixture.serve_lists();
+        fixture.move_clock(kRefreshRetryPause.count() + 1);
+        fixture.lookup("imdb:tt1");
+        ASSERT_TRUE(eventually([&] { return fixture.lookup("imdb:tt1").is_anime; })) << c.what;
+        EXPECT_EQ(fixture.lookup("imdb:tt9"), (AnimeInfo{false, false})) << c.what;
+        EXPECT_EQ(fixture.lists.hits(kTableRoute), 2) << c.what;
+        EXPECT_EQ(fixture.lists.hits(kDubsRoute), 2) << c.what;
+    }
 }
 
 TEST(AnimeIndex, CopyWithoutDateWaitsForARefreshAndKeepsItsSetsWhenItFails) {

@@ -1,4 +1,5 @@
-// The anime id index: its saved copy, its freshness and its one refresh at a time.
+// The anime id index: its saved copy, its freshness, its one refresh at a time and the pause
+// after a failed one.
 #include "index/anime_index.hpp"
 
 #include "nortavine/log/log.hpp"
@@ -167,7 +168,7 @@ Task<void> AnimeIndexState::ensure_fresh() {
     }
     if (!stale) co_return;
     std::shared_ptr<Flight> flight = join_or_start_refresh();
-    if (saved) co_return; // callers go on with the saved copy meanwhile
+    if (saved || !flight) co_return; // callers go on with what is stored meanwhile
     co_await wait_for(std::move(flight));
 }
 
@@ -182,6 +183,10 @@ std::shared_ptr<AnimeIndexState::Flight> AnimeIndexState::join_or_start_refresh(
     {
         std::lock_guard lock(flight_mutex_);
         if (flight_) return flight_;
+        if (failed_at_) {
+            const std::int64_t now = clock_();
+            if (now >= *failed_at_ && now - *failed_at_ < kRefreshRetryPause.count()) return nullptr;
+        }
         flight_ = std::make_shared<Flight>();
         flight = flight_;
     }
@@ -189,6 +194,12 @@ std::shared_ptr<AnimeIndexState::Flight> AnimeIndexState::join_or_start_refresh(
     FlightGuard guard(self, flight);
     spawner_->spawn(run_refresh(self, std::move(guard)));
     return flight;
+}
+
+void AnimeIndexState::note_refresh(bool succeeded) {
+    std::lock_guard lock(flight_mutex_);
+    if (succeeded) failed_at_.reset();
+    else failed_at_ = clock_();
 }
 
 void AnimeIndexState::finish(const std::shared_ptr<Flight>& flight) {
@@ -209,6 +220,7 @@ Task<void> AnimeIndexState::run_refresh(std::shared_ptr<AnimeIndexState> self, F
     std::string dubs_address = self->addresses_.dub_list;
     std::optional<std::string> dubs = co_await fetch_list_text(std::move(dubs_address));
     if (!table || !dubs) {
+        self->note_refresh(false);
         kLog.warning(kListsKeptText);
         co_return;
     }
@@ -232,7 +244,9 @@ Task<void> AnimeIndexState::run_refresh(std::shared_ptr<AnimeIndexState> self, F
         return true;
     };
     auto merged = co_await self->spawner_->runtime().run_blocking(std::move(merge));
-    if (!merged || !*merged) kLog.warning(kListsKeptText);
+    const bool succeeded = merged && *merged;
+    self->note_refresh(succeeded);
+    if (!succeeded) kLog.warning(kListsKeptText);
 }
 
 void AnimeIndexState::save(const SavedLists& saved) const {
