@@ -9,6 +9,8 @@
 // Dates are computed when the server starts, from the local clock (the app's time zone when it
 // runs in the same environment). Posters are the tests' add-on server's (its browse catalogue
 // has series of the same ids and names): give that server's origin.
+// The episodes' streams point at /play/<episode id> on that server too, which plays one of the
+// clips the try-out makes (NORTAVINE_TRY_CLIPS, modules/catalogs/tests/addon-server/clips.js).
 // Usage: node server.js <port> <pictures origin>
 // Listens on 127.0.0.1 only and exits when its standard input closes. Logs the status and path
 // of each request; a TheSportsDB key in a path is logged as "(own key)" or "(free key)".
@@ -116,7 +118,8 @@ const addon = new addonBuilder({
     version: '1.0.0',
     name: 'Calendar Catalog',
     description: 'Three series with new episodes this month, to try the Calendar.',
-    resources: ['catalog', { name: 'meta', types: ['series'], idPrefixes: ['tt4'] }],
+    resources: ['catalog', { name: 'meta', types: ['series'], idPrefixes: ['tt4'] },
+                { name: 'stream', types: ['series'], idPrefixes: ['tt'] }],
     types: ['series'],
     idPrefixes: ['tt4'],
     catalogs: [{ type: 'series', id: 'calendar', name: 'This month', extra: [{ name: 'skip' }] }],
@@ -136,6 +139,14 @@ addon.defineMetaHandler(({ id }) => {
             id: show.id, type: 'series', name: show.name, poster: show.poster, background: show.background,
             releaseInfo: show.releaseInfo, genres: show.genres, description: show.about, videos: videosOf(show),
         },
+    });
+});
+
+addon.defineStreamHandler(({ id }) => {
+    const [showId] = String(id).split(':');
+    if (!shows.some((s) => s.id === showId)) return Promise.resolve({ streams: [] });
+    return Promise.resolve({
+        streams: [{ name: 'Calendar', title: 'Stream of ' + id, url: pictures + '/play/' + encodeURIComponent(id) }],
     });
 });
 

@@ -1,5 +1,5 @@
 // seed_library --data <new folder> --addon <manifest address> [--movies N] [--series N] [--watching N]
-//              [--tmdb-key <key> | --tmdb-key -]
+//              [--tmdb-key <key> | --tmdb-key -] [--source <manifest address>]
 // Prepares a fresh data folder (see seed.hpp) and says what it saved.
 #include "seed.hpp"
 
@@ -16,14 +16,16 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: seed_library --data <new folder> --addon <manifest address> [--movies N] [--series N] [--watching N]\n"
-    "                    [--tmdb-key <key> | --tmdb-key -]\n"
+    "                    [--tmdb-key <key> | --tmdb-key -] [--source <manifest address>]\n"
     "Prepares a new data folder: accounts \"Parents\" (password \"nortavine\") and \"Family\" (no\n"
     "password, signed in at start-up), with the add-on's first movies (10) and series (6) in\n"
     "Family's library and the movies after them (4) part watched.\n"
     "--tmdb-key keeps Family's TMDB key in the system credential store (the Secret Service on the\n"
     "session bus) once TMDB takes it (NORTAVINE_TMDB_API says where TMDB is asked, as for the\n"
     "application); \"-\" reads the key from the first line of standard input, so that it shows\n"
-    "in no list of processes.\n";
+    "in no list of processes.\n"
+    "--source installs that add-on as Family's source add-on, as Settings would, so that Play\n"
+    "finds its streams.\n";
 
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "seed_library: %s\n\n%.*s", problem.c_str(), static_cast<int>(kUsage.size()), kUsage.data());
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
         } else if (flag == "--tmdb-key") {
             options.tmdb_key = value == "-" ? nortavine::tools::read_key_line() : std::string(value);
             if (options.tmdb_key->empty()) return usage_error("--tmdb-key needs a key");
+        } else if (flag == "--source") {
+            options.source_addon = std::string(value);
         } else return usage_error("unknown option " + std::string(flag));
     }
     if (options.data_folder.empty() || options.addon_manifest.empty())
@@ -82,5 +86,6 @@ int main(int argc, char** argv) {
                 seeded->family_name.c_str(), seeded->saved.size(), seeded->family_name.c_str(), seeded->watching.size());
     if (options.tmdb_key)
         std::printf("TMDB took %s's key; it is kept in the system credential store.\n", seeded->family_name.c_str());
+    if (options.source_addon) std::printf("%s has the add-on as its source add-on.\n", seeded->family_name.c_str());
     return 0;
 }

@@ -6,10 +6,12 @@
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/progress.hpp"
+#include "nortavine/contracts/services/source_addons.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/accounts.hpp"
 #include "nortavine/modules/catalogs.hpp"
 #include "nortavine/modules/library.hpp"
+#include "nortavine/modules/sources.hpp"
 #include "nortavine/modules/tmdb.hpp"
 #include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/runtime/gather.hpp"
@@ -80,6 +82,7 @@ std::expected<SeedReport, std::string> seed_library(const SeedOptions& options) 
     modules.emplace_back("library", new_library_module());
     modules.emplace_back("watch-progress", new_watch_progress_module());
     if (options.tmdb_key) modules.emplace_back("tmdb", new_tmdb_module(options.credentials, {options.tmdb_api, {}}));
+    if (options.source_addon) modules.emplace_back("sources", new_sources_module());
     auto started = ModuleHost::start(composition(), std::move(modules), options.data_folder);
     if (!started) return failed("the modules", started.error());
     ModuleHost& host = **started;
@@ -146,6 +149,13 @@ std::expected<SeedReport, std::string> seed_library(const SeedOptions& options) 
     for (const ProgressEntry& entry : report.watching) imports.push_back((*progress)->import_entry(who, entry));
     for (const auto& imported : wait_for_task(runtime, gather(std::move(imports))))
         if (!imported) return failed("recording what was watched", imported.error().message);
+    // The source add-on as Settings installs it: its manifest is read and must offer streams.
+    if (options.source_addon) {
+        auto addons = require_service(*reader, capability_source_addons());
+        if (!addons) return failed("the modules", "sources did not start");
+        auto installed = wait_for_task(runtime, (*addons)->add_source_addon(who, *options.source_addon));
+        if (!installed) return failed("the source add-on", installed.error().message);
+    }
     // The key goes in last (so the titles above are the add-on's alone), as the TMDB card takes
     // it from the family account: TMDB is asked whether it takes the key, then the module keeps
     // it under its own entry for that account.

@@ -3,10 +3,12 @@
 // application opens signed in to it), titles from a catalogue add-on's first movie and series
 // catalogues saved to that account's library, and a few of the movies after them half watched
 // (For you's "Continue watching", with their progress). Given a TMDB key, it is checked with TMDB
-// and kept for the family account in the credential store, as the TMDB card would keep it.
+// and kept for the family account in the credential store, as the TMDB card would keep it. Given
+// a source add-on, it is installed for the family account, as Settings would install it, so that
+// Play finds its streams.
 //
 // Everything goes through the modules' own services (Accounts@1, Catalog@1, Library@1,
-// ProgressImport@1, ConnectionTmdb@1) in a
+// ProgressImport@1, ConnectionTmdb@1, SourceAddons@1) in a
 // module host over the folder, so the files are exactly what the application writes.
 #pragma once
 
@@ -41,6 +43,9 @@ struct SeedOptions {
     // Where TMDB is asked ("http://127.0.0.1:8080"); none: where the application asks it
     // (NORTAVINE_TMDB_API, else TMDB itself).
     std::optional<std::string> tmdb_api;
+    // A source add-on's manifest address, installed for the family account; none: no source
+    // add-on (Play finds no stream).
+    std::optional<std::string> source_addon;
 };
 
 struct SeedReport {

@@ -1,6 +1,7 @@
 // The data folder seed_library prepares, opened again as the application opens it: the family
 // account is signed in by itself, its library lists the add-on's titles with their pictures and
-// Continue watching the part-watched ones, and the TMDB module finds the family's key.
+// Continue watching the part-watched ones, the TMDB module finds the family's key, and the sources
+// module the family's source add-on and its streams.
 // Against the tests' SDK add-on run by Node.js on 127.0.0.1 (NORTAVINE_SKIP_NODE_TESTS=1 skips)
 // and a scripted TMDB on 127.0.0.1.
 #include "log_capture.hpp"
@@ -13,9 +14,12 @@
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/progress.hpp"
+#include "nortavine/contracts/services/source_addons.hpp"
+#include "nortavine/contracts/services/sources.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/accounts.hpp"
 #include "nortavine/modules/library.hpp"
+#include "nortavine/modules/sources.hpp"
 #include "nortavine/modules/tmdb.hpp"
 #include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/runtime/wait.hpp"
@@ -105,6 +109,32 @@ TmdbCards tmdb_cards(const std::filesystem::path& folder, std::shared_ptr<Creden
     TmdbCards out{connected(IdentityState::account(family)), connected(IdentityState::anonymous()), {}};
     auto tested = wait_for_task(runtime, (*card)->action(IdentityState::account(family), "test"));
     out.family_test = tested ? *tested : tested.error().message;
+    return out;
+}
+
+// What Play finds in the folder for `who`: the installed source add-ons, and the stream addresses
+// of `title`.
+struct Playable {
+    std::vector<std::string> addons;
+    std::vector<std::string> streams;
+};
+
+Playable playable(const std::filesystem::path& folder, IdentityState who, MediaRef title) {
+    LinkedModules modules;
+    modules.emplace_back("accounts", new_accounts_module(nullptr));
+    modules.emplace_back("sources", new_sources_module());
+    auto host = ModuleHost::start(composition(), std::move(modules), folder);
+    if (!host) throw std::runtime_error(host.error());
+    auto addons = require_service(*(*host)->capabilities(), capability_source_addons());
+    auto sources = require_service(*(*host)->capabilities(), capability_sources());
+    if (!addons || !sources) throw std::runtime_error("no source add-ons or sources");
+    Playable out;
+    auto listed = wait_for_task((*host)->runtime(), (*addons)->list_source_addons(who));
+    if (listed.is_ready())
+        for (const InstalledAddon& addon : listed.value()) out.addons.push_back(addon.url);
+    auto found = wait_for_task((*host)->runtime(), (*sources)->find_streams(who, std::move(title), std::nullopt));
+    if (found.is_ready())
+        for (const SourceEntry& entry : found.value()) out.streams.push_back(entry.url);
     return out;
 }
 
@@ -258,4 +288,40 @@ TEST(SeedLibrary, RefusesATmdbKeyThatCannotBeKeptWithAClearSentenceThatHoldsNoKe
         EXPECT_EQ(credentials->list(""), std::vector<std::string>{}) << c.name << ": nothing kept";
     }
     for (const auto& line : log.lines()) EXPECT_THAT(line, Not(HasSubstr(key)));
+}
+
+TEST(SeedLibrary, InstallsTheSourceAddonForTheFamilySoThatPlayFindsItsStreams) {
+    if (node_tests_skipped()) GTEST_SKIP() << "NORTAVINE_SKIP_NODE_TESTS=1";
+    auto server = start_addon();
+    ASSERT_TRUE(server);
+    TempDir temp("nortavine-seed-");
+    const std::string manifest = browse_manifest(*server);
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server->port());
+
+    tools::SeedOptions options{temp.path() / "data", manifest, 2, 1, 1};
+    options.source_addon = manifest;
+    auto seeded = tools::seed_library(options);
+    ASSERT_TRUE(seeded) << seeded.error();
+    ASSERT_FALSE(seeded->saved.empty());
+    const MediaRef movie = seeded->saved.front();
+    const Playable family = playable(options.data_folder, IdentityState::account(seeded->family), movie);
+    EXPECT_EQ(family.addons, (std::vector<std::string>{manifest}));
+    EXPECT_EQ(family.streams, (std::vector<std::string>{origin + "/play/" + movie.id.value}));
+    // The add-on is the family's: a guest has none.
+    EXPECT_EQ(playable(options.data_folder, IdentityState::anonymous(), movie).addons, std::vector<std::string>{});
+
+    // Without one, Play finds nothing, as before.
+    tools::SeedOptions without{temp.path() / "without", manifest, 2, 1, 1};
+    auto plain = tools::seed_library(without);
+    ASSERT_TRUE(plain) << plain.error();
+    const Playable none = playable(without.data_folder, IdentityState::account(plain->family), movie);
+    EXPECT_EQ(none.addons, std::vector<std::string>{});
+    EXPECT_EQ(none.streams, std::vector<std::string>{});
+
+    // An add-on that cannot be installed fails the seeding with a clear sentence.
+    tools::SeedOptions closed{temp.path() / "closed", manifest, 2, 1, 1};
+    closed.source_addon = "http://127.0.0.1:" + std::to_string(server->port() == 1 ? 2 : 1) + "/manifest.json";
+    auto refused = tools::seed_library(closed);
+    ASSERT_FALSE(refused);
+    EXPECT_THAT(refused.error(), StartsWith("the source add-on: "));
 }

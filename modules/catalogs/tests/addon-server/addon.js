@@ -17,6 +17,9 @@
 //                           id (its own colour) with the title written on it, the same every time.
 //   /details/logos/<id>.png            a 600x180 logo (the title on a clear ground) and
 //   /details/stills/<id>-<s>-<e>.png   a 480x270 still of an episode of the details catalogue.
+//   /play/<id>              where every stream of the three points; a clip of the folder that
+//                           NORTAVINE_TRY_CLIPS names (the try-out scripts make them, clips.js
+//                           serves them), not served without it.
 'use strict';
 
 const http = require('http');
@@ -362,7 +365,9 @@ const detailsManifest = {
     version: '1.0.0',
     name: 'Details Catalog',
     description: 'A movie and a series with everything their details pages show, to try those pages.',
-    resources: ['catalog', { name: 'meta', types: ['movie', 'series'], idPrefixes: ['tt5'] }, 'stream'],
+    // Streams for any IMDb id, as a source add-on offers them, so that it can be installed as one.
+    resources: ['catalog', { name: 'meta', types: ['movie', 'series'], idPrefixes: ['tt5'] },
+                { name: 'stream', types: ['movie', 'series'], idPrefixes: ['tt'] }],
     types: ['movie', 'series'],
     idPrefixes: ['tt5'],
     catalogs: [
@@ -582,6 +587,8 @@ function serveDetailsPicture(req, res) {
 
 // ---------------------------------------------------------------- the server
 
+const playClip = process.env.NORTAVINE_TRY_CLIPS
+    ? require(path.join(__dirname, 'clips.js')).clipServer(process.env.NORTAVINE_TRY_CLIPS) : null;
 const router = getRouter(builder.getInterface());
 const browseRouter = getRouter(browseBuilder.getInterface());
 const detailsRouter = getRouter(detailsBuilder.getInterface());
@@ -594,6 +601,7 @@ const server = http.createServer((req, res) => {
     };
     if (servePicture(req, res)) return;
     if (serveDetailsPicture(req, res)) return;
+    if (playClip && playClip(req, res)) return;
     if (req.url.startsWith(BROWSE_PREFIX + '/')) {
         req.url = req.url.slice(BROWSE_PREFIX.length);
         browseRouter(req, res, notFound);
