@@ -130,7 +130,7 @@ bool is_reference(std::string_view address) { return address_access_name(address
 bool is_setting(const PlayerCommand& command) {
     using namespace player_command;
     return std::holds_alternative<SetVolume>(command) || std::holds_alternative<SetNightMode>(command) ||
-           std::holds_alternative<SetVideoArea>(command);
+           std::holds_alternative<SetVideoArea>(command) || std::holds_alternative<SetSubtitleLift>(command);
 }
 
 // Commands that may merge with queued ones: seeks and settings.
@@ -687,6 +687,8 @@ void Engine::handle(PlayerCommand& command) {
                 set_property("video-margin-ratio-top", number_text(area.top), true);
                 set_property("video-margin-ratio-right", number_text(area.right), true);
                 set_property("video-margin-ratio-bottom", number_text(area.bottom), true);
+            } else if constexpr (std::is_same_v<C, SetSubtitleLift>) {
+                set_property("sub-pos", std::to_string(subtitle_position(c.percent)));
             }
         },
         command);

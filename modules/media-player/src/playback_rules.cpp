@@ -132,6 +132,11 @@ std::string with_lower_case_scheme(std::string address) {
     return address;
 }
 
+int subtitle_position(double lift_percent) {
+    if (!(lift_percent > 0)) return 100;
+    return 100 - static_cast<int>(std::ceil(std::min(lift_percent, 100.0)));
+}
+
 std::uint8_t capped_volume(unsigned volume) { return static_cast<std::uint8_t>(std::min(volume, 100u)); }
 
 std::vector<MpvOption> options_for(const PlaybackSettings& settings) {

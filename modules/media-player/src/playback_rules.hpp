@@ -49,6 +49,17 @@ std::vector<MpvOption> options_for(const PlaybackSettings& settings);
 // Volume as the player applies it: at most 100.
 std::uint8_t capped_volume(unsigned volume);
 
+// libmpv's subtitle position (`sub-pos`: where their bottom sits, in whole percent of the window's
+// height from its top; 100 is their own place) that keeps subtitles at least `lift_percent` of the
+// window's height above its bottom. It counts in the window's height whatever the picture's size,
+// and moves a subtitle already shown; `sub-margin-y` counts in the picture's height (short under a
+// wide film with bars above and below it) and moves only the subtitles that come after it.
+// libmpv's own bottom margin still lies under them, so they stand a little higher than asked.
+// Whole percent (libmpv takes no fraction), rounded towards the top so as never to fall short; a
+// lift that is not a number or not above 0 leaves them in their place, one of 100 or more puts
+// them at the top.
+int subtitle_position(double lift_percent);
+
 // The audio filter of night mode: a compressor that lifts quiet speech and tames loud scenes.
 inline constexpr std::string_view kNightModeFilter =
     "@night:lavfi=[acompressor=threshold=0.05:ratio=6:attack=10:release=300:makeup=3]";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include <unistd.h>
@@ -153,6 +154,23 @@ TEST(PlaybackOptions, SettingsBecomeMpvOptions) {
     EXPECT_EQ(options["sub-border-style"], "outline-and-shadow");
     EXPECT_EQ(options["sub-back-color"], "#00000000");
     EXPECT_FALSE(options.contains("volume")); // the player keeps its volume
+}
+
+TEST(PlaybackOptions, ASubtitleLiftBecomesTheirPositionRoundedUpwards) {
+    const std::pair<double, int> cases[] = {
+        {0, 100},          // their own place
+        {-5, 100},         // nothing below it
+        {std::numeric_limits<double>::quiet_NaN(), 100},
+        {26.07, 73},       // 146 of 560: never short of the lift
+        {13.52, 86},       // 146 of 1080
+        {25, 75},          // a whole lift as it is
+        {0.01, 99},
+        {99.5, 0},
+        {100, 0},
+        {250, 0},          // the top at most
+        {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& [lift, position] : cases) EXPECT_EQ(subtitle_position(lift), position) << lift;
 }
 
 TEST(TrackLabels, NameLanguageOrNumber) {

@@ -327,7 +327,7 @@ TEST_F(PlayerTest, AFloodOfCommandsNeverHoldsUpTheNextFile) {
     ASSERT_TRUE(wait_until([&] { return player_->status().volume == 30; }));
 }
 
-TEST_F(PlayerTest, RepeatedSeeksAndVolumeStepsFoldIntoFewCommands) {
+TEST_F(PlayerTest, RepeatedSeeksVolumeStepsAndSubtitleLiftsFoldIntoFewCommands) {
     ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
     ASSERT_TRUE(wait_state(PlayerState::Playing));
     player_->command(player_command::SetPaused{true});
@@ -340,6 +340,7 @@ TEST_F(PlayerTest, RepeatedSeeksAndVolumeStepsFoldIntoFewCommands) {
     for (int i = 0; i < 2000; ++i) {
         player_->command(player_command::SeekRelative{0.001});
         player_->command(player_command::SetVolume{static_cast<std::uint8_t>(i % 90)});
+        player_->command(player_command::SetSubtitleLift{i % 2 == 0 ? 26.07 : 0.0});
         player_->command(player_command::SeekRelative{std::numeric_limits<double>::quiet_NaN()});
     }
     ASSERT_TRUE(wait_until([&] { return player_->status().volume == 1999 % 90; }));
@@ -348,7 +349,7 @@ TEST_F(PlayerTest, RepeatedSeeksAndVolumeStepsFoldIntoFewCommands) {
     EXPECT_GT(seconds(player_->status().position), 2.3) << "0.5 s and 2000 steps of a millisecond";
     // Each folded seek lands on a key frame, so where the clip ends up depends on how many
     // groups a loaded machine cut the steps into; the reports count the commands carried out.
-    EXPECT_LT(events_.of<PlaybackProgress>().size() - before, 200u) << "6000 commands sent";
+    EXPECT_LT(events_.of<PlaybackProgress>().size() - before, 200u) << "8000 commands sent";
 
     player_->command(player_command::SeekAbsolute{1.0});
     player_->command(player_command::SeekAbsolute{0.2});

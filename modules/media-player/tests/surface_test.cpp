@@ -1,6 +1,7 @@
 // The video surface against the real libmpv, drawing into an offscreen OpenGL context (Mesa's
-// software renderer through EGL, no display server): its picture, and its picture again after
-// the window's surface went away and came back while the file played.
+// software renderer through EGL, no display server): its picture, its picture again after the
+// window's surface went away and came back while the file played, and its subtitles lifted clear
+// of the controls.
 #include "player_fixture.hpp"
 
 #include <EGL/egl.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 namespace nortavine {
 namespace {
@@ -22,7 +24,7 @@ class OffscreenGl {
 public:
     static constexpr int kWidth = 160, kHeight = 120;
 
-    OffscreenGl() {
+    explicit OffscreenGl(int width = kWidth, int height = kHeight) : width_(width), height_(height) {
         auto platform_display =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (!platform_display) return;
@@ -40,7 +42,7 @@ public:
         unsigned texture = 0;
         gen_textures_(1, &texture);
         bind_texture_(kTexture2D, texture);
-        tex_image_(kTexture2D, 0, kRgba8, kWidth, kHeight, 0, kRgba, kUnsignedByte, nullptr);
+        tex_image_(kTexture2D, 0, kRgba8, width_, height_, 0, kRgba, kUnsignedByte, nullptr);
         gen_framebuffers_(1, &framebuffer_);
         bind_framebuffer_(kFramebuffer, framebuffer_);
         framebuffer_texture_(kFramebuffer, kColorAttachment0, kTexture2D, texture, 0);
@@ -55,6 +57,8 @@ public:
 
     bool ready() const { return ready_; }
     int framebuffer() const { return static_cast<int>(framebuffer_); }
+    int width() const { return width_; }
+    int height() const { return height_; }
     static void* lookup(void*, const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
     void fill(float red, float green, float blue) {
@@ -68,6 +72,19 @@ public:
         read_pixels_(x, y, 1, 1, kRgba, kUnsignedByte, rgba.data());
         return {rgba[0], rgba[1], rgba[2]};
     }
+    // The lowest row, counted from the top as libmpv draws into a framebuffer of its own, with a
+    // pixel near white; -1 for none.
+    int lowest_white_row() {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * height_ * 4);
+        bind_framebuffer_(kFramebuffer, framebuffer_);
+        read_pixels_(0, 0, width_, height_, kRgba, kUnsignedByte, rgba.data());
+        for (int y = height_ - 1; y >= 0; --y)
+            for (int x = 0; x < width_; ++x) {
+                const std::uint8_t* at = &rgba[(static_cast<std::size_t>(y) * width_ + x) * 4];
+                if (at[0] > 200 && at[1] > 200 && at[2] > 200) return y;
+            }
+        return -1;
+    }
 
 private:
     static constexpr unsigned kTexture2D = 0x0DE1, kRgba = 0x1908, kRgba8 = 0x8058, kUnsignedByte = 0x1401,
@@ -77,6 +94,7 @@ private:
         return function != nullptr;
     }
 
+    int width_, height_;
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLContext context_ = EGL_NO_CONTEXT;
     bool ready_ = false;
@@ -253,6 +271,84 @@ TEST_F(VideoSurface, ASilentVideoWaitsForASurfaceThatGoesAwayAsItStarts) {
         }
         EXPECT_GE(player.status().position.value_or(at), at + 300ms) << "and it plays on";
         EXPECT_EQ(player.status().state, PlayerState::Playing) << player.status().error;
+        player.command(player_command::Stop{});
+        surface.detach();
+    }
+}
+
+// Twenty seconds of black picture `size` large (ffmpeg's "WxH") with one white subtitle over all
+// of it, English, made under `name`.
+fs::path subtitled_black(const std::string& name, const std::string& size) {
+    const fs::path subtitle = g_folder / "all-along.srt";
+    write_file(subtitle, "1\n00:00:00,000 --> 00:00:20,000\nHHHH\n");
+    const fs::path clip = g_folder / name;
+    const int made = run(std::string(NORTAVINE_FFMPEG) + " -hide_banner -loglevel error -y -f lavfi" +
+                         " -i color=c=black:s=" + size + ":r=25:d=20 -i " + subtitle.string() +
+                         " -map 0 -map 1 -c:v mpeg4 -c:s srt -metadata:s:s:0 language=eng " + clip.string());
+    return made == 0 ? clip : fs::path();
+}
+
+// Where the subtitles' text ends above the bottom of the window, in rows (-1 while none shows);
+// drawn as a window would until `done` says so of it or `limit` passes.
+template <class Done>
+int subtitle_bottom(VideoSurfaceService& surface, OffscreenGl& gl, std::chrono::milliseconds limit, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int above = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+        surface.render(gl.framebuffer(), gl.width(), gl.height());
+        const int row = gl.lowest_white_row();
+        above = row < 0 ? -1 : gl.height() - 1 - row;
+        if (done(above)) break;
+        std::this_thread::sleep_for(10ms);
+    }
+    return above;
+}
+
+// A lift keeps the subtitles' bottom that far above the window's, counted in the window's
+// height whether the picture fills the window or has bars above and below it, and a lift of 0
+// puts them back in their place near the bottom.
+TEST_F(VideoSurface, ALiftKeepsTheSubtitlesClearOfTheControlsAndTheyComeBack) {
+    const struct {
+        const char* what;
+        const char* clip;
+        const char* size;
+        int width, height;
+        double lift;
+    } cases[] = {
+        {"the picture fills the window", "subtitled-4x3.mkv", "320x240", 320, 240, 25},
+        {"a wide film with bars above and below", "subtitled-wide.mkv", "480x160", 320, 240, 25},
+        {"a tall window with bars above and below", "subtitled-4x3.mkv", "320x240", 320, 480, 30},
+        {"a short lift", "subtitled-wide.mkv", "480x160", 320, 240, 12.5},
+    };
+    auto& player = *made.player;
+    auto& surface = *made.surface;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path clip = subtitled_black(c.clip, c.size);
+        ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+        OffscreenGl window(c.width, c.height);
+        ASSERT_TRUE(window.ready());
+        ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
+        auto request = request_for(clip.string(), "Subtitled");
+        request.settings.subtitle_languages = "eng";
+        ASSERT_TRUE(player.play(kViewer, request));
+        // Their own place: near the bottom.
+        const int near_bottom = c.height / 10;
+        const int own = subtitle_bottom(surface, window, 20s, [](int above) { return above >= 0; });
+        ASSERT_GE(own, 0) << "no subtitle shows; state " << static_cast<int>(player.status().state) << " "
+                          << player.status().error;
+        EXPECT_LT(own, near_bottom);
+
+        const double lift = c.lift * c.height / 100;
+        player.command(player_command::SetSubtitleLift{c.lift});
+        const int lifted = subtitle_bottom(surface, window, 10s, [&](int above) { return above >= lift; });
+        EXPECT_GE(lifted, lift);
+        EXPECT_LT(lifted, lift + near_bottom) << "just above the lift";
+
+        player.command(player_command::SetSubtitleLift{0});
+        const int back = subtitle_bottom(surface, window, 10s, [&](int above) { return above >= 0 && above < lift; });
+        EXPECT_GE(back, 0);
+        EXPECT_LT(back, near_bottom) << "back in their place";
         player.command(player_command::Stop{});
         surface.detach();
     }

@@ -185,6 +185,7 @@ Window {
     signal toggleFullscreenView()
     signal liveStepChannel(int step)
     signal liveSelectChannel(int row)
+    signal playerControlsChanged(bool shown, real barHeight, real windowHeight)
 
     // ---- source picker
     signal startDownload(int row)
@@ -507,8 +508,8 @@ Window {
                     onPlayEpisode: (position) => root.playEpisode(position)
                     onOpenEpisodeMenu: (position) => root.openEpisodeMenu(position)
                     onOpenRelated: (index) => root.openRelated(index)
-                }
                     onOpenRelatedMenu: (index) => root.openRelatedMenu(index)
+                }
             }
 
             // Slot 10 (settings) comes with its screen.
@@ -557,6 +558,8 @@ Window {
                     onTogglePause: root.togglePause()
                     onChannelStep: (step) => root.liveStepChannel(step)
                     onChannelChosen: (row) => root.liveSelectChannel(row)
+                    onControlsChanged: (shown, barHeight, windowHeight) =>
+                                       root.playerControlsChanged(shown, barHeight, windowHeight)
                 }
                 onLoaded: item.start()
             }

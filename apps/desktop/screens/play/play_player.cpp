@@ -13,6 +13,7 @@
 #include "frame/appearance.hpp"
 #include "frame/globals.hpp"
 #include "screens/play/core/playback.hpp"
+#include "screens/play/core/player_overlay_layout.hpp"
 #include "screens/play/core/player_view.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -94,6 +95,9 @@ void PlayScreen::on_set_volume(double percent) { set_volume(percent); }
 void PlayScreen::on_toggle_night_mode() { toggle_night_mode(); }
 void PlayScreen::on_toggle_pause() { send_player_command(player_command::TogglePause{}); }
 void PlayScreen::on_toggle_fullscreen_view() { toggle_fullscreen_view(); }
+void PlayScreen::on_player_controls_changed(bool shown, double bar_height, double window_height) {
+    lift_subtitles(shown, bar_height, window_height);
+}
 
 // ---------------------------------------------------------------- starting
 
@@ -244,6 +248,9 @@ void PlayScreen::close_player() {
     close_source_picker();
     playback.waiting.reset();
     send_player_command(player_command::Stop{});
+    // The subtitles of what plays next outside the player (a page's preview) sit in their place.
+    playback.subtitle_lift = 0;
+    send_player_command(player_command::SetSubtitleLift{0});
     playback.player_timer.stop();
     playback.playing_media.reset();
     playback.playing_episode.reset();
@@ -286,6 +293,13 @@ void PlayScreen::set_volume(double percent) {
                                     if (!stored) kLog.warning("the volume could not be saved");
                                 });
     });
+}
+
+void PlayScreen::lift_subtitles(bool controls_shown, double bar_height, double window_height) {
+    const double lift = player_subtitle_lift(controls_shown, bar_height, window_height);
+    if (lift == state_.subtitle_lift) return;
+    state_.subtitle_lift = lift;
+    send_player_command(player_command::SetSubtitleLift{lift});
 }
 
 void PlayScreen::toggle_fullscreen_view() {

@@ -114,6 +114,9 @@ struct PlaybackState {
 
     // The player's own full-screen view (`fullscreenView`).
     bool fullscreen_toggled = false;
+    // How far the player was last told to lift the subtitles (`SetSubtitleLift`), in percent of
+    // the window's height: clear of the control bar while it shows, 0 while it is hidden.
+    double subtitle_lift = 0;
     // 800 ms after the last volume change the volume is stored.
     TimerSlot volume_timer;
 };
@@ -166,6 +169,10 @@ public:
     void set_volume(double percent);
     void open_track_menu(bool subtitles);
     void choose_track(bool subtitles, int row);
+    // The overlay's controls showed or hid (`bar_height` is how high the control bar stands over
+    // a window `window_height` high): the subtitles go up clear of the bar, or back to their
+    // place. The player hears only of a lift that changed.
+    void lift_subtitles(bool controls_shown, double bar_height, double window_height);
     // One step of the 250 ms timer: `playerState` from the player's status, written when it changed.
     void refresh_player_view();
 
@@ -196,6 +203,7 @@ public slots:
     void on_toggle_night_mode();
     void on_toggle_pause();
     void on_toggle_fullscreen_view();
+    void on_player_controls_changed(bool shown, double bar_height, double window_height);
 
 private:
     struct SourceListAsk {

@@ -146,6 +146,7 @@ void PlayScreen::bind() {
         {SIGNAL(toggleNightMode()), SLOT(on_toggle_night_mode())},
         {SIGNAL(togglePause()), SLOT(on_toggle_pause())},
         {SIGNAL(toggleFullscreenView()), SLOT(on_toggle_fullscreen_view())},
+        {SIGNAL(playerControlsChanged(bool, double, double)), SLOT(on_player_controls_changed(bool, double, double))},
     };
     app_.connect_root_signals(this, kBindings);
 }

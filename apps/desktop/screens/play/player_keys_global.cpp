@@ -195,10 +195,9 @@ QVariantMap PlayerKeys::controlCommand(int index, const QVariantMap& view) const
 
 QVariantMap PlayerKeys::wake() const { return overlay_idle_map(player_wake({})); }
 
-QVariantMap PlayerKeys::idleTick(int idleTicks, bool controlsVisible, int focusedControl, bool paused,
-                                 const QString& status) const {
+QVariantMap PlayerKeys::idleTick(int idleTicks, bool controlsVisible, bool paused, const QString& status) const {
     const std::string status_text = status.toStdString();
-    return overlay_idle_map(player_idle_tick({idleTicks, controlsVisible}, focusedControl, paused, status_text));
+    return overlay_idle_map(player_idle_tick({idleTicks, controlsVisible}, paused, status_text));
 }
 
 bool PlayerKeys::showsEndPanel(const QString& status) const { return player_shows_end_panel(status.toStdString()); }

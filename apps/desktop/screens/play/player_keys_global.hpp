@@ -61,8 +61,7 @@ public:
 
     // The controls hiding by themselves: {idleTicks, controlsVisible}.
     Q_INVOKABLE QVariantMap wake() const;
-    Q_INVOKABLE QVariantMap idleTick(int idleTicks, bool controlsVisible, int focusedControl, bool paused,
-                                     const QString& status) const;
+    Q_INVOKABLE QVariantMap idleTick(int idleTicks, bool controlsVisible, bool paused, const QString& status) const;
 
     Q_INVOKABLE bool showsEndPanel(const QString& status) const;
     Q_INVOKABLE bool nextAvailable(const QString& status, bool hasNext) const;

@@ -116,7 +116,7 @@ TestCase {
             ["closePlayer"], ["playNextEpisode"], ["openAudioTracks"], ["openSubtitleTracks"],
             ["chooseAudioTrack", "int"], ["chooseSubtitleTrack", "int"], ["seekBy", "real"], ["seekTo", "real"],
             ["setVolume", "real"], ["toggleNightMode"], ["togglePause"], ["toggleFullscreenView"],
-            ["liveStepChannel", "int"], ["liveSelectChannel", "int"],
+            ["liveStepChannel", "int"], ["liveSelectChannel", "int"], ["playerControlsChanged", "bool", "real", "real"],
             ["startDownload", "int"], ["openLocalFile"], ["playLink", "string"], ["playSource", "int"],
             ["fileChooserChoose", "int"], ["fileChooserBack"], ["closeFileChooser"],
             ["switchUser", "int", "string"], ["addUser", "string"], ["accountMenuSettings"], ["powerAction", "string"],

@@ -44,4 +44,12 @@ int player_volume_at(double x, double width) {
     return static_cast<int>(std::lround(overlay_bar_fraction(x, width) * 100));
 }
 
+double player_subtitle_lift(bool controls_shown, double bar_height, double window_height) {
+    if (!controls_shown || !(bar_height > 0) || !(window_height > 0) || !std::isfinite(bar_height) ||
+        !std::isfinite(window_height)) {
+        return 0;
+    }
+    return std::min((bar_height + kSubtitleGapAboveBar) / window_height * 100, kMostSubtitleLift);
+}
+
 } // namespace nortavine::desktop

@@ -113,11 +113,11 @@ PlayerIdle player_wake(PlayerIdle idle) {
     return idle;
 }
 
-PlayerIdle player_idle_tick(PlayerIdle idle, int focused_control, bool paused, std::string_view status) {
+PlayerIdle player_idle_tick(PlayerIdle idle, bool paused, std::string_view status) {
     if (idle.idle_ticks < std::numeric_limits<int>::max()) {
         ++idle.idle_ticks;
     }
-    if (idle.idle_ticks >= kIdleTicksToHide && focused_control < 0 && !paused && status == "playing") {
+    if (idle.idle_ticks >= kIdleTicksToHide && !paused && status == "playing") {
         idle.controls_visible = false;
     }
     return idle;

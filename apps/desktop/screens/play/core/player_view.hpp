@@ -107,8 +107,9 @@ inline constexpr int kIdleTicksToHide = 3;
 // A key, a click or a drag over the picture: the controls show and the count starts again.
 PlayerIdle player_wake(PlayerIdle idle);
 // One tick: the count goes on in every state (stopping at the largest int); the controls hide
-// once it reaches 3, unless a control has the focus, the player is paused or the state word is
-// not "playing".
-PlayerIdle player_idle_tick(PlayerIdle idle, int focused_control, bool paused, std::string_view status);
+// once it reaches 3, unless the player is paused or the state word is not "playing". A focused
+// control does not keep them: it keeps the focus while they are hidden, and the key that shows
+// them again acts on it as it would with them shown.
+PlayerIdle player_idle_tick(PlayerIdle idle, bool paused, std::string_view status);
 
 } // namespace nortavine::desktop

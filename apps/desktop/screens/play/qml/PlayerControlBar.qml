@@ -15,6 +15,9 @@ Item {
     readonly property bool compact: width < 1200
     readonly property real sideMargin: width < 1200 ? 32 : 48
     readonly property alias seekRow: seekRow
+    // How high the bar's content stands above its bottom edge, from the top of the seek row: what
+    // the subtitles go up to clear while the bar shows.
+    readonly property real standingHeight: height - seekRow.y
 
     // Tall enough for the scrim to be dark under the seek row over a bright picture.
     height: 300

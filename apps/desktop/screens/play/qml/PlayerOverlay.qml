@@ -9,7 +9,9 @@ import Nortavine
 // The keys go to its key region, which asks `PlayerKeys` what each does and applies the answer;
 // a key it does not take goes on to the window. While the source picker or the on-screen keyboard
 // is open over the player it takes no keys at all. Any key, click, drag or pointer move shows the
-// controls and the pointer; three quiet ticks of the idle timer while playing hide both.
+// controls and the pointer; three quiet ticks of the idle timer while playing hide both, a focused
+// control too, which keeps the focus for the key that shows them again. While the controls show,
+// the controller hears how high the control bar stands, so that the subtitles go up above it.
 Item {
     id: player
     // ---- bound by the root's player slot
@@ -37,6 +39,10 @@ Item {
     signal togglePause()
     signal channelStep(int step)
     signal channelChosen(int row)
+    // The controls showed or hid, or the bar or the window changed height while they show:
+    // `barHeight` is how high the control bar stands above the bottom, `windowHeight` the
+    // overlay's own height (the window's, in the player's view).
+    signal controlsChanged(bool shown, real barHeight, real windowHeight)
 
     // ---- the overlay's own state; each opening of the player starts afresh
     property int focusedControl: -1
@@ -92,6 +98,14 @@ Item {
 
     readonly property alias keyRegion: keyRegion
 
+    // The controls are on screen: the overlay shows and they are not hidden.
+    readonly property bool controlsShown: visible && controlsVisible
+    readonly property real barHeight: controlBar.standingHeight
+    function tellControls() { controlsChanged(controlsShown, barHeight, height) }
+    onControlsShownChanged: tellControls()
+    onBarHeightChanged: if (controlsShown) tellControls()
+    onHeightChanged: if (controlsShown) tellControls()
+
     // Run by the root each time the player shows: the keys go to the player, and a
     // Return still down from choosing the source is waited out.
     function start() {
@@ -100,6 +114,7 @@ Item {
         wake()
         pointerSeen = Qt.point(-1e9, -1e9)
         idleTimer.restart()
+        tellControls()
         keyRegion.forceActiveFocus()
     }
 
@@ -222,8 +237,7 @@ Item {
         repeat: true
         running: player.visible
         onTriggered: {
-            const idle = PlayerKeys.idleTick(player.idleTicks, player.controlsVisible, player.focusedControl,
-                                             player.paused, player.status)
+            const idle = PlayerKeys.idleTick(player.idleTicks, player.controlsVisible, player.paused, player.status)
             player.idleTicks = idle.idleTicks
             player.controlsVisible = idle.controlsVisible
         }

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,11 @@ public:
                 else if constexpr (std::is_same_v<Sent, pc::SetNightMode>) return sent.on ? "night on" : "night off";
                 else if constexpr (std::is_same_v<Sent, pc::Stop>) return "stop";
                 else if constexpr (std::is_same_v<Sent, pc::SetVideoArea>) return sent.area.enabled ? "area on" : "area off";
+                else if constexpr (std::is_same_v<Sent, pc::SetSubtitleLift>) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "lift %.2f", sent.percent);
+                    return text;
+                }
                 else return "other";
             },
             command));
@@ -1062,6 +1068,19 @@ TEST(PlayerScenarios, ControlsTrackMenusAndLeavingThePlayer) {
     scene.raise("toggleNightMode");
     EXPECT_EQ(scene.player->commands(),
               (std::vector<std::string>{"pause", "seek-by -10", "volume 100", "volume 37", "night on"}));
+
+    // The overlay's controls show and hide: the subtitles go up clear of the bar and come back,
+    // the player told only of a lift that changed.
+    scene.player->forget_commands();
+    scene.raise("playerControlsChanged", true, 150.0, 560.0);
+    scene.raise("playerControlsChanged", true, 150.0, 560.0);
+    scene.raise("playerControlsChanged", true, 150.0, 1080.0);
+    scene.raise("playerControlsChanged", false, 150.0, 1080.0);
+    scene.raise("playerControlsChanged", false, 150.0, 560.0);
+    scene.raise("playerControlsChanged", true, 0.0, 560.0);
+    scene.raise("playerControlsChanged", true, 150.0, 560.0);
+    EXPECT_EQ(scene.player->commands(),
+              (std::vector<std::string>{"lift 28.93", "lift 15.00", "lift 0.00", "lift 28.93"}));
     // The volume is stored once the control rests: the last value, once.
     EXPECT_TRUE(scene.preferences->writes().empty());
     ASSERT_TRUE(scene.screen<PlayScreen>().state().volume_timer.fire());
@@ -1103,7 +1122,8 @@ TEST(PlayerScenarios, ControlsTrackMenusAndLeavingThePlayer) {
     scene.raise("toggleFullscreenView");
     scene.player->forget_commands();
     scene.raise("closePlayer");
-    EXPECT_EQ(scene.player->commands(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(scene.player->commands(), (std::vector<std::string>{"stop", "lift 0.00"}))
+        << "what plays outside the player has its subtitles in their place";
     EXPECT_FALSE(scene.property("fullscreenView").toBool());
     EXPECT_NE(scene.controller->route().kind, Route::Kind::Player);
     EXPECT_NE(scene.text("view"), "player");

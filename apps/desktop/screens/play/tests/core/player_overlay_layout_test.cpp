@@ -63,5 +63,34 @@ TEST(PlayerOverlayLayout, VolumeBarIsWholeAndHeldWithin) {
     EXPECT_EQ(player_volume_at(40, 0), 0);
 }
 
+// The control bar stands 146 high over the smallest window (860 x 560) and a large one.
+TEST(PlayerOverlayLayout, SubtitlesStandJustAboveTheControlBarWhileItShows) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        bool shown;
+        double bar;
+        double window;
+        double lift;
+    } cases[] = {
+        {"the smallest window: 158 of 560", true, 146, 560, 158.0 / 560 * 100},
+        {"a large window: 158 of 1080", true, 146, 1080, 158.0 / 1080 * 100},
+        {"a tall bar in a low window stops at the middle", true, 400, 560, 50},
+        {"hidden: their own place", false, 146, 560, 0},
+        {"no bar", true, 0, 560, 0},
+        {"a negative bar", true, -20, 560, 0},
+        {"no window", true, 146, 0, 0},
+        {"a negative window", true, 146, -560, 0},
+        {"a bar that is not a number", true, nan, 560, 0},
+        {"a window that is not a number", true, 146, nan, 0},
+        {"an endless window", true, 146, inf, 0},
+        {"an endless bar", true, inf, 560, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(player_subtitle_lift(c.shown, c.bar, c.window), c.lift) << c.name;
+    }
+}
+
 } // namespace
 } // namespace nortavine::desktop

@@ -156,31 +156,31 @@ TEST(PlayerView, RecordFromStatus) {
     EXPECT_EQ(player_view_data(bare, later).status, "error");
 }
 
-// Ticks of the overlay's 1000 ms timer against what happens between them.
+// Ticks of the overlay's 1000 ms timer against what happens between them. Which control has the
+// focus plays no part: the controls hide with one focused too, and it keeps the focus.
 TEST(PlayerView, ControlsHideOnTheThirdIdleTick) {
     enum Step { Tick, Wake };
     const struct {
         const char* what;
         std::vector<Step> steps;
-        int focused_control;
         bool paused;
         const char* status;
         bool visible;
     } cases[] = {
-        {"two ticks keep them", {Tick, Tick}, -1, false, "playing", true},
-        {"the third tick hides them", {Tick, Tick, Tick}, -1, false, "playing", false},
-        {"a wake starts the count again", {Tick, Tick, Wake, Tick, Tick}, -1, false, "playing", true},
-        {"and a hidden bar comes back", {Tick, Tick, Tick, Wake}, -1, false, "playing", true},
-        {"paused: never", {Tick, Tick, Tick, Tick, Tick}, -1, true, "paused", true},
-        {"a focused control keeps them", {Tick, Tick, Tick, Tick}, 4, false, "playing", true},
-        {"loading keeps them", {Tick, Tick, Tick}, -1, false, "loading", true},
-        {"ended keeps them", {Tick, Tick, Tick}, -1, false, "ended", true},
-        {"an unknown state keeps them", {Tick, Tick, Tick}, -1, false, "", true},
+        {"two ticks keep them", {Tick, Tick}, false, "playing", true},
+        {"the third tick hides them", {Tick, Tick, Tick}, false, "playing", false},
+        {"a wake starts the count again", {Tick, Tick, Wake, Tick, Tick}, false, "playing", true},
+        {"and a hidden bar comes back", {Tick, Tick, Tick, Wake}, false, "playing", true},
+        {"paused: never", {Tick, Tick, Tick, Tick, Tick}, true, "paused", true},
+        {"the paused flag alone keeps them", {Tick, Tick, Tick}, true, "playing", true},
+        {"loading keeps them", {Tick, Tick, Tick}, false, "loading", true},
+        {"ended keeps them", {Tick, Tick, Tick}, false, "ended", true},
+        {"an unknown state keeps them", {Tick, Tick, Tick}, false, "", true},
     };
     for (const auto& c : cases) {
         PlayerIdle idle;
         for (const Step step : c.steps) {
-            idle = step == Tick ? player_idle_tick(idle, c.focused_control, c.paused, c.status) : player_wake(idle);
+            idle = step == Tick ? player_idle_tick(idle, c.paused, c.status) : player_wake(idle);
         }
         EXPECT_EQ(idle.controls_visible, c.visible) << c.what;
     }
@@ -189,15 +189,15 @@ TEST(PlayerView, ControlsHideOnTheThirdIdleTick) {
 TEST(PlayerView, IdleCountGoesOnWhilePausedAndSaturates) {
     PlayerIdle idle;
     for (int i = 0; i < 5; ++i) {
-        idle = player_idle_tick(idle, -1, true, "paused");
+        idle = player_idle_tick(idle, true, "paused");
     }
     EXPECT_TRUE(idle.controls_visible);
     // Resumed without any activity on the overlay: the next tick hides them.
-    idle = player_idle_tick(idle, -1, false, "playing");
+    idle = player_idle_tick(idle, false, "playing");
     EXPECT_FALSE(idle.controls_visible);
 
     const PlayerIdle full{std::numeric_limits<int>::max(), true};
-    EXPECT_EQ(player_idle_tick(full, 2, false, "playing").idle_ticks, std::numeric_limits<int>::max());
+    EXPECT_EQ(player_idle_tick(full, false, "playing").idle_ticks, std::numeric_limits<int>::max());
 }
 
 } // namespace

@@ -3,9 +3,10 @@ import QtTest
 import Nortavine
 
 // The player overlay: its keys (held ones and a Return held from choosing the source included),
-// the controls hiding and waking, the end panel, the track menu and its scrolling, the channel
-// switcher over fake live rows, the picker keeping the keys, the pointer on its controls, and its
-// layout in a small and a large window.
+// the controls hiding and waking (with a control focused too) and what it tells of them for the
+// subtitles, the end panel, the track menu and its scrolling, the channel switcher over fake live
+// rows, the picker keeping the keys, the pointer on its controls, and its layout in a small and a
+// large window.
 TestCase {
     id: testCase
     name: "PlayerOverlay"
@@ -267,7 +268,10 @@ TestCase {
             { tag: "playing but paused flag", record: { paused: true }, focused: -1, hidden: false },
             { tag: "loading", record: { status: "loading" }, focused: -1, hidden: false },
             { tag: "ended", record: { status: "ended" }, focused: -1, hidden: false },
-            { tag: "on the control bar", record: {}, focused: 2, hidden: false },
+            { tag: "on the control bar", record: {}, focused: 2, hidden: true },
+            { tag: "on the first control", record: {}, focused: 0, hidden: true },
+            { tag: "on the control bar, paused", record: { status: "paused", paused: true }, focused: 2,
+              hidden: false },
         ]
     }
 
@@ -282,6 +286,89 @@ TestCase {
         compare(overlay.controlsVisible, !data.hidden)
         compare(part(overlay, "pointerArea").cursorShape, data.hidden ? Qt.BlankCursor : Qt.ArrowCursor)
         if (data.hidden) tryVerify(() => !part(overlay, "controlBar").visible && !part(overlay, "topBar").visible)
+    }
+
+    // Hidden with a control focused, a key shows the controls with the focus where it was and
+    // does what it does with them shown, as every key over the player does.
+    function test_a_key_wakes_hidden_controls_with_the_focus_kept_data() {
+        return [
+            { tag: "right moves on", keys: [Qt.Key_Tab, Qt.Key_Right], key: Qt.Key_Right, focused: 4, log: [] },
+            { tag: "left moves back", keys: [Qt.Key_Tab, Qt.Key_Right], key: Qt.Key_Left, focused: 1, log: [] },
+            { tag: "return activates the focused control", keys: [Qt.Key_Tab, Qt.Key_Right], key: Qt.Key_Return,
+              focused: 2, log: [["seekBy", 30]] },
+            { tag: "a key passed on leaves the focus", keys: [Qt.Key_Tab, Qt.Key_Right], key: Qt.Key_Down,
+              focused: 2, log: [], passed: 1 },
+            { tag: "on the volume up raises it", record: { volume: 40 },
+              keys: [Qt.Key_Tab, Qt.Key_Right, Qt.Key_Right, Qt.Key_Right, Qt.Key_Right, Qt.Key_Right],
+              key: Qt.Key_Up, focused: 7, log: [["setVolume", 45]] },
+        ]
+    }
+
+    function test_a_key_wakes_hidden_controls_with_the_focus_kept(data) {
+        const host = makeHost({})
+        const overlay = host.overlay
+        overlay.playerState = record(data.record || {})
+        for (const key of data.keys) keyClick(key)
+        const focused = overlay.focusedControl
+        verify(focused >= 0)
+        tick(overlay, 3)
+        verify(!overlay.controlsVisible)
+        tryVerify(() => !part(overlay, "controlBar").visible)
+        compare(overlay.focusedControl, focused, "hiding keeps the focus")
+        verify(overlay.keyRegion.activeFocus)
+        keyClick(data.key)
+        verify(overlay.controlsVisible)
+        compare(overlay.idleTicks, 0)
+        compare(overlay.focusedControl, data.focused)
+        compare(JSON.stringify(host.log), JSON.stringify(data.log))
+        compare(host.passed.length, data.passed || 0)
+        tryVerify(() => part(overlay, "controlBar").visible)
+        const control = part(overlay, "control" + data.focused)
+        verify(data.focused === 7 ? part(control, "focusRing").visible : control.ringShown)
+    }
+
+    // What the controller hears for the subtitles: the controls showing and hiding, and how high
+    // the bar stands, which is where its seek row begins and every control lies below.
+    function test_it_tells_when_the_controls_show_and_hide_and_how_high_the_bar_stands_data() {
+        return [
+            { tag: "860 x 560", width: 860, height: 560 },
+            { tag: "1920 x 1080", width: 1920, height: 1080 },
+        ]
+    }
+
+    function test_it_tells_when_the_controls_show_and_hide_and_how_high_the_bar_stands(data) {
+        const host = makeHost({}, { width: data.width, height: data.height })
+        const overlay = host.overlay
+        let told = []
+        overlay.controlsChanged.connect((shown, barHeight, windowHeight) => {
+            told = told.concat([[shown, barHeight, windowHeight]])
+        })
+        overlay.start()
+        compare(told.length, 1, "each opening tells where the controls stand")
+        const bar = told[0][1]
+        compare(told[0][0], true)
+        compare(told[0][2], data.height)
+        compare(bar, data.height - part(overlay, "seekBar").mapToItem(overlay, 0, 0).y)
+        for (let i = 0; i <= 8; ++i) {
+            const control = part(overlay, "control" + i)
+            verify(control.mapToItem(overlay, 0, 0).y >= data.height - bar, "control " + i)
+        }
+
+        tick(overlay, 3)
+        compare(JSON.stringify(told.slice(1)), JSON.stringify([[false, bar, data.height]]))
+        tick(overlay, 1)
+        compare(told.length, 2, "nothing more while they stay hidden")
+        host.height = data.height - 100
+        compare(told.length, 2, "nor when the window changes meanwhile")
+        keyClick("x")
+        compare(JSON.stringify(told.slice(2)), JSON.stringify([[true, bar, data.height - 100]]))
+        host.height = data.height
+        compare(JSON.stringify(told.slice(3)), JSON.stringify([[true, bar, data.height]]))
+        keyClick(Qt.Key_Space)
+        compare(told.length, 4, "a key while they show tells nothing new")
+        // The player's view goes: the controls are gone with it.
+        overlay.visible = false
+        compare(JSON.stringify(told.slice(4)), JSON.stringify([[false, bar, data.height]]))
     }
 
     function test_controls_hide_by_the_real_timer_and_the_pointer_wakes_them() {

@@ -66,13 +66,17 @@ struct SetNightMode { bool on = false; };
 struct SetVolume { std::uint8_t volume = 0; }; // 0..100
 struct Stop {};
 struct SetVideoArea { VideoArea area; };
+// Subtitles stay at least this far above the bottom of the window, in percent of its height,
+// clear of controls drawn over the picture; 0 leaves them in their own place.
+struct SetSubtitleLift { double percent = 0; };
 } // namespace player_command
 
 using PlayerCommand =
     std::variant<player_command::TogglePause, player_command::SetPaused, player_command::SeekRelative,
                  player_command::SeekAbsolute, player_command::CycleAudio, player_command::CycleSubtitles,
                  player_command::SelectSubtitle, player_command::SelectAudio, player_command::SetNightMode,
-                 player_command::SetVolume, player_command::Stop, player_command::SetVideoArea>;
+                 player_command::SetVolume, player_command::Stop, player_command::SetVideoArea,
+                 player_command::SetSubtitleLift>;
 
 enum class PlayerState : std::uint8_t { Idle, Loading, Playing, Paused, Ended, Error };
 
