@@ -51,10 +51,12 @@ public:
     // The model the root window's `pageRegions` holds, or null.
     PageRegionModel* regions() const { return qobject_cast<PageRegionModel*>(property("pageRegions").value<QObject*>()); }
 
-    // The screen of that class (every screen of the app is there).
+    // The screen of that class (every screen of the app is there; a missing one fails the test).
     template <class S>
     S& screen() const {
-        return *controller->screen<S>();
+        S* found = controller->screen<S>();
+        if (!found) throw std::logic_error("the app has no screen of that class");
+        return *found;
     }
 
     std::unique_ptr<Controller> controller;
