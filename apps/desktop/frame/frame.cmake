@@ -55,6 +55,7 @@ if(NORTAVINE_BUILD_TESTS)
                         nortavine_module_media_player nortavine_log Qt6::Gui Qt6::OpenGL Qt6::Quick GTest::gtest)
   find_program(NORTAVINE_FFMPEG ffmpeg REQUIRED)
   target_compile_definitions(desktop_video_tests PRIVATE NORTAVINE_FFMPEG="${NORTAVINE_FFMPEG}")
+  target_include_directories(desktop_video_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   add_test(NAME desktop_video_tests
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_video_tests>)
   set_tests_properties(desktop_video_tests PROPERTIES TIMEOUT 180)

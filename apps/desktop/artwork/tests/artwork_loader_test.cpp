@@ -139,10 +139,10 @@ void expect_quartered(const QImage& image, QSize size) {
     }
 }
 
-// The process's resident size means nothing under AddressSanitizer (its shadow memory and the
-// quarantine of freed blocks); without it, the resident high-water mark checks the loader's own
-// accounting.
-#if defined(__SANITIZE_ADDRESS__)
+// The process's resident size means nothing under AddressSanitizer or ThreadSanitizer (their
+// shadow memory, and the quarantine of freed blocks); without them, the resident high-water mark
+// checks the loader's own accounting.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kResidentSizeCounts = false;
 #else
 constexpr bool kResidentSizeCounts = true;

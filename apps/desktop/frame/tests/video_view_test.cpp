@@ -4,6 +4,7 @@
 #include "frame/video_view.hpp"
 
 #include "testing/qt_app.hpp"
+#include "test_clips.hpp"
 
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
@@ -14,13 +15,13 @@
 #include <QColor>
 #include <QImage>
 #include <QOpenGLFunctions>
-#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -283,14 +284,17 @@ TEST_F(VideoViewTest, WithoutAWorkingSurfaceTheWindowShowsThrough) {
 
 // A clip of `seconds` seconds, 320 × 240 at 25 frames a second: blue above, green below.
 std::optional<QString> make_clip(const QString& path, int seconds) {
-    QProcess ffmpeg;
-    const QString source = QStringLiteral("color=c=0x00ff00:s=320x240:r=25:d=%1,"
-                                          "drawbox=x=0:y=0:w=320:h=120:color=0x0000ff:t=fill")
-                               .arg(seconds);
-    ffmpeg.start(QStringLiteral(NORTAVINE_FFMPEG), {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source, "-c:v", "libx264",
-                                            "-pix_fmt", "yuv420p", path});
-    if (!ffmpeg.waitForFinished(60'000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError()) + ffmpeg.errorString();
+    const std::string source = "color=c=0x00ff00:s=320x240:r=25:d=" + std::to_string(seconds) +
+                               ",drawbox=x=0:y=0:w=320:h=120:color=0x0000ff:t=fill";
+    const std::filesystem::path clip = path.toStdString();
+    const std::filesystem::path log = clip.string() + ".log";
+    const int code = testing_support::clip_detail::run_program(
+        {NORTAVINE_FFMPEG, "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source, "-c:v", "libx264", "-pix_fmt",
+         "yuv420p", clip.string()},
+        log);
+    if (code != 0)
+        return QStringLiteral("ffmpeg failed (exit %1): ").arg(code) +
+               QString::fromStdString(testing_support::clip_detail::read_text(log));
     return std::nullopt;
 }
 
