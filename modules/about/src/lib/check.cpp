@@ -23,8 +23,7 @@ Task<ServiceResult<std::optional<UpdateOffer>>> fetch_update_feed(State state) {
     auto feed = co_await held->fetch_json_value(std::move(address));
     if (!feed) co_return std::unexpected(service_error_from_network(std::move(feed.error())));
     if (!feed_compatible(*feed)) {
-        ServiceError incompatible{std::string(kIncompatibleFeed), true, ServiceErrorKind::Invalid};
-        co_return std::unexpected(std::move(incompatible));
+        co_return Answer(std::unexpect, ServiceError{std::string(kIncompatibleFeed), true, ServiceErrorKind::Invalid});
     }
     auto release = validate_release(*feed, kPlatformKey, kRunningVersion, *state->site);
     std::optional<UpdateOffer> offer;

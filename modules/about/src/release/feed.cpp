@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <string>
 
 namespace nortavine::about {
 
@@ -78,6 +79,16 @@ bool is_hex_digest(std::string_view text) {
            });
 }
 
+// The member `key` of `value` when it is an object that has one, else null. Read through the
+// object's own map, which also keeps the optimiser from a false null warning on the library's
+// iterators.
+const nlohmann::json* member(const nlohmann::json& value, const std::string& key) {
+    const auto* object = value.get_ptr<const nlohmann::json::object_t*>();
+    if (!object) return nullptr;
+    const auto found = object->find(key);
+    return found == object->end() ? nullptr : &found->second;
+}
+
 } // namespace
 
 std::optional<UpdateSite> update_site(std::string_view origin_text) {
@@ -100,10 +111,9 @@ std::optional<UpdateSite> update_site(std::string_view origin_text) {
 }
 
 bool feed_compatible(const nlohmann::json& feed) {
-    if (!feed.is_object()) return false;
-    const auto schema = feed.find("schema");
-    const auto product = feed.find("product");
-    if (schema == feed.end() || product == feed.end()) return false;
+    const nlohmann::json* schema = member(feed, "schema");
+    const nlohmann::json* product = member(feed, "product");
+    if (!schema || !product) return false;
     // A number written with a fraction or exponent is read as a float, never as an integer.
     if (!schema->is_number_integer()) return false;
     if (schema->is_number_unsigned() ? schema->get<std::uint64_t>() != static_cast<std::uint64_t>(kFeedSchema)
@@ -143,13 +153,12 @@ bool download_address_allowed(std::string_view text, std::string_view platform_k
 std::optional<UpdateRelease> validate_release(const nlohmann::json& feed, std::string_view platform_key,
                                               std::string_view running_version, const UpdateSite& site) {
     if (!feed_compatible(feed)) return std::nullopt;
-    const auto releases = feed.find("releases");
-    if (releases == feed.end() || !releases->is_object()) return std::nullopt;
-    const auto entry = releases->find(std::string(platform_key));
-    if (entry == releases->end() || !entry->is_object()) return std::nullopt;
+    const nlohmann::json* releases = member(feed, "releases");
+    const nlohmann::json* entry = releases ? member(*releases, std::string(platform_key)) : nullptr;
+    if (!entry || !entry->is_object()) return std::nullopt;
 
-    const auto version_member = entry->find("version");
-    if (version_member == entry->end() || !version_member->is_string()) return std::nullopt;
+    const nlohmann::json* version_member = member(*entry, "version");
+    if (!version_member || !version_member->is_string()) return std::nullopt;
     const auto& version_text = version_member->get_ref<const std::string&>();
     if (version_text.size() > kLongestVersion) return std::nullopt;
     const auto offered = parse_semantic_version(version_text);
@@ -157,15 +166,14 @@ std::optional<UpdateRelease> validate_release(const nlohmann::json& feed, std::s
     if (!offered || !running || !offered->pre_release.empty()) return std::nullopt;
     if (compare_semantic_versions(*offered, *running) <= 0) return std::nullopt;
 
-    const auto url_member = entry->find("url");
-    if (url_member == entry->end() || !url_member->is_string()) return std::nullopt;
+    const nlohmann::json* url_member = member(*entry, "url");
+    if (!url_member || !url_member->is_string()) return std::nullopt;
     const auto& url_text = url_member->get_ref<const std::string&>();
     if (!download_address_allowed(url_text, platform_key, site)) return std::nullopt;
 
-    const auto digest = entry->find("sha256");
-    const auto size = entry->find("size");
-    if (digest == entry->end() || !digest->is_string() || size == entry->end() || !size->is_number_integer())
-        return std::nullopt;
+    const nlohmann::json* digest = member(*entry, "sha256");
+    const nlohmann::json* size = member(*entry, "size");
+    if (!digest || !digest->is_string() || !size || !size->is_number_integer()) return std::nullopt;
     // Written without fraction or exponent (a float otherwise), and not negative.
     if (!size->is_number_unsigned() && size->get<std::int64_t>() < 0) return std::nullopt;
     const auto& digest_text = digest->get_ref<const std::string&>();
