@@ -1,0 +1,220 @@
+// The account menu's rules: the rows it shows, where the cursor goes, what an activation does,
+// the labels, the power ids and where the panel stands.
+#include "screens/account-menu/core/account_menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace nortavine::desktop::account_menu_test {
+namespace {
+
+using Key = AccountMenuKey;
+using Part = AccountMenuPart;
+using Effect = AccountMenuEffect;
+
+AccountMenuState menu(int users, MenuCursor cursor = {}) {
+    AccountMenuState state;
+    state.users = users;
+    state.cursor = cursor;
+    return state;
+}
+
+} // namespace
+
+TEST(AccountMenuRows, PartsBelowTheAccountsMoveDownAsFormsOpen) {
+    struct Case {
+        int users;
+        int sign_in_index;
+        bool adding;
+        AccountMenuRows rows;
+    };
+    const Case cases[] = {
+        {0, -1, false, {-1, 0, -1, 1, 2}},
+        {3, -1, false, {-1, 3, -1, 4, 5}},
+        {3, 1, false, {3, 4, -1, 5, 6}},
+        {3, -1, true, {-1, 3, 4, 5, 6}},
+        {3, 0, true, {3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        AccountMenuState state = menu(c.users);
+        state.sign_in_index = c.sign_in_index;
+        state.adding_user = c.adding;
+        EXPECT_EQ(account_menu_rows(state), c.rows) << c.users << " " << c.sign_in_index << " " << c.adding;
+    }
+}
+
+TEST(AccountMenuRows, ColumnsPerRow) {
+    AccountMenuState state = menu(2);
+    state.sign_in_index = 0;
+    state.adding_user = true;
+    // rows: 0-1 accounts, 2 sign-in, 3 add user, 4 name form, 5 power, 6 settings
+    const std::vector<int> columns = {1, 1, 2, 1, 2, 3, 1};
+    for (int row = 0; row < 7; ++row) EXPECT_EQ(account_menu_columns(state, row), columns[row]) << row;
+    state.pending_power = "close";
+    EXPECT_EQ(account_menu_columns(state, 5), 2);
+    EXPECT_EQ(account_menu_columns(state, 99), 1);
+}
+
+TEST(AccountMenuKeys, CursorMovesAndStopsAtTheEnds) {
+    struct Case {
+        const char* what;
+        AccountMenuState state;
+        Key key;
+        MenuCursor cursor;
+        bool accepted;
+    };
+    AccountMenuState confirming = menu(2, {3, 1});
+    confirming.pending_power = "shutdown";
+    AccountMenuState signing = menu(2, {2, 1});
+    signing.sign_in_index = 1;
+    const Case cases[] = {
+        {"up at the top stays", menu(2, {0, 0}), Key::Up, {0, 0}, true},
+        {"down at the bottom stays", menu(2, {4, 0}), Key::Down, {4, 0}, true},
+        {"down walks", menu(2, {1, 0}), Key::Down, {2, 0}, true},
+        {"onto the power row keeps the column", menu(2, {2, 0}), Key::Down, {3, 0}, true},
+        {"off the power row clamps the column", menu(2, {3, 2}), Key::Down, {4, 0}, true},
+        {"up from the power row clamps", menu(2, {3, 2}), Key::Up, {2, 0}, true},
+        {"right walks the power row", menu(2, {3, 0}), Key::Right, {3, 1}, true},
+        {"right stops at Close", menu(2, {3, 2}), Key::Right, {3, 2}, true},
+        {"left stops at the first", menu(2, {3, 0}), Key::Left, {3, 0}, true},
+        {"right on a one-column row stays", menu(2, {1, 0}), Key::Right, {1, 0}, true},
+        {"right in the confirmation stops at Cancel", confirming, Key::Right, {3, 1}, true},
+        {"left in the confirmation goes to Yes", confirming, Key::Left, {3, 0}, true},
+        {"down from the sign-in button clamps", signing, Key::Down, {3, 0}, true},
+        {"an out-of-range cursor comes back", menu(2, {40, 5}), Key::Up, {4, 0}, true},
+        {"tab is kept", menu(2, {1, 0}), Key::Swallow, {1, 0}, true},
+        {"another key goes on", menu(2, {1, 0}), Key::Other, {1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const AccountMenuStep step = account_menu_key(c.state, c.key, false);
+        EXPECT_EQ(step.state.cursor, c.cursor) << c.what;
+        EXPECT_EQ(step.accepted, c.accepted) << c.what;
+        EXPECT_EQ(step.effect, Effect::None) << c.what;
+    }
+    EXPECT_EQ(account_menu_key(menu(2), Key::Close, false).effect, Effect::Close);
+}
+
+TEST(AccountMenuKeys, TargetUnderTheCursor) {
+    AccountMenuState state = menu(2);
+    state.sign_in_index = 0;
+    state.adding_user = true;
+    struct Case {
+        MenuCursor cursor;
+        AccountMenuTarget target;
+    };
+    const Case cases[] = {
+        {{1, 0}, {Part::UserRow, 1}},   {{2, 0}, {Part::SignInField, 0}}, {{2, 1}, {Part::SignInButton, 0}},
+        {{3, 0}, {Part::AddUser, 0}},   {{4, 0}, {Part::NewUserField, 0}}, {{4, 1}, {Part::NewUserButton, 0}},
+        {{5, 2}, {Part::PowerButton, 2}}, {{6, 0}, {Part::Settings, 0}},  {{6, 1}, {Part::None, 0}},
+        {{7, 0}, {Part::None, 0}},      {{-1, 0}, {Part::None, 0}},
+    };
+    for (const Case& c : cases) {
+        state.cursor = c.cursor;
+        EXPECT_EQ(account_menu_target(state), c.target) << c.cursor.row << "," << c.cursor.column;
+    }
+    state.pending_power = "restart";
+    state.cursor = {5, 0};
+    EXPECT_EQ(account_menu_target(state).part, Part::ConfirmYes);
+    state.cursor = {5, 1};
+    EXPECT_EQ(account_menu_target(state).part, Part::ConfirmCancel);
+}
+
+TEST(AccountMenuActivation, AccountRows) {
+    AccountMenuState state = menu(3, {1, 0});
+    state.current = 0;
+    // The signed-in account only closes the menu, whatever its password.
+    EXPECT_EQ(account_menu_activate(state, {Part::UserRow, 0}, true).effect, Effect::Close);
+    // Without a password: switch at once.
+    const AccountMenuStep now = account_menu_activate(state, {Part::UserRow, 2}, false);
+    EXPECT_EQ(now.effect, Effect::SwitchUser);
+    EXPECT_EQ(now.index, 2);
+    // With one: the sign-in opens under the accounts with the cursor on its field.
+    const AccountMenuStep asked = account_menu_activate(state, {Part::UserRow, 1}, true);
+    EXPECT_EQ(asked.effect, Effect::None);
+    EXPECT_EQ(asked.state.sign_in_index, 1);
+    EXPECT_EQ(asked.state.cursor, (MenuCursor{3, 0}));
+    EXPECT_EQ(account_menu_target(asked.state).part, Part::SignInField);
+    // Its button signs in to that row; its field asks for the text entry.
+    AccountMenuState signing = asked.state;
+    signing.cursor = {3, 1};
+    const AccountMenuStep submit = account_menu_key(signing, Key::Activate, false);
+    EXPECT_EQ(submit.effect, Effect::SubmitPassword);
+    EXPECT_EQ(submit.index, 1);
+    EXPECT_EQ(account_menu_activate(signing, {Part::SignInField, 0}, false).effect, Effect::EditPassword);
+    // Nobody signed in: no row just closes.
+    state.current = -1;
+    EXPECT_EQ(account_menu_activate(state, {Part::UserRow, 0}, false).effect, Effect::SwitchUser);
+    EXPECT_EQ(account_menu_activate(state, {Part::UserRow, 3}, false).effect, Effect::None);
+}
+
+TEST(AccountMenuActivation, AddUserAndItsForm) {
+    AccountMenuState state = menu(2, {2, 0});
+    EXPECT_EQ(account_menu_activate(state, {Part::AddUser, 0}, false).effect, Effect::OpenSettings);
+    state.can_add = true;
+    const AccountMenuStep opened = account_menu_activate(state, {Part::AddUser, 0}, false);
+    EXPECT_TRUE(opened.state.adding_user);
+    EXPECT_EQ(opened.state.cursor, (MenuCursor{3, 0}));
+    EXPECT_EQ(account_menu_target(opened.state).part, Part::NewUserField);
+    EXPECT_EQ(account_menu_activate(opened.state, {Part::NewUserField, 0}, false).effect, Effect::EditName);
+    const AccountMenuStep added = account_menu_activate(opened.state, {Part::NewUserButton, 0}, false);
+    EXPECT_EQ(added.effect, Effect::SubmitName);
+    EXPECT_FALSE(added.state.adding_user);
+    // A second "Add user" closes the form again; a cursor left below the last row comes back.
+    AccountMenuState below = opened.state;
+    below.cursor = {5, 0};
+    const AccountMenuStep closed = account_menu_activate(below, {Part::AddUser, 0}, false);
+    EXPECT_FALSE(closed.state.adding_user);
+    EXPECT_EQ(closed.state.cursor, (MenuCursor{4, 0}));
+}
+
+TEST(AccountMenuActivation, PowerRowAndItsConfirmation) {
+    for (int button = 0; button < 3; ++button) {
+        const AccountMenuStep chosen = account_menu_activate(menu(1, {2, button}), {Part::PowerButton, button}, false);
+        EXPECT_EQ(chosen.state.pending_power, kPowerActionIds[button]);
+        EXPECT_EQ(chosen.state.cursor, (MenuCursor{2, 1})) << "the confirmation starts on Cancel";
+        EXPECT_EQ(account_menu_target(chosen.state).part, Part::ConfirmCancel);
+        const AccountMenuStep yes = account_menu_activate(chosen.state, {Part::ConfirmYes, 0}, false);
+        EXPECT_EQ(yes.effect, Effect::ConfirmPower);
+        EXPECT_EQ(yes.power_action, kPowerActionIds[button]);
+        const AccountMenuStep cancel = account_menu_activate(chosen.state, {Part::ConfirmCancel, 0}, false);
+        EXPECT_EQ(cancel.state.pending_power, "");
+        EXPECT_EQ(cancel.state.cursor, (MenuCursor{2, 0}));
+    }
+    EXPECT_EQ(account_menu_activate(menu(1), {Part::Settings, 0}, false).effect, Effect::OpenSettings);
+    EXPECT_EQ(account_menu_activate(menu(1), {Part::ConfirmYes, 0}, false).effect, Effect::None);
+}
+
+TEST(AccountMenuTexts, LabelsQuestionsAndPowerIds) {
+    EXPECT_EQ(account_row_label("Ada", false, false), "Ada");
+    EXPECT_EQ(account_row_label("Ada", true, false), "\u2713  Ada");
+    EXPECT_EQ(account_row_label("Ada", true, true), "\u2713  Ada  \U0001F512");
+    EXPECT_EQ(account_row_label("", false, true), "  \U0001F512");
+
+    struct Case {
+        const char* id;
+        std::optional<PowerRequest> request;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"restart", PowerRequest::Restart, "Restart the computer?"},
+        {"shutdown", PowerRequest::PowerOff, "Shut down the computer?"},
+        {"close", PowerRequest::Close, "Close Nortavine?"},
+        {"Restart", std::nullopt, "Close Nortavine?"},
+        {"reboot", std::nullopt, "Close Nortavine?"},
+        {"", std::nullopt, "Close Nortavine?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(power_request(c.id), c.request) << c.id;
+        EXPECT_EQ(power_question(c.id), c.question) << c.id;
+    }
+}
+
+TEST(AccountMenuPlace, TopBarOrBottomLeft) {
+    EXPECT_EQ(account_menu_place(true, 1280, 800, 400), (PanelPlace{912, 68}));
+    EXPECT_EQ(account_menu_place(false, 1280, 800, 400), (PanelPlace{16, 384}));
+    EXPECT_EQ(account_menu_start(-1), (MenuCursor{0, 0}));
+    EXPECT_EQ(account_menu_start(2), (MenuCursor{2, 0}));
+}
+
+} // namespace nortavine::desktop::account_menu_test
