@@ -224,8 +224,7 @@ void Controller::open_page(const QString& page_id) {
         return;
     }
     if (id == "accounts") {
-        // The account menu arrives with its own issue; the chrome already offers the button.
-        set_root("accountMenuOpen", true);
+        if (asks_.open_account_menu) asks_.open_account_menu();
         return;
     }
     if (id == "report-bug") {

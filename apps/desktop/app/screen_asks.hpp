@@ -40,6 +40,8 @@ struct ScreenAsks {
     std::function<void()> reload_page_keeping_focus;
     // The episodes of `series` as the details page has them; none while it shows another title.
     std::function<std::optional<std::vector<EpisodeInfo>>(const MediaId& series)> shown_episodes;
+    // The account and power menu (the account button's "accounts" page).
+    std::function<void()> open_account_menu;
 };
 
 } // namespace nortavine::desktop

@@ -1,6 +1,7 @@
 #include "app/screens.hpp"
 
 #include "app/controller.hpp"
+#include "screens/account-menu/account_menu_screen.hpp"
 #include "screens/browse/browse_screen.hpp"
 #include "screens/calendar/calendar_screen.hpp"
 #include "screens/details/details_screen.hpp"
@@ -17,6 +18,7 @@ void add_screens(Controller& controller) {
     controller.add_screen(std::make_unique<TitleMenuScreen>(controller));
     controller.add_screen(std::make_unique<PlayScreen>(controller));
     controller.add_screen(std::make_unique<CalendarScreen>(controller));
+    controller.add_screen(std::make_unique<AccountMenuScreen>(controller));
 }
 
 } // namespace nortavine::desktop

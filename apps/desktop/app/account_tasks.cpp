@@ -1,0 +1,86 @@
+#include "app/account_tasks.hpp"
+
+#include "app/controller.hpp"
+#include "app/controller_texts.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+
+#include <QPointer>
+
+#include <memory>
+#include <utility>
+
+namespace nortavine::desktop {
+namespace {
+
+std::shared_ptr<AccountsService> accounts_of(Controller& app) {
+    auto found = require_service(*app.host().capabilities(), capability_accounts());
+    return found ? std::move(*found) : nullptr;
+}
+
+std::optional<std::string> password_or_none(std::string password) {
+    if (password.empty()) return std::nullopt;
+    return password;
+}
+
+Task<ServiceResult<void>> sign_in(std::shared_ptr<AccountsService> accounts, AccountId id,
+                                  std::optional<std::string> password) {
+    co_return co_await accounts->sign_in_account(id, std::move(password));
+}
+
+// The account made, signed in at once when it is the master.
+Task<ServiceResult<AccountSummary>> create(std::shared_ptr<AccountsService> accounts, std::string name,
+                                           std::optional<std::string> password) {
+    auto created = co_await accounts->create_account(std::move(name), password);
+    if (!created || !created->master) co_return created;
+    auto signed_in = co_await accounts->sign_in_account(created->id, std::move(password));
+    if (!signed_in) co_return std::unexpected(signed_in.error());
+    co_return created;
+}
+
+} // namespace
+
+void sign_in_task(Controller& app, AccountSummary account, std::string password) {
+    std::shared_ptr<AccountsService> accounts = accounts_of(app);
+    if (!accounts) {
+        app.show_notice(QString::fromLatin1(kAccountsMissingText));
+        return;
+    }
+    QPointer<Controller> owner(&app);
+    app.run_ui_task<ServiceResult<void>>(
+        sign_in(std::move(accounts), account.id, password_or_none(std::move(password))),
+        [owner, name = std::move(account.name)](ServiceResult<void> done) {
+            if (!owner) return;
+            if (!done) owner->show_notice(QString::fromStdString(done.error().message));
+            else owner->show_notice(QStringLiteral("Signed in as ") + QString::fromStdString(name));
+        });
+}
+
+void create_account_task(Controller& app, std::string name, std::optional<std::string> password,
+                         std::function<void()> added) {
+    std::shared_ptr<AccountsService> accounts = accounts_of(app);
+    if (!accounts) {
+        app.show_notice(QString::fromLatin1(kAccountsMissingText));
+        return;
+    }
+    if (password && password->empty()) password.reset();
+    QPointer<Controller> owner(&app);
+    app.run_ui_task<ServiceResult<AccountSummary>>(
+        create(std::move(accounts), std::move(name), std::move(password)),
+        [owner, added = std::move(added)](ServiceResult<AccountSummary> done) {
+            if (!owner) return;
+            if (!done) {
+                owner->show_notice(QString::fromStdString(done.error().message));
+                return;
+            }
+            const QString made = QString::fromStdString(done->name);
+            if (done->master) {
+                owner->show_notice(QStringLiteral("Welcome, ") + made + QStringLiteral("! This is the master account."));
+                return;
+            }
+            owner->show_notice(QStringLiteral("Added the user account ") + made + QStringLiteral("."));
+            if (added) added();
+        });
+}
+
+} // namespace nortavine::desktop

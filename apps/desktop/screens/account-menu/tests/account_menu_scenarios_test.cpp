@@ -1,0 +1,317 @@
+// The account and power menu against the real root window (offscreen) and a real module host
+// whose accounts service is a fake: the menu opens with the accounts and the lock, each choice
+// closes it and acts on the account its row showed, the notices, no accounts module, the power
+// actions with a refusing system, and the menu steered by keys.
+#include "app/account_tasks.hpp"
+#include "app/controller.hpp"
+#include "function_module.hpp"
+#include "screens/account-menu/account_menu_screen.hpp"
+#include "testing/qt_scene.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
+#include "nortavine/host/event_bus.hpp"
+
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+// The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
+
+namespace nortavine::desktop::account_menu_scenarios {
+namespace {
+
+using scene_support::process_until;
+using testing_support::module_of;
+
+AccountSummary account(std::uint64_t id, std::string name, bool password, bool master) {
+    AccountSummary summary;
+    summary.id = AccountId{0, id};
+    summary.name = std::move(name);
+    summary.avatar = "a";
+    summary.has_password = password;
+    summary.master = master;
+    return summary;
+}
+
+class Accounts final : public AccountsService {
+public:
+    Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override {
+        std::lock_guard lock(mutex_);
+        co_return list_;
+    }
+    Task<ServiceResult<AccountSummary>> create_account(std::string name, std::optional<std::string> password) override {
+        std::lock_guard lock(mutex_);
+        created_.push_back(name + (password ? "/" + *password : ""));
+        if (name.empty()) co_return std::unexpected(ServiceError{"Enter a name for the account.", false, ServiceErrorKind::Invalid});
+        AccountSummary made = account(100 + list_.size(), name, false, list_.empty());
+        list_.push_back(made);
+        co_return made;
+    }
+    Task<ServiceResult<void>> delete_account(AccountId) override { co_return ServiceResult<void>{}; }
+    Task<ServiceResult<void>> sign_in_account(AccountId id, std::optional<std::string> password) override {
+        std::lock_guard lock(mutex_);
+        signed_in_.push_back(std::to_string(id.low) + ":" + password.value_or("<none>"));
+        if (password && *password == "wrong") co_return std::unexpected(ServiceError{"That password isn't right.", false, ServiceErrorKind::Invalid});
+        co_return ServiceResult<void>{};
+    }
+    void sign_out_account() override {}
+    Task<ServiceResult<void>> unlock_settings(std::string) override { co_return ServiceResult<void>{}; }
+    Task<bool> settings_unlocked() override { co_return unlocked.load(); }
+    std::vector<std::string> account_avatars() const override { return {}; }
+    Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override {
+        co_return std::unexpected(ServiceError{"no", false, ServiceErrorKind::Invalid});
+    }
+
+    void set(std::vector<AccountSummary> list) {
+        std::lock_guard lock(mutex_);
+        list_ = std::move(list);
+    }
+    std::vector<std::string> signed_in() {
+        std::lock_guard lock(mutex_);
+        return signed_in_;
+    }
+    std::vector<std::string> created() {
+        std::lock_guard lock(mutex_);
+        return created_;
+    }
+
+    std::atomic<bool> unlocked{true};
+
+private:
+    std::mutex mutex_;
+    std::vector<AccountSummary> list_;
+    std::vector<std::string> signed_in_;
+    std::vector<std::string> created_;
+};
+
+// Answers every request at once, as the test set it.
+class FakePower final : public SystemPower {
+public:
+    explicit FakePower(std::vector<std::string>& calls, std::optional<std::string> refuse)
+        : calls_(calls), refuse_(std::move(refuse)) {}
+    void restart(Done done) override {
+        calls_.push_back("restart");
+        done(refuse_);
+    }
+    void power_off(Done done) override {
+        calls_.push_back("power off");
+        done(refuse_);
+    }
+
+private:
+    std::vector<std::string>& calls_;
+    std::optional<std::string> refuse_;
+};
+
+const std::vector<CompositionEntry>& with_accounts() {
+    static const std::vector<CompositionEntry> entries{{"accounts", "Accounts", "1.0.0", {"Accounts@1"}, {}, {}, {}}};
+    return entries;
+}
+
+class Scene : public scene_support::ShellScene {
+public:
+    explicit Scene(bool with_service = true) : ShellScene("nortavine-account-menu-") {
+        accounts->set({account(1, "Ada", true, true), account(2, "Bea", false, false), account(3, "cy", false, false)});
+        LinkedModules modules;
+        if (with_service) modules.emplace_back("accounts", module_of(capability_accounts(), accounts));
+        static const std::vector<CompositionEntry> none;
+        start(with_service ? with_accounts() : none, std::move(modules));
+        auto& menu = screen<AccountMenuScreen>();
+        menu.use_power(std::make_unique<FakePower>(power_calls, refuse));
+        menu.use_quit([this] { ++quits; });
+    }
+
+    template <class... Args>
+    void raise(const char* signal, Args... args) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, QGenericArgument(QMetaType::fromType<Args>().name(), &args)...))
+            << signal;
+    }
+    bool menu_open() const { return property("accountMenuOpen").toBool(); }
+    void open_menu() {
+        raise("openPage", QStringLiteral("accounts"));
+        ASSERT_TRUE(process_until([&] { return menu_open(); }));
+    }
+    QStringList names() const {
+        QStringList out;
+        for (const QVariant& row : property("accountMenuItems").toList()) out.push_back(row.toMap().value("name").toString());
+        return out;
+    }
+    QQuickItem* menu_item() const { return root()->findChild<QQuickItem*>("menuKeyArea"); }
+    void press(int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(root(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(root(), &up);
+    }
+    bool notice_is(const QString& text) {
+        return process_until([&] { return property("noticeText").toString() == text; });
+    }
+
+    std::shared_ptr<Accounts> accounts = std::make_shared<Accounts>();
+    std::vector<std::string> power_calls;
+    std::optional<std::string> refuse;
+    int quits = 0;
+};
+
+} // namespace
+
+TEST(AccountMenuScenes, OpensWithTheAccountsTheSignedInRowAndTheLock) {
+    Scene scene;
+    scene.host().identity()->set_identity(IdentityState::account(AccountId{0, 2}));
+    scene.open_menu();
+    EXPECT_EQ(scene.names(), (QStringList{"Ada", "Bea", "cy"}));
+    EXPECT_EQ(scene.property("currentAccountIndex").toInt(), 1);
+    EXPECT_TRUE(scene.property("canAddUsers").toBool());
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+
+    // Locked settings: "Add user" goes to the settings instead.
+    scene.root()->setProperty("accountMenuOpen", false);
+    scene.accounts->unlocked = false;
+    scene.open_menu();
+    EXPECT_FALSE(scene.property("canAddUsers").toBool());
+
+    // No master account: nobody may add users from here either.
+    scene.root()->setProperty("accountMenuOpen", false);
+    scene.accounts->unlocked = true;
+    scene.accounts->set({account(2, "Bea", false, false)});
+    scene.open_menu();
+    EXPECT_FALSE(scene.property("canAddUsers").toBool());
+    EXPECT_EQ(scene.property("currentAccountIndex").toInt(), 0);
+}
+
+TEST(AccountMenuScenes, WithoutAnAccountsModuleTheMenuOpensEmpty) {
+    Scene scene(false);
+    scene.open_menu();
+    EXPECT_TRUE(scene.names().isEmpty());
+    EXPECT_EQ(scene.property("currentAccountIndex").toInt(), -1);
+    EXPECT_FALSE(scene.property("canAddUsers").toBool());
+    scene.raise("addUser", QStringLiteral("Dan"));
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_TRUE(scene.notice_is("The Accounts module isn't installed."));
+}
+
+TEST(AccountMenuScenes, SwitchingSignsInToTheAccountTheRowShowed) {
+    Scene scene;
+    scene.open_menu();
+    // The stored list changes while the menu is open: row 1 still means Bea.
+    scene.accounts->set({account(1, "Ada", true, true), account(7, "Ann", false, false), account(2, "Bea", false, false)});
+    scene.raise("switchUser", 1, QString());
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_TRUE(scene.notice_is("Signed in as Bea"));
+    EXPECT_EQ(scene.accounts->signed_in(), (std::vector<std::string>{"2:<none>"}));
+
+    // The master's password as typed; a refusal is the notice.
+    scene.open_menu();
+    scene.raise("switchUser", 0, QStringLiteral("wrong"));
+    EXPECT_TRUE(scene.notice_is("That password isn't right."));
+
+    // A row outside the list, a negative one included, signs nobody in.
+    scene.open_menu();
+    scene.raise("switchUser", -1, QString());
+    scene.raise("switchUser", 9, QString());
+    EXPECT_FALSE(scene.menu_open());
+    process_until([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(scene.accounts->signed_in().size(), 2u);
+}
+
+TEST(AccountMenuScenes, AddingAUserSaysWhatTheServiceMadeOfIt) {
+    Scene scene;
+    scene.open_menu();
+    scene.raise("addUser", QStringLiteral("Dan"));
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_TRUE(scene.notice_is("Added the user account Dan."));
+    scene.open_menu();
+    scene.raise("addUser", QString());
+    EXPECT_TRUE(scene.notice_is("Enter a name for the account."));
+    EXPECT_EQ(scene.accounts->created(), (std::vector<std::string>{"Dan", ""}));
+
+    // The very first account is the master, signed in at once with its password.
+    scene.accounts->set({});
+    create_account_task(*scene.controller, "Eve", std::string("secret"));
+    EXPECT_TRUE(scene.notice_is("Welcome, Eve! This is the master account."));
+    ASSERT_FALSE(scene.accounts->signed_in().empty());
+    EXPECT_EQ(scene.accounts->signed_in().back(), "100:secret");
+}
+
+TEST(AccountMenuScenes, PowerActions) {
+    {
+        Scene scene;
+        scene.open_menu();
+        scene.raise("powerAction", QStringLiteral("close"));
+        EXPECT_FALSE(scene.menu_open());
+        EXPECT_EQ(scene.quits, 1);
+        EXPECT_TRUE(scene.power_calls.empty());
+        scene.raise("powerAction", QStringLiteral("restart"));
+        scene.raise("powerAction", QStringLiteral("shutdown"));
+        EXPECT_EQ(scene.power_calls, (std::vector<std::string>{"restart", "power off"}));
+        EXPECT_EQ(scene.quits, 3);
+        // An id the menu never sends does nothing at all.
+        scene.open_menu();
+        scene.raise("powerAction", QStringLiteral("reboot"));
+        EXPECT_FALSE(scene.menu_open());
+        EXPECT_EQ(scene.power_calls.size(), 2u);
+        EXPECT_EQ(scene.quits, 3);
+    }
+    {
+        // A refusal keeps Nortavine open and says why.
+        Scene scene;
+        scene.screen<AccountMenuScreen>().use_power(std::make_unique<FakePower>(scene.power_calls, "not allowed"));
+        scene.raise("powerAction", QStringLiteral("shutdown"));
+        EXPECT_TRUE(scene.notice_is("The computer couldn't be powered off: not allowed"));
+        EXPECT_EQ(scene.quits, 0);
+    }
+}
+
+TEST(AccountMenuScenes, TheMenuSteeredByKeys) {
+    Scene scene;
+    scene.host().identity()->set_identity(IdentityState::account(AccountId{0, 2}));
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    // The cursor starts on Bea (signed in): Down to cy, Return switches at once.
+    scene.press(Qt::Key_Down);
+    scene.press(Qt::Key_Return);
+    ASSERT_TRUE(process_until([&] { return !scene.menu_open(); }));
+    EXPECT_TRUE(scene.notice_is("Signed in as cy"));
+
+    // Ada has a password: Return opens the sign-in; its button sends what the field holds.
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    scene.press(Qt::Key_Up);
+    scene.press(Qt::Key_Return);
+    ASSERT_TRUE(process_until([&] { return scene.root()->findChild<QQuickItem*>("signInSlot") &&
+                                            scene.root()->findChild<QQuickItem*>("signInSlot")->height() > 0; }));
+    EXPECT_TRUE(scene.menu_open());
+    scene.press(Qt::Key_Right);
+    scene.press(Qt::Key_Return);
+    ASSERT_TRUE(process_until([&] { return !scene.menu_open(); }));
+    ASSERT_TRUE(process_until([&] { return scene.accounts->signed_in().size() == 2; }));
+    EXPECT_EQ(scene.accounts->signed_in().back(), "1:<none>");
+
+    // Down to the power row, Right twice to "Close", Return asks, Left to "Yes", Return closes.
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    for (int i = 0; i < 3; ++i) scene.press(Qt::Key_Down);
+    scene.press(Qt::Key_Right);
+    scene.press(Qt::Key_Right);
+    scene.press(Qt::Key_Return);
+    EXPECT_TRUE(scene.menu_open());
+    EXPECT_EQ(scene.quits, 0);
+    scene.press(Qt::Key_Left);
+    scene.press(Qt::Key_Return);
+    ASSERT_TRUE(process_until([&] { return scene.quits == 1; }));
+    EXPECT_FALSE(scene.menu_open());
+
+    // Escape closes without a choice.
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    scene.press(Qt::Key_Escape);
+    EXPECT_FALSE(scene.menu_open());
+}
+
+} // namespace nortavine::desktop::account_menu_scenarios
