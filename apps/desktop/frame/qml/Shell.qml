@@ -565,7 +565,32 @@ Window {
             }
         }
 
-        // Slots 12-13 and 17 (account menu, bug report, phone input) come with their overlays.
+        // Slot 12: the account and power menu over the whole window.
+        Loader {
+            id: accountMenuSlot
+            objectName: "accountMenuSlot"
+            active: root.accountMenuOpen
+            anchors.fill: parent
+            sourceComponent: AccountMenu {
+                width: root.windowWidth
+                height: root.windowHeight
+                windowWidth: root.windowWidth
+                windowHeight: root.windowHeight
+                users: root.accountMenuItems
+                currentUserIndex: root.currentAccountIndex
+                canAddUsers: root.canAddUsers
+                topBarLayout: root.navLayout === "top-bar"
+                covered: root.bugReportOpen || root.titleMenuOpen || root.sourcePickerOpen
+
+                onCloseMenu: root.accountMenuOpen = false
+                onSwitchUser: (row, password) => root.switchUser(row, password)
+                onAddUser: (name) => root.addUser(name)
+                onOpenSettings: root.accountMenuSettings()
+                onConfirmPowerAction: (action) => root.powerAction(action)
+            }
+        }
+
+        // Slots 13 and 17 (bug report, phone input) come with their overlays.
 
         Loader {
             id: titleMenuSlot

@@ -1,0 +1,92 @@
+import QtQuick
+import Nortavine
+
+// One account in the account menu: a pill-shaped chip with a person icon and the label (a check
+// mark before the signed-in account, a lock after one with a password). The signed-in account's
+// chip is filled in the text colour; the chip under the menu's cursor wears a ring while keys
+// are in use. A click raises `clicked`.
+Item {
+    id: row
+
+    property string label: ""
+    property bool current: false
+    property bool highlighted: false
+    signal clicked()
+
+    readonly property bool ringShown: highlighted && FocusState.keyboardActive
+    readonly property alias hovered: touch.containsMouse
+    readonly property color labelColor: current ? "#0B0C10" : Theme.text
+
+    // The menu is 320 wide: a long name is cut short rather than pushed past the panel.
+    implicitWidth: 284
+    implicitHeight: 42
+    width: implicitWidth
+    height: 42
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
+    }
+
+    Rectangle {
+        id: chip
+        objectName: "chip"
+        anchors.fill: parent
+        radius: height / 2
+        color: row.current ? Theme.text : (row.hovered ? "#24FFFFFF" : "#14FFFFFF")
+        border.width: row.current ? 0 : 1
+        border.color: "#14FFFFFF"
+        Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
+        Accessible.role: Accessible.Button
+        Accessible.name: row.label
+        Accessible.onPressAction: row.clicked()
+    }
+
+    Rectangle {
+        objectName: "ring"
+        x: -3
+        y: -3
+        width: row.width + 6
+        height: 48
+        radius: height / 2
+        color: "transparent"
+        border.color: Theme.text
+        border.width: row.ringShown ? 2 : 0
+    }
+
+    MouseArea {
+        id: touch
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.clicked()
+    }
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 8
+        IconGlyph {
+            name: "user"
+            size: 18
+            color: row.labelColor
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            objectName: "label"
+            width: Math.min(implicitWidth, 284 - 40 - 26)
+            height: 42
+            elide: Text.ElideMiddle
+            text: row.label
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: row.labelColor
+            verticalAlignment: Text.AlignVCenter
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: row.label
+        }
+    }
+}

@@ -1,0 +1,231 @@
+import QtQuick
+import QtTest
+import Nortavine
+
+// The account and power menu: where the panel stands in both layouts, the row marks, the cursor
+// and its rings, Escape and a click beside the panel, the forms and their text entry, the power
+// confirmation, and the keys it leaves to the window.
+TestCase {
+    id: testCase
+    name: "AccountMenu"
+    when: windowShown
+    visible: true
+    width: 1280
+    height: 800
+
+    Component {
+        id: hostComponent
+        Item {
+            id: host
+            property alias menu: menu
+            property var seen: []
+            property var keysSeen: []
+            width: 1280
+            height: 800
+            focus: true
+            Keys.onPressed: event => { host.keysSeen = host.keysSeen.concat([event.key]); event.accepted = true }
+            AccountMenu {
+                id: menu
+                anchors.fill: parent
+                users: [{ name: "Ada", hasPassword: true, master: true },
+                        { name: "Bea", hasPassword: false, master: false },
+                        { name: "Cy", hasPassword: false, master: false }]
+                currentUserIndex: 1
+                canAddUsers: true
+                topBarLayout: true
+                onCloseMenu: host.seen = host.seen.concat(["close"])
+                onSwitchUser: (row, password) => host.seen = host.seen.concat(["switch " + row + " " + password])
+                onAddUser: name => host.seen = host.seen.concat(["add " + name])
+                onOpenSettings: host.seen = host.seen.concat(["settings"])
+                onConfirmPowerAction: action => host.seen = host.seen.concat(["power " + action])
+            }
+        }
+    }
+
+    function makeHost(props) {
+        const host = createTemporaryObject(hostComponent, testCase, props || {})
+        verify(host !== null)
+        tryVerify(() => host.menu.keyArea.activeFocus)
+        FocusState.keyboardActive = true
+        return host
+    }
+    function cleanup() {
+        FocusState.keyboardActive = false
+        if (TextEntry.open) TextEntry.closeTextEntry(false)
+    }
+    function part(item, name) { return findChild(item, name) }
+    function ringOf(item) { return findChild(item, "ring").border.width }
+
+    function test_panel_place_data() {
+        return [
+            { tag: "top bar", topBar: true, x: 912, y: 68 },
+            { tag: "sidebar", topBar: false, x: 16 },
+        ]
+    }
+    function test_panel_place(data) {
+        const host = makeHost()
+        host.menu.topBarLayout = data.topBar
+        const panel = host.menu.panel
+        compare(panel.width, 320)
+        compare(panel.x, data.x)
+        if (data.topBar) compare(panel.y, data.y)
+        else compare(panel.y + panel.height, 800 - 16)
+        // The panel grows with a form, from its anchored edge.
+        const bottom = panel.y + panel.height
+        const top = panel.y
+        host.menu.addingUser = true
+        tryVerify(() => panel.height === bottom - top + 42 + 10)
+        if (data.topBar) compare(panel.y, top)
+        else compare(panel.y + panel.height, bottom)
+    }
+
+    function test_marks_and_the_starting_cursor() {
+        const host = makeHost()
+        compare(part(part(host.menu, "user0"), "label").text, "Ada  \u{1F512}")
+        compare(part(part(host.menu, "user1"), "label").text, "\u2713  Bea")
+        compare(part(part(host.menu, "user2"), "label").text, "Cy")
+        compare(host.menu.focusRow, 1)
+        compare(ringOf(part(host.menu, "user1")), 2)
+        compare(ringOf(part(host.menu, "user0")), 0)
+        // Without keys in use no ring shows.
+        FocusState.keyboardActive = false
+        compare(ringOf(part(host.menu, "user1")), 0)
+    }
+
+    function test_cursor_walks_and_stops() {
+        const host = makeHost()
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Up)
+        compare(host.menu.focusRow, 0)
+        for (let i = 0; i < 10; ++i) keyClick(Qt.Key_Down)
+        compare(host.menu.focusRow, 5) // rows: 3 accounts, Add user, power, Settings
+        compare(ringOf(part(host.menu, "settings")), 2)
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        compare(host.menu.focusColumn, 2)
+        compare(ringOf(part(host.menu, "power2")), 2)
+        keyClick(Qt.Key_Tab)
+        compare(host.menu.focusColumn, 2)
+        // A key the menu has no use for goes on to the window.
+        keyClick(Qt.Key_H)
+        compare(host.keysSeen, [Qt.Key_H])
+    }
+
+    function test_escape_and_a_click_beside_the_panel_close() {
+        const host = makeHost()
+        keyClick(Qt.Key_Escape)
+        compare(host.seen, ["close"])
+        mouseClick(host.menu, 100, 100)
+        compare(host.seen, ["close", "close"])
+        mouseClick(host.menu.panel, 10, 10)
+        compare(host.seen.length, 2)
+    }
+
+    function test_rows() {
+        const host = makeHost()
+        keyClick(Qt.Key_Return) // the signed-in account
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return) // Cy, no password
+        compare(host.seen, ["close", "switch 2 "])
+    }
+
+    function test_password_through_the_text_entry() {
+        const host = makeHost()
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Return)
+        compare(host.menu.signInIndex, 0)
+        compare(host.menu.focusRow, 3)
+        const form = part(host.menu, "signInSlot").item
+        verify(form.fieldLit)
+        keyClick(Qt.Key_Return)
+        verify(TextEntry.open)
+        compare(TextEntry.label, "Master password")
+        verify(TextEntry.password)
+        TextEntry.setText("s3cret")
+        TextEntry.closeTextEntry(true)
+        compare(host.seen, ["switch 0 s3cret"])
+        compare(form.text, "")
+        // Back with the keys after the entry closed.
+        tryVerify(() => host.menu.keyArea.activeFocus)
+    }
+
+    function test_a_cancelled_or_foreign_entry_sends_nothing() {
+        const host = makeHost()
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return) // Add user
+        verify(host.menu.addingUser)
+        compare(host.menu.focusRow, 4)
+        keyClick(Qt.Key_Return)
+        compare(TextEntry.label, "Name")
+        verify(!TextEntry.password)
+        TextEntry.closeTextEntry(false)
+        compare(host.seen, [])
+        // Another field opened the entry since: its answer is not this form's.
+        keyClick(Qt.Key_Return)
+        TextEntry.openTextEntry("", "Search", false)
+        TextEntry.setText("Dune")
+        TextEntry.closeTextEntry(true)
+        compare(host.seen, [])
+        verify(host.menu.addingUser)
+    }
+
+    function test_typing_into_a_field() {
+        const host = makeHost()
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return) // Add user
+        const form = part(host.menu, "newUserSlot").item
+        mouseClick(part(form, "field"), 20, 20)
+        verify(!FocusState.keyboardActive)
+        tryVerify(() => form.typing)
+        keyClick(Qt.Key_D)
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_N)
+        compare(form.text, "dan")
+        // Escape hands the keys back; a second one closes the menu.
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => host.menu.keyArea.activeFocus)
+        compare(host.seen, [])
+        keyClick(Qt.Key_Escape)
+        compare(host.seen, ["close"])
+    }
+
+    function test_add_user_when_locked_opens_the_settings() {
+        const host = makeHost({})
+        host.menu.canAddUsers = false
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(host.seen, ["settings"])
+        verify(!host.menu.addingUser)
+    }
+
+    function test_power_confirmation() {
+        const host = makeHost()
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Right) // Shut down
+        keyClick(Qt.Key_Return)
+        const confirm = part(host.menu, "confirmSlot").item
+        verify(confirm !== null)
+        compare(part(confirm, "question").text, "Shut down the computer?")
+        compare(ringOf(part(confirm, "cancel")), 2)
+        keyClick(Qt.Key_Return) // Cancel
+        compare(host.menu.pendingPower, "")
+        compare(host.menu.focusColumn, 0)
+        compare(ringOf(part(host.menu, "power0")), 2)
+        keyClick(Qt.Key_Return) // Restart
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Return)
+        compare(host.seen, ["power restart"])
+        // A click on Yes with the pointer.
+        host.menu.pendingPower = "close"
+        mouseClick(part(part(host.menu, "confirmSlot").item, "yes"))
+        compare(host.seen, ["power restart", "power close"])
+        verify(!FocusState.keyboardActive)
+    }
+}
