@@ -160,8 +160,10 @@ std::optional<PowerRequest> power_request(std::string_view action) {
 }
 
 PanelPlace account_menu_place(bool top_bar_layout, double window_width, double window_height, double panel_height) {
-    if (top_bar_layout) return {window_width - kAccountMenuWidth - 48, 68};
-    return {16, window_height - panel_height - 16};
+    // A panel taller than the room below the top bar moves up over it, never above 16 from the top.
+    const double lowest = std::max(16.0, window_height - panel_height - 16);
+    if (top_bar_layout) return {window_width - kAccountMenuWidth - 48, std::min(68.0, lowest)};
+    return {16, lowest};
 }
 
 } // namespace nortavine::desktop

@@ -118,7 +118,8 @@ struct PanelPlace {
 };
 inline constexpr double kAccountMenuWidth = 320;
 // Under the top bar at the right (48 from the window's right edge, 68 from the top), or at the
-// bottom left, 16 from both edges, growing upwards.
+// bottom left, 16 from both edges, growing upwards. A panel too tall for its place moves up, so
+// that its bottom stays 16 above the window's, but never above 16 from the top.
 PanelPlace account_menu_place(bool top_bar_layout, double window_width, double window_height, double panel_height);
 
 } // namespace nortavine::desktop

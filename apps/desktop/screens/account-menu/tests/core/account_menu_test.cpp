@@ -213,6 +213,10 @@ TEST(AccountMenuTexts, LabelsQuestionsAndPowerIds) {
 TEST(AccountMenuPlace, TopBarOrBottomLeft) {
     EXPECT_EQ(account_menu_place(true, 1280, 800, 400), (PanelPlace{912, 68}));
     EXPECT_EQ(account_menu_place(false, 1280, 800, 400), (PanelPlace{16, 384}));
+    // In a small window a tall panel moves up instead of running off the bottom.
+    EXPECT_EQ(account_menu_place(true, 860, 560, 520), (PanelPlace{492, 24}));
+    EXPECT_EQ(account_menu_place(true, 860, 560, 700), (PanelPlace{492, 16}));
+    EXPECT_EQ(account_menu_place(false, 860, 560, 700), (PanelPlace{16, 16}));
     EXPECT_EQ(account_menu_start(-1), (MenuCursor{0, 0}));
     EXPECT_EQ(account_menu_start(2), (MenuCursor{2, 0}));
 }
