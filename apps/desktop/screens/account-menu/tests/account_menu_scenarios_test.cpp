@@ -194,6 +194,11 @@ TEST(AccountMenuScenes, WithoutAnAccountsModuleTheMenuOpensEmpty) {
     scene.raise("addUser", QStringLiteral("Dan"));
     EXPECT_FALSE(scene.menu_open());
     EXPECT_TRUE(scene.notice_is("The Accounts module isn't installed."));
+    // "Settings" stays usable: the menu closes and the settings page shows.
+    scene.open_menu();
+    scene.raise("accountMenuSettings");
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_TRUE(process_until([&] { return scene.text("view") == "settings"; }));
 }
 
 TEST(AccountMenuScenes, SwitchingSignsInToTheAccountTheRowShowed) {
