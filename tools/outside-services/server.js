@@ -15,6 +15,9 @@
 //   /api/v2/imdb                    the anime id mapping: no anime
 //   /v2/skip-times/...              AniSkip: nothing found
 //   /api/ratings                    the IMDb ratings batch: no ratings
+//   POST /nortavine/report.php      the bug report: taken (200), logged by its size and version
+//                                   only; a text holding "#busy" is answered 429 and one holding
+//                                   "#full" 507, so that the dialog's failure lines can be seen
 //   anything else                   404 (TMDB without a key, MDBList, Trakt, Simkl, Plex, the
 //                                   add-on account service, the website account, posters, sports)
 'use strict';
@@ -46,8 +49,39 @@ function answer(pathname) {
     return null;
 }
 
+// A bug report, read up to 1 MiB; its text is never logged.
+function takeReport(req, res) {
+    const chunks = [];
+    let size = 0;
+    req.on('data', (chunk) => {
+        size += chunk.length;
+        if (size <= 1 << 20) chunks.push(chunk);
+    });
+    req.on('end', () => {
+        let report = null;
+        try {
+            report = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+        } catch (error) {
+            report = null;
+        }
+        const text = report && typeof report.text === 'string' ? report.text : null;
+        let status = 200;
+        if (size > 1 << 20 || text === null) status = 400;
+        else if (text.includes('#busy')) status = 429;
+        else if (text.includes('#full')) status = 507;
+        console.log(status + ' POST /nortavine/report.php: a report of ' + size + ' bytes from version ' +
+            (report && typeof report.version === 'string' ? report.version : '?'));
+        const body = JSON.stringify(status === 200 ? { ok: true } : { error: 'not taken' });
+        res.statusCode = status;
+        res.setHeader('Content-Type', 'application/json;charset=utf-8');
+        res.setHeader('Content-Length', Buffer.byteLength(body));
+        res.end(body);
+    });
+}
+
 const server = http.createServer((req, res) => {
     const pathname = new URL(req.url, 'http://127.0.0.1').pathname;
+    if (req.method === 'POST' && pathname === '/nortavine/report.php') return takeReport(req, res);
     const found = answer(pathname);
     const [status, type, body] = found || [404, 'application/json', NOT_FOUND];
     const shown = found ? (pathname.startsWith('/v2/skip-times/') ? '/v2/skip-times/…' : pathname)
