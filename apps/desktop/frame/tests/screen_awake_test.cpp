@@ -1,6 +1,7 @@
 #include "frame/screen_awake.hpp"
 
 #include "nortavine/log/log.hpp"
+#include "testing/bus_service.hpp"
 #include "testing/qt_app.hpp"
 
 #include <QDBusConnection>
@@ -244,40 +245,22 @@ private:
     uint next_cookie_ = 41;
 };
 
-const QString kConnection = QStringLiteral("fake-screensaver");
-
 // The fake service answers on a thread of its own, so the app's blocking call at exit is answered.
 class SessionBusScreenSaver : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qgetenv("NORTAVINE_TEST_SESSION_BUS") != "1") GTEST_SKIP() << "needs a private session bus";
+        if (!scene_support::private_session_bus()) GTEST_SKIP() << "needs a private session bus";
         qt_app();
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
-        service_thread_.start();
-        fake_ = new FakeScreenSaver();
-        fake_->moveToThread(&service_thread_);
+        bus_ = std::make_unique<scene_support::BusService<FakeScreenSaver>>(
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+            QStringLiteral("fake-screensaver"));
+        fake_ = &bus_->service();
     }
 
-    void TearDown() override {
-        if (!fake_) return;
-        QDBusConnection service = QDBusConnection(kConnection);
-        if (service.isConnected()) {
-            service.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
-            service.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
-        }
-        QDBusConnection::disconnectFromBus(kConnection);
-        service_thread_.quit();
-        service_thread_.wait();
-        delete fake_;
-    }
+    void TearDown() override { bus_.reset(); }
 
-    void serve() {
-        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection);
-        ASSERT_TRUE(service.isConnected());
-        ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), fake_,
-                                           QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    }
+    void serve() { ASSERT_TRUE(bus_->serve()); }
 
     std::unique_ptr<ScreenAwake> make(ScreenAwakeTiming timing = kFast) {
         return std::make_unique<ScreenAwake>(player.probe(), make_screensaver_inhibitor(QDBusConnection::sessionBus()),
@@ -285,7 +268,7 @@ protected:
     }
 
     Player player;
-    QThread service_thread_;
+    std::unique_ptr<scene_support::BusService<FakeScreenSaver>> bus_;
     FakeScreenSaver* fake_ = nullptr;
 };
 

@@ -2,12 +2,12 @@
 // session bus (run_with_session_bus.sh): the method, its argument, a refusal and a missing service.
 #include "screens/account-menu/system_power.hpp"
 
+#include "testing/bus_service.hpp"
 #include "testing/qt_app.hpp"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -53,38 +53,20 @@ private:
     std::vector<std::string> calls_;
 };
 
-const QString kLoginConnection = QStringLiteral("fake-login1");
-
 class SessionBusPower : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qgetenv("NORTAVINE_TEST_SESSION_BUS") != "1") GTEST_SKIP() << "needs a private session bus";
+        if (!scene_support::private_session_bus()) GTEST_SKIP() << "needs a private session bus";
         qt_app();
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
-        service_thread_.start();
-        fake_ = new FakeLoginManager();
-        fake_->moveToThread(&service_thread_);
+        bus_ = std::make_unique<scene_support::BusService<FakeLoginManager>>(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"), QStringLiteral("fake-login1"));
+        fake_ = &bus_->service();
     }
 
-    void TearDown() override {
-        if (!fake_) return;
-        QDBusConnection service = QDBusConnection(kLoginConnection);
-        if (service.isConnected()) {
-            service.unregisterService(QStringLiteral("org.freedesktop.login1"));
-            service.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-        }
-        QDBusConnection::disconnectFromBus(kLoginConnection);
-        service_thread_.quit();
-        service_thread_.wait();
-        delete fake_;
-    }
+    void TearDown() override { bus_.reset(); }
 
-    void serve() {
-        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kLoginConnection);
-        ASSERT_TRUE(service.isConnected());
-        ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/login1"), fake_, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.login1")));
-    }
+    void serve() { ASSERT_TRUE(bus_->serve()); }
 
     // The answer of one request, once it came.
     std::optional<std::optional<std::string>> ask(bool restart) {
@@ -97,7 +79,7 @@ protected:
         return answer;
     }
 
-    QThread service_thread_;
+    std::unique_ptr<scene_support::BusService<FakeLoginManager>> bus_;
     FakeLoginManager* fake_ = nullptr;
 };
 
