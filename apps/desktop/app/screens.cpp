@@ -2,6 +2,7 @@
 
 #include "app/controller.hpp"
 #include "screens/browse/browse_screen.hpp"
+#include "screens/bug-report/bug_report_screen.hpp"
 #include "screens/calendar/calendar_screen.hpp"
 #include "screens/details/details_screen.hpp"
 #include "screens/play/play_screen.hpp"
@@ -17,6 +18,7 @@ void add_screens(Controller& controller) {
     controller.add_screen(std::make_unique<TitleMenuScreen>(controller));
     controller.add_screen(std::make_unique<PlayScreen>(controller));
     controller.add_screen(std::make_unique<CalendarScreen>(controller));
+    controller.add_screen(std::make_unique<BugReportScreen>(controller));
 }
 
 } // namespace nortavine::desktop
