@@ -5,6 +5,7 @@
 #include "focus/core/focus_back.hpp"
 #include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
+#include "frame/core/web_address.hpp"
 #include "frame/screen_awake.hpp"
 #include "frame/update_check.hpp"
 #include "input/input_driver.hpp"
@@ -14,6 +15,7 @@
 #include "nortavine/contracts/events.hpp"
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
+#include "nortavine/system/desktop_open.hpp"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -26,6 +28,15 @@ namespace {
 constexpr log::Logger kLog("shell");
 
 constexpr int kNoticeMilliseconds = static_cast<int>(kNoticeLifetime.count());
+
+// Hands `target` to the desktop on the blocking pool: "" once it is on its way, else why not.
+Task<std::string> open_with_desktop_off_ui(RuntimeHandle runtime, std::string target) {
+    auto open = [target = std::move(target)] { return open_with_desktop(target); };
+    auto opened = co_await runtime.run_blocking(std::move(open));
+    if (!opened) co_return opened.error();
+    if (!*opened) co_return opened->error();
+    co_return std::string();
+}
 
 } // namespace
 
@@ -112,6 +123,7 @@ void Controller::bind_root_signals() {
         {SIGNAL(goBack()), SLOT(on_go_back())},
         {SIGNAL(openPage(QString)), SLOT(on_open_page(QString))},
         {SIGNAL(retryRoute()), SLOT(on_retry_route())},
+        {SIGNAL(openInBrowser(QString)), SLOT(on_open_in_browser(QString))},
     };
     connect_root_signals(this, kBindings);
     input_->bind();
@@ -227,11 +239,7 @@ void Controller::open_page(const QString& page_id) {
         if (asks_.open_account_menu) asks_.open_account_menu();
         return;
     }
-    if (id == "report-bug") {
-        set_root("bugReportStatus", QString());
-        set_root("bugReportSending", false);
-        set_root("bugReportOpen", true);
-    }
+    if (id == "report-bug" && asks_.open_bug_report) asks_.open_bug_report();
 }
 
 void Controller::go_back() {
@@ -282,6 +290,24 @@ void Controller::dispatch_navigation_command(NavigationCommand command) {
     }
 }
 
+// ---------------------------------------------------------------- the desktop's browser
+
+void Controller::open_in_browser(const QString& address) {
+    if (!ui_ready() || address.isEmpty()) return;
+    std::optional<std::string> target = browser_address(address.toStdString());
+    if (!target) {
+        // What the address holds stays out of the log.
+        kLog.info("an address that is no web page was not opened");
+        return;
+    }
+    QPointer<Controller> self(this);
+    run_ui_task<std::string>(open_with_desktop_off_ui(host_->runtime(), std::move(*target)), [self](std::string error) {
+        if (!self || error.empty()) return;
+        kLog.warning("the browser could not be opened: {}", error);
+        self->show_notice(QStringLiteral("Couldn't open the browser: ") + QString::fromStdString(error));
+    });
+}
+
 // ---------------------------------------------------------------- between screens
 
 void Controller::start_playback(PlaybackRequest request) {
@@ -321,5 +347,7 @@ void Controller::on_go_back() {
 void Controller::on_open_page(const QString& page_id) { open_page(page_id); }
 
 void Controller::on_retry_route() { navigate(); }
+
+void Controller::on_open_in_browser(const QString& address) { open_in_browser(address); }
 
 } // namespace nortavine::desktop

@@ -121,6 +121,10 @@ public:
     RouteHistory& routes() { return routes_; }
     // A page by its id ("for-you", "search", ...), the account menu or the bug report.
     void open_page(const QString& page_id);
+    // Hands a web address to the desktop's browser, off the UI thread; an address that is no
+    // well-formed http or https address with a host is refused (and logged without itself), a
+    // browser that cannot be started is a notice.
+    void open_in_browser(const QString& address);
     // Shows `route`; `record` keeps the current one (with its focus) for Back.
     void push_route(Route route, bool record);
     // Shows the current route again.
@@ -154,6 +158,7 @@ public slots:
     void on_go_back();
     void on_open_page(const QString& page_id);
     void on_retry_route();
+    void on_open_in_browser(const QString& address);
 
 private:
     FocusSnapshot focus_snapshot() const;

@@ -1,6 +1,6 @@
 // What one screen asks of another, through the controller: start playback (the play screen
 // answers), open an episode's or a title's menu (the title menu), run a page action or load the page shown
-// again (the browse screen), the episodes of the series shown (the details screen). Each answer is set by the screen that serves it, when it is made;
+// again (the browse screen), the episodes of the series shown (the details screen), open the bug report (the bug report screen). Each answer is set by the screen that serves it, when it is made;
 // the controller passes every ask on, or drops it when nobody serves it.
 #pragma once
 
@@ -42,6 +42,8 @@ struct ScreenAsks {
     std::function<std::optional<std::vector<EpisodeInfo>>(const MediaId& series)> shown_episodes;
     // The account and power menu (the account button's "accounts" page).
     std::function<void()> open_account_menu;
+    // The bug report dialog opens afresh.
+    std::function<void()> open_bug_report;
 };
 
 } // namespace nortavine::desktop

@@ -3,6 +3,7 @@
 #include "app/controller.hpp"
 #include "screens/account-menu/account_menu_screen.hpp"
 #include "screens/browse/browse_screen.hpp"
+#include "screens/bug-report/bug_report_screen.hpp"
 #include "screens/calendar/calendar_screen.hpp"
 #include "screens/details/details_screen.hpp"
 #include "screens/play/play_screen.hpp"
@@ -19,6 +20,7 @@ void add_screens(Controller& controller) {
     controller.add_screen(std::make_unique<PlayScreen>(controller));
     controller.add_screen(std::make_unique<CalendarScreen>(controller));
     controller.add_screen(std::make_unique<AccountMenuScreen>(controller));
+    controller.add_screen(std::make_unique<BugReportScreen>(controller));
 }
 
 } // namespace nortavine::desktop

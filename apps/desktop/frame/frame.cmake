@@ -4,6 +4,13 @@
 list(APPEND desktop_core_sources frame/core/top_bar_layout.hpp frame/core/top_bar_layout.cpp frame/core/notices.hpp)
 list(APPEND desktop_core_tests frame/tests/core/top_bar_layout_test.cpp)
 list(APPEND desktop_ui_sources frame/globals.hpp frame/globals.cpp frame/appearance.hpp frame/appearance.cpp)
+
+# Opening a web address in the desktop's browser: which addresses go there (core); the
+# controller hands them to xdg-open off the UI thread.
+list(APPEND desktop_core_sources frame/core/web_address.hpp frame/core/web_address.cpp)
+list(APPEND desktop_core_tests frame/tests/core/web_address_test.cpp)
+list(APPEND desktop_ui_libs nortavine_system)
+list(APPEND desktop_scenario_tests frame/tests/browser_scenarios_test.cpp)
 list(APPEND desktop_qml_files
   frame/qml/Shell.qml
   frame/qml/Sidebar.qml

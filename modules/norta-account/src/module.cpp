@@ -138,8 +138,7 @@ Task<void> website_sync_loop(State state) {
 
 std::unique_ptr<Module> make_norta_account_module(std::shared_ptr<CredentialStore> credentials,
                                                   NortaAccountOptions options, ModuleParts parts) {
-    WebsiteEndpoint endpoint =
-        website_endpoint(service_address(options.website_url, kWebsiteOriginVariable, kDefaultWebsiteOrigin));
+    WebsiteEndpoint endpoint = maker_website(options.website_url);
     SignInClock link_clock = options.link_clock ? std::move(*options.link_clock) : SignInClock::system();
     SignInClock sync_clock = options.sync_clock ? std::move(*options.sync_clock) : SignInClock::system();
     return std::make_unique<NortaAccountModule>(std::move(credentials), std::move(endpoint), std::move(link_clock),

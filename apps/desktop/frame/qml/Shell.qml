@@ -590,7 +590,27 @@ Window {
             }
         }
 
-        // Slots 13 and 17 (bug report, phone input) come with their overlays.
+        // Slot 17 (phone input) comes with its overlay.
+
+        // Slot 13: the bug report dialog over the whole window, made afresh at each opening.
+        Loader {
+            id: bugReportSlot
+            objectName: "bugReportSlot"
+            active: root.bugReportOpen
+            x: 0
+            y: 0
+            width: root.windowWidth
+            height: root.windowHeight
+            sourceComponent: BugReportDialog {
+                availableWidth: root.windowWidth
+                availableHeight: root.windowHeight
+                sending: root.bugReportSending
+                statusText: root.bugReportStatus
+                onCloseDialog: root.bugReportOpen = false
+                onSendReport: (text) => root.sendBugReport(text)
+            }
+            onLoaded: item.start()
+        }
 
         Loader {
             id: titleMenuSlot
