@@ -3,14 +3,15 @@
 # receives what the phone sends (Qt).
 
 # ---- core: the server, its page and the checks of what is posted (no Qt)
-list(APPEND desktop_core_sources screens/phone/core/phone_link.hpp screens/phone/core/phone_link.cpp)
+list(APPEND desktop_core_sources screens/phone/core/phone_link.hpp screens/phone/core/phone_link.cpp
+  screens/phone/core/phone_http.hpp screens/phone/core/phone_http.cpp screens/phone/core/phone_page.cpp)
 list(APPEND desktop_core_libs nortavine_json)
 list(APPEND desktop_core_tests screens/phone/tests/core/phone_text_test.cpp)
 if(NORTAVINE_BUILD_TESTS)
   # The server over real sockets on 127.0.0.1, with a clock the tests move.
   nortavine_add_test(desktop_phone_link_tests
     SOURCES screens/phone/tests/core/phone_server_test.cpp
-    LIBS nortavine_desktop_core nortavine_runtime)
+    LIBS nortavine_desktop_core nortavine_runtime nortavine_log)
 endif()
 # ---- end of core
 

@@ -74,6 +74,7 @@ struct PhoneLinkFlags {
     std::atomic<bool> linger{false};  // stop once no request with the right token came for a while
     std::atomic<bool> stop{false};    // stop at the next check
     std::atomic<bool> running{true};  // cleared when the accept loop has stopped and closed its listener
+    std::atomic<std::size_t> connections{0}; // connections being served now
 };
 
 // One running link. Move-only; destroying it stops the link (at the accept loop's next check,
@@ -98,6 +99,8 @@ public:
     void stop() const;
     // False once the accept loop has stopped and closed its listener.
     bool running() const;
+    // The connections being served now (each ends within the connection time).
+    std::size_t connections() const;
 
 private:
     std::string address_;
