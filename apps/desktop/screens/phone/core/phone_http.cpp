@@ -108,8 +108,11 @@ std::optional<std::string_view> phone_request_token(std::string_view target) {
 bool phone_tokens_match(std::string_view given, std::string_view expected) {
     if (given.size() != expected.size()) return false;
     unsigned char difference = 0;
-    for (std::size_t i = 0; i < given.size(); ++i)
-        difference |= static_cast<unsigned char>(static_cast<unsigned char>(given[i]) ^ static_cast<unsigned char>(expected[i]));
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const auto a = static_cast<unsigned char>(given[i]);
+        const auto b = static_cast<unsigned char>(expected[i]);
+        difference = static_cast<unsigned char>(difference | (a ^ b));
+    }
     return difference == 0;
 }
 

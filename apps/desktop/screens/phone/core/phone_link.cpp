@@ -56,7 +56,9 @@ struct PhoneLinkState {
     std::optional<PhoneTime> last_contact;
 };
 
-std::string phone_start_error(const std::error_code& error) { return std::string(kPhoneCouldNotStart) + error.message(); }
+std::string phone_start_error(const std::error_code& error) {
+    return std::string(kPhoneCouldNotStart) + error.message();
+}
 
 // 256 bits from the system's random source as 64 lowercase hex digits.
 std::expected<std::string, std::error_code> make_phone_token() {
@@ -313,7 +315,8 @@ Task<void> phone_accept_loop(std::shared_ptr<PhoneTcp::acceptor> listener, std::
         if (error) {
             // Out of descriptors, a connection reset before it was taken...: the connection
             // may still be waiting, so pause rather than try again at once.
-            kPhoneLog.debug("could not take a phone connection: " + error.message());
+            if (log::enabled(log::Level::Debug))
+                kPhoneLog.debug("could not take a phone connection: " + error.message());
             asio::steady_timer pause(listener->get_executor(), limits.accept_retry);
             std::error_code ignored;
             auto pause_token = asio::redirect_error(asio::use_awaitable, ignored);
@@ -405,7 +408,8 @@ Task<std::expected<PhoneLinkHandle, std::string>> start_phone_link(std::string t
     state->token = std::move(*token);
     state->on_message = std::move(on_message);
     state->limits = options.limits;
-    state->clock = options.clock ? std::move(options.clock) : PhoneClock([] { return std::chrono::steady_clock::now(); });
+    state->clock = options.clock ? std::move(options.clock)
+                                 : PhoneClock([] { return std::chrono::steady_clock::now(); });
     state->flags = flags;
 
     asio::co_spawn(loop_executor, phone_accept_loop(listener, state, workers), phone_task_ended);

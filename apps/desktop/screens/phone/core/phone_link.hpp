@@ -77,8 +77,9 @@ struct PhoneLinkFlags {
     std::atomic<std::size_t> connections{0}; // connections being served now
 };
 
-// One running link. Move-only; destroying it stops the link (at the accept loop's next check,
-// at most about a second later). Every member may be called from any thread.
+// One running link. Move-only; destroying it, or assigning another link to it, stops the link it
+// held (at the accept loop's next check, at most about a second later). Every member may be
+// called from any thread.
 class PhoneLinkHandle {
 public:
     PhoneLinkHandle(std::string address, std::shared_ptr<PhoneLinkFlags> flags);

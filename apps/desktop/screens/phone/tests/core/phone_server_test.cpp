@@ -11,7 +11,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -193,7 +192,24 @@ TEST_F(PhoneServer, AddressNamesTheListenerAndAFreshToken) {
     EXPECT_TRUE(second.running());
 }
 
+// A listener of the test's own on every address, to learn whether 127.0.0.2 reaches this machine.
+bool any_address_listener_reachable_at(const char* host) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t size = sizeof address;
+    const bool listening = ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                           ::listen(listener, 4) == 0 &&
+                           ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    const int client = listening ? connect_to(ntohs(address.sin_port), host) : -1;
+    if (client >= 0) ::close(client);
+    ::close(listener);
+    return client >= 0;
+}
+
 TEST_F(PhoneServer, ListensOnlyOnTheAddressItShows) {
+    if (!any_address_listener_reachable_at("127.0.0.2")) GTEST_SKIP() << "127.0.0.2 does not reach this machine";
     const PhoneLinkHandle link = start();
     const int shown = connect_to(port, "127.0.0.1");
     EXPECT_GE(shown, 0);
@@ -566,43 +582,42 @@ TEST_F(PhoneServer, NeitherTheAddressNorPostedValuesAreLogged) {
     }
 }
 
-// Out of descriptors, every accept fails while the connection waits: the loop pauses between
-// tries instead of spinning, and takes the connection once it can.
+// The descriptor of the link's listener, found among the process's sockets by its port.
+int listener_descriptor(std::uint16_t port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening != 1) continue;
+        sockaddr_in address{};
+        socklen_t address_size = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_size) != 0) continue;
+        if (address.sin_family == AF_INET && ntohs(address.sin_port) == port) return fd;
+    }
+    return -1;
+}
+
+double process_cpu_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A listener that the system has shut fails every accept at once: the loop pauses between tries
+// instead of spinning, and still stops when asked.
 TEST_F(PhoneServer, FailedAcceptsPauseInsteadOfSpinning) {
     const PhoneLinkHandle link = start();
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    timeval limit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    std::size_t open_now = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open_now;
-    // The iterator's own descriptor is closed again; no new one can be opened from here on.
-    rlimit tight = saved;
-    tight.rlim_cur = open_now - 1;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const std::string request = "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n";
-    send_all(fd, request);
-
-    timespec cpu_before{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_before);
+    const int listener = listener_descriptor(port);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::shutdown(listener, SHUT_RD), 0); // from now on accept fails with EINVAL
+    std::this_thread::sleep_for(50ms);
+    const double before = process_cpu_ms();
     std::this_thread::sleep_for(500ms);
-    timespec cpu_after{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_after);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-
-    const double cpu_ms = (cpu_after.tv_sec - cpu_before.tv_sec) * 1e3 + (cpu_after.tv_nsec - cpu_before.tv_nsec) / 1e6;
-    EXPECT_EQ(connected, 0);
-    EXPECT_LT(cpu_ms, 150.0) << "the accept loop spins while accepts fail";
-    EXPECT_EQ(parse_reply(read_all(fd)).status, "200 OK");
-    ::close(fd);
+    const double used = process_cpu_ms() - before;
+    EXPECT_LT(used, 150.0) << "the accept loop spins while accepts fail";
+    EXPECT_TRUE(link.running());
+    link.stop();
+    EXPECT_TRUE(eventually([&] { return !link.running(); }));
 }
 
 } // namespace

@@ -31,7 +31,8 @@ TEST(PhoneText, EscapeHtmlTable) {
 }
 
 TEST(PhoneText, ParseChangesTable) {
-    const std::vector<PhoneField> fields = {{"sync-email", "Email", "", false}, {"sync-password", "Password", "", true}};
+    const std::vector<PhoneField> fields = {{"sync-email", "Email", "", false},
+                                            {"sync-password", "Password", "", true}};
     using Changes = std::map<std::string, std::string>;
     struct Case {
         std::string_view body;
@@ -191,8 +192,8 @@ TEST(PhoneText, PageShowsFieldsAsTextAndKeepsSecretsOut) {
     EXPECT_NE(page.find("<title>Nortavine</title>"), std::string::npos);
     EXPECT_NE(page.find("<h2>Sign in &amp; &lt;sync&gt;</h2>"), std::string::npos);
     EXPECT_NE(page.find("<label for=\"f0\">Email &lt;b&gt;address&lt;/b&gt;</label>"), std::string::npos);
-    EXPECT_NE(page.find("<input id=\"f0\" name=\"sync-email\" type=\"text\" value=\"me&quot;@x.org\" autocomplete=\"off\" "
-                        "autocapitalize=\"none\" spellcheck=\"false\" autofocus>"),
+    EXPECT_NE(page.find("<input id=\"f0\" name=\"sync-email\" type=\"text\" value=\"me&quot;@x.org\" "
+                        "autocomplete=\"off\" autocapitalize=\"none\" spellcheck=\"false\" autofocus>"),
               std::string::npos);
     EXPECT_NE(page.find("<input id=\"f1\" name=\"sync-password\" type=\"password\" value=\"\" autocomplete=\"off\" "
                         "autocapitalize=\"none\" spellcheck=\"false\">"),
