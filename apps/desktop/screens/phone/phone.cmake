@@ -16,3 +16,13 @@ endif()
 # ---- end of core
 
 # ---- Qt: the panel and the QR code
+# QR codes as pictures and the connection cards' rows (core, over libqrencode), and the rules of
+# what a phone's message does on the TV (core).
+pkg_check_modules(NORTAVINE_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+list(APPEND desktop_core_sources screens/phone/core/qr_code.hpp screens/phone/core/qr_code.cpp
+  screens/phone/core/service_row.hpp screens/phone/core/service_row.cpp
+  screens/phone/core/phone_input.hpp screens/phone/core/phone_input.cpp)
+list(APPEND desktop_core_libs PkgConfig::NORTAVINE_QRENCODE)
+list(APPEND desktop_core_tests screens/phone/tests/core/qr_code_test.cpp screens/phone/tests/core/service_row_test.cpp
+  screens/phone/tests/core/phone_input_test.cpp)
+# ---- end of Qt

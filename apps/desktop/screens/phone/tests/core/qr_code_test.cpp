@@ -46,7 +46,9 @@ TEST(QrCodeImage, EveryPixelIsOpaqueBlackOrWhiteAndTheQuietZoneIsWhite) {
             ASSERT_EQ(a, 255) << x << "," << y;
             ASSERT_TRUE((r == 0 && g == 0 && b == 0) || (r == 255 && g == 255 && b == 255)) << x << "," << y;
             const bool in_quiet_zone = x < quiet || y < quiet || x >= image->side - quiet || y >= image->side - quiet;
-            if (in_quiet_zone) ASSERT_FALSE(image->dark(x, y)) << "quiet zone at " << x << "," << y;
+            if (in_quiet_zone) {
+                ASSERT_FALSE(image->dark(x, y)) << "quiet zone at " << x << "," << y;
+            }
             dark += image->dark(x, y) ? 1 : 0;
         }
     }
