@@ -4,6 +4,7 @@
 #include "screens/browse/browse_screen.hpp"
 #include "screens/calendar/calendar_screen.hpp"
 #include "screens/details/details_screen.hpp"
+#include "screens/phone/phone_screen.hpp"
 #include "screens/play/play_screen.hpp"
 #include "screens/title-menu/title_menu_screen.hpp"
 
@@ -17,6 +18,7 @@ void add_screens(Controller& controller) {
     controller.add_screen(std::make_unique<TitleMenuScreen>(controller));
     controller.add_screen(std::make_unique<PlayScreen>(controller));
     controller.add_screen(std::make_unique<CalendarScreen>(controller));
+    controller.add_screen(std::make_unique<PhoneScreen>(controller));
 }
 
 } // namespace nortavine::desktop

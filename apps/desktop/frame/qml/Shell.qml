@@ -255,6 +255,18 @@ Window {
     onBugReportOpenChanged: Qt.callLater(checkBugReport)
     onViewChanged: Qt.callLater(checkView)
 
+    // The phone panel closed: the on-screen keyboard beneath takes the keys back itself; with
+    // nothing of ours beneath, the controller places the focus again.
+    function checkPhonePanel() {
+        if (PhoneInput.shown || TextEntry.open || playerActive) return
+        const item = activeFocusItem
+        if (item === null || item === contentItem || item === keyArea) focusCurrentLater()
+    }
+    Connections {
+        target: PhoneInput
+        function onShownChanged() { Qt.callLater(root.checkPhonePanel) }
+    }
+
     // A chrome that is destroyed (a skin switch, the player, full-screen viewing) takes the focus it
     // held with it; the new chrome's element takes it when the focus position names it, else the
     // key area does, so the keys never go nowhere.
@@ -565,7 +577,7 @@ Window {
             }
         }
 
-        // Slots 12-13 and 17 (account menu, bug report, phone input) come with their overlays.
+        // Slots 12-13 (account menu, bug report) come with their overlays.
 
         Loader {
             id: titleMenuSlot
@@ -640,6 +652,23 @@ Window {
             active: TextEntry.open
             anchors.fill: parent
             sourceComponent: TextEntryOverlay {
+                width: root.windowWidth
+                height: root.windowHeight
+            }
+            onLoaded: item.start()
+        }
+
+        // Slot 17: the phone panel above everything but the notice, while the phone form is
+        // shown. It reads and writes the PhoneInput global itself.
+        Loader {
+            id: phoneInputSlot
+            objectName: "phoneInputSlot"
+            active: PhoneInput.shown
+            x: 0
+            y: 0
+            width: root.windowWidth
+            height: root.windowHeight
+            sourceComponent: PhoneInputPanel {
                 width: root.windowWidth
                 height: root.windowHeight
             }
