@@ -255,12 +255,12 @@ Window {
     onBugReportOpenChanged: Qt.callLater(checkBugReport)
     onViewChanged: Qt.callLater(checkView)
 
-    // The phone panel closed: the on-screen keyboard beneath takes the keys back itself; with
-    // nothing of ours beneath, the controller places the focus again.
+    // The phone panel closed: an overlay beneath (the on-screen keyboard, a picker, a menu)
+    // takes the keys back itself; over a page, the controller places the focus again.
     function checkPhonePanel() {
-        if (PhoneInput.shown || TextEntry.open || playerActive) return
-        const item = activeFocusItem
-        if (item === null || item === contentItem || item === keyArea) focusCurrentLater()
+        if (PhoneInput.shown || TextEntry.open || playerActive || sourcePickerOpen || fileChooserOpen
+                || titleMenuOpen || accountMenuOpen || bugReportOpen) return
+        focusCurrentLater()
     }
     Connections {
         target: PhoneInput

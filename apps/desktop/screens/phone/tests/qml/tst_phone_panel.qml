@@ -266,6 +266,17 @@ TestCase {
         tryVerify(() => panel.keyArea.activeFocus, 1000, "taken back on the next turn")
     }
 
+    // With nothing of ours beneath, the controller is asked to place the focus again.
+    function test_closing_over_a_page_asks_for_the_focus_again() {
+        const shell = showPanel()[0]
+        let asked = 0
+        const count = () => { asked += 1 }
+        shell.focusCurrentLater.connect(count)
+        PhoneInput.shown = false
+        tryVerify(() => asked === 1, 1000)
+        shell.focusCurrentLater.disconnect(count)
+    }
+
     function test_the_keyboard_beneath_takes_the_keys_back() {
         const shell = createTemporaryObject(shellComponent, null, { width: 1000, height: 700 })
         shell.show()
@@ -282,8 +293,14 @@ TestCase {
         keyClick(Qt.Key_Escape)
         compare(closeSpy.count, 1)
         verify(TextEntry.open, "Escape closed the panel, not the keyboard")
+        let asked = 0
+        const count = () => { asked += 1 }
+        shell.focusCurrentLater.connect(count)
         PhoneInput.shown = false
         tryVerify(() => keyboard.keyArea.activeFocus)
+        wait(20)
+        shell.focusCurrentLater.disconnect(count)
+        compare(asked, 0, "the keyboard takes the keys itself")
         keyClick(Qt.Key_Z)
         compare(TextEntry.text, "abcz")
     }
