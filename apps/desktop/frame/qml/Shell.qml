@@ -255,6 +255,18 @@ Window {
     onBugReportOpenChanged: Qt.callLater(checkBugReport)
     onViewChanged: Qt.callLater(checkView)
 
+    // The phone panel closed: an overlay beneath (the on-screen keyboard, a picker, a menu)
+    // takes the keys back itself; over a page, the controller places the focus again.
+    function checkPhonePanel() {
+        if (PhoneInput.shown || TextEntry.open || playerActive || sourcePickerOpen || fileChooserOpen
+                || titleMenuOpen || accountMenuOpen || bugReportOpen) return
+        focusCurrentLater()
+    }
+    Connections {
+        target: PhoneInput
+        function onShownChanged() { Qt.callLater(root.checkPhonePanel) }
+    }
+
     // A chrome that is destroyed (a skin switch, the player, full-screen viewing) takes the focus it
     // held with it; the new chrome's element takes it when the focus position names it, else the
     // key area does, so the keys never go nowhere.
@@ -590,8 +602,6 @@ Window {
             }
         }
 
-        // Slot 17 (phone input) comes with its overlay.
-
         // Slot 13: the bug report dialog over the whole window, made afresh at each opening.
         Loader {
             id: bugReportSlot
@@ -685,6 +695,23 @@ Window {
             active: TextEntry.open
             anchors.fill: parent
             sourceComponent: TextEntryOverlay {
+                width: root.windowWidth
+                height: root.windowHeight
+            }
+            onLoaded: item.start()
+        }
+
+        // Slot 17: the phone panel above everything but the notice, while the phone form is
+        // shown. It reads and writes the PhoneInput global itself.
+        Loader {
+            id: phoneInputSlot
+            objectName: "phoneInputSlot"
+            active: PhoneInput.shown
+            x: 0
+            y: 0
+            width: root.windowWidth
+            height: root.windowHeight
+            sourceComponent: PhoneInputPanel {
                 width: root.windowWidth
                 height: root.windowHeight
             }

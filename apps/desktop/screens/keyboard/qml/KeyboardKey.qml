@@ -5,7 +5,7 @@ import Nortavine
 // key wears a thick border in the text colour and a fill lighter than a key under the pointer, so
 // the highlight is seen from across the room; a latched key (Shift, symbols) is lit, and while
 // it is highlighted too a ring just outside it shows the highlight, which its own light border
-// would not. The accent key (Phone) keeps its accent fill and shows the highlight by its border.
+// would not.
 // A click or the accessible press raises `activate`; the key keeps no state of its own.
 Item {
     id: key
@@ -15,7 +15,6 @@ Item {
     property string label: keyText
     property bool focused: false
     property bool latched: false
-    property bool accent: false
     signal activate()
 
     readonly property alias hovered: touch.containsMouse
@@ -29,23 +28,12 @@ Item {
         objectName: "body"
         anchors.fill: parent
         radius: 10
-        color: key.accent ? "#00000000" : key.fill
+        color: key.fill
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
 
         Accessible.role: Accessible.Button
         Accessible.name: key.label
         Accessible.onPressAction: key.activate()
-    }
-
-    BrushFill {
-        objectName: "accentFill"
-        anchors.fill: parent
-        visible: key.accent
-        radius: 10
-        brush: key.accent && Theme.accentGradient && Theme.accentGradient.length === 2
-               ? Brushes.linearGradient2(135, Brushes.stop(Theme.accentGradient[0], 0),
-                                         Brushes.stop(Theme.accentGradient[1], 1))
-               : null
     }
 
     Rectangle {
@@ -80,7 +68,7 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: 20
         font.weight: Font.DemiBold
-        color: key.latched ? "#FF0B0C10" : (key.accent ? Theme.accentText : Theme.text)
+        color: key.latched ? "#FF0B0C10" : Theme.text
         Accessible.role: Accessible.StaticText
         Accessible.name: key.label
     }

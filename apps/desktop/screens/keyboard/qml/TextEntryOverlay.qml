@@ -68,8 +68,10 @@ Item {
         pressKey(index)
     }
 
-    // The Phone key: the field goes on on a phone; the overlay stays underneath and follows the
-    // phone's values. A password is never handed to the phone.
+    // The Phone key: the field goes on on a phone; the overlay stays underneath, and the
+    // controller writes what the phone types into `TextEntry.text` (only for this request; a
+    // link left running for an earlier one never changes it). A password is never handed to the
+    // phone.
     function handToPhone() {
         const field = {
             id: TextEntryPhone.fieldId,
@@ -82,9 +84,6 @@ Item {
 
     Connections {
         target: PhoneInput
-        function onSubmitCountChanged() {
-            if (PhoneInput.hasValue(TextEntryPhone.fieldId)) TextEntry.setText(PhoneInput.valueOf(TextEntryPhone.fieldId))
-        }
         function onShownChanged() {
             if (!PhoneInput.shown) keyArea.forceActiveFocus()
         }

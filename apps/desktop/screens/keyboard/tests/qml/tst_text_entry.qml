@@ -429,15 +429,20 @@ TestCase {
         compare(TextEntry.text, "")
     }
 
+    // "Phone" is drawn like every other action key: only the highlighted key stands out.
     function test_phone_key_looks() {
         const overlay = openKeyboard("", "")
         const phone = key(overlay, 45)
-        verify(phone.accent)
-        verify(part(phone, "accentFill").visible)
-        compare(part(phone, "label").color, Theme.accentText)
-        compare(part(phone, "body").color, "#00000000")
+        const clear = key(overlay, 44)
+        for (const name of ["body", "outline", "label"]) verify(part(phone, name) !== null, name)
+        compare(part(phone, "accentFill"), null, "no accent fill")
+        compare(part(phone, "body").color, part(clear, "body").color)
+        compare(part(phone, "label").color, Theme.text)
+        compare(part(phone, "outline").border.width, 1)
         overlay.focusedKey = 45
         compare(part(phone, "outline").border.width, 3)
-        verify(part(phone, "accentFill").visible)
+        tryVerify(() => Qt.colorEqual(part(phone, "outline").border.color, Theme.text), 1000, "the highlight's border")
+        compare(part(clear, "outline").border.width, 1)
+        tryVerify(() => Qt.colorEqual(part(phone, "body").color, "#33ffffff"), 1000, "the highlighted fill")
     }
 }

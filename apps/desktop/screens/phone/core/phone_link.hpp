@@ -1,0 +1,143 @@
+// The phone keyboard: while a form offers the phone, a small HTTP/1.1 server of our own on the
+// local network serves a phone one page with an input per field, and the page posts what is
+// typed back as JSON. The server checks the page's access token, validates the posted changes
+// and hands each accepted post to a callback as a PhoneMessage.
+//
+// Everything runs on the background runtime; nothing here knows about Qt. The address of a
+// running link carries its access token: it is shown to the user (as a QR code) and never
+// logged, nor are the values a phone posts.
+#pragma once
+
+#include "nortavine/contracts/service.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nortavine::desktop {
+
+// One field of the form on the TV. The id is the input's name on the phone page and the key of
+// the values the phone sends back. A secret field's value never leaves the TV: the page shows
+// it as an empty password input whatever `value` holds.
+struct PhoneField {
+    std::string id;
+    std::string label;
+    std::string value;
+    bool secret = false;
+    friend bool operator==(const PhoneField&, const PhoneField&) = default;
+};
+
+// What one post of the phone page carries: the fields changed since the page loaded (field id
+// to its new text; possibly none) and whether the user pressed "Send to TV".
+struct PhoneMessage {
+    std::map<std::string, std::string> changes;
+    bool submit = false;
+    friend bool operator==(const PhoneMessage&, const PhoneMessage&) = default;
+};
+
+// The server's fixed limits. Tests shorten the waits; the app keeps the defaults.
+struct PhoneLinkLimits {
+    std::size_t read_chunk = 4096;                        // bytes per read
+    std::size_t max_head = 16384;                         // request head, blank line included
+    std::size_t max_body = 65536;                         // request body
+    std::chrono::milliseconds connection_time{20000};     // the whole exchange of one connection
+    std::chrono::milliseconds accept_wait{1000};          // longest wait between two flag checks
+    std::chrono::milliseconds linger_idle{15000};         // quiet time before a lingering link stops
+    std::chrono::milliseconds accept_retry{100};          // pause after a failed accept
+    std::size_t max_connections = 16;                     // connections served at once
+    std::size_t max_requests_per_second = 40;             // connections taken per second
+};
+
+// The monotonic clock the link decides by (deadlines, linger, the request rate).
+using PhoneClock = std::function<std::chrono::steady_clock::time_point()>;
+
+struct PhoneLinkOptions {
+    PhoneLinkLimits limits{};
+    // Empty: std::chrono::steady_clock::now.
+    PhoneClock clock;
+    // The dotted IPv4 address to listen on and to put in the page address instead of the
+    // address found by local_network_address (tests use 127.0.0.1).
+    std::optional<std::string> bind_address;
+};
+
+// The flags one running link shares with its accept loop.
+struct PhoneLinkFlags {
+    std::atomic<bool> linger{false};  // stop once no request with the right token came for a while
+    std::atomic<bool> stop{false};    // stop at the next check
+    std::atomic<bool> running{true};  // cleared when the accept loop has stopped and closed its listener
+    std::atomic<std::size_t> connections{0}; // connections being served now
+};
+
+// One running link. Move-only; destroying it, or assigning another link to it, stops the link it
+// held (at the accept loop's next check, at most about a second later). Every member may be
+// called from any thread.
+class PhoneLinkHandle {
+public:
+    PhoneLinkHandle(std::string address, std::shared_ptr<PhoneLinkFlags> flags);
+    PhoneLinkHandle(PhoneLinkHandle&& other) noexcept = default;
+    PhoneLinkHandle& operator=(PhoneLinkHandle&& other) noexcept;
+    PhoneLinkHandle(const PhoneLinkHandle&) = delete;
+    PhoneLinkHandle& operator=(const PhoneLinkHandle&) = delete;
+    ~PhoneLinkHandle();
+
+    // "http://<address>:<port>/?t=<token>": what the QR code shows. It carries the access
+    // token, so it is shown to the user and never logged.
+    const std::string& address() const { return address_; }
+    // The form was closed on the TV: keep serving a page that is still open, and stop once it
+    // has made no request with the right token for the linger time (or at once when none came
+    // in that time since the link started).
+    void linger() const;
+    // Stop at the accept loop's next check.
+    void stop() const;
+    // False once the accept loop has stopped and closed its listener.
+    bool running() const;
+    // The connections being served now (each ends within the connection time).
+    std::size_t connections() const;
+
+private:
+    std::string address_;
+    std::shared_ptr<PhoneLinkFlags> flags_;
+};
+
+// Starts a link for a form: finds the local address, listens on it on a port the system picks,
+// makes a fresh access token and starts the accept loop, which keeps running after this
+// returns. `on_message` is called on a runtime thread for every accepted post (one at a time
+// per connection, possibly from several threads at once; it must only hand the message on).
+// The error is a text for the user: "This device isn't on a network a phone can reach." or
+// "The phone link couldn't start: " with the system's reason.
+Task<std::expected<PhoneLinkHandle, std::string>> start_phone_link(std::string title, std::vector<PhoneField> fields,
+                                                                   std::function<void(PhoneMessage)> on_message,
+                                                                   PhoneLinkOptions options);
+// With the default options. (A plain function, so the options are never a temporary inside
+// the caller's co_await.)
+Task<std::expected<PhoneLinkHandle, std::string>> start_phone_link(std::string title, std::vector<PhoneField> fields,
+                                                                   std::function<void(PhoneMessage)> on_message);
+
+// The PC's IPv4 address on the local network in dotted form: the address the system would
+// send from towards a public address (nothing is sent). None when there is no route, or when
+// that address is unspecified or loopback.
+std::optional<std::string> local_network_address();
+
+// Text safe inside HTML text and double-quoted attribute values: & < > " ' become entities.
+std::string escape_html(std::string_view text);
+
+// The posted changes: one JSON object whose every member names a field's id and holds a
+// string (a repeated name: the later value counts). None for anything else: a syntax error, a
+// value that is not an object, an unknown id, a value of another kind, or text after it.
+std::optional<std::map<std::string, std::string>> parse_phone_changes(std::string_view body,
+                                                                      std::span<const PhoneField> fields);
+
+// The phone page: a heading with the form title, one input per field (in order) and the
+// script that posts the changes with `token`.
+std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token);
+
+} // namespace nortavine::desktop

@@ -1,0 +1,158 @@
+// The phone page and the checks of what it posts.
+#include "screens/phone/core/phone_link.hpp"
+
+#include "nortavine/json/strict.hpp"
+
+#include <algorithm>
+
+namespace nortavine::desktop {
+
+namespace {
+
+// `text` as the inside of a double-quoted JavaScript string: letters and digits as they are,
+// every other byte as a \x escape, so no text can end the string or the script.
+std::string phone_script_string(std::string_view text) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xf];
+        }
+    }
+    return out;
+}
+
+constexpr std::string_view kPhonePageHead = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width,initial-scale=1">
+<title>Nortavine</title>
+<style>
+body{font:18px system-ui,sans-serif;background:#0b0c10;color:#f5f7f8;padding:24px;max-width:520px;margin:auto}
+h2{margin:0 0 8px}
+label{display:block;margin-top:18px;color:#9aa1ad;font-size:15px}
+input,button{display:block;box-sizing:border-box;width:100%;padding:16px;margin:8px 0;border:0;border-radius:12px;font-size:18px}
+input{background:#1b1e26;color:#f5f7f8}
+button{background:#7c6cff;color:#fff;font-weight:700;margin-top:24px}
+p{color:#9aa1ad}
+</style>
+</head>
+<body>
+)";
+
+// The page's behaviour: every input is recorded and sent 150 ms after the last one; "Send to TV"
+// sends everything changed (autofill included) to /form-submit; sends run one after another;
+// a ping every 5 s keeps the link alive. Status texts are set as text, never as markup.
+constexpr std::string_view kPhonePageScript = R"(
+(function () {
+  var form = document.getElementById("f");
+  var line = document.getElementById("s");
+  var changes = {};
+  var timer = null;
+  var queue = Promise.resolve();
+  function send(path) {
+    var body = JSON.stringify(changes);
+    queue = queue.catch(function () {}).then(function () {
+      return fetch(path + "?t=" + token, {method: "POST", headers: {"Content-Type": "application/json"}, body: body})
+        .then(function (response) {
+          if (!response.ok) line.textContent = "Could not send. Keep the QR code open on the TV.";
+          else if (path === "/form-submit") line.textContent = "Sent. Finish with Save or Sign in on the TV.";
+          else line.textContent = "Updated on the TV.";
+        }, function (error) {
+          line.textContent = String(error && error.message ? error.message : error);
+        });
+    });
+  }
+  form.addEventListener("input", function (event) {
+    var input = event.target;
+    if (!input || !input.name) return;
+    changes[input.name] = input.value;
+    clearTimeout(timer);
+    timer = setTimeout(function () { send("/form"); }, 150);
+  });
+  form.addEventListener("submit", function (event) {
+    event.preventDefault();
+    clearTimeout(timer);
+    var inputs = form.querySelectorAll("input[name]");
+    for (var i = 0; i < inputs.length; i++) {
+      if (inputs[i].value !== inputs[i].defaultValue) changes[inputs[i].name] = inputs[i].value;
+    }
+    send("/form-submit");
+  });
+  setInterval(function () {
+    fetch("/ping?t=" + token, {method: "POST"}).catch(function () {});
+  }, 5000);
+})();
+</script>
+</body>
+</html>
+)";
+
+} // namespace
+
+std::string escape_html(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::optional<std::map<std::string, std::string>> parse_phone_changes(std::string_view body,
+                                                                      std::span<const PhoneField> fields) {
+    JsonReader reader(body);
+    reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
+    if (reader.peek() != JsonKind::Object || !reader.begin_object()) return std::nullopt;
+    std::map<std::string, std::string> changes;
+    std::string_view key;
+    while (reader.next_key(key)) {
+        const bool known = std::ranges::any_of(fields, [key](const PhoneField& field) { return field.id == key; });
+        if (!known) return std::nullopt;
+        if (reader.peek() != JsonKind::String) return std::nullopt;
+        std::string id(key);
+        const std::string_view value = reader.string();
+        if (reader.failed()) return std::nullopt;
+        changes.insert_or_assign(std::move(id), std::string(value));
+    }
+    if (!reader.finish()) return std::nullopt;
+    return changes;
+}
+
+std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token) {
+    std::string page(kPhonePageHead);
+    page += "<h2>" + escape_html(title) + "</h2>\n";
+    page += "<p>Type here; it appears on the TV as you type.</p>\n";
+    page += "<form id=\"f\">\n";
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+        const PhoneField& field = fields[n];
+        const std::string input_id = "f" + std::to_string(n);
+        page += "<label for=\"" + input_id + "\">" + escape_html(field.label) + "</label>\n";
+        page += "<input id=\"" + input_id + "\" name=\"" + escape_html(field.id) + "\" type=\"";
+        page += field.secret ? "password" : "text";
+        page += "\" value=\"" + (field.secret ? std::string() : escape_html(field.value)) + "\"";
+        page += " autocomplete=\"off\" autocapitalize=\"none\" spellcheck=\"false\"";
+        if (n == 0) page += " autofocus";
+        page += ">\n";
+    }
+    page += "<button type=\"submit\">Send to TV</button>\n</form>\n";
+    page += "<p id=\"s\">Then finish with Save or Sign in on the TV. Saved passwords aren't shown.</p>\n";
+    page += "<script>\nvar token = \"" + phone_script_string(token) + "\";";
+    page += kPhonePageScript;
+    return page;
+}
+
+} // namespace nortavine::desktop

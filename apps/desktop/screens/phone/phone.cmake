@@ -1,0 +1,41 @@
+# The phone keyboard: a phone on the local network fills the fields of a form on the TV through
+# a page served by a small HTTP server of ours (core), and the panel with the page's QR code that
+# receives what the phone sends (Qt).
+
+# ---- core: the server, its page and the checks of what is posted (no Qt)
+list(APPEND desktop_core_sources screens/phone/core/phone_link.hpp screens/phone/core/phone_link.cpp
+  screens/phone/core/phone_http.hpp screens/phone/core/phone_http.cpp screens/phone/core/phone_page.cpp)
+list(APPEND desktop_core_libs nortavine_json)
+list(APPEND desktop_core_tests screens/phone/tests/core/phone_text_test.cpp)
+if(NORTAVINE_BUILD_TESTS)
+  # The server over real sockets on 127.0.0.1, with a clock the tests move.
+  nortavine_add_test(desktop_phone_link_tests
+    SOURCES screens/phone/tests/core/phone_server_test.cpp
+    LIBS nortavine_desktop_core nortavine_runtime nortavine_log)
+endif()
+# ---- end of core
+
+# ---- Qt: the panel and the QR code
+# QR codes as pictures and the connection cards' rows (core, over libqrencode); the rules of what
+# a phone's message does on the TV (core); the screen that opens and closes the link and applies
+# the messages, the image://qr provider, and the panel (Qt and QML).
+pkg_check_modules(NORTAVINE_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+list(APPEND desktop_core_sources screens/phone/core/qr_code.hpp screens/phone/core/qr_code.cpp
+  screens/phone/core/service_row.hpp screens/phone/core/service_row.cpp
+  screens/phone/core/phone_input.hpp screens/phone/core/phone_input.cpp)
+list(APPEND desktop_core_libs PkgConfig::NORTAVINE_QRENCODE)
+list(APPEND desktop_core_tests screens/phone/tests/core/qr_code_test.cpp screens/phone/tests/core/service_row_test.cpp
+  screens/phone/tests/core/phone_input_test.cpp)
+list(APPEND desktop_ui_sources screens/phone/phone_screen.hpp screens/phone/phone_screen.cpp
+  screens/phone/qr_image_provider.hpp screens/phone/qr_image_provider.cpp)
+list(APPEND desktop_qml_files screens/phone/qml/PhoneInputPanel.qml screens/phone/qml/PhoneCloseButton.qml)
+list(APPEND desktop_scenario_tests screens/phone/tests/phone_scenarios_test.cpp)
+# The phone page in headless Chromium through chromedriver, filling the offscreen window's form;
+# and the panel's photographs, which only tests/look/photograph-phone asks for.
+nortavine_add_test(desktop_phone_browser_tests
+  SOURCES testing/qt_app.hpp testing/qt_scene.hpp screens/phone/tests/phone_browser_test.cpp
+          screens/phone/tests/look/phone_look_test.cpp
+  LIBS nortavine_desktop_ui nortavine_desktop_uiplugin nortavine_module_host nortavine_log nortavine_test_httplib
+       Qt6::Quick Qt6::Test
+  LABELS integration)
+# ---- end of Qt

@@ -1,0 +1,624 @@
+// The phone link over real sockets: servers and clients on this machine's loopback only, with a
+// clock the tests move instead of waiting.
+#include "screens/phone/core/phone_link.hpp"
+
+#include "nortavine/log/log.hpp"
+#include "nortavine/runtime/runtime.hpp"
+#include "nortavine/runtime/wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nortavine::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A monotonic clock that moves only when a test says so.
+struct TestClock {
+    const std::chrono::steady_clock::time_point base = std::chrono::steady_clock::now();
+    std::atomic<std::int64_t> offset_ms{0};
+    std::chrono::steady_clock::time_point now() const { return base + std::chrono::milliseconds(offset_ms.load()); }
+    void advance(std::chrono::milliseconds by) { offset_ms.fetch_add(by.count()); }
+};
+
+// ---- a plain blocking client
+
+int connect_to(std::uint16_t port, const char* host = "127.0.0.1") {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, host, &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool send_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+// Everything the server sends until it closes (empty when it closes without an answer);
+// "<still open>" when it neither answers nor closes within the client's 5 s.
+std::string read_all(int fd) {
+    std::string out;
+    char chunk[4096];
+    while (true) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return "<still open>";
+        if (got <= 0) break;
+        out.append(chunk, static_cast<std::size_t>(got));
+    }
+    return out;
+}
+
+struct Reply {
+    std::string status; // "200 OK"; empty when the server closed without an answer
+    std::string head;
+    std::string body;
+};
+
+Reply parse_reply(const std::string& raw) {
+    Reply reply;
+    if (raw == "<still open>") reply.status = raw;
+    const std::size_t end = raw.find("\r\n\r\n");
+    if (!raw.starts_with("HTTP/1.1 ") || end == std::string::npos) return reply;
+    reply.head = raw.substr(0, end + 4);
+    reply.status = raw.substr(9, raw.find("\r\n") - 9);
+    reply.body = raw.substr(end + 4);
+    return reply;
+}
+
+Reply ask(std::uint16_t port, std::string_view request) {
+    const int fd = connect_to(port);
+    if (fd < 0) return {};
+    send_all(fd, request);
+    Reply reply = parse_reply(read_all(fd));
+    ::close(fd);
+    return reply;
+}
+
+std::string post(std::string_view path, std::string_view body) {
+    return std::string("POST ") + std::string(path) + " HTTP/1.1\r\nHost: tv\r\nContent-Type: application/json\r\n" +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+template <class Ready>
+bool eventually(Ready ready, std::chrono::milliseconds limit = 5s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return ready();
+}
+
+// The waits of a test link: short real-time ticks, the link's time limits on the test clock.
+PhoneLinkLimits quick_limits() {
+    PhoneLinkLimits limits;
+    limits.accept_wait = 20ms;
+    limits.accept_retry = 100ms;
+    limits.max_requests_per_second = 1000;
+    return limits;
+}
+
+class PhoneServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto started = Runtime::start();
+        ASSERT_TRUE(started) << started.error();
+        runtime = std::move(*started);
+    }
+    void TearDown() override { runtime->shutdown(); }
+
+    std::expected<PhoneLinkHandle, std::string> try_start(PhoneLinkLimits limits, std::string bind = "127.0.0.1") {
+        PhoneLinkOptions options;
+        options.limits = limits;
+        options.clock = [clock = clock] { return clock->now(); };
+        options.bind_address = std::move(bind);
+        auto sink = [this](PhoneMessage message) {
+            const std::scoped_lock hold(lock);
+            messages.push_back(std::move(message));
+        };
+        return wait_for_task(runtime->handle(), start_phone_link("Sign in", fields, sink, std::move(options)));
+    }
+
+    PhoneLinkHandle start(PhoneLinkLimits limits = quick_limits()) {
+        auto link = try_start(limits);
+        if (!link) throw std::runtime_error(link.error());
+        const std::string& address = link->address();
+        const std::size_t colon = address.rfind(':');
+        port = static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)));
+        token = address.substr(address.find("?t=") + 3);
+        return std::move(*link);
+    }
+
+    std::vector<PhoneMessage> received() {
+        const std::scoped_lock hold(lock);
+        return messages;
+    }
+
+    // Waits a few of the link's ticks, for a check that something did not happen.
+    static void let_it_run() { std::this_thread::sleep_for(150ms); }
+
+    std::unique_ptr<Runtime> runtime;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::vector<PhoneField> fields = {{"sync-email", "Email", "me@example.org", false},
+                                      {"sync-password", "Password", "kept-on-the-tv", true}};
+    std::uint16_t port = 0;
+    std::string token;
+    std::mutex lock;
+    std::vector<PhoneMessage> messages;
+};
+
+TEST_F(PhoneServer, AddressNamesTheListenerAndAFreshToken) {
+    const PhoneLinkHandle first = start();
+    const std::string first_token = token;
+    EXPECT_TRUE(std::regex_match(first.address(), std::regex(R"(http://127\.0\.0\.1:[0-9]+/\?t=[0-9a-f]{64})")))
+        << "unexpected address form";
+    const PhoneLinkHandle second = start();
+    EXPECT_NE(token, first_token);
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(second.running());
+}
+
+// A listener of the test's own on every address, to learn whether 127.0.0.2 reaches this machine.
+bool any_address_listener_reachable_at(const char* host) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t size = sizeof address;
+    const bool listening = ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                           ::listen(listener, 4) == 0 &&
+                           ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    const int client = listening ? connect_to(ntohs(address.sin_port), host) : -1;
+    if (client >= 0) ::close(client);
+    ::close(listener);
+    return client >= 0;
+}
+
+TEST_F(PhoneServer, ListensOnlyOnTheAddressItShows) {
+    if (!any_address_listener_reachable_at("127.0.0.2")) GTEST_SKIP() << "127.0.0.2 does not reach this machine";
+    const PhoneLinkHandle link = start();
+    const int shown = connect_to(port, "127.0.0.1");
+    EXPECT_GE(shown, 0);
+    if (shown >= 0) ::close(shown);
+    // Another address of this machine: a listener on every address would take it.
+    const int other = connect_to(port, "127.0.0.2");
+    EXPECT_LT(other, 0) << "the listener answers on an address it does not show";
+    if (other >= 0) ::close(other);
+}
+
+TEST_F(PhoneServer, StartErrorsAreTextsForTheUser) {
+    const auto bad = try_start(quick_limits(), "not an address");
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().starts_with("The phone link couldn't start: ")) << bad.error();
+    // An address this machine does not have.
+    const auto elsewhere = try_start(quick_limits(), "192.0.2.1");
+    ASSERT_FALSE(elsewhere);
+    EXPECT_TRUE(elsewhere.error().starts_with("The phone link couldn't start: ")) << elsewhere.error();
+    EXPECT_GT(elsewhere.error().size(), std::string_view("The phone link couldn't start: ").size());
+}
+
+TEST_F(PhoneServer, LocalNetworkAddressIsAReachableIpv4OrNone) {
+    const std::optional<std::string> address = local_network_address();
+    if (!address) GTEST_SKIP() << "this machine has no route to other networks";
+    in_addr parsed{};
+    ASSERT_EQ(::inet_pton(AF_INET, address->c_str(), &parsed), 1) << *address;
+    EXPECT_FALSE(address->starts_with("127."));
+    EXPECT_NE(*address, "0.0.0.0");
+}
+
+TEST_F(PhoneServer, TokenAndRouteTable) {
+    const PhoneLinkHandle link = start();
+    std::string wrong_last = token;
+    wrong_last.back() = wrong_last.back() == '0' ? '1' : '0';
+    std::string upper = token;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(upper, token) << "the token has no letters";
+    const std::string short_token = token.substr(0, token.size() - 1);
+    struct Case {
+        std::string request_line;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"GET /?t=" + token, "200 OK"},
+        {"GET /?lang=en&t=" + token, "200 OK"},
+        {"GET /?t=" + token + "&x=1", "200 OK"},
+        {"POST /ping?t=" + token, "200 OK"},
+        {"GET /", "403 Forbidden"},
+        {"GET /?x=" + token, "403 Forbidden"},
+        {"GET /?T=" + token, "403 Forbidden"},
+        {"GET /?t=" + wrong_last, "403 Forbidden"},
+        {"GET /?t=" + short_token, "403 Forbidden"},
+        {"GET /?t=" + token + "0", "403 Forbidden"},
+        {"GET /?t=" + upper, "403 Forbidden"},
+        {"GET /?t=", "403 Forbidden"},
+        {"GET /missing", "403 Forbidden"}, // the token comes before the route
+        {"GET /missing?t=" + token, "404 Not Found"},
+        {"GET /index.html?t=" + token, "404 Not Found"},
+        {"GET /../../etc/passwd?t=" + token, "404 Not Found"},
+        {"GET /%2e%2e/%2e%2e/etc/passwd?t=" + token, "404 Not Found"},
+        {"GET //etc/passwd?t=" + token, "404 Not Found"},
+        {"GET /phone_link.cpp?t=" + token, "404 Not Found"},
+        {"get /?t=" + token, "404 Not Found"},
+        {"POST /?t=" + token, "404 Not Found"},
+        {"GET /ping?t=" + token, "404 Not Found"},
+        {"GET /form?t=" + token, "404 Not Found"},
+        {"PUT /form?t=" + token, "404 Not Found"},
+        {"POST /Form?t=" + token, "404 Not Found"},
+        {"POST /form/?t=" + token, "404 Not Found"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = ask(port, c.request_line + " HTTP/1.1\r\nHost: tv\r\n\r\n");
+        EXPECT_EQ(reply.status, c.status) << c.request_line.substr(0, 24);
+        if (c.status == "200 OK") continue;
+        const std::string body = c.status == "403 Forbidden" ? "Forbidden"
+                                 : c.status == "404 Not Found" ? "Not found"
+                                                               : "Bad request";
+        EXPECT_EQ(reply.body, body);
+        EXPECT_NE(reply.head.find("Content-Type: text/plain\r\n"), std::string::npos);
+    }
+    // A request line without a target.
+    EXPECT_EQ(ask(port, "GET\r\nHost: tv\r\n\r\n").status, "400 Bad Request");
+    EXPECT_TRUE(received().empty());
+}
+
+TEST_F(PhoneServer, PageAndAnswerHeaders) {
+    const PhoneLinkHandle link = start();
+    const Reply page = ask(port, "GET /?t=" + token + " HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(page.status, "200 OK");
+    EXPECT_EQ(page.head, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                             std::to_string(page.body.size()) +
+                             "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+                             "Referrer-Policy: no-referrer\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(page.body.find("<h2>Sign in</h2>"), std::string::npos);
+    EXPECT_NE(page.body.find("value=\"me@example.org\""), std::string::npos);
+    EXPECT_EQ(page.body.find("kept-on-the-tv"), std::string::npos) << "a secret value reached the phone";
+    EXPECT_NE(page.body.find(token), std::string::npos);
+
+    const Reply ping = ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(ping.status, "200 OK");
+    EXPECT_EQ(ping.body, "ok");
+}
+
+TEST_F(PhoneServer, PostedChangesBecomeMessages) {
+    const PhoneLinkHandle link = start();
+    const std::string form = "/form?t=" + token;
+    const std::string submit = "/form-submit?t=" + token;
+
+    Reply reply = ask(port, post(form, R"({"sync-email":"new@example.org"})"));
+    EXPECT_EQ(reply.status, "200 OK");
+    EXPECT_EQ(reply.body, "ok");
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0], (PhoneMessage{{{"sync-email", "new@example.org"}}, false}));
+
+    struct Rejected {
+        std::string request;
+        std::string_view what;
+    };
+    const std::vector<Rejected> rejected = {
+        {post(form, R"({"sync-email":"a","unknown":"b"})"), "an unknown id"},
+        {post(form, R"({"sync-email":5})"), "a number"},
+        {post(form, ""), "no body"},
+        {post(submit, "[]"), "an array"},
+        {"POST " + form + " HTTP/1.1\r\nContent-Length: ten\r\n\r\n{}", "a length of letters"},
+    };
+    for (const Rejected& r : rejected) {
+        reply = ask(port, r.request);
+        EXPECT_EQ(reply.status, "400 Bad Request") << r.what;
+        EXPECT_EQ(reply.body, "Bad request") << r.what;
+    }
+    EXPECT_EQ(received().size(), 1u);
+
+    reply = ask(port, post(submit, "{}"));
+    EXPECT_EQ(reply.status, "200 OK");
+    ASSERT_EQ(received().size(), 2u);
+    EXPECT_EQ(received()[1], (PhoneMessage{{}, true}));
+
+    // A body longer than its length is cut to it.
+    const std::string object = R"({"sync-password":"s3cret"})";
+    reply = ask(port, "POST " + form + " HTTP/1.1\r\ncontent-LENGTH: " + std::to_string(object.size()) +
+                               "\r\n\r\n" + object + "trailing bytes");
+    EXPECT_EQ(reply.status, "200 OK");
+    ASSERT_EQ(received().size(), 3u);
+    EXPECT_EQ(received()[2], (PhoneMessage{{{"sync-password", "s3cret"}}, false}));
+}
+
+TEST_F(PhoneServer, BodyLengthLimit) {
+    const PhoneLinkHandle link = start();
+    const std::string prefix = R"({"sync-email":")";
+    const std::string suffix = R"("})";
+    const std::string largest = prefix + std::string(65536 - prefix.size() - suffix.size(), 'x') + suffix;
+    ASSERT_EQ(largest.size(), 65536u);
+    Reply reply = ask(port, post("/form?t=" + token, largest));
+    EXPECT_EQ(reply.status, "200 OK");
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].changes.at("sync-email").size(), 65536 - prefix.size() - suffix.size());
+
+    reply = ask(port, "POST /form?t=" + token + " HTTP/1.1\r\nContent-Length: 65537\r\n\r\n");
+    EXPECT_EQ(reply.status, "400 Bad Request");
+    reply = ask(port, "POST /form?t=" + token + " HTTP/1.1\r\nContent-Length: 18446744073709551617\r\n\r\n");
+    EXPECT_EQ(reply.status, "400 Bad Request");
+    EXPECT_EQ(received().size(), 1u);
+}
+
+TEST_F(PhoneServer, TruncatedRequestsAreBad) {
+    const PhoneLinkHandle link = start();
+    for (const std::string& partial : {std::string("GET /?t=") + token + " HTTP/1.1\r\nHost: tv\r\n",
+                                      "POST /form?t=" + token + " HTTP/1.1\r\nContent-Length: 20\r\n\r\n{\"sync"}) {
+        const int fd = connect_to(port);
+        ASSERT_GE(fd, 0);
+        send_all(fd, partial);
+        ::shutdown(fd, SHUT_WR);
+        EXPECT_EQ(parse_reply(read_all(fd)).status, "400 Bad Request");
+        ::close(fd);
+    }
+    EXPECT_TRUE(received().empty());
+}
+
+TEST_F(PhoneServer, HeadInPiecesIsAssembled) {
+    const PhoneLinkHandle link = start();
+    const std::string request = post("/form-submit?t=" + token, R"({"sync-email":"x"})");
+    const int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    // Pieces that split the blank line itself too.
+    const std::size_t blank = request.find("\r\n\r\n");
+    const std::vector<std::size_t> cuts = {3, 9, 40, blank + 1, blank + 3, request.size() - 2, request.size()};
+    std::size_t at = 0;
+    for (const std::size_t cut : cuts) {
+        send_all(fd, std::string_view(request).substr(at, cut - at));
+        at = cut;
+        std::this_thread::sleep_for(15ms);
+    }
+    EXPECT_EQ(parse_reply(read_all(fd)).status, "200 OK");
+    ::close(fd);
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0], (PhoneMessage{{{"sync-email", "x"}}, true}));
+}
+
+TEST_F(PhoneServer, HeadSizeLimit) {
+    const PhoneLinkHandle link = start();
+    const std::string line = "GET /?t=" + token + " HTTP/1.1\r\n";
+    auto head_of = [&](std::size_t size) {
+        const std::size_t filler = size - line.size() - std::string_view("X-Pad: \r\n\r\n").size();
+        return line + "X-Pad: " + std::string(filler, 'p') + "\r\n\r\n";
+    };
+    ASSERT_EQ(head_of(16384).size(), 16384u);
+    EXPECT_EQ(ask(port, head_of(16384)).status, "200 OK");
+    EXPECT_EQ(ask(port, head_of(16385)).status, "400 Bad Request");
+    // No blank line at all: the answer comes once the head is too long, not at the deadline.
+    EXPECT_EQ(ask(port, line + "X-Pad: " + std::string(40000, 'p')).status, "400 Bad Request");
+}
+
+TEST_F(PhoneServer, ConnectionDeadlineClosesWithoutAnAnswer) {
+    const PhoneLinkHandle link = start();
+    const std::string request = "GET /?t=" + token + " HTTP/1.1\r\n\r\n";
+
+    // Just within the time: the request is still answered.
+    int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, request.substr(0, 10));
+    ASSERT_TRUE(eventually([&] { return link.connections() == 1; }));
+    clock->advance(19999ms);
+    let_it_run();
+    send_all(fd, request.substr(10));
+    EXPECT_EQ(parse_reply(read_all(fd)).status, "200 OK");
+    ::close(fd);
+    ASSERT_TRUE(eventually([&] { return link.connections() == 0; }));
+
+    // Out of time: closed where it stands, with nothing sent.
+    fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, request.substr(0, 10));
+    ASSERT_TRUE(eventually([&] { return link.connections() == 1; }));
+    clock->advance(20000ms);
+    EXPECT_EQ(read_all(fd), "");
+    ::close(fd);
+    EXPECT_TRUE(eventually([&] { return link.connections() == 0; }));
+    EXPECT_TRUE(link.running());
+}
+
+TEST_F(PhoneServer, StopAndDropEndTheLink) {
+    PhoneLinkHandle link = start();
+    link.stop();
+    EXPECT_TRUE(eventually([&] { return !link.running(); }));
+    EXPECT_LT(connect_to(port), 0) << "the listener is still open";
+
+    std::optional<PhoneLinkHandle> held = start();
+    const std::uint16_t first_port = port;
+    EXPECT_EQ(ask(first_port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+    // Putting a new link in a handle's place stops the link it held.
+    *held = start();
+    EXPECT_TRUE(eventually([&] { return connect_to(first_port) < 0; }));
+    EXPECT_TRUE(held->running());
+    EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+    // Dropping the handle stops its link.
+    held.reset();
+    EXPECT_TRUE(eventually([&] { return connect_to(port) < 0; }));
+}
+
+TEST_F(PhoneServer, LingerWithoutRequestsStopsAfterTheIdleTime) {
+    const PhoneLinkHandle link = start();
+    clock->advance(10s);
+    link.linger();
+    clock->advance(5s); // 15 s since the start: still running
+    let_it_run();
+    EXPECT_TRUE(link.running());
+    clock->advance(1ms);
+    EXPECT_TRUE(eventually([&] { return !link.running(); }));
+    EXPECT_LT(connect_to(port), 0);
+}
+
+TEST_F(PhoneServer, LingerFollowsTheLastRequestWithTheRightToken) {
+    const PhoneLinkHandle link = start();
+    link.linger();
+    clock->advance(10s);
+    EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+    clock->advance(10s);
+    // A request without the token keeps nothing alive.
+    EXPECT_EQ(ask(port, "POST /ping HTTP/1.1\r\n\r\n").status, "403 Forbidden");
+    clock->advance(5s); // 15 s since the ping
+    let_it_run();
+    EXPECT_TRUE(link.running());
+    EXPECT_EQ(ask(port, post("/form?t=" + token, R"({"sync-email":"late"})")).status, "200 OK");
+    clock->advance(15001ms);
+    EXPECT_TRUE(eventually([&] { return !link.running(); }));
+    EXPECT_EQ(received().size(), 1u);
+}
+
+TEST_F(PhoneServer, LingerSetLongAfterTheLastRequestStopsAtOnce) {
+    const PhoneLinkHandle link = start();
+    EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+    clock->advance(1h);
+    let_it_run();
+    EXPECT_TRUE(link.running()) << "without linger the link runs on";
+    link.linger();
+    EXPECT_TRUE(eventually([&] { return !link.running(); }));
+}
+
+TEST_F(PhoneServer, ConnectionsAtOnceAreBounded) {
+    PhoneLinkLimits limits = quick_limits();
+    limits.max_connections = 3;
+    const PhoneLinkHandle link = start(limits);
+    std::vector<int> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(connect_to(port));
+        ASSERT_GE(idle.back(), 0);
+        send_all(idle.back(), "GET");
+    }
+    ASSERT_TRUE(eventually([&] { return link.connections() == 3; }));
+    // One more is closed at once, unanswered.
+    EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "");
+    EXPECT_EQ(link.connections(), 3u);
+
+    ::close(idle.back());
+    idle.pop_back();
+    ASSERT_TRUE(eventually([&] { return link.connections() == 2; }));
+    EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+    for (const int fd : idle) ::close(fd);
+}
+
+TEST_F(PhoneServer, RequestsPerSecondAreBounded) {
+    PhoneLinkLimits limits = quick_limits();
+    limits.max_requests_per_second = 3;
+    const PhoneLinkHandle link = start(limits);
+    const std::string ping = "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(port, ping).status, "200 OK") << i;
+    EXPECT_EQ(ask(port, ping).status, "");
+    EXPECT_EQ(ask(port, ping).status, "");
+    clock->advance(1s);
+    EXPECT_EQ(ask(port, ping).status, "200 OK");
+}
+
+TEST_F(PhoneServer, AFailingReceiverStillGetsTheAnswer) {
+    PhoneLinkOptions options;
+    options.limits = quick_limits();
+    options.bind_address = "127.0.0.1";
+    auto sink = [](PhoneMessage) { throw std::runtime_error("the receiver is gone"); };
+    auto link = wait_for_task(runtime->handle(), start_phone_link("Sign in", fields, sink, std::move(options)));
+    ASSERT_TRUE(link);
+    const std::string& address = link->address();
+    port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+    token = address.substr(address.find("?t=") + 3);
+    EXPECT_EQ(ask(port, post("/form-submit?t=" + token, "{}")).status, "200 OK");
+    EXPECT_TRUE(link->running());
+}
+
+TEST_F(PhoneServer, NeitherTheAddressNorPostedValuesAreLogged) {
+    std::mutex lines_lock;
+    std::vector<std::string> lines;
+    log::set_minimum_level(log::Level::Debug);
+    log::set_sink([&](std::string_view tag, log::Level, std::string_view text) {
+        const std::scoped_lock hold(lines_lock);
+        lines.push_back(std::string(tag) + " " + std::string(text));
+    });
+    {
+        PhoneLinkHandle link = start();
+        EXPECT_EQ(ask(port, post("/form?t=" + token, R"({"sync-password":"pa55word"})")).status, "200 OK");
+        EXPECT_EQ(ask(port, "GET /?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+        link.stop();
+        EXPECT_TRUE(eventually([&] { return !link.running(); }));
+    }
+    log::set_sink({});
+    log::set_minimum_level(log::Level::Info);
+    const std::scoped_lock hold(lines_lock);
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(token), std::string::npos);
+        EXPECT_EQ(line.find(std::to_string(port)), std::string::npos);
+        EXPECT_EQ(line.find("pa55word"), std::string::npos);
+    }
+}
+
+// The descriptor of the link's listener, found among the process's sockets by its port.
+int listener_descriptor(std::uint16_t port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening != 1) continue;
+        sockaddr_in address{};
+        socklen_t address_size = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_size) != 0) continue;
+        if (address.sin_family == AF_INET && ntohs(address.sin_port) == port) return fd;
+    }
+    return -1;
+}
+
+double process_cpu_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A listener that the system has shut fails every accept at once: the loop pauses between tries
+// instead of spinning, and still stops when asked.
+TEST_F(PhoneServer, FailedAcceptsPauseInsteadOfSpinning) {
+    const PhoneLinkHandle link = start();
+    const int listener = listener_descriptor(port);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::shutdown(listener, SHUT_RD), 0); // from now on accept fails with EINVAL
+    std::this_thread::sleep_for(50ms);
+    const double before = process_cpu_ms();
+    std::this_thread::sleep_for(500ms);
+    const double used = process_cpu_ms() - before;
+    EXPECT_LT(used, 150.0) << "the accept loop spins while accepts fail";
+    EXPECT_TRUE(link.running());
+    link.stop();
+    EXPECT_TRUE(eventually([&] { return !link.running(); }));
+}
+
+} // namespace
+} // namespace nortavine::desktop

@@ -1,0 +1,225 @@
+// The phone page and the server's reading of requests, without sockets.
+#include "screens/phone/core/phone_http.hpp"
+#include "screens/phone/core/phone_link.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nortavine::desktop {
+namespace {
+
+TEST(PhoneText, EscapeHtmlTable) {
+    struct Case {
+        std::string_view text;
+        std::string_view escaped;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"<b>bold</b>", "&lt;b&gt;bold&lt;/b&gt;"},
+        {"Tom & Jerry", "Tom &amp; Jerry"},
+        {"&lt;", "&amp;lt;"}, // the ampersand first: an entity in the text stays text
+        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"it's", "it&#39;s"},
+        {"\" onfocus=\"alert(1)", "&quot; onfocus=&quot;alert(1)"},
+        {"K\xc3\xb6ln", "K\xc3\xb6ln"}, // other bytes as they are
+    };
+    for (const Case& c : cases) EXPECT_EQ(escape_html(c.text), c.escaped) << c.text;
+}
+
+TEST(PhoneText, ParseChangesTable) {
+    const std::vector<PhoneField> fields = {{"sync-email", "Email", "", false},
+                                            {"sync-password", "Password", "", true}};
+    using Changes = std::map<std::string, std::string>;
+    struct Case {
+        std::string_view body;
+        std::optional<Changes> expected;
+    };
+    const Case cases[] = {
+        {R"({"sync-email":"me@example.org"})", Changes{{"sync-email", "me@example.org"}}},
+        {R"({"sync-email":"a","sync-password":"p w"})", Changes{{"sync-email", "a"}, {"sync-password", "p w"}}},
+        {"{}", Changes{}},
+        {" \t\r\n{ } \r\n\t ", Changes{}},
+        {R"({"sync-email":"first","sync-email":"later"})", Changes{{"sync-email", "later"}}},
+        {R"({"sync-email":"caf\u00e9 \"q\""})", Changes{{"sync-email", "caf\xc3\xa9 \"q\""}}},
+        {R"({"sync-email":""})", Changes{{"sync-email", ""}}},
+        // rejected
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"[]", std::nullopt},
+        {R"("sync-email")", std::nullopt},
+        {"null", std::nullopt},
+        {R"({"sync-email":"a","other":"b"})", std::nullopt},
+        {R"({"Sync-Email":"a"})", std::nullopt},
+        {R"({"sync-email":5})", std::nullopt},
+        {R"({"sync-email":null})", std::nullopt},
+        {R"({"sync-email":true})", std::nullopt},
+        {R"({"sync-email":["a"]})", std::nullopt},
+        {R"({"sync-email":{"a":"b"}})", std::nullopt},
+        {R"({"sync-email":"a"} x)", std::nullopt},
+        {R"({"sync-email":"a"}{})", std::nullopt},
+        {R"({"sync-email":"a",})", std::nullopt},
+        {R"({"sync-email":"a")", std::nullopt},
+        {"{\"sync-email\":\"\xff\"}", std::nullopt},
+        {"{}\f", std::nullopt}, // only space, tab, return and line feed may follow
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_phone_changes(c.body, fields), c.expected) << c.body;
+}
+
+TEST(PhoneText, ParseChangesWithoutFieldsTakesOnlyAnEmptyObject) {
+    using Changes = std::map<std::string, std::string>;
+    EXPECT_EQ(parse_phone_changes("{}", {}), Changes{});
+    EXPECT_EQ(parse_phone_changes(R"({"a":"b"})", {}), std::nullopt);
+}
+
+TEST(PhoneText, ParseChangesKeepsTheDepthBounded) {
+    const std::vector<PhoneField> fields = {{"a", "A", "", false}};
+    std::string deep = R"({"a":)";
+    for (int i = 0; i < 100000; ++i) deep += '[';
+    EXPECT_EQ(parse_phone_changes(deep, fields), std::nullopt);
+}
+
+TEST(PhoneText, HeadEnd) {
+    EXPECT_EQ(phone_head_end("GET / HTTP/1.1\r\n\r\n"), 18u);
+    EXPECT_EQ(phone_head_end("GET / HTTP/1.1\r\n\r\nbody"), 18u);
+    EXPECT_EQ(phone_head_end("GET / HTTP/1.1\r\n"), std::nullopt);
+    EXPECT_EQ(phone_head_end("GET / HTTP/1.1\n\n"), std::nullopt);
+}
+
+TEST(PhoneText, ParseHeadTable) {
+    constexpr std::size_t kMax = 65536;
+    struct Case {
+        std::string_view head;
+        std::optional<PhoneRequestHead> expected;
+        PhoneHeadError error = PhoneHeadError::Malformed;
+    };
+    auto head = [](std::string method, std::string target, std::size_t length) {
+        return std::optional<PhoneRequestHead>(PhoneRequestHead{std::move(method), std::move(target), length});
+    };
+    const Case cases[] = {
+        {"GET /?t=abc HTTP/1.1\r\nHost: x\r\n\r\n", head("GET", "/?t=abc", 0)},
+        {"POST /form HTTP/1.1\r\nContent-Length: 12\r\n\r\n", head("POST", "/form", 12)},
+        {"POST /form HTTP/1.1\ncontent-LENGTH:12\n\n", head("POST", "/form", 12)},
+        {"POST /form\r\n  Content-Length  :  +7  \r\n\r\n", head("POST", "/form", 7)},
+        {"POST  /form   HTTP/1.1\r\n\r\n", head("POST", "/form", 0)},
+        {"POST /form HTTP/1.1\r\nContent-Length: 65536\r\n\r\n", head("POST", "/form", 65536)},
+        {"POST /form HTTP/1.1\r\nContent-Length: 65537\r\n\r\n", std::nullopt, PhoneHeadError::BodyTooLong},
+        {"POST /form HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", std::nullopt,
+         PhoneHeadError::BodyTooLong},
+        // a value that is no number means no body
+        {"POST /form HTTP/1.1\r\nContent-Length: ten\r\n\r\n", head("POST", "/form", 0)},
+        {"POST /form HTTP/1.1\r\nContent-Length: -5\r\n\r\n", head("POST", "/form", 0)},
+        {"POST /form HTTP/1.1\r\nContent-Length: +\r\n\r\n", head("POST", "/form", 0)},
+        {"POST /form HTTP/1.1\r\nContent-Length:\r\n\r\n", head("POST", "/form", 0)},
+        {"POST /form HTTP/1.1\r\nContent-Length: 1 2\r\n\r\n", head("POST", "/form", 0)},
+        // only the first Content-Length counts; lines without a colon are passed over
+        {"POST /form HTTP/1.1\r\nno colon here\r\nContent-Length: 3\r\nContent-Length: 70000\r\n\r\n",
+         head("POST", "/form", 3)},
+        {"POST /form HTTP/1.1\r\nX-Content-Length: 9\r\n\r\n", head("POST", "/form", 0)},
+        {"\r\n\r\n", std::nullopt},
+        {"GET\r\n\r\n", std::nullopt},
+        {" \r\nHost: x\r\n\r\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const PhoneHeadResult result = parse_phone_head(c.head, kMax);
+        ASSERT_EQ(result.head.has_value(), c.expected.has_value()) << c.head;
+        if (c.expected) {
+            EXPECT_EQ(result.head->method, c.expected->method) << c.head;
+            EXPECT_EQ(result.head->target, c.expected->target) << c.head;
+            EXPECT_EQ(result.head->body_length, c.expected->body_length) << c.head;
+        } else {
+            EXPECT_EQ(result.error, c.error) << c.head;
+        }
+    }
+}
+
+TEST(PhoneText, TargetPathAndTokenTable) {
+    struct Case {
+        std::string_view target;
+        std::string_view path;
+        std::optional<std::string_view> token;
+    };
+    const Case cases[] = {
+        {"/?t=abc", "/", "abc"},
+        {"/form?x=1&t=abc", "/form", "abc"},
+        {"/form?t=abc&t=def", "/form", "abc"},
+        {"/form?&&t=abc", "/form", "abc"},
+        {"/form?t=", "/form", ""},
+        {"/form?t=a%62c", "/form", "a%62c"}, // exactly as sent
+        {"/form?T=abc", "/form", std::nullopt},
+        {"/form?xt=abc", "/form", std::nullopt},
+        {"/form?t", "/form", std::nullopt},
+        {"/form", "/form", std::nullopt},
+        {"/form?", "/form", std::nullopt},
+        {"/a?b?t=c", "/a", std::nullopt},
+        {"/a?x&t=c?d", "/a", "c?d"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(phone_request_path(c.target), c.path) << c.target;
+        EXPECT_EQ(phone_request_token(c.target), c.token) << c.target;
+    }
+}
+
+TEST(PhoneText, TokensMatchOnlyWhenEqual) {
+    EXPECT_TRUE(phone_tokens_match("0123abcd", "0123abcd"));
+    EXPECT_FALSE(phone_tokens_match("0123abce", "0123abcd"));
+    EXPECT_FALSE(phone_tokens_match("0123ABCD", "0123abcd"));
+    EXPECT_FALSE(phone_tokens_match("0123abc", "0123abcd"));
+    EXPECT_FALSE(phone_tokens_match("0123abcd0", "0123abcd"));
+    EXPECT_FALSE(phone_tokens_match("", "0123abcd"));
+}
+
+TEST(PhoneText, ResponseText) {
+    EXPECT_EQ(phone_response_text("404 Not Found", "text/plain", "Not found"),
+              "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n"
+              "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n"
+              "Connection: close\r\n\r\nNot found");
+}
+
+TEST(PhoneText, PageShowsFieldsAsTextAndKeepsSecretsOut) {
+    const std::vector<PhoneField> fields = {
+        {"sync-email", "Email <b>address</b>", "me\"@x.org", false},
+        {"sync-password", "Password", "hunter2", true},
+    };
+    const std::string token(64, 'a');
+    const std::string page = phone_page_html("Sign in & <sync>", fields, token);
+
+    EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(page.find("<title>Nortavine</title>"), std::string::npos);
+    EXPECT_NE(page.find("<h2>Sign in &amp; &lt;sync&gt;</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<label for=\"f0\">Email &lt;b&gt;address&lt;/b&gt;</label>"), std::string::npos);
+    EXPECT_NE(page.find("<input id=\"f0\" name=\"sync-email\" type=\"text\" value=\"me&quot;@x.org\" "
+                        "autocomplete=\"off\" autocapitalize=\"none\" spellcheck=\"false\" autofocus>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<input id=\"f1\" name=\"sync-password\" type=\"password\" value=\"\" autocomplete=\"off\" "
+                        "autocapitalize=\"none\" spellcheck=\"false\">"),
+              std::string::npos);
+    EXPECT_EQ(page.find("hunter2"), std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_NE(page.find("Type here; it appears on the TV as you type."), std::string::npos);
+    EXPECT_NE(page.find("Send to TV"), std::string::npos);
+    EXPECT_NE(page.find("<p id=\"s\">Then finish with Save or Sign in on the TV. Saved passwords aren't shown.</p>"),
+              std::string::npos);
+    EXPECT_NE(page.find("var token = \"" + token + "\";"), std::string::npos);
+    // Status texts are set as text.
+    EXPECT_NE(page.find("textContent"), std::string::npos);
+    EXPECT_EQ(page.find("innerHTML"), std::string::npos);
+    // The page talks to the known routes only.
+    for (const std::string_view route : {"\"/form\"", "\"/form-submit\"", "\"/ping?t=\""})
+        EXPECT_NE(page.find(route), std::string::npos) << route;
+    EXPECT_NE(page.find("150"), std::string::npos);
+    EXPECT_NE(page.find("5000"), std::string::npos);
+}
+
+TEST(PhoneText, PageTokenCannotLeaveItsString) {
+    const std::string page = phone_page_html("t", {}, "ab\"</script><x>");
+    EXPECT_EQ(page.find("</script><x>"), std::string::npos);
+    EXPECT_NE(page.find("var token = \"ab\\x22\\x3c\\x2fscript\\x3e\\x3cx\\x3e\";"), std::string::npos);
+}
+
+} // namespace
+} // namespace nortavine::desktop

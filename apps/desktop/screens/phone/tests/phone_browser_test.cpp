@@ -1,0 +1,226 @@
+// The phone page in a real browser: headless Chromium at a phone's size, driven through
+// chromedriver's WebDriver protocol (plain JSON over HTTP on 127.0.0.1), fills the form that the
+// offscreen root window's on-screen keyboard handed to the phone. What is typed reaches the
+// keyboard's text, "Send to TV" confirms it and closes the panel, a label is shown as the text it
+// is, and a secret field starts empty. Skipped, with the reason, where Chromium or chromedriver
+// is not installed (scripts/deps --tests installs both).
+#include "app/controller.hpp"
+#include "frame/globals.hpp"
+#include "screens/phone/phone_screen.hpp"
+#include "testing/qt_scene.hpp"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+Q_IMPORT_QML_PLUGIN(NortavinePlugin)
+
+namespace nortavine::desktop::phone_browser {
+namespace {
+
+using nlohmann::json;
+using scene_support::process_until;
+
+constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+// chromedriver on a free port of 127.0.0.1, and one browser session through it.
+class Browser {
+public:
+    Browser(const QString& driver, const QString& chromium) {
+        port_ = free_port();
+        if (!profile_.isValid() || port_ == 0) return;
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(driver, {QStringLiteral("--port=%1").arg(port_), QStringLiteral("--allowed-ips=127.0.0.1")});
+        if (!process_.waitForStarted(10000)) return;
+        client_.emplace("127.0.0.1", port_);
+        client_->set_connection_timeout(2);
+        client_->set_read_timeout(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool ready = false;
+        while (!ready && std::chrono::steady_clock::now() < deadline) {
+            const auto status = client_->Get("/status");
+            ready = status && status->status == 200 && json::parse(status->body, nullptr, false).value("/value/ready"_json_pointer, false);
+            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!ready) return;
+        // A phone's screen: 390 x 844 CSS pixels at three device pixels each.
+        json options{{"binary", chromium.toStdString()},
+                     {"args", {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                               "--no-first-run", "--user-data-dir=" + profile_.path().toStdString()}},
+                     {"mobileEmulation", {{"deviceMetrics", {{"width", 390}, {"height", 844}, {"pixelRatio", 3.0}}}}}};
+        json capabilities{{"capabilities", {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}};
+        const json answer = call("POST", "/session", capabilities);
+        session_ = answer.value("/value/sessionId"_json_pointer, std::string{});
+        if (session_.empty()) error_ = answer.dump();
+    }
+    ~Browser() {
+        if (!session_.empty()) call("DELETE", "/session/" + session_, json());
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    Browser(const Browser&) = delete;
+    Browser& operator=(const Browser&) = delete;
+
+    bool ready() const { return !session_.empty(); }
+    std::string why_not() const { return error_.empty() ? "chromedriver did not start" : error_; }
+
+    json call(const std::string& method, const std::string& path, const json& body) {
+        if (!client_) return json();
+        const std::string text = body.is_null() ? std::string("{}") : body.dump();
+        httplib::Result answer = method == "GET" ? client_->Get(path)
+                                 : method == "DELETE" ? client_->Delete(path)
+                                                      : client_->Post(path, text, "application/json");
+        if (!answer) return json();
+        return json::parse(answer->body, nullptr, false);
+    }
+    json session(const std::string& method, const std::string& path, const json& body = json()) {
+        return call(method, "/session/" + session_ + path, body);
+    }
+
+    void open(const std::string& address) { session("POST", "/url", json{{"url", address}}); }
+    // The first element for a CSS selector, or "" when there is none.
+    std::string find(const std::string& css) {
+        const json answer = session("POST", "/element", json{{"using", "css selector"}, {"value", css}});
+        return answer.contains("value") && answer["value"].is_object() ? answer["value"].value(kElementKey, std::string{}) : std::string{};
+    }
+    std::size_t count(const std::string& css) {
+        const json answer = session("POST", "/elements", json{{"using", "css selector"}, {"value", css}});
+        return answer.contains("value") && answer["value"].is_array() ? answer["value"].size() : 0;
+    }
+    void type(const std::string& element, const std::string& text) {
+        session("POST", "/element/" + element + "/value", json{{"text", text}});
+    }
+    void clear(const std::string& element) { session("POST", "/element/" + element + "/clear", json::object()); }
+    void click(const std::string& element) { session("POST", "/element/" + element + "/click", json::object()); }
+    std::string text_of(const std::string& element) { return string_value(session("GET", "/element/" + element + "/text")); }
+    std::string property(const std::string& element, const std::string& name) {
+        return string_value(session("GET", "/element/" + element + "/property/" + name));
+    }
+    std::string attribute(const std::string& element, const std::string& name) {
+        return string_value(session("GET", "/element/" + element + "/attribute/" + name));
+    }
+    // Runs a script in the page and answers its result.
+    json script(const std::string& body) { return session("POST", "/execute/sync", json{{"script", body}, {"args", json::array()}})["value"]; }
+
+private:
+    static std::string string_value(const json& answer) {
+        return answer.contains("value") && answer["value"].is_string() ? answer["value"].get<std::string>() : std::string{};
+    }
+    // A port of 127.0.0.1 that was free a moment ago.
+    static quint16 free_port() {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (probe < 0) return 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        quint16 port = 0;
+        if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        ::close(probe);
+        return port;
+    }
+
+    QTemporaryDir profile_;
+    QProcess process_;
+    quint16 port_ = 0;
+    std::optional<httplib::Client> client_;
+    std::string session_;
+    std::string error_;
+};
+
+class Scene : public scene_support::ShellScene {
+public:
+    Scene() : ShellScene("nortavine-phone-browser-") {
+        if (TextEntry::instance()->open()) TextEntry::instance()->closeTextEntry(false);
+        PhoneInput::instance()->set_shown(false);
+        PhoneInput::instance()->set_submit_count(0);
+        static const std::vector<CompositionEntry> none;
+        start(none, LinkedModules{});
+        PhoneLinkOptions options;
+        options.bind_address = "127.0.0.1";
+        screen<PhoneScreen>().set_link_options(options);
+    }
+};
+
+struct Tools {
+    QString driver = QStandardPaths::findExecutable(QStringLiteral("chromedriver"));
+    QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    bool present() const { return !driver.isEmpty() && !chromium.isEmpty(); }
+};
+
+TEST(PhonePageInABrowser, TypingReachesTheKeyboardAndSendToTvConfirmsAndCloses) {
+    const Tools tools;
+    if (!tools.present()) GTEST_SKIP() << "Chromium and chromedriver are not installed (Debian: chromium chromium-driver)";
+    Scene scene;
+    TextEntry* entry = TextEntry::instance();
+    PhoneInput* phone = PhoneInput::instance();
+    entry->openTextEntry(QStringLiteral("ab"), QStringLiteral("<b>x</b>"), false);
+    const QVariantMap field{{"id", "keyboard"}, {"label", entry->label()}, {"value", entry->text()}, {"secret", false}};
+    const QVariantMap secret{{"id", "pin"}, {"label", "PIN"}, {"value", "1234"}, {"secret", true}};
+    emit phone->openPhoneForm(QStringLiteral("Search"), {field, secret});
+    ASSERT_TRUE(process_until([&] { return phone->shown(); })) << scene.text("noticeText").toStdString();
+
+    Browser browser(tools.driver, tools.chromium);
+    ASSERT_TRUE(browser.ready()) << browser.why_not();
+    browser.open(phone->address().toStdString());
+    const json size = browser.script("return [window.innerWidth, window.innerHeight];");
+    ASSERT_TRUE(size.is_array() && size.size() == 2) << size.dump();
+    EXPECT_EQ(size[0].get<int>(), 390) << "a phone-sized page";
+
+    // The label is the text it is, with no markup made of it.
+    EXPECT_EQ(browser.count("label b"), 0U);
+    const json labels = browser.script("return Array.from(document.querySelectorAll('label')).map(l => l.textContent.trim());");
+    ASSERT_TRUE(labels.is_array()) << labels.dump();
+    bool label_shown = false;
+    for (const auto& label : labels) label_shown = label_shown || label.get<std::string>().find("<b>x</b>") != std::string::npos;
+    EXPECT_TRUE(label_shown) << labels.dump();
+
+    // The secret field is a password input that starts empty: its value never left the TV.
+    const std::string pin = browser.find("input[name='pin']");
+    ASSERT_FALSE(pin.empty());
+    EXPECT_EQ(browser.attribute(pin, "type"), "password");
+    EXPECT_EQ(browser.property(pin, "value"), "");
+
+    const std::string input = browser.find("input[name='keyboard']");
+    ASSERT_FALSE(input.empty());
+    EXPECT_EQ(browser.property(input, "value"), "ab") << "prefilled with the TV's text";
+    browser.clear(input);
+    browser.type(input, "abc from the phone");
+    ASSERT_TRUE(process_until([&] { return entry->text() == "abc from the phone"; }, std::chrono::seconds(15)))
+        << entry->text().toStdString();
+    EXPECT_TRUE(entry->open());
+    EXPECT_GE(phone->submit_count(), 1);
+    EXPECT_EQ(phone->status(), "Received from your phone.");
+
+    const json buttons = browser.script(
+        "const b = Array.from(document.querySelectorAll('button, input[type=submit]'))"
+        ".find(e => (e.textContent || e.value || '').trim() === 'Send to TV'); if (b) b.click(); return !!b;");
+    ASSERT_TRUE(buttons.is_boolean() && buttons.get<bool>()) << "a \"Send to TV\" button";
+    ASSERT_TRUE(process_until([&] { return !entry->open(); }, std::chrono::seconds(15)));
+    EXPECT_TRUE(entry->accepted());
+    EXPECT_EQ(entry->text(), "abc from the phone");
+    EXPECT_FALSE(phone->shown());
+}
+
+} // namespace
+} // namespace nortavine::desktop::phone_browser

@@ -1,0 +1,254 @@
+// The phone as a keyboard against the real root window (offscreen) and a real link listening on
+// 127.0.0.1: the panel opened from the on-screen keyboard, what the phone types reaching the
+// keyboard over a real socket, "Send to TV" confirming it, the QR code the panel draws read back
+// by a real decoder, a link left running for an earlier text entry never touching a later one,
+// a replaced link's messages dropped, a form's values kept for the form, and a link that cannot
+// start shown as a notice.
+#include "app/controller.hpp"
+#include "frame/globals.hpp"
+#include "screens/phone/core/qr_code.hpp"
+#include "screens/phone/phone_screen.hpp"
+#include "testing/qt_scene.hpp"
+
+#include <QImage>
+#include <QProcess>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <string>
+
+// The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
+
+namespace nortavine::desktop::phone_scenarios {
+namespace {
+
+using scene_support::process_until;
+using scene_support::settle;
+
+class Scene : public scene_support::ShellScene {
+public:
+    explicit Scene(std::string bind_address = "127.0.0.1") : ShellScene("nortavine-phone-") {
+        // The globals outlive every scene: each starts from their defaults.
+        if (entry()->open()) entry()->closeTextEntry(false);
+        entry()->setText(QString());
+        phone()->set_shown(false);
+        phone()->set_submit_count(0);
+        phone()->set_status(QString());
+        phone()->set_title(QString());
+        phone()->set_address(QString());
+        phone()->set_qr_code(QUrl());
+        static const std::vector<CompositionEntry> none;
+        start(none, LinkedModules{});
+        PhoneLinkOptions options;
+        options.bind_address = std::move(bind_address);
+        screen<PhoneScreen>().set_link_options(options);
+    }
+
+    static TextEntry* entry() { return TextEntry::instance(); }
+    static PhoneInput* phone() { return PhoneInput::instance(); }
+
+    // Opens the keyboard on `text` and answers its request number.
+    int open_keyboard(const QString& text, const QString& label) { return entry()->openTextEntry(text, label, false); }
+
+    void open_form(const QString& title, const QVariantList& fields) { emit phone()->openPhoneForm(title, fields); }
+
+    // The keyboard's Phone key: one field, "keyboard", with the text being edited.
+    void hand_keyboard_to_phone() {
+        QVariantMap field{{"id", TextEntryPhone::instance()->field_id()}, {"label", entry()->label()},
+                          {"value", entry()->text()}, {"secret", false}};
+        open_form(entry()->label(), {field});
+    }
+
+    // Waits for the panel of a new link (its address differs from `before`).
+    ::testing::AssertionResult link_shown(const QString& before = QString()) {
+        if (!process_until([&] { return phone()->shown() && phone()->address() != before; }))
+            return ::testing::AssertionFailure() << "no link shown; notice: " << text("noticeText").toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Posts `body` to `path` of the link at `address` as the phone page does; answers the status.
+    static int post(const QString& address, const std::string& path, const std::string& body) {
+        const QUrl url(address);
+        httplib::Client client("127.0.0.1", url.port());
+        client.set_connection_timeout(5);
+        client.set_read_timeout(5);
+        const std::string token = QUrlQuery(url).queryItemValue(QStringLiteral("t")).toStdString();
+        const auto answer = client.Post(path + "?t=" + token, body, "application/json");
+        return answer ? answer->status : -1;
+    }
+    int post(const std::string& path, const std::string& body) const { return post(phone()->address(), path, body); }
+
+    // Posts and waits until the UI thread has applied the message.
+    ::testing::AssertionResult deliver(const std::string& path, const std::string& body) {
+        const int before = phone()->submit_count();
+        const int status = post(path, body);
+        if (status != 200) return ::testing::AssertionFailure() << "status " << status;
+        if (!process_until([&] { return phone()->submit_count() > before; }))
+            return ::testing::AssertionFailure() << "never applied";
+        return ::testing::AssertionSuccess();
+    }
+
+    QQuickItem* panel_part(const char* name) const { return root()->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+};
+
+TEST(PhoneScreen, TypingOnThePhoneReachesTheKeyboardAndSendToTvConfirmsIt) {
+    Scene scene;
+    const int request = scene.open_keyboard(QStringLiteral("he"), QStringLiteral("Name"));
+    const int closed_before = Scene::entry()->closed_count();
+    scene.hand_keyboard_to_phone();
+    ASSERT_TRUE(scene.link_shown());
+
+    PhoneInput* phone = Scene::phone();
+    EXPECT_TRUE(phone->address().startsWith(QStringLiteral("http://127.0.0.1:")));
+    EXPECT_TRUE(phone->address().contains(QStringLiteral("/?t=")));
+    EXPECT_TRUE(phone->qr_code().toString().startsWith(QStringLiteral("image://qr/phone/")));
+    EXPECT_EQ(phone->title(), "Name");
+    EXPECT_EQ(phone->status(), "");
+    EXPECT_EQ(scene.screen<PhoneScreen>().entry_owner(), request);
+    ASSERT_NE(scene.panel_part("phoneCard"), nullptr) << "the panel is in its slot";
+    EXPECT_TRUE(Scene::entry()->open()) << "the keyboard stays beneath";
+
+    ASSERT_TRUE(scene.deliver("/form", R"({"keyboard":"hello"})"));
+    EXPECT_EQ(Scene::entry()->text(), "hello");
+    EXPECT_EQ(phone->submit_count(), 1);
+    EXPECT_EQ(phone->status(), "Received from your phone.");
+    EXPECT_TRUE(phone->hasValue(QStringLiteral("keyboard")));
+    EXPECT_EQ(phone->valueOf(QStringLiteral("keyboard")), "hello");
+    EXPECT_FALSE(phone->hasValue(QStringLiteral("other")));
+    EXPECT_EQ(phone->valueOf(QStringLiteral("other")), "");
+    ASSERT_NE(scene.panel_part("status"), nullptr) << "the status line shows";
+
+    // Every typed update counts, the later text wins.
+    ASSERT_TRUE(scene.deliver("/form", R"({"keyboard":"hello w"})"));
+    EXPECT_EQ(Scene::entry()->text(), "hello w");
+    EXPECT_EQ(phone->submit_count(), 2);
+
+    ASSERT_TRUE(scene.deliver("/form-submit", R"({"keyboard":"hello world"})"));
+    EXPECT_FALSE(Scene::entry()->open());
+    EXPECT_TRUE(Scene::entry()->accepted());
+    EXPECT_EQ(Scene::entry()->text(), "hello world");
+    EXPECT_EQ(Scene::entry()->closed_count(), closed_before + 1);
+    EXPECT_FALSE(phone->shown());
+    EXPECT_EQ(phone->submit_count(), 3);
+    // The link lingers: a page still open is still heard.
+    ASSERT_NE(scene.screen<PhoneScreen>().link(), nullptr);
+    EXPECT_TRUE(scene.screen<PhoneScreen>().link()->running());
+    ASSERT_TRUE(scene.deliver("/form", R"({"keyboard":"late"})"));
+    EXPECT_EQ(phone->valueOf(QStringLiteral("keyboard")), "late");
+    EXPECT_EQ(Scene::entry()->text(), "hello world") << "a closed text entry is left alone";
+}
+
+TEST(PhoneScreen, ALinkLeftRunningForAnEarlierTextEntryNeverChangesALaterOne) {
+    Scene scene;
+    scene.open_keyboard(QStringLiteral(""), QStringLiteral("Search"));
+    scene.hand_keyboard_to_phone();
+    ASSERT_TRUE(scene.link_shown());
+    // The panel closed, the keyboard cancelled, and another field opens the keyboard.
+    emit Scene::phone()->closePhone();
+    EXPECT_FALSE(Scene::phone()->shown());
+    Scene::entry()->closeTextEntry(false);
+    const int later = scene.open_keyboard(QStringLiteral("mine"), QStringLiteral("Password"));
+    const int closed = Scene::entry()->closed_count();
+
+    ASSERT_TRUE(scene.deliver("/form", R"({"keyboard":"stale"})"));
+    EXPECT_EQ(Scene::entry()->text(), "mine");
+    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("keyboard")), "stale") << "the value itself is kept";
+    ASSERT_TRUE(scene.deliver("/form-submit", R"({"keyboard":"stale"})"));
+    EXPECT_TRUE(Scene::entry()->open()) << "nor confirmed";
+    EXPECT_FALSE(Scene::entry()->accepted());
+    EXPECT_EQ(Scene::entry()->request_id(), later);
+    EXPECT_EQ(Scene::entry()->closed_count(), closed);
+    EXPECT_EQ(Scene::entry()->text(), "mine");
+}
+
+TEST(PhoneScreen, ANewFormReplacesTheLinkAndTheOldOnesMessagesAreDropped) {
+    Scene scene;
+    scene.open_keyboard(QStringLiteral(""), QStringLiteral("Name"));
+    scene.hand_keyboard_to_phone();
+    ASSERT_TRUE(scene.link_shown());
+    const QString first = Scene::phone()->address();
+    const QString first_picture = Scene::phone()->qr_code().toString();
+    scene.hand_keyboard_to_phone();
+    ASSERT_TRUE(scene.link_shown(first));
+    EXPECT_NE(Scene::phone()->qr_code().toString(), first_picture);
+
+    // The first link either no longer answers or is no longer heard.
+    const int count = Scene::phone()->submit_count();
+    Scene::post(first, "/form", R"({"keyboard":"old"})");
+    settle(std::chrono::milliseconds(200));
+    EXPECT_EQ(Scene::phone()->submit_count(), count);
+    EXPECT_EQ(Scene::entry()->text(), "");
+    EXPECT_FALSE(Scene::phone()->hasValue(QStringLiteral("keyboard")));
+    ASSERT_TRUE(scene.deliver("/form", R"({"keyboard":"new"})"));
+    EXPECT_EQ(Scene::entry()->text(), "new");
+}
+
+TEST(PhoneScreen, AFormsValuesAreKeptForItAndSendToTvClosesOnlyThePanel) {
+    Scene scene;
+    scene.open_keyboard(QStringLiteral("typed here"), QStringLiteral("Search"));
+    QVariantMap email{{"id", "sync-email"}, {"label", "Email"}, {"value", "a@b.c"}, {"secret", false}};
+    QVariantMap password{{"id", "sync-password"}, {"label", "Password"}, {"value", "hunter2"}, {"secret", true}};
+    scene.open_form(QStringLiteral("Add-on sync"), {email, password});
+    ASSERT_TRUE(scene.link_shown());
+    EXPECT_EQ(scene.screen<PhoneScreen>().entry_owner(), std::nullopt);
+
+    ASSERT_TRUE(scene.deliver("/form-submit", R"({"sync-email":"me@x.y","sync-password":"s3cret"})"));
+    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("sync-email")), "me@x.y");
+    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("sync-password")), "s3cret");
+    EXPECT_FALSE(Scene::phone()->shown());
+    EXPECT_TRUE(Scene::entry()->open()) << "the keyboard was on another field";
+    EXPECT_EQ(Scene::entry()->text(), "typed here");
+    // An unknown field is refused by the link and changes nothing.
+    EXPECT_EQ(scene.post("/form", R"({"keyboard":"x"})"), 400);
+}
+
+TEST(PhoneScreen, ThePanelsQrCodeReadsBackAsTheAddress) {
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbarimg.isEmpty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    Scene scene;
+    scene.open_form(QStringLiteral("Type"), {QVariantMap{{"id", "keyboard"}, {"label", "Text"}, {"value", ""}, {"secret", false}}});
+    ASSERT_TRUE(scene.link_shown());
+    QQuickItem* image = scene.panel_part("qrImage");
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(process_until([&] { return image->property("status").toInt() == 1; })) << "the picture loads";
+    const auto full = qr_code_image(Scene::phone()->address().toStdString(), 6);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(image->property("sourceSize").toSize().width(), full->side) << "the whole picture at 6 px per module";
+
+    // As the window draws it: 220 px, unsmoothed, in its white box.
+    settle(std::chrono::milliseconds(100));
+    const QImage window = scene.root()->grabWindow();
+    ASSERT_FALSE(window.isNull());
+    QQuickItem* box = scene.panel_part("qrBox");
+    const QPointF at = box->mapToScene(QPointF(0, 0));
+    const qreal ratio = window.devicePixelRatio();
+    const QImage drawn = window.copy(QRect(QPoint(int(at.x() * ratio), int(at.y() * ratio)), QSize(int(236 * ratio), int(236 * ratio))));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("qr.png"));
+    ASSERT_TRUE(drawn.save(file));
+    QProcess decoder;
+    decoder.start(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
+    ASSERT_TRUE(decoder.waitForFinished(20000));
+    EXPECT_EQ(decoder.exitCode(), 0) << decoder.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(decoder.readAllStandardOutput()).trimmed(), Scene::phone()->address());
+}
+
+TEST(PhoneScreen, ALinkThatCannotStartShowsWhyAndNoPanel) {
+    // An address of no interface here: listening on it fails (nothing is sent anywhere).
+    Scene scene("192.0.2.1");
+    scene.open_form(QStringLiteral("Type"), {QVariantMap{{"id", "keyboard"}, {"label", "Text"}, {"value", ""}, {"secret", false}}});
+    ASSERT_TRUE(process_until([&] { return !scene.text("noticeText").isEmpty(); }));
+    EXPECT_TRUE(scene.text("noticeText").startsWith(QStringLiteral("The phone link couldn't start: "))) << scene.text("noticeText").toStdString();
+    EXPECT_FALSE(Scene::phone()->shown());
+    EXPECT_EQ(scene.screen<PhoneScreen>().link(), nullptr);
+}
+
+} // namespace
+} // namespace nortavine::desktop::phone_scenarios
