@@ -6,6 +6,12 @@
 list(APPEND desktop_core_sources screens/phone/core/phone_link.hpp screens/phone/core/phone_link.cpp
   screens/phone/core/phone_http.hpp screens/phone/core/phone_http.cpp screens/phone/core/phone_page.cpp)
 list(APPEND desktop_core_libs nortavine_json)
+# Optimised, asio's reactor inlined into the socket calls trips GCC's null-dereference analysis
+# (a per-thread pointer it has already checked): the optimiser's false alarm, silenced for this
+# one file. Debug builds keep the warning, and the file in its unity batch.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set_source_files_properties(screens/phone/core/phone_link.cpp PROPERTIES COMPILE_OPTIONS -Wno-null-dereference)
+endif()
 list(APPEND desktop_core_tests screens/phone/tests/core/phone_text_test.cpp)
 if(NORTAVINE_BUILD_TESTS)
   # The server over real sockets on 127.0.0.1, with a clock the tests move.
