@@ -1,7 +1,7 @@
 // The desktop's package installer is reached through xdg-open on the package file: one
 // argument, no shell, and xdg-open's failure is the installer's failure.
 #include "nortavine/modules/about.hpp"
-#include "temp_dir.hpp"
+#include "fake_xdg_open.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +12,7 @@
 namespace nortavine {
 namespace {
 
-// Puts a scripted xdg-open first on PATH for the test's life.
-class FakeXdgOpen {
-public:
-    explicit FakeXdgOpen(int exit_code) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-        const auto script = folder_.path() / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record().string() << "'\nexit "
-                              << exit_code << "\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        ::setenv("PATH", (folder_.path().string() + ":" + saved_).c_str(), 1);
-    }
-    ~FakeXdgOpen() { ::setenv("PATH", saved_.c_str(), 1); }
-    std::filesystem::path record() const { return folder_.path() / "arguments"; }
-    std::string recorded() const {
-        std::ifstream in(record());
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-private:
-    testing_support::TempDir folder_{"nortavine-xdg"};
-    std::string saved_;
-};
+using testing_support::FakeXdgOpen;
 
 TEST(DesktopPackageInstaller, OpensThePackageWithXdgOpen) {
     FakeXdgOpen fake(0);

@@ -2,7 +2,7 @@
 // never through a shell; its failure is reported; a target it would read as an option, an empty
 // one and one with a NUL byte start nothing.
 #include "nortavine/system/desktop_open.hpp"
-#include "temp_dir.hpp"
+#include "fake_xdg_open.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +15,9 @@
 namespace nortavine {
 namespace {
 
+using testing_support::FakeXdgOpen;
+
 using namespace std::string_literals;
-
-// Puts a scripted xdg-open first on PATH for the test's life; it writes its argument count and
-// arguments, one a line, to a file.
-class FakeXdgOpen {
-public:
-    explicit FakeXdgOpen(int exit_code) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-        const auto script = folder_.path() / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record().string() << "'\nexit "
-                              << exit_code << "\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        ::setenv("PATH", (folder_.path().string() + ":" + saved_).c_str(), 1);
-    }
-    ~FakeXdgOpen() { ::setenv("PATH", saved_.c_str(), 1); }
-    FakeXdgOpen(const FakeXdgOpen&) = delete;
-    FakeXdgOpen& operator=(const FakeXdgOpen&) = delete;
-    std::filesystem::path record() const { return folder_.path() / "arguments"; }
-    bool ran() const { return std::filesystem::exists(record()); }
-    std::string recorded() const {
-        std::ifstream in(record());
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-private:
-    testing_support::TempDir folder_{"nortavine-desktop-open"};
-    std::string saved_;
-};
 
 TEST(DesktopOpen, TheTargetIsXdgOpensOneArgument) {
     const std::string targets[] = {

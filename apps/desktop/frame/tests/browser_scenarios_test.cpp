@@ -3,7 +3,7 @@
 // stays out of the log, and a browser that fails to start is a notice.
 #include "app/controller.hpp"
 #include "log_capture.hpp"
-#include "temp_dir.hpp"
+#include "fake_xdg_open.hpp"
 #include "testing/qt_scene.hpp"
 
 #include <gtest/gtest.h>
@@ -21,54 +21,13 @@ namespace nortavine::desktop::browser_scenarios {
 namespace {
 
 using scene_support::process_until;
+using testing_support::FakeXdgOpen;
 using testing_support::LogCapture;
-
-// Sets an environment variable for the test's life.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (saved_) ::setenv(name_, saved_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 class Scene : public scene_support::ShellScene {
 public:
     Scene() : ShellScene("nortavine-browser-") { start({}, {}); }
     QString notice() const { return text("noticeText"); }
-};
-
-// Puts a scripted xdg-open first on PATH for the test's life; it writes its argument count and
-// arguments to a file.
-class FakeXdgOpen {
-public:
-    explicit FakeXdgOpen(int exit_code) : path_("PATH", folder_.path().string() + ":" + current_path()) {
-        const auto script = folder_.path() / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record().string() << ".part'\nmv '"
-                              << record().string() << ".part' '" << record().string() << "'\nexit " << exit_code << "\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    }
-    std::filesystem::path record() const { return folder_.path() / "arguments"; }
-    bool ran() const { return std::filesystem::exists(record()); }
-    std::string recorded() const {
-        std::ifstream in(record());
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-private:
-    static std::string current_path() { return std::getenv("PATH") ? std::getenv("PATH") : ""; }
-    testing_support::TempDir folder_{"nortavine-browser"};
-    ScopedEnv path_;
 };
 
 void open_in_browser(Scene& scene, const QString& address) {

@@ -6,6 +6,7 @@
 #include "app/controller.hpp"
 #include "log_capture.hpp"
 #include "local_server.hpp"
+#include "scoped_env.hpp"
 #include "screens/bug-report/bug_report_screen.hpp"
 #include "testing/qt_scene.hpp"
 
@@ -32,25 +33,7 @@ using namespace std::chrono_literals;
 using scene_support::process_until;
 using testing_support::LocalServer;
 using testing_support::LogCapture;
-
-// Sets an environment variable for the test's life.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (saved_) ::setenv(name_, saved_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using testing_support::ScopedEnv;
 
 struct SeenReport {
     std::string method;
