@@ -95,7 +95,8 @@ Item {
                             return
                         }
                         event.accepted = true
-                        field.openEntry()
+                        // A Return still held from "Report bug" opens nothing.
+                        if (!event.isAutoRepeat) field.openEntry()
                     }
                     onActiveFocusChanged: {
                         if (!activeFocus) return
