@@ -312,6 +312,19 @@ TEST(AccountMenuScenes, TheMenuSteeredByKeys) {
     ASSERT_TRUE(process_until([&] { return scene.quits == 1; }));
     EXPECT_FALSE(scene.menu_open());
 
+    // A Return still held from the account button (its auto-repeat) chooses nothing; a new
+    // press does.
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    scene.press(Qt::Key_Down);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QCoreApplication::sendEvent(scene.root(), &held);
+    EXPECT_TRUE(scene.menu_open());
+    const std::size_t before = scene.accounts->signed_in().size();
+    scene.press(Qt::Key_Return);
+    EXPECT_FALSE(scene.menu_open());
+    ASSERT_TRUE(process_until([&] { return scene.accounts->signed_in().size() == before + 1; }));
+
     // Escape closes without a choice.
     scene.open_menu();
     ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));

@@ -13,6 +13,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -281,4 +283,26 @@ TEST(BugReportScenario, AFailedBackgroundTaskEndsSending) {
 }
 
 } // namespace
+// A Return still held from "Report bug" (its auto-repeat) opens nothing in the dialog; a new press
+// on the field opens the on-screen keyboard.
+TEST(BugReportScenario, AHeldReturnOpensNothing) {
+    Scene scene;
+    QObject* focus = scene.focus();
+    focus->setProperty("keyboardActive", true);
+    scene.open();
+    ASSERT_TRUE(process_until([&] { return scene.dialog() != nullptr; }));
+    auto* scope = scene.dialog()->findChild<QQuickItem*>(QStringLiteral("fieldScope"));
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(process_until([&] { return scope->hasActiveFocus(); }));
+    QObject* entry = scene.engine().singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "TextEntry"));
+    ASSERT_NE(entry, nullptr);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QCoreApplication::sendEvent(scene.root(), &held);
+    EXPECT_FALSE(entry->property("open").toBool());
+    QKeyEvent pressed(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(scene.root(), &pressed);
+    EXPECT_TRUE(entry->property("open").toBool());
+    QMetaObject::invokeMethod(entry, "closeTextEntry", Q_ARG(bool, false));
+}
+
 } // namespace nortavine::desktop::bug_report_scenarios
