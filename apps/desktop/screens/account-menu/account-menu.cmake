@@ -6,7 +6,7 @@ list(APPEND desktop_ui_sources screens/account-menu/account_menu_screen.hpp scre
   screens/account-menu/account_menu_keys.hpp screens/account-menu/account_menu_keys.cpp
   screens/account-menu/system_power.hpp screens/account-menu/system_power.cpp)
 list(APPEND desktop_qml_files screens/account-menu/qml/AccountMenu.qml screens/account-menu/qml/AccountMenuRow.qml
-  screens/account-menu/qml/AccountMenuEntry.qml screens/account-menu/qml/MenuTextForm.qml
+  screens/account-menu/qml/MenuTextForm.qml
   screens/account-menu/qml/PowerMenu.qml screens/account-menu/qml/PowerConfirmDialog.qml)
 list(APPEND desktop_scenario_tests screens/account-menu/tests/account_menu_scenarios_test.cpp)
 

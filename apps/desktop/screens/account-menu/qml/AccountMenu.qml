@@ -35,19 +35,14 @@ Item {
     property int focusRow: 0
     property int focusColumn: 0
 
-    readonly property int rowCount: {
-        if (!users) return 0
-        if (users.length !== undefined) return users.length
-        return users.count !== undefined ? users.count : 0
-    }
+    readonly property int rowCount: users ? users.length : 0
     readonly property var rows: AccountMenuKeys.rows({users: rowCount, signInIndex: signInIndex, addingUser: addingUser})
     readonly property bool typing: (signInSlot.item && signInSlot.item.typing) || (newUserSlot.item && newUserSlot.item.typing)
     readonly property alias panel: panel
     readonly property alias keyArea: keyArea
 
     function userAt(row) {
-        if (!users || row < 0 || row >= rowCount) return null
-        return users.length !== undefined ? users[row] : users.get(row)
+        return row >= 0 && row < rowCount ? users[row] : null
     }
     function hasPasswordAt(row) {
         const user = userAt(row)
@@ -199,7 +194,7 @@ Item {
                     required property int index
                     required property var modelData
                     objectName: "user" + index
-                    readonly property var user: modelData && modelData.name !== undefined ? modelData : menu.userAt(index)
+                    readonly property var user: modelData
                     label: AccountMenuKeys.rowLabel(user ? user.name : "", index === menu.currentUserIndex,
                                                     user ? user.hasPassword === true : false)
                     current: index === menu.currentUserIndex
@@ -228,7 +223,7 @@ Item {
                 }
             }
 
-            AccountMenuEntry {
+            AccountMenuRow {
                 objectName: "addUser"
                 label: "Add user"
                 icon: "plus"
@@ -283,7 +278,7 @@ Item {
 
             Rectangle { width: 284; height: 1; color: "#14FFFFFF" }
 
-            AccountMenuEntry {
+            AccountMenuRow {
                 objectName: "settings"
                 label: "Settings"
                 icon: "settings"

@@ -1,14 +1,16 @@
 import QtQuick
 import Nortavine
 
-// One account in the account menu: a pill-shaped chip with a person icon and the label (a check
-// mark before the signed-in account, a lock after one with a password). The signed-in account's
-// chip is filled in the text colour; the chip under the menu's cursor wears a ring while keys
-// are in use. A click raises `clicked`.
+// A pill-shaped chip of the account menu, 284 x 42, with an icon and a label: an account (the
+// person icon; a check mark before the signed-in account, a lock after one with a password; the
+// signed-in account's chip filled in the text colour), or one of the entries "Add user" and
+// "Settings" with their own icons. The chip under the menu's cursor wears a ring while keys are
+// in use. A click, or the accessible press, raises `clicked`.
 Item {
     id: row
 
     property string label: ""
+    property string icon: "user"
     property bool current: false
     property bool highlighted: false
     signal clicked()
@@ -68,7 +70,7 @@ Item {
         anchors.centerIn: parent
         spacing: 8
         IconGlyph {
-            name: "user"
+            name: row.icon
             size: 18
             color: row.labelColor
             anchors.verticalCenter: parent.verticalCenter
