@@ -8,6 +8,7 @@
 #include "screens/details/details_screen.hpp"
 #include "screens/phone/phone_screen.hpp"
 #include "screens/play/play_screen.hpp"
+#include "screens/settings/settings_screen.hpp"
 #include "screens/title-menu/title_menu_screen.hpp"
 
 #include <memory>
@@ -23,6 +24,7 @@ void add_screens(Controller& controller) {
     controller.add_screen(std::make_unique<AccountMenuScreen>(controller));
     controller.add_screen(std::make_unique<BugReportScreen>(controller));
     controller.add_screen(std::make_unique<PhoneScreen>(controller));
+    controller.add_screen(std::make_unique<SettingsScreen>(controller));
 }
 
 } // namespace nortavine::desktop

@@ -12,6 +12,8 @@ Item {
     property color textColor: Theme.text
     property color borderColor: "#14FFFFFF"
     property bool highlighted: false
+    // "compact" (this menu pill), "primary", "secondary" or "qr" (the settings forms' pills).
+    property string kind: "compact"
     signal activated()
     // A click, before `activated`: the owner moves its cursor here and leaves keyboard mode.
     signal clicked()

@@ -1,0 +1,15 @@
+# Settings: the frame with its section list and every section page (account, profiles, edit
+# user, ...), the settings view model the controller gathers, and the pages' rules (core).
+
+# ---- the settings view model and the household's tasks
+list(APPEND desktop_ui_sources screens/settings/settings_screen.hpp screens/settings/settings_screen.cpp)
+
+# ---- the frame and its section rows
+list(APPEND desktop_qml_files screens/settings/qml/SettingsFrame.qml)
+
+# ---- the account page
+list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml)
+
+# ---- the profiles and edit-user pages
+list(APPEND desktop_qml_files screens/settings/qml/ProfilesPage.qml screens/settings/qml/EditUserPage.qml
+  screens/settings/qml/EditUserSignedOutNotice.qml)
