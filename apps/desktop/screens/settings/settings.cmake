@@ -10,6 +10,9 @@ list(APPEND desktop_qml_files screens/settings/qml/SettingsFrame.qml)
 # ---- the account page
 list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml)
 
+# ---- the account page's chooser and the accounts on this device
+list(APPEND desktop_qml_files screens/settings/qml/AccountChooser.qml screens/settings/qml/AccountsOnDevice.qml)
+
 # ---- the profiles and edit-user pages
 list(APPEND desktop_qml_files screens/settings/qml/ProfilesPage.qml screens/settings/qml/EditUserPage.qml
   screens/settings/qml/EditUserSignedOutNotice.qml)
