@@ -11,7 +11,13 @@ list(APPEND desktop_qml_files screens/settings/qml/SettingsFrame.qml)
 list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml)
 
 # ---- the account page's chooser and the accounts on this device
-list(APPEND desktop_qml_files screens/settings/qml/AccountChooser.qml screens/settings/qml/AccountsOnDevice.qml)
+list(APPEND desktop_core_sources screens/settings/core/account_list.hpp screens/settings/core/account_list.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/account_list_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/account_list_rules.hpp screens/settings/account_list_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/AccountChooser.qml screens/settings/qml/AccountChooserPill.qml
+  screens/settings/qml/AccountsOnDevice.qml screens/settings/qml/AccountsOnDeviceList.qml
+  screens/settings/qml/AccountsOnDeviceButton.qml screens/settings/qml/AccountListRow.qml
+  screens/settings/qml/AddUserForm.qml)
 
 # ---- the profiles and edit-user pages
 list(APPEND desktop_qml_files screens/settings/qml/ProfilesPage.qml screens/settings/qml/EditUserPage.qml
