@@ -19,6 +19,8 @@ FocusScope {
     id: field
 
     property string label: ""
+    // What assistive technology calls the field (the label unless the form says more).
+    property string accessibleName: label
     property string placeholder: ""
     property alias text: input.text
     property bool secret: false
@@ -110,7 +112,7 @@ FocusScope {
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
         Behavior on border.color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
         Accessible.role: Accessible.EditableText
-        Accessible.name: field.label
+        Accessible.name: field.accessibleName
         // A secret never reaches assistive technology.
         Accessible.description: field.secret ? "" : input.text
 
@@ -196,7 +198,7 @@ FocusScope {
             passwordCharacter: "\u25CF"
             passwordMaskDelay: 0
             Accessible.role: Accessible.EditableText
-            Accessible.name: field.label
+            Accessible.name: field.accessibleName
             Accessible.description: field.secret ? "" : text
             onAccepted: field.accepted()
             Keys.onPressed: (event) => {
