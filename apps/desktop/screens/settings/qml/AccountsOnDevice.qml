@@ -62,7 +62,7 @@ Item {
             if (item && item.deleteButton)
                 item.deleteButton.forceActiveFocus(Qt.TabFocusReason)
         } else if (stop.part === "field") {
-            addForm.field.forceActiveFocus(Qt.TabFocusReason)
+            addForm.field.focusField()
         } else if (stop.part === "add") {
             addForm.addButton.forceActiveFocus(Qt.TabFocusReason)
         }

@@ -1,8 +1,8 @@
 import QtQuick
 import Nortavine
 
-// A focusable pill of the accounts on this device ("Delete" on a user account's row, "Add" under
-// the rows): the kit's PillButton as a focus stop. Return or Space act once per press (a held
+// "Delete" on a user account's row: the kit's compact PillButton (which takes no focus of its own)
+// as a focus stop. Return or Space act once per press (a held
 // key's repeats, or a Return still held from the control before, do nothing); a click leaves
 // keyboard mode, takes the focus and acts; the accessible press acts without moving the focus.
 // The ring shows while the button has the focus and keys are in use.
@@ -10,7 +10,6 @@ Item {
     id: control
 
     property string label: ""
-    property string kind: "compact"
     property color textColor: Theme.text
     property color borderColor: "#14FFFFFF"
     signal activated()
@@ -44,7 +43,6 @@ Item {
         objectName: "button"
         anchors.fill: parent
         label: control.label
-        kind: control.kind
         textColor: control.textColor
         borderColor: control.borderColor
         highlighted: control.activeFocus

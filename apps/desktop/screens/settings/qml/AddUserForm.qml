@@ -1,8 +1,8 @@
 import QtQuick
 import Nortavine
 
-// The end of the accounts card: a hairline, "Add a user account", and a row with the "Name" field
-// and "Add". "Add" hands the name on exactly as typed (the accounts service judges it) and empties
+// The end of the accounts card: a hairline, "Add a user account", and a row with the kit's "Name"
+// field and the primary "Add". "Add" hands the name on exactly as typed (the accounts service judges it) and empties
 // the field at once; a confirmed on-screen entry or Return in the field only fills it.
 Item {
     id: form
@@ -56,14 +56,13 @@ Item {
             width: 300
             height: 42
             label: "Name"
+            accessibleName: "New user account name"
             placeholder: "Name"
-            Accessible.name: "New user account name"
         }
 
-        AccountsOnDeviceButton {
+        PillButton {
             id: addButton
             objectName: "addButton"
-            anchors.verticalCenter: parent.verticalCenter
             label: "Add"
             kind: "primary"
             onActivated: form.add()
