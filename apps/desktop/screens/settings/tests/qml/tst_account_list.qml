@@ -322,6 +322,11 @@ TestCase {
         verify(frame.device.row(3) === cyRow)
         verify(deleteOf(frame, 3).activeFocus)
         compare(findChild(frame.device.row(2), "name").text, "Bo")
+        // The pills make room for the new one: each follows the one before, 8 apart.
+        compare(frame.chooser.pillCount, 4)
+        for (let i = 0; i + 1 < 4; ++i)
+            fuzzyCompare(pill(frame, i + 1).x, pill(frame, i).x + pill(frame, i).width + 8, 0.01)
+        compare(findChild(pill(frame, 2), "label").text, "Bo")
         keyClick(Qt.Key_Return)
         compare(frame.seen, ["delete 3"])
         compare(frame.device.addForm.field.text, "Zed")
