@@ -383,7 +383,9 @@ TestCase {
         const note = findChild(host.page, "footnote")
         verify(note !== null)
         const card = host.page.rowsCard
-        tryCompare(note.parent, "y", card.y + card.height + 10)
+        // The card may still be growing when the footnote appears: compare with its height then.
+        tryVerify(() => note.parent.y === card.y + card.height + 10,
+                  5000, "footnote at " + note.parent.y + ", card ends at " + (card.y + card.height))
         host.page.footnote = ""
         tryVerify(() => findChild(host.page, "footnote") === null)
     }
