@@ -1,0 +1,79 @@
+#include "screens/settings/profiles_page_rules.hpp"
+
+#include "screens/settings/core/profiles_page.hpp"
+
+#include <QQmlEngine>
+
+namespace nortavine::desktop {
+namespace {
+
+ProfilesKey profiles_key(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return ProfilesKey::Return;
+    case Qt::Key_Space: return ProfilesKey::Space;
+    default: return ProfilesKey::Other;
+    }
+}
+
+QString text_of(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+ProfilesPageRules* ProfilesPageRules::instance() {
+    static ProfilesPageRules* global = new ProfilesPageRules();
+    return global;
+}
+
+ProfilesPageRules* ProfilesPageRules::create(QQmlEngine*, QJSEngine*) {
+    ProfilesPageRules* global = instance();
+    QQmlEngine::setObjectOwnership(global, QQmlEngine::CppOwnership);
+    return global;
+}
+
+int ProfilesPageRules::account_default_row() const { return kAccountDefaultRow; }
+
+QString ProfilesPageRules::phone_form_title() const { return text_of(kPhoneFormTitle); }
+
+QVariantMap ProfilesPageRules::shows(int pinProfileIndex, bool defaultScope) const {
+    const ProfilesPageShows shows = profiles_page_shows(pinProfileIndex, defaultScope);
+    return {{QStringLiteral("unlockForm"), shows.unlock_form},
+            {QStringLiteral("setPinForm"), shows.set_pin_form},
+            {QStringLiteral("divider"), shows.divider}};
+}
+
+QString ProfilesPageRules::chipLabel(const QString& label, bool hasPin) const {
+    return QString::fromStdString(profile_chip_label(label.toStdString(), hasPin));
+}
+
+double ProfilesPageRules::chipWidth(double labelWidth) const { return profile_chip_width(labelWidth); }
+
+QVariantList ProfilesPageRules::phoneFields(bool defaultScope, const QString& newName) const {
+    QVariantList list;
+    for (const ProfilesPhoneField& field : profiles_phone_fields(defaultScope, newName.toStdString()))
+        list.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(field.id)},
+                                {QStringLiteral("label"), QString::fromStdString(field.label)},
+                                {QStringLiteral("value"), QString::fromStdString(field.value)},
+                                {QStringLiteral("secret"), field.secret}});
+    return list;
+}
+
+QString ProfilesPageRules::keyAnswer(int key, bool isAutoRepeat) const {
+    switch (profiles_key_answer(profiles_key(key), isAutoRepeat)) {
+    case ProfilesKeyAnswer::Activate: return QStringLiteral("activate");
+    case ProfilesKeyAnswer::Swallow: return QStringLiteral("swallow");
+    case ProfilesKeyAnswer::Pass: return QStringLiteral("pass");
+    }
+    return QStringLiteral("pass");
+}
+
+bool ProfilesPageRules::submitsOnAccept(const QString& field) const {
+    ProfilesField which = ProfilesField::NewProfileName;
+    if (field == QLatin1String("unlockPin")) which = ProfilesField::UnlockPin;
+    else if (field == QLatin1String("newPin")) which = ProfilesField::NewPin;
+    return profiles_accept_answer(which) == ProfilesAcceptAnswer::Submit;
+}
+
+} // namespace nortavine::desktop
