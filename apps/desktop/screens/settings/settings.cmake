@@ -8,7 +8,15 @@ list(APPEND desktop_ui_sources screens/settings/settings_screen.hpp screens/sett
 list(APPEND desktop_qml_files screens/settings/qml/SettingsFrame.qml)
 
 # ---- the account page
-list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml)
+# Its title, description and the pieces of each account state, the header and form sizes and what
+# the sign-in hands on (core), handed to QML by the AccountPageRules singleton; the page, its
+# "Sign out", the password sign-in, the master account form and the settings lock.
+list(APPEND desktop_core_sources screens/settings/core/account_page.hpp screens/settings/core/account_page.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/account_page_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/account_page_rules.hpp screens/settings/account_page_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml screens/settings/qml/AccountPill.qml
+  screens/settings/qml/AccountSignOutButton.qml screens/settings/qml/MasterSignInForm.qml
+  screens/settings/qml/MasterAccountForm.qml screens/settings/qml/SettingsLockForm.qml)
 
 # ---- the account page's chooser and the accounts on this device
 list(APPEND desktop_qml_files screens/settings/qml/AccountChooser.qml screens/settings/qml/AccountsOnDevice.qml)
