@@ -7,15 +7,6 @@
 namespace nortavine::desktop {
 namespace {
 
-ProfilesKey profiles_key(int key) {
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return ProfilesKey::Return;
-    case Qt::Key_Space: return ProfilesKey::Space;
-    default: return ProfilesKey::Other;
-    }
-}
-
 QString text_of(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -48,8 +39,6 @@ QString ProfilesPageRules::chipLabel(const QString& label, bool hasPin) const {
     return QString::fromStdString(profile_chip_label(label.toStdString(), hasPin));
 }
 
-double ProfilesPageRules::chipWidth(double labelWidth) const { return profile_chip_width(labelWidth); }
-
 QVariantList ProfilesPageRules::phoneFields(bool defaultScope, const QString& newName) const {
     QVariantList list;
     for (const ProfilesPhoneField& field : profiles_phone_fields(defaultScope, newName.toStdString()))
@@ -58,15 +47,6 @@ QVariantList ProfilesPageRules::phoneFields(bool defaultScope, const QString& ne
                                 {QStringLiteral("value"), QString::fromStdString(field.value)},
                                 {QStringLiteral("secret"), field.secret}});
     return list;
-}
-
-QString ProfilesPageRules::keyAnswer(int key, bool isAutoRepeat) const {
-    switch (profiles_key_answer(profiles_key(key), isAutoRepeat)) {
-    case ProfilesKeyAnswer::Activate: return QStringLiteral("activate");
-    case ProfilesKeyAnswer::Swallow: return QStringLiteral("swallow");
-    case ProfilesKeyAnswer::Pass: return QStringLiteral("pass");
-    }
-    return QStringLiteral("pass");
 }
 
 bool ProfilesPageRules::submitsOnAccept(const QString& field) const {

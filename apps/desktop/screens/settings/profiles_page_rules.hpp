@@ -1,10 +1,8 @@
 // The Profiles page's rules for QML (import Nortavine): the singleton `ProfilesPageRules` answers
-// which forms the page shows, the chips' labels and widths, the fields offered to the phone, what
-// Return and Space do on the page's controls and what a field does with an accepted text. It only
-// wraps core/profiles_page.hpp.
+// which forms the page shows, the chips' labels, the fields offered to the phone and what a field
+// does with an accepted text. It only wraps core/profiles_page.hpp.
 //
 // shows(pinProfileIndex, defaultScope) -> {unlockForm, setPinForm, divider}
-// keyAnswer(key, isAutoRepeat) -> "activate" / "swallow" / "pass"
 // submitsOnAccept(field) with field "unlockPin" / "newPin" / "newProfileName"
 #pragma once
 
@@ -35,11 +33,8 @@ public:
 
     Q_INVOKABLE QVariantMap shows(int pinProfileIndex, bool defaultScope) const;
     Q_INVOKABLE QString chipLabel(const QString& label, bool hasPin) const;
-    Q_INVOKABLE double chipWidth(double labelWidth) const;
     // PhoneField maps {id, label, value, secret}, ready for PhoneInput.openPhoneForm.
     Q_INVOKABLE QVariantList phoneFields(bool defaultScope, const QString& newName) const;
-    // `key` is a Qt key code.
-    Q_INVOKABLE QString keyAnswer(int key, bool isAutoRepeat) const;
     Q_INVOKABLE bool submitsOnAccept(const QString& field) const;
 
 private:

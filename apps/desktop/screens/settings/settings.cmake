@@ -28,6 +28,5 @@ list(APPEND desktop_qml_files screens/settings/qml/ProfilesPage.qml screens/sett
 list(APPEND desktop_core_sources screens/settings/core/profiles_page.hpp screens/settings/core/profiles_page.cpp)
 list(APPEND desktop_core_tests screens/settings/tests/core/profiles_page_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/profiles_page_rules.hpp screens/settings/profiles_page_rules.cpp)
-list(APPEND desktop_qml_files screens/settings/qml/ProfileChip.qml screens/settings/qml/ProfileButton.qml
-  screens/settings/qml/ProfilePinUnlockForm.qml screens/settings/qml/SetPinForm.qml
+list(APPEND desktop_qml_files screens/settings/qml/ProfilePinUnlockForm.qml screens/settings/qml/SetPinForm.qml
   screens/settings/qml/NewProfileBar.qml screens/settings/qml/KidsHint.qml)

@@ -16,20 +16,11 @@ std::string profile_chip_label(std::string_view label, bool has_pin) {
     return text;
 }
 
-double profile_chip_width(double label_width) {
-    return (label_width > 0 ? label_width : 0) + kChipPadding;
-}
-
 std::vector<ProfilesPhoneField> profiles_phone_fields(bool default_scope, std::string_view new_name) {
     std::vector<ProfilesPhoneField> fields;
     if (!default_scope) fields.push_back({std::string(kPhonePinId), "PIN for this profile", "", true});
     fields.push_back({std::string(kPhoneNameId), "New profile name", std::string(new_name), false});
     return fields;
-}
-
-ProfilesKeyAnswer profiles_key_answer(ProfilesKey key, bool auto_repeat) {
-    if (key == ProfilesKey::Other) return ProfilesKeyAnswer::Pass;
-    return auto_repeat ? ProfilesKeyAnswer::Swallow : ProfilesKeyAnswer::Activate;
 }
 
 ProfilesAcceptAnswer profiles_accept_answer(ProfilesField field) {

@@ -1,6 +1,6 @@
 // The Profiles page's rules: which of its forms show for the settings state, the chips' labels
-// and the index a chip selects, the fields offered to the phone, what Return and Space do on the
-// page's controls, and what each of its text fields does with an accepted text.
+// and the row a chip selects, the fields offered to the phone, and what each of its text fields
+// does with an accepted text. (Return and Space acting once per press is the kit controls' rule.)
 //
 // The page passes what the user typed to the controller unchecked (the controller validates and
 // answers with its own notices); these rules only decide when something is sent at all.
@@ -31,10 +31,6 @@ ProfilesPageShows profiles_page_shows(int pin_profile_index, bool default_scope)
 std::string profile_chip_label(std::string_view label, bool has_pin);
 // The profile a chip selects: its row, −1 for "Account default". The row goes out as it is.
 inline constexpr int kAccountDefaultRow = -1;
-// A chip or pill is its label plus 20 on each side; the QR pill its content plus 14 on each side.
-inline constexpr double kChipPadding = 40;
-inline constexpr double kQrPadding = 28;
-double profile_chip_width(double label_width);
 
 // ---- the phone form of the page ("QR code")
 
@@ -51,19 +47,6 @@ inline constexpr std::string_view kPhoneFormTitle = "Profiles";
 // The PIN of the active profile first (only while a profile is active; never pre-filled), then
 // the new profile's name with what the field holds.
 std::vector<ProfilesPhoneField> profiles_phone_fields(bool default_scope, std::string_view new_name);
-
-// ---- keys
-
-enum class ProfilesKey : std::uint8_t { Return, Space, Other };
-enum class ProfilesKeyAnswer : std::uint8_t {
-    Activate, // act, and take the key
-    Swallow,  // take the key and do nothing: a repeat of a held Return or Space
-    Pass,     // leave the key to the frame and the window (arrows, Escape, Tab, letters)
-};
-// Return and Space act once per press: their auto-repeats (a key held down, or still held from
-// the control that opened the page) do nothing, so a held Return never sets and then removes a
-// PIN or adds one profile after another.
-ProfilesKeyAnswer profiles_key_answer(ProfilesKey key, bool auto_repeat);
 
 // ---- text fields
 

@@ -36,7 +36,7 @@ Flow {
         onAccepted: if (ProfilesPageRules.submitsOnAccept("newProfileName")) bar.add(false)
     }
 
-    ProfileButton {
+    PillButton {
         id: addButton
         objectName: "addProfileButton"
         label: "Add"
@@ -44,7 +44,7 @@ Flow {
         onActivated: bar.add(false)
     }
 
-    ProfileButton {
+    PillButton {
         id: addKidsButton
         objectName: "addKidsProfileButton"
         label: "Add kids profile"
@@ -52,7 +52,7 @@ Flow {
         onActivated: bar.add(true)
     }
 
-    ProfileButton {
+    PillButton {
         id: qrButton
         objectName: "qrButton"
         label: "QR code"

@@ -69,7 +69,7 @@ Item {
                 onAccepted: if (ProfilesPageRules.submitsOnAccept("unlockPin")) form.submit()
             }
 
-            ProfileButton {
+            PillButton {
                 id: unlockButton
                 objectName: "unlockButton"
                 label: "Unlock"

@@ -97,24 +97,24 @@ Item {
                             width: parent.width
                             spacing: 8
 
-                            ProfileChip {
+                            ChoiceChip {
                                 id: accountDefaultChip
                                 objectName: "accountDefaultChip"
                                 label: "Account default"
-                                active: page.defaultScope
+                                selected: page.defaultScope
                                 onActivated: if (page.frame) page.frame.selectProfile(ProfilesPageRules.accountDefaultRow)
                             }
 
                             Repeater {
                                 id: chipRepeater
                                 model: page.profiles
-                                delegate: ProfileChip {
+                                // The controller's label, with " (PIN)" for a profile that has one.
+                                delegate: ChoiceChip {
                                     required property int index
                                     required property var model
                                     objectName: "profileChip" + index
-                                    label: model.label
-                                    active: model.active
-                                    hasPin: model.hasPin
+                                    label: ProfilesPageRules.chipLabel(model.label, model.hasPin)
+                                    selected: model.active
                                     onActivated: if (page.frame) page.frame.selectProfile(index)
                                 }
                             }

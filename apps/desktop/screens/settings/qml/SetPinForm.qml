@@ -75,7 +75,7 @@ Item {
                 onAccepted: if (ProfilesPageRules.submitsOnAccept("newPin")) form.submit()
             }
 
-            ProfileButton {
+            PillButton {
                 id: setButton
                 objectName: "setPinButton"
                 label: "Set PIN"

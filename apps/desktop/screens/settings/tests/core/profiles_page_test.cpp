@@ -1,5 +1,5 @@
-// The Profiles page's rules: which forms show, the chip labels, the phone form's fields, the
-// keys that act once per press and what each text field does with an accepted text.
+// The Profiles page's rules: which forms show, the chip labels, the phone form's fields and what
+// each text field does with an accepted text.
 #include "screens/settings/core/profiles_page.hpp"
 
 #include <gtest/gtest.h>
@@ -50,13 +50,6 @@ TEST(ProfileChips, LabelsAddThePinMarkAfterTheControllersLabel) {
     for (const Case& c : cases) EXPECT_EQ(profile_chip_label(c.label, c.has_pin), c.shown) << c.label;
 }
 
-TEST(ProfileChips, WidthIsTheLabelPlusTwentyOnEachSide) {
-    EXPECT_EQ(profile_chip_width(100), 140);
-    EXPECT_EQ(profile_chip_width(0), 40);
-    EXPECT_EQ(profile_chip_width(-3), 40);
-    EXPECT_EQ(kAccountDefaultRow, -1);
-}
-
 TEST(ProfilesPhoneForm, ThePinComesFirstWhileAProfileIsActiveAndIsNeverPrefilled) {
     const std::vector<ProfilesPhoneField> in_profile = profiles_phone_fields(false, "Mia");
     ASSERT_EQ(in_profile.size(), 2u);
@@ -66,25 +59,6 @@ TEST(ProfilesPhoneForm, ThePinComesFirstWhileAProfileIsActiveAndIsNeverPrefilled
     const std::vector<ProfilesPhoneField> in_default = profiles_phone_fields(true, "");
     ASSERT_EQ(in_default.size(), 1u);
     EXPECT_EQ(in_default[0], (ProfilesPhoneField{"profile-name", "New profile name", "", false}));
-}
-
-TEST(ProfilesKeys, ReturnAndSpaceActOncePerPressOtherKeysTravelOn) {
-    struct Case {
-        ProfilesKey key;
-        bool auto_repeat;
-        ProfilesKeyAnswer answer;
-    };
-    const Case cases[] = {
-        {ProfilesKey::Return, false, ProfilesKeyAnswer::Activate},
-        {ProfilesKey::Space, false, ProfilesKeyAnswer::Activate},
-        {ProfilesKey::Return, true, ProfilesKeyAnswer::Swallow},
-        {ProfilesKey::Space, true, ProfilesKeyAnswer::Swallow},
-        {ProfilesKey::Other, false, ProfilesKeyAnswer::Pass},
-        {ProfilesKey::Other, true, ProfilesKeyAnswer::Pass},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(profiles_key_answer(c.key, c.auto_repeat), c.answer)
-            << static_cast<int>(c.key) << " repeat " << c.auto_repeat;
 }
 
 TEST(ProfilesFields, OnlyTheUnlockPinIsSentWhenItsTextIsAccepted) {

@@ -119,11 +119,11 @@ TestCase {
         const frame = makeFrame(stateWith(data.rows, -1, data.defaultScope))
         const page = frame.page
         compare(page.chips.count, data.rows.length)
-        const labels = [page.accountDefaultChip.shownLabel]
-        const active = [page.accountDefaultChip.active]
+        const labels = [page.accountDefaultChip.label]
+        const active = [page.accountDefaultChip.selected]
         for (let i = 0; i < page.chips.count; ++i) {
-            labels.push(page.chips.itemAt(i).shownLabel)
-            active.push(page.chips.itemAt(i).active)
+            labels.push(page.chips.itemAt(i).label)
+            active.push(page.chips.itemAt(i).selected)
         }
         compare(labels, data.labels)
         compare(active, data.active)
@@ -228,6 +228,7 @@ TestCase {
         verify(page.setPinForm === null)
         verify(!part(page, "addDivider").visible)
         frame.settingsState = stateWith(testCase.threeProfiles, -1, false)
+        waitForRendering(frame)
         verify(page.setPinForm !== null)
         verify(part(page, "addDivider").visible)
         compare(part(page.setPinForm, "heading").text, "PIN for this profile")
@@ -240,11 +241,11 @@ TestCase {
         field.accepted()
         compare(frame.calls, [])
         compare(field.text, "2468")
-        mouseClick(page.setPinForm.setButton.pill)
+        mouseClick(page.setPinForm.setButton)
         compare(frame.calls, [["setProfilePin", "2468"]])
         compare(field.text, "")
         // An empty field asks for the PIN to be removed.
-        mouseClick(page.setPinForm.setButton.pill)
+        mouseClick(page.setPinForm.setButton)
         compare(frame.calls, [["setProfilePin", "2468"], ["setProfilePin", ""]])
         // The account default active again: the form goes with what was typed.
         field.text = "1357"
@@ -295,14 +296,50 @@ TestCase {
         field.accepted()
         compare(frame.calls, [])
         compare(field.text, "Kim")
-        mouseClick(bar.addKidsButton.pill)
+        mouseClick(bar.addKidsButton)
         compare(frame.calls, [["createProfile", "Kim", true]])
         compare(field.text, "")
         // An empty name goes out as it is: the controller answers with its notice.
-        mouseClick(bar.addButton.pill)
+        mouseClick(bar.addButton)
         compare(frame.calls, [["createProfile", "Kim", true], ["createProfile", "", false]])
         verify(!FocusState.keyboardActive)
         verify(bar.addButton.hasFocus, "a click focuses the button")
+    }
+
+    // The on-screen keyboard: each field opens its own request, masked for a PIN; a confirmed
+    // entry unlocks at once but only fills the new PIN and the new name; the keyboard keeps no
+    // copy of a PIN.
+    function test_a_confirmed_on_screen_entry_data() {
+        return [
+            { tag: "unlock PIN", field: "unlockPinField", label: "PIN", masked: true, typed: "1234",
+              calls: [["unlockProfile", "1234"]], left: "" },
+            { tag: "new PIN", field: "newPinField", label: "New PIN", masked: true, typed: "2468",
+              calls: [], left: "2468" },
+            { tag: "new profile name", field: "newProfileNameField", label: "New profile name", masked: false,
+              typed: "Mia", calls: [], left: "Mia" },
+        ]
+    }
+
+    function test_a_confirmed_on_screen_entry(data) {
+        const frame = makeFrame(stateWith(testCase.threeProfiles, 1, false), true)
+        const field = part(frame.page, data.field)
+        field.focusField()
+        keyClick(Qt.Key_Return)
+        verify(TextEntry.open)
+        compare(TextEntry.label, data.label)
+        compare(TextEntry.password, data.masked)
+        TextEntry.setText(data.typed)
+        TextEntry.closeTextEntry(true)
+        compare(frame.calls, data.calls)
+        compare(field.text, data.left)
+        if (data.masked) compare(TextEntry.text, "", "the keyboard keeps no copy of a PIN")
+        verify(field.activeFocus, "the focus is back on the field")
+        // A cancelled entry changes nothing.
+        keyClick(Qt.Key_Return)
+        TextEntry.setText("0000")
+        TextEntry.closeTextEntry(false)
+        compare(frame.calls, data.calls)
+        compare(field.text, data.left)
     }
 
     function test_the_phone_form_offers_the_pin_empty_and_the_name_as_typed_data() {
@@ -366,7 +403,7 @@ TestCase {
         const items = [page.accountDefaultChip]
         for (let i = 0; i < page.chips.count; ++i) items.push(page.chips.itemAt(i))
         for (const chip of items) {
-            verify(chip.x >= 0 && chip.x + chip.width <= row.width, chip.shownLabel + " stays in sight")
+            verify(chip.x >= 0 && chip.x + chip.width <= row.width, chip.label + " stays in sight")
             compare(chip.height, 42)
         }
         const bar = page.newProfileBar
