@@ -50,6 +50,17 @@ TestCase {
         }
     }
 
+    Component {
+        id: phoneComponent
+        // The phone panel's part a field reads: a message counter and the values sent by id.
+        QtObject {
+            property int submitCount: 0
+            property var values: ({})
+            function hasValue(id) { return values[id] !== undefined }
+            function valueOf(id) { return values[id] !== undefined ? values[id] : "" }
+        }
+    }
+
     SignalSpy {
         id: phoneSpy
         target: PhoneInput
@@ -304,6 +315,13 @@ TestCase {
         compare(frame.calls, [["createProfile", "Kim", true], ["createProfile", "", false]])
         verify(!FocusState.keyboardActive)
         verify(bar.addButton.hasFocus, "a click focuses the button")
+        // A name sent from the phone lands in the field and adds nothing.
+        const phone = createTemporaryObject(phoneComponent, testCase)
+        field.phone = phone
+        phone.values = { "profile-name": "Zoe" }
+        phone.submitCount += 1
+        compare(field.text, "Zoe")
+        compare(frame.calls.length, 2)
     }
 
     // The on-screen keyboard: each field opens its own request, masked for a PIN; a confirmed
