@@ -109,12 +109,14 @@ Item {
                                 id: chipRepeater
                                 model: page.profiles
                                 // The controller's label, with " (PIN)" for a profile that has one.
+                                // The rows come as a list model or as an array of records.
                                 delegate: ChoiceChip {
                                     required property int index
                                     required property var model
+                                    readonly property var row: model.label !== undefined ? model : model.modelData
                                     objectName: "profileChip" + index
-                                    label: ProfilesPageRules.chipLabel(model.label, model.hasPin)
-                                    selected: model.active
+                                    label: ProfilesPageRules.chipLabel(row.label, row.hasPin)
+                                    selected: !!row.active
                                     onActivated: if (page.frame) page.frame.selectProfile(index)
                                 }
                             }

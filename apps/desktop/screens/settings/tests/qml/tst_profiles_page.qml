@@ -123,11 +123,16 @@ TestCase {
             { tag: "three profiles, Mia active", rows: testCase.threeProfiles, defaultScope: false,
               labels: ["Account default", "🙂 Sam", "🦊 Mia (Kids) (PIN)", "<b>Lee</b> (PIN)"],
               active: [false, false, true, false] },
+            { tag: "the same rows as an array", rows: testCase.threeProfiles, array: true, defaultScope: false,
+              labels: ["Account default", "🙂 Sam", "🦊 Mia (Kids) (PIN)", "<b>Lee</b> (PIN)"],
+              active: [false, false, true, false] },
         ]
     }
 
     function test_chips_follow_the_profiles(data) {
-        const frame = makeFrame(stateWith(data.rows, -1, data.defaultScope))
+        const state = stateWith(data.rows, -1, data.defaultScope)
+        if (data.array) state.profiles = data.rows
+        const frame = makeFrame(state)
         const page = frame.page
         compare(page.chips.count, data.rows.length)
         const labels = [page.accountDefaultChip.label]
