@@ -17,7 +17,7 @@ list(APPEND desktop_ui_sources screens/settings/settings_frame_rules.hpp screens
 list(APPEND desktop_core_sources screens/settings/core/account_page.hpp screens/settings/core/account_page.cpp)
 list(APPEND desktop_core_tests screens/settings/tests/core/account_page_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/account_page_rules.hpp screens/settings/account_page_rules.cpp)
-list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml screens/settings/qml/AccountPill.qml
+list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml
   screens/settings/qml/AccountSignOutButton.qml screens/settings/qml/MasterSignInForm.qml
   screens/settings/qml/MasterAccountForm.qml screens/settings/qml/SettingsLockForm.qml)
 

@@ -59,6 +59,7 @@ Item {
         for (const item of candidates) {
             if (!item) continue
             if (item.focusFirst) { item.focusFirst(); return true }
+            if (item.focusTarget) { item.forceActiveFocus(); return true } // a kit button
             const next = item.activeFocusOnTab ? item : item.nextItemInFocusChain(true)
             if (next && (next === item || page.isAncestorOf(next))) { next.forceActiveFocus(); return true }
         }

@@ -98,14 +98,14 @@ Item {
             secret: true
             phoneFieldId: "master-password"
         }
-        AccountPill {
+        PillButton {
             id: qrButton
             objectName: "qrButton"
             label: "QR code"
             kind: "qr"
             onActivated: form.showPhoneForm()
         }
-        AccountPill {
+        PillButton {
             id: createButton
             objectName: "createButton"
             label: "Create"

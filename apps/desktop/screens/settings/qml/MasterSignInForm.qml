@@ -70,7 +70,7 @@ Item {
             secret: true
             onAccepted: form.signIn(field.text)
         }
-        AccountPill {
+        PillButton {
             id: button
             objectName: "signInButton"
             label: "Sign in"

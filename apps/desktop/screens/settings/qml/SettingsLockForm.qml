@@ -78,7 +78,7 @@ Item {
             secret: true
             onAccepted: form.unlock(field.text)
         }
-        AccountPill {
+        PillButton {
             id: button
             objectName: "unlockButton"
             label: "Unlock"
