@@ -7,7 +7,7 @@
 namespace nortavine::desktop {
 namespace {
 
-QString text_of(std::string_view text) {
+QString profiles_qt_text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -26,7 +26,7 @@ ProfilesPageRules* ProfilesPageRules::create(QQmlEngine*, QJSEngine*) {
 
 int ProfilesPageRules::account_default_row() const { return kAccountDefaultRow; }
 
-QString ProfilesPageRules::phone_form_title() const { return text_of(kPhoneFormTitle); }
+QString ProfilesPageRules::phone_form_title() const { return profiles_qt_text(kPhoneFormTitle); }
 
 QVariantMap ProfilesPageRules::shows(int pinProfileIndex, bool defaultScope) const {
     const ProfilesPageShows shows = profiles_page_shows(pinProfileIndex, defaultScope);
