@@ -33,3 +33,9 @@ list(APPEND desktop_qml_files screens/settings/qml/AccountChooser.qml screens/se
 # ---- the profiles and edit-user pages
 list(APPEND desktop_qml_files screens/settings/qml/ProfilesPage.qml screens/settings/qml/EditUserPage.qml
   screens/settings/qml/EditUserSignedOutNotice.qml)
+# The profiles page's rules (core), the ProfilesPageRules singleton and the page's pieces.
+list(APPEND desktop_core_sources screens/settings/core/profiles_page.hpp screens/settings/core/profiles_page.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/profiles_page_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/profiles_page_rules.hpp screens/settings/profiles_page_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/ProfilePinUnlockForm.qml screens/settings/qml/SetPinForm.qml
+  screens/settings/qml/NewProfileBar.qml screens/settings/qml/KidsHint.qml)

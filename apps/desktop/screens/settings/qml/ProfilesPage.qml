@@ -1,14 +1,231 @@
 import QtQuick
 import Nortavine
 
-// A settings section page. The frame creates it while its section is current, gives it its
-// width (the frame's contentWidth) and reads its implicitHeight; it reads the settings through
-// `frame.settingsState` and raises its requests as the frame's signals.
+// The Profiles section: who of the signed-in account is active (the chips, "Account default"
+// first), the PIN of the profile waiting for it, the kids hint, and under "MANAGE" the PIN of the
+// active profile and the new-profile bar. The frame creates it while its section is current,
+// gives it its width (the frame's contentWidth) and reads its implicitHeight; it reads
+// `frame.settingsState` (profiles, pinProfileIndex, defaultScope) and raises every request as
+// the frame's signal. Chips and the bar wrap onto more lines when the section is narrow.
 Item {
     id: page
 
     property Item frame: null
     readonly property var settingsState: frame ? frame.settingsState : ({})
 
-    implicitHeight: 0
+    readonly property var profiles: settingsState && settingsState.profiles ? settingsState.profiles : null
+    readonly property int pinProfileIndex: settingsState && settingsState.pinProfileIndex !== undefined
+                                           ? settingsState.pinProfileIndex : -1
+    readonly property bool defaultScope: settingsState && settingsState.defaultScope !== undefined
+                                         ? !!settingsState.defaultScope : true
+    readonly property var shows: ProfilesPageRules.shows(pinProfileIndex, defaultScope)
+
+    readonly property alias accountDefaultChip: accountDefaultChip
+    readonly property alias chips: chipRepeater
+    readonly property alias unlockForm: unlockLoader.item
+    readonly property alias setPinForm: setPinLoader.item
+    readonly property alias newProfileBar: bar
+
+    // The "QR code" panel: opened from here, its closing hands the focus back to "QR code".
+    property bool phoneOpenedHere: false
+
+    implicitHeight: content.implicitHeight
+
+    function chipAt(row) { return row < 0 ? accountDefaultChip : chipRepeater.itemAt(row) }
+
+    function openPhoneForm() {
+        page.phoneOpenedHere = true
+        PhoneInput.openPhoneForm(ProfilesPageRules.phoneFormTitle,
+                                 ProfilesPageRules.phoneFields(page.defaultScope, bar.nameField.text))
+    }
+
+    Connections {
+        target: PhoneInput
+        function onShownChanged() {
+            if (PhoneInput.shown || !page.phoneOpenedHere) return
+            page.phoneOpenedHere = false
+            bar.qrButton.focusTarget.forceActiveFocus()
+        }
+    }
+
+    Column {
+        id: content
+        width: page.width
+        spacing: 28
+
+        // ---- who is active
+        Column {
+            width: page.width
+            spacing: 10
+
+            Rectangle {
+                objectName: "profilesCard"
+                width: page.width
+                height: profilesCardBody.implicitHeight + 12
+                radius: 18
+                color: Theme.surface
+                border.width: 1
+                border.color: Theme.tint8
+
+                Column {
+                    id: profilesCardBody
+                    y: 6
+                    width: parent.width
+
+                    Column {
+                        x: 20
+                        width: Math.max(page.width - 40, 0)
+                        topPadding: 16
+                        bottomPadding: 16
+                        spacing: 12
+
+                        Text {
+                            objectName: "activeProfileHeading"
+                            width: parent.width
+                            text: "Active profile"
+                            textFormat: Text.PlainText
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            color: Theme.text
+                            wrapMode: Text.WordWrap
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+
+                        Flow {
+                            objectName: "chipRow"
+                            width: parent.width
+                            spacing: 8
+
+                            ChoiceChip {
+                                id: accountDefaultChip
+                                objectName: "accountDefaultChip"
+                                label: "Account default"
+                                selected: page.defaultScope
+                                onActivated: if (page.frame) page.frame.selectProfile(ProfilesPageRules.accountDefaultRow)
+                            }
+
+                            Repeater {
+                                id: chipRepeater
+                                model: page.profiles
+                                // The controller's label, with " (PIN)" for a profile that has one.
+                                // The rows come as a list model or as an array of records.
+                                delegate: ChoiceChip {
+                                    required property int index
+                                    required property var model
+                                    readonly property var row: model.label !== undefined ? model : model.modelData
+                                    objectName: "profileChip" + index
+                                    label: ProfilesPageRules.chipLabel(row.label, row.hasPin)
+                                    selected: !!row.active
+                                    onActivated: if (page.frame) page.frame.selectProfile(index)
+                                }
+                            }
+                        }
+                    }
+
+                    Loader {
+                        id: unlockLoader
+                        width: page.width
+                        active: page.shows.unlockForm
+                        sourceComponent: ProfilePinUnlockForm {
+                            frame: page.frame
+                            waitingRow: page.pinProfileIndex
+                        }
+                    }
+                }
+            }
+
+            KidsHint {
+                width: page.width
+            }
+        }
+
+        // ---- managing the profiles
+        Column {
+            width: page.width
+            spacing: 10
+
+            Text {
+                objectName: "manageHeading"
+                width: page.width
+                text: "MANAGE"
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.Bold
+                font.letterSpacing: 1.2
+                color: Theme.textMuted
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Rectangle {
+                objectName: "manageCard"
+                width: page.width
+                height: manageCardBody.implicitHeight + 12
+                radius: 18
+                color: Theme.surface
+                border.width: 1
+                border.color: Theme.tint8
+
+                Column {
+                    id: manageCardBody
+                    y: 6
+                    width: parent.width
+
+                    Loader {
+                        id: setPinLoader
+                        width: page.width
+                        active: page.shows.setPinForm
+                        sourceComponent: SetPinForm {
+                            frame: page.frame
+                        }
+                    }
+
+                    Item {
+                        objectName: "addArea"
+                        width: page.width
+                        height: addColumn.implicitHeight
+
+                        Rectangle {
+                            objectName: "addDivider"
+                            x: 20
+                            width: Math.max(page.width - 40, 0)
+                            height: 1
+                            color: Theme.tint8
+                            visible: page.shows.divider
+                        }
+
+                        Column {
+                            id: addColumn
+                            x: 20
+                            width: Math.max(page.width - 40, 0)
+                            topPadding: 16
+                            bottomPadding: 16
+                            spacing: 12
+
+                            Text {
+                                objectName: "addProfileHeading"
+                                width: parent.width
+                                text: "Add a profile"
+                                textFormat: Text.PlainText
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                                color: Theme.text
+                                wrapMode: Text.WordWrap
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+
+                            NewProfileBar {
+                                id: bar
+                                width: parent.width
+                                frame: page.frame
+                                onPhoneRequested: page.openPhoneForm()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

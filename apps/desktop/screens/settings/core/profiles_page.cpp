@@ -1,0 +1,35 @@
+#include "screens/settings/core/profiles_page.hpp"
+
+namespace nortavine::desktop {
+
+ProfilesPageShows profiles_page_shows(int pin_profile_index, bool default_scope) {
+    ProfilesPageShows shows;
+    shows.unlock_form = pin_profile_index >= 0;
+    shows.set_pin_form = !default_scope;
+    shows.divider = !default_scope;
+    return shows;
+}
+
+std::string profile_chip_label(std::string_view label, bool has_pin) {
+    std::string text(label);
+    if (has_pin) text += " (PIN)";
+    return text;
+}
+
+std::vector<ProfilesPhoneField> profiles_phone_fields(bool default_scope, std::string_view new_name) {
+    std::vector<ProfilesPhoneField> fields;
+    if (!default_scope) fields.push_back({std::string(kPhonePinId), "PIN for this profile", "", true});
+    fields.push_back({std::string(kPhoneNameId), "New profile name", std::string(new_name), false});
+    return fields;
+}
+
+ProfilesAcceptAnswer profiles_accept_answer(ProfilesField field) {
+    switch (field) {
+    case ProfilesField::UnlockPin: return ProfilesAcceptAnswer::Submit;
+    case ProfilesField::NewPin:
+    case ProfilesField::NewProfileName: return ProfilesAcceptAnswer::Fill;
+    }
+    return ProfilesAcceptAnswer::Fill;
+}
+
+} // namespace nortavine::desktop
