@@ -567,6 +567,8 @@ TEST(FocusMoves, TheSettingsViewTakesTheFocusFromTheChrome) {
     scene.controller->appearance().choose_skin("default"); // sidebar
     scene.root()->show();
     scene.root()->setProperty("view", QStringLiteral("settings"));
+    // The form below stands in for the settings frame, whose own focus steps its tests try.
+    scene.root()->findChild<QObject*>(QStringLiteral("settingsSlot"))->setProperty("active", false);
     std::unique_ptr<QQuickItem> form(make_form(scene));
     ASSERT_TRUE(form);
     process_until([] { return false; }, 50ms); // the window settles on its new view first
