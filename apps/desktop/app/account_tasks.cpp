@@ -28,14 +28,21 @@ Task<ServiceResult<void>> sign_in(std::shared_ptr<AccountsService> accounts, Acc
     co_return co_await accounts->sign_in_account(id, std::move(password));
 }
 
+// The account made and, for the master, the failure of its automatic sign-in (if any).
+struct Creation {
+    ServiceResult<AccountSummary> created;
+    std::optional<ServiceError> sign_in_failed;
+};
+
 // The account made, signed in at once when it is the master.
-Task<ServiceResult<AccountSummary>> create(std::shared_ptr<AccountsService> accounts, std::string name,
-                                           std::optional<std::string> password) {
+Task<Creation> create(std::shared_ptr<AccountsService> accounts, std::string name, std::optional<std::string> password) {
     auto created = co_await accounts->create_account(std::move(name), password);
-    if (!created || !created->master) co_return created;
-    auto signed_in = co_await accounts->sign_in_account(created->id, std::move(password));
-    if (!signed_in) co_return std::unexpected(signed_in.error());
-    co_return created;
+    Creation creation{std::move(created), std::nullopt};
+    if (!creation.created || !creation.created->master) co_return creation;
+    const AccountId id = creation.created->id;
+    auto signed_in = co_await accounts->sign_in_account(id, std::move(password));
+    if (!signed_in) creation.sign_in_failed = signed_in.error();
+    co_return creation;
 }
 
 } // namespace
@@ -65,16 +72,22 @@ void create_account_task(Controller& app, std::string name, std::optional<std::s
     }
     if (password && password->empty()) password.reset();
     QPointer<Controller> owner(&app);
-    app.run_ui_task<ServiceResult<AccountSummary>>(
+    app.run_ui_task<Creation>(
         create(std::move(accounts), std::move(name), std::move(password)),
-        [owner, added = std::move(added)](ServiceResult<AccountSummary> done) {
+        [owner, added = std::move(added)](Creation done) {
             if (!owner) return;
-            if (!done) {
-                owner->show_notice(QString::fromStdString(done.error().message));
+            if (!done.created) {
+                owner->show_notice(QString::fromStdString(done.created.error().message));
                 return;
             }
-            const QString made = QString::fromStdString(done->name);
-            if (done->master) {
+            if (done.sign_in_failed) {
+                // The master exists although nobody is signed in to it: the views show it.
+                owner->show_notice(QString::fromStdString(done.sign_in_failed->message));
+                if (added) added();
+                return;
+            }
+            const QString made = QString::fromStdString(done.created->name);
+            if (done.created->master) {
                 owner->show_notice(QStringLiteral("Welcome, ") + made + QStringLiteral("! This is the master account."));
                 return;
             }

@@ -89,18 +89,22 @@ void Appearance::load_preferences() {
     const IdentityState identity = host.current_session();
     const std::uint64_t generation = preferences_generation_;
     QPointer<Appearance> self(this);
-    // Three reads, each applied as it arrives: the window mode, the card size, the skin.
-    auto full_screen = read_preference(preferences, identity, "appearance.fullscreen");
-    app_.run_ui_task<std::optional<std::string>>(std::move(full_screen), [self, generation](std::optional<std::string> value) {
-        if (!self || self->preferences_generation_ != generation) return;
-        const bool on = value && *value == "on";
-        if (on != self->display_full_screen_) self->set_display_mode(on, false);
-    });
-    auto card_size = read_preference(preferences, identity, "appearance.card-size");
-    app_.run_ui_task<std::optional<std::string>>(std::move(card_size), [self, generation](std::optional<std::string> value) {
-        if (!self || self->preferences_generation_ != generation) return;
-        self->set_card_size(value.value_or("medium"));
-    });
+    // Three reads, each applied as it arrives: the window mode, the card size, the skin. After a
+    // sign-out only the skin is read: the window mode and the card size stay as they are (a TV
+    // stays full screen).
+    if (identity.account_id()) {
+        auto full_screen = read_preference(preferences, identity, "appearance.fullscreen");
+        app_.run_ui_task<std::optional<std::string>>(std::move(full_screen), [self, generation](std::optional<std::string> value) {
+            if (!self || self->preferences_generation_ != generation) return;
+            const bool on = value && *value == "on";
+            if (on != self->display_full_screen_) self->set_display_mode(on, false);
+        });
+        auto card_size = read_preference(preferences, identity, "appearance.card-size");
+        app_.run_ui_task<std::optional<std::string>>(std::move(card_size), [self, generation](std::optional<std::string> value) {
+            if (!self || self->preferences_generation_ != generation) return;
+            self->set_card_size(value.value_or("medium"));
+        });
+    }
     auto skin = read_preference(preferences, identity, "appearance.skin");
     app_.run_ui_task<std::optional<std::string>>(std::move(skin), [self, generation](std::optional<std::string> value) {
         if (!self || self->preferences_generation_ != generation) return;
@@ -153,9 +157,11 @@ void Appearance::choose_skin(std::optional<std::string> id) {
 void Appearance::set_card_size(const std::string& id) {
     static constexpr std::pair<std::string_view, double> kSizes[] = {
         {"extra-small", 0.7}, {"small", 0.85}, {"medium", 1.0}, {"large", 1.15}};
-    for (const auto& [name, scale] : kSizes)
-        if (name == id)
-            if (QObject* theme = app_.global("Theme")) theme->setProperty("cardScale", scale);
+    for (const auto& [name, scale] : kSizes) {
+        if (name != id) continue;
+        card_size_ = id;
+        if (QObject* theme = app_.global("Theme")) theme->setProperty("cardScale", scale);
+    }
 }
 
 } // namespace nortavine::desktop

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -35,6 +36,11 @@ public:
     void choose_skin(std::optional<std::string> id);
     // The card size: "extra-small", "small", "medium" or "large"; any other id changes nothing.
     void set_card_size(const std::string& id);
+    // What the appearance settings show: the valid skins in their order, the one applied, the
+    // card size in use.
+    const std::vector<Skin>& skins() const { return skins_.valid; }
+    const Skin& skin() const { return skin_; }
+    const std::string& card_size() const { return card_size_; }
     // The chrome entries after a skin or the module set changed.
     void refresh_navigation();
 
@@ -47,6 +53,7 @@ private:
     bool display_full_screen_ = false;
     LoadedSkins skins_;
     Skin skin_;
+    std::string card_size_ = "medium";
 };
 
 } // namespace nortavine::desktop

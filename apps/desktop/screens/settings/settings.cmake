@@ -2,7 +2,30 @@
 # user, ...), the settings view model the controller gathers, and the pages' rules (core).
 
 # ---- the settings view model and the household's tasks
-list(APPEND desktop_ui_sources screens/settings/settings_screen.hpp screens/settings/settings_screen.cpp)
+# The view model's rules (core), the gathering, the state map and the screen with its tasks (Qt).
+list(APPEND desktop_core_sources screens/settings/core/settings_snapshot.hpp
+  screens/settings/core/settings_model.hpp screens/settings/core/settings_model.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/settings_model_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/settings_screen.hpp screens/settings/settings_screen.cpp
+  screens/settings/settings_screen_gathering.hpp screens/settings/settings_screen_gathering.cpp
+  screens/settings/settings_screen_state.hpp screens/settings/settings_screen_state.cpp)
+# The household's modules (accounts, profiles, settings) on a data folder of the test's own, shown
+# by the controller in the real root window (offscreen).
+if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_accounts AND TARGET nortavine_module_profiles
+   AND TARGET nortavine_module_settings)
+  add_executable(desktop_settings_scenarios_tests testing/qt_app.hpp testing/qt_scene.hpp
+                                                  screens/settings/tests/settings_scenarios_test.cpp)
+  nortavine_target_defaults(desktop_settings_scenarios_tests)
+  # g++ 12 sees a null dereference in every inlined QPointer check.
+  target_compile_options(desktop_settings_scenarios_tests PRIVATE -Wno-null-dereference)
+  target_include_directories(desktop_settings_scenarios_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_link_libraries(desktop_settings_scenarios_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
+                        nortavine_module_host nortavine_runtime nortavine_system nortavine_log Qt6::Quick
+                        nortavine_module_accounts nortavine_module_profiles nortavine_module_settings
+                        GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(desktop_settings_scenarios_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "integration" TIMEOUT 120 ENVIRONMENT "NORTAVINE_CREDENTIALS=memory")
+endif()
 
 # ---- the frame and its section rows
 list(APPEND desktop_qml_files screens/settings/qml/SettingsFrame.qml screens/settings/qml/SettingsSectionRow.qml)

@@ -1,11 +1,433 @@
 #include "screens/settings/settings_screen.hpp"
 
+#include "app/account_tasks.hpp"
+#include "app/controller.hpp"
+#include "frame/appearance.hpp"
+#include "screens/settings/settings_screen_gathering.hpp"
+#include "screens/settings/settings_screen_state.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/events.hpp"
+#include "nortavine/contracts/services/addon_sync.hpp"
+#include "nortavine/contracts/services/catalog.hpp"
+#include "nortavine/contracts/services/families.hpp"
+#include "nortavine/contracts/services/preferences.hpp"
+#include "nortavine/contracts/services/profiles.hpp"
+#include "nortavine/contracts/services/source_addons.hpp"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <chrono>
+#include <ctime>
+#include <utility>
+
 namespace nortavine::desktop {
+namespace {
 
-SettingsScreen::SettingsScreen(Controller& app) : Screen(app) {}
+template <class I>
+std::shared_ptr<I> screen_service_of(const CapabilityReader& reader, const Capability<I>& capability) {
+    auto found = require_service(reader, capability);
+    return found ? std::move(*found) : nullptr;
+}
 
-SettingsScreen::~SettingsScreen() = default;
+QString screen_text(const std::string& value) { return QString::fromStdString(value); }
 
-void SettingsScreen::bind() {}
+std::optional<std::string> screen_text_or_none(const QString& value) {
+    if (value.isEmpty()) return std::nullopt;
+    return value.toStdString();
+}
+
+// Whether a module that did not start failed (rather than not being in this build at all).
+bool screen_start_failed(const ModuleHost& host, const CompositionEntry& entry) {
+    for (const std::string_view provided : entry.provides)
+        if (auto key = parse_capability_key(provided))
+            return host.capability_status(*key) == UnavailableReason::FailedToStart;
+    return false;
+}
+
+// The status lines of the modules this build carries, in the composition's order.
+std::vector<std::string> screen_module_status_lines(const ModuleHost& host) {
+    const auto& statuses = host.statuses();
+    std::vector<ModuleLine> lines;
+    for (const CompositionEntry& entry : composition()) {
+        const auto status = statuses.find(entry.id);
+        if (status == statuses.end()) continue;
+        if (!status->second.started && !screen_start_failed(host, entry)) continue; // not in this build
+        lines.push_back({std::string(entry.display_name), std::string(entry.version), status->second.started,
+                         status->second.reason});
+    }
+    return module_lines(lines);
+}
+
+Task<ServiceResult<void>> delete_in_background(std::shared_ptr<AccountsService> accounts, AccountId id) {
+    co_return co_await accounts->delete_account(id);
+}
+
+Task<ServiceResult<void>> unlock_in_background(std::shared_ptr<AccountsService> accounts, std::string password) {
+    co_return co_await accounts->unlock_settings(std::move(password));
+}
+
+Task<ServiceResult<AccountSummary>> edit_in_background(std::shared_ptr<AccountsService> accounts, AccountId id,
+                                                       std::string name, std::string avatar) {
+    co_return co_await accounts->edit_account(id, std::move(name), std::move(avatar));
+}
+
+Task<ServiceResult<ProfileSummary>> create_profile_in_background(std::shared_ptr<ProfilesService> profiles,
+                                                                 AccountId account, std::string name, bool kids) {
+    co_return co_await profiles->create_profile(account, std::move(name), kids);
+}
+
+Task<ServiceResult<void>> enter_in_background(std::shared_ptr<ProfilesService> profiles, AccountId account,
+                                              std::optional<ProfileId> target, std::optional<std::string> pin) {
+    co_return co_await profiles->enter_profile(account, target, std::move(pin));
+}
+
+Task<ServiceResult<void>> set_pin_in_background(std::shared_ptr<ProfilesService> profiles, AccountId account,
+                                                ProfileId profile, std::optional<std::string> pin) {
+    co_return co_await profiles->set_profile_pin(account, profile, std::move(pin));
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(Controller& app) : Screen(app) {
+    refresh_timer_.setInterval(static_cast<int>(kRefreshInterval.count()));
+    refresh_timer_.setSingleShot(false);
+    QObject::connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh_settings(); });
+}
+
+SettingsScreen::~SettingsScreen() { gathering_reads_.cancel(); }
+
+void SettingsScreen::bind() {
+    static const Controller::RootSignalBinding kBindings[] = {
+        {SIGNAL(signIn(int, QString)), SLOT(on_sign_in(int, QString))},
+        {SIGNAL(signOut()), SLOT(on_sign_out())},
+        {SIGNAL(createAccount(QString, QString)), SLOT(on_create_account(QString, QString))},
+        {SIGNAL(deleteAccount(int)), SLOT(on_delete_account(int))},
+        {SIGNAL(unlockSettings(QString)), SLOT(on_unlock_settings(QString))},
+        {SIGNAL(createProfile(QString, bool)), SLOT(on_create_profile(QString, bool))},
+        {SIGNAL(selectProfile(int)), SLOT(on_select_profile(int))},
+        {SIGNAL(unlockProfile(QString)), SLOT(on_unlock_profile(QString))},
+        {SIGNAL(setProfilePin(QString)), SLOT(on_set_profile_pin(QString))},
+        {SIGNAL(saveUser(QString, QString)), SLOT(on_save_user(QString, QString))},
+    };
+    app_.connect_root_signals(this, kBindings);
+    // An identity change ends a PIN wait and shows the settings of the new identity. Runs on the
+    // publisher's thread: it only posts the work to the UI thread.
+    QPointer<SettingsScreen> self(this);
+    app_.host().event_bus()->subscribe([self](const HostEvent& event) {
+        if (!std::holds_alternative<IdentityChanged>(event)) return;
+        QMetaObject::invokeMethod(
+            qApp, [self] { if (self) self->identity_changed(); }, Qt::QueuedConnection);
+    });
+}
+
+void SettingsScreen::on_sign_in(int row, const QString& password) { sign_in(row, password); }
+void SettingsScreen::on_sign_out() { sign_out(); }
+void SettingsScreen::on_create_account(const QString& name, const QString& password) { create_account(name, password); }
+void SettingsScreen::on_delete_account(int row) { delete_account(row); }
+void SettingsScreen::on_unlock_settings(const QString& password) { unlock_settings(password); }
+void SettingsScreen::on_create_profile(const QString& name, bool kids) { create_profile(name, kids); }
+void SettingsScreen::on_select_profile(int row) { select_profile(row); }
+void SettingsScreen::on_unlock_profile(const QString& pin) { unlock_profile(pin); }
+void SettingsScreen::on_set_profile_pin(const QString& pin) { set_profile_pin(pin); }
+void SettingsScreen::on_save_user(const QString& name, const QString& icon) { edit_account(name, icon); }
+
+// ---------------------------------------------------------------- shown and left
+
+void SettingsScreen::route_leaving(bool record) {
+    (void)record;
+    if (shown_) leave();
+}
+
+void SettingsScreen::route_shown(const Route& route) {
+    if (route.kind != Route::Kind::Settings) {
+        if (shown_) leave();
+        return;
+    }
+    if (!shown_) {
+        shown_ = true;
+        refresh_timer_.start();
+        // Opened by keys: the settings content takes the focus once it is built.
+        if (QObject* focus = app_.global("FocusState"); focus && focus->property("keyboardActive").toBool())
+            focus_pending_ = true;
+    }
+    refresh_settings();
+}
+
+void SettingsScreen::leave() {
+    shown_ = false;
+    refresh_timer_.stop();
+    // Whatever is still on its way belongs to the Settings left.
+    ++generation_;
+    gathering_reads_.cancel();
+    gathering_reads_ = CancelSource();
+    gathering_ = false;
+    again_ = false;
+    focus_pending_ = false;
+    focus_timer_.stop();
+}
+
+void SettingsScreen::identity_changed() {
+    pin_waiting_.reset();
+    refresh_settings();
+}
+
+// ---------------------------------------------------------------- gathering
+
+void SettingsScreen::refresh_settings() {
+    if (!shown_ || !app_.ui_ready()) return;
+    if (gathering_) {
+        again_ = true;
+        return;
+    }
+    start_gathering();
+}
+
+void SettingsScreen::start_gathering() {
+    gathering_ = true;
+    again_ = false;
+    const std::uint64_t generation = ++generation_;
+    ModuleHost& host = app_.host();
+    const std::shared_ptr<CapabilityReader> reader = host.capabilities();
+    SettingsSources sources;
+    sources.identity = host.current_session();
+    sources.accounts = screen_service_of(*reader, capability_accounts());
+    sources.profiles = screen_service_of(*reader, capability_profiles());
+    sources.catalog_addons = screen_service_of(*reader, capability_catalog_addons());
+    sources.source_addons = screen_service_of(*reader, capability_source_addons());
+    sources.addon_sync = screen_service_of(*reader, capability_addon_sync());
+    sources.preferences = screen_service_of(*reader, capability_preferences());
+    sources.connections = providers_with_prefix<ConnectionService>(*reader, kFamilyConnection);
+    if (sources.accounts) sources.avatars = sources.accounts->account_avatars();
+
+    SettingsViewContext context;
+    context.identity = sources.identity;
+    context.accounts_available = sources.accounts != nullptr;
+    context.profiles_available = sources.profiles != nullptr;
+    context.catalog_addons_available = sources.catalog_addons != nullptr;
+    context.source_addons_available = sources.source_addons != nullptr;
+    context.addon_sync_available = sources.addon_sync != nullptr;
+    context.preferences_available = sources.preferences != nullptr;
+    if (sources.addon_sync) context.addon_sync_name = sources.addon_sync->display_name();
+
+    QPointer<SettingsScreen> self(this);
+    app_.run_ui_task_outcome<SettingsSnapshot>(
+        gather_settings(std::move(sources)), gathering_reads_,
+        [self, generation, context = std::move(context)](TaskOutcome<SettingsSnapshot> outcome) mutable {
+            if (!self || generation != self->generation_) return;
+            self->gathering_ = false;
+            if (self->again_) {
+                // Something changed while it ran: this answer may already be out of date.
+                self->start_gathering();
+                return;
+            }
+            if (!outcome) {
+                self->app_.show_notice(QStringLiteral("A background task failed: ") + screen_text(outcome.error().text));
+                return;
+            }
+            self->data_ = std::move(*outcome);
+            self->gathered_ = std::move(context);
+            self->rebuild();
+        });
+}
+
+SettingsViewContext SettingsScreen::context_now() const {
+    SettingsViewContext context = gathered_;
+    context.pin_waiting = pin_waiting_;
+    const Appearance& appearance = app_.appearance();
+    for (const Skin& skin : appearance.skins()) context.skin_names.push_back(skin.name);
+    context.skin_index = 0;
+    for (std::size_t i = 0; i < appearance.skins().size(); ++i) {
+        if (appearance.skins()[i].id == appearance.skin().id) {
+            context.skin_index = static_cast<int>(i);
+            break;
+        }
+    }
+    context.card_size = appearance.card_size();
+    context.display_full_screen = appearance.full_screen_mode();
+    context.modules = screen_module_status_lines(app_.host());
+    context.now_unix = static_cast<std::int64_t>(std::time(nullptr));
+    return context;
+}
+
+void SettingsScreen::rebuild() {
+    if (!shown_ || !app_.ui_ready()) return;
+    QVariantMap state = settings_state_map(build_settings_view(data_, context_now()));
+    if (!applied_once_ || state != applied_) {
+        applied_ = state;
+        applied_once_ = true;
+        ++assignments_;
+        app_.set_root("settingsState", state);
+    }
+    if (!focus_pending_) return;
+    focus_pending_ = false;
+    QPointer<SettingsScreen> self(this);
+    focus_timer_.start(this, kFocusDelay, [self] {
+        if (!self || !self->shown_ || !self->app_.ui_ready()) return;
+        if (QObject* focus = self->app_.global("FocusState"))
+            focus->setProperty("tick", focus->property("tick").toInt() + 1);
+    });
+}
+
+// ---------------------------------------------------------------- accounts
+
+void SettingsScreen::sign_in(int row, const QString& password) {
+    const auto at = settings_row(row, data_.accounts.size());
+    if (!at) return;
+    sign_in_task(app_, data_.accounts[*at], password.toStdString());
+}
+
+void SettingsScreen::sign_out() {
+    auto accounts = screen_service_of(*app_.host().capabilities(), capability_accounts());
+    if (!accounts) return;
+    accounts->sign_out_account();
+    app_.show_notice(QStringLiteral("Signed out"));
+}
+
+void SettingsScreen::create_account(const QString& name, const QString& password) {
+    QPointer<SettingsScreen> self(this);
+    create_account_task(app_, name.toStdString(), screen_text_or_none(password), [self] {
+        if (self) self->refresh_settings();
+    });
+}
+
+void SettingsScreen::delete_account(int row) {
+    const auto at = settings_row(row, data_.accounts.size());
+    if (!at) return;
+    auto accounts = screen_service_of(*app_.host().capabilities(), capability_accounts());
+    if (!accounts) {
+        app_.show_notice(QString::fromLatin1(kAccountsMissingText));
+        return;
+    }
+    const AccountSummary chosen = data_.accounts[*at];
+    QPointer<SettingsScreen> self(this);
+    app_.run_ui_task<ServiceResult<void>>(delete_in_background(std::move(accounts), chosen.id),
+                                          [self, name = chosen.name](ServiceResult<void> done) {
+                                              if (!self) return;
+                                              if (!done) {
+                                                  self->app_.show_notice(screen_text(done.error().message));
+                                                  return;
+                                              }
+                                              self->app_.show_notice(QStringLiteral("Deleted the account ") + screen_text(name) +
+                                                                     QStringLiteral("."));
+                                              self->refresh_settings();
+                                          });
+}
+
+void SettingsScreen::unlock_settings(const QString& password) {
+    auto accounts = screen_service_of(*app_.host().capabilities(), capability_accounts());
+    if (!accounts) {
+        app_.show_notice(QString::fromLatin1(kAccountsMissingText));
+        return;
+    }
+    QPointer<SettingsScreen> self(this);
+    app_.run_ui_task<ServiceResult<void>>(unlock_in_background(std::move(accounts), password.toStdString()),
+                                          [self](ServiceResult<void> done) {
+                                              if (!self) return;
+                                              if (!done) {
+                                                  self->app_.show_notice(screen_text(done.error().message));
+                                                  return;
+                                              }
+                                              self->app_.show_notice(QStringLiteral(
+                                                  "Settings unlocked until you sign out or switch accounts."));
+                                              self->refresh_settings();
+                                          });
+}
+
+void SettingsScreen::edit_account(const QString& name, const QString& icon) {
+    auto accounts = screen_service_of(*app_.host().capabilities(), capability_accounts());
+    const std::optional<AccountId> account = app_.host().current_session().account_id();
+    if (!accounts || !account) return;
+    QPointer<SettingsScreen> self(this);
+    app_.run_ui_task<ServiceResult<AccountSummary>>(
+        edit_in_background(std::move(accounts), *account, name.toStdString(), icon.toStdString()),
+        [self](ServiceResult<AccountSummary> done) {
+            if (!self) return;
+            if (!done) {
+                self->app_.show_notice(screen_text(done.error().message));
+                return;
+            }
+            // The account button and the account line follow the new name and icon.
+            self->app_.appearance().load_account_label();
+            self->refresh_settings();
+        });
+}
+
+// ---------------------------------------------------------------- profiles
+
+void SettingsScreen::create_profile(const QString& name, bool kids) {
+    auto profiles = screen_service_of(*app_.host().capabilities(), capability_profiles());
+    const std::optional<AccountId> account = app_.host().current_session().account_id();
+    if (!profiles || !account) return;
+    QPointer<SettingsScreen> self(this);
+    app_.run_ui_task<ServiceResult<ProfileSummary>>(
+        create_profile_in_background(std::move(profiles), *account, name.toStdString(), kids),
+        [self](ServiceResult<ProfileSummary> done) {
+            if (!self) return;
+            if (!done) {
+                self->app_.show_notice(screen_text(done.error().message));
+                return;
+            }
+            self->app_.show_notice(QStringLiteral("Profile ") + screen_text(done->name) + QStringLiteral(" created"));
+            self->refresh_settings();
+        });
+}
+
+void SettingsScreen::select_profile(int row) {
+    auto profiles = screen_service_of(*app_.host().capabilities(), capability_profiles());
+    const std::optional<AccountId> account = app_.host().current_session().account_id();
+    if (!profiles || !account) return;
+    const ProfileChoice choice = choose_profile(row, data_.profiles);
+    switch (choice.kind) {
+    case ProfileChoice::Kind::Nothing: return;
+    case ProfileChoice::Kind::AskPin:
+        pin_waiting_ = choice.profile;
+        rebuild();
+        return;
+    case ProfileChoice::Kind::Enter: break;
+    }
+    if (pin_waiting_) {
+        pin_waiting_.reset();
+        rebuild();
+    }
+    QPointer<SettingsScreen> self(this);
+    app_.run_ui_task<ServiceResult<void>>(enter_in_background(std::move(profiles), *account, choice.profile, std::nullopt),
+                                          [self](ServiceResult<void> done) {
+                                              if (self && !done) self->app_.show_notice(screen_text(done.error().message));
+                                          });
+}
+
+void SettingsScreen::unlock_profile(const QString& pin) {
+    auto profiles = screen_service_of(*app_.host().capabilities(), capability_profiles());
+    const std::optional<AccountId> account = app_.host().current_session().account_id();
+    if (!profiles || !account) return;
+    const std::optional<ProfileId> waiting = std::exchange(pin_waiting_, std::nullopt);
+    if (pin_profile_index(waiting, data_.profiles) < 0) return;
+    QPointer<SettingsScreen> self(this);
+    app_.run_ui_task<ServiceResult<void>>(
+        enter_in_background(std::move(profiles), *account, waiting, pin.toStdString()), [self](ServiceResult<void> done) {
+            if (!self || done) return;
+            self->app_.show_notice(screen_text(done.error().message));
+            self->refresh_settings();
+        });
+}
+
+void SettingsScreen::set_profile_pin(const QString& pin) {
+    auto profiles = screen_service_of(*app_.host().capabilities(), capability_profiles());
+    const IdentityState identity = app_.host().current_session();
+    const std::optional<ProfileId> active = identity.profile_id();
+    if (!profiles || !active) return;
+    const bool removing = pin.isEmpty();
+    QPointer<SettingsScreen> self(this);
+    app_.run_ui_task<ServiceResult<void>>(
+        set_pin_in_background(std::move(profiles), *identity.account_id(), *active, screen_text_or_none(pin)),
+        [self, removing](ServiceResult<void> done) {
+            if (!self) return;
+            if (!done) self->app_.show_notice(screen_text(done.error().message));
+            else self->app_.show_notice(removing ? QStringLiteral("PIN removed.") : QStringLiteral("PIN set for this profile."));
+            self->refresh_settings();
+        });
+}
 
 } // namespace nortavine::desktop

@@ -1,0 +1,245 @@
+// The settings view model without Qt: how a gathering (settings_snapshot.hpp) becomes what every
+// settings page reads. The section list and its lock, who is signed in, the avatar grid, the
+// profile chips, the playback values in their reading forms, the add-on sync line, and the rules
+// the household's tasks follow when they pick a row of the last gathering.
+#pragma once
+
+#include "screens/settings/core/settings_snapshot.hpp"
+
+#include "nortavine/contracts/identity.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nortavine::desktop {
+
+// ---------------------------------------------------------------- preference reading forms
+
+// The stored text as it is; absent (unset or unreadable) is the empty text.
+std::string preference_text(const std::optional<std::string>& stored);
+// True exactly for the stored text "on": a setting that is off unless turned on.
+bool preference_on_flag(const std::optional<std::string>& stored);
+// False exactly for the stored text "off": a setting that is on unless turned off.
+bool preference_off_flag(const std::optional<std::string>& stored);
+// An unsigned 8-bit decimal: an optional "+", then ASCII digits (leading zeros allowed), 0-255.
+// Anything else is no volume.
+std::optional<std::uint8_t> preference_volume(const std::optional<std::string>& stored);
+
+// The eight keys the settings pages read, in the order they are read.
+inline constexpr std::string_view kSettingsPreferenceKeys[8] = {
+    "playback.subtitle-size",    "playback.subtitle-background", "playback.stream-language",
+    "playback.anime-dub-first",  "playback.best-match-max-mb",   "playback.autoplay",
+    "playback.audio-languages",  "playback.subtitle-languages"};
+
+// The eight reads (in the order of kSettingsPreferenceKeys; none for unset or failed) in their
+// reading forms.
+SettingsPreferences settings_preferences(const std::vector<std::optional<std::string>>& reads);
+// Without a preferences module: empty texts, autoplay and the subtitle box off, anime dubs first.
+SettingsPreferences settings_preferences_without_service();
+
+// ---------------------------------------------------------------- who is signed in
+
+struct SettingsAccountState {
+    bool accounts_available = false; // the accounts module is there
+    bool signed_in = false;          // the identity has an account
+    bool master_exists = false;      // some listed account is the master
+    bool is_master = false;          // the signed-in account is listed and is the master
+    bool lock_open = false;          // the accounts module says unlocked (true without it)
+    std::string account_name;        // the signed-in account's, when it is listed
+    std::string account_avatar;
+    friend bool operator==(const SettingsAccountState&, const SettingsAccountState&) = default;
+};
+
+SettingsAccountState settings_account_state(const std::vector<AccountSummary>& accounts, bool settings_unlocked,
+                                            bool accounts_available, const IdentityState& identity);
+
+// ---------------------------------------------------------------- the section list
+
+struct SettingsSectionRow {
+    std::string group; // only on the first row of its group
+    std::string icon;
+    std::string id;
+    std::string title;
+    friend bool operator==(const SettingsSectionRow&, const SettingsSectionRow&) = default;
+};
+
+struct SettingsSectionInputs {
+    bool accounts_available = false;
+    bool lock_open = false;
+    bool signed_in = false;
+    bool has_avatars = false;
+    bool profiles_available = false;
+    bool preferences_available = false;
+    bool catalog_addons_available = false;
+    bool source_addons_available = false;
+    bool addon_sync_available = false;
+    bool card_in_addons = false;    // some card belongs to the add-ons page
+    bool card_in_services = false;  // some card belongs to the services page
+};
+
+// Settings count as open while the lock is open or there is no accounts module; while closed
+// only the "Profile" rows are listed.
+bool settings_open(const SettingsSectionInputs& inputs);
+std::vector<SettingsSectionRow> build_settings_sections(const SettingsSectionInputs& inputs);
+
+// ---------------------------------------------------------------- avatars and profiles
+
+struct AvatarCell {
+    std::string avatar;
+    std::uint32_t rgb = 0; // 0xrrggbb, opaque
+    friend bool operator==(const AvatarCell&, const AvatarCell&) = default;
+};
+
+struct AvatarRow {
+    std::vector<AvatarCell> cells; // at most eight
+    std::size_t first_index = 0;   // of its first avatar in the whole list
+    friend bool operator==(const AvatarRow&, const AvatarRow&) = default;
+};
+
+// Rows of eight; the cell in column c of row r takes palette colour (r + c) mod 8.
+std::vector<AvatarRow> avatar_rows(const std::vector<std::string>& avatars);
+
+struct ProfileRow {
+    std::string label; // avatar, space, name, and " (Kids)" for a kids profile
+    bool active = false;
+    bool has_pin = false;
+    friend bool operator==(const ProfileRow&, const ProfileRow&) = default;
+};
+
+std::string profile_label(const ProfileSummary& profile);
+std::vector<ProfileRow> profile_rows(const std::vector<ProfileSummary>& profiles, const IdentityState& identity);
+
+// ---------------------------------------------------------------- choosing rows
+
+// The row a screen named, within a list of `size`: none for a negative row or one past the end.
+std::optional<std::size_t> settings_row(int row, std::size_t size);
+
+// What choosing a profile chip does: a negative row enters the account's default scope; a
+// profile with a PIN asks for it first; a row past the list (the list changed under the chip)
+// does nothing.
+struct ProfileChoice {
+    enum class Kind : std::uint8_t { Nothing, AskPin, Enter };
+    Kind kind = Kind::Nothing;
+    std::optional<ProfileId> profile; // AskPin: the one waiting; Enter: none for the default scope
+    friend bool operator==(const ProfileChoice&, const ProfileChoice&) = default;
+};
+
+ProfileChoice choose_profile(int row, const std::vector<ProfileSummary>& profiles);
+
+// The row of the profile waiting for its PIN in `profiles`, or -1 (none waits, or it is gone).
+int pin_profile_index(const std::optional<ProfileId>& waiting, const std::vector<ProfileSummary>& profiles);
+
+// ---------------------------------------------------------------- add-on sync
+
+// "" when not linked; else "Linked as <email>. Last synced <when>; <n> add-on(s) managed by
+// sync. Sync again after changing add-ons in Stremio."
+std::string addon_sync_status_line(const std::optional<LinkStatus>& link, std::int64_t now_unix);
+// "never", "just now", "<m> min ago", "<h> h ago" or "<d> days ago".
+std::string sync_age_text(std::optional<std::int64_t> last_sync_unix, std::int64_t now_unix);
+
+// ---------------------------------------------------------------- the whole view
+
+struct SettingsCardRow {
+    std::string title;
+    std::string description;
+    std::string status;
+    std::string section; // "addons" for the website account's card, "services" for the others
+    std::string sign_in_address;
+    std::string sign_in_code;
+    bool connected = false;
+    friend bool operator==(const SettingsCardRow&, const SettingsCardRow&) = default;
+};
+
+struct AccountRowData {
+    std::string name;
+    bool has_password = false;
+    bool master = false;
+    friend bool operator==(const AccountRowData&, const AccountRowData&) = default;
+};
+
+struct AddonRowData {
+    std::string name;
+    std::string description;
+    std::string address;
+    bool removable = false;
+    friend bool operator==(const AddonRowData&, const AddonRowData&) = default;
+};
+
+// What the view is built with besides the gathering.
+struct SettingsViewContext {
+    IdentityState identity;          // as the gathering was started with
+    bool accounts_available = false;
+    bool profiles_available = false;
+    bool catalog_addons_available = false;
+    bool source_addons_available = false;
+    bool addon_sync_available = false;
+    bool preferences_available = false;
+    std::optional<ProfileId> pin_waiting;
+    std::vector<std::string> skin_names;
+    int skin_index = 0;
+    std::string card_size;
+    bool display_full_screen = false;
+    std::string addon_sync_name = "Stremio";
+    bool addon_sync_busy = false;
+    std::vector<std::string> modules;
+    std::int64_t now_unix = 0;
+};
+
+// Every field of the settings state, in C++ types.
+struct SettingsView {
+    std::vector<AccountRowData> accounts;
+    std::vector<std::string> avatars;
+    std::vector<AvatarRow> avatar_rows;
+    std::vector<AddonRowData> catalog_addons;
+    std::vector<SettingsSectionRow> sections;
+    std::vector<SettingsCardRow> service_cards;
+    std::vector<std::string> modules;
+    std::vector<ProfileRow> profiles;
+    std::vector<std::string> skins;
+    std::vector<AddonRowData> source_addons;
+    SettingsAccountState account;
+    std::string audio_languages;
+    std::string best_match_mb;
+    std::string card_size;
+    std::string subtitle_languages;
+    std::string subtitle_size;
+    std::string addon_sync_name;
+    std::string addon_sync_status;
+    int pin_profile_index = -1;
+    int skin_index = 0;
+    bool anime_dub_first = false;
+    bool autoplay = false;
+    bool catalog_addons_available = false;
+    bool default_scope = false;
+    bool english_streams_first = false;
+    bool display_full_screen = false;
+    bool preferences_available = false;
+    bool profiles_available = false;
+    bool source_addons_available = false;
+    bool subtitle_background = false;
+    bool addon_sync_available = false;
+    bool addon_sync_busy = false;
+    bool addon_sync_linked = false;
+    friend bool operator==(const SettingsView&, const SettingsView&) = default;
+};
+
+// The card's page: the website account's card sits with the add-ons.
+std::string card_section(const CapabilityKey& service);
+
+// Module status lines: "<name> <version> — running", "... — failed: <reason>" or
+// "... — unknown"; the single line "No feature modules are installed." for none.
+struct ModuleLine {
+    std::string display_name;
+    std::string version;
+    std::optional<bool> started; // none: unknown
+    std::string reason;
+};
+std::vector<std::string> module_lines(const std::vector<ModuleLine>& modules);
+
+SettingsView build_settings_view(const SettingsSnapshot& data, const SettingsViewContext& context);
+
+} // namespace nortavine::desktop

@@ -1,0 +1,325 @@
+// The settings view model's rules: the section list under the lock, who is signed in, the avatar
+// grid, profile chips and the PIN wait, the preference reading forms, the add-on sync line and
+// the rows the household's tasks pick.
+#include "screens/settings/core/settings_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nortavine::desktop::settings_model_test {
+namespace {
+
+AccountSummary account(std::uint64_t id, std::string name, bool master) {
+    AccountSummary a;
+    a.id = AccountId{0, id};
+    a.name = std::move(name);
+    a.avatar = "🦊";
+    a.has_password = master;
+    a.master = master;
+    return a;
+}
+
+ProfileSummary profile(std::uint64_t id, std::string name, bool pin, bool kids) {
+    ProfileSummary p;
+    p.id = ProfileId{0, id};
+    p.name = std::move(name);
+    p.avatar = "🐻";
+    p.has_pin = pin;
+    p.kids = kids;
+    return p;
+}
+
+std::vector<std::string> ids(const std::vector<SettingsSectionRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& row : rows) out.push_back(row.id);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- sections
+
+TEST(SettingsSections, TheLockLeavesOnlyTheProfileRows) {
+    SettingsSectionInputs all;
+    all.accounts_available = true;
+    all.signed_in = true;
+    all.has_avatars = true;
+    all.profiles_available = all.preferences_available = all.catalog_addons_available = true;
+    all.source_addons_available = all.addon_sync_available = true;
+    all.card_in_addons = all.card_in_services = true;
+
+    struct Case {
+        const char* what;
+        SettingsSectionInputs inputs;
+        std::vector<std::string> ids;
+    };
+    auto with = [&all](auto change) {
+        SettingsSectionInputs in = all;
+        change(in);
+        return in;
+    };
+    const std::vector<std::string> everything{"account",  "edit-user", "profiles",   "playback", "subtitles",
+                                              "addons",   "services",  "appearance", "about"};
+    const Case cases[] = {
+        {"locked, signed in", with([](auto&) {}), {"account", "edit-user"}},
+        {"locked, no avatars", with([](auto& in) { in.has_avatars = false; }), {"account"}},
+        {"locked, signed out", with([](auto& in) { in.signed_in = false; }), {"account"}},
+        {"unlocked", with([](auto& in) { in.lock_open = true; }), everything},
+        {"no accounts module counts as open", with([](auto& in) { in.accounts_available = false; }), everything},
+        {"open, signed out: no edit-user or profiles",
+         with([](auto& in) {
+             in.lock_open = true;
+             in.signed_in = false;
+         }),
+         {"account", "playback", "subtitles", "addons", "services", "appearance", "about"}},
+        {"only the website card: add-ons without services",
+         with([](auto& in) {
+             in.lock_open = true;
+             in.catalog_addons_available = in.source_addons_available = in.addon_sync_available = false;
+             in.card_in_services = false;
+         }),
+         {"account", "edit-user", "profiles", "playback", "subtitles", "addons", "appearance", "about"}},
+        {"add-on sync alone needs a signed-in account",
+         with([](auto& in) {
+             in.lock_open = true;
+             in.signed_in = false;
+             in.catalog_addons_available = in.source_addons_available = false;
+             in.card_in_addons = in.card_in_services = false;
+             in.preferences_available = false;
+         }),
+         {"account", "appearance", "about"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ids(build_settings_sections(c.inputs)), c.ids) << c.what;
+}
+
+TEST(SettingsSections, GroupHeadingOnlyOnTheFirstRowOfEachGroup) {
+    SettingsSectionInputs in;
+    in.accounts_available = false;
+    in.signed_in = true;
+    in.has_avatars = true;
+    in.profiles_available = in.preferences_available = in.catalog_addons_available = true;
+    in.card_in_services = true;
+    const auto rows = build_settings_sections(in);
+    std::vector<std::string> groups;
+    for (const auto& row : rows) groups.push_back(row.group);
+    EXPECT_EQ(groups, (std::vector<std::string>{"Profile", "", "", "Playback", "", "Sources", "", "System", ""}));
+    EXPECT_EQ(rows[1].title, "Edit User");
+    EXPECT_EQ(rows[2].icon, "users");
+    EXPECT_EQ(rows[6].icon, "link");
+}
+
+// ---------------------------------------------------------------- who is signed in
+
+TEST(SettingsAccountStateTest, FollowsTheListAndTheIdentity) {
+    const std::vector<AccountSummary> listed{account(1, "Ada", true), account(2, "Bea", false)};
+    struct Case {
+        const char* what;
+        std::vector<AccountSummary> accounts;
+        bool unlocked;
+        bool available;
+        IdentityState identity;
+        SettingsAccountState expected;
+    };
+    const Case cases[] = {
+        {"nobody", {}, true, true, IdentityState::anonymous(), {true, false, false, false, true, "", ""}},
+        {"master signed in", listed, true, true, IdentityState::account(AccountId{0, 1}),
+         {true, true, true, true, true, "Ada", "🦊"}},
+        {"user in a profile, locked", listed, false, true, IdentityState::profile(AccountId{0, 2}, ProfileId{0, 9}),
+         {true, true, true, false, false, "Bea", "🦊"}},
+        {"signed in but not listed", listed, false, true, IdentityState::account(AccountId{0, 7}),
+         {true, true, true, false, false, "", ""}},
+        {"no accounts module: open", {}, false, false, IdentityState::anonymous(),
+         {false, false, false, false, true, "", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings_account_state(c.accounts, c.unlocked, c.available, c.identity), c.expected) << c.what;
+}
+
+// ---------------------------------------------------------------- avatars and profiles
+
+TEST(SettingsAvatarRows, EightToARowWithColoursShiftingByOne) {
+    EXPECT_TRUE(avatar_rows({}).empty());
+    std::vector<std::string> avatars;
+    for (int i = 0; i < 73; ++i) avatars.push_back("a" + std::to_string(i));
+    const auto rows = avatar_rows(avatars);
+    ASSERT_EQ(rows.size(), 10U);
+    EXPECT_EQ(rows[0].cells.size(), 8U);
+    EXPECT_EQ(rows[0].cells[0].rgb, 0xe50914U);
+    EXPECT_EQ(rows[0].cells[7].rgb, 0xf26b1dU);
+    EXPECT_EQ(rows[1].first_index, 8U);
+    EXPECT_EQ(rows[1].cells[0].rgb, 0x1f6febU);
+    EXPECT_EQ(rows[1].cells[7].rgb, 0xe50914U);
+    EXPECT_EQ(rows[8].cells[0].rgb, 0xe50914U); // the ninth row starts over
+    ASSERT_EQ(rows[9].cells.size(), 1U);
+    EXPECT_EQ(rows[9].first_index, 72U);
+    EXPECT_EQ(rows[9].cells[0].avatar, "a72");
+
+    const auto nine = avatar_rows({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+    ASSERT_EQ(nine.size(), 2U);
+    EXPECT_EQ(nine[1].cells, (std::vector<AvatarCell>{{"9", 0x1f6feb}}));
+}
+
+TEST(SettingsProfiles, LabelsAndTheActiveChip) {
+    const std::vector<ProfileSummary> profiles{profile(1, "Mum", true, false), profile(2, "Tom", false, true)};
+    const auto rows = profile_rows(profiles, IdentityState::profile(AccountId{0, 5}, ProfileId{0, 2}));
+    EXPECT_EQ(rows, (std::vector<ProfileRow>{{"🐻 Mum", false, true}, {"🐻 Tom (Kids)", true, false}}));
+    for (const auto& row : profile_rows(profiles, IdentityState::account(AccountId{0, 5}))) EXPECT_FALSE(row.active);
+}
+
+// ---------------------------------------------------------------- choosing rows
+
+TEST(SettingsRows, NegativeAndPastTheEndPickNothing) {
+    EXPECT_EQ(settings_row(-1, 3), std::nullopt);
+    EXPECT_EQ(settings_row(-7, 3), std::nullopt);
+    EXPECT_EQ(settings_row(3, 3), std::nullopt);
+    EXPECT_EQ(settings_row(0, 0), std::nullopt);
+    EXPECT_EQ(settings_row(2, 3), std::optional<std::size_t>(2));
+}
+
+TEST(SettingsProfileChoice, PinProfilesWaitTheOthersAreEntered) {
+    const std::vector<ProfileSummary> profiles{profile(1, "Mum", true, false), profile(2, "Tom", false, true)};
+    using K = ProfileChoice::Kind;
+    struct Case {
+        int row;
+        ProfileChoice expected;
+    };
+    const Case cases[] = {
+        {-1, {K::Enter, std::nullopt}}, // the account's default scope
+        {-5, {K::Enter, std::nullopt}},
+        {0, {K::AskPin, ProfileId{0, 1}}},
+        {1, {K::Enter, ProfileId{0, 2}}},
+        {2, {K::Nothing, std::nullopt}}, // the chip is from an older list
+    };
+    for (const Case& c : cases) EXPECT_EQ(choose_profile(c.row, profiles), c.expected) << c.row;
+}
+
+TEST(SettingsProfileChoice, TheWaitingProfileIsFoundByIdWhereverItMoved) {
+    const std::optional<ProfileId> waiting = ProfileId{0, 2};
+    EXPECT_EQ(pin_profile_index(waiting, {profile(1, "A", false, false), profile(2, "B", true, false)}), 1);
+    // A profile added before it moves it down; the index follows.
+    EXPECT_EQ(pin_profile_index(waiting, {profile(3, "0", false, false), profile(1, "A", false, false),
+                                          profile(2, "B", true, false)}),
+              2);
+    EXPECT_EQ(pin_profile_index(waiting, {profile(1, "A", false, false)}), -1);
+    EXPECT_EQ(pin_profile_index(std::nullopt, {profile(2, "B", true, false)}), -1);
+}
+
+// ---------------------------------------------------------------- preferences
+
+TEST(SettingsPreferenceForms, FlagsAreComparedExactly) {
+    struct Case {
+        std::optional<std::string> stored;
+        bool on_flag;
+        bool off_flag;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, true}, {"on", true, true},   {"off", false, false}, {"On", false, true},
+        {"on ", false, true},        {"OFF", false, true}, {"off ", false, true}, {"true", false, true},
+        {"", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(preference_on_flag(c.stored), c.on_flag) << c.stored.value_or("<absent>");
+        EXPECT_EQ(preference_off_flag(c.stored), c.off_flag) << c.stored.value_or("<absent>");
+    }
+    EXPECT_EQ(preference_text(std::nullopt), "");
+    EXPECT_EQ(preference_text(" en "), " en ");
+}
+
+TEST(SettingsPreferenceForms, VolumeNumbers) {
+    struct Case {
+        std::optional<std::string> stored;
+        std::optional<int> volume;
+    };
+    const Case cases[] = {
+        {"+50", 50},   {"007", 7},  {"255", 255},         {"0", 0},           {"256", std::nullopt},
+        {"-5", std::nullopt}, {"50 ", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
+        {std::nullopt, std::nullopt}, {"0000000000000000000012", 12}, {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = preference_volume(c.stored);
+        EXPECT_EQ(got ? std::optional<int>(*got) : std::nullopt, c.volume) << c.stored.value_or("<absent>");
+    }
+}
+
+TEST(SettingsPreferenceForms, NothingStoredAgainstNoModule) {
+    const SettingsPreferences nothing = settings_preferences(std::vector<std::optional<std::string>>(8));
+    EXPECT_TRUE(nothing.autoplay);
+    EXPECT_TRUE(nothing.anime_dub_first);
+    EXPECT_FALSE(nothing.subtitle_background);
+    EXPECT_EQ(nothing.subtitle_size, "");
+    const SettingsPreferences none = settings_preferences_without_service();
+    EXPECT_FALSE(none.autoplay);
+    EXPECT_TRUE(none.anime_dub_first);
+
+    const SettingsPreferences read = settings_preferences(
+        {"large", "on", "any", "off", "2048", "off", "en,eng", "de"});
+    EXPECT_EQ(read, (SettingsPreferences{"large", true, "any", false, "2048", false, "en,eng", "de"}));
+}
+
+// ---------------------------------------------------------------- add-on sync
+
+TEST(SettingsAddonSync, AgesAndTheStatusLine) {
+    const std::int64_t now = 1'000'000;
+    struct Case {
+        std::optional<std::int64_t> last;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::nullopt, "never"}, {now - 59, "just now"}, {now - 60, "1 min ago"}, {now - 3599, "59 min ago"},
+        {now - 3600, "1 h ago"}, {now - 86400, "1 days ago"}, {now + 500, "just now"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sync_age_text(c.last, now), c.text);
+
+    EXPECT_EQ(addon_sync_status_line(std::nullopt, now), "");
+    EXPECT_EQ(addon_sync_status_line(LinkStatus{std::nullopt, now, 3}, now), "");
+    EXPECT_EQ(addon_sync_status_line(LinkStatus{"me@example.org", now - 120, 3}, now),
+              "Linked as me@example.org. Last synced 2 min ago; 3 add-on(s) managed by sync. Sync again after "
+              "changing add-ons in Stremio.");
+}
+
+// ---------------------------------------------------------------- the whole view
+
+TEST(SettingsViewTest, DefaultsAndFlagsFromTheGathering) {
+    SettingsSnapshot data;
+    data.accounts = {account(1, "Ada", true), account(2, "Bea", false)};
+    data.settings_unlocked = false;
+    data.profiles = {profile(1, "Mum", true, false)};
+    data.preferences = settings_preferences(std::vector<std::optional<std::string>>(8));
+    data.cards = {{CapabilityKey{"ConnectionNortaAccount", 1}, ConnectionCard{"Website", "", "", {}, {}, {}, false, false}}};
+    SettingsViewContext context;
+    context.identity = IdentityState::account(AccountId{0, 2});
+    context.accounts_available = context.profiles_available = context.preferences_available = true;
+    context.pin_waiting = ProfileId{0, 1};
+    context.skin_names = {"Dark", "Light"};
+    context.skin_index = 5;
+
+    const SettingsView view = build_settings_view(data, context);
+    EXPECT_EQ(view.best_match_mb, "5120");
+    EXPECT_EQ(view.subtitle_size, "medium");
+    EXPECT_TRUE(view.english_streams_first);
+    EXPECT_TRUE(view.default_scope);
+    EXPECT_EQ(view.pin_profile_index, 0);
+    EXPECT_EQ(view.skin_index, 0);
+    EXPECT_EQ(view.addon_sync_name, "Stremio");
+    EXPECT_EQ(view.account.account_name, "Bea");
+    EXPECT_FALSE(view.account.is_master);
+    EXPECT_EQ(ids(view.sections), (std::vector<std::string>{"account"}));
+    ASSERT_EQ(view.service_cards.size(), 1U);
+    EXPECT_EQ(view.service_cards[0].section, "addons");
+    EXPECT_EQ(view.accounts, (std::vector<AccountRowData>{{"Ada", true, true}, {"Bea", false, false}}));
+
+    data.preferences.stream_language = "any";
+    EXPECT_FALSE(build_settings_view(data, context).english_streams_first);
+}
+
+TEST(SettingsModuleLines, StatusesAndTheEmptyComposition) {
+    EXPECT_EQ(module_lines({}), (std::vector<std::string>{"No feature modules are installed."}));
+    EXPECT_EQ(module_lines({{"Accounts", "0.1.0", true, ""}, {"Trakt", "0.2.0", false, "no network"},
+                            {"Plex", "1.0.0", std::nullopt, ""}}),
+              (std::vector<std::string>{"Accounts 0.1.0 \u2014 running", "Trakt 0.2.0 \u2014 failed: no network",
+                                        "Plex 1.0.0 \u2014 unknown"}));
+}
+
+} // namespace nortavine::desktop::settings_model_test

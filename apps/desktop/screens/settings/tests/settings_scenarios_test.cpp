@@ -1,0 +1,521 @@
+// The settings view model and the household's tasks against the real root window (offscreen):
+// the accounts, profiles and settings modules on a data folder of the test's own (secrets in
+// memory), and a scripted accounts service where a failure or a slow answer must be forced.
+// First master and the lock, rows chosen by index (negative ones included), the PIN wait kept by
+// profile, the gathering against its one-after-another form, a stale gathering, the master whose
+// automatic sign-in failed, the 5 s refresh and the focus step ending with Settings.
+#include "app/controller.hpp"
+#include "function_module.hpp"
+#include "screens/settings/settings_screen.hpp"
+#include "screens/settings/settings_screen_gathering.hpp"
+#include "testing/qt_scene.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/modules/accounts.hpp"
+#include "nortavine/modules/profiles.hpp"
+#include "nortavine/modules/settings.hpp"
+#include "nortavine/system/credential_store.hpp"
+
+#include <QRegularExpression>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/this_coro.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+Q_IMPORT_QML_PLUGIN(NortavinePlugin)
+
+namespace nortavine::desktop::settings_scenarios {
+namespace {
+
+using namespace std::chrono_literals;
+using scene_support::process_until;
+
+// ---------------------------------------------------------------- a scripted accounts service
+
+AccountSummary summary(std::uint64_t id, std::string name, bool master) {
+    AccountSummary a;
+    a.id = AccountId{0, id};
+    a.name = std::move(name);
+    a.avatar = "🦊";
+    a.has_password = master;
+    a.master = master;
+    return a;
+}
+
+// Lists what the test set; listing can be held until the test lets it go; the master's sign-in
+// is refused while `refuse_sign_in` is set.
+class ScriptedAccounts final : public AccountsService {
+public:
+    explicit ScriptedAccounts(std::shared_ptr<IdentityService> identity) : identity_(std::move(identity)) {}
+
+    Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override {
+        ++listings;
+        while (held.load()) {
+            asio::steady_timer wait(co_await asio::this_coro::executor);
+            wait.expires_after(2ms);
+            co_await wait.async_wait(asio::use_awaitable);
+        }
+        std::lock_guard lock(mutex_);
+        co_return list_;
+    }
+    Task<ServiceResult<AccountSummary>> create_account(std::string name, std::optional<std::string> password) override {
+        std::lock_guard lock(mutex_);
+        AccountSummary made = summary(10 + list_.size(), std::move(name), list_.empty() && password.has_value());
+        list_.push_back(made);
+        co_return made;
+    }
+    Task<ServiceResult<void>> delete_account(AccountId) override { co_return ServiceResult<void>{}; }
+    Task<ServiceResult<void>> sign_in_account(AccountId id, std::optional<std::string>) override {
+        if (refuse_sign_in.load())
+            co_return std::unexpected(ServiceError{"Your data could not be read or saved.", true, ServiceErrorKind::Failed});
+        identity_->set_identity(IdentityState::account(id));
+        co_return ServiceResult<void>{};
+    }
+    void sign_out_account() override {
+        unlocked = false;
+        identity_->set_identity(IdentityState::anonymous());
+    }
+    Task<ServiceResult<void>> unlock_settings(std::string) override { co_return ServiceResult<void>{}; }
+    Task<bool> settings_unlocked() override { co_return unlocked.load(); }
+    std::vector<std::string> account_avatars() const override { return {"🦊", "🐼"}; }
+    Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override {
+        co_return std::unexpected(ServiceError{"no", false, ServiceErrorKind::Invalid});
+    }
+
+    void set(std::vector<AccountSummary> list) {
+        std::lock_guard lock(mutex_);
+        list_ = std::move(list);
+    }
+
+    std::atomic<bool> unlocked{true};
+    std::atomic<bool> held{false};
+    std::atomic<bool> refuse_sign_in{false};
+    std::atomic<int> listings{0};
+
+private:
+    std::shared_ptr<IdentityService> identity_;
+    std::mutex mutex_;
+    std::vector<AccountSummary> list_;
+};
+
+// Hands the host's identity to the scripted accounts once the host is there.
+class LateAccounts final : public AccountsService {
+public:
+    std::shared_ptr<ScriptedAccounts> inner;
+    Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override { return inner->list_accounts(); }
+    Task<ServiceResult<AccountSummary>> create_account(std::string n, std::optional<std::string> p) override {
+        return inner->create_account(std::move(n), std::move(p));
+    }
+    Task<ServiceResult<void>> delete_account(AccountId id) override { return inner->delete_account(id); }
+    Task<ServiceResult<void>> sign_in_account(AccountId id, std::optional<std::string> p) override {
+        return inner->sign_in_account(id, std::move(p));
+    }
+    void sign_out_account() override { inner->sign_out_account(); }
+    Task<ServiceResult<void>> unlock_settings(std::string p) override { return inner->unlock_settings(std::move(p)); }
+    Task<bool> settings_unlocked() override { return inner->settings_unlocked(); }
+    std::vector<std::string> account_avatars() const override { return inner->account_avatars(); }
+    Task<ServiceResult<AccountSummary>> edit_account(AccountId id, std::string n, std::string a) override {
+        return inner->edit_account(id, std::move(n), std::move(a));
+    }
+};
+
+// ---------------------------------------------------------------- the scene
+
+class Scene : public scene_support::ShellScene {
+public:
+    enum class Accounts { Real, Scripted };
+
+    explicit Scene(Accounts accounts = Accounts::Real) : ShellScene("nortavine-settings-") {
+        LinkedModules modules;
+        auto late = std::make_shared<LateAccounts>();
+        if (accounts == Accounts::Real)
+            modules.emplace_back("accounts", new_accounts_module(std::make_shared<MemoryCredentialStore>()));
+        else
+            modules.emplace_back("accounts", testing_support::module_of(capability_accounts(), late));
+        modules.emplace_back("profiles", new_profiles_module());
+        modules.emplace_back("settings", new_settings_module());
+        start(composition(), std::move(modules), [&](ModuleHost& host) {
+            if (accounts == Accounts::Scripted) {
+                scripted = std::make_shared<ScriptedAccounts>(host.identity());
+                late->inner = scripted;
+            }
+        });
+    }
+
+    SettingsScreen& settings() { return screen<SettingsScreen>(); }
+    QVariantMap state() const { return property("settingsState").toMap(); }
+    QVariantList list(const char* name) const { return state().value(QString::fromLatin1(name)).toList(); }
+    QStringList names() const {
+        QStringList out;
+        for (const QVariant& row : list("accounts")) out << row.toMap().value("name").toString();
+        return out;
+    }
+    QStringList sections() const {
+        QStringList out;
+        for (const QVariant& row : list("sections")) out << row.toMap().value("id").toString();
+        return out;
+    }
+    bool flag(const char* name) const { return state().value(QString::fromLatin1(name)).toBool(); }
+    QString notice() const { return text("noticeText"); }
+
+    template <class... Args>
+    void raise(const char* signal, Args... args) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, QGenericArgument(QMetaType::fromType<Args>().name(), &args)...))
+            << signal;
+    }
+    // Shows Settings and waits for its first state.
+    void open_settings() {
+        raise("openPage", QStringLiteral("settings"));
+        ASSERT_TRUE(process_until([&] { return settings().assignments() > 0 && !settings().gathering(); }));
+    }
+    // Waits until no gathering runs and nothing more arrives for a moment.
+    void settle() {
+        ASSERT_TRUE(process_until([&] { return !settings().gathering(); }));
+        process_until([] { return false; }, 60ms);
+        ASSERT_TRUE(process_until([&] { return !settings().gathering(); }));
+    }
+    bool wait_for(const std::function<bool()>& done) { return process_until(done, 20s); }
+
+    std::shared_ptr<ScriptedAccounts> scripted;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- accounts
+
+TEST(SettingsHousehold, FirstMasterThenUsersDeletedByRow) {
+    Scene scene;
+    scene.open_settings();
+    EXPECT_EQ(scene.text("view"), QStringLiteral("settings"));
+    EXPECT_TRUE(scene.flag("accountsAvailable"));
+    EXPECT_FALSE(scene.flag("masterExists"));
+    EXPECT_FALSE(scene.flag("signedIn"));
+    // Nobody has a password yet, so nothing is locked.
+    EXPECT_TRUE(scene.flag("lockOpen"));
+    EXPECT_FALSE(scene.sections().contains("profiles"));
+
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Welcome, Ada! This is the master account."));
+    EXPECT_TRUE(scene.flag("signedIn"));
+    EXPECT_TRUE(scene.flag("masterExists"));
+    EXPECT_EQ(scene.state().value("accountName").toString(), QStringLiteral("Ada"));
+    EXPECT_EQ(scene.sections(), (QStringList{"account", "edit-user", "profiles", "playback", "subtitles", "appearance", "about"}));
+    EXPECT_EQ(scene.list("avatarRows").size(), 4); // 32 pictures, eight to a row
+
+    scene.raise("createAccount", QStringLiteral("Cy"), QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 2; }));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Added the user account Cy."));
+    scene.raise("createAccount", QStringLiteral("Bea"), QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 3; }));
+    EXPECT_EQ(scene.names(), (QStringList{"Ada", "Bea", "Cy"}));
+    scene.settle();
+
+    // Rows outside the list, a negative one included, delete nothing and sign nobody in.
+    const QString before = scene.notice();
+    const IdentityState ada = scene.host().current_session();
+    for (const int row : {-1, -2, 3}) {
+        scene.raise("deleteAccount", row);
+        scene.raise("signIn", row, QString());
+    }
+    scene.settle();
+    EXPECT_EQ(scene.names(), (QStringList{"Ada", "Bea", "Cy"}));
+    EXPECT_EQ(scene.notice(), before);
+    EXPECT_EQ(scene.host().current_session(), ada);
+
+    // The row is the one the page showed: Bea.
+    scene.raise("deleteAccount", 1);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 2; }));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Deleted the account Bea."));
+    EXPECT_EQ(scene.names(), (QStringList{"Ada", "Cy"}));
+
+    // The master can't be deleted: the module's refusal, nothing gone.
+    scene.raise("deleteAccount", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("The master account can't be deleted."); }));
+    scene.settle();
+    EXPECT_EQ(scene.names(), (QStringList{"Ada", "Cy"}));
+}
+
+TEST(SettingsHousehold, SigningInAsAUserLocksAndTheMasterPasswordUnlocks) {
+    Scene scene;
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    scene.raise("createAccount", QStringLiteral("Bea"), QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 2; }));
+
+    scene.raise("signIn", 1, QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Bea"); }));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Signed in as Bea"));
+    EXPECT_FALSE(scene.flag("isMaster"));
+    EXPECT_FALSE(scene.flag("lockOpen"));
+    EXPECT_EQ(scene.sections(), (QStringList{"account", "edit-user"}));
+
+    scene.raise("unlockSettings", QStringLiteral("wrong"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("That password isn't right."); }));
+    EXPECT_FALSE(scene.flag("lockOpen"));
+    scene.raise("unlockSettings", QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("lockOpen"); }));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Settings unlocked until you sign out or switch accounts."));
+    EXPECT_TRUE(scene.sections().contains("profiles"));
+
+    scene.raise("signOut");
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("signedIn"); }));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Signed out"));
+    EXPECT_FALSE(scene.flag("lockOpen"));
+    EXPECT_EQ(scene.sections(), (QStringList{"account"}));
+}
+
+TEST(SettingsHousehold, RenameUpdatesTheAccountButtonAndLine) {
+    Scene scene;
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    const QStringList avatars = scene.state().value("avatars").toStringList();
+    ASSERT_GE(avatars.size(), 2);
+
+    scene.raise("saveUser", QStringLiteral("Adeline"), avatars.at(1));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Adeline"); }));
+    EXPECT_EQ(scene.state().value("accountAvatar").toString(), avatars.at(1));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.text("userName").contains(QStringLiteral("Adeline")); }));
+
+    // A refused name changes nothing.
+    const QString welcome = scene.notice();
+    scene.raise("saveUser", QString(), avatars.at(0));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() != welcome && scene.notice() != QString(); }));
+    scene.settle();
+    EXPECT_EQ(scene.state().value("accountName").toString(), QStringLiteral("Adeline"));
+}
+
+// ---------------------------------------------------------------- profiles and PINs
+
+TEST(SettingsHousehold, ThePinWaitIsKeptByProfileAndEndsWithAnotherChoice) {
+    Scene scene;
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    auto labels = [&] {
+        QStringList out;
+        for (const QVariant& row : scene.list("profiles")) out << row.toMap().value("label").toString();
+        return out;
+    };
+    auto pin_index = [&] { return scene.state().value("pinProfileIndex").toInt(); };
+
+    scene.raise("createProfile", QStringLiteral("Kid"), true);
+    ASSERT_TRUE(scene.wait_for([&] { return labels().size() == 1; }));
+    EXPECT_TRUE(labels().at(0).endsWith(QStringLiteral(" Kid (Kids)"))) << labels().at(0).toStdString();
+    EXPECT_TRUE(scene.notice().startsWith(QStringLiteral("Profile Kid created")));
+
+    // Into the profile, a PIN on it, back to the account default.
+    scene.raise("selectProfile", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("defaultScope"); }));
+    scene.raise("setProfilePin", QStringLiteral("4321"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("PIN set for this profile."); }));
+    scene.raise("selectProfile", -1);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("defaultScope"); }));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.list("profiles").at(0).toMap().value("hasPin").toBool(); }));
+
+    // Choosing it asks for the PIN and switches nothing.
+    scene.raise("selectProfile", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return pin_index() == 0; }));
+    EXPECT_TRUE(scene.flag("defaultScope"));
+
+    // Another profile and a new gathering: the wait stays with the profile.
+    scene.raise("createProfile", QStringLiteral("Aaron"), false);
+    ASSERT_TRUE(scene.wait_for([&] { return labels().size() == 2; }));
+    const int kid = labels().indexOf(QRegularExpression(QStringLiteral(".* Kid \\(Kids\\)")));
+    ASSERT_GE(kid, 0);
+    EXPECT_EQ(pin_index(), kid);
+
+    // Another choice (the account default) ends the wait.
+    scene.raise("selectProfile", -1);
+    ASSERT_TRUE(scene.wait_for([&] { return pin_index() == -1; }));
+    scene.raise("unlockProfile", QStringLiteral("4321"));
+    scene.settle();
+    EXPECT_TRUE(scene.flag("defaultScope"));
+
+    // A wrong PIN: the module's message and no wait left; the right one enters the profile.
+    scene.raise("selectProfile", kid);
+    ASSERT_TRUE(scene.wait_for([&] { return pin_index() == kid; }));
+    scene.raise("unlockProfile", QStringLiteral("0000"));
+    ASSERT_TRUE(scene.wait_for([&] { return pin_index() == -1; }));
+    EXPECT_NE(scene.notice(), QString());
+    EXPECT_TRUE(scene.flag("defaultScope"));
+    scene.raise("selectProfile", kid);
+    ASSERT_TRUE(scene.wait_for([&] { return pin_index() == kid; }));
+    scene.raise("unlockProfile", QStringLiteral("4321"));
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("defaultScope"); }));
+    EXPECT_TRUE(scene.list("profiles").at(kid).toMap().value("active").toBool());
+
+    // An empty PIN removes it.
+    scene.raise("setProfilePin", QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("PIN removed."); }));
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.list("profiles").at(kid).toMap().value("hasPin").toBool(); }));
+}
+
+TEST(SettingsHousehold, AnIdentityChangeEndsThePinWait) {
+    Scene scene;
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    scene.raise("createProfile", QStringLiteral("Kid"), true);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.list("profiles").size() == 1; }));
+    scene.raise("selectProfile", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("defaultScope"); }));
+    scene.raise("setProfilePin", QStringLiteral("4321"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.list("profiles").at(0).toMap().value("hasPin").toBool(); }));
+    scene.raise("selectProfile", -1);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("defaultScope"); }));
+    scene.raise("selectProfile", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("pinProfileIndex").toInt() == 0; }));
+
+    scene.raise("signOut");
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("signedIn"); }));
+    EXPECT_EQ(scene.state().value("pinProfileIndex").toInt(), -1);
+    // Back in, the old wait does not come back: the PIN enters nothing.
+    scene.raise("signIn", 0, QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("signedIn"); }));
+    scene.raise("unlockProfile", QStringLiteral("4321"));
+    scene.settle();
+    EXPECT_TRUE(scene.flag("defaultScope"));
+}
+
+// ---------------------------------------------------------------- the gathering
+
+TEST(SettingsGathering, AllAtOnceGivesTheOneAfterAnotherSnapshot) {
+    Scene scene;
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    scene.raise("createProfile", QStringLiteral("Kid"), true);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.list("profiles").size() == 1; }));
+    scene.settle();
+
+    auto sources = [&] {
+        ModuleHost& host = scene.host();
+        auto reader = host.capabilities();
+        SettingsSources s;
+        s.identity = host.current_session();
+        s.accounts = *require_service(*reader, capability_accounts());
+        s.profiles = *require_service(*reader, capability_profiles());
+        s.preferences = *require_service(*reader, capability_preferences());
+        s.avatars = s.accounts->account_avatars();
+        return s;
+    };
+    std::optional<SettingsSnapshot> at_once, in_turn;
+    scene.controller->run_ui_task<SettingsSnapshot>(gather_settings(sources()), [&](SettingsSnapshot s) { at_once = std::move(s); });
+    scene.controller->run_ui_task<SettingsSnapshot>(gather_settings_in_turn(sources()),
+                                                    [&](SettingsSnapshot s) { in_turn = std::move(s); });
+    ASSERT_TRUE(process_until([&] { return at_once && in_turn; }));
+    EXPECT_EQ(*at_once, *in_turn);
+    EXPECT_EQ(at_once->accounts.size(), 1U);
+    EXPECT_EQ(at_once->profiles.size(), 1U);
+    EXPECT_TRUE(at_once->preferences.autoplay);
+    EXPECT_EQ(*at_once, scene.settings().settings_data());
+}
+
+TEST(SettingsGathering, AStaleGatheringIsNeverApplied) {
+    Scene scene(Scene::Accounts::Scripted);
+    scene.scripted->set({summary(1, "Ada", true), summary(2, "Bea", false)});
+    scene.scripted->unlocked = true;
+    scene.open_settings();
+    ASSERT_TRUE(scene.flag("lockOpen"));
+
+    // A gathering is held while the lock closes; the next one is asked meanwhile.
+    scene.scripted->held = true;
+    const int listed = scene.scripted->listings.load();
+    scene.settings().refresh_settings();
+    ASSERT_TRUE(process_until([&] { return scene.scripted->listings.load() > listed; }));
+    scene.scripted->unlocked = false;
+    scene.settings().refresh_settings();
+    const int assigned = scene.settings().assignments();
+    scene.scripted->held = false;
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("lockOpen"); }));
+    scene.settle();
+    // The held answer (still unlocked) was dropped: one assignment, the locked one.
+    EXPECT_EQ(scene.settings().assignments(), assigned + 1);
+    EXPECT_EQ(scene.sections(), (QStringList{"account"}));
+}
+
+TEST(SettingsGathering, AnUnchangedRebuildAssignsNothing) {
+    Scene scene(Scene::Accounts::Scripted);
+    scene.scripted->set({summary(1, "Ada", true)});
+    scene.open_settings();
+    const int assigned = scene.settings().assignments();
+    const QVariantMap before = scene.state();
+    for (int i = 0; i < 3; ++i) {
+        scene.settings().refresh_settings();
+        scene.settle();
+    }
+    EXPECT_EQ(scene.settings().assignments(), assigned);
+    EXPECT_EQ(scene.state(), before);
+}
+
+TEST(SettingsGathering, TheMasterIsShownEvenWhenItsSignInFailed) {
+    Scene scene(Scene::Accounts::Scripted);
+    scene.open_settings();
+    EXPECT_FALSE(scene.flag("masterExists"));
+    scene.scripted->refuse_sign_in = true;
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("secret"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("masterExists"); }));
+    // The sign-in's failure, not the welcome.
+    EXPECT_EQ(scene.notice(), QStringLiteral("Your data could not be read or saved."));
+    EXPECT_FALSE(scene.flag("signedIn"));
+    EXPECT_EQ(scene.names(), QStringList{"Ada"});
+}
+
+// ---------------------------------------------------------------- leaving Settings
+
+TEST(SettingsLeaving, TheRefreshStopsAtOnceAndLateAnswersChangeNothing) {
+    Scene scene(Scene::Accounts::Scripted);
+    scene.scripted->set({summary(1, "Ada", true)});
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.open_settings();
+    EXPECT_TRUE(scene.settings().refresh_timer().isActive());
+    EXPECT_EQ(scene.settings().refresh_timer().interval(), 5000);
+    // Opened by keys: the content takes the focus 50 ms after the state is there.
+    ASSERT_TRUE(scene.settings().focus_timer().active());
+    EXPECT_EQ(scene.settings().focus_timer().interval(), 50);
+    const int tick = scene.focus()->property("tick").toInt();
+    ASSERT_TRUE(scene.settings().focus_timer().fire());
+    EXPECT_EQ(scene.focus()->property("tick").toInt(), tick + 1);
+
+    // The 5 s tick gathers again.
+    const int listed = scene.scripted->listings.load();
+    QMetaObject::invokeMethod(&scene.settings().refresh_timer(), "timeout", Qt::DirectConnection);
+    ASSERT_TRUE(process_until([&] { return scene.scripted->listings.load() > listed; }));
+    scene.settle();
+
+    // A gathering and a focus step on their way when Settings is left.
+    scene.scripted->held = true;
+    scene.settings().request_content_focus();
+    scene.settings().refresh_settings();
+    ASSERT_TRUE(process_until([&] { return scene.scripted->listings.load() > listed + 1; }));
+    scene.scripted->set({summary(1, "Ada", true), summary(2, "Bea", false)});
+    const QVariantMap before = scene.state();
+    const int assigned = scene.settings().assignments();
+    scene.raise("openPage", QStringLiteral("search"));
+    EXPECT_FALSE(scene.settings().refresh_timer().isActive());
+    EXPECT_FALSE(scene.settings().shown());
+    scene.scripted->held = false;
+    process_until([] { return false; }, 200ms);
+    EXPECT_EQ(scene.settings().assignments(), assigned);
+    EXPECT_EQ(scene.state(), before);
+    EXPECT_FALSE(scene.settings().focus_timer().active());
+    EXPECT_EQ(scene.focus()->property("tick").toInt(), tick + 1);
+    // Tasks that end with a refresh gather nothing outside Settings.
+    const int listed_after = scene.scripted->listings.load();
+    scene.settings().refresh_settings();
+    process_until([] { return false; }, 50ms);
+    EXPECT_EQ(scene.scripted->listings.load(), listed_after);
+}
+
+} // namespace nortavine::desktop::settings_scenarios
