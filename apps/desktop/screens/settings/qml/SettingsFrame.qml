@@ -139,6 +139,48 @@ FocusScope {
 
     onCurrentSectionChanged: scroller.contentY = 0
 
+    // A page piece that goes away with the keyboard focus on it (the form just sent, the
+    // account just deleted, the lock just opened) leaves the focus on no control: the page
+    // takes it again, as when the section is entered.
+    property bool focusWasInside: false
+    function holdsFocusOf(item) {
+        if (!item) return false
+        for (let p = item; p; p = p.parent)
+            if (p === settingsFrame) return true
+        return false
+    }
+    // The focus is on nothing a user can act on: nowhere, the frame or what holds it, or a
+    // holder inside the frame (a loader, a page) that is no control and lies in none.
+    function isFrameOrAbove(item) {
+        if (!item) return true
+        for (let p = settingsFrame; p; p = p.parent)
+            if (p === item) return true
+        for (let p = item; p && p !== settingsFrame; p = p.parent)
+            if (p.activeFocusOnTab) return false
+        return true
+    }
+    function focusItemChanged() {
+        const w = settingsFrame.Window.window
+        const f = w ? w.activeFocusItem : null
+        if (holdsFocusOf(f) && !isFrameOrAbove(f)) {
+            focusWasInside = true
+            return
+        }
+        if (focusWasInside && isFrameOrAbove(f)) Later.call(settingsFrame, settingsFrame.recoverFocus)
+        focusWasInside = false
+    }
+    function recoverFocus() {
+        const w = settingsFrame.Window.window
+        if (!w || !FocusState.keyboardActive || FocusState.holdRect || !isFrameOrAbove(w.activeFocusItem)) return
+        if (page) enterSection()
+        else requestSectionFocus()
+    }
+    Connections {
+        target: settingsFrame.Window.window
+        ignoreUnknownSignals: true
+        function onActiveFocusItemChanged() { settingsFrame.focusItemChanged() }
+    }
+
     Connections {
         target: FocusState
         function onShownSerialChanged() { settingsFrame.keepFocusVisible() }
@@ -208,6 +250,7 @@ FocusScope {
             spacing: 4
 
             Column {
+                id: headingBlock
                 x: 14
                 width: 244
                 spacing: 4
@@ -243,16 +286,52 @@ FocusScope {
                 }
             }
 
-            Repeater {
-                id: rowRepeater
-                model: sectionRows
-                delegate: SettingsSectionRow {
-                    required property var model
-                    x: 14
-                    frame: settingsFrame
-                    index: model.index
-                    count: settingsFrame.sectionCount
-                    entry: ({ group: model.group, icon: model.icon, id: model.id, title: model.title })
+        }
+
+        // The rows scroll inside the panel when a short window cannot show them all; the row
+        // that takes the focus is brought into view.
+        Flickable {
+            id: rowScroller
+            objectName: "rowScroller"
+            y: panelColumn.y + headingBlock.y + headingBlock.height + 1
+            width: parent.width
+            height: Math.max(0, parent.height - y - 14)
+            clip: true
+            contentWidth: width
+            contentHeight: rowColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+
+            function showRow(row) {
+                const top = row.mapToItem(rowColumn, 0, 0).y
+                const margin = 8
+                if (top - margin < contentY)
+                    contentY = Math.max(0, top - margin)
+                else if (top + row.height + margin > contentY + height)
+                    contentY = Math.min(Math.max(0, contentHeight - height), top + row.height + margin - height)
+            }
+
+            Column {
+                id: rowColumn
+                width: parent.width
+                spacing: 4
+                // Room for the focus ring of the first row.
+                topPadding: 3
+                bottomPadding: 3
+
+                Repeater {
+                    id: rowRepeater
+                    model: sectionRows
+                    delegate: SettingsSectionRow {
+                        id: sectionRow
+                        required property var model
+                        x: 14
+                        frame: settingsFrame
+                        index: model.index
+                        count: settingsFrame.sectionCount
+                        entry: ({ group: model.group, icon: model.icon, id: model.id, title: model.title })
+                        onActiveFocusChanged: if (activeFocus) rowScroller.showRow(sectionRow)
+                    }
                 }
             }
         }
