@@ -84,7 +84,11 @@ public:
         identity_->set_identity(IdentityState::anonymous());
     }
     Task<ServiceResult<void>> unlock_settings(std::string) override { co_return ServiceResult<void>{}; }
-    Task<bool> settings_unlocked() override { co_return unlocked.load(); }
+    Task<bool> settings_unlocked() override {
+        const bool open = unlocked.load();
+        ++lock_reads;
+        co_return open;
+    }
     std::vector<std::string> account_avatars() const override { return {"🦊", "🐼"}; }
     Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override {
         co_return std::unexpected(ServiceError{"no", false, ServiceErrorKind::Invalid});
@@ -99,6 +103,7 @@ public:
     std::atomic<bool> held{false};
     std::atomic<bool> refuse_sign_in{false};
     std::atomic<int> listings{0};
+    std::atomic<int> lock_reads{0};
 
 private:
     std::shared_ptr<IdentityService> identity_;
@@ -432,16 +437,22 @@ TEST(SettingsGathering, AStaleGatheringIsNeverApplied) {
     // A gathering is held while the lock closes; the next one is asked meanwhile.
     scene.scripted->held = true;
     const int listed = scene.scripted->listings.load();
+    const int lock_read = scene.scripted->lock_reads.load();
     scene.settings().refresh_settings();
-    ASSERT_TRUE(process_until([&] { return scene.scripted->listings.load() > listed; }));
+    ASSERT_TRUE(process_until([&] {
+        return scene.scripted->listings.load() > listed && scene.scripted->lock_reads.load() > lock_read;
+    }));
+    // Bea goes and the lock closes; the held gathering has read the lock open already.
+    scene.scripted->set({summary(1, "Ada", true)});
     scene.scripted->unlocked = false;
     scene.settings().refresh_settings();
     const int assigned = scene.settings().assignments();
     scene.scripted->held = false;
     ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("lockOpen"); }));
     scene.settle();
-    // The held answer (still unlocked) was dropped: one assignment, the locked one.
+    // The held answer (Ada alone, still unlocked) was dropped: one assignment, the locked one.
     EXPECT_EQ(scene.settings().assignments(), assigned + 1);
+    EXPECT_EQ(scene.names(), QStringList{"Ada"});
     EXPECT_EQ(scene.sections(), (QStringList{"account"}));
 }
 
