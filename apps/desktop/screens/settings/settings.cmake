@@ -16,3 +16,10 @@ list(APPEND desktop_qml_files screens/settings/qml/AccountChooser.qml screens/se
 # ---- the profiles and edit-user pages
 list(APPEND desktop_qml_files screens/settings/qml/ProfilesPage.qml screens/settings/qml/EditUserPage.qml
   screens/settings/qml/EditUserSignedOutNotice.qml)
+
+# ---- the edit-user page's pieces, the icon chooser and their rules
+list(APPEND desktop_core_sources screens/settings/core/edit_user.hpp screens/settings/core/edit_user.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/edit_user_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/edit_user_rules.hpp screens/settings/edit_user_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/EditUserButton.qml screens/settings/qml/IconChooser.qml
+  screens/settings/qml/IconChooserCell.qml)
