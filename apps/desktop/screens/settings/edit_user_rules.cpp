@@ -9,10 +9,10 @@
 namespace nortavine::desktop {
 namespace {
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString edit_user_qstring(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+QString edit_user_qstring(const std::string& value) { return QString::fromStdString(value); }
 
-IconGridKey grid_key(int key) {
+IconGridKey edit_user_grid_key(int key) {
     switch (key) {
     case Qt::Key_Up: return IconGridKey::Up;
     case Qt::Key_Down: return IconGridKey::Down;
@@ -38,23 +38,23 @@ EditUserRules* EditUserRules::create(QQmlEngine*, QJSEngine*) {
     return global;
 }
 
-QString EditUserRules::subtitle() const { return text(edit_user_text::kSubtitle); }
-QString EditUserRules::name_label() const { return text(edit_user_text::kNameLabel); }
-QString EditUserRules::name_hint() const { return text(edit_user_text::kNameHint); }
-QString EditUserRules::field_label() const { return text(edit_user_text::kFieldLabel); }
-QString EditUserRules::placeholder() const { return text(edit_user_text::kPlaceholder); }
-QString EditUserRules::save_label() const { return text(edit_user_text::kSave); }
-QString EditUserRules::qr_label() const { return text(edit_user_text::kQrCode); }
-QString EditUserRules::phone_title() const { return text(edit_user_text::kPhoneTitle); }
-QString EditUserRules::phone_field_id() const { return text(edit_user_text::kPhoneFieldId); }
-QString EditUserRules::icon_heading() const { return text(edit_user_text::kIconHeading); }
-QString EditUserRules::icon_hint() const { return text(edit_user_text::kIconHint); }
-QString EditUserRules::signed_out_title() const { return text(edit_user_text::kSignedOutTitle); }
-QString EditUserRules::signed_out_description() const { return text(edit_user_text::kSignedOutDescription); }
-QString EditUserRules::emoji_font() const { return text(edit_user_text::kEmojiFont); }
+QString EditUserRules::subtitle() const { return edit_user_qstring(edit_user_text::kSubtitle); }
+QString EditUserRules::name_label() const { return edit_user_qstring(edit_user_text::kNameLabel); }
+QString EditUserRules::name_hint() const { return edit_user_qstring(edit_user_text::kNameHint); }
+QString EditUserRules::field_label() const { return edit_user_qstring(edit_user_text::kFieldLabel); }
+QString EditUserRules::placeholder() const { return edit_user_qstring(edit_user_text::kPlaceholder); }
+QString EditUserRules::save_label() const { return edit_user_qstring(edit_user_text::kSave); }
+QString EditUserRules::qr_label() const { return edit_user_qstring(edit_user_text::kQrCode); }
+QString EditUserRules::phone_title() const { return edit_user_qstring(edit_user_text::kPhoneTitle); }
+QString EditUserRules::phone_field_id() const { return edit_user_qstring(edit_user_text::kPhoneFieldId); }
+QString EditUserRules::icon_heading() const { return edit_user_qstring(edit_user_text::kIconHeading); }
+QString EditUserRules::icon_hint() const { return edit_user_qstring(edit_user_text::kIconHint); }
+QString EditUserRules::signed_out_title() const { return edit_user_qstring(edit_user_text::kSignedOutTitle); }
+QString EditUserRules::signed_out_description() const { return edit_user_qstring(edit_user_text::kSignedOutDescription); }
+QString EditUserRules::emoji_font() const { return edit_user_qstring(edit_user_text::kEmojiFont); }
 
 QVariantMap EditUserRules::gridKey(int key, bool autoRepeat, int index, int count) const {
-    const IconGridStep step = icon_grid_key(index, count, grid_key(key), autoRepeat);
+    const IconGridStep step = icon_grid_key(index, count, edit_user_grid_key(key), autoRepeat);
     return {{QStringLiteral("consumed"), step.consumed},
             {QStringLiteral("target"), step.target},
             {QStringLiteral("pick"), step.pick},
@@ -66,20 +66,20 @@ int EditUserRules::iconCount(int rowCount, int lastFirstIndex, int lastRowSize) 
 }
 
 QString EditUserRules::shownIcon(const QString& picked, const QString& accountIcon) const {
-    return text(shown_icon(picked.toStdString(), accountIcon.toStdString()));
+    return edit_user_qstring(shown_icon(picked.toStdString(), accountIcon.toStdString()));
 }
 
 QString EditUserRules::previewName(const QString& fieldText, const QString& accountName) const {
-    return text(preview_name(fieldText.toStdString(), accountName.toStdString()));
+    return edit_user_qstring(preview_name(fieldText.toStdString(), accountName.toStdString()));
 }
 
 QString EditUserRules::iconStandIn(const QString& name) const {
-    return text(icon_stand_in(name.toStdString())).toUpper();
+    return edit_user_qstring(icon_stand_in(name.toStdString())).toUpper();
 }
 
 QVariantMap EditUserRules::save(const QString& fieldText, const QString& picked, const QString& accountIcon) const {
     const EditUserSave sent = edit_user_save(fieldText.toStdString(), picked.toStdString(), accountIcon.toStdString());
-    return {{QStringLiteral("name"), text(sent.name)}, {QStringLiteral("icon"), text(sent.icon)}};
+    return {{QStringLiteral("name"), edit_user_qstring(sent.name)}, {QStringLiteral("icon"), edit_user_qstring(sent.icon)}};
 }
 
 QVariantMap EditUserRules::gridMetrics(double rowWidth) const {
@@ -90,6 +90,6 @@ QVariantMap EditUserRules::gridMetrics(double rowWidth) const {
             {QStringLiteral("rowSpacing"), metrics.row_spacing}};
 }
 
-QString EditUserRules::cellLabel(const QString& icon) const { return text(icon_cell_label(icon.toStdString())); }
+QString EditUserRules::cellLabel(const QString& icon) const { return edit_user_qstring(icon_cell_label(icon.toStdString())); }
 
 } // namespace nortavine::desktop

@@ -3,13 +3,13 @@
 namespace nortavine::desktop {
 namespace {
 
-constexpr double kCell = 84;
-constexpr double kSpacing = 14;
-constexpr double kEmoji = 46.2;
-constexpr double kFullRow = kIconGridColumns * kCell + (kIconGridColumns - 1) * kSpacing; // 770
+constexpr double kIconCell = 84;
+constexpr double kIconSpacing = 14;
+constexpr double kIconEmoji = 46.2;
+constexpr double kIconFullRow = kIconGridColumns * kIconCell + (kIconGridColumns - 1) * kIconSpacing; // 770
 
 // Bytes of the UTF-8 sequence that starts with `lead` (1 for a stray continuation byte).
-std::size_t sequence_length(unsigned char lead) {
+std::size_t utf8_sequence_length(unsigned char lead) {
     if (lead >= 0xF0 && lead < 0xF8) return 4;
     if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
     if (lead >= 0xC0) return 2;
@@ -78,7 +78,7 @@ std::string icon_stand_in(std::string_view name) {
     std::size_t start = 0;
     while (start < name.size() && (name[start] == ' ' || name[start] == '\t')) ++start;
     if (start == name.size()) return {};
-    const std::size_t length = sequence_length(static_cast<unsigned char>(name[start]));
+    const std::size_t length = utf8_sequence_length(static_cast<unsigned char>(name[start]));
     return std::string(name.substr(start, length));
 }
 
@@ -87,9 +87,9 @@ EditUserSave edit_user_save(std::string_view field_text, std::string_view picked
 }
 
 IconGridMetrics icon_grid_metrics(double row_width) {
-    if (!(row_width < kFullRow)) return {};
-    const double factor = row_width > 0 ? row_width / kFullRow : 0;
-    return {kCell * factor, kSpacing * factor, kEmoji * factor, kSpacing * factor};
+    if (!(row_width < kIconFullRow)) return {};
+    const double factor = row_width > 0 ? row_width / kIconFullRow : 0;
+    return {kIconCell * factor, kIconSpacing * factor, kIconEmoji * factor, kIconSpacing * factor};
 }
 
 std::string icon_cell_label(std::string_view icon) {

@@ -301,6 +301,19 @@ TestCase {
         PhoneInput.shown = false
         verify(cell(frame, 4).activeFocus, "a panel opened elsewhere moves nothing here")
         compare(frame.saved, [], "the phone form saves nothing")
+
+        // What the phone sends for "edit-user-name" fills the field, unsaved; Save sends it.
+        const phone = Qt.createQmlObject("import QtQuick; QtObject { property int submitCount: 0; property string sent: ''; "
+            + "function hasValue(id) { return id === 'edit-user-name' && sent !== '' } function valueOf(id) { return sent } }", testCase)
+        frame.page.nameField.phone = phone
+        phone.sent = "Phil"
+        phone.submitCount += 1
+        compare(frame.page.nameField.text, "Phil")
+        compare(findChild(frame.page, "previewName").text, "Phil")
+        compare(frame.saved, [])
+        frame.page.saveButton.activated()
+        compare(frame.saved, [["Phil", iconAt(2)]])
+        phone.destroy()
     }
 
     // ---- what the settings state brings
