@@ -1,15 +1,113 @@
 import QtQuick
 import Nortavine
 
-// A choice among a few: a pill that shows whether it is the chosen one.
-Item {
+// A choice among a few: a pill 42 high, as wide as its label + 40, over an accent underlay
+// (45 %) that shows through its translucent fill; the chosen one (`selected`) is filled with the
+// text colour and its label drawn dark. A settings control: reached by Tab, not by a click; a
+// click leaves keyboard mode, takes the focus and raises `activated`; Return or Space raise it
+// once per press (a held key, or one still held from the control before, does nothing more). The
+// ring (2 px, 3 px outside) shows while it has the focus and keys are in use; on gaining focus it
+// reports its window rectangle.
+FocusScope {
     id: chip
 
     property string label: ""
     property bool selected: false
     signal activated()
 
-    implicitWidth: 120
-    implicitHeight: 38
-    activeFocusOnTab: true
+    readonly property alias focusTarget: focusArea
+    readonly property alias hasFocus: focusArea.activeFocus
+    readonly property alias hovered: touch.containsMouse
+    readonly property bool ringShown: focusArea.activeFocus && FocusState.keyboardActive
+
+    implicitWidth: caption.implicitWidth + 40
+    implicitHeight: 42
+    height: 42
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radiusPill
+        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
+    }
+
+    Rectangle {
+        id: body
+        objectName: "body"
+        anchors.fill: parent
+        radius: Theme.radiusPill
+        color: chip.selected ? Theme.text : chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
+        border.width: chip.selected ? 0 : 1
+        border.color: "#14FFFFFF"
+        Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
+
+        Accessible.role: Accessible.Button
+        Accessible.name: chip.label
+        Accessible.checkable: true
+        Accessible.checked: chip.selected
+        Accessible.onPressAction: chip.activated()
+    }
+
+    Rectangle {
+        objectName: "ring"
+        x: -3
+        y: -3
+        width: chip.width + 6
+        height: 48
+        radius: Theme.radiusPill
+        color: "transparent"
+        border.color: Theme.text
+        border.width: chip.ringShown ? 2 : 0
+    }
+
+    MouseArea {
+        id: touch
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            FocusState.keyboardActive = false
+            focusArea.forceActiveFocus(Qt.MouseFocusReason)
+            chip.activated()
+        }
+    }
+
+    Item {
+        id: focusArea
+        objectName: "focusArea"
+        anchors.fill: parent
+        focus: true
+        activeFocusOnTab: true
+        Keys.onPressed: event => {
+            if (!Shared.isActivation(event)) {
+                event.accepted = false
+                return
+            }
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                chip.activated()
+        }
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return
+            Shared.writeFocusRect(chip, chip.width, 42)
+            if (FocusState.keyboardActive) {
+                const p = chip.mapToItem(null, 0, 0)
+                FocusState.reportFocusRect(p.x, p.y, chip.width, 42)
+            }
+        }
+    }
+
+    Text {
+        id: caption
+        objectName: "caption"
+        anchors.centerIn: parent
+        text: chip.label
+        textFormat: Text.PlainText
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        color: chip.selected ? "#FF0B0C10" : Theme.text
+        maximumLineCount: 1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: chip.label
+    }
 }

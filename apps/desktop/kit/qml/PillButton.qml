@@ -1,35 +1,66 @@
 import QtQuick
 import Nortavine
 
-// A compact action button: a pill 34 high with a centred caption, over an accent underlay that
-// tints its translucent fill. The parent's layout gives the width; the button is at least its
-// caption + 28 wide. `highlighted` is the menu's keyboard cursor on it: while keys are in use it
-// wears a 2 px ring 3 px outside the pill. A click, or the accessible press, raises `activated`.
-Item {
+// A pill-shaped action button in one of four kinds:
+// - "compact" (the default, the account menu's): 34 high, caption 13 px, over an accent underlay
+//   that tints its translucent fill. It takes no keyboard focus of its own: `highlighted` is the
+//   owner's keyboard cursor on it.
+// - "primary": 42 high, the accent gradient fill, caption 14 px weight 600 in `Theme.accentText`.
+// - "secondary": 42 high, a translucent white fill with a hairline, caption 14 px weight 600;
+//   `selected` fills it with the text colour (a chosen account).
+// - "qr": 34 high, the "qr" icon (and the caption after it when there is one), secondary look.
+// Every kind but "compact" is a focusable settings control: it is reached by Tab, not by a click;
+// a click leaves keyboard mode, takes the focus and acts; Return or Space act once per press (a
+// key held down, or still held from the control before, does nothing more). The ring (2 px, 3 px
+// outside the pill) shows while it has the focus, or `highlighted`, and keys are in use. On
+// gaining focus it reports its window rectangle. The parent's layout gives the width; the button
+// is at least its caption + 28 (compact, qr) or + 40 (primary, secondary) wide.
+FocusScope {
     id: button
 
     property string label: ""
-    property color textColor: Theme.text
+    property color textColor: kind === "primary" ? Theme.accentText
+                                                 : selected ? "#FF0B0C10" : Theme.text
     property color borderColor: "#14FFFFFF"
     property bool highlighted: false
-    // "compact" (this menu pill), "primary", "secondary" or "qr" (the settings forms' pills).
+    property bool selected: false
+    // "compact", "primary", "secondary" or "qr"; anything else draws as "secondary".
     property string kind: "compact"
     signal activated()
     // A click, before `activated`: the owner moves its cursor here and leaves keyboard mode.
     signal clicked()
 
-    readonly property bool ringShown: highlighted && FocusState.keyboardActive
+    readonly property bool compact: kind === "compact"
+    readonly property bool focusable: !compact
+    readonly property alias focusTarget: focusArea
+    readonly property alias hasFocus: focusArea.activeFocus
+    readonly property bool ringShown: (highlighted || focusArea.activeFocus) && FocusState.keyboardActive
     readonly property alias hovered: touch.containsMouse
+    readonly property real pillHeight: compact || kind === "qr" ? 34 : 42
+    readonly property real contentWidth: kind === "qr"
+                                         ? 16 + (label !== "" ? 6 + caption.implicitWidth : 0)
+                                         : caption.implicitWidth
 
-    implicitWidth: caption.implicitWidth + 28
-    implicitHeight: 34
-    height: 34
+    implicitWidth: contentWidth + (compact || kind === "qr" ? 28 : 40)
+    implicitHeight: pillHeight
+    height: pillHeight
 
-    // The accent underlay: the pill in the accent at 45 %.
+    function press() { button.activated() }
+
+    // The accent underlay of the translucent kinds: the pill in the accent at 45 %.
     Rectangle {
+        visible: button.kind !== "primary"
         anchors.fill: parent
         radius: height / 2
         color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
+    }
+
+    AccentFill {
+        objectName: "accentFill"
+        visible: button.kind === "primary"
+        anchors.fill: parent
+        radius: height / 2
+        opacity: button.hovered ? 0.9 : 1
     }
 
     Rectangle {
@@ -37,13 +68,15 @@ Item {
         objectName: "pill"
         anchors.fill: parent
         radius: height / 2
-        color: button.hovered ? "#24FFFFFF" : "#14FFFFFF"
-        border.width: 1
+        color: button.kind === "primary" ? "transparent"
+             : button.selected ? Theme.text
+             : button.hovered ? "#24FFFFFF" : "#14FFFFFF"
+        border.width: button.kind === "primary" || button.selected ? 0 : 1
         border.color: button.borderColor
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
 
         Accessible.role: Accessible.Button
-        Accessible.name: button.label
+        Accessible.name: button.label !== "" ? button.label : button.kind === "qr" ? "QR code" : ""
         Accessible.onPressAction: button.activated()
     }
 
@@ -52,7 +85,7 @@ Item {
         x: -3
         y: -3
         width: button.width + 6
-        height: 40
+        height: button.pillHeight + 6
         radius: height / 2
         color: "transparent"
         border.color: Theme.text
@@ -66,21 +99,67 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: {
             button.clicked()
+            if (button.focusable) {
+                FocusState.keyboardActive = false
+                focusArea.forceActiveFocus(Qt.MouseFocusReason)
+            }
             button.activated()
         }
     }
 
-    Text {
-        id: caption
-        objectName: "caption"
+    Item {
+        id: focusArea
+        objectName: "focusArea"
+        anchors.fill: parent
+        focus: true
+        enabled: button.focusable
+        activeFocusOnTab: button.focusable
+        Keys.onPressed: event => {
+            if (!Shared.isActivation(event)) {
+                event.accepted = false
+                return
+            }
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                button.activated()
+        }
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return
+            Shared.writeFocusRect(button, button.width, button.pillHeight)
+            if (FocusState.keyboardActive) {
+                const p = button.mapToItem(null, 0, 0)
+                FocusState.reportFocusRect(p.x, p.y, button.width, button.pillHeight)
+            }
+        }
+    }
+
+    Row {
         anchors.centerIn: parent
-        text: button.label
-        textFormat: Text.PlainText
-        font.pixelSize: 13
-        font.weight: Font.DemiBold
-        color: button.textColor
-        maximumLineCount: 1
-        Accessible.role: Accessible.StaticText
-        Accessible.name: button.label
+        spacing: 6
+
+        IconGlyph {
+            objectName: "qrIcon"
+            visible: button.kind === "qr"
+            anchors.verticalCenter: parent.verticalCenter
+            name: "qr"
+            size: 16
+            color: button.textColor
+        }
+
+        Text {
+            id: caption
+            objectName: "caption"
+            visible: text !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.label
+            textFormat: Text.PlainText
+            font.pixelSize: button.compact ? 13 : 14
+            font.weight: Font.DemiBold
+            color: button.textColor
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: button.label
+        }
     }
 }
