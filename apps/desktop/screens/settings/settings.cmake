@@ -21,5 +21,4 @@ list(APPEND desktop_qml_files screens/settings/qml/ProfilesPage.qml screens/sett
 list(APPEND desktop_core_sources screens/settings/core/edit_user.hpp screens/settings/core/edit_user.cpp)
 list(APPEND desktop_core_tests screens/settings/tests/core/edit_user_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/edit_user_rules.hpp screens/settings/edit_user_rules.cpp)
-list(APPEND desktop_qml_files screens/settings/qml/EditUserButton.qml screens/settings/qml/IconChooser.qml
-  screens/settings/qml/IconChooserCell.qml)
+list(APPEND desktop_qml_files screens/settings/qml/IconChooser.qml screens/settings/qml/IconChooserCell.qml)

@@ -227,14 +227,14 @@ Item {
                         phoneFieldId: EditUserRules.phoneFieldId
                         onAccepted: page.save(nameField.text)
                     }
-                    EditUserButton {
+                    PillButton {
                         id: saveButton
                         objectName: "saveButton"
                         kind: "primary"
                         label: EditUserRules.saveLabel
                         onActivated: page.save(nameField.text)
                     }
-                    EditUserButton {
+                    PillButton {
                         id: qrButton
                         objectName: "qrButton"
                         kind: "qr"

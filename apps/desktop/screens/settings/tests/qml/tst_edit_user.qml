@@ -278,9 +278,9 @@ TestCase {
         const saveAt = save.mapToItem(null, 0, 0)
         compare([FocusState.shownX, FocusState.shownY, FocusState.shownWidth, FocusState.shownHeight],
                 [saveAt.x, saveAt.y, save.width, save.height])
-        verify(save.pill.ringShown, "the focused button wears its ring under keys")
+        verify(save.ringShown, "the focused button wears its ring under keys")
         FocusState.keyboardActive = false
-        verify(!save.pill.ringShown)
+        verify(!save.ringShown)
     }
 
     // ---- the phone form
