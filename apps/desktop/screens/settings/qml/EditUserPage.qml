@@ -80,6 +80,13 @@ Item {
             qrButton.forceActiveFocus()
         }
     }
+    // A form that never showed (no network for the phone) is not waited for once the user has
+    // moved on to the on-screen keyboard: closing that keyboard's own phone panel leaves the
+    // focus where the keyboard puts it.
+    Connections {
+        target: TextEntry
+        function onOpenChanged() { if (TextEntry.open) page.phoneOpenedHere = false }
+    }
 
     Column {
         id: column

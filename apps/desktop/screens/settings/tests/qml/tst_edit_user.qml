@@ -300,6 +300,16 @@ TestCase {
         PhoneInput.shown = true
         PhoneInput.shown = false
         verify(cell(frame, 4).activeFocus, "a panel opened elsewhere moves nothing here")
+        // A form that never showed is not waited for once the on-screen keyboard opens.
+        mouseClick(frame.page.qrButton)
+        compare(phoneSpy.count, 2)
+        frame.page.nameField.focusField()
+        keyClick(Qt.Key_Return)
+        verify(TextEntry.open)
+        PhoneInput.shown = true
+        PhoneInput.shown = false
+        verify(!frame.page.qrButton.activeFocus, "the keyboard's own phone panel hands no focus to QR code")
+        TextEntry.closeTextEntry(false)
         compare(frame.saved, [], "the phone form saves nothing")
 
         // What the phone sends for "edit-user-name" fills the field, unsaved; Save sends it.
