@@ -60,6 +60,11 @@ list(APPEND desktop_qml_files
   kit/qml/PreviewTile.qml
   kit/qml/PageNoticeText.qml
   kit/qml/SettingsEntryRow.qml
+  kit/qml/SettingsGroupDivider.qml
+  kit/qml/SettingsGroupHeader.qml
+  kit/qml/SettingsGroupItem.qml
+  kit/qml/SettingsGroupSection.qml
+  kit/qml/SettingsListRow.qml
 )
 
 # The filter drop-downs and the filter chips: their layout rules (core) and the FilterLayout

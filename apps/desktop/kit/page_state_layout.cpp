@@ -48,4 +48,14 @@ double PageStateLayout::filterChipWidth(double columnWidth, double contentWidth)
 
 double PageStateLayout::pageNoticeWidth(double contentWidth) const { return page_states::page_notice_width(contentWidth); }
 
+int PageStateLayout::settingsGridColumns(double pageWidth) const { return page_states::settings_grid_columns(pageWidth); }
+
+int PageStateLayout::settingsGridRows(int items, int columns) const { return page_states::settings_grid_rows(items, columns); }
+
+int PageStateLayout::settingsGridItem(int row, int column, int columns) const {
+    return page_states::settings_grid_item(row, column, columns);
+}
+
+double PageStateLayout::settingsGroupWidth(double contentWidth) const { return page_states::settings_group_width(contentWidth); }
+
 } // namespace nortavine::desktop

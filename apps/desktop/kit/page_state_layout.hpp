@@ -1,6 +1,6 @@
 // The page states' sizes for QML (import Nortavine): the singleton `PageStateLayout` answers the
 // rules of core/page_states.hpp ("Load more"'s focus row, the skeleton's blocks, notice cards, the
-// settings-styled page's filter column and notice) so the screens do no arithmetic of their own.
+// settings-styled page's filter column, notice and item grid) so the screens do no arithmetic of their own.
 #pragma once
 
 #include <QObject>
@@ -30,6 +30,10 @@ public:
     Q_INVOKABLE double filterColumnWidth(double pageWidth) const;
     Q_INVOKABLE double filterChipWidth(double columnWidth, double contentWidth) const;
     Q_INVOKABLE double pageNoticeWidth(double contentWidth) const;
+    Q_INVOKABLE int settingsGridColumns(double pageWidth) const;
+    Q_INVOKABLE int settingsGridRows(int items, int columns) const;
+    Q_INVOKABLE int settingsGridItem(int row, int column, int columns) const;
+    Q_INVOKABLE double settingsGroupWidth(double contentWidth) const;
 
 private:
     PageStateLayout() = default;

@@ -524,7 +524,50 @@ Window {
                 }
             }
 
-            // Slot 10 (settings) comes with its screen.
+            // Slot 10: the settings frame over the whole content area while the settings are
+            // shown, made afresh at each opening. It binds the settings record, the size and the
+            // navigation layout; each of its requests is the root's signal of the same name, passed
+            // on unchanged.
+            Loader {
+                id: settingsSlot
+                objectName: "settingsSlot"
+                active: root.view === "settings"
+                anchors.fill: parent
+                sourceComponent: SettingsFrame {
+                    width: root.contentWidth
+                    height: root.contentHeight
+                    settingsState: root.settingsState
+                    topBarLayout: root.navLayout === "top-bar"
+
+                    onSettingsFocusRequest: (forward) => root.settingsFocusRequest(forward)
+                    onFocusNavigation: root.focusNavigation()
+                    onOpenInBrowser: (address) => root.openInBrowser(address)
+                    onChooseCardSize: (sizeId) => root.chooseCardSize(sizeId)
+                    onConnectionAction: (card, actionId) => root.connectionAction(card, actionId)
+                    onSetConnectionField: (key, card, value) => root.setConnectionField(key, card, value)
+                    onSaveConnection: (card) => root.saveConnection(card)
+                    onCreateAccount: (name, password) => root.createAccount(name, password)
+                    onCreateProfile: (name, kids) => root.createProfile(name, kids)
+                    onDeleteAccount: (row) => root.deleteAccount(row)
+                    onSaveUser: (name, icon) => root.saveUser(name, icon)
+                    onInstallAddon: (kind, address) => root.installAddon(kind, address)
+                    onRemoveAddon: (kind, row) => root.removeAddon(kind, row)
+                    onSaveLanguagePreferences: (audio, subtitles) => root.saveLanguagePreferences(audio, subtitles)
+                    onSelectProfile: (row) => root.selectProfile(row)
+                    onChooseSkin: (row) => root.chooseSkin(row)
+                    onSetProfilePin: (pin) => root.setProfilePin(pin)
+                    onSignIn: (row, password) => root.signIn(row, password)
+                    onSignOut: root.signOut()
+                    onUnlockProfile: (pin) => root.unlockProfile(pin)
+                    onSettingsChanged: (key, value) => root.settingsChanged(key, value)
+                    onLinkAddonSync: (email, password) => root.linkAddonSync(email, password)
+                    onSyncAddonsNow: root.syncAddonsNow()
+                    onUnlinkAddonSync: root.unlinkAddonSync()
+                    onToggleAutoplay: root.toggleAutoplay()
+                    onUnlockSettings: (password) => root.unlockSettings(password)
+                    onSetFullscreen: (on) => root.setFullscreen(on)
+                }
+            }
 
             // Slot 11: the overlay over playing video. Its commands are the root's signals. Made
             // the first time something plays and kept, hidden, between playbacks: each playback

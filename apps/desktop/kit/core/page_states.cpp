@@ -3,6 +3,8 @@
 #include "focus/core/focus.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace nortavine::desktop::page_states {
@@ -48,5 +50,27 @@ double filter_column_width(double page_width) {
 double filter_chip_width(double column_width, double content_width) { return std::max(column_width, content_width + 28); }
 
 double page_notice_width(double content_width) { return std::clamp(content_width, 0.0, 900.0); }
+
+int settings_grid_columns(double page_width) {
+    if (!(page_width >= 900)) return 2; // not a number counts as narrow
+    return page_width < 1400 ? 3 : 6;
+}
+
+int settings_grid_rows(int items, int columns) {
+    if (items <= 0) return 0;
+    const int per_row = std::max(columns, 1);
+    return items / per_row + (items % per_row != 0 ? 1 : 0);
+}
+
+int settings_grid_item(int row, int column, int columns) {
+    if (row < 0 || column < 0) return -1;
+    const std::int64_t index = static_cast<std::int64_t>(row) * std::max(columns, 1) + column;
+    return static_cast<int>(std::min<std::int64_t>(index, std::numeric_limits<int>::max()));
+}
+
+double settings_group_width(double content_width) {
+    if (!std::isfinite(content_width)) return 0;
+    return std::max(std::min(content_width, 900.0) - 40, 0.0);
+}
 
 } // namespace nortavine::desktop::page_states

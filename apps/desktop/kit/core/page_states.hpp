@@ -39,4 +39,19 @@ double filter_chip_width(double column_width, double content_width);
 // The settings-styled page's notice paragraph: its column's width, at most 900.
 double page_notice_width(double content_width);
 
+// The settings groups' item grid: 2 columns below a page width of 900, 3 below 1400, else 6.
+int settings_grid_columns(double page_width);
+
+// Rows of `items` items in `columns` columns: ceil(items / columns); none without items (no
+// columns count as one).
+int settings_grid_rows(int items, int columns);
+
+// The item a grid cell holds: column + row × columns, kept inside the 32-bit range; −1 for a
+// negative row or column.
+int settings_grid_item(int row, int column, int columns);
+
+// The width of a settings group's header, divider and grid: its column (at most 900) less 20 on
+// either side, never negative.
+double settings_group_width(double content_width);
+
 } // namespace nortavine::desktop::page_states

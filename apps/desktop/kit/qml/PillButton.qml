@@ -47,9 +47,9 @@ FocusScope {
 
     function press() { button.activated() }
 
-    // The accent underlay of the translucent kinds: the pill in the accent at 45 %.
+    // The compact pill's accent underlay: the pill in the accent at 45 %.
     Rectangle {
-        visible: button.kind !== "primary"
+        visible: button.compact
         anchors.fill: parent
         radius: height / 2
         color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)

@@ -3,9 +3,10 @@ import Nortavine
 
 // The page slot of pages made of settings groups: the settings-styled page filled with the host's
 // regions (all of them, a leading "filters" region included), title, second text (as the page's
-// notice) and navigation layout, each setting shown as a SettingsEntryRow. Its requests go to the host unchanged: a chosen option or filter
-// as choosePageOption(id, value), Up and Down as focusNextFrame(down), the content side's focus
-// steps as settingsFocusRequest(forward) and leaving as focusNavigation().
+// notice) and navigation layout, each setting shown as a SettingsGroupSection (its choices as a
+// grid of pills). Its requests go to the host unchanged: a chosen option or filter as
+// choosePageOption(id, value), Up and Down as focusNextFrame(down), the content side's focus steps
+// as settingsFocusRequest(forward) and leaving as focusNavigation().
 Item {
     id: slot
 
@@ -21,7 +22,7 @@ Item {
         topBarLayout: slot.host ? !!slot.host.topBarLayout : false
         pageWidth: slot.width
         pageHeight: slot.height
-        rowComponent: Component { SettingsEntryRow {} }
+        rowComponent: Component { SettingsGroupSection {} }
 
         onRowActivated: (id, value) => { if (slot.host) slot.host.choosePageOption(id, value) }
         onGroupStep: down => { if (slot.host) slot.host.focusNextFrame(down) }

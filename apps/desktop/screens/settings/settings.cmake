@@ -5,7 +5,10 @@
 list(APPEND desktop_ui_sources screens/settings/settings_screen.hpp screens/settings/settings_screen.cpp)
 
 # ---- the frame and its section rows
-list(APPEND desktop_qml_files screens/settings/qml/SettingsFrame.qml)
+list(APPEND desktop_qml_files screens/settings/qml/SettingsFrame.qml screens/settings/qml/SettingsSectionRow.qml)
+list(APPEND desktop_core_sources screens/settings/core/settings_frame.hpp screens/settings/core/settings_frame.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/settings_frame_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/settings_frame_rules.hpp screens/settings/settings_frame_rules.cpp)
 
 # ---- the account page
 list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml)

@@ -69,5 +69,34 @@ TEST(PageStatesPageNotice, WidthIsTheColumnsUpTo900) {
     EXPECT_DOUBLE_EQ(page_notice_width(640), 640);
 }
 
+TEST(PageStatesSettingsGrid, ColumnsRowsAndCellsFollowThePageWidth) {
+    struct Columns {
+        double page;
+        int columns;
+    };
+    const Columns widths[] = {{0, 2}, {899, 2}, {900, 3}, {1000, 3}, {1399, 3}, {1400, 6}, {2560, 6},
+                              {std::numeric_limits<double>::quiet_NaN(), 2}};
+    for (const Columns& c : widths) EXPECT_EQ(settings_grid_columns(c.page), c.columns) << c.page;
+
+    struct Grid {
+        int items;
+        int columns;
+        int rows;
+    };
+    const Grid grids[] = {{0, 3, 0}, {5, 3, 2}, {6, 3, 2}, {7, 3, 3}, {7, 6, 2}, {1, 2, 1}, {4, 0, 4}, {-2, 3, 0}};
+    for (const Grid& g : grids) EXPECT_EQ(settings_grid_rows(g.items, g.columns), g.rows) << g.items << " in " << g.columns;
+
+    // Seven items in three columns: item 6 alone at the start of the third row, the rest of it empty.
+    EXPECT_EQ(settings_grid_item(2, 0, 3), 6);
+    EXPECT_EQ(settings_grid_item(2, 1, 3), 7);
+    EXPECT_EQ(settings_grid_item(1, 2, 3), 5);
+    EXPECT_EQ(settings_grid_item(-1, 0, 3), -1);
+    EXPECT_EQ(settings_grid_item(std::numeric_limits<int>::max(), 5, 6), std::numeric_limits<int>::max());
+
+    EXPECT_DOUBLE_EQ(settings_group_width(1200), 860);
+    EXPECT_DOUBLE_EQ(settings_group_width(600), 560);
+    EXPECT_DOUBLE_EQ(settings_group_width(30), 0);
+}
+
 } // namespace
 } // namespace nortavine::desktop::page_states

@@ -186,4 +186,17 @@ TestCase {
         tryCompare(part(host.secondary, "pill"), "color", Theme.text)
         compare(Qt.colorEqual(part(host.secondary, "caption").color, "#FF0B0C10"), true)
     }
+
+    // The kinds side by side, the secondary one chosen and the chip focused under keys.
+    function test_screenshot() {
+        const host = makeHost()
+        Qt.createQmlObject("import QtQuick; import Nortavine; Rectangle { anchors.fill: parent; z: -1; color: Theme.bg }", host)
+        host.chip.selected = false
+        host.secondary.selected = true
+        host.chip.forceActiveFocus()
+        wait(200)
+        let done = false
+        host.grabToImage(result => { result.saveToFile("/tmp/frame-controls.png"); done = true })
+        tryVerify(() => done)
+    }
 }

@@ -1,16 +1,76 @@
 import QtQuick
+import QtQuick.Controls
 import Nortavine
 
-// The full-window settings screen: the section list on the left, the current section's page on
-// the right. Pages raise their requests through the frame's signals.
-Item {
-    id: frame
+// The settings screen, filling the rectangle it is given: on the left a 272-wide panel with
+// "Settings", the account line and one SettingsSectionRow per section; on the right a scrolling
+// column with the current section's title, its description and its page. The frame owns which
+// section is current (rows ask for it), creates the current section's page, keeps the focused
+// control in view, steers the keyboard focus between the list and the page, and raises every
+// request of its pages as its own signals, which the root window relays unchanged.
+//
+// A page gets `frame` (this item) and the width `contentWidth`, reads `frame.settingsState`,
+// sets its own implicitHeight and raises its requests as the frame's signals.
+FocusScope {
+    id: settingsFrame
 
     property var settingsState: ({})
     property bool topBarLayout: false
     property int chosenAccountIndex: -1
-    readonly property real contentWidth: Math.min(width, 900)
 
+    // ---- the section list
+    property int requestedSectionIndex: 0
+    property int sectionFocusRequest: 0
+    property bool enteringSection: false
+    readonly property int sectionCount: sectionRows.count
+    readonly property int selectedSectionIndex: SettingsFrameRules.selectedSection(requestedSectionIndex, sectionCount)
+    // Bumped by every change of the rows, so bindings that read a row see the new one.
+    property int sectionsRevision: 0
+    readonly property string currentSection: sectionField(selectedSectionIndex, "id")
+    readonly property string currentTitle: sectionField(selectedSectionIndex, "title")
+    function sectionField(i, name) {
+        sectionsRevision
+        return i >= 0 && i < sectionRows.count ? String(sectionRows.get(i)[name]) : ""
+    }
+    readonly property string currentPage: SettingsFrameRules.sectionPage(currentSection, signedIn)
+    readonly property string description: SettingsFrameRules.sectionDescription(currentSection)
+
+    // ---- what the frame reads of the settings
+    readonly property bool signedIn: !!(settingsState && settingsState.signedIn)
+    readonly property bool isMaster: !!(settingsState && settingsState.isMaster)
+    readonly property string accountName: settingsState && settingsState.accountName !== undefined
+                                          && settingsState.accountName !== null ? String(settingsState.accountName) : ""
+    readonly property string accountLine: SettingsFrameRules.accountLine(signedIn, accountName, isMaster)
+
+    // ---- widths
+    readonly property real contentAreaWidth: SettingsFrameRules.contentAreaWidth(width)
+    readonly property real contentAreaHeight: SettingsFrameRules.contentAreaHeight(height)
+    readonly property real contentWidth: SettingsFrameRules.contentWidth(contentAreaWidth)
+
+    // Reached by the pages' tests and the frame's own.
+    readonly property alias panel: panel
+    readonly property alias scroller: scroller
+    readonly property alias contentAnchor: contentAnchor
+    readonly property alias endAnchor: endAnchor
+    readonly property alias contentColumn: contentColumn
+    readonly property alias headingText: headingText
+    readonly property alias accountLineText: accountLineText
+    readonly property alias sectionTitleText: sectionTitleText
+    readonly property alias descriptionText: descriptionText
+    readonly property Item page: {
+        for (const loader of [accountPage, profilesPage, editUserNotice, editUserPage, playbackPage,
+                              subtitlesPage, addonsPage, servicesPage, appearancePage, aboutPage])
+            if (loader.item) return loader.item
+        return null
+    }
+    function rowAt(i) { return rowRepeater.itemAt(i) }
+    // A page made by one of the slots still waiting for their section gets the frame and the width.
+    function adoptPage(item) {
+        if (item.frame !== undefined) item.frame = settingsFrame
+        item.width = Qt.binding(() => settingsFrame.contentWidth)
+    }
+
+    // ---- requests that leave the frame (the root relays each to its signal of the same name)
     signal settingsFocusRequest(bool forward)
     signal focusNavigation()
     signal openInBrowser(string address)
@@ -38,4 +98,338 @@ Item {
     signal toggleAutoplay()
     signal unlockSettings(string password)
     signal setFullscreen(bool on)
+
+    // ---- focus flow
+
+    // Makes the selected section row take the keyboard focus.
+    function requestSectionFocus() { sectionFocusRequest = Shared.nextCount(sectionFocusRequest) }
+
+    // Into the current page: the content anchor takes the focus, then a Tab step moves it on to
+    // the page's first control.
+    function enterSection() {
+        enteringSection = true
+        contentAnchor.forceActiveFocus()
+    }
+
+    function contentAnchorReached() {
+        if (!contentAnchor.activeFocus || FocusState.holdRect) return
+        if (enteringSection) {
+            enteringSection = false
+            settingsFocusRequest(true)
+        } else {
+            // Backtab from the page's first control, or Tab from the last row: back to the list.
+            requestSectionFocus()
+        }
+    }
+
+    // Tab from the page's last control: straight back to it.
+    function endAnchorReached() {
+        if (!endAnchor.activeFocus || FocusState.holdRect) return
+        settingsFocusRequest(false)
+    }
+
+    // The shown focus rectangle moved: keep it inside the content area with 24 to spare.
+    function keepFocusVisible() {
+        const origin = scroller.mapToItem(null, 0, 0)
+        const answer = SettingsFrameRules.followFocus(FocusState.shownX, FocusState.shownY, FocusState.shownHeight,
+                                                      origin.x, origin.y, -scroller.contentY,
+                                                      scroller.height, scroller.contentHeight)
+        if (answer.move) scroller.contentY = -answer.offset
+    }
+
+    onCurrentSectionChanged: scroller.contentY = 0
+
+    Connections {
+        target: FocusState
+        function onShownSerialChanged() { settingsFrame.keepFocusVisible() }
+        function onTickChanged() { if (FocusState.keyboardActive) settingsFrame.enterSection() }
+    }
+
+    // ---- the section rows, kept in place: an unchanged list keeps its rows (and the focus on
+    // them); a changed row is rewritten where it stands.
+    ListModel { id: sectionRows }
+
+    readonly property var sectionSource: settingsState && settingsState.sections !== undefined ? settingsState.sections : null
+
+    function sourceRow(source, i) {
+        const record = typeof source.get === "function" ? source.get(i) : source[i]
+        const text = name => record && record[name] !== undefined && record[name] !== null ? String(record[name]) : ""
+        return { group: text("group"), icon: text("icon"), id: text("id"),
+                 title: text("title") !== "" ? text("title") : text("label") }
+    }
+
+    function syncSections() {
+        const source = sectionSource
+        const n = !source ? 0 : typeof source.get === "function" ? Number(source.count) || 0 : Number(source.length) || 0
+        for (let i = 0; i < n; ++i) {
+            const next = sourceRow(source, i)
+            if (i >= sectionRows.count) {
+                sectionRows.append(next)
+                continue
+            }
+            const now = sectionRows.get(i)
+            for (const name of ["group", "icon", "id", "title"])
+                if (now[name] !== next[name]) sectionRows.setProperty(i, name, next[name])
+        }
+        if (sectionRows.count > n) sectionRows.remove(n, sectionRows.count - n)
+        sectionsRevision = Shared.nextCount(sectionsRevision)
+    }
+
+    onSectionSourceChanged: syncSections()
+    Component.onCompleted: syncSections()
+    Connections {
+        target: settingsFrame.sectionSource && typeof settingsFrame.sectionSource.get === "function" ? settingsFrame.sectionSource : null
+        ignoreUnknownSignals: true
+        function onDataChanged() { settingsFrame.syncSections() }
+        function onRowsInserted() { settingsFrame.syncSections() }
+        function onRowsRemoved() { settingsFrame.syncSections() }
+        function onRowsMoved() { settingsFrame.syncSections() }
+        function onModelReset() { settingsFrame.syncSections() }
+    }
+
+    // ---- the panel
+    Rectangle {
+        id: panel
+        objectName: "panel"
+        x: Theme.pagePadding
+        y: 32
+        width: SettingsFrameRules.panelWidth
+        height: settingsFrame.contentAreaHeight
+        radius: 18
+        color: Theme.surface
+        border.width: 1
+        border.color: "#14FFFFFF"
+
+        Column {
+            id: panelColumn
+            width: parent.width
+            topPadding: 22
+            bottomPadding: 14
+            spacing: 4
+
+            Column {
+                x: 14
+                width: 244
+                spacing: 4
+                bottomPadding: 10
+
+                Text {
+                    id: headingText
+                    objectName: "heading"
+                    x: 10
+                    width: 234
+                    text: "Settings"
+                    font.pixelSize: 26
+                    font.weight: Font.ExtraBold
+                    font.letterSpacing: -0.6
+                    color: Theme.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                Text {
+                    id: accountLineText
+                    objectName: "accountLine"
+                    x: 10
+                    width: 234
+                    text: settingsFrame.accountLine
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+                    color: Theme.textMuted
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+
+            Repeater {
+                id: rowRepeater
+                model: sectionRows
+                delegate: SettingsSectionRow {
+                    required property var model
+                    x: 14
+                    frame: settingsFrame
+                    index: model.index
+                    count: settingsFrame.sectionCount
+                    entry: ({ group: model.group, icon: model.icon, id: model.id, title: model.title })
+                }
+            }
+        }
+    }
+
+    // ---- the content area
+    Item {
+        id: contentArea
+        objectName: "contentArea"
+        x: Theme.pagePadding + SettingsFrameRules.panelWidth + 32
+        y: 32
+        width: settingsFrame.contentAreaWidth
+        height: settingsFrame.contentAreaHeight
+
+        // Before the page in the tab order: Tab from the last row lands here and goes back to it;
+        // enterSection lands here and steps on into the page.
+        Item {
+            id: contentAnchor
+            objectName: "contentAnchor"
+            x: contentArea.width / 2
+            y: contentArea.height / 2
+            width: 0
+            height: 0
+            activeFocusOnTab: true
+            // A focus change made while the focus is changing goes astray: react on the next turn.
+            onActiveFocusChanged: if (activeFocus && !FocusState.holdRect) Later.call(settingsFrame, settingsFrame.contentAnchorReached)
+        }
+
+        // The scroll area reaches 4 beyond the content area on either side, so the focus rings
+        // of controls at the column's edges (3 outside them) are not cut off.
+        Flickable {
+            id: scroller
+            objectName: "scroller"
+            x: -4
+            width: contentArea.width + 8
+            height: contentArea.height
+            clip: true
+            contentWidth: width
+            contentHeight: contentColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            Column {
+                id: contentColumn
+                x: 4
+                width: settingsFrame.contentWidth
+                spacing: 28
+                bottomPadding: 48
+
+                Column {
+                    id: header
+                    width: settingsFrame.contentWidth
+                    topPadding: 6
+                    spacing: 6
+
+                    Text {
+                        id: sectionTitleText
+                        objectName: "sectionTitle"
+                        width: settingsFrame.contentWidth
+                        text: settingsFrame.currentTitle
+                        textFormat: Text.PlainText
+                        font.pixelSize: 34
+                        font.weight: Font.ExtraBold
+                        font.letterSpacing: -0.8
+                        color: Theme.text
+                        wrapMode: Text.WordWrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+
+                    Text {
+                        id: descriptionText
+                        objectName: "description"
+                        width: settingsFrame.contentWidth
+                        text: settingsFrame.description
+                        font.pixelSize: 14
+                        color: Theme.textMuted
+                        wrapMode: Text.WordWrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+
+                // The pages, at most one at a time, in the sections' order. Each is made while its
+                // section is current and dropped, with whatever was typed in it, when it is not.
+                Loader {
+                    id: accountPage
+                    objectName: "accountPage"
+                    active: settingsFrame.currentPage === "account"
+                    visible: active
+                    sourceComponent: AccountSectionPage { frame: settingsFrame; width: settingsFrame.contentWidth }
+                }
+                Loader {
+                    id: profilesPage
+                    objectName: "profilesPage"
+                    active: settingsFrame.currentPage === "profiles"
+                    visible: active
+                    sourceComponent: ProfilesPage { frame: settingsFrame; width: settingsFrame.contentWidth }
+                }
+                Loader {
+                    id: editUserNotice
+                    objectName: "editUserNotice"
+                    active: settingsFrame.currentPage === "edit-user-notice"
+                    visible: active
+                    sourceComponent: EditUserSignedOutNotice { frame: settingsFrame; width: settingsFrame.contentWidth }
+                }
+                Loader {
+                    id: editUserPage
+                    objectName: "editUserPage"
+                    active: settingsFrame.currentPage === "edit-user"
+                    visible: active
+                    sourceComponent: EditUserPage { frame: settingsFrame; width: settingsFrame.contentWidth }
+                }
+                // The playback, subtitles, add-ons, services, appearance and about pages come with
+                // their sections; until then their slots exist and show nothing.
+                Loader {
+                    id: playbackPage
+                    objectName: "playbackPage"
+                    active: settingsFrame.currentPage === "playback"
+                    visible: active
+                    sourceComponent: null
+                    onLoaded: settingsFrame.adoptPage(item)
+                }
+                Loader {
+                    id: subtitlesPage
+                    objectName: "subtitlesPage"
+                    active: settingsFrame.currentPage === "subtitles"
+                    visible: active
+                    sourceComponent: null
+                    onLoaded: settingsFrame.adoptPage(item)
+                }
+                Loader {
+                    id: addonsPage
+                    objectName: "addonsPage"
+                    active: settingsFrame.currentPage === "addons"
+                    visible: active
+                    sourceComponent: null
+                    onLoaded: settingsFrame.adoptPage(item)
+                }
+                Loader {
+                    id: servicesPage
+                    objectName: "servicesPage"
+                    active: settingsFrame.currentPage === "services"
+                    visible: active
+                    sourceComponent: null
+                    onLoaded: settingsFrame.adoptPage(item)
+                }
+                Loader {
+                    id: appearancePage
+                    objectName: "appearancePage"
+                    active: settingsFrame.currentPage === "appearance"
+                    visible: active
+                    sourceComponent: null
+                    onLoaded: settingsFrame.adoptPage(item)
+                }
+                Loader {
+                    id: aboutPage
+                    objectName: "aboutPage"
+                    active: settingsFrame.currentPage === "about"
+                    visible: active
+                    sourceComponent: null
+                    onLoaded: settingsFrame.adoptPage(item)
+                }
+            }
+        }
+
+        // After the page in the tab order: Tab from the page's last control lands here and is
+        // sent back to it.
+        Item {
+            id: endAnchor
+            objectName: "endAnchor"
+            x: contentArea.width / 2
+            y: contentArea.height / 2
+            width: 0
+            height: 0
+            activeFocusOnTab: true
+            onActiveFocusChanged: if (activeFocus && !FocusState.holdRect) Later.call(settingsFrame, settingsFrame.endAnchorReached)
+        }
+    }
 }

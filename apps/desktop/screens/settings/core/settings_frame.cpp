@@ -1,0 +1,101 @@
+#include "screens/settings/core/settings_frame.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace nortavine::desktop::settings_frame {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kDescriptions{{
+    {"account", "Who is using Nortavine, and who can change its settings."},
+    {"profiles", "Separate libraries and history inside this account."},
+    {"edit-user", "Your account's name and picture."},
+    {"playback", "What happens when you press Play."},
+    {"subtitles", "How subtitles look in the player."},
+    {"addons", "Where catalogs and streams come from."},
+    {"services", "Accounts and keys for connected services."},
+    {"appearance", "Look, layout and size. Saved for this account."},
+    {"about", "The modules in this build."},
+}};
+
+constexpr std::array<std::string_view, 8> kPlainPages{"account", "profiles", "playback",   "subtitles",
+                                                      "addons",  "services", "appearance", "about"};
+
+double finite_or(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
+} // namespace
+
+std::string_view section_description(std::string_view section_id) {
+    for (const auto& [id, text] : kDescriptions)
+        if (id == section_id) return text;
+    return {};
+}
+
+std::string_view section_page(std::string_view section_id, bool signed_in) {
+    if (section_id == "edit-user") return signed_in ? "edit-user" : "edit-user-notice";
+    for (std::string_view id : kPlainPages)
+        if (id == section_id) return id;
+    return {};
+}
+
+std::string account_line(bool signed_in, std::string_view name, bool is_master) {
+    if (!signed_in) return "Guest";
+    std::string line(name);
+    if (is_master) line += " \u00b7 Master";
+    return line;
+}
+
+int selected_section(int requested, int count) {
+    if (count <= 0) return 0;
+    return std::clamp(requested, 0, count - 1);
+}
+
+int moved_index(int index, int delta) {
+    const std::int64_t sum = static_cast<std::int64_t>(index) + delta;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double content_area_width(double frame_width) {
+    const double rest = finite_or(frame_width, 0) - 2 * kFramePadding - kPanelWidth - kFrameSpacing;
+    return std::max(rest, kContentMinimum);
+}
+
+double content_width(double area_width) { return std::min(finite_or(area_width, 0), kContentMaximum); }
+
+double content_area_height(double frame_height) { return std::max(finite_or(frame_height, 0) - 64, 0.0); }
+
+std::optional<double> follow_focus(FocusedRect rect, ScrollArea area) {
+    if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.height)) return std::nullopt;
+    if (rect.x < area.x) return std::nullopt;
+    const double offset = std::min(finite_or(area.offset, 0), 0.0);
+    const double lowest = std::min(finite_or(area.height, 0) - finite_or(area.viewport, 0), 0.0);
+    const double top = area.y + kScrollMargin;
+    const double bottom = area.y + area.height - kScrollMargin;
+    if (rect.y < top) return std::clamp(offset + (top - rect.y), lowest, 0.0);
+    if (rect.y + rect.height > bottom) return std::clamp(offset - (rect.y + rect.height - bottom), lowest, 0.0);
+    return std::nullopt;
+}
+
+RowKeyAnswer section_row_key(RowKey key, int index, int count, bool top_bar_layout) {
+    const RowKeyAnswer nothing{true, RowAction::None, 0};
+    switch (key) {
+    case RowKey::Up:
+        if (index != 0) return {true, RowAction::Move, -1};
+        return top_bar_layout ? RowKeyAnswer{true, RowAction::Leave, 0} : nothing;
+    case RowKey::Down:
+        if (index != count - 1) return {true, RowAction::Move, 1};
+        return nothing;
+    case RowKey::Right:
+    case RowKey::Return:
+    case RowKey::Space: return {true, RowAction::Enter, 0};
+    case RowKey::Left: return top_bar_layout ? nothing : RowKeyAnswer{true, RowAction::Leave, 0};
+    case RowKey::Other: break;
+    }
+    return {};
+}
+
+} // namespace nortavine::desktop::settings_frame

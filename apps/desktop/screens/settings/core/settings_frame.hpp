@@ -1,0 +1,74 @@
+// The settings frame's rules, without Qt: which page and description a section shows, the
+// account line under "Settings", the section list's selection and keys, the frame's widths and
+// how far the content column scrolls to keep the focused control in view.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nortavine::desktop::settings_frame {
+
+// The description under a section's heading; "" for an id no page handles.
+std::string_view section_description(std::string_view section_id);
+
+// The page a section shows (exact, case-sensitive ids): "account", "profiles",
+// "edit-user-notice" (edit-user while nobody is signed in), "edit-user", "playback",
+// "subtitles", "addons", "services", "appearance", "about"; "" for any other id.
+std::string_view section_page(std::string_view section_id, bool signed_in);
+
+// "Guest" while nobody is signed in; else the name, followed by " · Master" for the master.
+std::string account_line(bool signed_in, std::string_view name, bool is_master);
+
+// The requested section clamped into 0 … count − 1; 0 for an empty list.
+int selected_section(int requested, int count);
+
+// index + delta, kept inside the 32-bit range.
+int moved_index(int index, int delta);
+
+// Geometry of the frame (logical pixels): the panel is 272 wide, 32 from the content area, with
+// 48 of padding left and right; the content area keeps at least 50, the column at most 900.
+inline constexpr double kPanelWidth = 272;
+inline constexpr double kFrameSpacing = 32;
+inline constexpr double kFramePadding = 48;
+inline constexpr double kContentMinimum = 50;
+inline constexpr double kContentMaximum = 900;
+inline constexpr double kScrollMargin = 24;
+
+double content_area_width(double frame_width);
+double content_width(double content_area_width);
+// The content area's height: the frame's less 32 above and below, never negative.
+double content_area_height(double frame_height);
+
+// Keeping the focused control in view. The rectangle (x, y, height) and the area's top-left
+// corner (ox, oy) are window coordinates; `offset` is the viewport's offset (0 at the top,
+// negative further down), `area` the visible height and `viewport` the content's height. Answers
+// the new offset, or nothing when the control lies left of the area (the section list) or
+// already inside it with 24 to spare. The offset never goes above 0 nor below area − viewport
+// (content shorter than the area stays at its top).
+struct FocusedRect {
+    double x = 0;
+    double y = 0;
+    double height = 0;
+};
+struct ScrollArea {
+    double x = 0;
+    double y = 0;
+    double offset = 0;
+    double height = 0;
+    double viewport = 0;
+};
+std::optional<double> follow_focus(FocusedRect rect, ScrollArea area);
+
+// A section row's keys. A key of the table is taken even when it does nothing; `Other` is not.
+enum class RowKey { Up, Down, Left, Right, Return, Space, Other };
+enum class RowAction { None, Move, Enter, Leave };
+struct RowKeyAnswer {
+    bool accepted = false;
+    RowAction action = RowAction::None;
+    int delta = 0; // −1 or +1 for Move
+    friend bool operator==(const RowKeyAnswer&, const RowKeyAnswer&) = default;
+};
+RowKeyAnswer section_row_key(RowKey key, int index, int count, bool top_bar_layout);
+
+} // namespace nortavine::desktop::settings_frame

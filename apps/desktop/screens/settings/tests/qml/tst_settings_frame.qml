@@ -1,0 +1,387 @@
+import QtQuick
+import QtTest
+import Nortavine
+
+// The settings frame: its texts, which page a section shows, the section rows' keys in both
+// layouts, the focus flow between the list and a page (Tab stays in a page, Backtab from its first
+// control goes back to the list), keeping the focused control in view, the rows' focus reports,
+// held keys, and rows kept in place when the same list comes again.
+TestCase {
+    id: testCase
+    name: "SettingsFrame"
+    when: windowShown
+    visible: true
+    width: 1280
+    height: 800
+
+    readonly property var sections: [
+        { group: "PROFILE", icon: "user", id: "account", title: "Account" },
+        { group: "", icon: "users", id: "profiles", title: "Profiles" },
+        { group: "", icon: "user", id: "edit-user", title: "Edit User" },
+        { group: "PLAYBACK", icon: "play", id: "playback", title: "Playback" },
+        { group: "", icon: "info", id: "about", title: "About" },
+    ]
+
+    // A page of two controls far apart, 1500 high, standing in for a section's page.
+    Component {
+        id: fakePage
+        Item {
+            id: page
+            property Item frame: null
+            readonly property alias first: first
+            readonly property alias second: second
+            implicitHeight: 1500
+            PillButton { id: first; objectName: "first"; kind: "secondary"; label: "First"; y: 20; width: implicitWidth
+                         onActivated: page.frame.signOut() }
+            PillButton { id: second; objectName: "second"; kind: "secondary"; label: "Second"; y: 1300; width: implicitWidth }
+        }
+    }
+
+    Component {
+        id: hostComponent
+        Item {
+            id: host
+            property alias frame: frame
+            property var seen: []
+            property int keysReachingHost: 0
+            width: 1032
+            height: 800
+            Keys.onPressed: event => { host.keysReachingHost += 1; event.accepted = true }
+            // What the application does with a focus step: a Tab or Backtab on the next turn.
+            Timer {
+                id: stepTimer
+                property bool forward: true
+                interval: 0
+                onTriggered: testCase.keyClick(forward ? Qt.Key_Tab : Qt.Key_Backtab)
+            }
+            SettingsFrame {
+                id: frame
+                width: host.width
+                height: host.height
+                settingsState: ({ sections: testCase.sections, signedIn: false })
+                onSettingsFocusRequest: forward => {
+                    host.seen = host.seen.concat(["step " + forward])
+                    stepTimer.forward = forward
+                    stepTimer.start()
+                }
+                onFocusNavigation: host.seen = host.seen.concat(["leave"])
+                onSignOut: host.seen = host.seen.concat(["signOut"])
+            }
+        }
+    }
+
+    function makeHost(state) {
+        const host = createTemporaryObject(hostComponent, testCase)
+        verify(host !== null)
+        if (state) host.frame.settingsState = state
+        FocusState.keyboardActive = true
+        FocusState.holdRect = false
+        return host
+    }
+    function cleanup() { FocusState.keyboardActive = false }
+    function row(host, i) { return host.frame.rowAt(i) }
+    function focusRow(host, i) {
+        host.frame.requestedSectionIndex = i
+        host.frame.requestSectionFocus()
+        tryVerify(() => row(host, i).hasFocus)
+    }
+    // Puts the fake page in the playback slot and shows it.
+    function showFakePage(host) {
+        findChild(host.frame, "playbackPage").sourceComponent = fakePage
+        host.frame.requestedSectionIndex = 3
+        tryVerify(() => host.frame.page !== null)
+        return host.frame.page
+    }
+
+    function test_texts_and_pages_data() {
+        return [
+            { tag: "guest on account", state: { signedIn: false, accountName: "Ada", isMaster: true }, index: 0,
+              line: "Guest", title: "Account", page: "accountPage",
+              description: "Who is using Nortavine, and who can change its settings." },
+            { tag: "master", state: { signedIn: true, accountName: "Ada", isMaster: true }, index: 1,
+              line: "Ada · Master", title: "Profiles", page: "profilesPage",
+              description: "Separate libraries and history inside this account." },
+            { tag: "edit-user signed out", state: { signedIn: false }, index: 2, line: "Guest", title: "Edit User",
+              page: "editUserNotice", description: "Your account's name and picture." },
+            { tag: "edit-user signed in", state: { signedIn: true, accountName: "Bea" }, index: 2, line: "Bea",
+              title: "Edit User", page: "editUserPage", description: "Your account's name and picture." },
+            { tag: "a request past the end", state: { signedIn: false }, index: 40, line: "Guest", title: "About",
+              page: "aboutPage", description: "The modules in this build." },
+            { tag: "a negative request", state: { signedIn: false }, index: -3, line: "Guest", title: "Account",
+              page: "accountPage", description: "Who is using Nortavine, and who can change its settings." },
+        ]
+    }
+    function test_texts_and_pages(data) {
+        const state = Object.assign({ sections: sections }, data.state)
+        const host = makeHost(state)
+        host.frame.requestedSectionIndex = data.index
+        compare(host.frame.headingText.text, "Settings")
+        compare(host.frame.accountLineText.text, data.line)
+        compare(host.frame.sectionTitleText.text, data.title)
+        compare(host.frame.descriptionText.text, data.description)
+        for (const name of ["accountPage", "profilesPage", "editUserNotice", "editUserPage", "playbackPage", "aboutPage"])
+            compare(findChild(host.frame, name).active, name === data.page, name)
+        // Only the clamped row is marked.
+        const selected = Math.max(0, Math.min(data.index, sections.length - 1))
+        for (let i = 0; i < sections.length; ++i) compare(row(host, i).selected, i === selected)
+    }
+
+    function test_unknown_and_empty_sections() {
+        const host = makeHost({ sections: [{ group: "", icon: "grid", id: "downloads", title: "Downloads" }] })
+        compare(host.frame.sectionTitleText.text, "Downloads")
+        compare(host.frame.descriptionText.text, "")
+        compare(host.frame.page, null)
+        host.frame.settingsState = ({ sections: [] })
+        compare(host.frame.sectionCount, 0)
+        compare(host.frame.currentSection, "")
+        compare(host.frame.sectionTitleText.text, "")
+        compare(host.frame.descriptionText.text, "")
+        compare(host.frame.accountLineText.text, "Guest")
+        // No record at all reads as an empty one.
+        host.frame.settingsState = undefined
+        compare(host.frame.sectionCount, 0)
+    }
+
+    function test_panel_and_column_widths_data() {
+        return [
+            { tag: "beside the sidebar at 860", width: 612, area: 212, column: 212 },
+            { tag: "top bar at 860", width: 860, area: 460, column: 460 },
+            { tag: "1920 wide", width: 1672, area: 1272, column: 900 },
+            { tag: "very narrow", width: 300, area: 50, column: 50 },
+        ]
+    }
+    function test_panel_and_column_widths(data) {
+        const host = makeHost()
+        host.width = data.width
+        compare(host.frame.panel.width, 272)
+        compare(host.frame.panel.x, 48)
+        compare(host.frame.panel.height, 800 - 64)
+        compare(host.frame.contentAreaWidth, data.area)
+        compare(host.frame.contentWidth, data.column)
+        compare(host.frame.contentColumn.mapToItem(host.frame, 0, 0).x, 48 + 272 + 32)
+        compare(host.frame.page.width, data.column)
+    }
+
+    function test_group_headers() {
+        const host = makeHost()
+        compare(row(host, 0).header.topPadding, 4)
+        compare(row(host, 3).header.topPadding, 14)
+        for (const i of [1, 2, 4]) compare(row(host, i).header, null)
+        compare(findChild(row(host, 3), "groupText").text, "PLAYBACK")
+    }
+
+    // Up, Down, Left, Right, Return and Space on a row, in both layouts.
+    function test_row_keys_data() {
+        return [
+            { tag: "up", at: 2, key: Qt.Key_Up, topBar: false, selected: 1, focused: 1, seen: [] },
+            { tag: "up on the first, sidebar", at: 0, key: Qt.Key_Up, topBar: false, selected: 0, focused: 0, seen: [] },
+            { tag: "up on the first, top bar", at: 0, key: Qt.Key_Up, topBar: true, selected: 0, focused: -1, seen: ["leave"] },
+            { tag: "down", at: 2, key: Qt.Key_Down, topBar: true, selected: 3, focused: 3, seen: [] },
+            { tag: "down on the last", at: 4, key: Qt.Key_Down, topBar: false, selected: 4, focused: 4, seen: [] },
+            { tag: "left, sidebar", at: 2, key: Qt.Key_Left, topBar: false, selected: 2, focused: -1, seen: ["leave"] },
+            { tag: "left, top bar", at: 2, key: Qt.Key_Left, topBar: true, selected: 2, focused: 2, seen: [] },
+            { tag: "right", at: 1, key: Qt.Key_Right, topBar: false, selected: 1, focused: -1, seen: ["step true"] },
+            { tag: "return", at: 1, key: Qt.Key_Return, topBar: true, selected: 1, focused: -1, seen: ["step true"] },
+            { tag: "space", at: 1, key: Qt.Key_Space, topBar: false, selected: 1, focused: -1, seen: ["step true"] },
+        ]
+    }
+    function test_row_keys(data) {
+        const host = makeHost()
+        host.frame.topBarLayout = data.topBar
+        focusRow(host, data.at)
+        keyClick(data.key)
+        compare(host.frame.selectedSectionIndex, data.selected)
+        if (data.focused >= 0) verify(row(host, data.focused).hasFocus)
+        // Entering steps into the page (which has no control here, so the steps go on).
+        tryVerify(() => JSON.stringify(host.seen.slice(0, data.seen.length)) === JSON.stringify(data.seen))
+        if (data.seen.length === 0 || data.seen[0] === "leave") compare(host.seen, data.seen)
+        // Every key of the table is taken by the row.
+        compare(host.keysReachingHost, 0)
+    }
+
+    function test_keys_outside_the_table_go_on() {
+        const host = makeHost()
+        focusRow(host, 1)
+        keyClick(Qt.Key_Escape)
+        keyClick(Qt.Key_A)
+        compare(host.keysReachingHost, 2)
+        compare(host.frame.selectedSectionIndex, 1)
+    }
+
+    function test_focus_on_a_row_selects_it_and_reports() {
+        const host = makeHost()
+        FocusState.zone = "content"
+        const shownBefore = FocusState.shownSerial
+        focusRow(host, 2)
+        compare(FocusState.zone, "other")
+        const body = row(host, 2).body
+        const p = body.mapToItem(null, 0, 0)
+        compare([FocusState.shownX, FocusState.shownY, FocusState.shownWidth, FocusState.shownHeight],
+                [p.x, p.y, 244, 48])
+        verify(FocusState.shownSerial > shownBefore)
+        compare(findChild(row(host, 2), "ring").border.width, 2)
+        // Tab onto the next row selects its section.
+        keyClick(Qt.Key_Tab)
+        verify(row(host, 3).hasFocus)
+        compare(host.frame.selectedSectionIndex, 3)
+    }
+
+    function test_click_on_a_row_selects_without_moving_focus() {
+        const host = makeHost()
+        focusRow(host, 0)
+        mouseClick(row(host, 3).body)
+        compare(host.frame.selectedSectionIndex, 3)
+        verify(!FocusState.keyboardActive)
+        verify(row(host, 0).hasFocus)
+        compare(findChild(row(host, 0), "ring").border.width, 0)
+    }
+
+    // Enter the page, walk it by Tab and Backtab: Tab never leaves it, Backtab from its first
+    // control goes back to the highlighted row.
+    function test_tab_stays_in_a_page() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        focusRow(host, 3)
+        keyClick(Qt.Key_Right)
+        tryVerify(() => page.first.hasFocus)
+        compare(host.frame.enteringSection, false)
+        keyClick(Qt.Key_Tab)
+        verify(page.second.hasFocus)
+        keyClick(Qt.Key_Tab)          // onto the end anchor, sent back
+        tryVerify(() => page.second.hasFocus)
+        compare(host.seen, ["step true", "step false"])
+        keyClick(Qt.Key_Backtab)
+        verify(page.first.hasFocus)
+        keyClick(Qt.Key_Backtab)      // onto the content anchor: back to the list
+        tryVerify(() => row(host, 3).hasFocus)
+        compare(host.frame.selectedSectionIndex, 3)
+    }
+
+    function test_tab_from_the_last_row_does_not_enter() {
+        const host = makeHost()
+        showFakePage(host)
+        focusRow(host, 4)
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => row(host, 4).hasFocus)
+        compare(host.seen, [])
+    }
+
+    // While the application moves the focus itself the anchors do nothing.
+    function test_anchors_wait_while_the_focus_is_held() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        FocusState.holdRect = true
+        host.frame.enterSection()
+        wait(20)
+        compare(host.seen, [])
+        verify(host.frame.contentAnchor.activeFocus)
+        FocusState.holdRect = false
+    }
+
+    function test_the_application_can_ask_for_the_page() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        focusRow(host, 3)
+        FocusState.keyboardActive = false
+        FocusState.tick = Shared.nextCount(FocusState.tick)
+        wait(20)
+        verify(row(host, 3).hasFocus)
+        FocusState.keyboardActive = true
+        FocusState.tick = Shared.nextCount(FocusState.tick)
+        tryVerify(() => page.first.hasFocus)
+    }
+
+    function test_held_return_acts_once() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        focusRow(host, 3)
+        // A Return still held from the control before does not enter.
+        testKeys.press(row(host, 3).focusTarget, Qt.Key_Return, true)
+        wait(20)
+        verify(row(host, 3).hasFocus)
+        compare(host.seen, [])
+        // A new press enters; its repeats fall on the page's first control and do nothing there.
+        keyPress(Qt.Key_Return)
+        tryVerify(() => page.first.hasFocus)
+        testKeys.press(page.first, Qt.Key_Return, true)
+        testKeys.press(page.first, Qt.Key_Return, true)
+        keyRelease(Qt.Key_Return)
+        compare(host.seen, ["step true"])
+        keyClick(Qt.Key_Return)
+        compare(host.seen, ["step true", "signOut"])
+    }
+
+    function test_focused_control_is_kept_in_view() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        const scroller = host.frame.scroller
+        focusRow(host, 3)
+        keyClick(Qt.Key_Right)
+        tryVerify(() => page.first.hasFocus)
+        compare(scroller.contentY, 0)
+        keyClick(Qt.Key_Tab)
+        verify(page.second.hasFocus)
+        // The second control's bottom now sits 24 above the area's bottom.
+        const areaTop = scroller.mapToItem(null, 0, 0).y
+        const bottom = page.second.mapToItem(null, 0, 0).y + 42
+        fuzzyCompare(bottom, areaTop + scroller.height - 24, 0.01)
+        // Back up: the first control's top 24 below the area's top.
+        keyClick(Qt.Key_Backtab)
+        verify(page.first.hasFocus)
+        fuzzyCompare(page.first.mapToItem(null, 0, 0).y, areaTop + 24, 0.01)
+        verify(scroller.contentY >= 0)
+        // Focus moving in the section list never scrolls the page.
+        keyClick(Qt.Key_Tab)
+        const scrolled = scroller.contentY
+        FocusState.reportFocusRect(60, 2000, 244, 48)
+        compare(scroller.contentY, scrolled)
+    }
+
+    function test_a_new_section_starts_at_its_top() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        host.frame.scroller.contentY = 600
+        host.frame.requestedSectionIndex = 4
+        compare(host.frame.scroller.contentY, 0)
+    }
+
+    // The same list again keeps its rows and the focus on them; a changed row is rewritten in place.
+    function test_rows_are_kept_in_place() {
+        const host = makeHost()
+        focusRow(host, 2)
+        const rows = [0, 1, 2, 3, 4].map(i => row(host, i))
+        host.frame.settingsState = ({ sections: JSON.parse(JSON.stringify(sections)), signedIn: true, accountName: "Ada" })
+        for (let i = 0; i < 5; ++i) verify(row(host, i) === rows[i], "row " + i + " kept")
+        verify(rows[2].hasFocus)
+        const renamed = JSON.parse(JSON.stringify(sections))
+        renamed[1].title = "Household"
+        host.frame.settingsState = ({ sections: renamed })
+        verify(row(host, 1) === rows[1])
+        compare(findChild(rows[1], "label").text, "Household")
+        verify(rows[2].hasFocus)
+        // A shorter list drops the rows past its end only.
+        host.frame.settingsState = ({ sections: renamed.slice(0, 3) })
+        compare(host.frame.sectionCount, 3)
+        verify(row(host, 2) === rows[2])
+    }
+
+    // Screens of the frame at the two content widths the settings pages are drawn for.
+    function test_screenshots_data() {
+        return [ { tag: "narrow", width: 860, file: "/tmp/frame-settings-860.png" },
+                 { tag: "wide", width: 1672, file: "/tmp/frame-settings-1672.png" } ]
+    }
+    function test_screenshots(data) {
+        const host = makeHost({ sections: sections, signedIn: true, accountName: "Ada", isMaster: true })
+        host.width = data.width
+        host.height = 560
+        showFakePage(host)
+        focusRow(host, 3)
+        keyClick(Qt.Key_Right)
+        tryVerify(() => host.frame.page.first.hasFocus)
+        const backdrop = Qt.createQmlObject("import QtQuick; import Nortavine; Rectangle { anchors.fill: parent; z: -1; color: Theme.bg }", host)
+        wait(300) // the selection's animations settle
+        let done = false
+        host.grabToImage(result => { result.saveToFile(data.file); done = true })
+        tryVerify(() => done)
+    }
+}
