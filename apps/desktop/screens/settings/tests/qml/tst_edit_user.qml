@@ -428,7 +428,7 @@ TestCase {
         const frame = createTemporaryObject(noticeComponent, testCase)
         const notice = frame.notice
         const title = findChild(notice, "title")
-        const description = findChild(notice, "description")
+        const description = findChild(notice, "detail")
         compare(title.text, "Not signed in")
         compare(description.text, "Sign in to an account under Account to change its name and icon.")
         compare(title.Accessible.name, "Not signed in")
@@ -436,6 +436,8 @@ TestCase {
         const card = findChild(notice, "card")
         compare(notice.implicitHeight, card.height)
         verify(card.height >= 64 + 12)
+        compare(card.height, findChild(notice, "row").height + 12)
+        verify(!findChild(notice, "divider").visible)
         const wideHeight = card.height
         frame.width = 180
         tryVerify(() => card.height > wideHeight, 1000, "a narrow page wraps the description and the card grows")
