@@ -62,3 +62,9 @@ list(APPEND desktop_core_tests screens/settings/tests/core/profiles_page_test.cp
 list(APPEND desktop_ui_sources screens/settings/profiles_page_rules.hpp screens/settings/profiles_page_rules.cpp)
 list(APPEND desktop_qml_files screens/settings/qml/ProfilePinUnlockForm.qml screens/settings/qml/SetPinForm.qml
   screens/settings/qml/NewProfileBar.qml screens/settings/qml/KidsHint.qml)
+
+# ---- the edit-user page's pieces, the icon chooser and their rules
+list(APPEND desktop_core_sources screens/settings/core/edit_user.hpp screens/settings/core/edit_user.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/edit_user_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/edit_user_rules.hpp screens/settings/edit_user_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/IconChooser.qml screens/settings/qml/IconChooserCell.qml)
