@@ -147,7 +147,6 @@ void SettingsScreen::route_shown(const Route& route) {
     }
     if (!shown_) {
         shown_ = true;
-        refresh_timer_.start();
         // Opened by keys: the settings content takes the focus once it is built.
         if (QObject* focus = app_.global("FocusState"); focus && focus->property("keyboardActive").toBool())
             focus_pending_ = true;
@@ -229,6 +228,9 @@ void SettingsScreen::start_gathering() {
             self->data_ = std::move(*outcome);
             self->gathered_ = std::move(context);
             self->rebuild();
+            // A card waiting for a sign-in is asked again every few seconds; nothing else is.
+            if (!settings_need_refresh(self->data_)) self->refresh_timer_.stop();
+            else if (!self->refresh_timer_.isActive()) self->refresh_timer_.start();
         });
 }
 

@@ -1,7 +1,8 @@
 // The settings: the view model every settings page reads (`settingsState`), gathered from the
 // household's modules, and the tasks the pages ask for.
 //
-// The settings are gathered when Settings is shown and every 5 s while it stays shown, after an
+// The settings are gathered when Settings is shown, every 5 s while it stays shown and a
+// connection card waits for a sign-in, after an
 // identity change and at the end of the tasks that change what they show. One gathering runs at
 // a time; asked again meanwhile, the one running is dropped when it ends and one more follows, so
 // only the newest is applied. Leaving Settings stops the refresh at once, and whatever arrives

@@ -187,6 +187,15 @@ std::string card_section(const CapabilityKey& service) {
     return service.name == "ConnectionNortaAccount" ? "addons" : "services";
 }
 
+bool settings_need_refresh(const SettingsSnapshot& data) {
+    for (const SettingsCard& entry : data.cards) {
+        const ConnectionCard& card = entry.card;
+        if (card.waiting) return true;
+        if (card.sign_in && !card.sign_in->address.empty() && !card.sign_in->code.empty()) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> module_lines(const std::vector<ModuleLine>& modules) {
     if (modules.empty()) return {"No feature modules are installed."};
     std::vector<std::string> lines;

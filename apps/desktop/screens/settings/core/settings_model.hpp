@@ -230,6 +230,11 @@ struct SettingsView {
 // The card's page: the website account's card sits with the add-ons.
 std::string card_section(const CapabilityKey& service);
 
+// Settings keep asking again (every few seconds, while they are shown) only while a card waits
+// for something: a device sign-in it offers (address and code both there) or a sign-in in
+// progress.
+bool settings_need_refresh(const SettingsSnapshot& data);
+
 // Module status lines: "<name> <version> — running", "... — failed: <reason>" or
 // "... — unknown"; the single line "No feature modules are installed." for none.
 struct ModuleLine {

@@ -132,14 +132,35 @@ public:
     }
 };
 
+// A connection card that waits for a device sign-in while `waiting` is set.
+class WaitingCard final : public ConnectionService {
+public:
+    Task<ServiceResult<ConnectionCard>> card(IdentityState) override {
+        ++cards;
+        ConnectionCard card;
+        card.title = "Test service";
+        card.waiting = waiting.load();
+        co_return card;
+    }
+    Task<ServiceResult<std::string>> action(IdentityState, std::string) override { co_return std::string(); }
+
+    std::atomic<bool> waiting{true};
+    std::atomic<int> cards{0};
+};
+
 // ---------------------------------------------------------------- the scene
 
 class Scene : public scene_support::ShellScene {
 public:
     enum class Accounts { Real, Scripted };
 
-    explicit Scene(Accounts accounts = Accounts::Real) : ShellScene("nortavine-settings-") {
+    explicit Scene(Accounts accounts = Accounts::Real, std::shared_ptr<WaitingCard> card = nullptr)
+        : ShellScene("nortavine-settings-") {
         LinkedModules modules;
+        if (card)
+            modules.emplace_back("calendar", testing_support::module_of(typed_capability<ConnectionService>(
+                                                                         *parse_capability_key("ConnectionCalendar@1")),
+                                                                     card));
         auto late = std::make_shared<LateAccounts>();
         if (accounts == Accounts::Real)
             modules.emplace_back("accounts", new_accounts_module(std::make_shared<MemoryCredentialStore>()));
@@ -485,12 +506,35 @@ TEST(SettingsGathering, TheMasterIsShownEvenWhenItsSignInFailed) {
 
 // ---------------------------------------------------------------- leaving Settings
 
+TEST(SettingsRefresh, OnlyACardWaitingForASignInKeepsAskingAgain) {
+    auto card = std::make_shared<WaitingCard>();
+    card->waiting = false;
+    Scene scene(Scene::Accounts::Scripted, card);
+    scene.scripted->set({summary(1, "Ada", true)});
+    scene.open_settings();
+    EXPECT_EQ(card->cards.load(), 1);
+    EXPECT_FALSE(scene.settings().refresh_timer().isActive()) << "nothing waits: no asking again";
+
+    // The card starts a sign-in: the next gathering finds it waiting, and asks every 5 s.
+    card->waiting = true;
+    scene.settings().refresh_settings();
+    scene.settle();
+    EXPECT_TRUE(scene.settings().refresh_timer().isActive());
+    EXPECT_EQ(scene.settings().refresh_timer().interval(), 5000);
+
+    // The sign-in ends: the tick after it finds nothing waiting and the asking stops.
+    card->waiting = false;
+    QMetaObject::invokeMethod(&scene.settings().refresh_timer(), "timeout", Qt::DirectConnection);
+    scene.settle();
+    EXPECT_FALSE(scene.settings().refresh_timer().isActive());
+}
+
 TEST(SettingsLeaving, TheRefreshStopsAtOnceAndLateAnswersChangeNothing) {
-    Scene scene(Scene::Accounts::Scripted);
+    Scene scene(Scene::Accounts::Scripted, std::make_shared<WaitingCard>());
     scene.scripted->set({summary(1, "Ada", true)});
     scene.focus()->setProperty("keyboardActive", true);
     scene.open_settings();
-    EXPECT_TRUE(scene.settings().refresh_timer().isActive());
+    EXPECT_TRUE(scene.settings().refresh_timer().isActive()) << "a card waits for its sign-in";
     EXPECT_EQ(scene.settings().refresh_timer().interval(), 5000);
     // Opened by keys: the content takes the focus 50 ms after the state is there.
     ASSERT_TRUE(scene.settings().focus_timer().active());

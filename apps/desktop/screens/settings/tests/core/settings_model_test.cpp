@@ -314,6 +314,32 @@ TEST(SettingsViewTest, DefaultsAndFlagsFromTheGathering) {
     EXPECT_FALSE(build_settings_view(data, context).english_streams_first);
 }
 
+TEST(SettingsRefresh, OnlyACardWaitingForASignInAsksAgain) {
+    struct Case {
+        const char* what;
+        std::optional<DeviceSignIn> sign_in;
+        bool waiting;
+        bool again;
+    };
+    const Case cases[] = {
+        {"a plain card", std::nullopt, false, false},
+        {"a device sign-in offered", DeviceSignIn{"https://example.test/link", "ABCD-1234"}, false, true},
+        {"a sign-in block without its code", DeviceSignIn{"https://example.test/link", ""}, false, false},
+        {"a sign-in block without its address", DeviceSignIn{"", "ABCD-1234"}, false, false},
+        {"a sign-in in progress", std::nullopt, true, true},
+    };
+    for (const Case& c : cases) {
+        SettingsSnapshot data;
+        data.cards.push_back({CapabilityKey{"ConnectionOther", 1}, ConnectionCard{}});
+        SettingsCard waiting{CapabilityKey{"ConnectionTest", 1}, ConnectionCard{}};
+        waiting.card.sign_in = c.sign_in;
+        waiting.card.waiting = c.waiting;
+        data.cards.push_back(waiting);
+        EXPECT_EQ(settings_need_refresh(data), c.again) << c.what;
+    }
+    EXPECT_FALSE(settings_need_refresh(SettingsSnapshot{})) << "no cards at all";
+}
+
 TEST(SettingsModuleLines, StatusesAndTheEmptyComposition) {
     EXPECT_EQ(module_lines({}), (std::vector<std::string>{"No feature modules are installed."}));
     EXPECT_EQ(module_lines({{"Accounts", "0.1.0", true, ""}, {"Trakt", "0.2.0", false, "no network"},
