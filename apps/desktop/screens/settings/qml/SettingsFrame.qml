@@ -122,10 +122,14 @@ FocusScope {
         }
     }
 
-    // Tab from the page's last control: straight back to it.
+    // Tab from the page's last control: straight back to it. The frame steps back itself: the
+    // application's focus step walks the page by its controls' places, which from an anchor
+    // without a place of its own ends on the page's first control.
     function endAnchorReached() {
         if (!endAnchor.activeFocus || FocusState.holdRect) return
-        settingsFocusRequest(false)
+        const last = endAnchor.nextItemInFocusChain(false)
+        if (last && last !== contentAnchor) last.forceActiveFocus(Qt.BacktabFocusReason)
+        else requestSectionFocus()
     }
 
     // The shown focus rectangle moved: keep it inside the content area with 24 to spare.

@@ -249,7 +249,7 @@ TestCase {
         verify(page.second.hasFocus)
         keyClick(Qt.Key_Tab)          // onto the end anchor, sent back
         tryVerify(() => page.second.hasFocus)
-        compare(host.seen, ["step true", "step false"])
+        compare(host.seen, ["step true"]) // the frame steps back by itself
         keyClick(Qt.Key_Backtab)
         verify(page.first.hasFocus)
         keyClick(Qt.Key_Backtab)      // onto the content anchor: back to the list
