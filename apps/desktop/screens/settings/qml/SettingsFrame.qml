@@ -111,11 +111,23 @@ FocusScope {
         contentAnchor.forceActiveFocus()
     }
 
+    function inPage(item) {
+        for (let p = item; p; p = p.parent)
+            if (p === scroller) return true
+        return false
+    }
+
     function contentAnchorReached() {
         if (!contentAnchor.activeFocus || FocusState.holdRect) return
         if (enteringSection) {
             enteringSection = false
-            settingsFocusRequest(true)
+            // The page's first control in the tab order. (The application's focus step would
+            // walk by place from the control last focused, which may be gone.)
+            const first = contentAnchor.nextItemInFocusChain(true)
+            if (settingsFrame.inPage(first))
+                first.forceActiveFocus(Qt.TabFocusReason)
+            else
+                requestSectionFocus()
         } else {
             // Backtab from the page's first control, or Tab from the last row: back to the list.
             requestSectionFocus()
@@ -128,7 +140,7 @@ FocusScope {
     function endAnchorReached() {
         if (!endAnchor.activeFocus || FocusState.holdRect) return
         const last = endAnchor.nextItemInFocusChain(false)
-        if (last && last !== contentAnchor) last.forceActiveFocus(Qt.BacktabFocusReason)
+        if (inPage(last)) last.forceActiveFocus(Qt.BacktabFocusReason)
         else requestSectionFocus()
     }
 

@@ -180,9 +180,9 @@ TestCase {
             { tag: "down on the last", at: 4, key: Qt.Key_Down, topBar: false, selected: 4, focused: 4, seen: [] },
             { tag: "left, sidebar", at: 2, key: Qt.Key_Left, topBar: false, selected: 2, focused: -1, seen: ["leave"] },
             { tag: "left, top bar", at: 2, key: Qt.Key_Left, topBar: true, selected: 2, focused: 2, seen: [] },
-            { tag: "right", at: 1, key: Qt.Key_Right, topBar: false, selected: 1, focused: -1, seen: ["step true"] },
-            { tag: "return", at: 1, key: Qt.Key_Return, topBar: true, selected: 1, focused: -1, seen: ["step true"] },
-            { tag: "space", at: 1, key: Qt.Key_Space, topBar: false, selected: 1, focused: -1, seen: ["step true"] },
+            { tag: "right", at: 1, key: Qt.Key_Right, topBar: false, selected: 1, focused: -1, seen: [] },
+            { tag: "return", at: 1, key: Qt.Key_Return, topBar: true, selected: 1, focused: -1, seen: [] },
+            { tag: "space", at: 1, key: Qt.Key_Space, topBar: false, selected: 1, focused: -1, seen: [] },
         ]
     }
     function test_row_keys(data) {
@@ -191,8 +191,8 @@ TestCase {
         focusRow(host, data.at)
         keyClick(data.key)
         compare(host.frame.selectedSectionIndex, data.selected)
-        if (data.focused >= 0) verify(row(host, data.focused).hasFocus)
-        // Entering steps into the page (which has no control here, so the steps go on).
+        if (data.focused >= 0) tryVerify(() => row(host, data.focused).hasFocus)
+        // Entering moves the focus into the page itself: the application is asked nothing.
         tryVerify(() => JSON.stringify(host.seen.slice(0, data.seen.length)) === JSON.stringify(data.seen))
         if (data.seen.length === 0 || data.seen[0] === "leave") compare(host.seen, data.seen)
         // Every key of the table is taken by the row.
@@ -249,7 +249,7 @@ TestCase {
         verify(page.second.hasFocus)
         keyClick(Qt.Key_Tab)          // onto the end anchor, sent back
         tryVerify(() => page.second.hasFocus)
-        compare(host.seen, ["step true"]) // the frame steps back by itself
+        compare(host.seen, []) // the frame steps in and back by itself
         keyClick(Qt.Key_Backtab)
         verify(page.first.hasFocus)
         keyClick(Qt.Key_Backtab)      // onto the content anchor: back to the list
@@ -306,9 +306,9 @@ TestCase {
         testKeys.press(page.first, Qt.Key_Return, true)
         testKeys.press(page.first, Qt.Key_Return, true)
         keyRelease(Qt.Key_Return)
-        compare(host.seen, ["step true"])
+        compare(host.seen, [])
         keyClick(Qt.Key_Return)
-        compare(host.seen, ["step true", "signOut"])
+        compare(host.seen, ["signOut"])
     }
 
     function test_focused_control_is_kept_in_view() {
