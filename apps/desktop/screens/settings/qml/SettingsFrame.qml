@@ -180,6 +180,8 @@ FocusScope {
         const f = w ? w.activeFocusItem : null
         if (holdsFocusOf(f) && !isFrameOrAbove(f)) {
             focusWasInside = true
+            // The arrows now move inside the settings, not in the chrome.
+            if (FocusState.zone !== "other") FocusState.zone = "other"
             return
         }
         if (focusWasInside && isFrameOrAbove(f)) Later.call(settingsFrame, settingsFrame.recoverFocus)
