@@ -14,6 +14,37 @@ Item {
     readonly property var settingsState: frame ? frame.settingsState : ({})
 
     readonly property var profiles: settingsState && settingsState.profiles ? settingsState.profiles : null
+
+    // The chips' rows, changed in place: choosing a profile rewrites only the rows whose label or
+    // marks changed, so the chip just pressed keeps its delegate and the keyboard focus.
+    ListModel { id: chipRows }
+    function syncChips() {
+        const source = profiles
+        const n = !source ? 0 : typeof source.get === "function" ? Number(source.count) || 0 : Number(source.length) || 0
+        for (let i = 0; i < n; ++i) {
+            const record = typeof source.get === "function" ? source.get(i) : source[i]
+            const next = { label: record && record.label !== undefined ? String(record.label) : "",
+                           active: !!(record && record.active), hasPin: !!(record && record.hasPin) }
+            if (i >= chipRows.count) {
+                chipRows.append(next)
+                continue
+            }
+            const now = chipRows.get(i)
+            for (const name of ["label", "active", "hasPin"])
+                if (now[name] !== next[name]) chipRows.setProperty(i, name, next[name])
+        }
+        if (chipRows.count > n) chipRows.remove(n, chipRows.count - n)
+    }
+    onProfilesChanged: syncChips()
+    Component.onCompleted: syncChips()
+    Connections {
+        target: page.profiles && typeof page.profiles.get === "function" ? page.profiles : null
+        ignoreUnknownSignals: true
+        function onDataChanged() { page.syncChips() }
+        function onRowsInserted() { page.syncChips() }
+        function onRowsRemoved() { page.syncChips() }
+        function onModelReset() { page.syncChips() }
+    }
     readonly property int pinProfileIndex: settingsState && settingsState.pinProfileIndex !== undefined
                                            ? settingsState.pinProfileIndex : -1
     readonly property bool defaultScope: settingsState && settingsState.defaultScope !== undefined
@@ -107,13 +138,13 @@ Item {
 
                             Repeater {
                                 id: chipRepeater
-                                model: page.profiles
+                                model: chipRows
                                 // The controller's label, with " (PIN)" for a profile that has one.
                                 // The rows come as a list model or as an array of records.
                                 delegate: ChoiceChip {
                                     required property int index
                                     required property var model
-                                    readonly property var row: model.label !== undefined ? model : model.modelData
+                                    readonly property var row: model
                                     objectName: "profileChip" + index
                                     label: ProfilesPageRules.chipLabel(row.label, row.hasPin)
                                     selected: !!row.active
@@ -127,6 +158,8 @@ Item {
                         id: unlockLoader
                         width: page.width
                         active: page.shows.unlockForm
+                        // An unloaded form takes no room (a loader keeps its last height).
+                        visible: active
                         sourceComponent: ProfilePinUnlockForm {
                             frame: page.frame
                             waitingRow: page.pinProfileIndex
@@ -176,6 +209,8 @@ Item {
                         id: setPinLoader
                         width: page.width
                         active: page.shows.setPinForm
+                        // An unloaded form takes no room (a loader keeps its last height).
+                        visible: active
                         sourceComponent: SetPinForm {
                             frame: page.frame
                         }

@@ -153,6 +153,25 @@ TestCase {
         compare(part(page, "kidsHint").textFormat, Text.PlainText)
     }
 
+    // Choosing a profile brings a new state whose rows differ only in their marks: the chip
+    // pressed stays the same item and keeps the keyboard focus.
+    function test_a_new_state_keeps_the_chips_and_the_focus() {
+        const rows = testCase.threeProfiles
+        const frame = makeFrame(stateWith(rows, -1, false), true)
+        const pressed = frame.page.chipAt(0)
+        pressed.forceActiveFocus(Qt.TabFocusReason)
+        const chosen = rows.map((row, i) => ({ label: row.label, active: i === 0, hasPin: row.hasPin }))
+        frame.settingsState = { profiles: chosen, pinProfileIndex: -1, defaultScope: false }
+        compare(frame.page.chipAt(0), pressed)
+        verify(pressed.activeFocus)
+        verify(pressed.selected)
+        verify(!frame.page.chipAt(1).selected)
+        // A profile gone removes its chip only.
+        frame.settingsState = { profiles: chosen.slice(0, 2), pinProfileIndex: -1, defaultScope: false }
+        compare(frame.page.chips.count, 2)
+        compare(frame.page.chipAt(0), pressed)
+    }
+
     function test_chip_keys_data() {
         return [
             { tag: "Return on Account default", chip: -1, key: Qt.Key_Return, calls: [["selectProfile", -1]], passed: [] },
