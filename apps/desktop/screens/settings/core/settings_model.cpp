@@ -13,20 +13,6 @@ bool preference_on_flag(const std::optional<std::string>& stored) { return store
 
 bool preference_off_flag(const std::optional<std::string>& stored) { return !(stored && *stored == "off"); }
 
-std::optional<std::uint8_t> preference_volume(const std::optional<std::string>& stored) {
-    if (!stored) return std::nullopt;
-    std::string_view text = *stored;
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    unsigned value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 255) return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
 SettingsPreferences settings_preferences(const std::vector<std::optional<std::string>>& reads) {
     auto read = [&reads](std::size_t i) { return i < reads.size() ? reads[i] : std::nullopt; };
     SettingsPreferences preferences;

@@ -25,9 +25,6 @@ std::string preference_text(const std::optional<std::string>& stored);
 bool preference_on_flag(const std::optional<std::string>& stored);
 // False exactly for the stored text "off": a setting that is on unless turned off.
 bool preference_off_flag(const std::optional<std::string>& stored);
-// An unsigned 8-bit decimal: an optional "+", then ASCII digits (leading zeros allowed), 0-255.
-// Anything else is no volume.
-std::optional<std::uint8_t> preference_volume(const std::optional<std::string>& stored);
 
 // The eight keys the settings pages read, in the order they are read.
 inline constexpr std::string_view kSettingsPreferenceKeys[8] = {

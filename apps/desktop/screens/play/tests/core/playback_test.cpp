@@ -46,6 +46,7 @@ TEST(PlaybackPreferences, VolumeIsAnUnsignedByte) {
         {"0", 0},     {"100", 100}, {"+7", 7},           {"007", 7},        {"255", 255},
         {"256", {}},  {"", {}},     {"+", {}},           {"-1", {}},        {" 5", {}},
         {"5 ", {}},   {"4.5", {}},  {"99999999999", {}}, {"++5", {}},
+        {"0000000000000000000012", 12},
     };
     for (const auto& [text, volume] : cases) {
         const std::optional<std::uint8_t> read = preference_volume(text);

@@ -227,22 +227,6 @@ TEST(SettingsPreferenceForms, FlagsAreComparedExactly) {
     EXPECT_EQ(preference_text(" en "), " en ");
 }
 
-TEST(SettingsPreferenceForms, VolumeNumbers) {
-    struct Case {
-        std::optional<std::string> stored;
-        std::optional<int> volume;
-    };
-    const Case cases[] = {
-        {"+50", 50},   {"007", 7},  {"255", 255},         {"0", 0},           {"256", std::nullopt},
-        {"-5", std::nullopt}, {"50 ", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
-        {std::nullopt, std::nullopt}, {"0000000000000000000012", 12}, {"99999999999999999999", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const auto got = preference_volume(c.stored);
-        EXPECT_EQ(got ? std::optional<int>(*got) : std::nullopt, c.volume) << c.stored.value_or("<absent>");
-    }
-}
-
 TEST(SettingsPreferenceForms, NothingStoredAgainstNoModule) {
     const SettingsPreferences nothing = settings_preferences(std::vector<std::optional<std::string>>(8));
     EXPECT_TRUE(nothing.autoplay);
