@@ -78,6 +78,14 @@ void bump_counter(QObject* object, const char* name) {
 
 FocusEngine::FocusEngine(Controller& app) : app_(app) {}
 
+void FocusEngine::hand_focus_to_screen() {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
+    if (!focus) return;
+    focus->setProperty("zone", QStringLiteral("other"));
+    bump_counter(focus, "tick");
+}
+
 // ---------------------------------------------------------------- reading the window
 
 bool FocusEngine::overlay_open() const {
@@ -203,10 +211,7 @@ void FocusEngine::move_focus(const QString& direction, int columns) {
         app_.tell([&move](Screen& screen) { screen.focus_moved(move); });
         return;
     case FocusMove::Kind::FocusNav: focus_nav_entry(move.nav_index); return;
-    case FocusMove::Kind::HandToScreen:
-        focus->setProperty("zone", QStringLiteral("other"));
-        bump_counter(focus, "tick");
-        return;
+    case FocusMove::Kind::HandToScreen: hand_focus_to_screen(); return;
     case FocusMove::Kind::NextFrame: focus_next_frame(move.forward); return;
     case FocusMove::Kind::SendKeyLater: send_key_later(app_.root(), move.key); return;
     case FocusMove::Kind::LeftCheck: {

@@ -43,6 +43,8 @@ public:
     void focus_initial();
     // The focus to the chrome's entry `index` (below 0: the entry of the page shown), after 50 ms.
     void focus_navigation(int index);
+    // A free-form screen (the settings) takes the keyboard focus: zone "other", `tick` + 1.
+    void hand_focus_to_screen();
     // The element the focus names takes it again, 50 ms after the UI rebuilt its items.
     void focus_current_later();
     // Writes zone, region, row and column, in that order.

@@ -2,6 +2,7 @@
 
 #include "app/account_tasks.hpp"
 #include "app/controller.hpp"
+#include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
 #include "screens/settings/settings_screen_gathering.hpp"
 #include "screens/settings/settings_screen_state.hpp"
@@ -266,9 +267,7 @@ void SettingsScreen::rebuild() {
     focus_pending_ = false;
     QPointer<SettingsScreen> self(this);
     focus_timer_.start(this, kFocusDelay, [self] {
-        if (!self || !self->shown_ || !self->app_.ui_ready()) return;
-        if (QObject* focus = self->app_.global("FocusState"))
-            focus->setProperty("tick", focus->property("tick").toInt() + 1);
+        if (self && self->shown_) self->app_.focus().hand_focus_to_screen();
     });
 }
 
