@@ -68,3 +68,10 @@ list(APPEND desktop_core_sources screens/settings/core/edit_user.hpp screens/set
 list(APPEND desktop_core_tests screens/settings/tests/core/edit_user_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/edit_user_rules.hpp screens/settings/edit_user_rules.cpp)
 list(APPEND desktop_qml_files screens/settings/qml/IconChooser.qml screens/settings/qml/IconChooserCell.qml)
+
+# ---- the add-ons page: the add-on lists and their install form, the add-on sync link
+list(APPEND desktop_qml_files screens/settings/qml/AddonsSectionPage.qml screens/settings/qml/AddonList.qml)
+
+# ---- the connected services page, its card list and the card
+list(APPEND desktop_qml_files screens/settings/qml/ServicesSectionPage.qml screens/settings/qml/ServiceCardList.qml
+  screens/settings/qml/ServiceCard.qml)

@@ -190,6 +190,8 @@ FocusScope {
     function recoverFocus() {
         const w = settingsFrame.Window.window
         if (!w || !FocusState.keyboardActive || FocusState.holdRect || !isFrameOrAbove(w.activeFocusItem)) return
+        // A page that knows where the lost control belonged (its card, its list) places the focus.
+        if (page && typeof page.recoverFocus === "function" && page.recoverFocus()) return
         if (page) enterSection()
         else requestSectionFocus()
     }
@@ -486,16 +488,14 @@ FocusScope {
                     objectName: "addonsPage"
                     active: settingsFrame.currentPage === "addons"
                     visible: active
-                    sourceComponent: null
-                    onLoaded: settingsFrame.adoptPage(item)
+                    sourceComponent: AddonsSectionPage { frame: settingsFrame; width: settingsFrame.contentWidth }
                 }
                 Loader {
                     id: servicesPage
                     objectName: "servicesPage"
                     active: settingsFrame.currentPage === "services"
                     visible: active
-                    sourceComponent: null
-                    onLoaded: settingsFrame.adoptPage(item)
+                    sourceComponent: ServicesSectionPage { frame: settingsFrame; width: settingsFrame.contentWidth }
                 }
                 Loader {
                     id: appearancePage
