@@ -181,7 +181,9 @@ FocusScope {
         id: rows
         source: list.addons ? list.addons : []
         onUpdated: {
-            list.placeLostFocus()
+            // Only a "Remove" goes away with the rows; the box and "Install" stay.
+            if (list.lastStop.part === "remove")
+                list.placeLostFocus()
             list.followInstall()
         }
     }
