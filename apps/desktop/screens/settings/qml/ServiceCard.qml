@@ -10,9 +10,9 @@ import Nortavine
 // goes to `setConnectionField(fieldId, cardIndex, text)` (a field nobody touched sends nothing),
 // "Save", Return in a field and a confirmed on-screen entry to `saveConnection(cardIndex)`, after
 // which the typed secrets empty; an action to `connectionAction(cardIndex, actionId)`; "Open
-// sign-in page" to `openInBrowser(address)`. A fresh `service` row for the same card is laid over
-// the fields and actions shown, by their ids: rows that stay keep their delegates, typed text and
-// focus. The arrow keys move between the card's rows (Up, Down) and buttons (Left, Right) and
+// sign-in page" to `openInBrowser(address)`. A fresh `service` row for the same card (the same
+// `service` key) is laid over the fields and actions shown, by their ids: rows that stay keep
+// their delegates, typed text and focus; a row of another service starts the card afresh. The arrow keys move between the card's rows (Up, Down) and buttons (Left, Right) and
 // travel on at its edges. When the focused control went away (an action replaced after a rebuild)
 // `recoverFocus()` puts the focus back on the same control, else on the card's first one.
 FocusScope {
@@ -97,8 +97,18 @@ FocusScope {
         }
         return edits.length > 0
     }
+    // The capability key of the row shown: another service's row is never laid over this one's.
+    property string shownService: ""
     function applyService() {
         const s = card.service
+        const identity = s && s.service !== undefined && s.service !== null ? String(s.service) : ""
+        if (identity !== card.shownService) {
+            // Another card: nothing typed for the one before may stay on screen or be sent.
+            card.shownService = identity
+            card.phonePending = false
+            fieldModel.clear()
+            actionModel.clear()
+        }
         card.layOver(fieldModel, card.listRows(s ? s.formRows : null))
         if (card.layOver(actionModel, card.listRows(s ? s.actionRows : null))) actionRow.relayout()
         for (let i = 0; i < fieldRepeater.count; ++i) {

@@ -65,7 +65,7 @@ Item {
         width: badgeText.implicitWidth + 20
         height: 26
         radius: 13
-        color: header.connected ? Qt.rgba(0x48 / 255, 0xd5 / 255, 0x97 / 255, 0.16) : "#0DFFFFFF"
+        color: header.connected ? Shared.withAlpha(Theme.success, 0.16) : "#0DFFFFFF"
 
         Text {
             id: badgeText
@@ -75,7 +75,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: Font.DemiBold
-            color: header.connected ? "#48D597" : Theme.textMuted
+            color: header.connected ? Theme.success : Theme.textMuted
             maximumLineCount: 1
             Accessible.role: Accessible.StaticText
             Accessible.name: text

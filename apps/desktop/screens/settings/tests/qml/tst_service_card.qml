@@ -390,6 +390,20 @@ TestCase {
         compare(host.frame.calls, [["field", "url", 3, "http://plex:1"]])
     }
 
+    function test_another_service_in_the_card_starts_afresh() {
+        const host = makeHost()
+        const card = host.card
+        card.service = plex()
+        const url = fieldRow(card, 0)
+        typeInto(url, "nas")
+        host.frame.calls = []
+        card.service = plex({ service: "ConnectionJellyfin@1", title: "Jellyfin" })
+        verify(fieldRow(card, 0) !== url, "another service's fields are made anew")
+        compare(fieldRow(card, 0).field.text, "")
+        compare(fieldRow(card, 0).field.phoneFieldId, "Jellyfin/url")
+        compare(host.frame.calls, [], "nothing typed for Plex is sent for Jellyfin")
+    }
+
     // ---- requests
 
     function test_requests_carry_the_card_index_and_a_held_return_acts_once() {
@@ -413,18 +427,23 @@ TestCase {
         testKeys.press(save, Qt.Key_Space, true)
         compare(host.frame.of("save"), [["save", 3]])
 
+        // Reordered actions: the buttons move with them and each runs the id now at its place.
+        const disconnect = actionButton(card, 1)
+        card.service = plex({ actionRows: [{ id: "disconnect", label: "Disconnect", main: false },
+                                           { id: "connect", label: "Connect", main: true }] })
+        compare(actionButton(card, 0), disconnect)
+        host.frame.calls = []
+        actionButton(card, 0).press()
+        actionButton(card, 1).press()
+        compare(host.frame.calls, [["action", 3, "disconnect"], ["action", 3, "connect"]])
+        verify(actionButton(card, 0).x < actionButton(card, 1).x)
+
         card.service = trakt()
         card.signInPanel.openButton.press()
         compare(host.frame.of("open"), [["open", "https://trakt.tv/activate"]])
 
-        // Reordered actions: each button runs the id now at its place.
-        card.service = plex({ actionRows: [{ id: "disconnect", label: "Disconnect", main: false },
-                                           { id: "connect", label: "Connect", main: true }] })
-        host.frame.calls = []
-        actionButton(card, 0).press()
-        compare(host.frame.calls, [["action", 3, "disconnect"]])
-
         // Without a place in the list the card sends nothing.
+        card.service = plex()
         card.cardIndex = -1
         host.frame.calls = []
         actionButton(card, 0).press()
@@ -503,7 +522,8 @@ TestCase {
         actionButton(card, 0).forceActiveFocus() // "Connect"
         keyClick(Qt.Key_Return)
         // The rebuild replaces "Connect" by "Cancel": the focused button is gone.
-        card.service = trakt()
+        card.service = plex({ formRows: [], phoneRows: [], signInAddress: "https://plex.tv/link", signInCode: "WXYZ",
+                              actionRows: [{ id: "cancel", label: "Cancel", main: false }] })
         verify(!actionButton(card, 0).hasFocus)
         verify(!host.other.recoverFocus(), "the other card never had the keys")
         verify(card.recoverFocus())
@@ -564,10 +584,23 @@ TestCase {
         ServiceCard {}
     }
 
+    // The two built-in skins' tokens.
+    readonly property var defaultSkin: ({ bg: "#0b0c10", surface: "#121419", surfaceRaised: "#1b1e26", text: "#f5f7f8",
+                                          textMuted: "#9aa1ad", accent: "#7c6cff", accentText: "#ffffff" })
+    readonly property var starterSkin: ({ bg: "#141414", surface: "#181818", surfaceRaised: "#232323", text: "#ffffff",
+                                          textMuted: "#b3b3b3", accent: "#e50914", accentText: "#ffffff" })
+    function applySkin(skin) {
+        for (const name in skin) Theme[name] = skin[name]
+    }
+
     function test_screenshots_data() {
-        return [{ tag: "460", width: 460, file: "/tmp/card-460.png" }, { tag: "900", width: 900, file: "/tmp/card-900.png" }]
+        return [{ tag: "460", width: 460, skin: defaultSkin, file: "/tmp/card-460.png" },
+                { tag: "900", width: 900, skin: defaultSkin, file: "/tmp/card-900.png" },
+                { tag: "460 starter skin", width: 460, skin: starterSkin, file: "/tmp/card-460-starter.png" },
+                { tag: "900 starter skin", width: 900, skin: starterSkin, file: "/tmp/card-900-starter.png" }]
     }
     function test_screenshots(data) {
+        applySkin(data.skin)
         const shot = createTemporaryObject(shotComponent, testCase)
         let qrUrl = ""
         shot.qrSource.grabToImage(result => {
@@ -603,5 +636,6 @@ TestCase {
         let done = false
         shot.grabToImage(result => { result.saveToFile(data.file); done = true })
         tryVerify(() => done)
+        applySkin(defaultSkin)
     }
 }
