@@ -118,6 +118,26 @@ FocusScope {
     }
     onServiceChanged: applyService()
     Component.onCompleted: applyService()
+    // Lists given as list models may also change in place under the same row.
+    function modelOf(name) {
+        const s = card.service
+        const list = s ? s[name] : null
+        return list && !Array.isArray(list) && typeof list.count === "number" ? list : null
+    }
+    Connections {
+        target: card.modelOf("formRows")
+        ignoreUnknownSignals: true
+        function onCountChanged() { card.applyService() }
+        function onDataChanged() { card.applyService() }
+        function onRowsMoved() { card.applyService() }
+    }
+    Connections {
+        target: card.modelOf("actionRows")
+        ignoreUnknownSignals: true
+        function onCountChanged() { card.applyService() }
+        function onDataChanged() { card.applyService() }
+        function onRowsMoved() { card.applyService() }
+    }
 
     ListModel { id: fieldModel }
     ListModel { id: actionModel }
@@ -148,13 +168,23 @@ FocusScope {
     function openPhone() {
         card.phonePending = true
         const s = card.service
-        card.phone.openPhoneForm(card.title, ServiceCardRules.phoneRows(card.listRows(s ? s.phoneRows : null)))
+        const rows = card.listRows(s ? s.phoneRows : null).map(r => {
+            const t = name => r[name] !== undefined && r[name] !== null ? String(r[name]) : ""
+            return { id: t("id"), label: t("label"), value: t("value"), secret: !!r.secret }
+        })
+        card.phone.openPhoneForm(card.title, ServiceCardRules.phoneRows(rows))
     }
     Connections {
         target: card.phone
         ignoreUnknownSignals: true
         function onShownChanged() {
-            if (card.phone.shown || !card.phonePending) return
+            if (!card.phonePending) return
+            if (card.phone.shown) {
+                // The panel opened for another form (this card's link never started): not ours.
+                const title = card.phone.title
+                if (title !== undefined && title !== null && String(title) !== card.title) card.phonePending = false
+                return
+            }
             card.phonePending = false
             if (actionRow.visible && actionRow.qrCodeButton.visible) actionRow.qrCodeButton.forceActiveFocus()
         }

@@ -49,12 +49,20 @@ TestCase {
                 id: phone
                 property int submitCount: 0
                 property bool shown: false
+                property string title: ""
+                // The next link does not come up (the panel stays shut).
+                property bool failNext: false
                 property var values: ({})
                 property var opened: []
                 function hasValue(id) { return Object.prototype.hasOwnProperty.call(values, id) }
                 function valueOf(id) { return hasValue(id) ? values[id] : "" }
                 function openPhoneForm(title, fields) {
                     opened = opened.concat([{ title: title, fields: fields }])
+                    if (failNext) {
+                        failNext = false
+                        return
+                    }
+                    phone.title = title
                     shown = true
                 }
                 function send(id, value) {
@@ -354,6 +362,43 @@ TestCase {
         host.phone.shown = true
         host.phone.shown = false
         verify(fieldRow(host.card, 0).field.activeFocus, "only the panel this button opened gives it the keys")
+
+        // The card's link never came up; the panel later opened for another form is not the card's.
+        host.phone.failNext = true
+        qr.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(host.phone.opened.length, 2)
+        verify(!host.phone.shown)
+        fieldRow(host.card, 0).focusField()
+        host.phone.openPhoneForm("Type", [{ id: "keyboard", label: "Text", value: "", secret: false }])
+        host.phone.shown = false
+        verify(fieldRow(host.card, 0).field.activeFocus, "another form's panel gives the card nothing")
+    }
+
+    Component {
+        id: listModelComponent
+        ListModel {}
+    }
+    function test_lists_given_as_list_models() {
+        const host = makeHost()
+        const model = rows => {
+            const m = createTemporaryObject(listModelComponent, testCase)
+            for (const r of rows) m.append(r)
+            return m
+        }
+        const row = plex()
+        const forms = model(row.formRows)
+        host.card.service = Object.assign(row, { formRows: forms, phoneRows: model(row.phoneRows),
+                                                 actionRows: model(row.actionRows) })
+        compare(host.card.fieldRepeater.count, 2)
+        compare(actionButton(host.card, 1).label, "Disconnect")
+        const url = fieldRow(host.card, 0)
+        forms.setProperty(0, "label", "Address")
+        compare(fieldRow(host.card, 0), url)
+        compare(url.listRow.titleText.text, "Address")
+        host.card.actionRow.qrCodeButton.press()
+        compare(host.phone.opened[0].fields.map(f => f.id), ["Plex/url", "Plex/token"])
+        compare(host.phone.opened[0].fields.map(f => f.secret), [false, true])
     }
 
     function test_refresh_of_the_same_row_keeps_delegates_typed_text_and_focus() {
