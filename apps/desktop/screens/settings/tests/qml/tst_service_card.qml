@@ -530,6 +530,15 @@ TestCase {
         verify(card.signInPanel.openButton.hasFocus)
         keyClick(Qt.Key_Up)
         compare(host.keysSeen, [Qt.Key_Right, Qt.Key_Down, Qt.Key_Left, Qt.Key_Up])
+        // While typing, Left and Right move the cursor; Up leaves the field with its text.
+        fieldRow(card, 1).field.startTyping()
+        keyClick("a")
+        keyClick(Qt.Key_Left)
+        verify(fieldRow(card, 1).field.typing)
+        keyClick(Qt.Key_Up)
+        verify(fieldRow(card, 0).field.activeFocus)
+        compare(fieldRow(card, 1).field.text, "a")
+        compare(host.keysSeen, [Qt.Key_Right, Qt.Key_Down, Qt.Key_Left, Qt.Key_Up])
         host.card.service = trakt({ signInCode: "", actionRows: [] })
         verify(!card.focusFirst(), "no stop, no focus")
     }
