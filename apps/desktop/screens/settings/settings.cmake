@@ -31,9 +31,11 @@ if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_accounts AND TARGET nortavi
     PROPERTIES LABELS "integration" TIMEOUT 120 ENVIRONMENT "NORTAVINE_CREDENTIALS=memory")
 endif()
 # The add-ons and services pages' tasks: the catalogue and source add-on modules against add-on
-# servers on 127.0.0.1 (the official add-on SDK's and scripted ones), a scripted add-on sync and
-# scripted connection services, shown by the controller in the real root window (offscreen).
-if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_catalogs AND TARGET nortavine_module_sources)
+# servers on 127.0.0.1 (the official add-on SDK's and scripted ones), a scripted add-on sync,
+# scripted connection services and the Live TV module's card, shown by the controller in the real
+# root window (offscreen).
+if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_catalogs AND TARGET nortavine_module_sources
+   AND TARGET nortavine_module_live_tv AND TARGET nortavine_module_profiles)
   add_executable(desktop_settings_services_scenarios_tests testing/qt_app.hpp testing/qt_scene.hpp
                                                            screens/settings/tests/settings_services_scenarios_test.cpp)
   nortavine_target_defaults(desktop_settings_services_scenarios_tests)
@@ -43,7 +45,8 @@ if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_catalogs AND TARGET nortavi
   target_include_directories(desktop_settings_services_scenarios_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(desktop_settings_services_scenarios_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
                         nortavine_module_host nortavine_runtime nortavine_system nortavine_log Qt6::Quick
-                        nortavine_module_catalogs nortavine_module_sources nortavine_test_support
+                        nortavine_module_catalogs nortavine_module_sources nortavine_module_live_tv
+                        nortavine_module_profiles nortavine_test_support
                         GTest::gtest GTest::gtest_main)
   gtest_discover_tests(desktop_settings_services_scenarios_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "integration" TIMEOUT 180

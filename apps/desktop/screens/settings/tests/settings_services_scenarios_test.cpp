@@ -1,8 +1,8 @@
 // The add-ons and services pages' tasks against the real root window (offscreen): the catalogue
 // and source add-on modules on a data folder of the test's own, fed by add-on servers on 127.0.0.1
 // (the official add-on SDK's, and scripted ones for broken, slow and stream add-ons); a scripted
-// add-on sync; and scripted connection services standing for the website account, Plex, TMDB and
-// Trakt. Installing and removing by row, addresses refused before anything is stored, the busy
+// add-on sync; scripted connection services standing for the website account, Plex, TMDB and
+// Trakt; and the Live TV module's own card with a saved guide link. Installing and removing by row, addresses refused before anything is stored, the busy
 // flag of the add-on sync on every outcome, typed card values kept by service across a card that
 // fails above, an identity change and a submit, the cards' rows and QR pictures, and the 5 s
 // refresh while a code shows.
@@ -17,7 +17,10 @@
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/addon_sync.hpp"
 #include "nortavine/modules/catalogs.hpp"
+#include "nortavine/modules/live_tv.hpp"
+#include "nortavine/modules/profiles.hpp"
 #include "nortavine/modules/sources.hpp"
+#include "nortavine/system/credential_store.hpp"
 
 #include <QQuickImageProvider>
 #include <QVariantList>
@@ -196,7 +199,10 @@ struct SceneParts {
     std::optional<std::string> builtin_catalog; // the catalogue and source add-on modules, with this built-in
     std::shared_ptr<ScriptedSync> sync;
     std::vector<CardModule> cards;
+    bool live_tv = false; // the Live TV module with its card, and an account signed in
 };
+
+const IdentityState kSignedIn = IdentityState::account(AccountId{0x43, 0x1});
 
 class Scene : public scene_support::ShellScene {
 public:
@@ -211,7 +217,13 @@ public:
             modules.emplace_back(card.module, testing_support::module_of(typed_capability<ConnectionService>(
                                                                              *parse_capability_key(card.capability)),
                                                                          card.service));
-        start(composition(), std::move(modules));
+        if (parts.live_tv) {
+            modules.emplace_back("live-tv", new_live_tv_module(std::make_shared<MemoryCredentialStore>()));
+            modules.emplace_back("profiles", new_profiles_module());
+        }
+        start(composition(), std::move(modules), [&](ModuleHost& host) {
+            if (parts.live_tv) host.identity()->set_identity(kSignedIn);
+        });
     }
 
     SettingsScreen& settings() { return screen<SettingsScreen>(); }
@@ -660,6 +672,45 @@ TEST(SettingsRefresh, ACodeShowingKeepsAskingUntilItTurnsIntoConnected) {
     EXPECT_EQ(scene.card(3).value("status").toString(), QStringLiteral("Connected"));
     EXPECT_EQ(scene.card(3).value("qrCode").toString(), QString());
     EXPECT_TRUE(provider->requestImage(id, &size, QSize()).isNull()) << "the old picture left the store";
+}
+
+// ---------------------------------------------------------------- the Live TV card on screen
+
+TEST(SettingsCards, SavedGuideLinksShowMaskedAndAnUntouchedFieldKeepsThem) {
+    Scene scene({std::nullopt, nullptr, {}, true});
+    scene.open_settings();
+    ASSERT_EQ(scene.card_services(), QStringList{"ConnectionIptv@1"});
+    const auto field_value = [&](const char* rows, const char* id) {
+        for (const QVariant& row : scene.card(0).value(QString::fromLatin1(rows)).toList()) {
+            const QVariantMap map = row.toMap();
+            if (map.value("id").toString().endsWith(QString::fromLatin1(id))) return map.value("value").toString();
+        }
+        return QStringLiteral("<no such field>");
+    };
+    ASSERT_EQ(field_value("formRows", "guides"), QString());
+
+    scene.raise("setConnectionField", QStringLiteral("guides"), 0,
+                QStringLiteral("http://ada:pw123@127.0.0.1:9/guide.xml?token=tok456"));
+    scene.raise("saveConnection", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return field_value("formRows", "guides").contains(QStringLiteral("127.0.0.1:9")); }))
+        << scene.notice().toStdString();
+    const QString shown = field_value("formRows", "guides");
+    EXPECT_FALSE(shown.contains(QStringLiteral("pw123"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("tok456"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("ada"))) << shown.toStdString();
+    EXPECT_EQ(field_value("phoneRows", "guides"), shown) << "the phone gets the masked form only";
+    EXPECT_FALSE(holds_text(scene.state(), QStringLiteral("pw123")));
+    EXPECT_FALSE(holds_text(scene.state(), QStringLiteral("tok456")));
+
+    // Saving another field leaves the guide link untouched: it is not sent, so the module keeps
+    // the stored link (not its masked form, which it could not read back).
+    scene.settle();
+    scene.raise("setConnectionField", QStringLiteral("countries"), 0, QStringLiteral("Canada"));
+    scene.raise("saveConnection", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return !field_value("formRows", "countries").isEmpty(); }))
+        << scene.notice().toStdString();
+    scene.settle();
+    EXPECT_EQ(field_value("formRows", "guides"), shown);
 }
 
 } // namespace nortavine::desktop::settings_services_scenarios
