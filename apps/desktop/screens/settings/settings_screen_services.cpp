@@ -253,6 +253,8 @@ std::shared_ptr<ConnectionService> SettingsScreen::connection_service_at(int car
 }
 
 void SettingsScreen::set_connection_field(const QString& field, int card, const QString& value) {
+    // Outside Settings nothing is kept: closing them dropped what was typed.
+    if (!shown_) return;
     form_values_.remember(data_, card, field.toStdString(), value.toStdString());
 }
 

@@ -584,6 +584,8 @@ TEST(SettingsCards, TypedValuesGoWithAnIdentityChangeAndWhenSettingsClose) {
     scene.raise("setConnectionField", QStringLiteral("password"), 1, QStringLiteral("typed-then-left"));
     scene.raise("openPage", QStringLiteral("search"));
     EXPECT_TRUE(scene.settings().form_values().empty());
+    scene.raise("setConnectionField", QStringLiteral("password"), 1, QStringLiteral("typed-while-away"));
+    EXPECT_TRUE(scene.settings().form_values().empty()) << "nothing is kept outside Settings";
     scene.open_settings();
     scene.raise("saveConnection", 1);
     ASSERT_TRUE(scene.wait_for([&] { return four.plex->submitted().size() == 2; }));
