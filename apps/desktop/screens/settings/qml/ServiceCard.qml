@@ -148,7 +148,17 @@ FocusScope {
             card.frame.setConnectionField(fieldId, card.cardIndex, value)
     }
     function save() {
-        if (card.frame && ServiceCardRules.indexUsable(card.cardIndex)) card.frame.saveConnection(card.cardIndex)
+        if (!card.frame || !ServiceCardRules.indexUsable(card.cardIndex)) return
+        // The application lets go of a card's typed values at each submit: what the fields still
+        // show as typed since an earlier Save (a refused address, a user name) is handed over
+        // again, so a second Save sends what the user sees.
+        for (let i = 0; i < fieldRepeater.count; ++i) {
+            const row = fieldRepeater.itemAt(i)
+            if (!row || !row.touched) continue
+            if (row.handedOver) card.fieldEdited(row.fieldId, row.field.text)
+            row.handedOver = true
+        }
+        card.frame.saveConnection(card.cardIndex)
         for (let i = 0; i < fieldRepeater.count; ++i) {
             const row = fieldRepeater.itemAt(i)
             if (row) row.clearSecret()

@@ -29,6 +29,9 @@ Item {
     readonly property alias listRow: listRow
     // The user changed the text since the card last set it.
     property bool touched: false
+    // What the field shows as typed went with a Save (the application no longer holds it).
+    property bool handedOver: false
+    onEdited: row.handedOver = false
     property bool applying: false
     // The value and the secret flag the text was last laid from.
     property string shownValue: ""

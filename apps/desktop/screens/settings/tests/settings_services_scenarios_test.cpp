@@ -526,7 +526,8 @@ TEST(SettingsCards, ATypedPasswordStaysWithItsServiceWhenACardAboveFails) {
     scene.raise("saveConnection", 2);
     ASSERT_TRUE(scene.wait_for([&] { return four.trakt->submitted().size() == 1; }));
     EXPECT_EQ(four.trakt->submitted().at(0), (FieldValues{{"password", "trakt-secret"}, {"user", "ada"}}));
-    EXPECT_EQ(scene.notice(), QStringLiteral("Saved."));
+    // The service has the values before the reply reaches the notice line.
+    EXPECT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("Saved."); }));
     EXPECT_TRUE(four.tmdb->submitted().empty());
     EXPECT_TRUE(four.plex->submitted().empty());
 

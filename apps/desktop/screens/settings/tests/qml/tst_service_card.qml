@@ -321,6 +321,21 @@ TestCase {
         compare(host.frame.calls.length, 4, "emptying the field sends nothing")
     }
 
+    // The application drops a card's typed values at each submit: a second Save after a refusal
+    // hands over again what the fields still show as typed, and nothing for an emptied secret.
+    function test_a_second_save_sends_what_the_fields_still_show() {
+        const host = makeHost()
+        const card = host.card
+        card.service = plex()
+        typeInto(fieldRow(card, 0), "http://nas")
+        typeInto(fieldRow(card, 1), "t0k")
+        card.actionRow.saveButton.press()
+        host.frame.calls = []
+        card.service = plex() // the refusal's rebuild: the same row again
+        card.actionRow.saveButton.press()
+        compare(host.frame.calls, [["field", "url", 3, "http://nas"], ["save", 3]])
+    }
+
     function test_phone_values_are_taken_by_title_and_id_once() {
         const host = makeHost()
         const card = host.card
