@@ -462,6 +462,76 @@ TestCase {
         verify(form.emailField.width <= 300)
     }
 
+    // The page in the real frame: the frame's Tab walk, and the focus it finds lost after a link
+    // or an unlink (the control used went with the card's content) handed back by the page.
+    Component {
+        id: frameHostComponent
+        Item {
+            id: frameHost
+            property alias frame: frame
+            property var seen: []
+            // Times the frame entered the page from its start (its anchor took the keys).
+            property int entries: 0
+            width: 1032
+            height: 800
+            Connections {
+                target: frame.contentAnchor
+                function onActiveFocusChanged() { if (frame.contentAnchor.activeFocus) frameHost.entries += 1 }
+            }
+            SettingsFrame {
+                id: frame
+                width: frameHost.width
+                height: frameHost.height
+                onLinkAddonSync: (email, password) => frameHost.seen = frameHost.seen.concat(["link " + email + " " + password])
+                onUnlinkAddonSync: frameHost.seen = frameHost.seen.concat(["unlink"])
+                onSyncAddonsNow: frameHost.seen = frameHost.seen.concat(["sync"])
+            }
+        }
+    }
+    readonly property var frameSections: [{ group: "SOURCES", icon: "puzzle", id: "addons", title: "Add-ons" }]
+    function inFrame(linked) {
+        return stateOf(false, false, true, true, linked, { sections: frameSections, accountName: "Ada" })
+    }
+
+    function test_in_the_frame_the_keys_stay_where_they_were_used() {
+        const host = createTemporaryObject(frameHostComponent, testCase)
+        verify(host !== null)
+        host.frame.settingsState = inFrame(false)
+        tryVerify(() => host.frame.page !== null && host.frame.page.syncBlock !== null)
+        const page = host.frame.page
+        compare(page.objectName, "addonsSectionPage")
+        FocusState.keyboardActive = true
+        FocusState.holdRect = false
+        host.frame.enterSection()
+        let form = page.syncBlock.linkForm
+        tryVerify(() => form.emailField.focusScope.activeFocus)
+        // The frame's Tab walk: every control in order, and never out of the page.
+        keyClick(Qt.Key_Tab)
+        verify(form.passwordField.focusScope.activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(form.linkButton.hasFocus)
+        keyClick(Qt.Key_Tab)
+        verify(form.qrButton.hasFocus)
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => form.qrButton.hasFocus)
+
+        form.passwordField.text = "pw"
+        form.linkButton.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(host.seen, ["link  pw"])
+        // Linked: the form goes with the keys on it; they come back on "Sync add-ons now".
+        host.frame.settingsState = inFrame(true)
+        tryVerify(() => page.syncBlock.linkedPanel !== null && page.syncBlock.linkedPanel.syncButton.hasFocus)
+        const panel = page.syncBlock.linkedPanel
+        panel.unlinkButton.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(host.seen, ["link  pw", "unlink"])
+        host.frame.settingsState = inFrame(false)
+        tryVerify(() => page.syncBlock.linkForm !== null && page.syncBlock.linkForm.emailField.focusScope.activeFocus)
+        compare(host.seen.length, 2, "nothing more was pressed on the way")
+        compare(host.entries, 1, "the page placed the keys itself; the frame never entered it anew")
+    }
+
     // The page drawn at the two content widths (860 x 560 and 1920 x 1080 windows), looked at by eye.
     function test_screenshots_data() {
         const rows = []
