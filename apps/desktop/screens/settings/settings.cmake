@@ -83,3 +83,13 @@ list(APPEND desktop_qml_files screens/settings/qml/AddonsSectionList.qml screens
 # ---- the connected services page, its card list and the card
 list(APPEND desktop_qml_files screens/settings/qml/ServicesSectionPage.qml screens/settings/qml/ServiceCardList.qml
   screens/settings/qml/ServiceCard.qml)
+
+# ---- the add-on list: the installed add-ons of one kind with "Remove", and the install form
+# (AddonList.qml itself is listed with the add-ons page above.) Its rules (core, on the add-on
+# addresses of platform/addons), the AddonListRules singleton and the list's pieces.
+list(APPEND desktop_core_sources screens/settings/core/addon_list.hpp screens/settings/core/addon_list.cpp)
+list(APPEND desktop_core_libs nortavine_addons)
+list(APPEND desktop_core_tests screens/settings/tests/core/addon_list_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/addon_list_rules.hpp screens/settings/addon_list_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/AddonListRows.qml screens/settings/qml/InstalledAddonRow.qml
+  screens/settings/qml/AddonInstallForm.qml)
