@@ -489,8 +489,9 @@ TestCase {
         }
     }
     readonly property var frameSections: [{ group: "SOURCES", icon: "puzzle", id: "addons", title: "Add-ons" }]
+    // The catalogue list before the sync block: the page's first control is "Remove" on Cinema.
     function inFrame(linked) {
-        return stateOf(false, false, true, true, linked, { sections: frameSections, accountName: "Ada" })
+        return stateOf(true, false, true, true, linked, { sections: frameSections, accountName: "Ada" })
     }
 
     function test_in_the_frame_the_keys_stay_where_they_were_used() {
@@ -503,16 +504,18 @@ TestCase {
         FocusState.keyboardActive = true
         FocusState.holdRect = false
         host.frame.enterSection()
-        let form = page.syncBlock.linkForm
-        tryVerify(() => form.emailField.focusScope.activeFocus)
+        const list = page.catalogList.list
+        const form = page.syncBlock.linkForm
+        tryVerify(() => list.row(1).removeButton.activeFocus)
         // The frame's Tab walk: every control in order, and never out of the page.
+        const walk = [list.addressField.focusScope, list.installButton.focusTarget, form.emailField.focusScope,
+                      form.passwordField.focusScope, form.linkButton.focusTarget, form.qrButton.focusTarget]
+        for (const next of walk) {
+            keyClick(Qt.Key_Tab)
+            tryVerify(() => next.activeFocus, 5000, next.objectName)
+        }
         keyClick(Qt.Key_Tab)
-        verify(form.passwordField.focusScope.activeFocus)
-        keyClick(Qt.Key_Tab)
-        verify(form.linkButton.hasFocus)
-        keyClick(Qt.Key_Tab)
-        verify(form.qrButton.hasFocus)
-        keyClick(Qt.Key_Tab)
+        wait(50)
         tryVerify(() => form.qrButton.hasFocus)
 
         form.passwordField.text = "pw"
