@@ -78,12 +78,19 @@ FocusScope {
     function text(value) { return value === undefined || value === null ? "" : String(value) }
 
     function sync() {
-        const rows = sourceRows()
-        // A new array of the same cards (the 5 s refresh, a change elsewhere in the settings):
-        // nothing to do.
-        const whole = JSON.stringify(rows)
+        // A new array of the same cards (a change elsewhere in the settings): nothing to do. The
+        // controller's rows are plain maps already (with sorted names), so their text is taken as
+        // they are; list models are read into arrays first.
+        const src = list.source
+        const direct = Array.isArray(src)
+        const rows = direct ? null : sourceRows()
+        const whole = JSON.stringify(direct ? src : rows)
         if (whole === appliedText) return
         appliedText = whole
+        syncRows(direct ? sourceRows() : rows)
+    }
+
+    function syncRows(rows) {
         const entries = rows.map(r => ({ service: text(r ? r.service : ""), section: text(r ? r.section : ""),
                                          content: JSON.stringify(r === undefined ? null : r) }))
         const edits = ServicesPageRules.edits(shownSlots(), entries, list.section)

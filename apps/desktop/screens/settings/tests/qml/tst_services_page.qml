@@ -113,6 +113,17 @@ TestCase {
         return out
     }
 
+    // The control under an item whose caption is `label` (a card's action button).
+    function labelled(item, label) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.label === label) return child
+            const found = labelled(child, label)
+            if (found) return found
+        }
+        return null
+    }
+
     function delegates(list) {
         const out = []
         for (let i = 0; i < list.count; ++i) out.push(list.cardAt(i))
@@ -264,7 +275,7 @@ TestCase {
         const account = frame.addonCards.cardAt(0)
         compare(account.cardIndex, 1)
         if (!trakt.focusFirst()) skip("the card has no controls yet")
-        const button = findChild(trakt, "serviceActionButton")
+        const button = labelled(trakt, "Disconnect")
         verify(button !== null)
         mouseClick(button)
         compare(frame.calls[frame.calls.length - 1], ["connectionAction", 3, "disconnect"])
@@ -322,7 +333,7 @@ TestCase {
         FocusState.keyboardActive = true
         const mdblist = list.cardAt(1)
         if (!mdblist.focusFirst()) skip("the card has no controls yet")
-        const button = findChild(mdblist, "serviceActionButton")
+        const button = labelled(mdblist, "Disconnect")
         verify(button !== null)
         button.forceActiveFocus(Qt.TabFocusReason)
         // The action ran: the card now offers another button in its place.
