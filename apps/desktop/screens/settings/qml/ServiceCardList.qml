@@ -157,10 +157,16 @@ FocusScope {
         }
     }
 
+    // The card places the focus itself (where its lost control stood, else its first stop); a card
+    // that cannot gets it on its first control in the tab order.
     function offerFocus(card) {
         if (!card) return false
         if (typeof card.recoverFocus === "function" && card.recoverFocus()) return true
-        return typeof card.focusFirst === "function" && card.focusFirst()
+        if (typeof card.focusFirst === "function" && card.focusFirst()) return true
+        const first = card.nextItemInFocusChain(true)
+        if (!first || first === card || !holds(card, first)) return false
+        first.forceActiveFocus(Qt.TabFocusReason)
+        return first.activeFocus
     }
 
     // Called when the focused control went away: true when a card took the focus. The card the

@@ -294,6 +294,46 @@ TestCase {
         return frame
     }
 
+    Component {
+        id: standInControl
+        // A focus stop put into a card that has none of its own (the stand-in card), reporting
+        // its place as the kit's controls do.
+        Item {
+            width: 10
+            height: 10
+            activeFocusOnTab: true
+            onActiveFocusChanged: if (activeFocus) {
+                const at = mapToItem(null, 0, 0)
+                FocusState.reportFocusRect(at.x, at.y, width, height)
+            }
+        }
+    }
+
+    // Cards without a control of their own get two stand-in ones.
+    function standIns(list) {
+        for (let i = 0; i < list.count; ++i) {
+            const c = list.cardAt(i)
+            if (holdsItem(c, c.nextItemInFocusChain(true))) continue
+            standInControl.createObject(c)
+            standInControl.createObject(c)
+        }
+    }
+
+    // Focuses the card's first control.
+    function focusIn(card) {
+        if (card.focusFirst()) return true
+        const first = card.nextItemInFocusChain(true)
+        if (!holdsItem(card, first)) return false
+        first.forceActiveFocus(Qt.TabFocusReason)
+        return first.activeFocus
+    }
+
+    function holdsItem(outer, item) {
+        for (let p = item; p; p = p.parent)
+            if (p === outer) return true
+        return false
+    }
+
     function focusedCard(list) {
         for (let i = 0; i < list.count; ++i)
             if (list.cardAt(i).activeFocus) return i
@@ -314,7 +354,8 @@ TestCase {
         const frame = servicesFrame(fourCards())
         const list = frame.page.cards
         FocusState.keyboardActive = true
-        if (!list.cardAt(data.focus).focusFirst()) skip("the card has no controls yet")
+        standIns(list)
+        verify(focusIn(list.cardAt(data.focus)))
         compare(focusedCard(list), data.focus)
         const serial = FocusState.focusSerial
         frame.settingsState = { sections: frame.settingsState.sections, signedIn: true,
@@ -332,16 +373,27 @@ TestCase {
         const list = frame.page.cards
         FocusState.keyboardActive = true
         const mdblist = list.cardAt(1)
-        if (!mdblist.focusFirst()) skip("the card has no controls yet")
+        const window = frame.Window.window
+        let gone = null
         const button = labelled(mdblist, "Disconnect")
-        verify(button !== null)
-        button.forceActiveFocus(Qt.TabFocusReason)
-        // The action ran: the card now offers another button in its place.
-        const next = fourCards()
-        next[2].actionRows = [{ id: "connect", label: "Connect", main: true }]
-        frame.settingsState = { sections: frame.settingsState.sections, signedIn: true, serviceCards: next }
-        tryVerify(() => focusedCard(list) >= 0)
-        compare(list.cardAt(focusedCard(list)), mdblist)
+        if (button) {
+            button.forceActiveFocus(Qt.TabFocusReason)
+            verify(button.activeFocus)
+            // The action ran: the card now offers another button in its place.
+            const next = fourCards()
+            next[2].actionRows = [{ id: "connect", label: "Connect", main: true }]
+            frame.settingsState = { sections: frame.settingsState.sections, signedIn: true, serviceCards: next }
+        } else {
+            // The stand-in card: its focused control is taken away.
+            standIns(list)
+            verify(focusIn(mdblist))
+            gone = window.activeFocusItem
+            gone.destroy()
+        }
+        // Once the old control is gone, a control of the same card has the focus.
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem !== gone && window.activeFocusItem !== button
+                        && window.activeFocusItem.activeFocusOnTab)
+        verify(list.cardAt(focusedCard(list)) === mdblist, "the focus stays in its card")
     }
 
     function test_focus_elsewhere_is_not_taken() {
