@@ -15,18 +15,18 @@ namespace {
 
 std::string services_text(const QVariant& value) { return value.toString().toStdString(); }
 
-QVariantMap services_slot_map(const CardSlot& slot) {
+QVariantMap services_slot_map(const ServiceListSlot& slot) {
     return {{QStringLiteral("service"), QString::fromStdString(slot.service)},
             {QStringLiteral("cardIndex"), slot.card_index},
             {QStringLiteral("content"), QString::fromStdString(slot.content)}};
 }
 
-QString services_edit_name(CardEditKind kind) {
+QString services_edit_name(ServiceListEditKind kind) {
     switch (kind) {
-    case CardEditKind::Remove: return QStringLiteral("remove");
-    case CardEditKind::Move: return QStringLiteral("move");
-    case CardEditKind::Insert: return QStringLiteral("insert");
-    case CardEditKind::Change: return QStringLiteral("change");
+    case ServiceListEditKind::Remove: return QStringLiteral("remove");
+    case ServiceListEditKind::Move: return QStringLiteral("move");
+    case ServiceListEditKind::Insert: return QStringLiteral("insert");
+    case ServiceListEditKind::Change: return QStringLiteral("change");
     }
     return QStringLiteral("change");
 }
@@ -58,7 +58,7 @@ double ServicesPageRules::cardSpacing(const QString& pageSection) const {
 
 QVariantList ServicesPageRules::edits(const QVariantList& shown, const QVariantList& rows,
                                       const QString& pageSection) const {
-    std::vector<CardSlot> shown_cards;
+    std::vector<ServiceListSlot> shown_cards;
     shown_cards.reserve(static_cast<std::size_t>(shown.size()));
     for (const QVariant& item : shown) {
         const QVariantMap map = item.toMap();
@@ -67,7 +67,7 @@ QVariantList ServicesPageRules::edits(const QVariantList& shown, const QVariantL
         shown_cards.push_back({services_text(map.value(QStringLiteral("service"))), ok ? index : -1,
                          services_text(map.value(QStringLiteral("content")))});
     }
-    std::vector<CardRowEntry> entries;
+    std::vector<ServiceListRow> entries;
     entries.reserve(static_cast<std::size_t>(rows.size()));
     for (const QVariant& item : rows) {
         const QVariantMap map = item.toMap();
@@ -76,7 +76,7 @@ QVariantList ServicesPageRules::edits(const QVariantList& shown, const QVariantL
                            services_text(map.value(QStringLiteral("content")))});
     }
     QVariantList out;
-    for (const CardEdit& edit : service_card_edits(shown_cards, service_card_slots(entries, pageSection.toStdString())))
+    for (const ServiceListEdit& edit : service_card_edits(shown_cards, service_card_slots(entries, pageSection.toStdString())))
         out.append(QVariantMap{{QStringLiteral("op"), services_edit_name(edit.kind)},
                                {QStringLiteral("at"), edit.at},
                                {QStringLiteral("from"), edit.from},

@@ -10,17 +10,17 @@ namespace {
 
 // A card's identity within a list: its service and how many cards of the same service came
 // before it (a list never holds a service twice, but a broken one must not confuse the edits).
-struct CardKey {
+struct ServiceListKey {
     std::string service;
     int occurrence = 0;
-    friend bool operator==(const CardKey&, const CardKey&) = default;
+    friend bool operator==(const ServiceListKey&, const ServiceListKey&) = default;
 };
 
-std::vector<CardKey> card_keys(const std::vector<CardSlot>& cards) {
-    std::vector<CardKey> keys;
+std::vector<ServiceListKey> service_list_keys(const std::vector<ServiceListSlot>& cards) {
+    std::vector<ServiceListKey> keys;
     keys.reserve(cards.size());
-    for (const CardSlot& slot : cards) {
-        const auto seen = std::count_if(keys.begin(), keys.end(), [&](const CardKey& k) { return k.service == slot.service; });
+    for (const ServiceListSlot& slot : cards) {
+        const auto seen = std::count_if(keys.begin(), keys.end(), [&](const ServiceListKey& k) { return k.service == slot.service; });
         keys.push_back({slot.service, static_cast<int>(seen)});
     }
     return keys;
@@ -37,25 +37,25 @@ double service_card_spacing(std::string_view page_section) {
     return page_section == kAddonsCardSection ? kAddonsCardSpacing : kServicesCardSpacing;
 }
 
-std::vector<CardSlot> service_card_slots(const std::vector<CardRowEntry>& rows, std::string_view page_section) {
-    std::vector<CardSlot> cards;
+std::vector<ServiceListSlot> service_card_slots(const std::vector<ServiceListRow>& rows, std::string_view page_section) {
+    std::vector<ServiceListSlot> cards;
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (service_card_on_page(rows[i].section, page_section))
             cards.push_back({rows[i].service, static_cast<int>(i), rows[i].content});
     return cards;
 }
 
-std::vector<CardEdit> service_card_edits(const std::vector<CardSlot>& shown, const std::vector<CardSlot>& fresh) {
-    std::vector<CardEdit> edits;
-    const std::vector<CardKey> fresh_keys = card_keys(fresh);
-    std::vector<CardSlot> cards = shown;
-    std::vector<CardKey> keys = card_keys(shown);
+std::vector<ServiceListEdit> service_card_edits(const std::vector<ServiceListSlot>& shown, const std::vector<ServiceListSlot>& fresh) {
+    std::vector<ServiceListEdit> edits;
+    const std::vector<ServiceListKey> fresh_keys = service_list_keys(fresh);
+    std::vector<ServiceListSlot> cards = shown;
+    std::vector<ServiceListKey> keys = service_list_keys(shown);
 
     // Cards that are gone, from the last up, so the places of the others stay right.
     for (int i = static_cast<int>(cards.size()) - 1; i >= 0; --i) {
         const auto index = static_cast<std::size_t>(i);
         if (std::find(fresh_keys.begin(), fresh_keys.end(), keys[index]) != fresh_keys.end()) continue;
-        edits.push_back({CardEditKind::Remove, i, -1, {}});
+        edits.push_back({ServiceListEditKind::Remove, i, -1, {}});
         cards.erase(cards.begin() + i);
         keys.erase(keys.begin() + i);
     }
@@ -67,22 +67,22 @@ std::vector<CardEdit> service_card_edits(const std::vector<CardSlot>& shown, con
             const auto start = keys.begin() + static_cast<std::ptrdiff_t>(std::min(i, keys.size()));
             const auto found = std::find(start, keys.end(), fresh_keys[i]);
             if (found == keys.end()) {
-                edits.push_back({CardEditKind::Insert, at, -1, fresh[i]});
+                edits.push_back({ServiceListEditKind::Insert, at, -1, fresh[i]});
                 cards.insert(cards.begin() + at, fresh[i]);
                 keys.insert(keys.begin() + at, fresh_keys[i]);
                 continue;
             }
             const auto from = static_cast<std::size_t>(found - keys.begin());
-            edits.push_back({CardEditKind::Move, at, static_cast<int>(from), {}});
-            CardSlot moved = std::move(cards[from]);
-            CardKey moved_key = std::move(keys[from]);
+            edits.push_back({ServiceListEditKind::Move, at, static_cast<int>(from), {}});
+            ServiceListSlot moved = std::move(cards[from]);
+            ServiceListKey moved_key = std::move(keys[from]);
             cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(from));
             keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(from));
             cards.insert(cards.begin() + at, std::move(moved));
             keys.insert(keys.begin() + at, std::move(moved_key));
         }
         if (cards[i] != fresh[i]) {
-            edits.push_back({CardEditKind::Change, at, -1, fresh[i]});
+            edits.push_back({ServiceListEditKind::Change, at, -1, fresh[i]});
             cards[i] = fresh[i];
         }
     }

@@ -36,37 +36,37 @@ inline constexpr std::string_view kServicesPageEmptyText = "No services to conne
 
 // One card of the full `serviceCards` list as the list reads it: its identity (the capability
 // key), the page it belongs on and its whole row in one text (equal texts: nothing to redraw).
-struct CardRowEntry {
+struct ServiceListRow {
     std::string service;
     std::string section;
     std::string content;
-    friend bool operator==(const CardRowEntry&, const CardRowEntry&) = default;
+    friend bool operator==(const ServiceListRow&, const ServiceListRow&) = default;
 };
 
 // One card shown by a page: its identity, its index in the FULL list (what its requests carry)
 // and its row's text.
-struct CardSlot {
+struct ServiceListSlot {
     std::string service;
     int card_index = -1;
     std::string content;
-    friend bool operator==(const CardSlot&, const CardSlot&) = default;
+    friend bool operator==(const ServiceListSlot&, const ServiceListSlot&) = default;
 };
 
 // The cards one page shows of the full list, in the list's order, each with its index in it.
-std::vector<CardSlot> service_card_slots(const std::vector<CardRowEntry>& rows, std::string_view page_section);
+std::vector<ServiceListSlot> service_card_slots(const std::vector<ServiceListRow>& rows, std::string_view page_section);
 
-enum class CardEditKind : std::uint8_t {
+enum class ServiceListEditKind : std::uint8_t {
     Remove, // the card at `at` goes
     Move,   // the card at `from` moves to `at` (the cards between shift by one)
     Insert, // `slot` comes in at `at`
     Change, // the card at `at` keeps its place (and its delegate) and takes the values of `slot`
 };
-struct CardEdit {
-    CardEditKind kind = CardEditKind::Change;
+struct ServiceListEdit {
+    ServiceListEditKind kind = ServiceListEditKind::Change;
     int at = 0;
     int from = -1;
-    CardSlot slot;
-    friend bool operator==(const CardEdit&, const CardEdit&) = default;
+    ServiceListSlot slot;
+    friend bool operator==(const ServiceListEdit&, const ServiceListEdit&) = default;
 };
 
 // The edits that turn the cards `shown` into `fresh`, applied in order. A card keeps its identity
@@ -74,7 +74,7 @@ struct CardEdit {
 // moved or changed, never removed and inserted again, so their delegates keep the focus and what
 // was typed in them. A card whose row and index are unchanged gets no edit; an unchanged list gives
 // none at all.
-std::vector<CardEdit> service_card_edits(const std::vector<CardSlot>& shown, const std::vector<CardSlot>& fresh);
+std::vector<ServiceListEdit> service_card_edits(const std::vector<ServiceListSlot>& shown, const std::vector<ServiceListSlot>& fresh);
 
 // ---- the focus after a card or its control went away
 

@@ -11,39 +11,39 @@
 namespace nortavine::desktop::services_page_test {
 namespace {
 
-CardRowEntry row(std::string service, std::string section, std::string content = "") {
+ServiceListRow row(std::string service, std::string section, std::string content = "") {
     return {std::move(service), std::move(section), std::move(content)};
 }
-CardSlot slot(std::string service, int index, std::string content = "") {
+ServiceListSlot slot(std::string service, int index, std::string content = "") {
     return {std::move(service), index, std::move(content)};
 }
 
 // A card shown as the page's repeater holds it: the slot and the delegate made for it (its number).
 struct ShownCard {
-    CardSlot slot;
+    ServiceListSlot slot;
     int delegate = 0;
 };
 
 // Carries the edits out the way the QML list model does, remembering which delegate each card
 // has: a removed or inserted card loses or gets a delegate, a moved or changed one keeps its own.
-std::vector<ShownCard> apply(const std::vector<CardSlot>& shown, const std::vector<CardEdit>& edits, int& next_delegate) {
+std::vector<ShownCard> apply(const std::vector<ServiceListSlot>& shown, const std::vector<ServiceListEdit>& edits, int& next_delegate) {
     std::vector<ShownCard> cards;
-    for (const CardSlot& s : shown) cards.push_back({s, next_delegate++});
-    for (const CardEdit& edit : edits) {
+    for (const ServiceListSlot& s : shown) cards.push_back({s, next_delegate++});
+    for (const ServiceListEdit& edit : edits) {
         switch (edit.kind) {
-        case CardEditKind::Remove:
+        case ServiceListEditKind::Remove:
             cards.erase(cards.begin() + edit.at);
             break;
-        case CardEditKind::Move: {
+        case ServiceListEditKind::Move: {
             const ShownCard moved = cards[static_cast<std::size_t>(edit.from)];
             cards.erase(cards.begin() + edit.from);
             cards.insert(cards.begin() + edit.at, moved);
             break;
         }
-        case CardEditKind::Insert:
+        case ServiceListEditKind::Insert:
             cards.insert(cards.begin() + edit.at, ShownCard{edit.slot, next_delegate++});
             break;
-        case CardEditKind::Change:
+        case ServiceListEditKind::Change:
             cards[static_cast<std::size_t>(edit.at)].slot = edit.slot;
             break;
         }
@@ -73,49 +73,49 @@ TEST(ServiceCardPages, OnlyTheExactAddonsSectionGoesToTheAddonsPage) {
 }
 
 TEST(ServiceCardPages, EachPageKeepsTheFullListsIndexes) {
-    const std::vector<CardRowEntry> rows = {
+    const std::vector<ServiceListRow> rows = {
         row("ConnectionJellyfin@1", "services", "j"), row("ConnectionNortaAccount@1", "addons", "n"),
         row("ConnectionPlex@1", "services", "p"), row("ConnectionZAbout@1", "", "z")};
     EXPECT_EQ(service_card_slots(rows, "services"),
-              (std::vector<CardSlot>{slot("ConnectionJellyfin@1", 0, "j"), slot("ConnectionPlex@1", 2, "p"),
+              (std::vector<ServiceListSlot>{slot("ConnectionJellyfin@1", 0, "j"), slot("ConnectionPlex@1", 2, "p"),
                                      slot("ConnectionZAbout@1", 3, "z")}));
-    EXPECT_EQ(service_card_slots(rows, "addons"), (std::vector<CardSlot>{slot("ConnectionNortaAccount@1", 1, "n")}));
+    EXPECT_EQ(service_card_slots(rows, "addons"), (std::vector<ServiceListSlot>{slot("ConnectionNortaAccount@1", 1, "n")}));
     EXPECT_TRUE(service_card_slots({}, "services").empty());
 }
 
 TEST(ServiceCardEdits, KeepTheDelegatesOfCardsThatStay) {
     struct Case {
         const char* name;
-        std::vector<CardSlot> shown;
-        std::vector<CardSlot> fresh;
-        std::vector<CardEditKind> kinds; // of the edits, in order
+        std::vector<ServiceListSlot> shown;
+        std::vector<ServiceListSlot> fresh;
+        std::vector<ServiceListEditKind> kinds; // of the edits, in order
         std::vector<int> kept;           // the delegate of each fresh card; -1: a new one
     };
-    const std::vector<CardSlot> three = {slot("A@1", 0, "a"), slot("B@1", 1, "b"), slot("C@1", 2, "c")};
+    const std::vector<ServiceListSlot> three = {slot("A@1", 0, "a"), slot("B@1", 1, "b"), slot("C@1", 2, "c")};
     const Case cases[] = {
         {"unchanged", three, three, {}, {0, 1, 2}},
         {"one status changed", three, {slot("A@1", 0, "a"), slot("B@1", 1, "b2"), slot("C@1", 2, "c")},
-         {CardEditKind::Change}, {0, 1, 2}},
+         {ServiceListEditKind::Change}, {0, 1, 2}},
         {"a card above came: the indexes follow", three,
          {slot("A@1", 1, "a"), slot("B@1", 2, "b"), slot("C@1", 3, "c")},
-         {CardEditKind::Change, CardEditKind::Change, CardEditKind::Change}, {0, 1, 2}},
+         {ServiceListEditKind::Change, ServiceListEditKind::Change, ServiceListEditKind::Change}, {0, 1, 2}},
         {"the middle card went", three, {slot("A@1", 0, "a"), slot("C@1", 1, "c")},
-         {CardEditKind::Remove, CardEditKind::Change}, {0, 2}},
+         {ServiceListEditKind::Remove, ServiceListEditKind::Change}, {0, 2}},
         {"a new card in the middle", three,
          {slot("A@1", 0, "a"), slot("N@1", 1, "n"), slot("B@1", 2, "b"), slot("C@1", 3, "c")},
-         {CardEditKind::Insert, CardEditKind::Change, CardEditKind::Change}, {0, -1, 1, 2}},
+         {ServiceListEditKind::Insert, ServiceListEditKind::Change, ServiceListEditKind::Change}, {0, -1, 1, 2}},
         {"moved to the front", three, {slot("C@1", 0, "c"), slot("A@1", 1, "a"), slot("B@1", 2, "b")},
-         {CardEditKind::Move, CardEditKind::Change, CardEditKind::Change, CardEditKind::Change}, {2, 0, 1}},
-        {"all went", three, {}, {CardEditKind::Remove, CardEditKind::Remove, CardEditKind::Remove}, {}},
-        {"the first list", {}, three, {CardEditKind::Insert, CardEditKind::Insert, CardEditKind::Insert}, {-1, -1, -1}},
+         {ServiceListEditKind::Move, ServiceListEditKind::Change, ServiceListEditKind::Change, ServiceListEditKind::Change}, {2, 0, 1}},
+        {"all went", three, {}, {ServiceListEditKind::Remove, ServiceListEditKind::Remove, ServiceListEditKind::Remove}, {}},
+        {"the first list", {}, three, {ServiceListEditKind::Insert, ServiceListEditKind::Insert, ServiceListEditKind::Insert}, {-1, -1, -1}},
         {"the same service twice keeps its order", {slot("A@1", 0, "1"), slot("A@1", 1, "2")},
-         {slot("A@1", 0, "1"), slot("A@1", 1, "2"), slot("A@1", 2, "3")}, {CardEditKind::Insert}, {0, 1, -1}},
+         {slot("A@1", 0, "1"), slot("A@1", 1, "2"), slot("A@1", 2, "3")}, {ServiceListEditKind::Insert}, {0, 1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<CardEdit> edits = service_card_edits(c.shown, c.fresh);
-        std::vector<CardEditKind> kinds;
-        for (const CardEdit& e : edits) kinds.push_back(e.kind);
+        const std::vector<ServiceListEdit> edits = service_card_edits(c.shown, c.fresh);
+        std::vector<ServiceListEditKind> kinds;
+        for (const ServiceListEdit& e : edits) kinds.push_back(e.kind);
         EXPECT_EQ(kinds, c.kinds);
         int next = 0;
         const std::vector<ShownCard> result = apply(c.shown, edits, next);

@@ -328,6 +328,13 @@ TestCase {
         return first.activeFocus
     }
 
+    // A control a user acts on: the item or one that holds it takes Tab (as the frame judges it).
+    function isControl(item) {
+        for (let p = item; p; p = p.parent)
+            if (p.activeFocusOnTab) return true
+        return false
+    }
+
     function holdsItem(outer, item) {
         for (let p = item; p; p = p.parent)
             if (p === outer) return true
@@ -364,7 +371,7 @@ TestCase {
         compare(list.cardAt(focusedCard(list)).service.service, data.expect)
         // The control that took it is a real one, in the page, and reported where it is.
         const focused = frame.Window.window.activeFocusItem
-        verify(focused.activeFocusOnTab)
+        verify(isControl(focused), String(focused))
         verify(FocusState.focusSerial > serial)
     }
 
@@ -391,8 +398,8 @@ TestCase {
             gone.destroy()
         }
         // Once the old control is gone, a control of the same card has the focus.
-        tryVerify(() => window.activeFocusItem && window.activeFocusItem !== gone && window.activeFocusItem !== button
-                        && window.activeFocusItem.activeFocusOnTab)
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem !== gone && !holdsItem(button, window.activeFocusItem)
+                        && isControl(window.activeFocusItem))
         verify(list.cardAt(focusedCard(list)) === mdblist, "the focus stays in its card")
     }
 
