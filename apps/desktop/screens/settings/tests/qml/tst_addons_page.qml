@@ -38,6 +38,7 @@ TestCase {
             onLinkAddonSync: (email, password) => frame.seen = frame.seen.concat(["link " + email + " " + password])
             onSyncAddonsNow: frame.seen = frame.seen.concat(["sync"])
             onUnlinkAddonSync: frame.seen = frame.seen.concat(["unlink"])
+            onConnectionAction: (card, actionId) => frame.seen = frame.seen.concat(["action " + card + " " + actionId])
 
             Rectangle {
                 anchors.fill: parent
@@ -151,6 +152,30 @@ TestCase {
         compare(order, ["catalogBlock", "sourceBlock", "addonsCards", "syncBlock"])
         verify(page.cardList.frame === host)
         compare(page.cardList.width, page.width)
+    }
+
+    // The website account's card (section "addons") between two cards of the services page.
+    function cardOf(service, section, title) {
+        return { service: service, section: section, title: title, description: "", status: "Not connected",
+                 connected: false, qrCode: "", signInAddress: "", signInCode: "", formRows: [], phoneRows: [],
+                 actionRows: [{ id: "link", label: "Link with a TV code", main: true }] }
+    }
+    function test_the_website_card_shows_here_with_its_index_in_the_full_list() {
+        const cards = [cardOf("ConnectionTmdb@1", "services", "TMDB"),
+                       cardOf("ConnectionNortaAccount@1", "addons", "Nortavine account"),
+                       cardOf("ConnectionTrakt@1", "services", "Trakt")]
+        const host = makeHost(stateOf(true, true, true, true, false, { serviceCards: cards }))
+        const page = host.page
+        const list = page.cardList
+        tryVerify(() => list.count === 1 && list.visible)
+        const card = list.cardAt(0)
+        compare(card.cardIndex, 1)
+        // Between the source list and the sync block, 28 from each.
+        tryVerify(() => topOf(page, list) === topOf(page, page.sourceList) + page.sourceList.height + 28)
+        tryVerify(() => topOf(page, page.syncBlock) === topOf(page, list) + list.height + 28)
+        mouseClick(card.actionRow.actionRepeater.itemAt(0))
+        compare(host.seen, ["action 1 link"])
+        compare(page.focusedPiece, "cards")
     }
 
     function test_link_by_button_sends_both_and_empties_the_password() {
@@ -543,6 +568,10 @@ TestCase {
                         file: "/tmp/addonspage-not-linked-" + width + ".png" })
             rows.push({ tag: "linked " + width, width: width, state: stateOf(true, true, true, true, true),
                         file: "/tmp/addonspage-linked-" + width + ".png" })
+            rows.push({ tag: "website card " + width, width: width,
+                        state: stateOf(true, true, true, true, false,
+                                       { serviceCards: [cardOf("ConnectionNortaAccount@1", "addons", "Nortavine account")] }),
+                        file: "/tmp/addonspage-card-" + width + ".png" })
             rows.push({ tag: "busy " + width, width: width, focus: true,
                         state: stateOf(true, true, true, true, true, { addonSyncBusy: true }),
                         file: "/tmp/addonspage-busy-" + width + ".png" })
