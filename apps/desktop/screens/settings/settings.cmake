@@ -97,6 +97,14 @@ list(APPEND desktop_qml_files screens/settings/qml/IconChooser.qml screens/setti
 
 # ---- the add-ons page: the add-on lists and their install form, the add-on sync link
 list(APPEND desktop_qml_files screens/settings/qml/AddonsSectionPage.qml screens/settings/qml/AddonList.qml)
+# The page's blocks and the add-on sync link: which exist, their texts and what the sync form hands
+# on (core), handed to QML by the AddonsPageRules singleton; the list blocks and the sync block.
+list(APPEND desktop_core_sources screens/settings/core/addons_page.hpp screens/settings/core/addons_page.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/addons_page_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/addons_page_rules.hpp screens/settings/addons_page_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/AddonsSectionList.qml screens/settings/qml/AddonSyncBlock.qml
+  screens/settings/qml/AddonSyncLinkForm.qml screens/settings/qml/AddonSyncLinkedPanel.qml
+  screens/settings/qml/AddonSyncButton.qml)
 
 # ---- the connected services page, its card list and the card
 list(APPEND desktop_qml_files screens/settings/qml/ServicesSectionPage.qml screens/settings/qml/ServiceCardList.qml
@@ -111,6 +119,7 @@ list(APPEND desktop_core_tests screens/settings/tests/core/addon_list_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/addon_list_rules.hpp screens/settings/addon_list_rules.cpp)
 list(APPEND desktop_qml_files screens/settings/qml/AddonListRows.qml screens/settings/qml/InstalledAddonRow.qml
   screens/settings/qml/AddonInstallForm.qml)
+
 # ---- the connection card and its pieces
 # What a card shows per state, its sizes and button row, the arrow keys inside it, its fields'
 # texts across refreshes, what it hands the phone, and its rows laid over in place (core), handed
@@ -122,3 +131,11 @@ list(APPEND desktop_ui_sources screens/settings/service_card_rules.hpp screens/s
 list(APPEND desktop_qml_files screens/settings/qml/ServiceCardHeader.qml screens/settings/qml/DeviceSignInPanel.qml
   screens/settings/qml/ServiceFieldRow.qml screens/settings/qml/ServiceActionRow.qml
   screens/settings/qml/ServiceCardHelp.qml)
+
+# ---- the connected services page's rules and the card lists of both pages
+# Which page shows a card, the cards' spacing, the page's text without a card, laying a fresh card
+# list over the one shown by the cards' services and the focus after a card went away (core),
+# handed to QML by the ServicesPageRules singleton.
+list(APPEND desktop_core_sources screens/settings/core/services_page.hpp screens/settings/core/services_page.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/services_page_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/services_page_rules.hpp screens/settings/services_page_rules.cpp)
