@@ -18,10 +18,22 @@
 //   POST /nortavine/report.php      the bug report: taken (200), logged by its size and version
 //                                   only; a text holding "#busy" is answered 429 and one holding
 //                                   "#full" 507, so that the dialog's failure lines can be seen
-//   anything else                   404 (TMDB without a key, MDBList, Trakt, Simkl, Plex, the
-//                                   add-on account service, the website account, posters, sports)
+//   Trakt (NORTAVINE_TRAKT_API), its device-code sign-in as the Trakt card uses it:
+//     POST /oauth/device/code       any client ID: a new sign-in, its user code and the address
+//                                   /activate of this server, to be polled every 2 s
+//     POST /oauth/device/token      "pending" (400) for the first three polls of a sign-in, then
+//                                   its tokens (200), once; a code it never gave 404, one used
+//                                   already 409, so the card turns "Connected" by itself
+//     GET /activate                 a page saying so (the address the card shows)
+//     POST /oauth/token, /oauth/revoke  a refresh of tokens it gave, and forgetting them
+//     GET /users/settings           the account of a token it gave: "household"
+//     the lists, the calendar and the watched history: empty; scrobbles and history: taken
+//   anything else                   404 (TMDB without a key, MDBList, Simkl, Plex, the add-on
+//                                   account service, the website account, posters, sports)
+// Trakt's codes and tokens are made up per sign-in and never logged.
 'use strict';
 
+const crypto = require('crypto');
 const http = require('http');
 
 const port = Number(process.argv[2]);
@@ -79,9 +91,164 @@ function takeReport(req, res) {
     });
 }
 
+// ---------------------------------------------------------------- Trakt
+
+const TRAKT_PENDING_POLLS = 3;
+const TRAKT_INTERVAL = 2;
+const TRAKT_USER = 'household';
+const traktSignIns = new Map(); // device code -> { number, clientId, polls, used }
+const traktTokens = new Map();  // access token -> refresh token
+let traktSignInCount = 0;
+
+function secret(bytes) { return crypto.randomBytes(bytes).toString('hex'); }
+
+function sendJson(res, status, body) {
+    const text = JSON.stringify(body);
+    res.statusCode = status;
+    res.setHeader('Content-Type', 'application/json;charset=utf-8');
+    res.setHeader('Content-Length', Buffer.byteLength(text));
+    res.end(text);
+}
+
+// The JSON object of a request's body, read up to 64 KiB; null when it is not one.
+function readJson(req, done) {
+    const chunks = [];
+    let size = 0;
+    req.on('data', (chunk) => {
+        size += chunk.length;
+        if (size <= 1 << 16) chunks.push(chunk);
+    });
+    req.on('end', () => {
+        let value = null;
+        try {
+            value = size <= 1 << 16 ? JSON.parse(Buffer.concat(chunks).toString('utf8')) : null;
+        } catch (error) {
+            value = null;
+        }
+        done(value !== null && typeof value === 'object' && !Array.isArray(value) ? value : null);
+    });
+}
+
+function traktTokenReply() {
+    const access = secret(32);
+    const refresh = secret(32);
+    traktTokens.set(access, refresh);
+    return { access_token: access, token_type: 'bearer', expires_in: 7776000, refresh_token: refresh,
+             scope: 'public', created_at: Math.floor(Date.now() / 1000) };
+}
+
+function bearerOf(req) {
+    const match = /^Bearer (\S+)$/.exec(req.headers.authorization || '');
+    return match && traktTokens.has(match[1]) ? match[1] : null;
+}
+
+const ACTIVATE_PAGE = '<!doctype html><meta charset="utf-8"><title>Activate (try-out)</title>' +
+    '<h1>Nortavine try-out</h1><p>This page stands in for Trakt\'s device activation. Nothing needs ' +
+    'doing here: the sign-in on the Trakt card is approved by itself a few seconds after Connect.</p>';
+
+// Answers a Trakt request; false when the path is none of Trakt's.
+function trakt(req, res, pathname) {
+    const post = req.method === 'POST';
+    if (post && pathname === '/oauth/device/code') {
+        readJson(req, (body) => {
+            if (!body || typeof body.client_id !== 'string' || body.client_id === '') {
+                console.log('401 POST /oauth/device/code: no client ID');
+                return sendJson(res, 401, { error: 'invalid_client' });
+            }
+            const number = ++traktSignInCount;
+            const deviceCode = secret(20);
+            traktSignIns.set(deviceCode, { number, clientId: body.client_id, polls: 0, used: false });
+            console.log('200 POST /oauth/device/code: sign-in ' + number);
+            sendJson(res, 200, {
+                device_code: deviceCode, user_code: secret(4).toUpperCase(),
+                verification_url: 'http://127.0.0.1:' + port + '/activate', expires_in: 600, interval: TRAKT_INTERVAL,
+            });
+        });
+        return true;
+    }
+    if (post && pathname === '/oauth/device/token') {
+        readJson(req, (body) => {
+            const signIn = body && typeof body.code === 'string' ? traktSignIns.get(body.code) : undefined;
+            if (!signIn || body.client_id !== signIn.clientId) {
+                console.log('404 POST /oauth/device/token: an unknown code');
+                return sendJson(res, 404, {});
+            }
+            if (signIn.used) {
+                console.log('409 POST /oauth/device/token: sign-in ' + signIn.number + ' was used already');
+                return sendJson(res, 409, {});
+            }
+            signIn.polls += 1;
+            if (signIn.polls <= TRAKT_PENDING_POLLS) {
+                console.log('400 POST /oauth/device/token: sign-in ' + signIn.number + ' pending (poll ' + signIn.polls + ')');
+                return sendJson(res, 400, {});
+            }
+            signIn.used = true;
+            console.log('200 POST /oauth/device/token: sign-in ' + signIn.number + ' approved');
+            sendJson(res, 200, traktTokenReply());
+        });
+        return true;
+    }
+    if (post && pathname === '/oauth/token') {
+        readJson(req, (body) => {
+            const access = [...traktTokens.entries()].find(([, refresh]) => body && body.refresh_token === refresh);
+            if (!access) {
+                console.log('401 POST /oauth/token: an unknown refresh token');
+                return sendJson(res, 401, { error: 'invalid_grant' });
+            }
+            traktTokens.delete(access[0]);
+            console.log('200 POST /oauth/token: refreshed');
+            sendJson(res, 200, traktTokenReply());
+        });
+        return true;
+    }
+    if (post && pathname === '/oauth/revoke') {
+        readJson(req, (body) => {
+            if (body && typeof body.token === 'string') traktTokens.delete(body.token);
+            console.log('200 POST /oauth/revoke');
+            sendJson(res, 200, {});
+        });
+        return true;
+    }
+    if (req.method === 'GET' && pathname === '/activate') {
+        console.log('200 GET /activate');
+        res.statusCode = 200;
+        res.setHeader('Content-Type', 'text/html;charset=utf-8');
+        res.setHeader('Content-Length', Buffer.byteLength(ACTIVATE_PAGE));
+        res.end(ACTIVATE_PAGE);
+        return true;
+    }
+    if (req.method === 'GET' && pathname === '/users/settings') {
+        const known = bearerOf(req) !== null;
+        console.log((known ? 200 : 401) + ' GET /users/settings');
+        sendJson(res, known ? 200 : 401, known ? { user: { username: TRAKT_USER, name: 'Household' } } : {});
+        return true;
+    }
+    const list = /^\/(sync\/watchlist|sync\/watched|recommendations|calendars\/my)\//.test(pathname) ||
+        /^\/(movies|shows)\/trending$/.test(pathname);
+    if (req.method === 'GET' && list) {
+        const allowed = pathname.endsWith('/trending') || bearerOf(req) !== null;
+        console.log((allowed ? 200 : 401) + ' GET ' + pathname);
+        sendJson(res, allowed ? 200 : 401, allowed ? [] : {});
+        return true;
+    }
+    if (post && (pathname.startsWith('/scrobble/') || pathname === '/sync/history')) {
+        req.resume();
+        req.on('end', () => {
+            const allowed = bearerOf(req) !== null;
+            console.log((allowed ? 201 : 401) + ' POST ' + pathname);
+            sendJson(res, allowed ? 201 : 401, {});
+        });
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the server
+
 const server = http.createServer((req, res) => {
     const pathname = new URL(req.url, 'http://127.0.0.1').pathname;
     if (req.method === 'POST' && pathname === '/nortavine/report.php') return takeReport(req, res);
+    if (trakt(req, res, pathname)) return;
     const found = answer(pathname);
     const [status, type, body] = found || [404, 'application/json', NOT_FOUND];
     const shown = found ? (pathname.startsWith('/v2/skip-times/') ? '/v2/skip-times/…' : pathname)
