@@ -28,9 +28,16 @@
 //     POST /oauth/token, /oauth/revoke  a refresh of tokens it gave, and forgetting them
 //     GET /users/settings           the account of a token it gave: "household"
 //     the lists, the calendar and the watched history: empty; scrobbles and history: taken
-//   anything else                   404 (TMDB without a key, MDBList, Simkl, Plex, the add-on
-//                                   account service, the website account, posters, sports)
-// Trakt's codes and tokens are made up per sign-in and never logged.
+//   Simkl (NORTAVINE_SIMKL_API), its PIN sign-in: GET /oauth/pin with any client ID gives a code
+//     and the address /pin; GET /oauth/pin/<code> is pending for three polls, then gives the
+//     token; the lists are empty and history is taken
+//   Plex (NORTAVINE_PLEX_ACCOUNT_API), its PIN sign-in: POST /api/v2/pins gives a code (to
+//     enter at /link); GET /api/v2/pins/<id> has no token for two polls, then one; the
+//     account's resources are one server, "Household Plex", at /plex on this server, which
+//     answers its identity and has no libraries
+//   anything else                   404 (TMDB without a key, MDBList, the add-on account
+//                                   service, the website account, posters, sports)
+// The codes and tokens of the sign-ins are made up per sign-in and never logged.
 'use strict';
 
 const crypto = require('crypto');
@@ -137,9 +144,12 @@ function traktTokenReply() {
              scope: 'public', created_at: Math.floor(Date.now() / 1000) };
 }
 
+const simklTokens = new Set();
+
+// The bearer token of a request when this server gave it (Trakt's or Simkl's); null otherwise.
 function bearerOf(req) {
     const match = /^Bearer (\S+)$/.exec(req.headers.authorization || '');
-    return match && traktTokens.has(match[1]) ? match[1] : null;
+    return match && (traktTokens.has(match[1]) || simklTokens.has(match[1])) ? match[1] : null;
 }
 
 const ACTIVATE_PAGE = '<!doctype html><meta charset="utf-8"><title>Activate (try-out)</title>' +
@@ -243,12 +253,177 @@ function trakt(req, res, pathname) {
     return false;
 }
 
+// ---------------------------------------------------------------- Simkl and Plex
+
+const PIN_PENDING_POLLS = 3;
+
+function page(res, title, text) {
+    const body = '<!doctype html><meta charset="utf-8"><title>' + title + ' (try-out)</title><h1>Nortavine try-out</h1><p>' +
+        text + '</p>';
+    res.statusCode = 200;
+    res.setHeader('Content-Type', 'text/html;charset=utf-8');
+    res.setHeader('Content-Length', Buffer.byteLength(body));
+    res.end(body);
+}
+
+// A short code of capitals and digits that reads unambiguously.
+function shortCode(length) {
+    const letters = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
+    let code = '';
+    for (const byte of crypto.randomBytes(length)) code += letters[byte % letters.length];
+    return code;
+}
+
+const simklPins = new Map(); // user code -> { number, clientId, polls, used }
+let simklPinCount = 0;
+
+// Answers a Simkl request; false when the path is none of Simkl's.
+function simkl(req, res, url) {
+    const pathname = url.pathname;
+    const clientId = url.searchParams.get('client_id') || '';
+    if (req.method === 'GET' && pathname === '/oauth/pin') {
+        if (!clientId) {
+            console.log('401 GET /oauth/pin: no client ID');
+            sendJson(res, 401, { error: 'client_id_failed' });
+            return true;
+        }
+        const number = ++simklPinCount;
+        const userCode = shortCode(5);
+        simklPins.set(userCode, { number, clientId, polls: 0, used: false });
+        console.log('200 GET /oauth/pin: sign-in ' + number);
+        sendJson(res, 200, { result: 'OK', device_code: 'DEVICE_CODE', user_code: userCode,
+                             verification_url: 'http://127.0.0.1:' + port + '/pin', expires_in: 900, interval: 2 });
+        return true;
+    }
+    let match;
+    if (req.method === 'GET' && (match = /^\/oauth\/pin\/([^/]+)$/.exec(pathname))) {
+        const pin = simklPins.get(decodeURIComponent(match[1]));
+        if (!pin || pin.clientId !== clientId || pin.used) {
+            console.log('404 GET /oauth/pin/…: an unknown or used code');
+            sendJson(res, 404, { result: 'KO', message: 'Not found' });
+            return true;
+        }
+        pin.polls += 1;
+        if (pin.polls <= PIN_PENDING_POLLS) {
+            console.log('200 GET /oauth/pin/…: sign-in ' + pin.number + ' pending (poll ' + pin.polls + ')');
+            sendJson(res, 200, { result: 'KO', message: 'Authorization pending' });
+            return true;
+        }
+        pin.used = true;
+        const token = secret(32);
+        simklTokens.add(token);
+        console.log('200 GET /oauth/pin/…: sign-in ' + pin.number + ' approved');
+        sendJson(res, 200, { result: 'OK', access_token: token });
+        return true;
+    }
+    if (req.method === 'GET' && pathname === '/pin') {
+        console.log('200 GET /pin');
+        page(res, 'Simkl PIN', 'This page stands in for Simkl\'s PIN page. Nothing needs doing here: the sign-in on ' +
+             'the Simkl card is approved by itself a few seconds after Connect.');
+        return true;
+    }
+    if (req.method === 'GET' && pathname.startsWith('/sync/all-items/')) {
+        const allowed = bearerOf(req) !== null;
+        console.log((allowed ? 200 : 401) + ' GET /sync/all-items/…');
+        sendJson(res, allowed ? 200 : 401, {});
+        return true;
+    }
+    return false;
+}
+
+const PLEX_SERVER = 'Household Plex';
+const PLEX_PENDING_POLLS = 2; // polled every 3 s
+const plexPins = new Map();      // pin id -> { code, polls, token }
+const plexAccounts = new Set();  // account tokens given
+const plexServers = new Set();   // server tokens given
+let plexPinCount = 0;
+
+function plexToken(req, url) {
+    return req.headers['x-plex-token'] || url.searchParams.get('X-Plex-Token') || '';
+}
+
+// Answers a Plex request (the account service under /api/v2, the server under /plex); false
+// when the path is none of Plex's.
+function plex(req, res, url) {
+    const pathname = url.pathname;
+    let match;
+    if (req.method === 'POST' && pathname === '/api/v2/pins') {
+        req.resume();
+        const id = ++plexPinCount;
+        const code = shortCode(4);
+        plexPins.set(id, { code, polls: 0, token: null });
+        console.log('201 POST /api/v2/pins: sign-in ' + id);
+        sendJson(res, 201, { id, code, expiresIn: 900, authToken: null });
+        return true;
+    }
+    if (req.method === 'GET' && (match = /^\/api\/v2\/pins\/(\d+)$/.exec(pathname))) {
+        const id = Number(match[1]);
+        const pin = plexPins.get(id);
+        if (!pin) {
+            console.log('404 GET /api/v2/pins/' + id);
+            sendJson(res, 404, { errors: [{ code: 1020, message: 'Code not found or expired' }] });
+            return true;
+        }
+        pin.polls += 1;
+        if (pin.polls > PLEX_PENDING_POLLS && !pin.token) {
+            pin.token = secret(10);
+            plexAccounts.add(pin.token);
+        }
+        console.log('200 GET /api/v2/pins/' + id + ': sign-in ' + id + (pin.token ? ' approved' : ' pending (poll ' + pin.polls + ')'));
+        sendJson(res, 200, { id, code: pin.code, expiresIn: 900, authToken: pin.token });
+        return true;
+    }
+    if (req.method === 'GET' && pathname === '/api/v2/resources') {
+        if (!plexAccounts.has(plexToken(req, url))) {
+            console.log('401 GET /api/v2/resources');
+            sendJson(res, 401, {});
+            return true;
+        }
+        const serverToken = secret(10);
+        plexServers.add(serverToken);
+        console.log('200 GET /api/v2/resources');
+        sendJson(res, 200, [{
+            name: PLEX_SERVER, product: 'Plex Media Server', provides: 'server', clientIdentifier: 'tryplexserver0001',
+            accessToken: serverToken,
+            connections: [{ protocol: 'http', address: '127.0.0.1', port, uri: 'http://127.0.0.1:' + port + '/plex',
+                            local: true, relay: false }],
+        }]);
+        return true;
+    }
+    if (req.method === 'GET' && pathname === '/link') {
+        console.log('200 GET /link');
+        page(res, 'Plex link', 'This page stands in for Plex\'s link page. Nothing needs doing here: the sign-in on ' +
+             'the Plex card is approved by itself a few seconds after Connect.');
+        return true;
+    }
+    if (req.method === 'GET' && pathname.startsWith('/plex/')) {
+        const allowed = plexServers.has(plexToken(req, url));
+        const shown = pathname.split('/').slice(0, 4).join('/');
+        if (!allowed) {
+            console.log('401 GET ' + shown);
+            sendJson(res, 401, {});
+        } else if (pathname === '/plex/identity') {
+            console.log('200 GET /plex/identity');
+            sendJson(res, 200, { MediaContainer: { size: 0, machineIdentifier: 'tryplexserver0001', version: '1.40.0' } });
+        } else if (pathname === '/plex/library/sections') {
+            console.log('200 GET /plex/library/sections');
+            sendJson(res, 200, { MediaContainer: { size: 0, Directory: [] } });
+        } else {
+            console.log('200 GET ' + shown);
+            sendJson(res, 200, { MediaContainer: { size: 0, Metadata: [] } });
+        }
+        return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- the server
 
 const server = http.createServer((req, res) => {
-    const pathname = new URL(req.url, 'http://127.0.0.1').pathname;
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const pathname = url.pathname;
     if (req.method === 'POST' && pathname === '/nortavine/report.php') return takeReport(req, res);
-    if (trakt(req, res, pathname)) return;
+    if (trakt(req, res, pathname) || simkl(req, res, url) || plex(req, res, url)) return;
     const found = answer(pathname);
     const [status, type, body] = found || [404, 'application/json', NOT_FOUND];
     const shown = found ? (pathname.startsWith('/v2/skip-times/') ? '/v2/skip-times/…' : pathname)

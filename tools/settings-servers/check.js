@@ -1,5 +1,6 @@
 // Checks that the stand-ins scripts/try-settings starts answer as the app's modules read them:
-// the TMDB key check, Trakt's device-code sign-in, the live TV playlist and guides, the add-on
+// the TMDB key check, the sign-ins of Trakt (a device code), Simkl and Plex (PINs), the live TV
+// playlist and guides, the add-on
 // addresses that fail, and the add-on sync's account service; and that none of them writes a
 // key, code, token, password or e-mail to its log. Starts each server on a free port of
 // 127.0.0.1 and stops it at the end.
@@ -133,6 +134,61 @@ const checks = {
         assert.equal(renewed.status, 200);
         assert.equal((await request(outside.origin + '/users/settings', { headers: bearer })).status, 401, 'the old token went');
         assertNotLogged(outside.log(), [device, user, access, refresh, renewed.json.access_token, 'try-secret']);
+    },
+
+    async 'Simkl: a PIN, three pending polls, then the token once'() {
+        const outside = await start('outside-services/server.js');
+        assert.equal((await request(outside.origin + '/oauth/pin')).status, 401);
+        const pin = await request(outside.origin + '/oauth/pin?client_id=try-app&redirect=urn:ietf:wg:oauth:2.0:oob');
+        const { result, user_code: user, verification_url: address, interval } = pin.json;
+        assert.equal(result, 'OK');
+        assert.match(user, /^[A-Z2-9]{5}$/);
+        assert.equal(address, outside.origin + '/pin');
+        assert.ok(interval >= 1 && interval <= 5);
+        assert.equal((await request(address)).status, 200);
+        const poll = (client) => request(outside.origin + '/oauth/pin/' + user + '?client_id=' + client);
+        assert.equal((await poll('another-app')).status, 404);
+        for (let i = 0; i < 3; i++) assert.deepEqual((await poll('try-app')).json.result, 'KO', 'poll ' + (i + 1));
+        const granted = await poll('try-app');
+        assert.equal(granted.json.result, 'OK');
+        const token = granted.json.access_token;
+        assert.ok(token);
+        assert.equal((await poll('try-app')).status, 404, 'a code gives its token once');
+        const items = await request(outside.origin + '/sync/all-items/movies/watching', { headers: { Authorization: 'Bearer ' + token } });
+        assert.equal(items.status, 200);
+        assert.deepEqual(items.json, {});
+        assert.equal((await request(outside.origin + '/sync/all-items/movies/watching')).status, 401);
+        assertNotLogged(outside.log(), [user, token]);
+    },
+
+    async 'Plex: a PIN, then a token, the server it lists answers its identity'() {
+        const outside = await start('outside-services/server.js');
+        const pin = await request(outside.origin + '/api/v2/pins', { method: 'POST' });
+        assert.equal(pin.status, 201);
+        const { id, code } = pin.json;
+        assert.ok(Number.isInteger(id) && id > 0);
+        assert.match(code, /^[A-Z2-9]{4}$/);
+        assert.equal((await request(outside.origin + '/link')).status, 200);
+        const poll = () => request(outside.origin + '/api/v2/pins/' + id);
+        for (let i = 0; i < 2; i++) assert.equal((await poll()).json.authToken, null, 'poll ' + (i + 1));
+        const token = (await poll()).json.authToken;
+        assert.ok(typeof token === 'string' && token.length > 0);
+        assert.equal((await poll()).json.authToken, token);
+        assert.equal((await request(outside.origin + '/api/v2/pins/99')).status, 404);
+        assert.equal((await request(outside.origin + '/api/v2/resources')).status, 401);
+        const resources = await request(outside.origin + '/api/v2/resources?includeHttps=1&includeRelay=1',
+                                        { headers: { 'X-Plex-Token': token } });
+        const [server] = resources.json;
+        assert.equal(server.name, 'Household Plex');
+        assert.match(server.provides, /server/);
+        assert.equal(server.connections[0].uri, outside.origin + '/plex');
+        assert.equal((await request(server.connections[0].uri + '/identity', { headers: { 'X-Plex-Token': token } })).status, 401,
+                     'the server takes its own token only');
+        const serverHeaders = { headers: { 'X-Plex-Token': server.accessToken } };
+        assert.equal((await request(server.connections[0].uri + '/identity', serverHeaders)).status, 200);
+        const sections = await request(server.connections[0].uri + '/library/sections', serverHeaders);
+        assert.deepEqual(sections.json.MediaContainer.Directory, []);
+        assertNotLogged(outside.log(), [code, token, server.accessToken]);
     },
 
     async 'Live TV: the playlist, its guide and the extra guide behind a password'() {
