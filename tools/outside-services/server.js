@@ -35,8 +35,10 @@
 //     enter at /link); GET /api/v2/pins/<id> has no token for two polls, then one; the
 //     account's resources are one server, "Household Plex", at /plex on this server, which
 //     answers its identity and has no libraries
-//   anything else                   404 (TMDB without a key, MDBList, the add-on account
-//                                   service, the website account, posters, sports)
+//   MDBList (NORTAVINE_MDBLIST_API_URL): the key check GET /user takes the key try-mdblist
+//     only (401 for any other); the user's lists and their items are empty
+//   anything else                   404 (TMDB without a key, MDBList's ratings, the add-on
+//                                   account service, the website account, posters, sports)
 // The codes and tokens of the sign-ins are made up per sign-in and never logged.
 'use strict';
 
@@ -417,13 +419,30 @@ function plex(req, res, url) {
     return false;
 }
 
+// ---------------------------------------------------------------- MDBList
+
+const MDBLIST_KEY = 'try-mdblist';
+
+// Answers an MDBList request; false when the path is none of its API's.
+function mdblist(req, res, url) {
+    const pathname = url.pathname;
+    if (req.method !== 'GET' || !(pathname === '/user' || pathname === '/lists/user' || /^\/lists\/\d+\/items$/.test(pathname)))
+        return false;
+    const allowed = url.searchParams.get('apikey') === MDBLIST_KEY;
+    console.log((allowed ? 200 : 401) + ' GET ' + (pathname.startsWith('/lists/') && pathname !== '/lists/user' ? '/lists/…/items' : pathname));
+    if (!allowed) sendJson(res, 401, { error: 'Invalid API key' });
+    else if (pathname === '/user') sendJson(res, 200, { user_id: 1, username: 'household', patron_status: 'free' });
+    else sendJson(res, 200, []);
+    return true;
+}
+
 // ---------------------------------------------------------------- the server
 
 const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const pathname = url.pathname;
     if (req.method === 'POST' && pathname === '/nortavine/report.php') return takeReport(req, res);
-    if (trakt(req, res, pathname) || simkl(req, res, url) || plex(req, res, url)) return;
+    if (trakt(req, res, pathname) || simkl(req, res, url) || plex(req, res, url) || mdblist(req, res, url)) return;
     const found = answer(pathname);
     const [status, type, body] = found || [404, 'application/json', NOT_FOUND];
     const shown = found ? (pathname.startsWith('/v2/skip-times/') ? '/v2/skip-times/…' : pathname)

@@ -1,5 +1,5 @@
 // Checks that the stand-ins scripts/try-settings starts answer as the app's modules read them:
-// the TMDB key check, the sign-ins of Trakt (a device code), Simkl and Plex (PINs), the live TV
+// the TMDB and MDBList key checks, the sign-ins of Trakt (a device code), Simkl and Plex (PINs), the live TV
 // playlist and guides, the add-on
 // addresses that fail, and the add-on sync's account service; and that none of them writes a
 // key, code, token, password or e-mail to its log. Starts each server on a free port of
@@ -189,6 +189,17 @@ const checks = {
         const sections = await request(server.connections[0].uri + '/library/sections', serverHeaders);
         assert.deepEqual(sections.json.MediaContainer.Directory, []);
         assertNotLogged(outside.log(), [code, token, server.accessToken]);
+    },
+
+    async 'MDBList takes its printed key only'() {
+        const outside = await start('outside-services/server.js');
+        for (const [address, status] of [['/user?apikey=try-mdblist', 200], ['/user?apikey=other', 401], ['/user', 401],
+                                         ['/lists/user?apikey=try-mdblist', 200], ['/lists/42/items?apikey=try-mdblist&limit=100', 200]]) {
+            const reply = await request(outside.origin + address);
+            assert.equal(reply.status, status, address);
+            if (address.startsWith('/lists')) assert.deepEqual(reply.json, [], address);
+        }
+        assertNotLogged(outside.log(), ['try-mdblist']);
     },
 
     async 'Live TV: the playlist, its guide and the extra guide behind a password'() {
