@@ -1,9 +1,8 @@
 // Checks that the stand-ins scripts/try-settings starts answer as the app's modules read them:
-// the TMDB and MDBList key checks, the sign-ins of Trakt (a device code), Simkl and Plex (PINs), the live TV
-// playlist and guides, the add-on
-// addresses that fail, and the add-on sync's account service; and that none of them writes a
-// key, code, token, password or e-mail to its log. Starts each server on a free port of
-// 127.0.0.1 and stops it at the end.
+// the TMDB and MDBList key checks, the sign-ins of Trakt (a device code), Simkl and Plex (PINs),
+// the live TV playlist and guides, the add-on addresses that fail, a Jellyfin server and the
+// add-on sync's account service; and that none of them writes a key, code, token, password or
+// e-mail to its log. Starts each server on a free port of 127.0.0.1 and stops it at the end.
 // Usage: node tools/settings-servers/check.js   (exit code 0 when everything holds)
 'use strict';
 
@@ -252,6 +251,29 @@ const checks = {
         assert.equal(wrong.status, 200);
         assert.equal(wrong.json.id, undefined);
         await assert.rejects(request(servers.origin + '/slow/manifest.json', { timeout: 1000 }), /abort|timeout/i);
+    },
+
+    async 'Jellyfin: its public name, a sign-in by user name and password, no libraries'() {
+        const servers = await start('settings-servers/server.js', 'http://127.0.0.1:9');
+        const base = servers.origin + '/jellyfin';
+        assert.equal((await request(base + '/System/Info/Public')).json.ServerName, 'Household Jellyfin');
+        const auth = (token) => ({ 'X-Emby-Authorization': 'MediaBrowser Client="Nortavine", Device="try", DeviceId="d1", ' +
+                                   'Version="1"' + (token ? ', Token="' + token + '"' : '') });
+        const signIn = (name, password) => request(base + '/Users/AuthenticateByName',
+                                                   { method: 'POST', headers: auth(), body: { Username: name, Pw: password } });
+        assert.equal((await signIn('household', 'wrong')).status, 401);
+        assert.equal((await signIn('someone', 'try-jellyfin')).status, 401);
+        const signedIn = await signIn('Household', 'try-jellyfin');
+        assert.equal(signedIn.status, 200);
+        const { AccessToken: token, User: user } = signedIn.json;
+        assert.match(token, /^[0-9a-f]{32}$/);
+        assert.equal(user.Name, 'household');
+        assert.equal((await request(base + '/Users/' + user.Id + '/Views')).status, 401);
+        const views = await request(base + '/Users/' + user.Id + '/Views', { headers: auth(token) });
+        assert.deepEqual(views.json.Items, []);
+        assert.equal((await request(base + '/Sessions/Logout', { method: 'POST', headers: auth(token), body: {} })).status, 200);
+        assert.equal((await request(base + '/Users/' + user.Id + '/Views', { headers: auth(token) })).status, 401);
+        assertNotLogged(servers.log(), [token, 'try-jellyfin']);
     },
 
     async 'The add-on sync account: log in, the collection, log out'() {

@@ -19,6 +19,9 @@
 //                      refused as wrong credentials), "addonCollectionGet" answers, after 3 s
 //                      (so that the busy state shows), the account's one add-on: the tests'
 //                      "Details Catalog" of the clips' server, and "logout" ends the session.
+//   /jellyfin/...      a Jellyfin server, "Household Jellyfin", for the media server card: the
+//                      address http://127.0.0.1:<port>/jellyfin, the user household with the
+//                      password try-jellyfin (any other pair is refused, 401); no libraries.
 // Usage: node server.js <port> <clips origin>
 // (the clips origin is the tests' add-on server's, which also serves the synced add-on)
 // Listens on 127.0.0.1 only and exits when its standard input closes. Logs the status and path
@@ -215,6 +218,46 @@ function account(req, res, method) {
     });
 }
 
+// ---------------------------------------------------------------- the Jellyfin server
+
+const JELLYFIN_USER = 'household';
+const JELLYFIN_PASSWORD = 'try-jellyfin';
+const JELLYFIN_USER_ID = '5f1c0de0a11b4e7f9c3d2b1a00000001';
+const jellyfinTokens = new Set();
+
+function jellyfinToken(req) {
+    const header = req.headers['x-emby-authorization'] || req.headers.authorization || '';
+    const match = /Token="([^"]+)"/.exec(header);
+    return match && jellyfinTokens.has(match[1]) ? match[1] : null;
+}
+
+// Answers a request under /jellyfin (`rest` is the path after it).
+function jellyfin(req, res, rest) {
+    const json = (status, body) => send(res, status, 'application/json; charset=utf-8', JSON.stringify(body));
+    if (req.method === 'GET' && rest === '/System/Info/Public')
+        return json(200, { ServerName: 'Household Jellyfin', Version: '10.9.0', ProductName: 'Jellyfin Server',
+                           Id: 'tryjellyfin0001', StartupWizardCompleted: true });
+    if (req.method === 'POST' && rest === '/Users/AuthenticateByName') {
+        return readJson(req, (body) => {
+            const name = body && typeof body.Username === 'string' ? body.Username.trim().toLowerCase() : '';
+            if (name !== JELLYFIN_USER || body.Pw !== JELLYFIN_PASSWORD) return json(401, {});
+            const token = crypto.randomBytes(16).toString('hex');
+            jellyfinTokens.add(token);
+            return json(200, { AccessToken: token, ServerId: 'tryjellyfin0001',
+                               User: { Id: JELLYFIN_USER_ID, Name: JELLYFIN_USER } });
+        });
+    }
+    const token = jellyfinToken(req);
+    if (!token) return json(401, {});
+    if (req.method === 'POST' && rest === '/Sessions/Logout') {
+        jellyfinTokens.delete(token);
+        return json(200, {});
+    }
+    if (req.method === 'GET' && (rest.startsWith('/Users/' + JELLYFIN_USER_ID + '/') || rest.startsWith('/Shows/')))
+        return json(200, { Items: [], TotalRecordCount: 0, StartIndex: 0 });
+    return json(404, {});
+}
+
 // ---------------------------------------------------------------- the server
 
 function send(res, status, type, body) {
@@ -227,9 +270,12 @@ function send(res, status, type, body) {
 
 const server = http.createServer((req, res) => {
     const pathname = new URL(req.url, origin).pathname;
+    // A Jellyfin path names the user by id only: no secret stands in a path of this server.
     res.on('finish', () => console.log(res.statusCode + ' ' + req.method + ' ' + pathname));
     let match;
-    if (pathname === '/tv.m3u') {
+    if (pathname.startsWith('/jellyfin/')) {
+        jellyfin(req, res, pathname.slice('/jellyfin'.length));
+    } else if (pathname === '/tv.m3u') {
         send(res, 200, 'audio/x-mpegurl; charset=utf-8', playlist());
     } else if (pathname === '/guide.xml') {
         send(res, 200, 'application/xml; charset=utf-8', guide(channels.filter((channel) => !channel.extra)));
