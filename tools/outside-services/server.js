@@ -37,8 +37,12 @@
 //     answers its identity and has no libraries
 //   MDBList (NORTAVINE_MDBLIST_API_URL): the key check GET /user takes the key try-mdblist
 //     only (401 for any other); the user's lists and their items are empty
+//   the website account (NORTAVINE_WEBSITE_URL), its "Link TV": /account/api.php?route=
+//     /devices/start gives a code (to enter at /account/, a page saying so), /devices/poll is
+//     pending for three polls and then gives the session of household@example.com; /auth/me
+//     answers for it, /sync has no records and takes uploads, /auth/logout ends it
 //   anything else                   404 (TMDB without a key, MDBList's ratings, the add-on
-//                                   account service, the website account, posters, sports)
+//                                   account service, posters, sports)
 // The codes and tokens of the sign-ins are made up per sign-in and never logged.
 'use strict';
 
@@ -436,13 +440,70 @@ function mdblist(req, res, url) {
     return true;
 }
 
+// ---------------------------------------------------------------- the website account
+
+const WEBSITE_USER = { id: 'try-household', email: 'household@example.com', name: 'Household' };
+const websitePairings = new Map(); // device code -> { number, polls, used }
+const websiteSessions = new Set();
+let websitePairingCount = 0;
+
+// Answers a request of the website's account API or page; false when it is neither.
+function website(req, res, url) {
+    if (req.method === 'GET' && url.pathname === '/account/') {
+        console.log('200 GET /account/');
+        page(res, 'Account', 'This page stands in for the website\'s account page. Nothing needs doing here: ' +
+             '"Link TV" on the website card is approved by itself a few seconds after it starts.');
+        return true;
+    }
+    if (url.pathname !== '/account/api.php') return false;
+    const route = url.searchParams.get('route') || '';
+    const match = /^Bearer (\S+)$/.exec(req.headers.authorization || '');
+    const session = match && websiteSessions.has(match[1]) ? match[1] : null;
+    const answer = (status, body, note = '') => {
+        console.log(status + ' ' + req.method + ' /account/api.php ' + route + note);
+        sendJson(res, status, body);
+    };
+    readJson(req, (body) => {
+        if (req.method === 'POST' && route === '/devices/start') {
+            const number = ++websitePairingCount;
+            const deviceCode = secret(20);
+            websitePairings.set(deviceCode, { number, polls: 0, used: false });
+            return answer(200, { deviceCode, userCode: shortCode(4) + '-' + shortCode(4), expiresIn: 600, interval: 2 },
+                          ': link ' + number);
+        }
+        if (req.method === 'POST' && route === '/devices/poll') {
+            const pairing = body && typeof body.deviceCode === 'string' ? websitePairings.get(body.deviceCode) : undefined;
+            if (!pairing || pairing.used) return answer(404, { error: 'unknown code' }, ': an unknown or used code');
+            pairing.polls += 1;
+            if (pairing.polls <= PIN_PENDING_POLLS)
+                return answer(200, { pending: true }, ': link ' + pairing.number + ' pending (poll ' + pairing.polls + ')');
+            pairing.used = true;
+            const token = secret(32);
+            websiteSessions.add(token);
+            return answer(200, { token, user: WEBSITE_USER }, ': link ' + pairing.number + ' approved');
+        }
+        if (!session) return answer(401, { error: 'not signed in' });
+        if (req.method === 'GET' && route === '/auth/me') return answer(200, { user: WEBSITE_USER });
+        if (req.method === 'POST' && route === '/auth/logout') {
+            websiteSessions.delete(session);
+            return answer(200, {});
+        }
+        if (req.method === 'GET' && route === '/sync') return answer(200, { records: [] });
+        if (req.method === 'POST' && route === '/sync') return answer(200, { ok: true });
+        return answer(404, { error: 'unknown route' });
+    });
+    return true;
+}
+
 // ---------------------------------------------------------------- the server
 
 const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const pathname = url.pathname;
     if (req.method === 'POST' && pathname === '/nortavine/report.php') return takeReport(req, res);
-    if (trakt(req, res, pathname) || simkl(req, res, url) || plex(req, res, url) || mdblist(req, res, url)) return;
+    if (trakt(req, res, pathname) || simkl(req, res, url) || plex(req, res, url) || mdblist(req, res, url) ||
+        website(req, res, url))
+        return;
     const found = answer(pathname);
     const [status, type, body] = found || [404, 'application/json', NOT_FOUND];
     const shown = found ? (pathname.startsWith('/v2/skip-times/') ? '/v2/skip-times/…' : pathname)

@@ -1,6 +1,6 @@
 // Checks that the stand-ins scripts/try-settings starts answer as the app's modules read them:
-// the TMDB and MDBList key checks, the sign-ins of Trakt (a device code), Simkl and Plex (PINs),
-// the live TV playlist and guides, the add-on addresses that fail, a Jellyfin server and the
+// the TMDB and MDBList key checks, the sign-ins of Trakt (a device code), Simkl and Plex (PINs)
+// and the website's Link TV, the live TV playlist and guides, the add-on addresses that fail, a Jellyfin server and the
 // add-on sync's account service; and that none of them writes a key, code, token, password or
 // e-mail to its log. Starts each server on a free port of 127.0.0.1 and stops it at the end.
 // Usage: node tools/settings-servers/check.js   (exit code 0 when everything holds)
@@ -188,6 +188,32 @@ const checks = {
         const sections = await request(server.connections[0].uri + '/library/sections', serverHeaders);
         assert.deepEqual(sections.json.MediaContainer.Directory, []);
         assertNotLogged(outside.log(), [code, token, server.accessToken]);
+    },
+
+    async "The website's Link TV: a code, three pending polls, then a session"() {
+        const outside = await start('outside-services/server.js');
+        const api = (route, options) => request(outside.origin + '/account/api.php?route=' + route, options);
+        const started = await api('/devices/start', { method: 'POST', body: { name: 'Nortavine' } });
+        const { deviceCode, userCode, expiresIn, interval } = started.json;
+        assert.ok(deviceCode && expiresIn > 0 && interval >= 1 && interval <= 5);
+        assert.match(userCode, /^[A-Z2-9]{4}-[A-Z2-9]{4}$/);
+        assert.equal((await request(outside.origin + '/account/')).status, 200);
+        const poll = (code) => api('/devices/poll', { method: 'POST', body: { deviceCode: code } });
+        assert.equal((await poll('never-given')).status, 404);
+        for (let i = 0; i < 3; i++) assert.deepEqual((await poll(deviceCode)).json, { pending: true }, 'poll ' + (i + 1));
+        const linked = await poll(deviceCode);
+        const { token, user } = linked.json;
+        assert.ok(token);
+        assert.deepEqual(Object.keys(user).sort(), ['email', 'id', 'name']);
+        assert.equal((await poll(deviceCode)).status, 404, 'a code gives its session once');
+        const bearer = { headers: { Authorization: 'Bearer ' + token } };
+        assert.equal((await api('/auth/me', bearer)).json.user.email, 'household@example.com');
+        assert.equal((await api('/auth/me')).status, 401);
+        assert.deepEqual((await api('/sync', bearer)).json, { records: [] });
+        assert.equal((await api('/sync', { ...bearer, method: 'POST', body: [{ key: 'k', modified: 1, value: 2 }] })).status, 200);
+        assert.equal((await api('/auth/logout', { ...bearer, method: 'POST', body: {} })).status, 200);
+        assert.equal((await api('/auth/me', bearer)).status, 401);
+        assertNotLogged(outside.log(), [deviceCode, userCode, token, 'household@example.com']);
     },
 
     async 'MDBList takes its printed key only'() {
