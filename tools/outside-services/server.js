@@ -1,7 +1,8 @@
-// Stands in for every outside service the application asks at start-up or while browsing, so
-// that trying it by hand (scripts/try-browse, try-details, try-calendar) reaches nothing beyond
-// this machine. Each service's variable (NORTAVINE_UPDATE_URL, NORTAVINE_ANIME_TABLE_URL, ...)
-// points at this one origin; the paths the services ask for do not overlap.
+// Stands in for every outside service the application asks at start-up, while browsing or from a
+// Settings card, so that trying it by hand (scripts/try-browse, try-details, try-calendar,
+// try-settings) reaches nothing beyond this machine. Each service's variable
+// (NORTAVINE_UPDATE_URL, NORTAVINE_TRAKT_API, ...) points at this one origin; the paths the
+// services ask for do not overlap (Trakt and Simkl share POST /sync/history, answered alike).
 // Usage: node server.js <port>
 // Listens on 127.0.0.1 only and exits when its standard input closes. Logs the status and path
 // of what it answers; of anything else only the first part of the path (a key or a token may
