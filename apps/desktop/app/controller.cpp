@@ -10,6 +10,7 @@
 #include "frame/update_check.hpp"
 #include "input/input_driver.hpp"
 #include "input/key_input.hpp"
+#include "kit/qr_image_provider.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/events.hpp"
@@ -56,6 +57,12 @@ Controller::Controller(QQuickWindow* root, QQmlEngine* engine, std::unique_ptr<M
     artwork_ = std::make_unique<ArtworkLoader>(host_->runtime(), std::move(pictures));
     // Before any screen asks for image://artwork/<key>.
     if (engine_) artwork_->install_image_provider(*engine_);
+    // The provider keeps the store alive for the engine, which may outlive the controller.
+    qr_images_ = std::make_shared<QrImageStore>();
+    if (engine_) {
+        if (engine_->imageProvider(QLatin1String(kQrImageProvider))) engine_->removeImageProvider(QLatin1String(kQrImageProvider));
+        engine_->addImageProvider(QLatin1String(kQrImageProvider), new QrImageProvider(qr_images_));
+    }
 }
 
 Controller::~Controller() {

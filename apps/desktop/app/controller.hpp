@@ -39,6 +39,7 @@ class Appearance;
 class ArtworkLoader;
 class FocusEngine;
 class InputDriver;
+class QrImageStore;
 class ScreenAwake;
 class UpdateCheck;
 
@@ -56,6 +57,9 @@ public:
     UpdateCheck& update_check() { return *update_check_; }
     // Every picture the screens show; null only while the controller is made.
     ArtworkLoader* artwork() const { return artwork_.get(); }
+    // The QR code pictures behind image://qr addresses: the phone panel's and the connection
+    // cards' alike, one store and one provider for the whole window.
+    QrImageStore& qr_images() { return *qr_images_; }
 
     // ---- the screens (app/screens.cpp adds them all)
     void add_screen(std::unique_ptr<Screen> screen);
@@ -186,6 +190,7 @@ private:
     std::vector<std::unique_ptr<Screen>> screens_;
     // Goes before the host, whose runtime its loads run on.
     std::unique_ptr<ArtworkLoader> artwork_;
+    std::shared_ptr<QrImageStore> qr_images_;
 };
 
 template <class S>

@@ -89,6 +89,14 @@ set_source_files_properties(kit/qml/Shared.qml PROPERTIES QT_QML_SINGLETON_TYPE 
 # Work left for the next turn of the event loop, dropped when the item that asked is gone.
 list(APPEND desktop_ui_sources kit/later.hpp kit/later.cpp)
 
+# QR codes as pictures (core, over libqrencode) and the one image://qr store and provider that
+# every screen showing a QR code puts its pictures in (the controller owns it).
+pkg_check_modules(NORTAVINE_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+list(APPEND desktop_core_sources kit/core/qr_code.hpp kit/core/qr_code.cpp)
+list(APPEND desktop_core_libs PkgConfig::NORTAVINE_QRENCODE)
+list(APPEND desktop_core_tests kit/tests/core/qr_code_test.cpp)
+list(APPEND desktop_ui_sources kit/qr_image_provider.hpp kit/qr_image_provider.cpp)
+
 if(NORTAVINE_BUILD_TESTS)
   # The brush tests again on a real X server with OpenGL (Mesa's software renderer): Qt's hardware
   # path paints Shapes' gradients differently from the software one the other QML tests use. The

@@ -22,18 +22,12 @@ endif()
 # ---- end of core
 
 # ---- Qt: the panel and the QR code
-# QR codes as pictures and the connection cards' rows (core, over libqrencode); the rules of what
-# a phone's message does on the TV (core); the screen that opens and closes the link and applies
-# the messages, the image://qr provider, and the panel (Qt and QML).
-pkg_check_modules(NORTAVINE_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-list(APPEND desktop_core_sources screens/phone/core/qr_code.hpp screens/phone/core/qr_code.cpp
-  screens/phone/core/service_row.hpp screens/phone/core/service_row.cpp
-  screens/phone/core/phone_input.hpp screens/phone/core/phone_input.cpp)
-list(APPEND desktop_core_libs PkgConfig::NORTAVINE_QRENCODE)
-list(APPEND desktop_core_tests screens/phone/tests/core/qr_code_test.cpp screens/phone/tests/core/service_row_test.cpp
-  screens/phone/tests/core/phone_input_test.cpp)
-list(APPEND desktop_ui_sources screens/phone/phone_screen.hpp screens/phone/phone_screen.cpp
-  screens/phone/qr_image_provider.hpp screens/phone/qr_image_provider.cpp)
+# The rules of what a phone's message does on the TV (core); the screen that opens and closes the
+# link, applies the messages and puts the page address's QR code in the shared picture store
+# (kit), and the panel (Qt and QML).
+list(APPEND desktop_core_sources screens/phone/core/phone_input.hpp screens/phone/core/phone_input.cpp)
+list(APPEND desktop_core_tests screens/phone/tests/core/phone_input_test.cpp)
+list(APPEND desktop_ui_sources screens/phone/phone_screen.hpp screens/phone/phone_screen.cpp)
 list(APPEND desktop_qml_files screens/phone/qml/PhoneInputPanel.qml screens/phone/qml/PhoneCloseButton.qml)
 list(APPEND desktop_scenario_tests screens/phone/tests/phone_scenarios_test.cpp)
 # The phone page in headless Chromium through chromedriver, filling the offscreen window's form;

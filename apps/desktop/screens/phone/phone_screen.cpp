@@ -3,12 +3,11 @@
 #include "app/controller.hpp"
 #include "frame/globals.hpp"
 #include "screens/phone/core/phone_input.hpp"
-#include "screens/phone/core/qr_code.hpp"
+#include "kit/core/qr_code.hpp"
+#include "kit/qr_image_provider.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QQmlEngine>
-#include <QtQml/qqml.h>
 #include <QVariantMap>
 
 #include <limits>
@@ -36,19 +35,11 @@ std::vector<PhoneField> fields_from_rows(const QVariantList& rows) {
 
 } // namespace
 
-PhoneScreen::PhoneScreen(Controller& app) : Screen(app) {
-    // The QR pictures are served beside the artwork, by the engine that made the window.
-    if (QQuickWindow* root = app_.root()) engine_ = qmlEngine(root);
-    if (engine_) {
-        if (engine_->imageProvider(QLatin1String(kQrImageProvider))) engine_->removeImageProvider(QLatin1String(kQrImageProvider));
-        engine_->addImageProvider(QLatin1String(kQrImageProvider), new QrImageProvider(qr_images_));
-    }
-}
+PhoneScreen::PhoneScreen(Controller& app) : Screen(app) {}
 
 PhoneScreen::~PhoneScreen() {
     // The global outlives the screen: it answers false and "" again.
     if (auto* phone = qobject_cast<PhoneInput*>(app_.global("PhoneInput"))) phone->bind_value_handlers({}, {});
-    if (engine_) engine_->removeImageProvider(QLatin1String(kQrImageProvider));
 }
 
 void PhoneScreen::bind() {
@@ -115,7 +106,7 @@ void PhoneScreen::link_started(std::uint64_t generation, const QString& title, S
     }
     const std::string& address = result->address();
     const auto image = qr_code_image(address, kPhonePanelQrScale);
-    const QUrl picture = qr_images_->put(kPanelPicture, image ? qr_picture(*image) : QImage());
+    const QUrl picture = app_.qr_images().put(kPanelPicture, image ? qr_picture(*image) : QImage());
     phone->set_qr_code(picture);
     phone->set_address(QString::fromStdString(address));
     phone->set_title(title);

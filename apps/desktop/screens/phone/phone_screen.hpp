@@ -12,7 +12,6 @@
 
 #include "app/screen.hpp"
 #include "screens/phone/core/phone_link.hpp"
-#include "screens/phone/qr_image_provider.hpp"
 
 #include <QPointer>
 #include <QString>
@@ -24,8 +23,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-class QQmlEngine;
 
 namespace nortavine::desktop {
 
@@ -44,9 +41,6 @@ public:
     const PhoneLinkHandle* link() const { return state_.link ? &*state_.link : nullptr; }
     // The text-entry request the current link belongs to.
     std::optional<int> entry_owner() const { return state_.owner; }
-    // The pictures behind `PhoneInput.qrCode`.
-    const QrImageStore& qr_images() const { return *qr_images_; }
-
     bool has_value(const QString& id) const;
     QString value_of(const QString& id) const;
 
@@ -70,8 +64,6 @@ private:
     State state_;
     std::uint64_t generations_ = 0;
     PhoneLinkOptions options_;
-    std::shared_ptr<QrImageStore> qr_images_ = std::make_shared<QrImageStore>();
-    QPointer<QQmlEngine> engine_;
 };
 
 } // namespace nortavine::desktop

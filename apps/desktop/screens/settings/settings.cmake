@@ -4,11 +4,15 @@
 # ---- the settings view model and the household's tasks
 # The view model's rules (core), the gathering, the state map and the screen with its tasks (Qt).
 list(APPEND desktop_core_sources screens/settings/core/settings_snapshot.hpp
-  screens/settings/core/settings_model.hpp screens/settings/core/settings_model.cpp)
-list(APPEND desktop_core_tests screens/settings/tests/core/settings_model_test.cpp)
+  screens/settings/core/settings_model.hpp screens/settings/core/settings_model.cpp
+  screens/settings/core/service_row.hpp screens/settings/core/service_row.cpp
+  screens/settings/core/connection_form_values.hpp screens/settings/core/connection_form_values.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/settings_model_test.cpp
+  screens/settings/tests/core/service_row_test.cpp screens/settings/tests/core/connection_form_values_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/settings_screen.hpp screens/settings/settings_screen.cpp
   screens/settings/settings_screen_gathering.hpp screens/settings/settings_screen_gathering.cpp
-  screens/settings/settings_screen_state.hpp screens/settings/settings_screen_state.cpp)
+  screens/settings/settings_screen_state.hpp screens/settings/settings_screen_state.cpp
+  screens/settings/settings_screen_services.cpp)
 # The household's modules (accounts, profiles, settings) on a data folder of the test's own, shown
 # by the controller in the real root window (offscreen).
 if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_accounts AND TARGET nortavine_module_profiles
@@ -25,6 +29,28 @@ if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_accounts AND TARGET nortavi
                         GTest::gtest GTest::gtest_main)
   gtest_discover_tests(desktop_settings_scenarios_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "integration" TIMEOUT 120 ENVIRONMENT "NORTAVINE_CREDENTIALS=memory")
+endif()
+# The add-ons and services pages' tasks: the catalogue and source add-on modules against add-on
+# servers on 127.0.0.1 (the official add-on SDK's and scripted ones), a scripted add-on sync,
+# scripted connection services and the Live TV module's card, shown by the controller in the real
+# root window (offscreen).
+if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_catalogs AND TARGET nortavine_module_sources
+   AND TARGET nortavine_module_live_tv AND TARGET nortavine_module_profiles)
+  add_executable(desktop_settings_services_scenarios_tests testing/qt_app.hpp testing/qt_scene.hpp
+                                                           screens/settings/tests/settings_services_scenarios_test.cpp)
+  nortavine_target_defaults(desktop_settings_services_scenarios_tests)
+  target_compile_options(desktop_settings_services_scenarios_tests PRIVATE -Wno-null-dereference)
+  target_compile_definitions(desktop_settings_services_scenarios_tests PRIVATE
+    NORTAVINE_ADDON_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/modules/catalogs/tests/addon-server/addon.js")
+  target_include_directories(desktop_settings_services_scenarios_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_link_libraries(desktop_settings_services_scenarios_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
+                        nortavine_module_host nortavine_runtime nortavine_system nortavine_log Qt6::Quick
+                        nortavine_module_catalogs nortavine_module_sources nortavine_module_live_tv
+                        nortavine_module_profiles nortavine_test_support
+                        GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(desktop_settings_services_scenarios_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "integration" TIMEOUT 180
+    ENVIRONMENT "NORTAVINE_CREDENTIALS=memory;NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")
 endif()
 
 # ---- the frame and its section rows

@@ -111,6 +111,14 @@ void SettingsScreen::bind() {
         {SIGNAL(unlockProfile(QString)), SLOT(on_unlock_profile(QString))},
         {SIGNAL(setProfilePin(QString)), SLOT(on_set_profile_pin(QString))},
         {SIGNAL(saveUser(QString, QString)), SLOT(on_save_user(QString, QString))},
+        {SIGNAL(installAddon(QString, QString)), SLOT(on_install_addon(QString, QString))},
+        {SIGNAL(removeAddon(QString, int)), SLOT(on_remove_addon(QString, int))},
+        {SIGNAL(linkAddonSync(QString, QString)), SLOT(on_link_addon_sync(QString, QString))},
+        {SIGNAL(syncAddonsNow()), SLOT(on_sync_addons_now())},
+        {SIGNAL(unlinkAddonSync()), SLOT(on_unlink_addon_sync())},
+        {SIGNAL(connectionAction(int, QString)), SLOT(on_connection_action(int, QString))},
+        {SIGNAL(setConnectionField(QString, int, QString)), SLOT(on_set_connection_field(QString, int, QString))},
+        {SIGNAL(saveConnection(int)), SLOT(on_save_connection(int))},
     };
     app_.connect_root_signals(this, kBindings);
     // An identity change ends a PIN wait and shows the settings of the new identity. Runs on the
@@ -133,6 +141,16 @@ void SettingsScreen::on_select_profile(int row) { select_profile(row); }
 void SettingsScreen::on_unlock_profile(const QString& pin) { unlock_profile(pin); }
 void SettingsScreen::on_set_profile_pin(const QString& pin) { set_profile_pin(pin); }
 void SettingsScreen::on_save_user(const QString& name, const QString& icon) { edit_account(name, icon); }
+void SettingsScreen::on_install_addon(const QString& kind, const QString& address) { install_addon(kind, address); }
+void SettingsScreen::on_remove_addon(const QString& kind, int row) { remove_addon(kind, row); }
+void SettingsScreen::on_link_addon_sync(const QString& email, const QString& password) { link_addon_sync(email, password); }
+void SettingsScreen::on_sync_addons_now() { sync_addons_now(); }
+void SettingsScreen::on_unlink_addon_sync() { unlink_addon_sync(); }
+void SettingsScreen::on_connection_action(int card, const QString& action_id) { connection_action(card, action_id); }
+void SettingsScreen::on_set_connection_field(const QString& field, int card, const QString& value) {
+    set_connection_field(field, card, value);
+}
+void SettingsScreen::on_save_connection(int card) { save_connection(card); }
 
 // ---------------------------------------------------------------- shown and left
 
@@ -166,10 +184,15 @@ void SettingsScreen::leave() {
     again_ = false;
     focus_pending_ = false;
     focus_timer_.stop();
+    // What was typed into the cards goes with the Settings closed; so do their QR pictures.
+    form_values_.clear();
+    drop_card_pictures();
 }
 
 void SettingsScreen::identity_changed() {
     pin_waiting_.reset();
+    // Typed for the identity before: never submitted for the new one.
+    form_values_.clear();
     refresh_settings();
 }
 
@@ -228,6 +251,8 @@ void SettingsScreen::start_gathering() {
             }
             self->data_ = std::move(*outcome);
             self->gathered_ = std::move(context);
+            // A card gone from the list takes what was typed into it along.
+            self->form_values_.keep_cards_of(self->data_);
             self->rebuild();
             // A card waiting for a sign-in is asked again every few seconds; nothing else is.
             if (!settings_need_refresh(self->data_)) self->refresh_timer_.stop();
@@ -251,12 +276,14 @@ SettingsViewContext SettingsScreen::context_now() const {
     context.display_full_screen = appearance.full_screen_mode();
     context.modules = screen_module_status_lines(app_.host());
     context.now_unix = static_cast<std::int64_t>(std::time(nullptr));
+    context.addon_sync_busy = addon_sync_busy_;
     return context;
 }
 
 void SettingsScreen::rebuild() {
     if (!shown_ || !app_.ui_ready()) return;
-    QVariantMap state = settings_state_map(build_settings_view(data_, context_now()));
+    const SettingsView view = build_settings_view(data_, context_now());
+    QVariantMap state = settings_state_map(view, card_pictures(view));
     if (!applied_once_ || state != applied_) {
         applied_ = state;
         applied_once_ = true;

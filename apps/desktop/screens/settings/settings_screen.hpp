@@ -14,10 +14,20 @@
 // the end does nothing (a negative profile row is the account's default scope). The profile
 // waiting for its PIN is kept by its id: choosing another chip or the default scope, or any
 // identity change, ends the wait.
+//
+// Add-ons are chosen by their row, connection cards by their place in the full card list of the
+// last gathering, and a negative place or one past the end does nothing. What is typed into a
+// card's fields is kept by the card's service and the field (ConnectionFormValues), resolved from
+// the place at each call, and dropped when the card's form is submitted, when the card leaves the
+// list, on an identity change and when Settings closes. A link or a sync of the add-on sync is
+// busy until its answer arrives, whatever the answer (a failure and a task that never finished
+// too); while one runs no second link or sync, and no unlink, starts. The tasks of these pages ask
+// for no focus step: the page keeps the focus on the control that was used.
 #pragma once
 
 #include "app/screen.hpp"
 #include "app/timer_slot.hpp"
+#include "screens/settings/core/connection_form_values.hpp"
 #include "screens/settings/core/settings_model.hpp"
 
 #include "nortavine/runtime/runtime.hpp"
@@ -28,7 +38,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -64,6 +78,16 @@ public:
     void set_profile_pin(const QString& pin);
     void edit_account(const QString& name, const QString& icon);
 
+    // ---- add-ons, the add-on sync and the connection cards
+    void install_addon(const QString& kind, const QString& address);
+    void remove_addon(const QString& kind, int row);
+    void link_addon_sync(const QString& email, const QString& password);
+    void sync_addons_now();
+    void unlink_addon_sync();
+    void connection_action(int card, const QString& action_id);
+    void set_connection_field(const QString& field, int card, const QString& value);
+    void save_connection(int card);
+
     // ---- what tests read
     const SettingsSnapshot& settings_data() const { return data_; }
     bool shown() const { return shown_; }
@@ -72,6 +96,8 @@ public:
     TimerSlot& focus_timer() { return focus_timer_; }
     // How many times `settingsState` was assigned.
     int assignments() const { return assignments_; }
+    bool addon_sync_busy() const { return addon_sync_busy_; }
+    const ConnectionFormValues& form_values() const { return form_values_; }
 
 public slots:
     void on_sign_in(int row, const QString& password);
@@ -84,6 +110,14 @@ public slots:
     void on_unlock_profile(const QString& pin);
     void on_set_profile_pin(const QString& pin);
     void on_save_user(const QString& name, const QString& icon);
+    void on_install_addon(const QString& kind, const QString& address);
+    void on_remove_addon(const QString& kind, int row);
+    void on_link_addon_sync(const QString& email, const QString& password);
+    void on_sync_addons_now();
+    void on_unlink_addon_sync();
+    void on_connection_action(int card, const QString& action_id);
+    void on_set_connection_field(const QString& field, int card, const QString& value);
+    void on_save_connection(int card);
 
 private:
     void start_gathering();
@@ -92,6 +126,16 @@ private:
     // Builds the state from the last gathering and sets it on the root.
     void rebuild();
     SettingsViewContext context_now() const;
+    // The add-on sync's busy flag, on the screen at once.
+    void set_addon_sync_busy(bool busy);
+    // Whether a link or a sync may start now: not while one runs.
+    bool addon_sync_idle() const { return !addon_sync_busy_; }
+    // The connection service of the card at that place of the last gathering, or null.
+    std::shared_ptr<ConnectionService> connection_service_at(int card) const;
+    // The image://qr address of each card's QR code; a picture goes into the store only when it
+    // changed, so an unchanged rebuild gives the same addresses.
+    std::vector<QString> card_pictures(const SettingsView& view);
+    void drop_card_pictures();
 
     bool shown_ = false;
     bool gathering_ = false;
@@ -106,6 +150,14 @@ private:
 
     bool focus_pending_ = false;
     TimerSlot focus_timer_;
+
+    ConnectionFormValues form_values_;
+    bool addon_sync_busy_ = false;
+    struct CardPicture {
+        QrImage image;
+        QString address;
+    };
+    std::map<std::string, CardPicture> card_pictures_; // by the card's service
 
     QVariantMap applied_;
     bool applied_once_ = false;

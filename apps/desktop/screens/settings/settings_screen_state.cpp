@@ -40,22 +40,42 @@ QVariantMap state_avatar_row(const AvatarRow& row) {
     return {{QStringLiteral("cells"), cells}, {QStringLiteral("firstIndex"), static_cast<int>(row.first_index)}};
 }
 
-QVariantMap state_card_row(const SettingsCardRow& card) {
-    return {{QStringLiteral("signInAddress"), state_text(card.sign_in_address)},
+QVariantMap state_card_row(const ServiceRow& card, const QString& picture) {
+    QVariantList form;
+    for (const ServiceFormRow& field : card.form_rows)
+        form.push_back(QVariantMap{{QStringLiteral("id"), state_text(field.id)},
+                                   {QStringLiteral("label"), state_text(field.label)},
+                                   {QStringLiteral("placeholder"), state_text(field.placeholder)},
+                                   {QStringLiteral("value"), state_text(field.value)},
+                                   {QStringLiteral("secret"), field.secret}});
+    QVariantList phone;
+    for (const ServicePhoneRow& field : card.phone_rows)
+        phone.push_back(QVariantMap{{QStringLiteral("id"), state_text(field.id)},
+                                    {QStringLiteral("label"), state_text(field.label)},
+                                    {QStringLiteral("value"), state_text(field.value)},
+                                    {QStringLiteral("secret"), field.secret}});
+    QVariantList actions;
+    for (const ServiceActionRow& action : card.action_rows)
+        actions.push_back(QVariantMap{{QStringLiteral("id"), state_text(action.id)},
+                                      {QStringLiteral("label"), state_text(action.label)},
+                                      {QStringLiteral("main"), action.main}});
+    return {{QStringLiteral("service"), state_text(card.service)},
+            {QStringLiteral("qrCode"), picture},
+            {QStringLiteral("signInAddress"), state_text(card.sign_in_address)},
             {QStringLiteral("signInCode"), state_text(card.sign_in_code)},
             {QStringLiteral("title"), state_text(card.title)},
             {QStringLiteral("description"), state_text(card.description)},
             {QStringLiteral("status"), state_text(card.status)},
             {QStringLiteral("section"), state_text(card.section)},
             {QStringLiteral("connected"), card.connected},
-            {QStringLiteral("formRows"), QVariantList()},
-            {QStringLiteral("phoneRows"), QVariantList()},
-            {QStringLiteral("actionRows"), QVariantList()}};
+            {QStringLiteral("formRows"), form},
+            {QStringLiteral("phoneRows"), phone},
+            {QStringLiteral("actionRows"), actions}};
 }
 
 } // namespace
 
-QVariantMap settings_state_map(const SettingsView& view) {
+QVariantMap settings_state_map(const SettingsView& view, const std::vector<QString>& card_pictures) {
     QVariantMap state;
     state.insert(QStringLiteral("accounts"), state_rows(view.accounts, [](const AccountRowData& a) {
                      return QVariantMap{{QStringLiteral("name"), state_text(a.name)},
@@ -71,7 +91,11 @@ QVariantMap settings_state_map(const SettingsView& view) {
                                         {QStringLiteral("id"), state_text(s.id)},
                                         {QStringLiteral("title"), state_text(s.title)}};
                  }));
-    state.insert(QStringLiteral("serviceCards"), state_rows(view.service_cards, state_card_row));
+    QVariantList cards;
+    cards.reserve(static_cast<qsizetype>(view.service_cards.size()));
+    for (std::size_t i = 0; i < view.service_cards.size(); ++i)
+        cards.push_back(state_card_row(view.service_cards[i], i < card_pictures.size() ? card_pictures[i] : QString()));
+    state.insert(QStringLiteral("serviceCards"), cards);
     state.insert(QStringLiteral("modules"), state_texts(view.modules));
     state.insert(QStringLiteral("profiles"), state_rows(view.profiles, [](const ProfileRow& p) {
                      return QVariantMap{{QStringLiteral("label"), state_text(p.label)},

@@ -6,7 +6,7 @@
 // start shown as a notice.
 #include "app/controller.hpp"
 #include "frame/globals.hpp"
-#include "screens/phone/core/qr_code.hpp"
+#include "kit/core/qr_code.hpp"
 #include "screens/phone/phone_screen.hpp"
 #include "testing/qt_scene.hpp"
 

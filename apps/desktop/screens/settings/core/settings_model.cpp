@@ -169,10 +169,6 @@ std::string addon_sync_status_line(const std::optional<LinkStatus>& link, std::i
 
 // ---------------------------------------------------------------- the whole view
 
-std::string card_section(const CapabilityKey& service) {
-    return service.name == "ConnectionNortaAccount" ? "addons" : "services";
-}
-
 bool settings_need_refresh(const SettingsSnapshot& data) {
     for (const SettingsCard& entry : data.cards) {
         const ConnectionCard& card = entry.card;
@@ -215,16 +211,7 @@ SettingsView build_settings_view(const SettingsSnapshot& data, const SettingsVie
     bool card_in_addons = false;
     bool card_in_services = false;
     for (const SettingsCard& entry : data.cards) {
-        SettingsCardRow row;
-        row.title = entry.card.title;
-        row.description = entry.card.description;
-        row.status = entry.card.status;
-        row.section = card_section(entry.service);
-        if (entry.card.sign_in) {
-            row.sign_in_address = entry.card.sign_in->address;
-            row.sign_in_code = entry.card.sign_in->code;
-        }
-        row.connected = entry.card.connected;
+        ServiceRow row = settings_card_row(entry.service, entry.card);
         (row.section == "addons" ? card_in_addons : card_in_services) = true;
         view.service_cards.push_back(std::move(row));
     }

@@ -4,6 +4,7 @@
 // the household's tasks follow when they pick a row of the last gathering.
 #pragma once
 
+#include "screens/settings/core/service_row.hpp"
 #include "screens/settings/core/settings_snapshot.hpp"
 
 #include "nortavine/contracts/identity.hpp"
@@ -140,17 +141,6 @@ std::string sync_age_text(std::optional<std::int64_t> last_sync_unix, std::int64
 
 // ---------------------------------------------------------------- the whole view
 
-struct SettingsCardRow {
-    std::string title;
-    std::string description;
-    std::string status;
-    std::string section; // "addons" for the website account's card, "services" for the others
-    std::string sign_in_address;
-    std::string sign_in_code;
-    bool connected = false;
-    friend bool operator==(const SettingsCardRow&, const SettingsCardRow&) = default;
-};
-
 struct AccountRowData {
     std::string name;
     bool has_password = false;
@@ -193,7 +183,7 @@ struct SettingsView {
     std::vector<AvatarRow> avatar_rows;
     std::vector<AddonRowData> catalog_addons;
     std::vector<SettingsSectionRow> sections;
-    std::vector<SettingsCardRow> service_cards;
+    std::vector<ServiceRow> service_cards;
     std::vector<std::string> modules;
     std::vector<ProfileRow> profiles;
     std::vector<std::string> skins;
@@ -224,12 +214,9 @@ struct SettingsView {
     friend bool operator==(const SettingsView&, const SettingsView&) = default;
 };
 
-// The card's page: the website account's card sits with the add-ons.
-std::string card_section(const CapabilityKey& service);
-
 // Settings keep asking again (every few seconds, while they are shown) only while a card waits
-// for something: a device sign-in it offers (address and code both there) or a sign-in in
-// progress.
+// for something: a device sign-in it offers (address and code both there; Trakt, Simkl and Plex
+// show their code without marking themselves waiting) or a sign-in in progress.
 bool settings_need_refresh(const SettingsSnapshot& data);
 
 // Module status lines: "<name> <version> — running", "... — failed: <reason>" or

@@ -252,7 +252,8 @@ TEST(SettingsAddonSync, AgesAndTheStatusLine) {
     };
     const Case cases[] = {
         {std::nullopt, "never"}, {now - 59, "just now"}, {now - 60, "1 min ago"}, {now - 3599, "59 min ago"},
-        {now - 3600, "1 h ago"}, {now - 86400, "1 days ago"}, {now + 500, "just now"},
+        {now - 3600, "1 h ago"}, {now - 86399, "23 h ago"}, {now - 86400, "1 days ago"},
+        {now - 3 * 86400 - 1, "3 days ago"}, {now, "just now"}, {now + 500, "just now"},
     };
     for (const Case& c : cases) EXPECT_EQ(sync_age_text(c.last, now), c.text);
 
@@ -260,6 +261,9 @@ TEST(SettingsAddonSync, AgesAndTheStatusLine) {
     EXPECT_EQ(addon_sync_status_line(LinkStatus{std::nullopt, now, 3}, now), "");
     EXPECT_EQ(addon_sync_status_line(LinkStatus{"me@example.org", now - 120, 3}, now),
               "Linked as me@example.org. Last synced 2 min ago; 3 add-on(s) managed by sync. Sync again after "
+              "changing add-ons in Stremio.");
+    EXPECT_EQ(addon_sync_status_line(LinkStatus{"me@example.org", std::nullopt, 0}, now),
+              "Linked as me@example.org. Last synced never; 0 add-on(s) managed by sync. Sync again after "
               "changing add-ons in Stremio.");
 }
 

@@ -4,7 +4,7 @@
 // the old address answers nothing. The provider is asked on whatever thread the engine picks.
 #pragma once
 
-#include "screens/phone/core/qr_code.hpp"
+#include "kit/core/qr_code.hpp"
 
 #include <QImage>
 #include <QQuickImageProvider>

@@ -1,4 +1,6 @@
-#include "screens/phone/core/service_row.hpp"
+#include "screens/settings/core/service_row.hpp"
+
+#include <utility>
 
 namespace nortavine::desktop {
 
@@ -17,13 +19,20 @@ ServiceRow service_card_to_ui(const ConnectionCard& card) {
     row.form_rows.reserve(card.fields.size());
     row.phone_rows.reserve(card.fields.size());
     for (const CardField& field : card.fields) {
-        row.form_rows.push_back(ServiceFormRow{field.id, field.label, field.placeholder, field.value, field.secret});
-        row.phone_rows.push_back(PhoneField{card.title + "/" + field.id, field.label, field.secret ? std::string{} : field.value,
-                                            field.secret});
+        const std::string shown = field.secret ? std::string{} : field.value;
+        row.form_rows.push_back(ServiceFormRow{field.id, field.label, field.placeholder, shown, field.secret});
+        row.phone_rows.push_back(ServicePhoneRow{card.title + "/" + field.id, field.label, shown, field.secret});
     }
     row.action_rows.reserve(card.actions.size());
     for (const CardAction& action : card.actions)
         row.action_rows.push_back(ServiceActionRow{action.id, action.label, action.main});
+    return row;
+}
+
+ServiceRow settings_card_row(const CapabilityKey& service, const ConnectionCard& card) {
+    ServiceRow row = service_card_to_ui(card);
+    row.service = fmt_capability_key(service);
+    row.section = service.name == "ConnectionNortaAccount" ? "addons" : "services";
     return row;
 }
 

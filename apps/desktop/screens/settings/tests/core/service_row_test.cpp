@@ -1,4 +1,4 @@
-#include "screens/phone/core/service_row.hpp"
+#include "screens/settings/core/service_row.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ TEST(ServiceCardRow, TextsFormActionsAndPhoneRowsFollowTheCard) {
     EXPECT_EQ(row.sign_in_address, "");
     EXPECT_EQ(row.sign_in_code, "");
 
-    const std::vector<ServiceFormRow> form{{"api-key", "API key", "Paste your key", "abc123", true},
+    const std::vector<ServiceFormRow> form{{"api-key", "API key", "Paste your key", "", true},
                                            {"region", "Region", "", "GB", false}};
-    EXPECT_EQ(row.form_rows, form) << "the form keeps a secret field's value";
-    const std::vector<PhoneField> phone{{"TMDB/api-key", "API key", "", true}, {"TMDB/region", "Region", "GB", false}};
+    EXPECT_EQ(row.form_rows, form) << "a saved secret never reaches the screen: the field shows its placeholder";
+    const std::vector<ServicePhoneRow> phone{{"TMDB/api-key", "API key", "", true}, {"TMDB/region", "Region", "GB", false}};
     EXPECT_EQ(row.phone_rows, phone) << "a secret value never goes to the phone";
     const std::vector<ServiceActionRow> actions{{"save", "Save", true}, {"remove", "Disconnect", false}};
     EXPECT_EQ(row.action_rows, actions);
@@ -57,6 +57,24 @@ TEST(ServiceCardRow, ASignInBlockGivesItsAddressCodeAndQrCodeAtFourPixelsPerModu
     const ServiceRow long_row = service_card_to_ui(card);
     EXPECT_TRUE(long_row.qr_code.empty());
     EXPECT_EQ(long_row.sign_in_address.size(), 3000U);
+}
+
+TEST(ServiceCardRow, TheSettingsRowNamesItsServiceAndPage) {
+    const struct {
+        const char* key;
+        const char* section;
+    } cases[] = {
+        {"ConnectionNortaAccount@1", "addons"},
+        {"ConnectionNortaAccount@2", "addons"},
+        {"ConnectionTrakt@1", "services"},
+        {"ConnectionNortaAccountExtra@1", "services"},
+    };
+    for (const auto& c : cases) {
+        const ServiceRow row = settings_card_row(*parse_capability_key(c.key), tmdb_card());
+        EXPECT_EQ(row.service, c.key);
+        EXPECT_EQ(row.section, c.section) << c.key;
+        EXPECT_EQ(row.form_rows.at(0).value, "") << "the secret stays off the screen";
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "screens/phone/qr_image_provider.hpp"
+#include "kit/qr_image_provider.hpp"
 
 #include <cstring>
 

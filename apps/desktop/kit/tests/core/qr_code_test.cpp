@@ -1,4 +1,4 @@
-#include "screens/phone/core/qr_code.hpp"
+#include "kit/core/qr_code.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,66 @@
+// One connection card of a service (a Connection* capability's answer) as the settings screens
+// show it: the service it belongs to, its texts, its sign-in address as a QR code a phone can
+// scan, its form, its actions, and the same form as phone fields, so that a phone can fill it in.
+#pragma once
+
+#include "kit/core/qr_code.hpp"
+
+#include "nortavine/contracts/connection.hpp"
+#include "nortavine/contracts/ids.hpp"
+
+#include <string>
+#include <vector>
+
+namespace nortavine::desktop {
+
+struct ServiceFormRow {
+    std::string id;
+    std::string label;
+    std::string placeholder;
+    std::string value; // "" for a secret field: a saved secret never reaches the screen
+    bool secret = false;
+    friend bool operator==(const ServiceFormRow&, const ServiceFormRow&) = default;
+};
+
+// A field as the phone page fills it (the shape `PhoneInput.openPhoneForm` takes).
+struct ServicePhoneRow {
+    std::string id;    // the card's title, "/" and the field's id
+    std::string label;
+    std::string value; // "" for a secret field
+    bool secret = false;
+    friend bool operator==(const ServicePhoneRow&, const ServicePhoneRow&) = default;
+};
+
+struct ServiceActionRow {
+    std::string id;
+    std::string label;
+    bool main = false;
+    friend bool operator==(const ServiceActionRow&, const ServiceActionRow&) = default;
+};
+
+struct ServiceRow {
+    std::string service;        // the capability key ("ConnectionTrakt@1"): the card's identity
+    QrImage qr_code;            // the sign-in address at 4 pixels per module; empty without one
+    std::string sign_in_address;
+    std::string sign_in_code;
+    std::string title;
+    std::string description;
+    std::string status;
+    std::string section;        // "addons" for the website account's card, "services" for the others
+    bool connected = false;
+    std::vector<ServiceFormRow> form_rows;
+    std::vector<ServicePhoneRow> phone_rows;
+    std::vector<ServiceActionRow> action_rows;
+    friend bool operator==(const ServiceRow&, const ServiceRow&) = default;
+};
+
+// The card as its row, field by field and in the card's order, in the section "services" and
+// with no service named (the settings view fills both in). A secret field's value is empty in
+// its form row and its phone row alike: what the service keeps is never shown or sent to a phone.
+ServiceRow service_card_to_ui(const ConnectionCard& card);
+
+// The card's row as the settings show it: `service_card_to_ui` with the service's key and the
+// card's section (the website account's card sits with the add-ons).
+ServiceRow settings_card_row(const CapabilityKey& service, const ConnectionCard& card);
+
+} // namespace nortavine::desktop
