@@ -97,7 +97,25 @@ list(APPEND desktop_qml_files screens/settings/qml/IconChooser.qml screens/setti
 
 # ---- the add-ons page: the add-on lists and their install form, the add-on sync link
 list(APPEND desktop_qml_files screens/settings/qml/AddonsSectionPage.qml screens/settings/qml/AddonList.qml)
+# The page's blocks and the add-on sync link: which exist, their texts and what the sync form hands
+# on (core), handed to QML by the AddonsPageRules singleton; the list blocks and the sync block.
+list(APPEND desktop_core_sources screens/settings/core/addons_page.hpp screens/settings/core/addons_page.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/addons_page_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/addons_page_rules.hpp screens/settings/addons_page_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/AddonsSectionList.qml screens/settings/qml/AddonSyncBlock.qml
+  screens/settings/qml/AddonSyncLinkForm.qml screens/settings/qml/AddonSyncLinkedPanel.qml
+  screens/settings/qml/AddonSyncButton.qml)
 
 # ---- the connected services page, its card list and the card
 list(APPEND desktop_qml_files screens/settings/qml/ServicesSectionPage.qml screens/settings/qml/ServiceCardList.qml
   screens/settings/qml/ServiceCard.qml)
+
+# ---- the add-on list: the installed add-ons of one kind with "Remove", and the install form
+# (AddonList.qml itself is listed with the add-ons page above.) Its rules (core, on the add-on
+# addresses of platform/addons), the AddonListRules singleton and the list's pieces.
+list(APPEND desktop_core_sources screens/settings/core/addon_list.hpp screens/settings/core/addon_list.cpp)
+list(APPEND desktop_core_libs nortavine_addons)
+list(APPEND desktop_core_tests screens/settings/tests/core/addon_list_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/addon_list_rules.hpp screens/settings/addon_list_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/AddonListRows.qml screens/settings/qml/InstalledAddonRow.qml
+  screens/settings/qml/AddonInstallForm.qml)

@@ -1,0 +1,89 @@
+import QtQuick
+import Nortavine
+
+// The add-on sync card while an account is linked: "Linked" and the status line (plain text, only
+// while there is one) above "Sync add-ons now" (primary) and "Unlink" (secondary). While a link or
+// sync runs the sync button reads "Syncing…" and both are dimmed and act on nothing, yet keep the
+// focus. The panel starts no work: it raises the frame's `syncAddonsNow()` and `unlinkAddonSync()`.
+Item {
+    id: panel
+
+    property Item frame: null
+    readonly property var settingsState: frame ? frame.settingsState : null
+    readonly property bool busy: !!(settingsState && settingsState.addonSyncBusy)
+    readonly property string statusText: settingsState && settingsState.addonSyncStatus !== undefined
+                                         && settingsState.addonSyncStatus !== null
+                                         ? String(settingsState.addonSyncStatus) : ""
+    readonly property alias linkedTitle: linkedTitle
+    readonly property alias statusLine: statusLine
+    readonly property alias syncButton: syncButton
+    readonly property alias unlinkButton: unlinkButton
+
+    implicitHeight: 16 + status.height + 12 + buttons.height + 16
+
+    function focusFirst() {
+        syncButton.forceActiveFocus()
+        return true
+    }
+
+    Column {
+        id: status
+        x: 20
+        y: 16
+        width: Math.max(panel.width - 40, 0)
+        spacing: 3
+
+        Text {
+            id: linkedTitle
+            objectName: "linkedTitle"
+            width: parent.width
+            text: AddonsPageRules.linkedTitle
+            textFormat: Text.PlainText
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: Theme.text
+            wrapMode: Text.WordWrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Text {
+            id: statusLine
+            objectName: "statusLine"
+            visible: panel.statusText !== ""
+            width: parent.width
+            text: panel.statusText
+            textFormat: Text.PlainText
+            font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+            color: Theme.textMuted
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    Flow {
+        id: buttons
+        x: 20
+        y: status.y + status.height + 12
+        width: Math.max(panel.width - 40, 0)
+        spacing: 8
+
+        AddonSyncButton {
+            id: syncButton
+            objectName: "syncButton"
+            kind: "primary"
+            label: AddonsPageRules.syncLabel(panel.busy)
+            busy: panel.busy
+            onTriggered: if (panel.frame) panel.frame.syncAddonsNow()
+        }
+        AddonSyncButton {
+            id: unlinkButton
+            objectName: "unlinkButton"
+            kind: "secondary"
+            label: AddonsPageRules.unlinkLabel
+            busy: panel.busy
+            onTriggered: if (panel.frame) panel.frame.unlinkAddonSync()
+        }
+    }
+}
