@@ -119,3 +119,11 @@ list(APPEND desktop_core_tests screens/settings/tests/core/addon_list_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/addon_list_rules.hpp screens/settings/addon_list_rules.cpp)
 list(APPEND desktop_qml_files screens/settings/qml/AddonListRows.qml screens/settings/qml/InstalledAddonRow.qml
   screens/settings/qml/AddonInstallForm.qml)
+
+# ---- the connected services page's rules and the card lists of both pages
+# Which page shows a card, the cards' spacing, the page's text without a card, laying a fresh card
+# list over the one shown by the cards' services and the focus after a card went away (core),
+# handed to QML by the ServicesPageRules singleton.
+list(APPEND desktop_core_sources screens/settings/core/services_page.hpp screens/settings/core/services_page.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/services_page_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/services_page_rules.hpp screens/settings/services_page_rules.cpp)
