@@ -127,3 +127,15 @@ list(APPEND desktop_qml_files screens/settings/qml/AddonListRows.qml screens/set
 list(APPEND desktop_core_sources screens/settings/core/services_page.hpp screens/settings/core/services_page.cpp)
 list(APPEND desktop_core_tests screens/settings/tests/core/services_page_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/services_page_rules.hpp screens/settings/services_page_rules.cpp)
+
+# ---- the connection card and its pieces
+# What a card shows per state, its sizes and button row, the arrow keys inside it, its fields'
+# texts across refreshes, what it hands the phone, and its rows laid over in place (core), handed
+# to QML by the ServiceCardRules singleton; the card's header, device-code panel, field rows,
+# button row and help text.
+list(APPEND desktop_core_sources screens/settings/core/service_card.hpp screens/settings/core/service_card.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/service_card_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/service_card_rules.hpp screens/settings/service_card_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/ServiceCardHeader.qml screens/settings/qml/DeviceSignInPanel.qml
+  screens/settings/qml/ServiceFieldRow.qml screens/settings/qml/ServiceActionRow.qml
+  screens/settings/qml/ServiceCardHelp.qml)

@@ -1,0 +1,261 @@
+#include "screens/settings/core/service_card.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <utility>
+
+namespace nortavine::desktop {
+namespace {
+
+double length_of(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
+
+// The identity of each row: its id and how many rows of the same id come before it.
+using CardRowKey = std::pair<std::string, int>;
+std::vector<CardRowKey> card_row_keys(const std::vector<CardRowEntry>& rows) {
+    std::map<std::string, int> seen;
+    std::vector<CardRowKey> keys;
+    keys.reserve(rows.size());
+    for (const CardRowEntry& row : rows) keys.emplace_back(row.id, seen[row.id]++);
+    return keys;
+}
+
+bool stop_exists(const CardStops& stops, CardStop stop) {
+    switch (stop.part) {
+    case CardPart::SignIn: return stops.sign_in && stop.index == 0;
+    case CardPart::Field: return stop.index >= 0 && stop.index < stops.fields;
+    case CardPart::Button: return stop.index >= 0 && stop.index < stops.buttons;
+    }
+    return false;
+}
+
+} // namespace
+
+ServiceCardPieces service_card_pieces(const ServiceCardState& state) {
+    ServiceCardPieces pieces;
+    pieces.badge = std::string(service_badge_text(state.connected));
+    pieces.title = !state.title.empty();
+    pieces.status = !state.status.empty();
+    pieces.sign_in = !state.sign_in_code.empty();
+    pieces.qr_picture = pieces.sign_in && !state.qr_code.empty();
+    const bool fields = state.fields > 0;
+    const bool actions = state.actions > 0;
+    pieces.action_row = fields || actions;
+    pieces.save = fields;
+    pieces.save_primary = fields && !actions;
+    pieces.qr_button = fields;
+    pieces.help = !state.description.empty();
+    return pieces;
+}
+
+std::string_view service_badge_text(bool connected) { return connected ? "Connected" : "Not connected"; }
+
+std::string sign_in_instruction(std::string_view address) {
+    std::string text = "Open ";
+    text += address;
+    text += " and enter this code";
+    return text;
+}
+
+std::string sign_in_code_label(std::string_view code) {
+    std::string text = "Sign-in code ";
+    text += code;
+    return text;
+}
+
+std::string phone_field_key(std::string_view title, std::string_view field_id) {
+    std::string key(title);
+    key += '/';
+    key += field_id;
+    return key;
+}
+
+double service_header_height(double text_column_height) {
+    const double inner = std::max(length_of(text_column_height), kServiceBadgeHeight);
+    return std::max(kServiceRowMinHeight, inner + 2 * kServiceRowPadding);
+}
+
+double sign_in_panel_height(double instruction_height) {
+    return 16 + length_of(instruction_height) + 12 + kSignInQrSide + 16;
+}
+
+bool service_field_stacked(double row_width) {
+    return length_of(row_width) - 2 * 20 - 24 - kServiceFieldBoxWidth < kServiceFieldLabelMinWidth;
+}
+
+double service_field_stacked_height(double label_height) {
+    const double label = length_of(label_height);
+    return kServiceRowPadding + (label > 0 ? label + 8 : 0) + 42 + kServiceRowPadding;
+}
+
+bool sign_in_row_stacked(double available, double code_width, double button_width) {
+    const double need = kSignInQrSide + kServiceButtonSpacing + length_of(code_width) + kServiceButtonSpacing +
+                        length_of(button_width);
+    return need > length_of(available);
+}
+
+double service_card_height(double blocks_height, bool help, double help_height) {
+    const double box = 2 * kServiceBoxPadding + length_of(blocks_height);
+    return help ? box + kServiceHelpGap + length_of(help_height) : box;
+}
+
+ButtonRowLayout service_button_row_layout(const std::vector<double>& widths, const std::vector<double>& heights,
+                                          double available) {
+    ButtonRowLayout layout;
+    const double room = length_of(available);
+    const std::size_t count = widths.size();
+    layout.places.resize(count);
+    if (count == 0) {
+        layout.row_height = kServiceRowMinHeight;
+        return layout;
+    }
+
+    // Lines first: as many buttons as fit, one at least.
+    std::vector<std::pair<std::size_t, std::size_t>> lines; // [first, last)
+    std::size_t first = 0;
+    double used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double w = length_of(widths[i]);
+        const double need = i == first ? w : used + kServiceButtonSpacing + w;
+        if (i > first && need > room) {
+            lines.emplace_back(first, i);
+            first = i;
+            used = w;
+        } else {
+            used = need;
+        }
+    }
+    lines.emplace_back(first, count);
+
+    double y = 0;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const auto [from, to] = lines[line];
+        double line_width = 0;
+        double line_height = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            line_width += length_of(widths[i]) + (i > from ? kServiceButtonSpacing : 0);
+            line_height = std::max(line_height, i < heights.size() ? length_of(heights[i]) : 0);
+        }
+        double x = std::max(room - line_width, 0.0);
+        for (std::size_t i = from; i < to; ++i) {
+            layout.places[i] = {x, y, static_cast<int>(line)};
+            x += length_of(widths[i]) + kServiceButtonSpacing;
+        }
+        y += line_height;
+        if (line + 1 < lines.size()) y += kServiceButtonLineSpacing;
+    }
+    layout.height = y;
+    layout.row_height = std::max(kServiceRowMinHeight, y + 2 * kServiceRowPadding);
+    return layout;
+}
+
+std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key) {
+    if (!stop_exists(stops, from)) return std::nullopt;
+    const CardStop sign_in{CardPart::SignIn, 0};
+    const CardStop first_button{CardPart::Button, 0};
+    switch (key) {
+    case CardKey::Down:
+        if (from.part == CardPart::SignIn) {
+            if (stops.fields > 0) return CardStop{CardPart::Field, 0};
+            if (stops.buttons > 0) return first_button;
+            return std::nullopt;
+        }
+        if (from.part == CardPart::Field) {
+            if (from.index + 1 < stops.fields) return CardStop{CardPart::Field, from.index + 1};
+            if (stops.buttons > 0) return first_button;
+        }
+        return std::nullopt;
+    case CardKey::Up:
+        if (from.part == CardPart::Button) {
+            if (stops.fields > 0) return CardStop{CardPart::Field, stops.fields - 1};
+            if (stops.sign_in) return sign_in;
+            return std::nullopt;
+        }
+        if (from.part == CardPart::Field) {
+            if (from.index > 0) return CardStop{CardPart::Field, from.index - 1};
+            if (stops.sign_in) return sign_in;
+        }
+        return std::nullopt;
+    case CardKey::Left:
+        if (from.part == CardPart::Button && from.index > 0) return CardStop{CardPart::Button, from.index - 1};
+        return std::nullopt;
+    case CardKey::Right:
+        if (from.part == CardPart::Button && from.index + 1 < stops.buttons)
+            return CardStop{CardPart::Button, from.index + 1};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<CardStop> service_card_first_stop(const CardStops& stops) {
+    if (stops.sign_in) return CardStop{CardPart::SignIn, 0};
+    if (stops.fields > 0) return CardStop{CardPart::Field, 0};
+    if (stops.buttons > 0) return CardStop{CardPart::Button, 0};
+    return std::nullopt;
+}
+
+std::string service_field_start_text(const FieldShown& field) { return field.secret ? std::string() : field.value; }
+
+FieldRefresh service_field_refresh(const FieldShown& before, const FieldShown& fresh, bool touched) {
+    if (fresh.secret) {
+        // Turned secret: a text the user did not type (the service's old plain value) goes.
+        if (!before.secret && !touched) return {true, std::string(), false};
+        return {};
+    }
+    if (before.secret == fresh.secret && before.value == fresh.value) return {};
+    return {true, fresh.value, touched};
+}
+
+std::vector<PhoneRow> service_phone_rows(std::vector<PhoneRow> rows) {
+    for (PhoneRow& row : rows)
+        if (row.secret) row.value.clear();
+    return rows;
+}
+
+std::vector<CardRowEdit> service_card_row_edits(const std::vector<CardRowEntry>& shown,
+                                                const std::vector<CardRowEntry>& fresh) {
+    std::vector<CardRowEdit> edits;
+    const std::vector<CardRowKey> fresh_keys = card_row_keys(fresh);
+    std::vector<CardRowEntry> rows = shown;
+    std::vector<CardRowKey> keys = card_row_keys(shown);
+
+    // Rows that are gone, from the last up, so the places of the others stay right.
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+        const auto index = static_cast<std::size_t>(i);
+        if (std::find(fresh_keys.begin(), fresh_keys.end(), keys[index]) != fresh_keys.end()) continue;
+        edits.push_back({CardEditKind::Remove, i, -1, {}});
+        rows.erase(rows.begin() + i);
+        keys.erase(keys.begin() + i);
+    }
+
+    // Then each place in turn: the row already there, one moved up from below, or a new one.
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        const int at = static_cast<int>(i);
+        if (i >= keys.size() || keys[i] != fresh_keys[i]) {
+            const auto start = keys.begin() + static_cast<std::ptrdiff_t>(std::min(i, keys.size()));
+            const auto found = std::find(start, keys.end(), fresh_keys[i]);
+            if (found == keys.end()) {
+                edits.push_back({CardEditKind::Insert, at, -1, fresh[i]});
+                rows.insert(rows.begin() + at, fresh[i]);
+                keys.insert(keys.begin() + at, fresh_keys[i]);
+                continue;
+            }
+            const auto from = static_cast<std::size_t>(found - keys.begin());
+            edits.push_back({CardEditKind::Move, at, static_cast<int>(from), {}});
+            CardRowEntry moved = std::move(rows[from]);
+            CardRowKey moved_key = std::move(keys[from]);
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(from));
+            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(from));
+            rows.insert(rows.begin() + at, std::move(moved));
+            keys.insert(keys.begin() + at, std::move(moved_key));
+        }
+        if (rows[i] != fresh[i]) {
+            edits.push_back({CardEditKind::Change, at, -1, fresh[i]});
+            rows[i] = fresh[i];
+        }
+    }
+    return edits;
+}
+
+} // namespace nortavine::desktop

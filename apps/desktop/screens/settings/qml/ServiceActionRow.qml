@@ -1,0 +1,110 @@
+import QtQuick
+import Nortavine
+
+// The button row at the bottom of a connection card's box: a hairline, then at the right "Save"
+// and "QR code" (while the card has form fields) and one button per action of the card, in the
+// service's order, the main action in the accent look; "Save" takes the accent look while the card
+// has no actions. The buttons stay on one line while they fit and go on further lines, right-
+// aligned, when the card is too narrow, so none runs off its edge. The row itself takes no focus.
+Item {
+    id: row
+
+    // Rows of {rowId, label, main}, laid over in place by the card.
+    property ListModel actions: null
+    property bool save: false
+    property bool savePrimary: false
+    property bool qrButton: false
+
+    signal saveRequested()
+    signal phoneRequested()
+    signal actionRequested(string actionId)
+
+    readonly property alias saveButton: saveButton
+    readonly property alias qrCodeButton: qrCodeButton
+    readonly property alias actionRepeater: actionRepeater
+    // Bumped when a button comes, goes or changes its width, so the layout is worked out again.
+    property int revision: 0
+
+    function relayout() { row.revision = Shared.nextCount(row.revision) }
+    // The buttons shown, left to right.
+    function buttons() {
+        revision
+        const out = []
+        if (row.save) out.push(saveButton)
+        if (row.qrButton) out.push(qrCodeButton)
+        for (let i = 0; i < actionRepeater.count; ++i) {
+            const item = actionRepeater.itemAt(i)
+            if (item) out.push(item)
+        }
+        return out
+    }
+    function placeOf(item) {
+        const list = row.buttons()
+        const at = list.indexOf(item)
+        return at >= 0 && at < layout.places.length ? layout.places[at] : { x: 0, y: 0, line: 0 }
+    }
+    readonly property var layout: {
+        const list = row.buttons()
+        return ServiceCardRules.buttonRowLayout(list.map(b => b.implicitWidth), list.map(b => b.implicitHeight),
+                                                Math.max(row.width - 40, 0))
+    }
+
+    implicitHeight: layout.rowHeight
+    height: implicitHeight
+
+    Rectangle {
+        objectName: "divider"
+        x: 20
+        width: Math.max(row.width - 40, 0)
+        height: 1
+        color: "#14FFFFFF"
+    }
+
+    PillButton {
+        id: saveButton
+        objectName: "saveButton"
+        visible: row.save
+        kind: row.savePrimary ? "primary" : "secondary"
+        label: ServiceCardRules.saveLabel
+        width: implicitWidth
+        x: 20 + row.placeOf(saveButton).x
+        y: 14 + row.placeOf(saveButton).y
+        onImplicitWidthChanged: row.revision = Shared.nextCount(row.revision)
+        onActivated: row.saveRequested()
+    }
+
+    PillButton {
+        id: qrCodeButton
+        objectName: "qrButton"
+        visible: row.qrButton
+        kind: "qr"
+        label: ServiceCardRules.qrButtonLabel
+        width: implicitWidth
+        x: 20 + row.placeOf(qrCodeButton).x
+        y: 14 + row.placeOf(qrCodeButton).y
+        onImplicitWidthChanged: row.revision = Shared.nextCount(row.revision)
+        onActivated: row.phoneRequested()
+    }
+
+    Repeater {
+        id: actionRepeater
+        model: row.actions
+        onItemAdded: row.revision = Shared.nextCount(row.revision)
+        onItemRemoved: row.revision = Shared.nextCount(row.revision)
+
+        PillButton {
+            id: actionButton
+            objectName: "actionButton"
+            required property string rowId
+            required label
+            required property bool main
+            readonly property string actionId: rowId
+            kind: main ? "primary" : "secondary"
+            width: implicitWidth
+            x: 20 + row.placeOf(actionButton).x
+            y: 14 + row.placeOf(actionButton).y
+            onImplicitWidthChanged: row.revision = Shared.nextCount(row.revision)
+            onActivated: row.actionRequested(actionButton.rowId)
+        }
+    }
+}

@@ -1,0 +1,293 @@
+// The connection card: what it shows for each state its service reports, its sizes and the
+// wrapping of its button row, the arrow keys between its stops, the texts of its fields across a
+// refresh, what it hands the phone, and fresh fields or actions laid over the shown ones without
+// remaking kept rows.
+#include "screens/settings/core/service_card.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace nortavine::desktop::service_card_test {
+namespace {
+
+ServiceCardState card(bool connected, int fields, int actions, std::string code = "", std::string address = "",
+                      std::string qr = "") {
+    ServiceCardState s;
+    s.title = "Trakt";
+    s.status = "Not connected";
+    s.connected = connected;
+    s.fields = fields;
+    s.actions = actions;
+    s.sign_in_code = std::move(code);
+    s.sign_in_address = std::move(address);
+    s.qr_code = std::move(qr);
+    return s;
+}
+
+CardRowEntry field(std::string id, std::string value = "", bool secret = false) {
+    return {std::move(id), "Label", "", std::move(value), secret, false};
+}
+
+// A shown row as the list view holds it: the record and the delegate made for it (its number).
+struct ShownRow {
+    CardRowEntry entry;
+    int delegate = 0;
+};
+
+// Carries the edits out the way the QML list model does: a removed or inserted row loses or gets a
+// delegate, a moved or changed one keeps its own.
+std::vector<ShownRow> apply(const std::vector<CardRowEntry>& shown, const std::vector<CardRowEdit>& edits,
+                            int& next_delegate) {
+    std::vector<ShownRow> rows;
+    for (const CardRowEntry& entry : shown) rows.push_back({entry, next_delegate++});
+    for (const CardRowEdit& edit : edits) {
+        switch (edit.kind) {
+        case CardEditKind::Remove: rows.erase(rows.begin() + edit.at); break;
+        case CardEditKind::Move: {
+            const ShownRow moved = rows[static_cast<std::size_t>(edit.from)];
+            rows.erase(rows.begin() + edit.from);
+            rows.insert(rows.begin() + edit.at, moved);
+            break;
+        }
+        case CardEditKind::Insert: rows.insert(rows.begin() + edit.at, ShownRow{edit.row, next_delegate++}); break;
+        case CardEditKind::Change: rows[static_cast<std::size_t>(edit.at)].entry = edit.row; break;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(ServiceCardPieces, EachStateShowsItsBlocksAndButtons) {
+    struct Case {
+        const char* name;
+        ServiceCardState state;
+        ServiceCardPieces expected;
+    };
+    const Case cases[] = {
+        {"key form, no actions: Save is the main button",
+         card(false, 1, 0),
+         {"Not connected", true, true, false, false, true, true, true, true, false}},
+        {"form and actions: Save secondary",
+         card(false, 2, 1),
+         {"Not connected", true, true, false, false, true, true, false, true, false}},
+        {"actions only: no Save, no QR code",
+         card(true, 0, 2),
+         {"Connected", true, true, false, false, true, false, false, false, false}},
+        {"neither: no button row",
+         card(true, 0, 0),
+         {"Connected", true, true, false, false, false, false, false, false, false}},
+        {"a code waiting, with its picture",
+         card(false, 0, 1, "AB12-CD34", "https://example.test/activate", "image://qr/card/1"),
+         {"Not connected", true, true, true, true, true, false, false, false, false}},
+        {"an address without a code shows no panel",
+         card(false, 0, 1, "", "https://example.test/activate", "image://qr/card/1"),
+         {"Not connected", true, true, false, false, true, false, false, false, false}},
+        {"a code whose address made no picture",
+         card(false, 0, 1, "AB12", "https://example.test/activate", ""),
+         {"Not connected", true, true, true, false, true, false, false, false, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(service_card_pieces(c.state), c.expected) << c.name;
+
+    ServiceCardState bare;
+    bare.description = "Paste your key.";
+    const ServiceCardPieces p = service_card_pieces(bare);
+    EXPECT_FALSE(p.title);
+    EXPECT_FALSE(p.status);
+    EXPECT_TRUE(p.help);
+    EXPECT_EQ(p.badge, "Not connected");
+}
+
+TEST(ServiceCardTexts, InstructionCodeLabelAndPhoneKeyKeepTheirTextsAsGiven) {
+    EXPECT_EQ(sign_in_instruction("https://trakt.tv/activate"), "Open https://trakt.tv/activate and enter this code");
+    EXPECT_EQ(sign_in_instruction(""), "Open  and enter this code");
+    EXPECT_EQ(sign_in_instruction("<b>x</b>"), "Open <b>x</b> and enter this code");
+    EXPECT_EQ(sign_in_code_label("AB12"), "Sign-in code AB12");
+    EXPECT_EQ(phone_field_key("TMDB", "key"), "TMDB/key");
+    EXPECT_EQ(phone_field_key("", "key"), "/key");
+    EXPECT_FALSE(service_card_index_usable(-1));
+    EXPECT_TRUE(service_card_index_usable(0));
+}
+
+TEST(ServiceCardSizes, HeaderPanelAndCardHeights) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(service_header_height(0), 64);     // badge alone: 26 + 28 < 64
+    EXPECT_EQ(service_header_height(36), 64);    // two short lines
+    EXPECT_EQ(service_header_height(80), 108);   // wrapped texts grow it
+    EXPECT_EQ(service_header_height(nan), 64);
+    EXPECT_EQ(sign_in_panel_height(20), 16 + 20 + 12 + 160 + 16);
+    EXPECT_EQ(service_card_height(200, false, 40), 212);
+    EXPECT_EQ(service_card_height(200, true, 40), 212 + 10 + 40);
+    // 900 - 40 - 24 - 340 = 496 beside the box; 460 leaves 56, 524 exactly 120.
+    EXPECT_FALSE(service_field_stacked(900));
+    EXPECT_FALSE(service_field_stacked(524));
+    EXPECT_TRUE(service_field_stacked(523));
+    EXPECT_TRUE(service_field_stacked(460));
+    EXPECT_EQ(service_field_stacked_height(20), 14 + 20 + 8 + 42 + 14);
+    EXPECT_EQ(service_field_stacked_height(0), 70);
+    EXPECT_FALSE(sign_in_row_stacked(420 + 8 + 8, 100, 160)); // 160 + 8 + 100 + 8 + 160 = 436
+    EXPECT_TRUE(sign_in_row_stacked(435, 100, 160));
+}
+
+TEST(ServiceCardButtonRow, OneRightAlignedLineWhileItFitsThenMoreLines) {
+    // Save 90, QR code 110 (34 high), Connect 120: 90 + 8 + 110 + 8 + 120 = 336.
+    const std::vector<double> widths{90, 110, 120};
+    const std::vector<double> heights{42, 34, 42};
+
+    const ButtonRowLayout wide = service_button_row_layout(widths, heights, 860);
+    ASSERT_EQ(wide.places.size(), 3u);
+    EXPECT_EQ(wide.places[0], (ButtonPlace{524, 0, 0}));
+    EXPECT_EQ(wide.places[1], (ButtonPlace{622, 0, 0}));
+    EXPECT_EQ(wide.places[2], (ButtonPlace{740, 0, 0}));
+    EXPECT_EQ(wide.height, 42);
+    EXPECT_EQ(wide.row_height, 70);
+
+    const ButtonRowLayout exact = service_button_row_layout(widths, heights, 336);
+    EXPECT_EQ(exact.places[0].x, 0);
+    EXPECT_EQ(exact.places[2].line, 0);
+
+    // Too narrow for all three: Connect goes to a second line, at the right edge.
+    const ButtonRowLayout narrow = service_button_row_layout(widths, heights, 300);
+    EXPECT_EQ(narrow.places[0], (ButtonPlace{92, 0, 0}));
+    EXPECT_EQ(narrow.places[1], (ButtonPlace{190, 0, 0}));
+    EXPECT_EQ(narrow.places[2], (ButtonPlace{180, 50, 1}));
+    EXPECT_EQ(narrow.height, 42 + 8 + 42);
+    EXPECT_EQ(narrow.row_height, 120);
+
+    // A button wider than the whole row sits alone at the left.
+    const ButtonRowLayout tiny = service_button_row_layout({200, 90}, {42, 42}, 150);
+    EXPECT_EQ(tiny.places[0], (ButtonPlace{0, 0, 0}));
+    EXPECT_EQ(tiny.places[1], (ButtonPlace{60, 50, 1}));
+
+    // The second line's own height: a QR button alone there is 34 high.
+    const ButtonRowLayout qr_alone = service_button_row_layout({90, 110}, {42, 34}, 100);
+    EXPECT_EQ(qr_alone.height, 42 + 8 + 34);
+
+    const ButtonRowLayout none = service_button_row_layout({}, {}, 400);
+    EXPECT_TRUE(none.places.empty());
+    EXPECT_EQ(none.row_height, 64);
+}
+
+TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
+    const CardStops full{true, 2, 3}; // sign-in button, two fields, Save + QR code + one action
+    const CardStops actions_only{false, 0, 2};
+    const CardStop sign_in{CardPart::SignIn, 0};
+    const auto f = [](int i) { return CardStop{CardPart::Field, i}; };
+    const auto b = [](int i) { return CardStop{CardPart::Button, i}; };
+    struct Case {
+        CardStops stops;
+        CardStop from;
+        CardKey key;
+        std::optional<CardStop> to;
+    };
+    const Case cases[] = {
+        {full, sign_in, CardKey::Down, f(0)},
+        {full, f(0), CardKey::Down, f(1)},
+        {full, f(1), CardKey::Down, b(0)},
+        {full, b(2), CardKey::Down, std::nullopt}, // on to the next card
+        {full, b(2), CardKey::Up, f(1)},
+        {full, f(0), CardKey::Up, sign_in},
+        {full, sign_in, CardKey::Up, std::nullopt},
+        {full, b(0), CardKey::Right, b(1)},
+        {full, b(2), CardKey::Right, std::nullopt},
+        {full, b(1), CardKey::Left, b(0)},
+        {full, b(0), CardKey::Left, std::nullopt},
+        {full, f(0), CardKey::Left, std::nullopt},
+        {full, sign_in, CardKey::Right, std::nullopt},
+        {actions_only, b(1), CardKey::Up, std::nullopt},
+        {CardStops{true, 0, 1}, sign_in, CardKey::Down, b(0)},
+        {CardStops{true, 0, 1}, b(0), CardKey::Up, sign_in},
+        {full, f(5), CardKey::Down, std::nullopt},    // a stop the card does not have
+        {full, b(-1), CardKey::Right, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(service_card_key_target(c.stops, c.from, c.key), c.to)
+            << static_cast<int>(c.from.part) << "/" << c.from.index << " key " << static_cast<int>(c.key);
+
+    EXPECT_EQ(service_card_first_stop(full), sign_in);
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 2}), f(0));
+    EXPECT_EQ(service_card_first_stop(actions_only), b(0));
+    EXPECT_EQ(service_card_first_stop(CardStops{}), std::nullopt);
+}
+
+TEST(ServiceCardFields, ASecretStartsEmptyAndTypedTextSurvivesAnUnchangedRefresh) {
+    EXPECT_EQ(service_field_start_text({"https://plex.local", false}), "https://plex.local");
+    // Even a row that wrongly carries a saved secret shows nothing of it.
+    EXPECT_EQ(service_field_start_text({"s3cret", true}), "");
+
+    struct Case {
+        const char* name;
+        FieldShown before;
+        FieldShown fresh;
+        bool touched;
+        FieldRefresh expected;
+    };
+    const Case cases[] = {
+        {"unchanged, typed into: kept", {"a", false}, {"a", false}, true, {}},
+        {"unchanged, untouched: nothing", {"a", false}, {"a", false}, false, {}},
+        {"changed, untouched: shown", {"a", false}, {"b", false}, false, {true, "b", false}},
+        {"changed, typed into: shown and passed on", {"a", false}, {"b", false}, true, {true, "b", true}},
+        {"secret, typed into: kept", {"", true}, {"", true}, true, {}},
+        {"secret with a value in the row: nothing taken", {"", true}, {"leak", true}, false, {}},
+        {"turned secret, untouched: the plain text goes", {"user", false}, {"", true}, false, {true, "", false}},
+        {"turned secret, typed into: kept", {"user", false}, {"", true}, true, {}},
+        {"secret turned plain with a value", {"", true}, {"user", false}, false, {true, "user", false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(service_field_refresh(c.before, c.fresh, c.touched), c.expected) << c.name;
+}
+
+TEST(ServiceCardPhone, SecretValuesNeverReachThePhone) {
+    const std::vector<PhoneRow> rows{{"Live TV/url", "Playlist address", "http://tv.local/list.m3u", false},
+                                     {"Live TV/password", "Password", "hunter2", true},
+                                     {"Live TV/token", "Token", "", true}};
+    const std::vector<PhoneRow> out = service_phone_rows(rows);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], rows[0]);
+    EXPECT_EQ(out[1], (PhoneRow{"Live TV/password", "Password", "", true}));
+    EXPECT_EQ(out[2], rows[2]);
+}
+
+TEST(ServiceCardRows, FreshRowsAreLaidOverTheShownOnesByTheirIds) {
+    struct Case {
+        const char* name;
+        std::vector<CardRowEntry> shown;
+        std::vector<CardRowEntry> fresh;
+        std::vector<int> delegates; // the delegate of each fresh row: 0.. kept, 100.. made anew
+        std::size_t edits;
+    };
+    const CardRowEntry connect{"connect", "Connect", "", "", false, true};
+    const CardRowEntry cancel{"cancel", "Cancel", "", "", false, false};
+    const CardRowEntry disconnect{"disconnect", "Disconnect", "", "", false, false};
+    CardRowEntry relabelled = connect;
+    relabelled.label = "Connect again";
+    const Case cases[] = {
+        {"unchanged: no edits", {field("url"), field("key", "", true)}, {field("url"), field("key", "", true)}, {0, 1}, 0},
+        {"a value changed: changed in place", {field("url", "a")}, {field("url", "b")}, {0}, 1},
+        {"Connect replaced by Cancel", {connect}, {cancel}, {100}, 2},
+        {"a relabelled action keeps its button", {connect, disconnect}, {relabelled, disconnect}, {0, 1}, 1},
+        {"reordered: moved, not made again", {connect, disconnect}, {disconnect, connect}, {1, 0}, 1},
+        {"a field added in front", {field("key")}, {field("url"), field("key")}, {100, 0}, 1},
+        {"one of two gone", {field("user"), field("password", "", true)}, {field("password", "", true)}, {1}, 1},
+        {"all gone", {connect, disconnect}, {}, {}, 2},
+        {"repeated ids keep their order", {field("x", "1"), field("x", "2")}, {field("x", "1"), field("x", "2")}, {0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CardRowEdit> edits = service_card_row_edits(c.shown, c.fresh);
+        EXPECT_EQ(edits.size(), c.edits) << c.name;
+        int next = 0;
+        std::vector<ShownRow> rows = apply(c.shown, edits, next);
+        // Delegates made by the edits are numbered from 100 on, after the shown ones.
+        std::vector<int> made;
+        for (const ShownRow& r : rows) made.push_back(r.delegate >= static_cast<int>(c.shown.size())
+                                                          ? 100 + r.delegate - static_cast<int>(c.shown.size())
+                                                          : r.delegate);
+        ASSERT_EQ(rows.size(), c.fresh.size()) << c.name;
+        for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].entry, c.fresh[i]) << c.name << " row " << i;
+        EXPECT_EQ(made, c.delegates) << c.name;
+    }
+}
+
+} // namespace nortavine::desktop::service_card_test
