@@ -2,10 +2,13 @@
 // tmdb module makes for the titles of the tests' add-on details catalogue (/details on the add-on
 // server) with cast (with profile pictures), trailers, recommendations, logos and backdrops, and
 // serves those pictures itself.
-// Usage: node server.js <port>
+// Usage: node server.js <port> [key]
 // Point Nortavine at it with NORTAVINE_TMDB_API=http://127.0.0.1:<port> and
-// NORTAVINE_TMDB_IMAGES=http://127.0.0.1:<port>, with any TMDB key stored (seed_library --tmdb-key
-// keeps one; every key is taken). Logs the status and path of each request, never its query.
+// NORTAVINE_TMDB_IMAGES=http://127.0.0.1:<port>, with a TMDB key stored (seed_library --tmdb-key
+// keeps one). Without a key argument every key is taken; with one, only that key (as api_key or
+// as a bearer token) is, and any other is refused as TMDB refuses a wrong key (401), so that the
+// Settings card's key check can be tried both ways. Logs the status and path of each request,
+// never its query or a key.
 // Listens on 127.0.0.1 only and exits when its standard input closes.
 //
 // What it answers (everything else is TMDB's "not found"):
@@ -25,8 +28,9 @@ const path = require('path');
 const { encodePng } = require(path.join(__dirname, '../../tests/support/png.js'));
 
 const port = Number(process.argv[2]);
-if (!Number.isInteger(port) || port <= 0 || port > 65535) {
-    console.error('usage: node server.js <port>');
+const acceptedKey = process.argv[3];
+if (!Number.isInteger(port) || port <= 0 || port > 65535 || acceptedKey === '') {
+    console.error('usage: node server.js <port> [key]');
     process.exit(2);
 }
 
@@ -308,7 +312,9 @@ const server = http.createServer((req, res) => {
         return;
     }
     let status = 404, body = NOT_FOUND;
-    const keyed = url.searchParams.get('api_key') || /^Bearer \S+/.test(req.headers.authorization || '');
+    const bearer = /^Bearer (\S+)$/.exec(req.headers.authorization || '');
+    const given = url.searchParams.get('api_key') || (bearer ? bearer[1] : '');
+    const keyed = acceptedKey === undefined ? given !== '' : given === acceptedKey;
     if (url.pathname.startsWith('/3/')) [status, body] = keyed ? answer(url.pathname.slice(2), url.searchParams) : [401, NO_KEY];
     // The path only: the key never reaches the log.
     console.log(status + ' ' + url.pathname);
