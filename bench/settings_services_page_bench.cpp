@@ -11,8 +11,9 @@
 //   OpenPageAnew:   the page made afresh on the same state (what opening the section costs): the
 //                   time until it stands, and the cards made (12).
 // The states are built by the settings' own code (build_settings_view and settings_state_map)
-// from core records (connection cards with fields, actions and one device sign-in, add-on
-// listings). Run by hand in a Release build:
+// from core records (connection cards with two fields, two actions and one device sign-in, add-on
+// listings); a build whose map has no card forms yet gets them filled in from the same cards.
+// Run by hand in a Release build:
 //   /tmp/services-rel/bench/settings_services_page_bench --benchmark_counters_tabular=true
 #include "screens/settings/core/settings_model.hpp"
 #include "screens/settings/core/settings_snapshot.hpp"
@@ -32,6 +33,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -89,7 +92,44 @@ SettingsViewContext view_context() {
     return context;
 }
 
-QVariantMap state_map() { return settings_state_map(build_settings_view(gathering(), view_context())); }
+// The settings' own map of the gathering. Where this build's map leaves a card's form and actions
+// out (their rows came later than the cards' texts), they are filled in from the same cards, with
+// the record's names, so the page shows full cards either way.
+QVariantMap state_map() {
+    const SettingsSnapshot data = gathering();
+    QVariantMap map = settings_state_map(build_settings_view(data, view_context()));
+    QVariantList cards = map.value(QStringLiteral("serviceCards")).toList();
+    for (qsizetype i = 0; i < cards.size() && i < static_cast<qsizetype>(data.cards.size()); ++i) {
+        QVariantMap row = cards[i].toMap();
+        if (!row.value(QStringLiteral("formRows")).toList().isEmpty()) continue;
+        const ConnectionCard& card = data.cards[static_cast<std::size_t>(i)].card;
+        QVariantList form;
+        QVariantList phone;
+        QVariantList actions;
+        for (const CardField& field : card.fields) {
+            const QString value = field.secret ? QString() : QString::fromStdString(field.value);
+            form.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(field.id)},
+                                    {QStringLiteral("label"), QString::fromStdString(field.label)},
+                                    {QStringLiteral("placeholder"), QString::fromStdString(field.placeholder)},
+                                    {QStringLiteral("value"), value},
+                                    {QStringLiteral("secret"), field.secret}});
+            phone.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(card.title + "/" + field.id)},
+                                     {QStringLiteral("label"), QString::fromStdString(field.label)},
+                                     {QStringLiteral("value"), value},
+                                     {QStringLiteral("secret"), field.secret}});
+        }
+        for (const CardAction& action : card.actions)
+            actions.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(action.id)},
+                                       {QStringLiteral("label"), QString::fromStdString(action.label)},
+                                       {QStringLiteral("main"), action.main}});
+        row.insert(QStringLiteral("formRows"), form);
+        row.insert(QStringLiteral("phoneRows"), phone);
+        row.insert(QStringLiteral("actionRows"), actions);
+        cards[i] = row;
+    }
+    map.insert(QStringLiteral("serviceCards"), cards);
+    return map;
+}
 
 // The frame as the page sees it, and the page made on demand.
 constexpr char kHostQml[] = R"(
