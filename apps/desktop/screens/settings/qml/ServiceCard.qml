@@ -172,6 +172,22 @@ FocusScope {
         if (card.frame) card.frame.openInBrowser(address)
     }
 
+    // ---- a code that just came shows whole: while the keys are in the card, the page scrolls to
+    // the panel (its code, address and QR code) once it is laid out.
+    Connections {
+        target: signInPanel
+        function onVisibleChanged() { if (signInPanel.visible) signInShown.restart() }
+    }
+    Timer {
+        id: signInShown
+        interval: 60
+        onTriggered: {
+            if (!signInPanel.visible || !card.activeFocus || !FocusState.keyboardActive) return
+            const p = signInPanel.mapToItem(null, 0, 0)
+            FocusState.reportFocusRect(p.x, p.y, signInPanel.width, signInPanel.height)
+        }
+    }
+
     // ---- the phone: "QR code" hands the form over; when the panel it opened closes, the keys
     // come back to "QR code".
     property bool phonePending: false

@@ -178,7 +178,8 @@ FocusScope {
     function focusItemChanged() {
         const w = settingsFrame.Window.window
         const f = w ? w.activeFocusItem : null
-        if (holdsFocusOf(f) && !isFrameOrAbove(f)) {
+        focusedControl = holdsFocusOf(f) && !isFrameOrAbove(f) ? f : null
+        if (focusedControl) {
             focusWasInside = true
             // The arrows now move inside the settings, not in the chrome.
             if (FocusState.zone !== "other") FocusState.zone = "other"
@@ -187,9 +188,22 @@ FocusScope {
         if (focusWasInside && isFrameOrAbove(f)) Later.call(settingsFrame, settingsFrame.recoverFocus)
         focusWasInside = false
     }
+    // The control with the keys. A control hidden with them (a sign-in panel that closed) keeps
+    // them, invisibly: that counts as losing them.
+    property Item focusedControl: null
+    Connections {
+        target: settingsFrame.focusedControl
+        ignoreUnknownSignals: true
+        function onVisibleChanged() {
+            if (settingsFrame.focusedControl && !settingsFrame.focusedControl.visible)
+                Later.call(settingsFrame, settingsFrame.recoverFocus)
+        }
+    }
     function recoverFocus() {
         const w = settingsFrame.Window.window
-        if (!w || !FocusState.keyboardActive || FocusState.holdRect || !isFrameOrAbove(w.activeFocusItem)) return
+        if (!w || !FocusState.keyboardActive || FocusState.holdRect) return
+        const f = w.activeFocusItem
+        if (!isFrameOrAbove(f) && f.visible) return
         // A page that knows where the lost control belonged (its card, its list) places the focus.
         if (page && typeof page.recoverFocus === "function" && page.recoverFocus()) return
         if (page) enterSection()

@@ -403,6 +403,30 @@ TestCase {
         verify(list.cardAt(focusedCard(list)) === mdblist, "the focus stays in its card")
     }
 
+    // A device sign-in that ends (the code confirmed on the phone) takes its panel, and the focus
+    // on its "Open sign-in page", away: the card's remaining control takes the keys, ring and all.
+    function test_a_finished_sign_in_hands_the_focus_to_the_cards_control() {
+        const signingIn = fourCards()
+        signingIn[3] = card("ConnectionTrakt@1", { signInAddress: "http://127.0.0.1/activate", signInCode: "AB12",
+                                                   formRows: [], actionRows: [{ id: "cancel", label: "Cancel", main: false }] })
+        const frame = servicesFrame(signingIn)
+        const list = frame.page.cards
+        const trakt = list.cardAt(2)
+        const window = frame.Window.window
+        FocusState.keyboardActive = true
+        const open = labelled(trakt, "Open sign-in page")
+        verify(open !== null)
+        open.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => focusedCard(list) === 2)
+        const done = fourCards()
+        done[3] = card("ConnectionTrakt@1", { status: "Connected as household", connected: true, formRows: [],
+                                              actionRows: [{ id: "disconnect", label: "Disconnect", main: false }] })
+        frame.settingsState = { sections: frame.settingsState.sections, signedIn: true, serviceCards: done }
+        const disconnect = labelled(trakt, "Disconnect")
+        verify(disconnect !== null)
+        tryVerify(() => holdsItem(disconnect, window.activeFocusItem), 1000, "the card's remaining button has the keys")
+    }
+
     function test_focus_elsewhere_is_not_taken() {
         const frame = makeFrame(fourCards())
         // Nothing of the cards had the focus: the list places nothing.
