@@ -71,15 +71,7 @@ QVariantMap account_entry_map(const AccountEntry& row) {
             {QStringLiteral("master"), row.master}};
 }
 
-QString account_edit_name(ListEditKind kind) {
-    switch (kind) {
-    case ListEditKind::Remove: return QStringLiteral("remove");
-    case ListEditKind::Move: return QStringLiteral("move");
-    case ListEditKind::Insert: return QStringLiteral("insert");
-    case ListEditKind::Change: return QStringLiteral("change");
-    }
-    return {};
-}
+QString account_edit_name(ListEditKind kind) { return QString::fromLatin1(list_edit_name(kind)); }
 
 } // namespace
 

@@ -68,15 +68,7 @@ QVariantMap addon_entry_map(const AddonEntry& row) {
             {QStringLiteral("removable"), row.removable}};
 }
 
-QString addon_edit_name(ListEditKind kind) {
-    switch (kind) {
-    case ListEditKind::Remove: return QStringLiteral("remove");
-    case ListEditKind::Move: return QStringLiteral("move");
-    case ListEditKind::Insert: return QStringLiteral("insert");
-    case ListEditKind::Change: return QStringLiteral("change");
-    }
-    return {};
-}
+QString addon_edit_name(ListEditKind kind) { return QString::fromLatin1(list_edit_name(kind)); }
 
 } // namespace
 

@@ -21,15 +21,7 @@ QVariantMap services_slot_map(const ServiceListSlot& slot) {
             {QStringLiteral("content"), QString::fromStdString(slot.content)}};
 }
 
-QString services_edit_name(ServiceListEditKind kind) {
-    switch (kind) {
-    case ServiceListEditKind::Remove: return QStringLiteral("remove");
-    case ServiceListEditKind::Move: return QStringLiteral("move");
-    case ServiceListEditKind::Insert: return QStringLiteral("insert");
-    case ServiceListEditKind::Change: return QStringLiteral("change");
-    }
-    return QStringLiteral("change");
-}
+QString services_edit_name(ListEditKind kind) { return QString::fromLatin1(list_edit_name(kind)); }
 
 } // namespace
 
@@ -80,7 +72,7 @@ QVariantList ServicesPageRules::edits(const QVariantList& shown, const QVariantL
         out.append(QVariantMap{{QStringLiteral("op"), services_edit_name(edit.kind)},
                                {QStringLiteral("at"), edit.at},
                                {QStringLiteral("from"), edit.from},
-                               {QStringLiteral("slot"), services_slot_map(edit.slot)}});
+                               {QStringLiteral("slot"), services_slot_map(edit.row)}});
     return out;
 }
 

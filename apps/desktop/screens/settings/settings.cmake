@@ -71,7 +71,8 @@ list(APPEND desktop_qml_files screens/settings/qml/AccountSectionPage.qml
   screens/settings/qml/MasterAccountForm.qml screens/settings/qml/SettingsLockForm.qml)
 
 # ---- the account page's chooser and the accounts on this device
-list(APPEND desktop_core_sources screens/settings/core/account_list.hpp screens/settings/core/account_list.cpp)
+list(APPEND desktop_core_sources screens/settings/core/list_edits.hpp screens/settings/core/account_list.hpp
+  screens/settings/core/account_list.cpp)
 list(APPEND desktop_core_tests screens/settings/tests/core/account_list_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/account_list_rules.hpp screens/settings/account_list_rules.cpp)
 list(APPEND desktop_qml_files screens/settings/qml/AccountChooser.qml screens/settings/qml/AccountChooserPill.qml

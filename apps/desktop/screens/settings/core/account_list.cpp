@@ -11,16 +11,6 @@ namespace {
 
 double pill_length(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
 
-// The identity of each row: its name and how many rows of the same name come before it.
-using AccountRowKey = std::pair<std::string, int>;
-std::vector<AccountRowKey> account_row_keys(const std::vector<AccountEntry>& rows) {
-    std::map<std::string, int> seen;
-    std::vector<AccountRowKey> keys;
-    keys.reserve(rows.size());
-    for (const AccountEntry& row : rows) keys.emplace_back(row.name, seen[row.name]++);
-    return keys;
-}
-
 std::vector<int> device_deletable_rows(const std::vector<bool>& masters) {
     std::vector<int> rows;
     for (std::size_t i = 0; i < masters.size(); ++i)
@@ -136,46 +126,7 @@ DeviceStop device_focus_after_removal(const std::vector<bool>& masters, int remo
 }
 
 std::vector<ListEdit> account_list_edits(const std::vector<AccountEntry>& shown, const std::vector<AccountEntry>& fresh) {
-    std::vector<ListEdit> edits;
-    const std::vector<AccountRowKey> fresh_keys = account_row_keys(fresh);
-    std::vector<AccountEntry> rows = shown;
-    std::vector<AccountRowKey> keys = account_row_keys(shown);
-
-    // Rows that are gone, from the last up, so the places of the others stay right.
-    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
-        const auto index = static_cast<std::size_t>(i);
-        if (std::find(fresh_keys.begin(), fresh_keys.end(), keys[index]) != fresh_keys.end()) continue;
-        edits.push_back({ListEditKind::Remove, i, -1, {}});
-        rows.erase(rows.begin() + i);
-        keys.erase(keys.begin() + i);
-    }
-
-    // Then each place in turn: the row already there, one moved up from below, or a new one.
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        const int at = static_cast<int>(i);
-        if (i >= keys.size() || keys[i] != fresh_keys[i]) {
-            const auto found = std::find(keys.begin() + static_cast<std::ptrdiff_t>(std::min(i, keys.size())), keys.end(), fresh_keys[i]);
-            if (found == keys.end()) {
-                edits.push_back({ListEditKind::Insert, at, -1, fresh[i]});
-                rows.insert(rows.begin() + at, fresh[i]);
-                keys.insert(keys.begin() + at, fresh_keys[i]);
-                continue;
-            }
-            const auto from = static_cast<std::size_t>(found - keys.begin());
-            edits.push_back({ListEditKind::Move, at, static_cast<int>(from), {}});
-            AccountEntry moved = std::move(rows[from]);
-            AccountRowKey moved_key = std::move(keys[from]);
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(from));
-            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(from));
-            rows.insert(rows.begin() + at, std::move(moved));
-            keys.insert(keys.begin() + at, std::move(moved_key));
-        }
-        if (rows[i] != fresh[i]) {
-            edits.push_back({ListEditKind::Change, at, -1, fresh[i]});
-            rows[i] = fresh[i];
-        }
-    }
-    return edits;
+    return row_edits(shown, fresh, [](const AccountEntry& row) -> const std::string& { return row.name; });
 }
 
 } // namespace nortavine::desktop

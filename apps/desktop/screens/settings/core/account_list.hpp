@@ -7,6 +7,8 @@
 // Everything here is pure: the QML pieces hand in what they measured and show what comes back.
 #pragma once
 
+#include "screens/settings/core/list_edits.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -95,19 +97,7 @@ struct AccountEntry {
     bool master = false;
     friend bool operator==(const AccountEntry&, const AccountEntry&) = default;
 };
-enum class ListEditKind : std::uint8_t {
-    Remove, // the row at `at` goes
-    Move,   // the row at `from` moves to `at` (the rows between shift by one)
-    Insert, // `row` comes in at `at`
-    Change, // the row at `at` keeps its place and takes the fields of `row`
-};
-struct ListEdit {
-    ListEditKind kind = ListEditKind::Change;
-    int at = 0;
-    int from = -1;
-    AccountEntry row;
-    friend bool operator==(const ListEdit&, const ListEdit&) = default;
-};
+using ListEdit = RowEdit<AccountEntry>;
 // The edits that turn `shown` into `fresh`, applied in order. A row keeps its identity by its
 // name (the n-th row of a name stays the n-th of that name): rows that stay are moved or changed,
 // never removed and inserted again, so their delegates keep their focus and state. An unchanged

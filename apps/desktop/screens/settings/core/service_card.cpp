@@ -11,16 +11,6 @@ namespace {
 
 double length_of(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
 
-// The identity of each row: its id and how many rows of the same id come before it.
-using CardRowKey = std::pair<std::string, int>;
-std::vector<CardRowKey> card_row_keys(const std::vector<CardRowEntry>& rows) {
-    std::map<std::string, int> seen;
-    std::vector<CardRowKey> keys;
-    keys.reserve(rows.size());
-    for (const CardRowEntry& row : rows) keys.emplace_back(row.id, seen[row.id]++);
-    return keys;
-}
-
 bool stop_exists(const CardStops& stops, CardStop stop) {
     switch (stop.part) {
     case CardPart::SignIn: return stops.sign_in && stop.index == 0;
@@ -215,47 +205,7 @@ std::vector<PhoneRow> service_phone_rows(std::vector<PhoneRow> rows) {
 
 std::vector<CardRowEdit> service_card_row_edits(const std::vector<CardRowEntry>& shown,
                                                 const std::vector<CardRowEntry>& fresh) {
-    std::vector<CardRowEdit> edits;
-    const std::vector<CardRowKey> fresh_keys = card_row_keys(fresh);
-    std::vector<CardRowEntry> rows = shown;
-    std::vector<CardRowKey> keys = card_row_keys(shown);
-
-    // Rows that are gone, from the last up, so the places of the others stay right.
-    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
-        const auto index = static_cast<std::size_t>(i);
-        if (std::find(fresh_keys.begin(), fresh_keys.end(), keys[index]) != fresh_keys.end()) continue;
-        edits.push_back({CardEditKind::Remove, i, -1, {}});
-        rows.erase(rows.begin() + i);
-        keys.erase(keys.begin() + i);
-    }
-
-    // Then each place in turn: the row already there, one moved up from below, or a new one.
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        const int at = static_cast<int>(i);
-        if (i >= keys.size() || keys[i] != fresh_keys[i]) {
-            const auto start = keys.begin() + static_cast<std::ptrdiff_t>(std::min(i, keys.size()));
-            const auto found = std::find(start, keys.end(), fresh_keys[i]);
-            if (found == keys.end()) {
-                edits.push_back({CardEditKind::Insert, at, -1, fresh[i]});
-                rows.insert(rows.begin() + at, fresh[i]);
-                keys.insert(keys.begin() + at, fresh_keys[i]);
-                continue;
-            }
-            const auto from = static_cast<std::size_t>(found - keys.begin());
-            edits.push_back({CardEditKind::Move, at, static_cast<int>(from), {}});
-            CardRowEntry moved = std::move(rows[from]);
-            CardRowKey moved_key = std::move(keys[from]);
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(from));
-            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(from));
-            rows.insert(rows.begin() + at, std::move(moved));
-            keys.insert(keys.begin() + at, std::move(moved_key));
-        }
-        if (rows[i] != fresh[i]) {
-            edits.push_back({CardEditKind::Change, at, -1, fresh[i]});
-            rows[i] = fresh[i];
-        }
-    }
-    return edits;
+    return row_edits(shown, fresh, [](const CardRowEntry& row) -> const std::string& { return row.id; });
 }
 
 } // namespace nortavine::desktop

@@ -8,6 +8,8 @@
 // Everything here is pure: the QML pieces hand in what they measured and show what comes back.
 #pragma once
 
+#include "screens/settings/core/list_edits.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -175,19 +177,8 @@ struct CardRowEntry {
     bool main = false;
     friend bool operator==(const CardRowEntry&, const CardRowEntry&) = default;
 };
-enum class CardEditKind : std::uint8_t {
-    Remove, // the row at `at` goes
-    Move,   // the row at `from` moves to `at`
-    Insert, // `row` comes in at `at`
-    Change, // the row at `at` stays and takes the texts of `row`
-};
-struct CardRowEdit {
-    CardEditKind kind = CardEditKind::Change;
-    int at = 0;
-    int from = -1;
-    CardRowEntry row;
-    friend bool operator==(const CardRowEdit&, const CardRowEdit&) = default;
-};
+using CardEditKind = ListEditKind;
+using CardRowEdit = RowEdit<CardRowEntry>;
 // The edits that turn `shown` into `fresh`, applied in order. A row keeps its identity by its id
 // (the n-th row of an id stays the n-th of that id): rows that stay are moved or changed, never
 // removed and made again, so a field keeps its typed text and a button its focus. An unchanged

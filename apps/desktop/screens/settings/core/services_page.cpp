@@ -6,28 +6,6 @@
 #include <utility>
 
 namespace nortavine::desktop {
-namespace {
-
-// A card's identity within a list: its service and how many cards of the same service came
-// before it (a list never holds a service twice, but a broken one must not confuse the edits).
-struct ServiceListKey {
-    std::string service;
-    int occurrence = 0;
-    friend bool operator==(const ServiceListKey&, const ServiceListKey&) = default;
-};
-
-std::vector<ServiceListKey> service_list_keys(const std::vector<ServiceListSlot>& cards) {
-    std::vector<ServiceListKey> keys;
-    keys.reserve(cards.size());
-    for (const ServiceListSlot& slot : cards) {
-        const auto seen = std::count_if(keys.begin(), keys.end(), [&](const ServiceListKey& k) { return k.service == slot.service; });
-        keys.push_back({slot.service, static_cast<int>(seen)});
-    }
-    return keys;
-}
-
-} // namespace
-
 bool service_card_on_page(std::string_view card_section, std::string_view page_section) {
     const bool addons_card = card_section == kAddonsCardSection;
     return page_section == kAddonsCardSection ? addons_card : !addons_card;
@@ -46,47 +24,7 @@ std::vector<ServiceListSlot> service_card_slots(const std::vector<ServiceListRow
 }
 
 std::vector<ServiceListEdit> service_card_edits(const std::vector<ServiceListSlot>& shown, const std::vector<ServiceListSlot>& fresh) {
-    std::vector<ServiceListEdit> edits;
-    const std::vector<ServiceListKey> fresh_keys = service_list_keys(fresh);
-    std::vector<ServiceListSlot> cards = shown;
-    std::vector<ServiceListKey> keys = service_list_keys(shown);
-
-    // Cards that are gone, from the last up, so the places of the others stay right.
-    for (int i = static_cast<int>(cards.size()) - 1; i >= 0; --i) {
-        const auto index = static_cast<std::size_t>(i);
-        if (std::find(fresh_keys.begin(), fresh_keys.end(), keys[index]) != fresh_keys.end()) continue;
-        edits.push_back({ServiceListEditKind::Remove, i, -1, {}});
-        cards.erase(cards.begin() + i);
-        keys.erase(keys.begin() + i);
-    }
-
-    // Then each place in turn: the card already there, one moved up from below, or a new one.
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        const int at = static_cast<int>(i);
-        if (i >= keys.size() || keys[i] != fresh_keys[i]) {
-            const auto start = keys.begin() + static_cast<std::ptrdiff_t>(std::min(i, keys.size()));
-            const auto found = std::find(start, keys.end(), fresh_keys[i]);
-            if (found == keys.end()) {
-                edits.push_back({ServiceListEditKind::Insert, at, -1, fresh[i]});
-                cards.insert(cards.begin() + at, fresh[i]);
-                keys.insert(keys.begin() + at, fresh_keys[i]);
-                continue;
-            }
-            const auto from = static_cast<std::size_t>(found - keys.begin());
-            edits.push_back({ServiceListEditKind::Move, at, static_cast<int>(from), {}});
-            ServiceListSlot moved = std::move(cards[from]);
-            ServiceListKey moved_key = std::move(keys[from]);
-            cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(from));
-            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(from));
-            cards.insert(cards.begin() + at, std::move(moved));
-            keys.insert(keys.begin() + at, std::move(moved_key));
-        }
-        if (cards[i] != fresh[i]) {
-            edits.push_back({ServiceListEditKind::Change, at, -1, fresh[i]});
-            cards[i] = fresh[i];
-        }
-    }
-    return edits;
+    return row_edits(shown, fresh, [](const ServiceListSlot& slot) -> const std::string& { return slot.service; });
 }
 
 std::vector<int> service_card_focus_order(const std::vector<std::string>& services, std::string_view lost_service,

@@ -8,6 +8,8 @@
 // the answer.
 #pragma once
 
+#include "screens/settings/core/list_edits.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,19 +57,9 @@ struct ServiceListSlot {
 // The cards one page shows of the full list, in the list's order, each with its index in it.
 std::vector<ServiceListSlot> service_card_slots(const std::vector<ServiceListRow>& rows, std::string_view page_section);
 
-enum class ServiceListEditKind : std::uint8_t {
-    Remove, // the card at `at` goes
-    Move,   // the card at `from` moves to `at` (the cards between shift by one)
-    Insert, // `slot` comes in at `at`
-    Change, // the card at `at` keeps its place (and its delegate) and takes the values of `slot`
-};
-struct ServiceListEdit {
-    ServiceListEditKind kind = ServiceListEditKind::Change;
-    int at = 0;
-    int from = -1;
-    ServiceListSlot slot;
-    friend bool operator==(const ServiceListEdit&, const ServiceListEdit&) = default;
-};
+using ServiceListEditKind = ListEditKind;
+// `row` is the slot the card takes.
+using ServiceListEdit = RowEdit<ServiceListSlot>;
 
 // The edits that turn the cards `shown` into `fresh`, applied in order. A card keeps its identity
 // by its service (the n-th card of a service stays the n-th of that service): cards that stay are

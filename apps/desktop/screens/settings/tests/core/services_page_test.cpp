@@ -41,10 +41,10 @@ std::vector<ShownCard> apply(const std::vector<ServiceListSlot>& shown, const st
             break;
         }
         case ServiceListEditKind::Insert:
-            cards.insert(cards.begin() + edit.at, ShownCard{edit.slot, next_delegate++});
+            cards.insert(cards.begin() + edit.at, ShownCard{edit.row, next_delegate++});
             break;
         case ServiceListEditKind::Change:
-            cards[static_cast<std::size_t>(edit.at)].slot = edit.slot;
+            cards[static_cast<std::size_t>(edit.at)].slot = edit.row;
             break;
         }
     }
