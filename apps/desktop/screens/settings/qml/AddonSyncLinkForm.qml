@@ -52,6 +52,28 @@ Item {
         if (request.send && form.frame) form.frame.linkAddonSync(email, password)
     }
 
+    // The arrows between the form's own controls, in reading order: Left and Right to the one
+    // before or after, Up and Down to the line above or below (the fields wrap onto lines of their
+    // own on a narrow page). A key with nowhere to go in the form travels on.
+    Keys.onPressed: event => {
+        const order = [emailField, passwordField, linkButton, qrButton]
+        const at = order.findIndex(c => c.activeFocus)
+        if (at < 0) return
+        const here = order[at].y
+        let next = -1
+        if (event.key === Qt.Key_Right) next = at + 1 < order.length ? at + 1 : -1
+        else if (event.key === Qt.Key_Left) next = at - 1
+        else if (event.key === Qt.Key_Down) next = order.findIndex((c, i) => i > at && c.y > here)
+        else if (event.key === Qt.Key_Up) {
+            for (let i = at - 1; i >= 0; --i)
+                if (order[i].y < here) { next = i; break }
+        } else return
+        if (next < 0) return
+        if (order[next] === emailField || order[next] === passwordField) order[next].focusField()
+        else order[next].forceActiveFocus(Qt.TabFocusReason)
+        event.accepted = true
+    }
+
     // Back from the phone: the keys return to "QR code".
     Connections {
         target: PhoneInput

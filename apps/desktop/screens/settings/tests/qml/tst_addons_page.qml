@@ -487,6 +487,39 @@ TestCase {
         verify(form.emailField.width <= 300)
     }
 
+    // The arrows walk the form's own controls in reading order: on the narrow page the fields
+    // stand on lines of their own, so Down goes field by field; on the wide one Down leaves.
+    function test_the_arrows_walk_the_link_form_data() {
+        return [
+            { tag: "narrow", width: 460, downs: ["emailField", "passwordField", "linkButton"] },
+            { tag: "wide", width: 900, downs: ["emailField"] },
+        ]
+    }
+    function test_the_arrows_walk_the_link_form(data) {
+        const host = makeHost(stateOf(true, true, true, true, false), data.width)
+        const form = host.page.syncBlock.linkForm
+        tryVerify(() => data.width === 460 ? form.passwordField.y > form.emailField.y : form.qrButton.y === form.emailField.y)
+        const focused = () => [form.emailField, form.passwordField, form.linkButton, form.qrButton]
+                              .filter(c => c.activeFocus).map(c => c.objectName)
+        FocusState.keyboardActive = true
+        form.emailField.focusField()
+        for (let i = 1; i < data.downs.length; ++i) {
+            keyClick(Qt.Key_Down)
+            compare(focused(), [data.downs[i]])
+        }
+        form.emailField.focusField()
+        for (const name of ["passwordField", "linkButton", "qrButton", "qrButton"]) {
+            keyClick(Qt.Key_Right)
+            compare(focused(), [name], "Right walks on and stops at the last")
+        }
+        keyClick(Qt.Key_Left)
+        compare(focused(), ["linkButton"])
+        if (data.width === 460) {
+            keyClick(Qt.Key_Up)
+            compare(focused(), ["passwordField"], "Up goes to the line above")
+        }
+    }
+
     // The page in the real frame: the frame's Tab walk, and the focus it finds lost after a link
     // or an unlink (the control used went with the card's content) handed back by the page.
     Component {
