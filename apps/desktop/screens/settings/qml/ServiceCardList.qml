@@ -194,6 +194,26 @@ FocusScope {
         return false
     }
 
+    // Up and Down that leave a card go to the card above or below, its last or first row, so the
+    // focus stays among the cards (and the page follows it) until the list ends; then they travel on.
+    Keys.onPressed: event => {
+        const down = event.key === Qt.Key_Down
+        if ((!down && event.key !== Qt.Key_Up) || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
+            return
+        let at = -1
+        for (let i = 0; i < repeater.count; ++i)
+            if (repeater.itemAt(i) && repeater.itemAt(i).activeFocus) at = i
+        if (at < 0) return
+        for (let i = at + (down ? 1 : -1); i >= 0 && i < repeater.count; i += down ? 1 : -1) {
+            const next = repeater.itemAt(i)
+            if (next && (down ? next.focusFirst() : next.focusLast())) {
+                FocusState.keyboardActive = true
+                event.accepted = true
+                return
+            }
+        }
+    }
+
     Column {
         id: column
         width: list.width

@@ -427,6 +427,26 @@ TestCase {
         tryVerify(() => holdsItem(disconnect, window.activeFocusItem), 1000, "the card's remaining button has the keys")
     }
 
+    // Up and Down at a card's edge go to the next card's first row or the previous card's last
+    // one, skipping the cards of the other page; past the last card the key travels on.
+    function test_up_and_down_walk_from_card_to_card() {
+        const frame = servicesFrame(fourCards())
+        const list = frame.page.cards
+        const window = frame.Window.window
+        FocusState.keyboardActive = true
+        verify(list.cardAt(0).focusFirst())
+        const visits = [focusedCard(list)]
+        for (let i = 0; i < 4; ++i) {
+            keyClick(Qt.Key_Down)
+            visits.push(focusedCard(list))
+        }
+        // Jellyfin: its key field, its buttons; MDBList: the same; then Trakt.
+        compare(visits, [0, 0, 1, 1, 2])
+        keyClick(Qt.Key_Up)
+        compare(focusedCard(list), 1)
+        verify(holdsItem(labelled(list.cardAt(1), "Save"), window.activeFocusItem), "Up lands on the card's last row, at its first button")
+    }
+
     function test_focus_elsewhere_is_not_taken() {
         const frame = makeFrame(fourCards())
         // Nothing of the cards had the focus: the list places nothing.
