@@ -60,8 +60,11 @@ std::string addon_row_detail(std::string_view description, std::string_view addr
 }
 
 double addon_field_width(double block_width, double button_width) {
-    const double room = addon_length(block_width) - 2 * kAddonFormInset - kAddonFormSpacing - addon_length(button_width);
-    return std::clamp(room, kAddonFieldMinWidth, kAddonFieldWidth);
+    const double inner = std::max(0.0, addon_length(block_width) - 2 * kAddonFormInset);
+    const double room = inner - kAddonFormSpacing - addon_length(button_width);
+    if (room >= kAddonFieldMinWidth) return std::min(room, kAddonFieldWidth);
+    // Too narrow for both on one line: the box takes the line and "Install" goes under it.
+    return std::min(inner, kAddonFieldWidth);
 }
 
 bool addon_install_listed(std::string_view sent, const std::vector<std::string>& addresses) {

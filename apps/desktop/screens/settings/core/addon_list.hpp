@@ -53,7 +53,8 @@ inline constexpr double kAddonFieldMinWidth = 120;
 inline constexpr double kAddonFormInset = 20; // on both sides of the form
 inline constexpr double kAddonFormSpacing = 8; // between the box and "Install"
 // The address box's width: 300, narrowed when the block is too narrow for the box, "Install" and
-// the insets (never below 120), so the button is never cut off.
+// the insets (to 120 at the least); narrower still, the box takes the whole line (at most 300) and
+// "Install" goes under it, so the button is never cut off.
 double addon_field_width(double block_width, double button_width);
 
 // Whether the list shows the add-on an install was sent for: the address as typed, made into a

@@ -13,7 +13,7 @@ Item {
     readonly property alias field: addressField
     readonly property alias installButton: installButton
 
-    implicitHeight: 16 + headings.height + 12 + 42 + 16
+    implicitHeight: 16 + headings.height + 12 + Math.max(addressLine.height, 42) + 16
 
     function install() { form.installRequested(addressField.text) }
 
@@ -59,11 +59,13 @@ Item {
         }
     }
 
-    Row {
+    // The box and "Install" on one line; on a column too narrow for both, "Install" goes under it.
+    Flow {
+        id: addressLine
         objectName: "addressLine"
         x: 20
         y: headings.y + headings.height + 12
-        height: 42
+        width: Math.max(form.width - 40, 0)
         spacing: 8
 
         SettingsTextField {

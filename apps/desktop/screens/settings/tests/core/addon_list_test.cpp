@@ -67,7 +67,7 @@ TEST(AddonListTexts, TheSecondLineShowsTheDescriptionAndOnlyWhereTheAddonLives) 
     EXPECT_EQ(kAddonAddressPlaceholder, "https://\u2026/manifest.json");
 }
 
-TEST(AddonListForm, TheAddressBoxNarrowsOnlyWhenTheButtonWouldNotFit) {
+TEST(AddonListForm, TheAddressBoxNarrowsOnlyWhenTheButtonWouldNotFitThenTheButtonWraps) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         double block;
@@ -78,8 +78,9 @@ TEST(AddonListForm, TheAddressBoxNarrowsOnlyWhenTheButtonWouldNotFit) {
         {900, 90, 300},          // the large window
         {460, 90, 300},          // the small window's column: 20 + 300 + 8 + 90 + 20 = 438
         {400, 90, 262},          // narrower: the box gives way, the button keeps its width
-        {200, 90, 120},          // never below 120
-        {nan, 90, 120},
+        {258, 90, 120},          // 120 left: the narrowest box beside the button
+        {200, 90, 160},          // less: the box takes the line, "Install" goes under it
+        {nan, 90, 0},
         {900, -5, 300},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(addon_field_width(c.block, c.button), c.width) << c.block;
