@@ -1,5 +1,7 @@
 #include "screens/guide/core/guide_records.hpp"
 
+#include "content/core/convert.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -77,9 +79,9 @@ GuideProgrammeData guide_programme_cell(const GuideProgramme& programme, const G
     const std::int64_t start = signed_seconds(programme.start_unix);
     const std::int64_t stop = signed_seconds(programme.stop_unix);
     GuideProgrammeData cell;
-    cell.title = programme.title;
-    cell.description = programme.description.value_or("");
-    cell.category = programme.category.value_or("");
+    cell.title = shown_text(programme.title, kShownTitleLength);
+    cell.description = shown_text(programme.description.value_or(""), kShownOverviewLength);
+    cell.category = shown_text(programme.category.value_or(""), kShownTitleLength);
     cell.time_text = guide_times_to_ui(start, stop, window.now);
     cell.has_catch_up = programme.replay.has_value();
     cell.on_air = start <= window.now && window.now < stop;
@@ -98,7 +100,7 @@ GuideProgrammeData guide_programme_cell(const GuideProgramme& programme, const G
 
 GuideProgrammeData guide_placeholder_cell(std::string_view channel_name, const GuideWindow& window) {
     GuideProgrammeData cell;
-    cell.title = channel_name;
+    cell.title = shown_text(channel_name, kShownTitleLength);
     cell.time_text = kGuideNoProgrammes;
     cell.length_minutes = static_cast<float>(static_cast<double>(std::max<std::int64_t>(window.end - window.start, 60)) / 60.0);
     return cell;

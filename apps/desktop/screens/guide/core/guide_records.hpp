@@ -40,7 +40,8 @@ struct GuideWindow {
 // The window of a guide region (times past the signed range are held at its largest value).
 GuideWindow guide_window(const GuideRegion& region);
 
-// One programme cell of a channel row. No absolute times and no ids: the screen reports a cell
+// One programme cell of a channel row; the provider's texts are cut to the lengths the screens
+// show (`shown_text`). No absolute times and no ids: the screen reports a cell
 // by its channel index and its index in the row.
 struct GuideProgrammeData {
     std::string title;

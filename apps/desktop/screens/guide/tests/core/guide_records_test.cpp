@@ -135,6 +135,16 @@ TEST(GuideCells, TextsAndCatchUp) {
     EXPECT_EQ(cell.description, "The day's news.");
     EXPECT_EQ(cell.category, "News");
     EXPECT_TRUE(cell.has_catch_up);
+
+    // A provider's endless texts are cut to what the screens show.
+    entry.title = std::string(1 << 20, 'a');
+    entry.description = std::string(1 << 20, 'b');
+    entry.category = std::string(1 << 20, 'c');
+    cell = guide_programme_cell(entry, kWindow);
+    EXPECT_EQ(cell.title, std::string(299, 'a') + "\u2026");
+    EXPECT_EQ(cell.description, std::string(1999, 'b') + "\u2026");
+    EXPECT_EQ(cell.category, std::string(299, 'c') + "\u2026");
+    EXPECT_EQ(guide_placeholder_cell(std::string(1 << 20, 'n'), kWindow).title, std::string(299, 'n') + "\u2026");
 }
 
 TEST(GuideCells, PlaceholderForAChannelWithoutProgrammes) {
@@ -341,7 +351,7 @@ TEST(GuideVideoArea, FractionsOfTheWindow) {
         VideoArea area;
     };
     const Case cases[] = {
-        {"the preview box at 1600x900", {1140, 100, 420, 236}, 1600, 900, {0.7125F, 100.0F / 900, 0.025F, 564.0F / 900}},
+        {"a 420x236 box in a 1600x900 window", {1140, 100, 420, 236}, 1600, 900, {0.7125F, 100.0F / 900, 0.025F, 564.0F / 900}},
         {"the whole window", {0, 0, 1600, 900}, 1600, 900, {0, 0, 0, 0}},
         {"a window of no size counts as 1x1", {0, 0, 1, 1}, 0, 0, {0, 0, 0, 0}},
         {"a box past the window's edge", {1500, 800, 420, 236}, 1600, 900, {0.9375F, 800.0F / 900, -0.2F, -136.0F / 900}},
