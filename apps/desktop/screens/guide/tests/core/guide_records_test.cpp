@@ -47,7 +47,7 @@ constexpr std::int64_t kMonday = 1767571200; // 2026-01-05 00:00 UTC, a Monday
 // A four-hour window from Monday 20:00 UTC, now at 21:10.
 constexpr GuideWindow kWindow{kMonday + (20 * kHour), kMonday + (24 * kHour), kMonday + (21 * kHour) + (10 * kMinute)};
 
-GuideProgramme programme(std::int64_t start, std::int64_t stop) {
+GuideProgramme entry_between(std::int64_t start, std::int64_t stop) {
     GuideProgramme entry;
     entry.title = "Headlines";
     entry.start_unix = static_cast<std::uint64_t>(start);
@@ -81,7 +81,7 @@ TEST(GuideCells, ClippedToTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GuideProgrammeData cell =
-            guide_programme_cell(programme(kWindow.start + c.start, kWindow.start + c.stop), kWindow);
+            guide_programme_cell(entry_between(kWindow.start + c.start, kWindow.start + c.stop), kWindow);
         EXPECT_FLOAT_EQ(cell.offset_minutes, c.offset);
         EXPECT_FLOAT_EQ(cell.length_minutes, c.length);
         if (c.length > 0) {
@@ -111,7 +111,7 @@ TEST(GuideCells, OnAirFinishedAndProgress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GuideProgrammeData cell =
-            guide_programme_cell(programme(kWindow.now + c.start, kWindow.now + c.stop), kWindow);
+            guide_programme_cell(entry_between(kWindow.now + c.start, kWindow.now + c.stop), kWindow);
         EXPECT_EQ(cell.on_air, c.on_air);
         EXPECT_EQ(cell.finished, c.finished);
         EXPECT_FLOAT_EQ(cell.progress, c.progress);
@@ -120,7 +120,7 @@ TEST(GuideCells, OnAirFinishedAndProgress) {
 
 TEST(GuideCells, TextsAndCatchUp) {
     const LocalZone zone(kUtc);
-    GuideProgramme entry = programme(kWindow.start, kWindow.start + kHour);
+    GuideProgramme entry = entry_between(kWindow.start, kWindow.start + kHour);
     GuideProgrammeData cell = guide_programme_cell(entry, kWindow);
     EXPECT_EQ(cell.title, "Headlines");
     EXPECT_EQ(cell.time_text, "20:00 \u2013 21:00");
@@ -179,9 +179,9 @@ TEST(GuideCells, PlaceholderForAChannelWithoutProgrammes) {
 }
 
 TEST(GuideCells, OneCellPerEntryInOrderEvenOutsideTheWindow) {
-    GuideProgramme first = programme(kWindow.start - (3 * kHour), kWindow.start - (2 * kHour));
+    GuideProgramme first = entry_between(kWindow.start - (3 * kHour), kWindow.start - (2 * kHour));
     first.title = "Early";
-    GuideProgramme second = programme(kWindow.start, kWindow.start + kHour);
+    GuideProgramme second = entry_between(kWindow.start, kWindow.start + kHour);
     second.title = "Late";
     const std::vector<GuideProgrammeData> cells = guide_programme_cells({second, first}, "News 24", kWindow);
     ASSERT_EQ(cells.size(), 2U);
@@ -200,7 +200,7 @@ TEST(GuideCells, WindowOfARegion) {
     EXPECT_EQ(window.end, std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(window.now, 200);
     // A far-off stop neither wraps round nor reaches past the window.
-    const GuideProgrammeData cell = guide_programme_cell(programme(150, 250), window);
+    const GuideProgrammeData cell = guide_programme_cell(entry_between(150, 250), window);
     EXPECT_FLOAT_EQ(cell.offset_minutes, 50.0F / 60.0F);
     EXPECT_FLOAT_EQ(cell.length_minutes, 100.0F / 60.0F);
 }
@@ -303,7 +303,7 @@ TEST(GuideLabels, ClockChangeDaysInTwoZones) {
     }
     // The programme text of a cell follows the zone too.
     const LocalZone zone(kLondon);
-    EXPECT_EQ(guide_programme_cell(programme(kSpring + (30 * kMinute), kSpring + (90 * kMinute)),
+    EXPECT_EQ(guide_programme_cell(entry_between(kSpring + (30 * kMinute), kSpring + (90 * kMinute)),
                                    {kSpring, kSpring + (4 * kHour), kSpring})
                   .time_text,
               "00:30 \u2013 02:30");
