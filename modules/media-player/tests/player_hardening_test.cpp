@@ -537,19 +537,28 @@ TEST_F(ReferencesTest, AReferencePlaysThroughItsModuleAndItsSecretGoesNowhere) {
 
     const auto status = player->status();
     EXPECT_EQ(status.title, "Gone");
-    std::lock_guard lock(mutex);
-    for (const HostEvent& event : events) {
-        if (const auto* progress = std::get_if<PlaybackProgress>(&event)) {
-            EXPECT_EQ(progress->title.title, "From Plex");
+    {
+        std::lock_guard lock(mutex);
+        for (const HostEvent& event : events) {
+            if (const auto* progress = std::get_if<PlaybackProgress>(&event)) {
+                EXPECT_EQ(progress->title.title, "From Plex");
+            }
         }
     }
-    bool mpv_spoke = false;
+    // libmpv's own lines about the failure can come a moment after the error state.
+    const auto mpv_spoke = [&] {
+        for (const std::string& line : log.lines()) {
+            if (line.starts_with("[media-player] mpv ")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_until(mpv_spoke));
     for (const std::string& line : log.lines()) {
-        mpv_spoke = mpv_spoke || line.starts_with("[media-player] mpv ");
         EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
         EXPECT_EQ(line.find("/secure/"), std::string::npos) << line;
     }
-    EXPECT_TRUE(mpv_spoke);
 }
 
 TEST_F(ReferencesTest, AReferenceThatCannotBeResolvedEndsInItsSentence) {
