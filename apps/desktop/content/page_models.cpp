@@ -139,6 +139,23 @@ QVariantList settings_option_list(const std::vector<SettingsOptionData>& options
     return list;
 }
 
+QVariantList programme_list(const std::vector<GuideProgrammeData>& cells) {
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(cells.size()));
+    for (const GuideProgrammeData& cell : cells)
+        list.append(QVariantMap{{QStringLiteral("title"), model_text(cell.title)},
+                                {QStringLiteral("timeText"), model_text(cell.time_text)},
+                                {QStringLiteral("category"), model_text(cell.category)},
+                                {QStringLiteral("description"), model_text(cell.description)},
+                                {QStringLiteral("progress"), static_cast<double>(cell.progress)},
+                                {QStringLiteral("offsetMinutes"), static_cast<double>(cell.offset_minutes)},
+                                {QStringLiteral("lengthMinutes"), static_cast<double>(cell.length_minutes)},
+                                {QStringLiteral("hasCatchUp"), cell.has_catch_up},
+                                {QStringLiteral("onAir"), cell.on_air},
+                                {QStringLiteral("finished"), cell.finished}});
+    return list;
+}
+
 QVariantList mark_list(const std::vector<CalendarMarkData>& marks) {
     QVariantList list;
     for (const CalendarMarkData& mark : marks)
@@ -215,7 +232,8 @@ NORTAVINE_RECORD(CalendarEntryData, NORTAVINE_IMAGE("poster", poster), NORTAVINE
                  NORTAVINE_TEXT("meta", meta), NORTAVINE_TEXT("description", description),
                  NORTAVINE_VALUE("hasPoster", has_poster))
 NORTAVINE_RECORD(GuideCategoryData, NORTAVINE_TEXT("id", id), NORTAVINE_TEXT("label", label), NORTAVINE_VALUE("count", count))
-NORTAVINE_RECORD(GuideChannelData, NORTAVINE_TEXT("number", number), NORTAVINE_TEXT("name", name), NORTAVINE_IMAGE("logo", logo),
+NORTAVINE_RECORD(GuideChannelData, {"programmes", [](const R& r) { return QVariant(programme_list(r.programmes)); }},
+                 NORTAVINE_TEXT("number", number), NORTAVINE_TEXT("name", name), NORTAVINE_IMAGE("logo", logo),
                  NORTAVINE_VALUE("hasCatchUp", has_catch_up), NORTAVINE_VALUE("favourite", favourite),
                  NORTAVINE_VALUE("rowFlag", row_flag))
 NORTAVINE_RECORD(EpisodeRowData, NORTAVINE_TEXT("rating", rating), NORTAVINE_TEXT("label", label),

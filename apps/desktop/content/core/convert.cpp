@@ -1,5 +1,7 @@
 #include "content/core/convert.hpp"
 
+#include "content/core/guide_cells.hpp"
+
 #include "nortavine/text/ascii.hpp"
 #include "nortavine/text/scan.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -296,8 +298,12 @@ PageRegionData guide_region_record(const GuideRegion& region) {
         record.now_offset_minutes = static_cast<float>(region.now_unix - region.window_start_unix) / 60.0F;
     for (const GuideCategory& category : region.categories)
         record.categories.push_back(GuideCategoryData{category.id, category.label, static_cast<int>(category.count)});
+    const GuideWindow window = guide_window(region);
+    record.time_labels = guide_time_labels(window);
+    record.channels.reserve(region.channels.size());
     for (const GuideChannel& channel : region.channels) {
         GuideChannelData row;
+        row.programmes = guide_programme_cells(channel.programmes, channel.channel.title, window);
         row.number = channel.number ? std::to_string(*channel.number) : std::string();
         row.name = shown_text(channel.channel.title, kShownTitleLength);
         row.logo_source = channel.logo.value_or("");

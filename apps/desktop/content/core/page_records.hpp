@@ -138,7 +138,25 @@ struct GuideCategoryData {
     friend bool operator==(const GuideCategoryData&, const GuideCategoryData&) = default;
 };
 
+// One programme cell of a guide channel row; the provider's texts are cut to the lengths the screens
+// show (`shown_text`). No absolute times and no ids: the screen reports a cell
+// by its channel index and its index in the row.
+struct GuideProgrammeData {
+    std::string title;
+    std::string time_text;     // "20:00 – 21:00", "Tue 20:00 – 21:00", or the placeholder's text
+    std::string category;
+    std::string description;
+    float progress = 0;        // the part aired, 0 to 1, while on air; else 0
+    float offset_minutes = 0;  // from the window start to the visible part's start; never negative
+    float length_minutes = 0;  // of the programme inside the window; 0 when none of it is inside
+    bool has_catch_up = false; // the entry can be replayed from its start
+    bool on_air = false;       // start <= now < stop
+    bool finished = false;     // stop <= now
+    friend bool operator==(const GuideProgrammeData&, const GuideProgrammeData&) = default;
+};
+
 struct GuideChannelData {
+    std::vector<GuideProgrammeData> programmes; // in the guide's order; one placeholder when none
     std::string number; // decimal, "" when none
     std::string name;
     std::string logo;

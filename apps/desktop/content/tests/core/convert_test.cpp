@@ -376,10 +376,27 @@ TEST(RegionRecords, EachKindFillsItsOwnFields) {
     guide.window_end_unix = 1000 + 7200;
     guide.now_unix = 1000 + 90 * 60;
     guide.message = "No channels.";
+    GuideChannel news;
+    news.channel = convert_title("news", "News");
+    news.number = 7;
+    news.programmes = {GuideProgramme{"Headlines", 1000, 1000 + 3600, std::nullopt, false, std::nullopt, std::nullopt}};
+    GuideChannel quiet;
+    quiet.channel = convert_title("quiet", "Quiet");
+    guide.channels = {news, quiet};
     const PageRegionData guide_record = page_region_record(guide);
     EXPECT_EQ(guide_record.kind, "guide");
     EXPECT_FLOAT_EQ(guide_record.now_offset_minutes, 90.0F);
     EXPECT_EQ(guide_record.empty_message, "No channels.");
+    EXPECT_EQ(guide_record.time_labels.size(), 4U) << "one label per half hour of the two-hour window";
+    ASSERT_EQ(guide_record.channels.size(), 2U);
+    EXPECT_EQ(guide_record.channels[0].number, "7");
+    ASSERT_EQ(guide_record.channels[0].programmes.size(), 1U);
+    EXPECT_EQ(guide_record.channels[0].programmes[0].title, "Headlines");
+    EXPECT_FLOAT_EQ(guide_record.channels[0].programmes[0].length_minutes, 60.0F);
+    EXPECT_TRUE(guide_record.channels[0].programmes[0].finished);
+    ASSERT_EQ(guide_record.channels[1].programmes.size(), 1U) << "the placeholder of a channel without programmes";
+    EXPECT_EQ(guide_record.channels[1].programmes[0].title, "Quiet");
+    EXPECT_EQ(guide_record.channels[1].programmes[0].time_text, "No guide information");
 }
 
 TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
