@@ -121,6 +121,7 @@ Window {
     signal liveWatchFromStart(int channel, int programme)
     signal liveSelectProgramme(int channel)
     signal liveCatchUp(int channel, int programme)
+    signal liveToggleFavourite(int channel)
     signal openMenuEntry(int itemId)
     signal openPlayerForRoute(int itemId)
     signal reloadCurrentPage(int ignored)
@@ -450,6 +451,7 @@ Window {
                     videoCutout: root.videoCutout
                     guideIndex: root.guideIndex
                     guideMessage: root.guideMessage
+                    nowPlayingTitle: root.nowPlayingTitle
 
                     onFocusContentRow: (region, day) => root.focusContentRow(region, day)
                     onRefreshPageAt: (row, column) => root.refreshPageAt(row, column)
@@ -462,6 +464,7 @@ Window {
                     onLiveWatchFromStart: (channel, programme) => root.liveWatchFromStart(channel, programme)
                     onLiveSelectProgramme: (channel) => root.liveSelectProgramme(channel)
                     onLiveCatchUp: (channel, programme) => root.liveCatchUp(channel, programme)
+                    onLiveToggleFavourite: (channel) => root.liveToggleFavourite(channel)
                     onOpenMenuEntry: (region) => root.openMenuEntry(region)
                     onOpenPlayerForRoute: (region) => root.openPlayerForRoute(region)
                     onReloadCurrentPage: (region) => root.reloadCurrentPage(region)

@@ -2,3 +2,18 @@
 # ticks and now line, and the fitting of the preview's video into its box (core).
 list(APPEND desktop_core_sources screens/guide/core/guide_records.hpp screens/guide/core/guide_records.cpp)
 list(APPEND desktop_core_tests screens/guide/tests/core/guide_records_test.cpp)
+list(APPEND desktop_ui_sources screens/guide/guide_layout_global.hpp screens/guide/guide_layout_global.cpp)
+list(APPEND desktop_qml_files
+  screens/guide/qml/GuidePage.qml
+  screens/guide/qml/GuidePreviewPane.qml
+  screens/guide/qml/GuidePillButton.qml
+  screens/guide/qml/GuideButtonIcon.qml
+  screens/guide/qml/GuideTimeBar.qml
+  screens/guide/qml/GuideChannelList.qml
+  screens/guide/qml/GuideChannelRow.qml
+  screens/guide/qml/GuideProgrammeCell.qml
+  screens/guide/qml/GuideCategoryColumn.qml
+  screens/guide/qml/GuideSearchField.qml
+  screens/guide/qml/GuideMoreChannelsButton.qml
+  screens/guide/qml/GuideNoticeLine.qml
+)

@@ -98,7 +98,7 @@ TestCase {
             ["focusContentRow", "int", "int"], ["refreshPageAt", "int", "int"], ["activateCard", "int", "int"],
             ["heroSelect", "int", "int"], ["heroSelectShow", "int", "int", "bool"], ["showTitleActions", "int", "int"],
             ["heroActivate"], ["choosePageOption", "string", "string"], ["liveWatchFromStart", "int", "int"],
-            ["liveSelectProgramme", "int"], ["liveCatchUp", "int", "int"], ["openMenuEntry", "int"],
+            ["liveSelectProgramme", "int"], ["liveCatchUp", "int", "int"], ["liveToggleFavourite", "int"], ["openMenuEntry", "int"],
             ["openPlayerForRoute", "int"], ["reloadCurrentPage", "int"], ["retryRoute"], ["loadHome", "int", "string"],
             ["applySearchQuery", "string"], ["openSearchPage", "string"], ["pageForRoute", "string"],
             ["pageForRoute2", "string"], ["focusNextFrame", "bool"], ["settingsFocusRequest", "bool"],

@@ -28,6 +28,7 @@ Item {
     property bool videoCutout: false
     property int guideIndex: -1
     property string guideMessage: ""
+    property string nowPlayingTitle: ""
     property string pageId: ""
 
     // ---- derived: what the pieces read
@@ -65,6 +66,7 @@ Item {
     signal liveWatchFromStart(int channel, int programme)
     signal liveSelectProgramme(int channel)
     signal liveCatchUp(int channel, int programme)
+    signal liveToggleFavourite(int channel)
     signal openMenuEntry(int region)
     signal openPlayerForRoute(int region)
     signal reloadCurrentPage(int region)
@@ -204,6 +206,34 @@ Item {
         width: hostItem.width
         height: hostItem.height
         sourceComponent: CalendarSlot { host: hostItem; width: hostItem.width; height: hostItem.height }
+    }
+
+    // The Live TV guide: the page's first region, the preview's state and the guide's requests.
+    // A category and a time step are the page options "group" and "time"; "More channels" loads
+    // the guide's next channels (region 0); the channel search is the page's query.
+    Loader {
+        id: guideSlot
+        objectName: "guideSlot"
+        active: hostItem.pageSlots.guideSlot
+        width: hostItem.width
+        height: hostItem.height
+        sourceComponent: GuidePage {
+            width: hostItem.width
+            height: hostItem.height
+            region: (hostItem.sections.revision, hostItem.sections.regionAt(0)) || ({})
+            loadingMore: hostItem.pageLoading
+            previewPlaying: hostItem.videoCutout
+            previewChannel: hostItem.guideIndex
+            previewStatus: hostItem.nowPlayingTitle
+            onSelectCategory: (id) => hostItem.choosePageOption("group", id)
+            onStepTime: (value) => hostItem.choosePageOption("time", value)
+            onWatch: (channel, programme) => hostItem.liveCatchUp(channel, programme)
+            onWatchFromStart: (channel, programme) => hostItem.liveWatchFromStart(channel, programme)
+            onToggleFavourite: (channel) => hostItem.liveToggleFavourite(channel)
+            onLoadMore: hostItem.reloadCurrentPage(0)
+            onSearchChannels: (text) => hostItem.openSearchPage(text)
+        }
+        onLoaded: item.start()
     }
 
     Loader {

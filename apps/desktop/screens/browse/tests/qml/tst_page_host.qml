@@ -252,7 +252,7 @@ TestCase {
         const calls = [
             ["focusContentRow", 1, 2], ["refreshPageAt", 3, -1], ["activateCard", 4, 5], ["heroSelect", 6, 7],
             ["heroSelectShow", 1, 2, true], ["showTitleActions", 2, 3], ["heroActivate"], ["choosePageOption", "genre", "x"],
-            ["liveWatchFromStart", 1, 2], ["liveSelectProgramme", 3], ["liveCatchUp", 4, 5], ["openMenuEntry", 3],
+            ["liveWatchFromStart", 1, 2], ["liveSelectProgramme", 3], ["liveCatchUp", 4, 5], ["liveToggleFavourite", 6], ["openMenuEntry", 3],
             ["openPlayerForRoute", 3], ["reloadCurrentPage", 2], ["retryRoute"], ["loadHome", 1, "hide"],
             ["applySearchQuery", "a"], ["openSearchPage", "b"], ["pageForRoute", "c"], ["pageForRoute2", "d"],
             ["focusNextFrame", true], ["settingsFocusRequest", false], ["focusNavigation"],

@@ -1,0 +1,52 @@
+// The Live TV guide's rules for QML (import Nortavine): the singleton `GuideLayout` answers where
+// a programme cell, a time mark and the now line sit for a grid width, and where a list of the
+// page scrolls to keep the focused element in view. It only wraps core/guide_records.hpp (and the
+// page's own layout rules as they are added).
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace nortavine::desktop {
+
+class GuideLayout final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(double windowMinutes READ window_minutes CONSTANT)
+    Q_PROPERTY(double channelTileWidth READ channel_tile_width CONSTANT)
+    Q_PROPERTY(double rowSpacing READ row_spacing CONSTANT)
+
+public:
+    static GuideLayout* instance();
+    static GuideLayout* create(QQmlEngine*, QJSEngine*);
+
+    double window_minutes() const;
+    double channel_tile_width() const;
+    double row_spacing() const;
+
+    // Pixels per minute of a grid `gridWidth` wide; a cell's left edge and width in its row's
+    // programme area; the i-th time mark's left edge in the timeline; the now line's left edge in
+    // row coordinates (undefined while the window does not hold the present).
+    Q_INVOKABLE double minuteScale(double gridWidth) const;
+    Q_INVOKABLE double cellX(double offsetMinutes, double gridWidth) const;
+    Q_INVOKABLE double cellWidth(double lengthMinutes, double gridWidth) const;
+    Q_INVOKABLE double tickX(int index, double gridWidth) const;
+    Q_INVOKABLE QVariant nowLineX(double nowOffsetMinutes, double gridWidth) const;
+
+    // A list's new contentY that keeps the focus highlight (window rect `rectX`, `rectY`,
+    // `rectHeight`) in view with a 4 px margin, or undefined to stay: the list sits at window
+    // (`listX`, `listY`), `listWidth` × `listHeight`, scrolled to `contentY` of `contentHeight`;
+    // a highlight outside the list's column leaves it alone.
+    Q_INVOKABLE QVariant listScroll(double contentY, double listX, double listY, double listWidth, double listHeight,
+                                    double contentHeight, double rectX, double rectY, double rectHeight) const;
+
+private:
+    explicit GuideLayout(QObject* parent = nullptr) : QObject(parent) {}
+};
+
+} // namespace nortavine::desktop

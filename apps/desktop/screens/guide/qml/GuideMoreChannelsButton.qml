@@ -1,0 +1,7 @@
+import QtQuick
+import Nortavine
+
+// The guide's More channels, after the last channel row (placeholder).
+Item {
+    property Item page: null
+}

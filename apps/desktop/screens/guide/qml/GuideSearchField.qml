@@ -1,0 +1,7 @@
+import QtQuick
+import Nortavine
+
+// The guide's the channel search field (placeholder).
+Item {
+    property Item page: null
+}
