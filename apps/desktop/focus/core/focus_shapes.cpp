@@ -36,9 +36,16 @@ RegionShape region_shape(const PageRegionData& region) {
         shape.guide.category_ids.reserve(region.categories.size());
         for (const GuideCategoryData& category : region.categories) shape.guide.category_ids.push_back(category.id);
         shape.guide.selected_category = region.selected_category;
-        // A channel row without its programme cells counts as a channel with none: the focus then
+        // Each channel's cells as they are drawn (a channel without programmes has its one
+        // placeholder cell); a row without cells counts as a channel with none: the focus then
         // lands on the channel's first position.
-        shape.guide.channels.resize(region.channels.size());
+        shape.guide.channels.reserve(region.channels.size());
+        for (const GuideChannelData& channel : region.channels) {
+            std::vector<GuideProgrammeShape>& cells = shape.guide.channels.emplace_back();
+            cells.reserve(channel.programmes.size());
+            for (const GuideProgrammeData& cell : channel.programmes)
+                cells.push_back({cell.on_air, cell.offset_minutes, cell.length_minutes});
+        }
         shape.guide.has_more = region.has_more;
         break;
     case RegionKind::Hero:

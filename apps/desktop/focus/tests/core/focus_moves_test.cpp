@@ -263,6 +263,20 @@ TEST(MoveFocus, Guide) {
         {"More channels up: the last channel", on_page(guide, {4, 0, 0}), "up", programme(2, 0)},
         {"search field down: the first category", on_page(guide, {5, 0, 0}), "down", content(1, 0, 0)},
         {"an area past the last does nothing", on_page(guide, {6, 0, 0}), "up", kStay},
+        {"preview buttons left from the first: the chrome", on_page(guide, {0, 0, 0}), "left", nav(2)},
+        {"preview buttons left: the one before", on_page(guide, {0, 0, 2}), "left", content(0, 0, 1)},
+        {"preview buttons right from the third stays", on_page(guide, {0, 0, 2}), "right", content(0, 0, 2)},
+        {"preview buttons down: the guide's entry", on_page(guide, {0, 0, 1}), "down", programme(0, 1)},
+        {"category up: the one before", on_page(guide, {1, 2, 0}), "up", content(1, 1, 0)},
+        {"category right: the guide's entry", on_page(guide, {1, 0, 0}), "right", programme(0, 1)},
+        {"time bar up: the primary preview button", on_page(guide, {2, 0, 2}), "up", content(0, 0, 0)},
+        {"time bar right from Later stays", on_page(guide, {2, 0, 2}), "right", content(2, 0, 2)},
+        {"down from the last channel without more stays", on_page(no_more, {3, 2, 0}), "down", kStay},
+        {"More channels down stays", on_page(guide, {4, 0, 0}), "down", kStay},
+        {"More channels right stays", on_page(guide, {4, 0, 0}), "right", kStay},
+        {"search field up: the primary preview button", on_page(guide, {5, 0, 0}), "up", content(0, 0, 0)},
+        {"search field left: the chrome", on_page(guide, {5, 0, 0}), "left", nav(2)},
+        {"search field right: the guide's entry", on_page(guide, {5, 0, 0}), "right", programme(0, 1)},
     });
 }
 

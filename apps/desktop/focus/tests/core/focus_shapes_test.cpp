@@ -124,6 +124,18 @@ TEST(FocusShapes, TheGuideGivesItsCategoriesAndChannels) {
     // Entering the guide: the first channel's first position, the remembered one limited to it.
     EXPECT_EQ(guide_entry_target(shape.guide, {}), (FocusPosition{guide_area::kProgrammes, 0, 0}));
     EXPECT_EQ(guide_entry_target(shape.guide, {7, 4}), (FocusPosition{guide_area::kProgrammes, 2, 0}));
+    // With cells, the focus enters on the first channel's programme on air; a move between
+    // channels keeps to the time of the cell left.
+    guide.channels[0].programmes = {{.offset_minutes = 0, .length_minutes = 30}, {.offset_minutes = 30, .length_minutes = 60, .on_air = true}};
+    guide.channels[1].programmes = {{.offset_minutes = 0, .length_minutes = 60}, {.offset_minutes = 60, .length_minutes = 60}};
+    guide.channels[2].programmes = {{.title = "placeholder", .offset_minutes = 0, .length_minutes = 240}};
+    const RegionShape cells = region_shape(guide);
+    ASSERT_EQ(cells.guide.channels.size(), 3u);
+    EXPECT_EQ(cells.guide.channels[0].size(), 2u);
+    EXPECT_TRUE(cells.guide.channels[0][1].on_air);
+    EXPECT_DOUBLE_EQ(cells.guide.channels[1][1].offset_minutes, 60);
+    EXPECT_DOUBLE_EQ(cells.guide.channels[2][0].length_minutes, 240);
+    EXPECT_EQ(guide_entry_target(cells.guide, {}), (FocusPosition{guide_area::kProgrammes, 0, 1}));
     // Without channels: the time bar's "Now".
     EXPECT_EQ(guide_entry_target(region_shape(region("guide")).guide, {}), (FocusPosition{guide_area::kTimeBar, 0, 1}));
 }
