@@ -12,7 +12,7 @@
 namespace nortavine::desktop {
 
 namespace {
-QString text_of(const std::string& text) { return QString::fromStdString(text); }
+QString calendar_text(const std::string& text) { return QString::fromStdString(text); }
 } // namespace
 
 CalendarLayout* CalendarLayout::instance() {
@@ -94,17 +94,17 @@ double CalendarLayout::markStep(double cellWidth, double markWidth, int marks) c
     return calendar_mark_step(cellWidth, markWidth, marks);
 }
 int CalendarLayout::stackLayers(int count) const { return calendar_stack_layers(count); }
-QString CalendarLayout::markBadge(int count) const { return text_of(calendar_mark_badge(count)); }
+QString CalendarLayout::markBadge(int count) const { return calendar_text(calendar_mark_badge(count)); }
 bool CalendarLayout::pictureWhole(double width, double height) const { return calendar_picture_whole(width, height); }
 QString CalendarLayout::dayLabel(int day, int entries, int games) const {
-    return text_of(calendar_day_label(day, entries, games));
+    return calendar_text(calendar_day_label(day, entries, games));
 }
-QString CalendarLayout::countLine(int entries) const { return text_of(calendar_count_line(entries)); }
+QString CalendarLayout::countLine(int entries) const { return calendar_text(calendar_count_line(entries)); }
 QString CalendarLayout::entryDescription(const QString& description) const {
-    return text_of(calendar_entry_description(description.toStdString()));
+    return calendar_text(calendar_entry_description(description.toStdString()));
 }
 QString CalendarLayout::entryLabel(const QString& title, const QString& meta) const {
-    return text_of(calendar_entry_label(title.toStdString(), meta.toStdString()));
+    return calendar_text(calendar_entry_label(title.toStdString(), meta.toStdString()));
 }
 
 QVariant CalendarLayout::listScroll(double offset, double listX, double listY, double listWidth, double listHeight,

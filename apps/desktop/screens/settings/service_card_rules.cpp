@@ -11,7 +11,7 @@
 namespace nortavine::desktop {
 namespace {
 
-QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString card_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string string_of(const QVariantMap& map, const char* name) {
     return map.value(QString::fromLatin1(name)).toString().toStdString();
 }
@@ -101,10 +101,10 @@ ServiceCardRules* ServiceCardRules::create(QQmlEngine*, QJSEngine*) {
     return global;
 }
 
-QString ServiceCardRules::qrPictureLabel() const { return text_of(kSignInQrLabel); }
-QString ServiceCardRules::openSignInLabel() const { return text_of(kOpenSignInLabel); }
-QString ServiceCardRules::saveLabel() const { return text_of(kSaveLabel); }
-QString ServiceCardRules::qrButtonLabel() const { return text_of(kQrButtonLabel); }
+QString ServiceCardRules::qrPictureLabel() const { return card_text(kSignInQrLabel); }
+QString ServiceCardRules::openSignInLabel() const { return card_text(kOpenSignInLabel); }
+QString ServiceCardRules::saveLabel() const { return card_text(kSaveLabel); }
+QString ServiceCardRules::qrButtonLabel() const { return card_text(kQrButtonLabel); }
 double ServiceCardRules::fieldBoxWidth() const { return kServiceFieldBoxWidth; }
 double ServiceCardRules::qrSide() const { return kSignInQrSide; }
 
@@ -132,7 +132,7 @@ QVariantMap ServiceCardRules::pieces(const QVariantMap& state) const {
             {QStringLiteral("help"), p.help}};
 }
 
-QString ServiceCardRules::badgeText(bool connected) const { return text_of(service_badge_text(connected)); }
+QString ServiceCardRules::badgeText(bool connected) const { return card_text(service_badge_text(connected)); }
 
 QString ServiceCardRules::instruction(const QString& address) const {
     return QString::fromStdString(sign_in_instruction(address.toStdString()));

@@ -9,7 +9,7 @@ namespace {
 
 namespace rules = settings_frame;
 
-QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString frame_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 rules::RowKey row_key(int key) {
     switch (key) {
@@ -50,11 +50,11 @@ SettingsFrameRules* SettingsFrameRules::create(QQmlEngine*, QJSEngine*) {
 double SettingsFrameRules::panel_width() const { return rules::kPanelWidth; }
 
 QString SettingsFrameRules::sectionDescription(const QString& sectionId) const {
-    return text_of(rules::section_description(sectionId.toStdString()));
+    return frame_text(rules::section_description(sectionId.toStdString()));
 }
 
 QString SettingsFrameRules::sectionPage(const QString& sectionId, bool signedIn) const {
-    return text_of(rules::section_page(sectionId.toStdString(), signedIn));
+    return frame_text(rules::section_page(sectionId.toStdString(), signedIn));
 }
 
 QString SettingsFrameRules::accountLine(bool signedIn, const QString& name, bool isMaster) const {
