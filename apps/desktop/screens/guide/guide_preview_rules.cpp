@@ -55,4 +55,10 @@ double GuidePreviewRules::progressFillWidth(double trackWidth, double fraction) 
     return guide_progress_fill_width(trackWidth, fraction);
 }
 
+int GuidePreviewRules::actionsIconOnly(double first, double second, double third, double iconWidth,
+                                       double available) const {
+    const double widths[3] = {first, second, third};
+    return guide_actions_icon_only(widths, iconWidth, available);
+}
+
 } // namespace nortavine::desktop

@@ -48,6 +48,8 @@ public:
     // The live progress bar's track in a column `columnWidth` wide, and its fill.
     Q_INVOKABLE double progressTrackWidth(double columnWidth) const;
     Q_INVOKABLE double progressFillWidth(double trackWidth, double fraction) const;
+    // How many of the three actions, from the last, show their icon alone to fit `available`.
+    Q_INVOKABLE int actionsIconOnly(double first, double second, double third, double iconWidth, double available) const;
 
 private:
     explicit GuidePreviewRules(QObject* parent = nullptr) : QObject(parent) {}

@@ -57,4 +57,14 @@ double guide_progress_fill_width(double track_width, double fraction) {
     return at_least_zero(track_width) * part;
 }
 
+int guide_actions_icon_only(const double (&widths)[3], double icon_width, double available) {
+    constexpr double kSpacing = 10;
+    for (int icons = 0; icons < 3; ++icons) {
+        double total = 2 * kSpacing;
+        for (int i = 0; i < 3; ++i) total += i >= 3 - icons ? icon_width : widths[i];
+        if (total <= available) return icons;
+    }
+    return 3;
+}
+
 } // namespace nortavine::desktop

@@ -55,4 +55,10 @@ double guide_preview_status_text_width(double text_width);
 double guide_progress_track_width(double column_width);
 double guide_progress_fill_width(double track_width, double fraction);
 
+// How many of the three actions, counted from the last, show their icon alone so that the row
+// fits a column `available` wide: 0 when the full row (`widths` with their labels, 10 px apart)
+// fits, else the fewest from the end whose icon-only width (`icon_width` each) makes it fit; all
+// three when even that is too wide. The buttons keep their labels as their accessible names.
+int guide_actions_icon_only(const double (&widths)[3], double icon_width, double available);
+
 } // namespace nortavine::desktop

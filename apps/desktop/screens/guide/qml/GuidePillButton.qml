@@ -34,9 +34,14 @@ Item {
     readonly property real pillHeight: compact ? 34 : 42
     readonly property real iconSize: compact ? 15 : 18
     readonly property bool hasIcon: iconName !== ""
-    readonly property real contentWidth: (hasIcon ? iconSize + 8 : 0) + caption.implicitWidth
-    // The width the button asks for: its content and the padding on both sides.
-    readonly property real buttonWidth: contentWidth + (compact ? 28 : 40)
+    // The icon alone, in a round button as wide as it is high (a narrow row; the label stays the
+    // accessible name).
+    property bool iconOnly: false
+    readonly property bool captionShown: !(iconOnly && hasIcon)
+    // The width the button asks for with its label: its content and the padding on both sides.
+    readonly property real fullWidth: (hasIcon ? iconSize + 8 : 0) + caption.implicitWidth + (compact ? 28 : 40)
+    readonly property real contentWidth: captionShown ? (hasIcon ? iconSize + 8 : 0) + caption.implicitWidth : iconSize
+    readonly property real buttonWidth: captionShown ? fullWidth : pillHeight
     readonly property bool hovered: touch.containsMouse
     readonly property bool hasFocus: button.activeFocus
     readonly property bool ringShown: button.activeFocus && FocusState.keyboardActive
@@ -165,6 +170,7 @@ Item {
         Text {
             id: caption
             objectName: "caption"
+            visible: button.captionShown
             height: button.pillHeight
             verticalAlignment: Text.AlignVCenter
             text: button.label

@@ -2,7 +2,8 @@ import QtQuick
 import Nortavine
 
 // The preview pane's three actions, left-aligned 10 px apart, each as wide as its content + 40
-// (a longer label pushes the ones after it; a narrow column lets the row run past its edge):
+// (a longer label pushes the ones after it; in a column too narrow for the labels the last ones
+// show their icon alone):
 // "Watch live" / "Watch" / "Fullscreen" raises the page's `watch`, "From start" its
 // `watchFromStart`, both with the selection as it is at that moment, and "Add to favourites" /
 // "Favourite" its `toggleFavourite` with the selected channel. Focus positions (0, 0, 0 … 2).
@@ -25,6 +26,11 @@ Row {
     readonly property alias fromStartButton: fromStartButton
     readonly property alias favouriteButton: favouriteButton
 
+    // The column the row must fit: the last actions show their icon alone when the labels do not.
+    property real availableWidth: Infinity
+    readonly property int iconOnlyCount: GuidePreviewRules.actionsIconOnly(watchButton.fullWidth, fromStartButton.fullWidth,
+                                                                           favouriteButton.fullWidth, 42, availableWidth)
+
     spacing: 10
     height: 42
 
@@ -38,6 +44,7 @@ Row {
         focusGroup: 0
         focusRow: 0
         focusColumn: 0
+        iconOnly: row.iconOnlyCount >= 3
         onActivated: if (row.page) row.page.watch(row.page.selectedChannel, row.page.selectedProgramme)
     }
 
@@ -51,6 +58,7 @@ Row {
         focusGroup: 0
         focusRow: 0
         focusColumn: 1
+        iconOnly: row.iconOnlyCount >= 2
         onActivated: if (row.page) row.page.watchFromStart(row.page.selectedChannel, row.page.selectedProgramme)
     }
 
@@ -64,6 +72,7 @@ Row {
         focusGroup: 0
         focusRow: 0
         focusColumn: 2
+        iconOnly: row.iconOnlyCount >= 1
         onActivated: if (row.page) row.page.toggleFavourite(row.page.selectedChannel)
     }
 }

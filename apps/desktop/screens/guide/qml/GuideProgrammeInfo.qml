@@ -116,6 +116,7 @@ Item {
         GuidePreviewActions {
             id: actionRow
             page: info.page
+            availableWidth: info.width
         }
     }
 }

@@ -118,5 +118,25 @@ TEST(GuidePreviewLive, ProgressTrackAndFill) {
     }
 }
 
+// A narrow window: the actions give up their labels from the last one until the row fits.
+TEST(GuidePreviewActions, ANarrowColumnShowsTheLastActionsAsIcons) {
+    const double widths[3] = {148, 150, 190}; // "Watch live", "From start", "Add to favourites"
+    struct Case {
+        const char* what;
+        double available;
+        int icons;
+    };
+    const Case cases[] = {
+        {"a wide column: every label", 900, 0},
+        {"exactly the full row", 148 + 150 + 190 + 20, 0},
+        {"a pixel short: the favourite's star alone", 148 + 150 + 190 + 19, 1},
+        {"the favourite as a star", 148 + 150 + 42 + 20, 1},
+        {"the 860 window's column: the last two", 320, 2},
+        {"narrower still: all three", 250, 3},
+        {"no column at all", 0, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(guide_actions_icon_only(widths, 42, c.available), c.icons) << c.what;
+}
+
 } // namespace
 } // namespace nortavine::desktop

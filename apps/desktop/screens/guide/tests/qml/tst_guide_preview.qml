@@ -433,9 +433,25 @@ TestCase {
         verify(a.watchButton.width !== wide)
         tryVerify(() => near(a.fromStartButton.x, a.watchButton.width + 10))
         tryVerify(() => near(a.favouriteButton.x, a.watchButton.width + a.fromStartButton.width + 20))
-        // A column too narrow for the row does not shrink the buttons.
-        t.pane.width = 600
-        fuzzyCompare(a.favouriteButton.width, 18 + 8 + findChild(a.favouriteButton, "caption").implicitWidth + 40, 0.001)
+        // A column too narrow for the labels (the 860 px window): the last actions show their icon
+        // alone, round, keeping their labels as accessible names, and the row fits the column.
+        const info = t.pane.infoColumn
+        for (const paneWidth of [860 - 96, 740, 600]) {
+            t.pane.width = paneWidth
+            waitForRendering(t.pane)
+            verify(a.iconOnlyCount > 0, String(paneWidth))
+            verify(a.width <= info.width + 0.5, paneWidth + ": " + a.width + " > " + info.width)
+            const buttons = [a.watchButton, a.fromStartButton, a.favouriteButton]
+            for (let i = 0; i < 3; ++i) {
+                const iconOnly = i >= 3 - a.iconOnlyCount
+                compare(findChild(buttons[i], "caption").visible, !iconOnly, paneWidth + " button " + i)
+                if (iconOnly) compare(buttons[i].width, 42)
+            }
+        }
+        compare(a.favouriteButton.label, "Add to favourites")
+        t.pane.width = 1504
+        waitForRendering(t.pane)
+        compare(a.iconOnlyCount, 0)
         // The row is the column's last cell, 42 high, within the 236 px pane.
         const bottom = a.mapToItem(t.pane, 0, 0).y + a.height
         verify(bottom <= 236, String(bottom))
