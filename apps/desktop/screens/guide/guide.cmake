@@ -17,3 +17,13 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuideMoreChannelsButton.qml
   screens/guide/qml/GuideNoticeLine.qml
 )
+# ---- side
+# The left column (the channel search field, CATEGORIES and the category rows), More channels and
+# the notice line: their rules (core) and the GuideSideRules singleton.
+list(APPEND desktop_core_sources screens/guide/core/guide_side.hpp screens/guide/core/guide_side.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_side_test.cpp)
+list(APPEND desktop_ui_sources screens/guide/guide_side_rules.hpp screens/guide/guide_side_rules.cpp)
+list(APPEND desktop_qml_files screens/guide/qml/GuideCategoryRow.qml)
+# Compiled on its own: in a batch it would shift the batches after it, and two rooms' files that
+# each keep a helper of the same name would then meet in one.
+set_source_files_properties(screens/guide/guide_side_rules.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
