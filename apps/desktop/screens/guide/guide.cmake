@@ -17,3 +17,8 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuideMoreChannelsButton.qml
   screens/guide/qml/GuideNoticeLine.qml
 )
+# ---- grid
+# The guide grid's looks and the row the channel list brings in for the focus position (core).
+list(APPEND desktop_core_sources screens/guide/core/guide_grid.hpp screens/guide/core/guide_grid.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_grid_test.cpp)
+list(APPEND desktop_qml_files screens/guide/qml/GuideChannelTile.qml)
