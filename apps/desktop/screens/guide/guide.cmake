@@ -17,6 +17,15 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuideMoreChannelsButton.qml
   screens/guide/qml/GuideNoticeLine.qml
 )
+# ---- grid
+# The guide grid's looks and the row the channel list brings in for the focus position (core).
+list(APPEND desktop_core_sources screens/guide/core/guide_grid.hpp screens/guide/core/guide_grid.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_grid_test.cpp)
+list(APPEND desktop_qml_files screens/guide/qml/GuideChannelTile.qml)
+# ---- frame
+# The page's frame: where its areas sit, the lists' content heights, scrolling to the focus (core).
+list(APPEND desktop_core_sources screens/guide/core/guide_layout.hpp screens/guide/core/guide_layout.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_layout_test.cpp)
 # ---- side
 # The left column (the channel search field, CATEGORIES and the category rows), More channels and
 # the notice line: their rules (core) and the GuideSideRules singleton.
