@@ -36,3 +36,20 @@ list(APPEND desktop_qml_files screens/guide/qml/GuideCategoryRow.qml)
 # Compiled on its own: in a batch it would shift the batches after it, and two rooms' files that
 # each keep a helper of the same name would then meet in one.
 set_source_files_properties(screens/guide/guide_side_rules.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# ---- preview
+# The preview pane's texts and sizes (core), and their singleton for QML.
+list(APPEND desktop_core_sources screens/guide/core/guide_preview.hpp screens/guide/core/guide_preview.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_preview_test.cpp)
+list(APPEND desktop_ui_sources screens/guide/guide_preview_rules.hpp screens/guide/guide_preview_rules.cpp)
+# Compiled on their own in the unity build, so the batches of the files after them stay as they were.
+set_property(SOURCE screens/guide/core/guide_preview.cpp screens/guide/guide_preview_rules.cpp
+             PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+list(APPEND desktop_qml_files
+  screens/guide/qml/GuidePreviewBox.qml
+  screens/guide/qml/GuidePreviewPlaceholder.qml
+  screens/guide/qml/GuidePreviewStatus.qml
+  screens/guide/qml/GuideProgrammeInfo.qml
+  screens/guide/qml/GuideLiveBadge.qml
+  screens/guide/qml/GuideLiveProgressBar.qml
+  screens/guide/qml/GuidePreviewActions.qml
+)
