@@ -163,6 +163,32 @@ TestCase {
         }
     }
 
+    // Nothing but the preview pane's own box draws inside the video box: while a channel plays
+    // there the window is see-through, and anything of the page over it would cover the video.
+    function paintsInto(page, item, box, found) {
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const kid = kids[i]
+            if (!kid.visible || kid.objectName === "guidePreviewPane") continue
+            const r = inPage(page, kid)
+            if (r.width > 0 && r.height > 0 && r.x < box.x + box.width && box.x < r.x + r.width && r.y < box.y + box.height
+                && box.y < r.y + r.height)
+                found.push(String(kid) + " " + kid.objectName)
+            if (!kid.clip) paintsInto(page, kid, box, found)
+        }
+        return found
+    }
+
+    function test_nothing_over_the_video_box_data() {
+        return [{ tag: "1600 x 900", w: 1600, h: 900 }, { tag: "860 x 492", w: 860, h: 492 }, { tag: "612 x 560", w: 612, h: 560 }]
+    }
+
+    function test_nothing_over_the_video_box(row) {
+        const page = makePage(row.w, row.h, regionOf(30, { hasMore: true, emptyMessage: "No channels in this category." }))
+        waitForRendering(page)
+        compare(paintsInto(page, page, page.previewBox, []), [])
+    }
+
     // Only the lower area follows the page's height; a resize moves nothing of the preview pane
     // but its width, and the grid width follows the page's width at once.
     function test_resizing() {
