@@ -21,3 +21,8 @@ list(APPEND desktop_qml_files
 # The page's frame: where its areas sit, the lists' content heights, scrolling to the focus (core).
 list(APPEND desktop_core_sources screens/guide/core/guide_layout.hpp screens/guide/core/guide_layout.cpp)
 list(APPEND desktop_core_tests screens/guide/tests/core/guide_layout_test.cpp)
+# ---- grid
+# The guide grid's looks and the row the channel list brings in for the focus position (core).
+list(APPEND desktop_core_sources screens/guide/core/guide_grid.hpp screens/guide/core/guide_grid.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_grid_test.cpp)
+list(APPEND desktop_qml_files screens/guide/qml/GuideChannelTile.qml)

@@ -1,5 +1,6 @@
 #include "screens/guide/guide_layout_global.hpp"
 
+#include "screens/guide/core/guide_grid.hpp"
 #include "screens/guide/core/guide_layout.hpp"
 #include "screens/guide/core/guide_records.hpp"
 
@@ -69,5 +70,40 @@ double GuideLayout::listHeight(double contentHeight, double available) const {
 }
 
 // ---- frame end
+// ---- grid
+
+QVariantMap GuideLayout::cellLook(bool onAir, bool finished, bool hovered, bool ring, bool selected) const {
+    const GuideCellLook look = guide_cell_look(
+        {.on_air = onAir, .finished = finished, .hovered = hovered, .ring = ring, .selected = selected});
+    const auto fill = [&] {
+        switch (look.fill) {
+        case GuideCellFill::AccentStrong: return QStringLiteral("accentStrong");
+        case GuideCellFill::Accent: return QStringLiteral("accent");
+        case GuideCellFill::Hovered: return QStringLiteral("hovered");
+        case GuideCellFill::Finished: return QStringLiteral("finished");
+        case GuideCellFill::Coming: break;
+        }
+        return QStringLiteral("coming");
+    }();
+    const auto edge = [&] {
+        switch (look.edge) {
+        case GuideCellEdge::Ring: return QStringLiteral("ring");
+        case GuideCellEdge::Selected: return QStringLiteral("selected");
+        case GuideCellEdge::Rest: break;
+        }
+        return QStringLiteral("rest");
+    }();
+    return {{QStringLiteral("fill"), fill}, {QStringLiteral("edge"), edge}, {QStringLiteral("borderWidth"), look.border_width}};
+}
+
+double GuideLayout::progressWidth(double cellWidth, double progress) const { return guide_progress_width(cellWidth, progress); }
+
+bool GuideLayout::tilePreviewing(bool previewPlaying, int previewChannel, int row) const {
+    return guide_tile_previewing(previewPlaying, previewChannel, row);
+}
+
+int GuideLayout::rowToReveal(const QString& zone, int group, int row, int channelCount) const {
+    return guide_row_to_reveal(zone == QStringLiteral("content"), group, row, channelCount);
+}
 
 } // namespace nortavine::desktop

@@ -61,6 +61,18 @@ public:
     Q_INVOKABLE double listHeight(double contentHeight, double available) const;
     // ---- frame end
 
+    // ---- grid
+    // A programme cell's look: `fill` "accentStrong" (the accent at 32 %), "accent" (22 %),
+    // "hovered" (#24FFFFFF), "finished" (the surface) or "coming" (the raised surface); `edge`
+    // "ring" (the text colour), "selected" (the accent) or "rest" (#14FFFFFF); `borderWidth`.
+    Q_INVOKABLE QVariantMap cellLook(bool onAir, bool finished, bool hovered, bool ring, bool selected) const;
+    // The on-now bar's width in a cell `cellWidth` wide, the aired part held to 0 … 1.
+    Q_INVOKABLE double progressWidth(double cellWidth, double progress) const;
+    // Whether a row's tile is marked as the channel playing in the preview.
+    Q_INVOKABLE bool tilePreviewing(bool previewPlaying, int previewChannel, int row) const;
+    // The channel row the list brings in so the focused cell can be made, or −1.
+    Q_INVOKABLE int rowToReveal(const QString& zone, int group, int row, int channelCount) const;
+
 private:
     explicit GuideLayout(QObject* parent = nullptr) : QObject(parent) {}
 };
