@@ -45,31 +45,6 @@ QVariant GuideLayout::listScroll(double contentY, double listX, double listY, do
     return target ? QVariant(*target) : QVariant();
 }
 
-QVariantMap GuideLayout::pageFrame(double width, double height, double inset) const {
-    const GuidePageFrame frame = guide_page_frame(width, height, inset);
-    return {
-        {QStringLiteral("contentWidth"), frame.content_width},
-        {QStringLiteral("previewY"), frame.preview_y},
-        {QStringLiteral("infoX"), frame.info_x},
-        {QStringLiteral("infoWidth"), frame.info_width},
-        {QStringLiteral("lowerY"), frame.lower_y},
-        {QStringLiteral("lowerHeight"), frame.lower_height},
-        {QStringLiteral("gridX"), frame.grid_x},
-        {QStringLiteral("gridWidth"), frame.grid_width},
-    };
-}
-
-double GuideLayout::gridWidth(double width, double inset) const { return guide_grid_width(width, inset); }
-double GuideLayout::channelListY(bool noticeShown, double noticeHeight) const {
-    return guide_channel_list_y(noticeShown, noticeHeight);
-}
-double GuideLayout::channelContentHeight(int rows, bool more) const { return guide_channel_content_height(rows, more); }
-double GuideLayout::categoryContentHeight(int rows) const { return guide_category_content_height(rows); }
-double GuideLayout::listHeight(double contentHeight, double available) const {
-    return guide_list_height(contentHeight, available);
-}
-
-// ---- frame end
 // ---- grid
 
 QVariantMap GuideLayout::cellLook(bool onAir, bool finished, bool hovered, bool ring, bool selected) const {
@@ -105,5 +80,30 @@ bool GuideLayout::tilePreviewing(bool previewPlaying, int previewChannel, int ro
 int GuideLayout::rowToReveal(const QString& zone, int group, int row, int channelCount) const {
     return guide_row_to_reveal(zone == QStringLiteral("content"), group, row, channelCount);
 }
+QVariantMap GuideLayout::pageFrame(double width, double height, double inset) const {
+    const GuidePageFrame frame = guide_page_frame(width, height, inset);
+    return {
+        {QStringLiteral("contentWidth"), frame.content_width},
+        {QStringLiteral("previewY"), frame.preview_y},
+        {QStringLiteral("infoX"), frame.info_x},
+        {QStringLiteral("infoWidth"), frame.info_width},
+        {QStringLiteral("lowerY"), frame.lower_y},
+        {QStringLiteral("lowerHeight"), frame.lower_height},
+        {QStringLiteral("gridX"), frame.grid_x},
+        {QStringLiteral("gridWidth"), frame.grid_width},
+    };
+}
+
+double GuideLayout::gridWidth(double width, double inset) const { return guide_grid_width(width, inset); }
+double GuideLayout::channelListY(bool noticeShown, double noticeHeight) const {
+    return guide_channel_list_y(noticeShown, noticeHeight);
+}
+double GuideLayout::channelContentHeight(int rows, bool more) const { return guide_channel_content_height(rows, more); }
+double GuideLayout::categoryContentHeight(int rows) const { return guide_category_content_height(rows); }
+double GuideLayout::listHeight(double contentHeight, double available) const {
+    return guide_list_height(contentHeight, available);
+}
+
+// ---- frame end
 
 } // namespace nortavine::desktop
