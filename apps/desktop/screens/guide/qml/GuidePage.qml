@@ -85,12 +85,14 @@ Item {
         selectedProgramme = programme
     }
 
-    // Run by the page host once the inputs are bound: the element at the current focus position
-    // (Back to the guide with the focus saved on "Now", say) takes the keys at once. The pieces
-    // follow the position themselves from then on; the page hands the keys on once more whenever
-    // one of its seven flags turns true.
+    // Run by the page host once the inputs are bound: the video box's window rectangle goes to
+    // PreviewArea, and the element at the current focus position (Back to the guide with the
+    // focus saved on "Now", say) takes the keys at once. The pieces follow the position
+    // themselves from then on; the page hands the keys on once more whenever one of its seven
+    // flags turns true.
     property bool started: false
     function start() {
+        if (typeof previewPane.publishPreviewArea === "function") previewPane.publishPreviewArea()
         started = true
         focusCurrent()
     }
@@ -103,7 +105,8 @@ Item {
             const kid = kids[i]
             if (!kid.visible) continue
             if (kid.focusGroup === group && kid.focusRow === row && kid.focusColumn === column) return kid
-            if (group === 5 && row === 0 && column === 0 && String(kid).indexOf("GuideSearchField") === 0) return kid
+            if (group === 5 && row === 0 && column === 0
+                && (kid.objectName === "guideSearchField" || String(kid).indexOf("GuideSearchField") === 0)) return kid
             const inside = focusableAt(kid, group, row, column)
             if (inside) return inside
         }

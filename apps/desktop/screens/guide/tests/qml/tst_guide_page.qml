@@ -293,6 +293,14 @@ TestCase {
     function test_start_up_focus_data() {
         return [
             { tag: "Now", at: [2, 0, 1], keys: true, zone: "content", element: "nowButton", taken: true },
+            { tag: "Earlier", at: [2, 0, 0], keys: true, zone: "content", element: "earlierButton", taken: true },
+            { tag: "the primary action", at: [0, 0, 0], keys: true, zone: "content", element: "watchButton", taken: true },
+            { tag: "From start", at: [0, 0, 1], keys: true, zone: "content", element: "fromStartButton", taken: true },
+            { tag: "the favourite button", at: [0, 0, 2], keys: true, zone: "content", element: "favouriteButton", taken: true },
+            { tag: "the search field", at: [5, 0, 0], keys: true, zone: "content", element: "guideSearchField", taken: true },
+            // the category list hands its row the keys on the next turn of the event loop
+            { tag: "a category row", at: [1, 1, 0], keys: true, zone: "content", element: "categoryRow1", taken: true,
+              later: true },
             { tag: "Later", at: [2, 0, 2], keys: true, zone: "content", element: "laterButton", taken: true },
             { tag: "a programme cell", at: [3, 4, 1], keys: true, zone: "content", element: "cell 4 1", taken: true },
             { tag: "pointer in use", at: [2, 0, 1], keys: false, zone: "content", element: "nowButton", taken: false },
@@ -308,7 +316,8 @@ TestCase {
         page.start()
         const element = row.element.startsWith("cell") ? cellOf(page, row.at[1], row.at[2]) : findChild(page, row.element)
         verify(element, row.element)
-        compare(holdsKeys(element), row.taken)
+        if (row.later) tryVerify(() => holdsKeys(element), 1000)
+        else compare(holdsKeys(element), row.taken)
     }
 
     // Any element of the page that names its position with `focusGroup`, `focusRow` and
@@ -333,24 +342,32 @@ TestCase {
         compare(target.activeFocus, row.taken)
     }
 
-    // After start-up the keys follow the position to "Now", away to a programme cell (which takes
-    // them itself), and back.
-    function test_focus_comes_back() {
+    // After start-up the keys follow the position to one of the seven, away to a programme cell
+    // (which takes them itself), and back.
+    function test_focus_comes_back_data() {
+        return [
+            { tag: "Now", at: [2, 0, 1], element: "nowButton", flag: "nowFocused" },
+            { tag: "the favourite button", at: [0, 0, 2], element: "favouriteButton", flag: "favouriteFocused" },
+            { tag: "the search field", at: [5, 0, 0], element: "guideSearchField", flag: "searchFocused" },
+        ]
+    }
+
+    function test_focus_comes_back(row) {
         focusAt(3, 0, 1)
         const page = makePage(1600, 900, regionOf(6))
         page.start()
         const cell = cellOf(page, 0, 1)
-        const now = findChild(page, "nowButton")
-        verify(cell && now)
+        const element = findChild(page, row.element)
+        verify(cell && element)
         verify(holdsKeys(cell))
-        focusAt(2, 0, 1)
-        verify(page.nowFocused)
-        verify(holdsKeys(now))
+        focusAt(row.at[0], row.at[1], row.at[2])
+        verify(page[row.flag])
+        verify(holdsKeys(element))
         focusAt(3, 0, 1)
         verify(holdsKeys(cell))
-        verify(!holdsKeys(now))
-        focusAt(2, 0, 1)
-        verify(holdsKeys(now))
+        verify(!holdsKeys(element))
+        focusAt(row.at[0], row.at[1], row.at[2])
+        verify(holdsKeys(element))
     }
 
     function test_focus_flags() {
@@ -365,6 +382,47 @@ TestCase {
         }
         FocusState.keyboardActive = false
         for (const flag of flags) verify(!page[flag], flag + " without keys")
+    }
+
+    // ---- the video box
+
+    Component {
+        id: placedPageComponent
+        Item {
+            property alias page: placedPage
+            x: 248
+            y: 68
+            width: 1672
+            height: 1012
+            GuidePage { id: placedPage; width: parent.width; height: parent.height }
+        }
+    }
+
+    // The preview's video plays in the box's window rectangle: the page's inset and top, 420 × 236,
+    // from start-up on, and it follows the page wherever the page moves.
+    function test_video_box_in_the_window() {
+        PreviewArea.x = 0
+        PreviewArea.y = 0
+        PreviewArea.width = 0
+        PreviewArea.height = 0
+        const holder = createTemporaryObject(placedPageComponent, testCase)
+        holder.page.region = regionOf(3)
+        holder.page.start()
+        compare(PreviewArea.x, 248 + 48)
+        compare(PreviewArea.y, 68 + 28)
+        compare(PreviewArea.width, 420)
+        compare(PreviewArea.height, 236)
+        holder.x = 0
+        holder.y = 0
+        tryCompare(PreviewArea, "x", 48)
+        tryCompare(PreviewArea, "y", 28)
+        holder.height = 700
+        holder.width = 1280
+        waitForRendering(holder)
+        compare(PreviewArea.x, 48)
+        compare(PreviewArea.y, 28)
+        compare(PreviewArea.width, 420)
+        compare(PreviewArea.height, 236)
     }
 
     // ---- scrolling the lists to the shown focus
@@ -458,5 +516,32 @@ TestCase {
         compare(spies[row.signal].signalArguments[0].length, row.args.length)
         for (let i = 0; i < row.args.length; ++i)
             compare(spies[row.signal].signalArguments[0][i], row.args[i])
+    }
+
+    // The real pieces inside the host: a click on "Now", on "Later", on the favourite button and on
+    // More channels reaches the host's signals.
+    function test_clicks_reach_the_host_data() {
+        return [
+            { tag: "Now", element: "nowButton", signal: "choosePageOption", args: ["time", "0"] },
+            { tag: "Later", element: "laterButton", signal: "choosePageOption", args: ["time", "2"] },
+            { tag: "Earlier", element: "earlierButton", signal: "choosePageOption", args: ["time", "-2"] },
+            { tag: "the favourite", element: "favouriteButton", signal: "liveToggleFavourite", args: [0] },
+            { tag: "watch", element: "watchButton", signal: "liveCatchUp", args: [0, 0] },
+            { tag: "More channels", element: "moreChannels", signal: "reloadCurrentPage", args: [0] },
+        ]
+    }
+
+    function test_clicks_reach_the_host(row) {
+        const host = createTemporaryObject(hostComponent, testCase, { pageRegions: guideRegions(4, { hasMore: true }) })
+        const page = hostedPage(host)
+        waitForRendering(page)
+        const spy = createTemporaryObject(spyComponent, testCase, { target: host, signalName: row.signal })
+        const element = findChild(page, row.element)
+        verify(element, row.element)
+        mouseClick(element)
+        compare(spy.count, 1)
+        compare(spy.signalArguments[0].length, row.args.length)
+        for (let i = 0; i < row.args.length; ++i)
+            compare(spy.signalArguments[0][i], row.args[i])
     }
 }
