@@ -21,10 +21,8 @@ Item {
     readonly property real viewportWidth: Math.max(width, 258)
     readonly property var nowLineX: region.nowOffsetMinutes === undefined || region.nowOffsetMinutes === null
                                     ? undefined : GuideLayout.nowLineX(Number(region.nowOffsetMinutes), gridWidth)
-    readonly property real rowPitch: 66
-    // The rows, 6 apart, and the More channels slot after them.
-    readonly property real contentHeight: (channelCount > 0 ? channelCount * rowPitch - 6 : 0)
-                                          + (hasMore ? (channelCount > 0 ? 6 : 0) + 48 : 0)
+    // The rows, 60 high and 6 apart, and the More channels slot after them.
+    readonly property real contentHeight: GuideLayout.channelContentHeight(channelCount, hasMore)
 
     implicitHeight: contentHeight
 
@@ -32,10 +30,11 @@ Item {
     // outside this list's column or already shows).
     function followFocus() {
         const corner = view.mapToItem(null, 0, 0)
-        const target = GuideLayout.listScroll(view.contentY, corner.x, corner.y, view.width, view.height,
+        // The rule counts from the content's top; the view's own origin is added back.
+        const target = GuideLayout.listScroll(view.contentY - view.originY, corner.x, corner.y, view.width, view.height,
                                               view.contentHeight, FocusState.shownX, FocusState.shownY, FocusState.shownHeight)
         if (target === undefined || target === null || isNaN(target)) return
-        view.contentY = target
+        view.contentY = target + view.originY
     }
     // Makes the row of the focused cell when it lies outside the made rows; the cell then takes
     // the keys and reports itself, and followFocus places it.
@@ -69,6 +68,10 @@ Item {
         // Rows are made a little beyond the screen so the neighbour an arrow key reaches exists.
         cacheBuffer: 132
         reuseItems: false
+        // A new channel model starts the list at its top: a focused cell further down is brought
+        // back once the rows are there.
+        onCountChanged: Qt.callLater(list.revealFocus)
+        onModelChanged: Qt.callLater(list.revealFocus)
 
         delegate: GuideChannelRow {
             required property int index

@@ -78,14 +78,15 @@ Rectangle {
         Accessible.name: text
     }
 
-    IconGlyph {
+    Loader {
         id: star
         objectName: "favouriteStar"
-        visible: tile.favourite
-        x: 240 - width
-        anchors.verticalCenter: parent.verticalCenter
-        name: "star"
-        size: 12
-        color: Theme.accent
+        active: tile.favourite
+        visible: active
+        x: 240 - 12
+        y: (60 - 12) / 2
+        width: 12
+        height: 12
+        sourceComponent: IconGlyph { name: "star"; size: 12; color: Theme.accent }
     }
 }

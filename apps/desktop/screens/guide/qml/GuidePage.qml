@@ -47,9 +47,10 @@ Item {
     readonly property real lowerAreaHeight: frame.lowerHeight
     // The guide grid's width: the minute axis is (gridWidth − 258) / 240 px a minute.
     readonly property real gridWidth: frame.gridWidth
-    // The channel list and its rows (and the More channels slot) are as wide as the grid.
+    // The channel list is as wide as the grid; its rows (and the More channels slot) too, but
+    // never narrower than a row's tile and gap.
     readonly property real channelListWidth: gridWidth
-    readonly property real channelRowWidth: channelListWidth
+    readonly property real channelRowWidth: Math.max(channelListWidth, GuideLayout.channelTileWidth + GuideLayout.rowSpacing)
     // The video box, in page coordinates (the preview pane publishes its window rectangle).
     readonly property rect previewBox: Qt.rect(inset, frame.previewY, 420, 236)
     readonly property bool noticeShown: !!region && typeof region.emptyMessage === "string" && region.emptyMessage !== ""
@@ -84,12 +85,14 @@ Item {
         selectedProgramme = programme
     }
 
-    // Run by the page host once the inputs are bound: the element at the current focus position
-    // (Back to the guide with the focus saved on "Now", say) takes the keys at once. The pieces
-    // follow the position themselves from then on; the page hands the keys on once more whenever
-    // one of its seven flags turns true.
+    // Run by the page host once the inputs are bound: the video box's window rectangle goes to
+    // PreviewArea, and the element at the current focus position (Back to the guide with the
+    // focus saved on "Now", say) takes the keys at once. The pieces follow the position
+    // themselves from then on; the page hands the keys on once more whenever one of its seven
+    // flags turns true.
     property bool started: false
     function start() {
+        if (typeof previewPane.publishPreviewArea === "function") previewPane.publishPreviewArea()
         started = true
         focusCurrent()
     }
@@ -102,7 +105,8 @@ Item {
             const kid = kids[i]
             if (!kid.visible) continue
             if (kid.focusGroup === group && kid.focusRow === row && kid.focusColumn === column) return kid
-            if (group === 5 && row === 0 && column === 0 && String(kid).indexOf("GuideSearchField") === 0) return kid
+            if (group === 5 && row === 0 && column === 0
+                && (kid.objectName === "guideSearchField" || String(kid).indexOf("GuideSearchField") === 0)) return kid
             const inside = focusableAt(kid, group, row, column)
             if (inside) return inside
         }

@@ -106,22 +106,26 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Row {
+            // The title line: the rewind badge (made only when shown: the cells are many) and the title.
+            Item {
                 width: content.width
-                spacing: 5
+                height: titleText.implicitHeight
 
-                IconGlyph {
+                Loader {
                     id: badge
                     objectName: "catchUpBadge"
-                    visible: cell.finished && cell.hasCatchUp
+                    active: cell.finished && cell.hasCatchUp
+                    visible: active
+                    width: active ? 12 : 0
+                    height: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "rewind"
-                    size: 12
-                    color: Theme.textMuted
+                    sourceComponent: IconGlyph { name: "rewind"; size: 12; color: Theme.textMuted }
                 }
                 Text {
+                    id: titleText
                     objectName: "title"
-                    width: Math.max(content.width - (badge.visible ? badge.width + 5 : 0), 0)
+                    x: badge.active ? 12 + 5 : 0
+                    width: Math.max(content.width - x, 0)
                     text: cell.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

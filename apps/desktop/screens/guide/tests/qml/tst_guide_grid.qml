@@ -521,6 +521,9 @@ TestCase {
         tryVerify(() => cell(page, 1500, 2) !== null && cell(page, 1500, 2).activeFocus)
         compare([page.selectedChannel, page.selectedProgramme], [1500, 2])
         verify(madeRows(page) <= 30)
+        // A fresh channel model starts the list at its top; the focused cell is brought back.
+        page.region = regionOf(2000, { laterAction: "" })
+        tryVerify(() => cell(page, 1500, 2) !== null && cell(page, 1500, 2).activeFocus)
     }
 
     function test_more_channels_slot() {
