@@ -99,7 +99,6 @@ double GuideLayout::channelListY(bool noticeShown, double noticeHeight) const {
     return guide_channel_list_y(noticeShown, noticeHeight);
 }
 double GuideLayout::channelContentHeight(int rows, bool more) const { return guide_channel_content_height(rows, more); }
-double GuideLayout::categoryContentHeight(int rows) const { return guide_category_content_height(rows); }
 double GuideLayout::listHeight(double contentHeight, double available) const {
     return guide_list_height(contentHeight, available);
 }

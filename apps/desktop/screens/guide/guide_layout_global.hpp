@@ -54,10 +54,9 @@ public:
     Q_INVOKABLE double gridWidth(double width, double inset) const;
     // The channel list's top within the grid, with or without the notice line above it.
     Q_INVOKABLE double channelListY(bool noticeShown, double noticeHeight) const;
-    // The content heights of the channel list (rows and the More channels slot) and of the
-    // category list; a list is as tall as its content within the room it has.
+    // The content height of the channel list (rows and the More channels slot); a list is as
+    // tall as its content within the room it has.
     Q_INVOKABLE double channelContentHeight(int rows, bool more) const;
-    Q_INVOKABLE double categoryContentHeight(int rows) const;
     Q_INVOKABLE double listHeight(double contentHeight, double available) const;
     // ---- frame end
 

@@ -22,7 +22,7 @@ GuidePageFrame guide_page_frame(double width, double height, double inset) {
     frame.preview_y = kGuidePageTop;
     frame.info_x = kGuidePreviewBoxWidth + kGuidePreviewSpacing;
     frame.info_width = at_least_zero(frame.content_width - frame.info_x);
-    frame.lower_y = kGuidePageTop + kGuidePreviewHeight + kGuideAreaSpacing;
+    frame.lower_y = kGuidePageTop + kGuidePaneHeight + kGuideAreaSpacing;
     frame.lower_height = at_least_zero(height - frame.lower_y - kGuidePageBottom);
     frame.grid_x = (finite(inset) ? inset : 0) + kGuideCategoryWidth + kGuideColumnSpacing;
     frame.grid_width = guide_grid_width(width, inset);
@@ -40,11 +40,6 @@ double guide_channel_content_height(int rows, bool more) {
     double height = count > 0 ? (count * kGuideChannelRowHeight) + ((count - 1) * kGuideChannelRowSpacing) : 0;
     if (more) height += (count > 0 ? kGuideChannelRowSpacing : 0) + kGuideMoreSlotHeight;
     return height;
-}
-
-double guide_category_content_height(int rows) {
-    const double count = std::max(rows, 0);
-    return count > 0 ? (count * kGuideCategoryRowHeight) + ((count - 1) * kGuideCategoryRowSpacing) : 0;
 }
 
 double guide_list_height(double content_height, double available) {

@@ -14,7 +14,7 @@ namespace nortavine::desktop {
 inline constexpr double kGuidePageTop = 28;            // above the preview pane
 inline constexpr double kGuidePageBottom = 20;         // below the lower area
 inline constexpr double kGuideAreaSpacing = 20;        // between the preview pane and the lower area
-inline constexpr double kGuidePreviewHeight = 236;     // the preview pane, at every page height
+inline constexpr double kGuidePaneHeight = 236;     // the preview pane, at every page height
 inline constexpr double kGuidePreviewBoxWidth = 420;   // the video's box at the pane's left
 inline constexpr double kGuidePreviewSpacing = 24;     // between the box and the information column
 inline constexpr double kGuideCategoryWidth = 210;     // the category column
@@ -24,15 +24,13 @@ inline constexpr double kGuideGridSpacing = 8;         // between the time bar, 
 inline constexpr double kGuideChannelRowHeight = 60;
 inline constexpr double kGuideChannelRowSpacing = 6;
 inline constexpr double kGuideMoreSlotHeight = 48;     // the More channels button's slot
-inline constexpr double kGuideCategoryRowHeight = 40;
-inline constexpr double kGuideCategoryRowSpacing = 2;
 inline constexpr double kGuideScrollMargin = 4;        // kept between the focused element and a list's edge
 
 // The page's areas for a page `width` × `height` with the side inset `inset` (the theme's page
 // padding). Widths and heights never come out negative: a page too small for an area gives it 0.
 struct GuidePageFrame {
     double content_width = 0;   // the preview pane and the lower area, both at x = inset
-    double preview_y = 0;       // the preview pane, kGuidePreviewHeight high
+    double preview_y = 0;       // the preview pane, kGuidePaneHeight high
     double info_x = 0;          // the information column, within the pane
     double info_width = 0;
     double lower_y = 0;         // the lower area: the category column and the guide grid
@@ -54,9 +52,6 @@ double guide_channel_list_y(bool notice_shown, double notice_height);
 // The height of the channel list's content: `rows` rows of 60 with 6 between them, then the More
 // channels slot (48, after another 6 when there are rows) while `more` is set.
 double guide_channel_content_height(int rows, bool more);
-
-// The height of the category list's content: `rows` rows of 40 with 2 between them.
-double guide_category_content_height(int rows);
 
 // A list is as tall as its content, but never taller than the room it has (`available`).
 double guide_list_height(double content_height, double available);

@@ -47,9 +47,10 @@ Item {
     readonly property real lowerAreaHeight: frame.lowerHeight
     // The guide grid's width: the minute axis is (gridWidth − 258) / 240 px a minute.
     readonly property real gridWidth: frame.gridWidth
-    // The channel list and its rows (and the More channels slot) are as wide as the grid.
+    // The channel list is as wide as the grid; its rows (and the More channels slot) too, but
+    // never narrower than a row's tile and gap.
     readonly property real channelListWidth: gridWidth
-    readonly property real channelRowWidth: channelListWidth
+    readonly property real channelRowWidth: Math.max(channelListWidth, GuideLayout.channelTileWidth + GuideLayout.rowSpacing)
     // The video box, in page coordinates (the preview pane publishes its window rectangle).
     readonly property rect previewBox: Qt.rect(inset, frame.previewY, 420, 236)
     readonly property bool noticeShown: !!region && typeof region.emptyMessage === "string" && region.emptyMessage !== ""

@@ -1,5 +1,5 @@
-// The Live TV guide page's frame: its areas at the window sizes the app runs at, the channel and
-// category lists' content heights, and where a list scrolls to keep the focused element in view.
+// The Live TV guide page's frame: its areas at the window sizes the app runs at, the channel
+// list's content height, and where a list scrolls to keep the focused element in view.
 #include "screens/guide/core/guide_layout.hpp"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST(GuidePageFrame, ChannelListBelowTheTimeBarAndNotice) {
     EXPECT_EQ(guide_channel_list_y(true, -5), 48);  // a notice without height still keeps its gap
 }
 
-TEST(GuidePageFrame, ListContentHeights) {
+TEST(GuidePageFrame, ChannelContentHeights) {
     struct Case {
         int rows;
         bool more;
@@ -65,10 +65,6 @@ TEST(GuidePageFrame, ListContentHeights) {
         {3, false, 192}, {3, true, 246},   {2000, false, 131994}, {-1, false, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(guide_channel_content_height(c.rows, c.more), c.channels) << c.rows << " " << c.more;
-    EXPECT_EQ(guide_category_content_height(0), 0);
-    EXPECT_EQ(guide_category_content_height(1), 40);
-    EXPECT_EQ(guide_category_content_height(5), 208);
-    EXPECT_EQ(guide_category_content_height(-3), 0);
 }
 
 TEST(GuidePageFrame, ListsAsTallAsTheirContentWithinTheirRoom) {

@@ -163,6 +163,32 @@ TestCase {
         }
     }
 
+    // Nothing but the preview pane's own box draws inside the video box: while a channel plays
+    // there the window is see-through, and anything of the page over it would cover the video.
+    function paintsInto(page, item, box, found) {
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const kid = kids[i]
+            if (!kid.visible || kid.objectName === "guidePreviewPane") continue
+            const r = inPage(page, kid)
+            if (r.width > 0 && r.height > 0 && r.x < box.x + box.width && box.x < r.x + r.width && r.y < box.y + box.height
+                && box.y < r.y + r.height)
+                found.push(String(kid) + " " + kid.objectName)
+            if (!kid.clip) paintsInto(page, kid, box, found)
+        }
+        return found
+    }
+
+    function test_nothing_over_the_video_box_data() {
+        return [{ tag: "1600 x 900", w: 1600, h: 900 }, { tag: "860 x 492", w: 860, h: 492 }, { tag: "612 x 560", w: 612, h: 560 }]
+    }
+
+    function test_nothing_over_the_video_box(row) {
+        const page = makePage(row.w, row.h, regionOf(30, { hasMore: true, emptyMessage: "No channels in this category." }))
+        waitForRendering(page)
+        compare(paintsInto(page, page, page.previewBox, []), [])
+    }
+
     // Only the lower area follows the page's height; a resize moves nothing of the preview pane
     // but its width, and the grid width follows the page's width at once.
     function test_resizing() {
@@ -250,54 +276,81 @@ TestCase {
         FocusState.keyboardActive = true
     }
 
-    // A page made while the position names one of its focusables gives it the keys at start-up;
-    // without keys in use, or with the focus elsewhere, start-up leaves the focus alone.
+    function holdsKeys(item) {
+        for (let at = testCase.Window.activeFocusItem; at; at = at.parent)
+            if (at === item) return true
+        return false
+    }
+
+    function cellOf(page, row, column) {
+        const channelRow = findChild(page, "row" + row)
+        return channelRow ? findChild(channelRow, "cell" + column) : null
+    }
+
+    // A page made while the position names one of its focusables gives it the keys at start-up
+    // (Back to the guide with the focus saved on "Now"); without keys in use, or with the focus
+    // on the navigation, start-up leaves the focus alone.
     function test_start_up_focus_data() {
         return [
-            { tag: "Now, keys in use", at: [2, 0, 1], element: [2, 0, 1], keys: true, zone: "content", taken: true },
-            { tag: "the favourite button", at: [0, 0, 2], element: [0, 0, 2], keys: true, zone: "content", taken: true },
-            { tag: "a programme cell", at: [3, 4, 1], element: [3, 4, 1], keys: true, zone: "content", taken: true },
-            { tag: "pointer in use", at: [2, 0, 1], element: [2, 0, 1], keys: false, zone: "content", taken: false },
-            { tag: "on the navigation", at: [2, 0, 1], element: [2, 0, 1], keys: true, zone: "nav", taken: false },
-            { tag: "another position", at: [2, 0, 2], element: [2, 0, 1], keys: true, zone: "content", taken: false },
+            { tag: "Now", at: [2, 0, 1], keys: true, zone: "content", element: "nowButton", taken: true },
+            { tag: "Later", at: [2, 0, 2], keys: true, zone: "content", element: "laterButton", taken: true },
+            { tag: "a programme cell", at: [3, 4, 1], keys: true, zone: "content", element: "cell 4 1", taken: true },
+            { tag: "pointer in use", at: [2, 0, 1], keys: false, zone: "content", element: "nowButton", taken: false },
+            { tag: "on the navigation", at: [2, 0, 1], keys: true, zone: "nav", element: "nowButton", taken: false },
         ]
     }
 
     function test_start_up_focus(row) {
-        const page = makePage(1600, 900, regionOf(6))
-        const target = createTemporaryObject(focusableComponent, page,
-                                             { focusGroup: row.element[0], focusRow: row.element[1], focusColumn: row.element[2] })
         focusAt(row.at[0], row.at[1], row.at[2])
         FocusState.keyboardActive = row.keys
         FocusState.zone = row.zone
+        const page = makePage(1600, 900, regionOf(6))
+        page.start()
+        const element = row.element.startsWith("cell") ? cellOf(page, row.at[1], row.at[2]) : findChild(page, row.element)
+        verify(element, row.element)
+        compare(holdsKeys(element), row.taken)
+    }
+
+    // Any element of the page that names its position with `focusGroup`, `focusRow` and
+    // `focusColumn` is found, at any depth, but not while hidden, and not at another position.
+    function test_start_up_finds_the_named_position_data() {
+        return [
+            { tag: "at the position", element: [7, 1, 2], at: [7, 1, 2], visible: true, taken: true },
+            { tag: "hidden", element: [7, 1, 2], at: [7, 1, 2], visible: false, taken: false },
+            { tag: "another column", element: [7, 1, 1], at: [7, 1, 2], visible: true, taken: false },
+            { tag: "another row", element: [7, 0, 2], at: [7, 1, 2], visible: true, taken: false },
+        ]
+    }
+
+    function test_start_up_finds_the_named_position(row) {
+        const page = makePage(1600, 900, regionOf(6))
+        const target = createTemporaryObject(focusableComponent, part(page, "guideGrid"),
+                                             { focusGroup: row.element[0], focusRow: row.element[1], focusColumn: row.element[2],
+                                               visible: row.visible })
+        focusAt(row.at[0], row.at[1], row.at[2])
         verify(!target.activeFocus)
         page.start()
         compare(target.activeFocus, row.taken)
     }
 
-    // After start-up the keys follow the position back to one of the seven: to the favourite
-    // button, away to a programme cell (which takes them itself), and back.
+    // After start-up the keys follow the position to "Now", away to a programme cell (which takes
+    // them itself), and back.
     function test_focus_comes_back() {
+        focusAt(3, 0, 1)
         const page = makePage(1600, 900, regionOf(6))
-        const favourite = createTemporaryObject(focusableComponent, page, { focusGroup: 0, focusRow: 0, focusColumn: 2 })
-        const other = createTemporaryObject(focusableComponent, page, { focusGroup: 3, focusRow: 0, focusColumn: 1 })
-        focusAt(3, 0, 1)
         page.start()
-        verify(other.activeFocus)
-        focusAt(0, 0, 2)
-        verify(page.favouriteFocused)
-        verify(favourite.activeFocus)
+        const cell = cellOf(page, 0, 1)
+        const now = findChild(page, "nowButton")
+        verify(cell && now)
+        verify(holdsKeys(cell))
+        focusAt(2, 0, 1)
+        verify(page.nowFocused)
+        verify(holdsKeys(now))
         focusAt(3, 0, 1)
-        other.forceActiveFocus()
-        verify(!favourite.activeFocus)
-        focusAt(0, 0, 2)
-        verify(favourite.activeFocus)
-        // A hidden element at the position is not given the keys.
-        focusAt(3, 0, 1)
-        other.forceActiveFocus()
-        favourite.visible = false
-        focusAt(0, 0, 2)
-        verify(!favourite.activeFocus)
+        verify(holdsKeys(cell))
+        verify(!holdsKeys(now))
+        focusAt(2, 0, 1)
+        verify(holdsKeys(now))
     }
 
     function test_focus_flags() {
