@@ -41,7 +41,6 @@ Item {
             focusRow: 0
             focusColumn: 0
             enabled: bar.earlierEnabled
-            opacity: enabled ? 1 : 0.4
             onActivated: if (bar.earlierEnabled) bar.step(bar.earlierStep)
         }
         GuidePillButton {
@@ -62,7 +61,6 @@ Item {
             focusRow: 0
             focusColumn: 2
             enabled: bar.laterEnabled
-            opacity: enabled ? 1 : 0.4
             onActivated: if (bar.laterEnabled) bar.step(bar.laterStep)
         }
     }
