@@ -714,6 +714,41 @@ TEST(GuideScenarios, AChannelCardsPlayOpensThePlayerAndBackStopsIt) {
     EXPECT_FALSE(scene.playing());
 }
 
+TEST(GuideScenarios, TheHerosChannelPlaysBehindThePageAndStopsWithIt) {
+    Scene scene;
+    scene.raise("openPage", QStringLiteral("for-you"));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->rowCount() == 1; }));
+    PreviewArea* area = PreviewArea::instance();
+    area->set_width(420);
+    area->set_height(236);
+    const ScreenAsks& asks = scene.controller->serve();
+
+    asks.play_live_channel(channel_ref("sport", "Sport"), false);
+    ASSERT_TRUE(scene.plays(1));
+    EXPECT_EQ(scene.route(), Route::Kind::Page) << "it plays behind the page";
+    EXPECT_TRUE(area->active());
+    EXPECT_EQ(scene.text("nowPlayingTitle"), "Sport");
+    const std::vector<std::string> commands = scene.player->commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "area on"), 0) << "only the guide's box fits the video";
+
+    asks.stop_live_preview();
+    EXPECT_EQ(stops(scene.player->commands()), 1);
+    EXPECT_FALSE(area->active());
+    EXPECT_FALSE(scene.playing());
+    asks.stop_live_preview();
+    EXPECT_EQ(stops(scene.player->commands()), 1) << "nothing to stop the second time";
+
+    // A channel still on its way when the hero lets go of it never starts.
+    auto kids = closed_door();
+    scene.sources->hold("kids", kids);
+    asks.play_live_channel(channel_ref("kids", "Kids"), false);
+    asks.stop_live_preview();
+    kids->open();
+    Scene::settle();
+    EXPECT_EQ(scene.player->play_count(), 1U);
+    EXPECT_FALSE(area->active());
+}
+
 TEST(GuideScenarios, TheInlineVideoFitsThePreviewBoxWhileThePageShowsIt) {
     Scene scene;
     scene.open_guide();
