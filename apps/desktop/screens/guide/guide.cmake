@@ -33,17 +33,11 @@ list(APPEND desktop_core_sources screens/guide/core/guide_side.hpp screens/guide
 list(APPEND desktop_core_tests screens/guide/tests/core/guide_side_test.cpp)
 list(APPEND desktop_ui_sources screens/guide/guide_side_rules.hpp screens/guide/guide_side_rules.cpp)
 list(APPEND desktop_qml_files screens/guide/qml/GuideCategoryRow.qml)
-# Compiled on its own: in a batch it would shift the batches after it, and two rooms' files that
-# each keep a helper of the same name would then meet in one.
-set_source_files_properties(screens/guide/guide_side_rules.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # ---- preview
 # The preview pane's texts and sizes (core), and their singleton for QML.
 list(APPEND desktop_core_sources screens/guide/core/guide_preview.hpp screens/guide/core/guide_preview.cpp)
 list(APPEND desktop_core_tests screens/guide/tests/core/guide_preview_test.cpp)
 list(APPEND desktop_ui_sources screens/guide/guide_preview_rules.hpp screens/guide/guide_preview_rules.cpp)
-# Compiled on their own in the unity build, so the batches of the files after them stay as they were.
-set_property(SOURCE screens/guide/core/guide_preview.cpp screens/guide/guide_preview_rules.cpp
-             PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
 list(APPEND desktop_qml_files
   screens/guide/qml/GuidePreviewBox.qml
   screens/guide/qml/GuidePreviewPlaceholder.qml
@@ -53,3 +47,11 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuideLiveProgressBar.qml
   screens/guide/qml/GuidePreviewActions.qml
 )
+# ---- live
+# Live TV playback: the channels of the guide in the preview box and in the player, Watch and
+# From start, favourites, channel steps with the banner and the player's channel list, and the
+# inline video's box; its decisions (core) and the controller's part.
+list(APPEND desktop_core_sources screens/guide/core/live_playback.hpp screens/guide/core/live_playback.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/live_playback_test.cpp)
+list(APPEND desktop_ui_sources screens/guide/guide_screen.hpp screens/guide/guide_screen.cpp)
+list(APPEND desktop_scenario_tests screens/guide/tests/guide_scenarios_test.cpp)
