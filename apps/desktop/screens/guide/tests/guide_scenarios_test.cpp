@@ -785,6 +785,13 @@ TEST(GuideScenarios, TheInlineVideoFitsThePreviewBoxWhileThePageShowsIt) {
     ASSERT_EQ(scene.route(), Route::Kind::Player);
     const std::vector<std::string> commands = scene.player->commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "area off"), commands.end());
+
+    // Back from the player: the box again, kept while the guide loads again.
+    scene.player->forget_commands();
+    scene.raise("closePlayer");
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.player->commands(), std::vector<std::string>{"area on"});
 }
 
 TEST(GuideScenarios, ChannelLogosLandRowByRowForTheirOwnPageOnly) {
