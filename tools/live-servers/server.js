@@ -15,10 +15,10 @@
 //                        with range requests;
 //   /catchup/<n>?start=<unix>&end=<unix>
 //   /live/<n>.mkv?utc=<unix>&lutc=<unix>
-//                        a finished programme of a catch-up channel: the catch-up clip (white,
-//                        "Catch-up" and the channel's name in its band). A programme that has not
-//                        finished yet, one older than the channel's catch-up days, or a channel
-//                        without catch-up answers 404.
+//                        a programme of a catch-up channel from its start (a finished one, or the
+//                        one on air): the catch-up clip (white, "Catch-up" and the channel's name
+//                        in its band). A programme that has not started yet, one older than the
+//                        channel's catch-up days, or a channel without catch-up answers 404.
 // The clips are made by ffmpeg at start, when they are not in the clip folder yet (the folder
 // keeps them from run to run): 640x360, 10 frames a second, a key frame each second, a quiet tone.
 // Usage: node server.js <port> <clip folder> [<clip minutes>]   (the clips' length, 10 by default;
@@ -262,14 +262,15 @@ function sendFile(req, res, file) {
     stream.pipe(res);
 }
 
-// Whether a programme from `start` to `end` (unix seconds) of channel `n` can be played again:
-// a catch-up channel, finished, and no older than its catch-up days.
+// Whether a programme from `start` to `end` (unix seconds) of channel `n` can be played from its
+// start: a catch-up channel, a programme that has started (finished, or on air: "From start"),
+// and no older than the channel's catch-up days.
 function catchUpAllowed(n, start, end) {
     const channel = channels[n];
     if (!channel || !channel.catchUp) return false;
     if (!Number.isInteger(start) || !Number.isInteger(end) || start >= end) return false;
     const now = Date.now() / 1000;
-    return end <= now + 60 && start >= now - CATCH_UP_DAYS * 86400;
+    return start <= now + 60 && start >= now - CATCH_UP_DAYS * 86400;
 }
 
 // ---------------------------------------------------------------- the server
