@@ -93,80 +93,88 @@ Item {
         Accessible.onPressAction: cell.activate()
     }
 
-    // The content, inside the rounded body. Its texts elide to the cell's width; only a cell too
-    // narrow for the badge and an ellipsis clips (the row's programme area clips the rest).
-    Item {
+    // The texts, made only while the cell is wide enough to show them and lies in the row's
+    // visible programme area: a row carries many cells outside the window (slivers, or beyond its
+    // end), and the texts are what costs. They elide to the cell's width; only a cell too narrow
+    // for the badge and an ellipsis clips.
+    readonly property real areaWidth: parent ? parent.width : 0
+    readonly property bool textsShown: width > 18 && x < areaWidth && x + width > 0
+    Loader {
+        objectName: "texts"
         anchors.fill: parent
-        clip: cell.width < 40
+        active: cell.textsShown
+        sourceComponent: Item {
+            clip: cell.width < 40
 
-        Column {
-            id: content
-            x: 10
-            width: Math.max(cell.width - 18, 0)
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            Column {
+                id: content
+                x: 10
+                width: Math.max(cell.width - 18, 0)
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
 
-            // The title line: the rewind badge (made only when shown: the cells are many) and the title.
-            Item {
-                width: content.width
-                height: titleText.implicitHeight
+                // The title line: the rewind badge (made only when shown: the cells are many) and the title.
+                Item {
+                    width: content.width
+                    height: titleText.implicitHeight
 
-                Loader {
-                    id: badge
-                    objectName: "catchUpBadge"
-                    active: cell.finished && cell.hasCatchUp
-                    visible: active
-                    width: active ? 12 : 0
-                    height: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    sourceComponent: IconGlyph { name: "rewind"; size: 12; color: Theme.textMuted }
+                    Loader {
+                        id: badge
+                        objectName: "catchUpBadge"
+                        active: cell.finished && cell.hasCatchUp
+                        visible: active
+                        width: active ? 12 : 0
+                        height: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        sourceComponent: IconGlyph { name: "rewind"; size: 12; color: Theme.textMuted }
+                    }
+                    Text {
+                        id: titleText
+                        objectName: "title"
+                        x: badge.active ? 12 + 5 : 0
+                        width: Math.max(content.width - x, 0)
+                        text: cell.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+                        font.weight: cell.onAir ? 700 : 600
+                        color: cell.finished ? Theme.textMuted : Theme.text
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
                 }
                 Text {
-                    id: titleText
-                    objectName: "title"
-                    x: badge.active ? 12 + 5 : 0
-                    width: Math.max(content.width - x, 0)
-                    text: cell.title
+                    objectName: "timeText"
+                    width: content.width
+                    text: cell.timeText
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
-                    font.weight: cell.onAir ? 700 : 600
-                    color: cell.finished ? Theme.textMuted : Theme.text
+                    font.pixelSize: 11
+                    color: Theme.textMuted
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
             }
-            Text {
-                objectName: "timeText"
-                width: content.width
-                text: cell.timeText
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: 11
-                color: Theme.textMuted
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
         }
+    }
 
-        // The aired part along the bottom edge: the bottom 3 px of a rounded cell-sized shape, cut
-        // at the aired width, so its ends follow the cell's rounded corners.
-        Item {
-            objectName: "progressBar"
-            visible: cell.onAir
-            y: cell.height - 3
-            width: GuideLayout.progressWidth(cell.width, cell.progress)
-            height: 3
-            clip: true
-            Rectangle {
-                y: -(cell.height - 3)
-                width: cell.width
-                height: cell.height
-                radius: 8
-                color: Theme.accent
-            }
+    // The aired part along the bottom edge: the bottom 3 px of a rounded cell-sized shape, cut
+    // at the aired width, so its ends follow the cell's rounded corners.
+    Item {
+        objectName: "progressBar"
+        visible: cell.onAir
+        y: cell.height - 3
+        width: GuideLayout.progressWidth(cell.width, cell.progress)
+        height: 3
+        clip: true
+        Rectangle {
+            y: -(cell.height - 3)
+            width: cell.width
+            height: cell.height
+            radius: 8
+            color: Theme.accent
         }
     }
 

@@ -158,11 +158,12 @@ TestCase {
 
     function test_cells_on_the_axis_data() {
         return [
-            { tag: "30 minutes in, an hour long", offset: 30, length: 60, x: 60, width: 116 },
-            { tag: "from the window start", offset: 0, length: 30, x: 0, width: 56 },
-            { tag: "ended before the window: a sliver at its start", offset: 0, length: 0, x: 0, width: 6 },
-            { tag: "too short for its gap: the sliver", offset: 100, length: 4, x: 200, width: 6 },
-            { tag: "after the window: right of the visible area", offset: 250, length: 0, x: 500, width: 6 },
+            { tag: "30 minutes in, an hour long", offset: 30, length: 60, x: 60, width: 116, texts: true },
+            { tag: "from the window start", offset: 0, length: 30, x: 0, width: 56, texts: true },
+            { tag: "ended before the window: a sliver at its start", offset: 0, length: 0, x: 0, width: 6, texts: false },
+            { tag: "too short for its gap: the sliver", offset: 100, length: 4, x: 200, width: 6, texts: false },
+            { tag: "after the window: right of the visible area", offset: 250, length: 0, x: 500, width: 6, texts: false },
+            { tag: "starting at the window end, wide", offset: 240, length: 60, x: 480, width: 116, texts: false },
         ]
     }
     function test_cells_on_the_axis(data) {
@@ -180,6 +181,11 @@ TestCase {
         compare(area.width, 738 - 258)
         verify(area.clip)
         fuzzyCompare(c.mapToItem(row(page, 0), 0, 0).x, 258 + data.x, 0.001)
+        // Texts only where they can show: a sliver, or a cell beyond the visible area, has none.
+        compare(findChild(c, "title") !== null, data.texts)
+        // Such a cell still takes the keys when the focus position reaches it.
+        focusAt(3, 0, 0)
+        tryVerify(() => c.activeFocus)
     }
 
     function test_time_marks_and_labels() {
