@@ -2,7 +2,7 @@ import QtQuick
 import Nortavine
 
 // The guide's pill button: the preview actions, the time steps and "More channels". From the
-// bottom up: an accent shadow (glowing while the pointer is over a "primary" button), the body
+// bottom up: the accent glow (only while the pointer is over a "primary" button), the body
 // (the accent gradient for "primary"; the text colour for "selected"; otherwise translucent white
 // with a hairline, lighter under the pointer), the focus ring 3 px outside it, and the optional
 // icon followed by the label, centred as one group 8 px apart.
@@ -87,13 +87,8 @@ Item {
             button.press()
     }
 
-    // The shadow: the accent at 45 % right under the body, and the primary button's glow.
-    Rectangle {
-        objectName: "shadow"
-        anchors.fill: parent
-        radius: height / 2
-        color: Shared.withAlpha(Theme.accent, 0.45)
-    }
+    // The shadow: the accent at 45 %, seen only as the primary button's glow while hovered (at
+    // rest it has no blur and lies wholly under the body, so a translucent body stays white).
     SoftShadow {
         objectName: "glow"
         anchors.fill: parent

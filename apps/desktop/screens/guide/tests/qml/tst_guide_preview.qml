@@ -202,10 +202,10 @@ TestCase {
             verify(Qt.colorEqual(body.color, Theme.text))
         else if (data.body)
             verify(Qt.colorEqual(body.color, data.body), String(body.color))
-        const shadow = findChild(button, "shadow")
-        fuzzyCompare(shadow.color.a, 0.45, 0.003)
-        verify(Qt.colorEqual(Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b, 1), Theme.accent))
-        compare(findChild(button, "glow").blur, 0)
+        const glow = findChild(button, "glow")
+        fuzzyCompare(glow.color.a, 0.45, 0.003)
+        verify(Qt.colorEqual(Qt.rgba(glow.color.r, glow.color.g, glow.color.b, 1), Theme.accent))
+        compare(glow.blur, 0)
     }
 
     function test_button_hover() {
