@@ -84,3 +84,12 @@ if(desktop_live_e2e_built)
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_live_e2e_tests>)
   set_tests_properties(desktop_live_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 180)
 endif()
+
+# ---- live
+# Live TV playback: the channels of the guide in the preview box and in the player, Watch and
+# From start, favourites, channel steps with the banner and the player's channel list, and the
+# inline video's box; its decisions (core) and the controller's part.
+list(APPEND desktop_core_sources screens/guide/core/live_playback.hpp screens/guide/core/live_playback.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/live_playback_test.cpp)
+list(APPEND desktop_ui_sources screens/guide/guide_screen.hpp screens/guide/guide_screen.cpp)
+list(APPEND desktop_scenario_tests screens/guide/tests/guide_scenarios_test.cpp)
