@@ -273,6 +273,8 @@ protected:
     void TearDown() override {
         scene_.reset();
         VideoView::set_surface(nullptr);
+        // The window's globals outlive a scene: the next one starts without a preview playing.
+        PreviewArea::instance()->set_active(false);
     }
 
     LiveScene& open_app() {
