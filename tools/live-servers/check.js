@@ -70,7 +70,7 @@ async function main() {
             channels.push({ line: lines[i], name: lines[i].slice(lines[i].lastIndexOf(',') + 1), url: lines[i + 1] });
         }
         assert.equal(channels.length, 12);
-        assert.deepEqual([...new Set(channels.map((c) => attribute(c.line, 'group-title')))], ['News', 'Sports', 'Kids', 'Movies']);
+        assert.deepEqual([...new Set(channels.map((c) => attribute(c.line, 'group-title')))], ['News', 'Sport', 'Kids', 'Movies']);
         assert.deepEqual(channels.map((c) => attribute(c.line, 'tvg-chno')), channels.map((_, n) => String(101 + n)));
         // Every channel is kept by the default country choice (US, CA): by its id, else its country.
         for (const c of channels) assert.ok(/\.us$/.test(attribute(c.line, 'tvg-id') || '') || attribute(c.line, 'tvg-country') === 'US', c.name);

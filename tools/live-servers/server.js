@@ -1,5 +1,5 @@
 // A live TV provider on this machine, for trying Live TV by hand (scripts/try-live):
-//   /tv.m3u              an M3U playlist of twelve channels in four groups (News, Sports, Kids,
+//   /tv.m3u              an M3U playlist of twelve channels in four groups (News, Sport, Kids,
 //                        Movies) with channel numbers and logos, whose header names the guide
 //                        below (url-tvg). "Lantern News" offers catch-up through an address
 //                        template (catchup="default"), "Orchard Cinema" through the channel's own
@@ -61,10 +61,10 @@ const channels = [
       shows: ['Opening Bell', 'Trade Winds', 'Closing Bell', 'Small Business Hour'] },
     { id: 'coastlineweather.us', name: 'Coastline Weather', group: 'News', colour: [40, 60, 220], slot: 30,
       shows: ['Forecast', 'Marine Weather', 'The Week Ahead', 'Storm Watch'] },
-    { id: 'lanternsport.us', name: 'Lantern Sport', group: 'Sports', colour: [230, 210, 30], slot: 60,
+    { id: 'lanternsport.us', name: 'Lantern Sport', group: 'Sport', colour: [230, 210, 30], slot: 60,
       shows: ['NHL: Toronto Maple Leafs at Edmonton Oilers', 'Sports Centre Tonight', 'NFL Countdown',
               'OHL: Soo Greyhounds at Barrie Colts'] },
-    { id: 'fieldandtrack.us', name: 'Field and Track', group: 'Sports', colour: [30, 200, 210], slot: 30,
+    { id: 'fieldandtrack.us', name: 'Field and Track', group: 'Sport', colour: [30, 200, 210], slot: 30,
       shows: ['Track Day', 'The Long Run', 'Cycling Highlights', 'Rowing Today'] },
     { id: 'harbourkids.us', name: 'Harbour Kids', group: 'Kids', colour: [210, 40, 200], slot: 30,
       shows: ['Paper Boats', 'The Lighthouse Cat', 'Tide Pool Friends', 'Sandcastle Science'] },
