@@ -209,7 +209,8 @@ endfunction()
 # macro built on the file's unique id in its batch), so several files may each keep a file-local
 # helper or logger of that name. Only for names that no header of the target's files uses.
 function(nortavine_unity_rename target)
-  if(NOT NORTAVINE_UNITY)
+  # A target left out of this build (a test target while tests are off) has nothing to rename.
+  if(NOT NORTAVINE_UNITY OR NOT TARGET ${target})
     return()
   endif()
   set(code "#define NORTAVINE_UNITY_JOIN2(a, b) a##b\n#define NORTAVINE_UNITY_JOIN(a, b) NORTAVINE_UNITY_JOIN2(a, b)\n")

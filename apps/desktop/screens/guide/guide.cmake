@@ -47,6 +47,38 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuideLiveProgressBar.qml
   screens/guide/qml/GuidePreviewActions.qml
 )
+
+# ---- tryout
+# Live TV end to end, on a real X server with OpenGL (Mesa's software renderer): the real live-tv
+# and media-player modules (libmpv) in one host, a provider's M3U playlist and XMLTV guide on
+# 127.0.0.1, and the channels' clips that ffmpeg makes at test time (kept in the build folder).
+set(desktop_live_e2e_modules live_tv media_player profiles settings sources watch_progress)
+set(desktop_live_e2e_built ${NORTAVINE_BUILD_TESTS})
+set(desktop_live_e2e_libs)
+foreach(module ${desktop_live_e2e_modules})
+  if(NOT TARGET nortavine_module_${module})
+    set(desktop_live_e2e_built OFF)
+  endif()
+  list(APPEND desktop_live_e2e_libs nortavine_module_${module})
+endforeach()
+if(desktop_live_e2e_built)
+  find_program(NORTAVINE_FFMPEG ffmpeg REQUIRED)
+  add_executable(desktop_live_e2e_tests screens/guide/tests/e2e/live_e2e_test.cpp
+                                        screens/guide/tests/e2e/live_world.hpp screens/guide/tests/e2e/live_world.cpp)
+  nortavine_target_defaults(desktop_live_e2e_tests)
+  target_include_directories(desktop_live_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_compile_definitions(desktop_live_e2e_tests PRIVATE
+    NORTAVINE_FFMPEG="${NORTAVINE_FFMPEG}"
+    NORTAVINE_E2E_CLIP_DIR="${CMAKE_CURRENT_BINARY_DIR}/e2e-clips")
+  target_link_libraries(desktop_live_e2e_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
+                        nortavine_module_host nortavine_runtime nortavine_log nortavine_system nortavine_test_support
+                        nortavine_test_httplib Qt6::Quick ${desktop_live_e2e_libs} GTest::gtest)
+  # Like the player's end-to-end test: one window, three scenes of about 20 s each.
+  add_test(NAME desktop_live_e2e_tests
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_live_e2e_tests>)
+  set_tests_properties(desktop_live_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 180)
+endif()
+
 # ---- live
 # Live TV playback: the channels of the guide in the preview box and in the player, Watch and
 # From start, favourites, channel steps with the banner and the player's channel list, and the
