@@ -465,6 +465,18 @@ public:
     void set_width(double value) { if (assign(width_, value)) emit widthChanged(); }
     double height() const { return height_; }
     void set_height(double value) { if (assign(height_, value)) emit heightChanged(); }
+    // The whole rectangle at once: every value is in place before the first change is told, so
+    // nobody sees a mix of the old rectangle and the new one.
+    Q_INVOKABLE void place(double x, double y, double width, double height) {
+        const bool moved_x = assign(x_, x);
+        const bool moved_y = assign(y_, y);
+        const bool sized_width = assign(width_, width);
+        const bool sized_height = assign(height_, height);
+        if (moved_x) emit xChanged();
+        if (moved_y) emit yChanged();
+        if (sized_width) emit widthChanged();
+        if (sized_height) emit heightChanged();
+    }
 
 signals:
     void activeChanged();

@@ -20,25 +20,28 @@ Rectangle {
     border.width: 1
     border.color: "#14FFFFFF"
 
+    // The whole rectangle at once, and only once the box has its size: a box still being laid out
+    // (a page made anew on Back from the player) would tell the video to fill the window for a
+    // moment.
     function publishPreviewArea() {
-        if (!box.Window.window) return
+        if (!box.Window.window || !(box.width > 0) || !(box.height > 0)) return
         const corner = box.mapToItem(null, 0, 0)
-        PreviewArea.x = corner.x
-        PreviewArea.y = corner.y
-        PreviewArea.width = box.width
-        PreviewArea.height = box.height
+        PreviewArea.place(corner.x, corner.y, box.width, box.height)
     }
 
     // Every item up the tree: a move of any of them moves the box in the window. The connections
     // go with the box when it is destroyed.
+    // Moves of several of them in one turn (a layout) are told once, where the box ends up.
+    function schedulePublish() { Qt.callLater(box.publishPreviewArea) }
     function watchAncestors() {
         for (let item = box; item; item = item.parent) {
-            item.xChanged.connect(box, box.publishPreviewArea)
-            item.yChanged.connect(box, box.publishPreviewArea)
+            item.xChanged.connect(box, box.schedulePublish)
+            item.yChanged.connect(box, box.schedulePublish)
         }
         publishPreviewArea()
     }
-    Component.onCompleted: watchAncestors()
+    // Once the page has placed its pieces: the box's first place is its laid-out one.
+    Component.onCompleted: Qt.callLater(box.watchAncestors)
     Window.onWindowChanged: publishPreviewArea()
 
     FrameAnimation {

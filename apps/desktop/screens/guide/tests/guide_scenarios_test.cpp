@@ -812,7 +812,12 @@ TEST(GuideScenarios, TheInlineVideoFitsThePreviewBoxWhileThePageShowsIt) {
     scene.raise("closePlayer");
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
     Scene::settle(100ms);
-    EXPECT_EQ(scene.player->commands(), std::vector<std::string>{"area on"});
+    // The page is made anew: the area may be sent again as its box takes its place, but the
+    // video never fills the window on the way.
+    const std::vector<std::string> back = scene.player->commands();
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.back(), "area on");
+    EXPECT_EQ(std::find(back.begin(), back.end(), "area off"), back.end());
 }
 
 TEST(GuideScenarios, ChannelLogosLandRowByRowForTheirOwnPageOnly) {

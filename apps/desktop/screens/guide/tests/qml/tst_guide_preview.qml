@@ -534,11 +534,12 @@ TestCase {
         // The page moves (a resize of the window, another navigation layout): the area follows.
         t.page.x = 30
         t.page.y = 50
+        // Moves are told once per turn of the event loop, where the box ends up.
         const moved = box.mapToItem(null, 0, 0)
-        compare([PreviewArea.x, PreviewArea.y], [moved.x, moved.y])
+        tryVerify(() => PreviewArea.x === moved.x && PreviewArea.y === moved.y)
         compare([PreviewArea.x, PreviewArea.y], [corner.x + 30, corner.y + 50])
         t.pane.x = 100
-        compare(PreviewArea.x, box.mapToItem(null, 0, 0).x)
+        tryCompare(PreviewArea, "x", box.mapToItem(null, 0, 0).x)
         compare([PreviewArea.width, PreviewArea.height], [420, 236])
         // Something else writes the area: publishing again puts the box's back.
         PreviewArea.x = 0
