@@ -1,0 +1,429 @@
+// A Live TV zap, from the request to play the next channel to the first picture of that channel,
+// with Mesa's software OpenGL under Xvfb:
+//
+//   app        the app's player: the real media-player module (Player@1 over libmpv) drawing
+//              through VideoSurface@1 into the app's VideoView filling a window
+//              (guide_zap_window.qml), one channel playing; measured from Player@1's play of the
+//              next channel's stream (what the app asks of the player once a zap settles) to the
+//              first frame the window swaps after the surface drew that channel's picture;
+//   baseline   libmpv alone, opened as the media-player module opens it, with the same options,
+//              drawing through its render API into an offscreen framebuffer, one channel
+//              playing: from `loadfile` of the next channel's stream to the first frame it
+//              rendered that shows that channel's picture.
+//
+// The two channels are two clips that ffmpeg makes once (30 s of red, 30 s of green, 320 x 180),
+// served over HTTP on 127.0.0.1 with range requests; both sides play the same streams from the
+// same kind of server and step between them the same way: one channel watched for a second, then
+// the other, and so on, NORTAVINE_BENCH_RUNS measured zaps (default 8) after one unmeasured one.
+// A frame "shows the picture" when the middle pixel of what the video drew is the new channel's
+// colour (read back right after libmpv drew it, in both). Each side runs in a process of its own
+// (this program started again with --variant NAME) and prints the median and best of its zaps;
+// the app's figures also say where its time goes (`first_draw_ms`: the first draw after the play
+// request, before the new picture; `picture_drawn_ms`: the draw showing it).
+// The target: the app's zap_ms at most 1.5 × the baseline's.
+//
+// The 450 ms the guide's player waits after the last Up or Down before it asks for the channel
+// (so that a run of presses plays only the last) comes before what is measured here: it is a
+// wait by design, the same for any player.
+//
+// Run (a Release build without the sanitizers, as for player_bench; only this target is built):
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORTAVINE_BUILD_TESTS=ON -DNORTAVINE_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS=-Wno-error=shadow
+//   ninja -C build-bench guide_zap_bench
+//   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 13,14 build-bench/bench/guide_zap_bench
+// A single side: guide_zap_bench --variant app (or baseline); it prints one line of name=value
+// figures.
+#include "app/core/startup.hpp"
+#include "bench_window.hpp"
+#include "clip_server.hpp"
+#include "frame/video_view.hpp"
+#include "mpv_library.hpp"
+#include "test_clips.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/player.hpp"
+#include "nortavine/host/host.hpp"
+#include "nortavine/modules/media_player.hpp"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+Q_IMPORT_QML_PLUGIN(NortavinePlugin)
+
+namespace {
+
+using namespace nortavine;
+using namespace nortavine::desktop;
+using namespace nortavine::bench;
+using namespace std::chrono_literals;
+
+int measured_runs() {
+    const char* text = std::getenv("NORTAVINE_BENCH_RUNS");
+    const int runs = text ? std::atoi(text) : 0;
+    return runs >= 1 && runs <= 100 ? runs : 8;
+}
+const int kMeasuredRuns = measured_runs();
+constexpr auto kWatched = 1000ms; // how long a channel plays before the next zap
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+const IdentityState kHousehold = IdentityState::account(AccountId{0xBE7D, 0x0});
+
+// The two channels' colours, as libmpv draws them through YUV.
+enum class Colour { Red, Green };
+bool shows(Colour colour, const std::array<unsigned char, 4>& rgba) {
+    if (colour == Colour::Red) return rgba[0] > 150 && rgba[1] < 90 && rgba[2] < 90;
+    return rgba[1] > 150 && rgba[0] < 90 && rgba[2] < 90;
+}
+
+// The two channels' streams, made once in the build folder, and their server.
+struct Channels {
+    std::filesystem::path red, green;
+    std::unique_ptr<testing_support::ClipServer> server;
+    std::string url(Colour colour) const { return server->url((colour == Colour::Red ? red : green).filename().string()); }
+};
+Channels serve_channels() {
+    auto red = testing_support::cached_clip(NORTAVINE_BENCH_CLIP_DIR, testing_support::episode_clip("channel-red", "0xff0000"));
+    if (!red) throw std::runtime_error(red.error());
+    auto green = testing_support::cached_clip(NORTAVINE_BENCH_CLIP_DIR, testing_support::episode_clip("channel-green", "0x00ff00"));
+    if (!green) throw std::runtime_error(green.error());
+    return Channels{*red, *green, std::make_unique<testing_support::ClipServer>(red->parent_path())};
+}
+
+// Zap i (0 the unmeasured one) goes to green when i is even, to red when odd; red plays first.
+Colour zap_target(int i) { return i % 2 == 0 ? Colour::Green : Colour::Red; }
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+using Figures = std::map<std::string, double>;
+
+void print(const Figures& figures) {
+    std::string line;
+    for (const auto& [name, value] : figures) line += fmt::format("{}={:.3f} ", name, value);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::optional<Figures> parse(const std::string& text) {
+    Figures figures;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        const auto equals = word.find('=');
+        if (equals == std::string::npos) return std::nullopt;
+        figures[word.substr(0, equals)] = std::atof(word.c_str() + equals + 1);
+    }
+    if (!figures.contains("zap_ms")) return std::nullopt;
+    return figures;
+}
+
+// ---------------------------------------------------------------- the baseline
+
+int run_baseline() {
+    Channels channels = serve_channels();
+    auto loaded = media_player::load_mpv_library(std::nullopt);
+    if (!loaded) throw std::runtime_error(loaded.error());
+    const media_player::MpvLibrary& mpv = **loaded;
+    mpv_handle* handle = mpv.mpv_create();
+    if (!handle) throw std::runtime_error("libmpv could not create a player");
+    // The options the media-player module starts libmpv with.
+    const std::pair<const char*, const char*> options[] = {
+        {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"}, {"load-unsafe-playlists", "no"}, {"osc", "no"}, {"terminal", "no"},
+        {"osd-level", "0"}, {"idle", "yes"}, {"keep-open", "yes"}, {"network-timeout", "30"},
+        {"video-timing-offset", "0"},
+        {"vo", "libmpv"}, {"hwdec", "no"}, {"ao", "null"},
+    };
+    for (const auto& [name, value] : options) mpv.mpv_set_option_string(handle, name, value);
+    if (mpv.mpv_initialize(handle) < 0) throw std::runtime_error("libmpv could not start");
+
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) throw std::runtime_error("no OpenGL context");
+    QOpenGLFramebufferObject framebuffer(kWidth, kHeight);
+    QOpenGLFunctions* gl = context.functions();
+    mpv_opengl_init_params init{[](void* ctx, const char* name) -> void* {
+                                    return reinterpret_cast<void*>(static_cast<QOpenGLContext*>(ctx)->getProcAddress(name));
+                                },
+                                &context};
+    int advanced = 0;
+    mpv_render_param create[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context* renderer = nullptr;
+    if (mpv.mpv_render_context_create(&renderer, handle, create) < 0) throw std::runtime_error("no libmpv renderer");
+    struct Update {
+        std::atomic<bool> due{false};
+        const media_player::MpvLibrary* mpv;
+        mpv_handle* handle;
+    } update{false, &mpv, handle};
+    mpv.mpv_render_context_set_update_callback(
+        renderer,
+        [](void* data) {
+            auto* u = static_cast<Update*>(data);
+            u->due = true;
+            u->mpv->mpv_wakeup(u->handle);
+        },
+        &update);
+
+    // Draws; answers the middle pixel of what it drew.
+    auto draw = [&] {
+        mpv_opengl_fbo target{static_cast<int>(framebuffer.handle()), kWidth, kHeight, 0};
+        int flip = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv.mpv_render_context_render(renderer, params);
+        framebuffer.bind();
+        std::array<unsigned char, 4> rgba{};
+        gl->glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    // Plays `colour`'s channel; answers when its picture was first drawn, or nothing in 20 s.
+    auto play = [&](Colour colour) -> std::optional<Clock::time_point> {
+        const std::string url = channels.url(colour);
+        const auto asked = Clock::now();
+        const char* load[] = {"loadfile", url.c_str(), "replace", nullptr};
+        if (mpv.mpv_command(handle, load) < 0) throw std::runtime_error("loadfile was refused");
+        while (Clock::now() - asked < 20s) {
+            for (mpv_event* event = mpv.mpv_wait_event(handle, 0.05); event->event_id != MPV_EVENT_NONE;
+                 event = mpv.mpv_wait_event(handle, 0)) {
+            }
+            if (update.due.exchange(false) && shows(colour, draw())) return Clock::now();
+        }
+        return std::nullopt;
+    };
+    // Keeps drawing what plays for `time`, as a window showing the channel would.
+    auto watch = [&](std::chrono::milliseconds time) {
+        for (auto until = Clock::now() + time; Clock::now() < until;) {
+            mpv.mpv_wait_event(handle, 0.02);
+            if (update.due.exchange(false)) draw();
+        }
+    };
+
+    if (!play(Colour::Red)) throw std::runtime_error("libmpv drew no picture of the first channel in 20 s");
+    std::vector<double> zaps;
+    for (int i = 0; i <= kMeasuredRuns; ++i) {
+        watch(kWatched);
+        const auto asked = Clock::now();
+        const auto shown = play(zap_target(i));
+        if (!shown) throw std::runtime_error("libmpv drew no picture of the next channel in 20 s");
+        if (i > 0) zaps.push_back(ms_between(asked, *shown));
+    }
+    const char* stop[] = {"stop", nullptr};
+    mpv.mpv_command(handle, stop);
+    mpv.mpv_render_context_free(renderer);
+    mpv.mpv_terminate_destroy(handle);
+    print({{"zap_ms", median(zaps)}, {"best_ms", *std::ranges::min_element(zaps)}, {"picture_drawn_ms", median(zaps)}});
+    return 0;
+}
+
+// ---------------------------------------------------------------- the app
+
+// The player's surface as the window's video item draws it, noting its first draw after a play
+// request and the first draw that showed the new channel's colour.
+class TimedSurface final : public VideoSurfaceService {
+public:
+    explicit TimedSurface(std::shared_ptr<VideoSurfaceService> real) : real_(std::move(real)) {}
+
+    std::expected<void, std::string> attach(GlProcLookup lookup, void* context, std::function<void()> redraw) override {
+        bind_ = reinterpret_cast<BindFramebuffer>(lookup(context, "glBindFramebuffer"));
+        read_ = reinterpret_cast<ReadPixels>(lookup(context, "glReadPixels"));
+        return real_->attach(lookup, context, std::move(redraw));
+    }
+    void render(int framebuffer, int width, int height) override {
+        real_->render(framebuffer, width, height);
+        std::lock_guard lock(mutex_);
+        if (!first_draw_) first_draw_ = Clock::now();
+        if (picture_ || !bind_ || !read_) return;
+        std::array<unsigned char, 4> rgba{};
+        bind_(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        read_(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (shows(target_, rgba)) picture_ = Clock::now();
+    }
+    void wait_for_picture(std::chrono::milliseconds limit) override { real_->wait_for_picture(limit); }
+    void detach() override { real_->detach(); }
+
+    // From now on, looks for `colour`.
+    void expect(Colour colour) {
+        std::lock_guard lock(mutex_);
+        target_ = colour;
+        first_draw_.reset();
+        picture_.reset();
+    }
+    std::optional<Clock::time_point> first_draw() const {
+        std::lock_guard lock(mutex_);
+        return first_draw_;
+    }
+    std::optional<Clock::time_point> picture() const {
+        std::lock_guard lock(mutex_);
+        return picture_;
+    }
+
+private:
+    using BindFramebuffer = void (*)(GLenum, GLuint);
+    using ReadPixels = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+
+    std::shared_ptr<VideoSurfaceService> real_;
+    BindFramebuffer bind_ = nullptr;
+    ReadPixels read_ = nullptr;
+    mutable std::mutex mutex_;
+    Colour target_ = Colour::Red;
+    std::optional<Clock::time_point> first_draw_, picture_;
+};
+
+int run_app() {
+    Channels channels = serve_channels();
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / fmt::format("nortavine-zap-bench-{}", ::getpid());
+    std::filesystem::create_directories(data);
+    MediaPlayerOptions player_options;
+    player_options.audio_output = "null";
+    player_options.hardware_decoding = "no";
+    player_options.load_delay = 0ms;
+    LinkedModules modules;
+    modules.emplace_back("media-player", new_media_player_module(player_options));
+    auto started = ModuleHost::start(composition(), std::move(modules), data);
+    if (!started) throw std::runtime_error("the host did not start: " + started.error());
+    std::unique_ptr<ModuleHost> host = std::move(*started);
+    const auto capabilities = host->capabilities();
+    auto real_surface = require_service(*capabilities, capability_video_surface());
+    auto player = require_service(*capabilities, capability_player());
+    if (!real_surface || !player) throw std::runtime_error("the media player did not start");
+    auto surface = std::make_shared<TimedSurface>(*real_surface);
+    VideoView::set_surface(surface);
+
+    Figures out;
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl::fromLocalFile(QStringLiteral(NORTAVINE_BENCH_DIR "/guide_zap_window.qml")));
+        auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!root) throw std::runtime_error("the window did not load");
+        if (!run_until([&] { return root->isExposed(); }, 10s)) throw std::runtime_error("the window was not shown");
+        FrameClock clock(root);
+
+        // Plays `colour`'s channel as the app asks for a channel's stream; answers when the window
+        // first showed its picture (the swap after the draw showing it), or nothing in 20 s.
+        auto play = [&](Colour colour) -> std::optional<Clock::time_point> {
+            surface->expect(colour);
+            PlayRequest request;
+            request.title.id = MediaId{MediaIdKind::Channel, colour == Colour::Red ? "bench-red" : "bench-green"};
+            request.title.title = colour == Colour::Red ? "Bench Red" : "Bench Green";
+            request.url = channels.url(colour);
+            request.origin = PlayOrigin::Outside;
+            if (auto played = (*player)->play(kHousehold, std::move(request)); !played)
+                throw std::runtime_error("the player refused the stream: " + played.error());
+            root->update();
+            if (!run_until([&] {
+                    const auto drawn = surface->picture();
+                    return drawn && clock.first_after(*drawn).has_value();
+                }, 20s))
+                return std::nullopt;
+            return clock.first_after(*surface->picture());
+        };
+
+        if (!play(Colour::Red)) throw std::runtime_error("no picture of the first channel in the window in 20 s");
+        std::vector<double> zaps, first_draws, pictures;
+        for (int i = 0; i <= kMeasuredRuns; ++i) {
+            run_for(kWatched);
+            const auto asked = Clock::now();
+            const auto shown = play(zap_target(i));
+            if (!shown) throw std::runtime_error(fmt::format("no picture of the next channel in 20 s (player state {})",
+                                                             static_cast<int>((*player)->status().state)));
+            if (i == 0) continue;
+            zaps.push_back(ms_between(asked, *shown));
+            first_draws.push_back(surface->first_draw() ? ms_between(asked, *surface->first_draw()) : 0);
+            pictures.push_back(ms_between(asked, *surface->picture()));
+        }
+        out["zap_ms"] = median(zaps);
+        out["best_ms"] = *std::ranges::min_element(zaps);
+        out["first_draw_ms"] = median(first_draws);
+        out["picture_drawn_ms"] = median(pictures);
+        (*player)->command(player_command::Stop{});
+        run_for(300ms);
+    }
+    VideoView::set_surface(nullptr);
+    host.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    print(out);
+    return 0;
+}
+
+int run_variant(const std::string& variant) {
+    return with_window_app("guide_zap_bench", [&] {
+        try {
+            if (variant == "baseline") return run_baseline();
+            if (variant == "app") return run_app();
+            std::fprintf(stderr, "unknown variant %s\n", variant.c_str());
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "guide_zap_bench %s: %s\n", variant.c_str(), error.what());
+        }
+        return 1;
+    });
+}
+
+// ---------------------------------------------------------------- the benchmarks
+
+std::optional<Figures> measured(benchmark::State& state, const char* variant) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run (see the head of guide_zap_bench.cpp)");
+        return std::nullopt;
+    }
+    std::optional<Figures> figures;
+    for (auto _ : state) {
+        const std::optional<std::string> text = run_variant_process(variant);
+        figures = text ? parse(*text) : std::nullopt;
+        if (!figures) {
+            state.SkipWithError(fmt::format("the {} run failed (its error output says why)", variant).c_str());
+            return std::nullopt;
+        }
+        state.SetIterationTime((*figures)["zap_ms"] / 1000);
+    }
+    if (figures)
+        for (const auto& [name, value] : *figures) state.counters[name] = value;
+    return figures;
+}
+
+std::optional<double> g_baseline_ms;
+
+void BM_ZapLibmpvAlone(benchmark::State& state) {
+    if (auto figures = measured(state, "baseline")) g_baseline_ms = (*figures)["zap_ms"];
+}
+
+void BM_ZapAppPlayer(benchmark::State& state) {
+    auto figures = measured(state, "app");
+    if (figures && g_baseline_ms && *g_baseline_ms > 0) state.counters["x_baseline"] = (*figures)["zap_ms"] / *g_baseline_ms;
+}
+
+BENCHMARK(BM_ZapLibmpvAlone)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapAppPlayer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Each measured process is set up as the app's is (the baseline's too, alike).
+    nortavine::desktop::limit_allocator_pools();
+    if (auto variant = variant_argument(argc, argv)) return run_variant(*variant);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
