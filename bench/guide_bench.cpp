@@ -28,7 +28,8 @@
 // rendered and swapped.
 //
 // Each side runs in a process of its own (this program started again with --variant page or
-// --variant rectangles), so peak memory is its own.
+// --variant rectangles), so peak memory is its own; the sides take turns, NORTAVINE_BENCH_ROUNDS
+// rounds of both (default 2), and each figure is its side's median over the rounds.
 //
 // Run (a Release build without the sanitizers; the tests option brings the local HTTP server
 // library the window benchmarks' header uses; only this target is built):
@@ -64,6 +65,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
@@ -321,41 +323,85 @@ int run_variant(const std::string& variant) {
 
 // ---------------------------------------------------------------- the benchmarks
 
-std::optional<Figures> g_rectangles;
-
-std::optional<Figures> measured(benchmark::State& state, const char* variant) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run (see the head of guide_bench.cpp)");
-        return std::nullopt;
-    }
-    std::optional<Figures> figures;
-    for (auto _ : state) {
-        const std::optional<std::string> text = bench::run_variant_process(variant);
-        figures = text ? parse(*text) : std::nullopt;
-        if (!figures) {
-            state.SkipWithError(fmt::format("the {} run failed (its error output says why)", variant).c_str());
-            return std::nullopt;
-        }
-        state.SetIterationTime((*figures)["scroll_mean_ms"] / 1000);
-    }
-    if (!figures) return std::nullopt;
-    for (const auto& [name, value] : *figures) state.counters[name] = value;
-    return figures;
+// Both sides, measured in turns (rectangles, page, rectangles, page, ...: NORTAVINE_BENCH_ROUNDS
+// rounds, default 2), so that a machine busier at one moment than another weighs on both alike;
+// each figure is the median over its side's rounds. Measured once, for both benchmarks.
+int rounds() {
+    const char* text = std::getenv("NORTAVINE_BENCH_ROUNDS");
+    const int n = text ? std::atoi(text) : 0;
+    return n >= 1 && n <= 20 ? n : 2;
 }
 
-void BM_GuideRectangles(benchmark::State& state) { g_rectangles = measured(state, "rectangles"); }
+struct Sides {
+    std::optional<Figures> rectangles, page;
+    std::string problem;
+};
+
+Figures medians(const std::vector<Figures>& runs) {
+    std::map<std::string, std::vector<double>> values;
+    for (const Figures& run : runs)
+        for (const auto& [name, value] : run) values[name].push_back(value);
+    Figures out;
+    for (auto& [name, list] : values) out[name] = median_of(std::move(list));
+    return out;
+}
+
+const Sides& sides() {
+    static const Sides measured = [] {
+        Sides out;
+        std::vector<Figures> rectangles, page;
+        for (int round = 0; round < rounds() && out.problem.empty(); ++round) {
+            for (const char* variant : {"rectangles", "page"}) {
+                const std::optional<std::string> text = bench::run_variant_process(variant);
+                const std::optional<Figures> figures = text ? parse(*text) : std::nullopt;
+                if (!figures) {
+                    out.problem = fmt::format("the {} run failed (its error output says why)", variant);
+                    break;
+                }
+                (std::string_view(variant) == "page" ? page : rectangles).push_back(*figures);
+            }
+        }
+        if (out.problem.empty()) {
+            out.rectangles = medians(rectangles);
+            out.page = medians(page);
+        }
+        return out;
+    }();
+    return measured;
+}
+
+const Figures* measured(benchmark::State& state, bool page) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run (see the head of guide_bench.cpp)");
+        return nullptr;
+    }
+    const Sides& both = sides();
+    if (!both.problem.empty()) {
+        state.SkipWithError(both.problem.c_str());
+        return nullptr;
+    }
+    const Figures& figures = page ? *both.page : *both.rectangles;
+    for (auto _ : state) {
+        const auto mean = figures.find("scroll_mean_ms");
+        state.SetIterationTime(mean == figures.end() ? 0 : mean->second / 1000);
+    }
+    for (const auto& [name, value] : figures) state.counters[name] = value;
+    return &figures;
+}
+
+void BM_GuideRectangles(benchmark::State& state) { measured(state, false); }
 
 void BM_GuidePage(benchmark::State& state) {
-    auto figures = measured(state, "page");
+    const Figures* figures = measured(state, true);
     if (!figures) return;
     // A page without a channel list yet (its placeholder) still opens and steps: those figures
     // stand, the scrolling ones are missing.
-    if ((*figures)["frames"] == 0) std::fprintf(stderr, "guide_bench: the guide page shows no channel list: nothing was scrolled\n");
-    if (!g_rectangles) return;
+    if (figures->at("frames") == 0) std::fprintf(stderr, "guide_bench: the guide page shows no channel list: nothing was scrolled\n");
+    const Figures& rectangles = *sides().rectangles;
     for (const char* name : {"scroll_mean_ms", "scroll_p95_ms", "peak_mib", "growth_mib", "open_cold_ms", "open_ms",
                              "later_mean_ms", "later_max_ms"}) {
-        if (!figures->contains(name) || !g_rectangles->contains(name)) continue;
-        const double base = g_rectangles->at(name);
+        if (!figures->contains(name) || !rectangles.contains(name)) continue;
+        const double base = rectangles.at(name);
         if (base > 0) state.counters[fmt::format("x_{}", name)] = figures->at(name) / base;
     }
 }

@@ -18,6 +18,7 @@
 // A frame "shows the picture" when the middle pixel of what the video drew is the new channel's
 // colour (read back right after libmpv drew it, in both). Each side runs in a process of its own
 // (this program started again with --variant NAME) and prints the median and best of its zaps;
+// the sides take turns, NORTAVINE_BENCH_ROUNDS rounds of both (default 2), medians over them;
 // the app's figures also say where its time goes (`first_draw_ms`: the first draw after the play
 // request, before the new picture; `picture_drawn_ms`: the draw showing it).
 // The target: the app's zap_ms at most 1.5 × the baseline's.
@@ -252,6 +253,7 @@ public:
         real_->render(framebuffer, width, height);
         std::lock_guard lock(mutex_);
         if (!first_draw_) first_draw_ = Clock::now();
+        draws_.push_back(Clock::now());
         if (picture_ || !bind_ || !read_) return;
         std::array<unsigned char, 4> rgba{};
         bind_(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
@@ -265,6 +267,7 @@ public:
     void expect(Colour colour) {
         std::lock_guard lock(mutex_);
         target_ = colour;
+        draws_.clear();
         first_draw_.reset();
         picture_.reset();
     }
@@ -275,6 +278,14 @@ public:
     std::optional<Clock::time_point> picture() const {
         std::lock_guard lock(mutex_);
         return picture_;
+    }
+    // For a look by hand (NORTAVINE_BENCH_PHASES=1): the draws since `from`, in ms after it.
+    void print_draws(Clock::time_point from) const {
+        if (!std::getenv("NORTAVINE_BENCH_PHASES")) return;
+        std::lock_guard lock(mutex_);
+        std::fprintf(stderr, "zap draws:");
+        for (const auto& at : draws_) std::fprintf(stderr, " %.1f%s", ms_between(from, at), picture_ && at >= *picture_ ? "*" : "");
+        std::fprintf(stderr, "\n");
     }
 
 private:
@@ -287,6 +298,7 @@ private:
     mutable std::mutex mutex_;
     Colour target_ = Colour::Red;
     std::optional<Clock::time_point> first_draw_, picture_;
+    std::vector<Clock::time_point> draws_;
 };
 
 int run_app() {
@@ -347,6 +359,7 @@ int run_app() {
             const auto shown = play(zap_target(i));
             if (!shown) throw std::runtime_error(fmt::format("no picture of the next channel in 20 s (player state {})",
                                                              static_cast<int>((*player)->status().state)));
+            surface->print_draws(asked);
             if (i == 0) continue;
             zaps.push_back(ms_between(asked, *shown));
             first_draws.push_back(surface->first_draw() ? ms_between(asked, *surface->first_draw()) : 0);
@@ -382,35 +395,70 @@ int run_variant(const std::string& variant) {
 
 // ---------------------------------------------------------------- the benchmarks
 
-std::optional<Figures> measured(benchmark::State& state, const char* variant) {
+// Both sides, measured in turns (baseline, app, baseline, app, ...: NORTAVINE_BENCH_ROUNDS rounds,
+// default 2), so that a machine busier at one moment than another weighs on both alike; each
+// figure is the median over its side's rounds. Measured once, for both benchmarks.
+int rounds() {
+    const char* text = std::getenv("NORTAVINE_BENCH_ROUNDS");
+    const int n = text ? std::atoi(text) : 0;
+    return n >= 1 && n <= 20 ? n : 2;
+}
+
+struct Sides {
+    std::optional<Figures> baseline, app;
+    std::string problem;
+};
+
+const Sides& sides() {
+    static const Sides measured = [] {
+        Sides out;
+        std::map<std::string, std::map<std::string, std::vector<double>>> values; // side, figure, rounds
+        for (int round = 0; round < rounds() && out.problem.empty(); ++round) {
+            for (const char* variant : {"baseline", "app"}) {
+                const std::optional<std::string> text = run_variant_process(variant);
+                const std::optional<Figures> figures = text ? parse(*text) : std::nullopt;
+                if (!figures) {
+                    out.problem = fmt::format("the {} run failed (its error output says why)", variant);
+                    break;
+                }
+                for (const auto& [name, value] : *figures) values[variant][name].push_back(value);
+            }
+        }
+        if (!out.problem.empty()) return out;
+        auto medians = [&](const char* side) {
+            Figures figures;
+            for (auto& [name, list] : values[side]) figures[name] = median(list);
+            return figures;
+        };
+        out.baseline = medians("baseline");
+        out.app = medians("app");
+        return out;
+    }();
+    return measured;
+}
+
+const Figures* measured(benchmark::State& state, bool app) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run (see the head of guide_zap_bench.cpp)");
-        return std::nullopt;
+        return nullptr;
     }
-    std::optional<Figures> figures;
-    for (auto _ : state) {
-        const std::optional<std::string> text = run_variant_process(variant);
-        figures = text ? parse(*text) : std::nullopt;
-        if (!figures) {
-            state.SkipWithError(fmt::format("the {} run failed (its error output says why)", variant).c_str());
-            return std::nullopt;
-        }
-        state.SetIterationTime((*figures)["zap_ms"] / 1000);
+    const Sides& both = sides();
+    if (!both.problem.empty()) {
+        state.SkipWithError(both.problem.c_str());
+        return nullptr;
     }
-    if (figures)
-        for (const auto& [name, value] : *figures) state.counters[name] = value;
-    return figures;
+    const Figures& figures = app ? *both.app : *both.baseline;
+    for (auto _ : state) state.SetIterationTime(figures.at("zap_ms") / 1000);
+    for (const auto& [name, value] : figures) state.counters[name] = value;
+    return &figures;
 }
 
-std::optional<double> g_baseline_ms;
-
-void BM_ZapLibmpvAlone(benchmark::State& state) {
-    if (auto figures = measured(state, "baseline")) g_baseline_ms = (*figures)["zap_ms"];
-}
+void BM_ZapLibmpvAlone(benchmark::State& state) { measured(state, false); }
 
 void BM_ZapAppPlayer(benchmark::State& state) {
-    auto figures = measured(state, "app");
-    if (figures && g_baseline_ms && *g_baseline_ms > 0) state.counters["x_baseline"] = (*figures)["zap_ms"] / *g_baseline_ms;
+    const Figures* figures = measured(state, true);
+    const double base = sides().baseline ? sides().baseline->at("zap_ms") : 0;
+    if (figures && base > 0) state.counters["x_baseline"] = figures->at("zap_ms") / base;
 }
 
 BENCHMARK(BM_ZapLibmpvAlone)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
