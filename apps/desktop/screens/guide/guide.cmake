@@ -17,3 +17,39 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuideMoreChannelsButton.qml
   screens/guide/qml/GuideNoticeLine.qml
 )
+# ---- grid
+# The guide grid's looks and the row the channel list brings in for the focus position (core).
+list(APPEND desktop_core_sources screens/guide/core/guide_grid.hpp screens/guide/core/guide_grid.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_grid_test.cpp)
+list(APPEND desktop_qml_files screens/guide/qml/GuideChannelTile.qml)
+# ---- frame
+# The page's frame: where its areas sit, the lists' content heights, scrolling to the focus (core).
+list(APPEND desktop_core_sources screens/guide/core/guide_layout.hpp screens/guide/core/guide_layout.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_layout_test.cpp)
+# ---- side
+# The left column (the channel search field, CATEGORIES and the category rows), More channels and
+# the notice line: their rules (core) and the GuideSideRules singleton.
+list(APPEND desktop_core_sources screens/guide/core/guide_side.hpp screens/guide/core/guide_side.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_side_test.cpp)
+list(APPEND desktop_ui_sources screens/guide/guide_side_rules.hpp screens/guide/guide_side_rules.cpp)
+list(APPEND desktop_qml_files screens/guide/qml/GuideCategoryRow.qml)
+# Compiled on its own: in a batch it would shift the batches after it, and two rooms' files that
+# each keep a helper of the same name would then meet in one.
+set_source_files_properties(screens/guide/guide_side_rules.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# ---- preview
+# The preview pane's texts and sizes (core), and their singleton for QML.
+list(APPEND desktop_core_sources screens/guide/core/guide_preview.hpp screens/guide/core/guide_preview.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/guide_preview_test.cpp)
+list(APPEND desktop_ui_sources screens/guide/guide_preview_rules.hpp screens/guide/guide_preview_rules.cpp)
+# Compiled on their own in the unity build, so the batches of the files after them stay as they were.
+set_property(SOURCE screens/guide/core/guide_preview.cpp screens/guide/guide_preview_rules.cpp
+             PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+list(APPEND desktop_qml_files
+  screens/guide/qml/GuidePreviewBox.qml
+  screens/guide/qml/GuidePreviewPlaceholder.qml
+  screens/guide/qml/GuidePreviewStatus.qml
+  screens/guide/qml/GuideProgrammeInfo.qml
+  screens/guide/qml/GuideLiveBadge.qml
+  screens/guide/qml/GuideLiveProgressBar.qml
+  screens/guide/qml/GuidePreviewActions.qml
+)

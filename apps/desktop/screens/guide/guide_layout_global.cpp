@@ -1,5 +1,7 @@
 #include "screens/guide/guide_layout_global.hpp"
 
+#include "screens/guide/core/guide_grid.hpp"
+#include "screens/guide/core/guide_layout.hpp"
 #include "screens/guide/core/guide_records.hpp"
 
 #include <QQmlEngine>
@@ -34,9 +36,73 @@ QVariant GuideLayout::nowLineX(double nowOffsetMinutes, double gridWidth) const 
     return x ? QVariant(static_cast<double>(*x)) : QVariant();
 }
 
-// Placeholder until the page's own scrolling rule lands: the list stays where it is.
-QVariant GuideLayout::listScroll(double, double, double, double, double, double, double, double, double) const {
-    return {};
+// ---- frame
+
+QVariant GuideLayout::listScroll(double contentY, double listX, double listY, double listWidth, double listHeight,
+                                 double contentHeight, double rectX, double rectY, double rectHeight) const {
+    const GuideScrollList list{contentY, listX, listY, listWidth, listHeight, contentHeight};
+    const auto target = guide_list_scroll(list, GuideHighlight{rectX, rectY, rectHeight});
+    return target ? QVariant(*target) : QVariant();
 }
+
+// ---- grid
+
+QVariantMap GuideLayout::cellLook(bool onAir, bool finished, bool hovered, bool ring, bool selected) const {
+    const GuideCellLook look = guide_cell_look(
+        {.on_air = onAir, .finished = finished, .hovered = hovered, .ring = ring, .selected = selected});
+    const auto fill = [&] {
+        switch (look.fill) {
+        case GuideCellFill::AccentStrong: return QStringLiteral("accentStrong");
+        case GuideCellFill::Accent: return QStringLiteral("accent");
+        case GuideCellFill::Hovered: return QStringLiteral("hovered");
+        case GuideCellFill::Finished: return QStringLiteral("finished");
+        case GuideCellFill::Coming: break;
+        }
+        return QStringLiteral("coming");
+    }();
+    const auto edge = [&] {
+        switch (look.edge) {
+        case GuideCellEdge::Ring: return QStringLiteral("ring");
+        case GuideCellEdge::Selected: return QStringLiteral("selected");
+        case GuideCellEdge::Rest: break;
+        }
+        return QStringLiteral("rest");
+    }();
+    return {{QStringLiteral("fill"), fill}, {QStringLiteral("edge"), edge}, {QStringLiteral("borderWidth"), look.border_width}};
+}
+
+double GuideLayout::progressWidth(double cellWidth, double progress) const { return guide_progress_width(cellWidth, progress); }
+
+bool GuideLayout::tilePreviewing(bool previewPlaying, int previewChannel, int row) const {
+    return guide_tile_previewing(previewPlaying, previewChannel, row);
+}
+
+int GuideLayout::rowToReveal(const QString& zone, int group, int row, int channelCount) const {
+    return guide_row_to_reveal(zone == QStringLiteral("content"), group, row, channelCount);
+}
+QVariantMap GuideLayout::pageFrame(double width, double height, double inset) const {
+    const GuidePageFrame frame = guide_page_frame(width, height, inset);
+    return {
+        {QStringLiteral("contentWidth"), frame.content_width},
+        {QStringLiteral("previewY"), frame.preview_y},
+        {QStringLiteral("infoX"), frame.info_x},
+        {QStringLiteral("infoWidth"), frame.info_width},
+        {QStringLiteral("lowerY"), frame.lower_y},
+        {QStringLiteral("lowerHeight"), frame.lower_height},
+        {QStringLiteral("gridX"), frame.grid_x},
+        {QStringLiteral("gridWidth"), frame.grid_width},
+    };
+}
+
+double GuideLayout::gridWidth(double width, double inset) const { return guide_grid_width(width, inset); }
+double GuideLayout::channelListY(bool noticeShown, double noticeHeight) const {
+    return guide_channel_list_y(noticeShown, noticeHeight);
+}
+double GuideLayout::channelContentHeight(int rows, bool more) const { return guide_channel_content_height(rows, more); }
+double GuideLayout::listHeight(double contentHeight, double available) const {
+    return guide_list_height(contentHeight, available);
+}
+
+// ---- frame end
 
 } // namespace nortavine::desktop

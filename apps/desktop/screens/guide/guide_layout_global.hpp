@@ -1,11 +1,12 @@
 // The Live TV guide's rules for QML (import Nortavine): the singleton `GuideLayout` answers where
 // a programme cell, a time mark and the now line sit for a grid width, and where a list of the
 // page scrolls to keep the focused element in view. It only wraps core/guide_records.hpp (and the
-// page's own layout rules as they are added).
+// page's frame, core/guide_layout.hpp).
 #pragma once
 
 #include <QObject>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -38,12 +39,38 @@ public:
     Q_INVOKABLE double tickX(int index, double gridWidth) const;
     Q_INVOKABLE QVariant nowLineX(double nowOffsetMinutes, double gridWidth) const;
 
+    // ---- frame
     // A list's new contentY that keeps the focus highlight (window rect `rectX`, `rectY`,
     // `rectHeight`) in view with a 4 px margin, or undefined to stay: the list sits at window
     // (`listX`, `listY`), `listWidth` × `listHeight`, scrolled to `contentY` of `contentHeight`;
-    // a highlight outside the list's column leaves it alone.
+    // a highlight outside the list's column leaves it alone. `contentY` counts from the content's
+    // top (a list whose originY is not 0 passes contentY − originY and adds originY back).
     Q_INVOKABLE QVariant listScroll(double contentY, double listX, double listY, double listWidth, double listHeight,
                                     double contentHeight, double rectX, double rectY, double rectHeight) const;
+    // The page's areas for its size and side inset: `contentWidth`, `previewY`, `infoX`,
+    // `infoWidth`, `lowerY`, `lowerHeight`, `gridX`, `gridWidth` (see core/guide_layout.hpp).
+    Q_INVOKABLE QVariantMap pageFrame(double width, double height, double inset) const;
+    // The guide grid's width (the minute axis's base) for a page `width` wide.
+    Q_INVOKABLE double gridWidth(double width, double inset) const;
+    // The channel list's top within the grid, with or without the notice line above it.
+    Q_INVOKABLE double channelListY(bool noticeShown, double noticeHeight) const;
+    // The content height of the channel list (rows and the More channels slot); a list is as
+    // tall as its content within the room it has.
+    Q_INVOKABLE double channelContentHeight(int rows, bool more) const;
+    Q_INVOKABLE double listHeight(double contentHeight, double available) const;
+    // ---- frame end
+
+    // ---- grid
+    // A programme cell's look: `fill` "accentStrong" (the accent at 32 %), "accent" (22 %),
+    // "hovered" (#24FFFFFF), "finished" (the surface) or "coming" (the raised surface); `edge`
+    // "ring" (the text colour), "selected" (the accent) or "rest" (#14FFFFFF); `borderWidth`.
+    Q_INVOKABLE QVariantMap cellLook(bool onAir, bool finished, bool hovered, bool ring, bool selected) const;
+    // The on-now bar's width in a cell `cellWidth` wide, the aired part held to 0 … 1.
+    Q_INVOKABLE double progressWidth(double cellWidth, double progress) const;
+    // Whether a row's tile is marked as the channel playing in the preview.
+    Q_INVOKABLE bool tilePreviewing(bool previewPlaying, int previewChannel, int row) const;
+    // The channel row the list brings in so the focused cell can be made, or −1.
+    Q_INVOKABLE int rowToReveal(const QString& zone, int group, int row, int channelCount) const;
 
 private:
     explicit GuideLayout(QObject* parent = nullptr) : QObject(parent) {}

@@ -1,7 +1,120 @@
 import QtQuick
 import Nortavine
 
-// The guide's the channel search field, the heading CATEGORIES and the category list (placeholder).
+// The guide's left column, 210 wide: the channel search field (42), the heading "CATEGORIES" (28)
+// and the category list, 8 apart. The list fills the rest of the column but is never taller than
+// its rows (40 high, 2 apart); below a short list the column stays empty. The row whose id is the
+// region's `selectedCategory` is marked; a row activated by Return, Space, a click or the
+// accessibility action raises the page's `selectCategory(id)`, the marked one too: the mark moves
+// only when the new region arrives. Row r is the focus position (1, r, 0). The list is virtual:
+// a focused row it has not made yet is brought into view first, so it can take the focus; and it
+// scrolls to keep the shown focus highlight in view (`GuideLayout.listScroll`).
 Item {
+    id: column
+    objectName: "guideCategoryColumn"
+
     property Item page: null
+
+    readonly property var categories: page ? page.categories : null
+    readonly property int categoryCount: page ? page.countOf(categories) : 0
+    readonly property string selectedId: page && page.region && page.region.selectedCategory !== undefined
+                                         ? String(page.region.selectedCategory) : ""
+    readonly property alias searchField: search
+    readonly property alias list: list
+    // The category row the focus position names while keys are in use; -1 for none.
+    readonly property int focusedRow: FocusState.keyboardActive && FocusState.zone === "content"
+                                      && FocusState.focusGroup === 1 && FocusState.focusIndex === 0
+                                      ? FocusState.focusRow : -1
+
+    implicitWidth: 210
+    implicitHeight: GuideSideRules.categoryListY + GuideSideRules.categoryContentHeight(categoryCount)
+
+    function categoryAt(row) {
+        const data = page ? page.rowOf(categories, row) : ({})
+        return data ? data : ({})
+    }
+    function textOf(value) { return value === undefined || value === null ? "" : String(value) }
+
+    // The row the focus position names takes the keyboard focus: one the list has not made yet
+    // is brought into view first, and rows made again (another count) take it once they are in
+    // the list (a delegate is not in the window yet when it completes).
+    function focusNamedRow() {
+        const row = column.focusedRow
+        if (row < 0 || row >= list.count)
+            return
+        if (list.itemAtIndex(row) === null)
+            list.positionViewAtIndex(row, ListView.Contain)
+        const item = list.itemAtIndex(row)
+        if (item && !item.focusScope.activeFocus)
+            item.takeFocus()
+    }
+    onFocusedRowChanged: focusNamedRow()
+
+    function followFocus() {
+        const at = list.mapToItem(null, 0, 0)
+        const target = GuideLayout.listScroll(list.contentY - list.originY, at.x, at.y, list.width, list.height,
+                                              list.contentHeight, FocusState.shownX, FocusState.shownY,
+                                              FocusState.shownHeight)
+        if (target === undefined || target === null || isNaN(target))
+            return
+        list.contentY = target + list.originY
+    }
+    Connections {
+        target: FocusState
+        function onShownSerialChanged() { column.followFocus() }
+    }
+
+    GuideSearchField {
+        id: search
+        page: column.page
+        x: 0
+        y: 0
+        width: column.width
+    }
+
+    Text {
+        objectName: "heading"
+        x: 0
+        y: 42 + 8
+        width: column.width
+        height: 28
+        text: "CATEGORIES"
+        font.pixelSize: 11
+        font.weight: 700
+        font.letterSpacing: 1.2
+        color: Theme.textMuted
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignLeft
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "CATEGORIES"
+    }
+
+    ListView {
+        id: list
+        objectName: "categoryList"
+        x: 0
+        y: GuideSideRules.categoryListY
+        width: Math.min(column.width, 210)
+        height: GuideSideRules.categoryListHeight(column.height, column.categoryCount)
+        clip: true
+        spacing: 2
+        boundsBehavior: Flickable.StopAtBounds
+        // One delegate per row, reading its category from the page: a new region with as many
+        // categories keeps the rows (and the focus in them); another count makes them again.
+        model: column.categoryCount
+        onCountChanged: Qt.callLater(column.focusNamedRow)
+
+        delegate: GuideCategoryRow {
+            required property int index
+            readonly property var category: column.categoryAt(index)
+            readonly property string categoryId: column.textOf(category.id)
+            objectName: "categoryRow" + index
+            width: list.width
+            label: column.textOf(category.label)
+            count: Number(category.count) || 0
+            selected: GuideSideRules.categorySelected(categoryId, column.selectedId)
+            focusRequest: column.focusedRow === index
+            onActivated: if (column.page) column.page.selectCategory(categoryId)
+        }
+    }
 }

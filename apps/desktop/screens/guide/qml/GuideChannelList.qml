@@ -1,7 +1,121 @@
 import QtQuick
 import Nortavine
 
-// The guide's the channel rows with their programme cells under the now line, and More channels after the last row (placeholder).
+// The guide's channel rows, 60 high at a 66 px pitch, in a list that only makes the rows near the
+// screen (each made row asks the model for its logo); after the last row, while the region has
+// more channels, the 48 px slot of "More channels"; over the rows, while the window holds the
+// present, the 2 px now line down the whole list. The list keeps the focus highlight in view:
+// it scrolls on each change of the shown highlight, and brings in the row of a focused cell that
+// has not been made yet so that the cell can take the keys.
 Item {
+    id: list
+
     property Item page: null
+
+    readonly property var region: page && page.region ? page.region : ({})
+    readonly property var channels: page ? page.channels : null
+    readonly property int channelCount: page ? page.countOf(channels) : 0
+    readonly property bool hasMore: !!region.hasMore
+    readonly property real gridWidth: page ? page.gridWidth : 0
+    // Every row and the More channels slot are this wide: the list's width, at least a tile and its gap.
+    readonly property real viewportWidth: Math.max(width, 258)
+    readonly property var nowLineX: region.nowOffsetMinutes === undefined || region.nowOffsetMinutes === null
+                                    ? undefined : GuideLayout.nowLineX(Number(region.nowOffsetMinutes), gridWidth)
+    // The rows, 60 high and 6 apart, and the More channels slot after them.
+    readonly property real contentHeight: GuideLayout.channelContentHeight(channelCount, hasMore)
+
+    implicitHeight: contentHeight
+
+    // Scrolls to keep the shown focus highlight in view (the rule decides; nothing when it lies
+    // outside this list's column or already shows).
+    function followFocus() {
+        const corner = view.mapToItem(null, 0, 0)
+        // The rule counts from the content's top; the view's own origin is added back.
+        const target = GuideLayout.listScroll(view.contentY - view.originY, corner.x, corner.y, view.width, view.height,
+                                              view.contentHeight, FocusState.shownX, FocusState.shownY, FocusState.shownHeight)
+        if (target === undefined || target === null || isNaN(target)) return
+        view.contentY = target + view.originY
+    }
+    // Makes the row of the focused cell when it lies outside the made rows; the cell then takes
+    // the keys and reports itself, and followFocus places it.
+    function revealFocus() {
+        if (!FocusState.keyboardActive) return
+        const row = GuideLayout.rowToReveal(FocusState.zone, FocusState.focusGroup, FocusState.focusRow, list.channelCount)
+        if (row < 0 || view.itemAtIndex(row) !== null) return
+        view.positionViewAtIndex(row, ListView.Contain)
+    }
+
+    Connections {
+        target: FocusState
+        function onShownSerialChanged() { list.followFocus() }
+        function onFocusRowChanged() { list.revealFocus() }
+        function onFocusGroupChanged() { list.revealFocus() }
+        function onZoneChanged() { list.revealFocus() }
+        function onKeyboardActiveChanged() { list.revealFocus() }
+    }
+
+    ListView {
+        id: view
+        objectName: "channelView"
+        anchors.fill: parent
+        clip: true
+        model: list.channels
+        spacing: 6
+        currentIndex: -1
+        // The focus engine moves the focus; the list must not take the arrows itself.
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+        // Rows are made a little beyond the screen so the neighbour an arrow key reaches exists.
+        cacheBuffer: 132
+        reuseItems: false
+        // A new channel model starts the list at its top: a focused cell further down is brought
+        // back once the rows are there.
+        onCountChanged: Qt.callLater(list.revealFocus)
+        onModelChanged: Qt.callLater(list.revealFocus)
+
+        delegate: GuideChannelRow {
+            required property int index
+            // A list model row (the app's) or an entry of a list of maps
+            required property var model
+            objectName: "row" + index
+            width: list.viewportWidth
+            page: list.page
+            channel: model.modelData !== undefined ? model.modelData : model
+            channelIndex: index
+            Component.onCompleted: {
+                const channels = list.channels
+                if (channels && typeof channels.want === "function") channels.want(index)
+            }
+        }
+
+        footer: Item {
+            objectName: "moreSlot"
+            width: list.viewportWidth
+            height: list.hasMore ? (list.channelCount > 0 ? 6 : 0) + 48 : 0
+            Loader {
+                active: list.hasMore
+                y: list.channelCount > 0 ? 6 : 0
+                width: list.viewportWidth
+                height: 48
+                sourceComponent: GuideMoreChannelsButton {
+                    objectName: "moreChannels"
+                    page: list.page
+                    width: list.viewportWidth
+                    height: 48
+                }
+            }
+        }
+
+        // The now line runs down the rows and the slot; it scrolls with them.
+        Rectangle {
+            objectName: "nowLine"
+            visible: list.nowLineX !== undefined
+            x: list.nowLineX !== undefined ? list.nowLineX : 0
+            y: 0
+            z: 100
+            width: 2
+            height: list.contentHeight
+            color: Theme.accent
+        }
+    }
 }

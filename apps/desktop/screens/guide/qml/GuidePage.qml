@@ -1,9 +1,17 @@
 import QtQuick
 import Nortavine
 
-// The Live TV guide page (placeholder layout until the page's own lands): the preview pane over
-// the category column and the guide grid. The page host binds the inputs and handles the seven
-// requests; the pieces read the page and raise its requests themselves.
+// The Live TV guide page: the preview pane (the 420 × 236 video box beside the selected programme
+// and its actions) over the lower area (the category column with the channel search beside the
+// guide grid: the time bar, the notice line and the channel list). The page host binds the inputs
+// and handles the seven requests; the pieces read the page and raise its requests themselves.
+//
+// The page holds no data and takes no keys. Where each area sits comes from GuideLayout (the
+// frame's rules in core/guide_layout.hpp); the keyboard focus follows the shared focus position
+// (each focusable takes it when the position is its own, and the page hands it over once more at
+// start-up); the lists scroll to the shown focus rectangle with GuideLayout.listScroll. Nothing
+// here paints: while a channel plays in the preview the window is see-through inside the video
+// box, and the page must not cover it.
 Item {
     id: page
     objectName: "guidePage"
@@ -30,8 +38,38 @@ Item {
     readonly property var categories: region && region.categories ? region.categories : null
     readonly property var selectedChannelData: rowOf(channels, selectedChannel)
     readonly property var selectedProgrammeData: rowOf(selectedChannelData ? selectedChannelData.programmes : null, selectedProgramme)
+
+    // ---- the frame: every area's place for the page's size (the page inset on both sides)
+    readonly property real inset: Theme.pagePadding
+    readonly property var frame: GuideLayout.pageFrame(width, height, inset)
+    readonly property real contentWidth: frame.contentWidth
+    readonly property real infoColumnWidth: frame.infoWidth
+    readonly property real lowerAreaHeight: frame.lowerHeight
     // The guide grid's width: the minute axis is (gridWidth − 258) / 240 px a minute.
-    readonly property real gridWidth: Math.max(width - 2 * 48 - 210 - 24, 0)
+    readonly property real gridWidth: frame.gridWidth
+    // The channel list is as wide as the grid; its rows (and the More channels slot) too, but
+    // never narrower than a row's tile and gap.
+    readonly property real channelListWidth: gridWidth
+    readonly property real channelRowWidth: Math.max(channelListWidth, GuideLayout.channelTileWidth + GuideLayout.rowSpacing)
+    // The video box, in page coordinates (the preview pane publishes its window rectangle).
+    readonly property rect previewBox: Qt.rect(inset, frame.previewY, 420, 236)
+    readonly property bool noticeShown: !!region && typeof region.emptyMessage === "string" && region.emptyMessage !== ""
+    readonly property bool moreShown: !!region && region.hasMore === true
+    readonly property real channelContentHeight: GuideLayout.channelContentHeight(countOf(channels), moreShown)
+
+    // ---- the page's own seven focusables: each flag holds while the focus position is its own
+    // (and keys are in use)
+    function focusIsAt(group, row, column) {
+        return FocusState.keyboardActive && FocusState.zone === "content" && FocusState.focusGroup === group
+               && FocusState.focusRow === row && FocusState.focusIndex === column
+    }
+    readonly property bool watchFocused: focusIsAt(0, 0, 0)
+    readonly property bool fromStartFocused: focusIsAt(0, 0, 1)
+    readonly property bool favouriteFocused: focusIsAt(0, 0, 2)
+    readonly property bool searchFocused: focusIsAt(5, 0, 0)
+    readonly property bool earlierFocused: focusIsAt(2, 0, 0)
+    readonly property bool nowFocused: focusIsAt(2, 0, 1)
+    readonly property bool laterFocused: focusIsAt(2, 0, 2)
 
     // ---- requests, handled by the page host
     signal watch(int channel, int programme)
@@ -46,41 +84,122 @@ Item {
         selectedChannel = channel
         selectedProgramme = programme
     }
-    // Run by the page host once the inputs are bound.
-    function start() {}
+
+    // Run by the page host once the inputs are bound: the video box's window rectangle goes to
+    // PreviewArea, and the element at the current focus position (Back to the guide with the
+    // focus saved on "Now", say) takes the keys at once. The pieces follow the position
+    // themselves from then on; the page hands the keys on once more whenever one of its seven
+    // flags turns true.
+    property bool started: false
+    function start() {
+        if (typeof previewPane.publishPreviewArea === "function") previewPane.publishPreviewArea()
+        started = true
+        focusCurrent()
+    }
+
+    // The focusable of the page at the focus position: an element with `focusGroup`, `focusRow`
+    // and `focusColumn` (the pill buttons, the cells) naming it, or the search field at (5, 0, 0).
+    function focusableAt(item, group, row, column) {
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const kid = kids[i]
+            if (!kid.visible) continue
+            if (kid.focusGroup === group && kid.focusRow === row && kid.focusColumn === column) return kid
+            if (group === 5 && row === 0 && column === 0
+                && (kid.objectName === "guideSearchField" || String(kid).indexOf("GuideSearchField") === 0)) return kid
+            const inside = focusableAt(kid, group, row, column)
+            if (inside) return inside
+        }
+        return null
+    }
+    function within(item, ancestor) {
+        for (let at = item; at; at = at.parent)
+            if (at === ancestor) return true
+        return false
+    }
+    function focusCurrent() {
+        if (!FocusState.keyboardActive || FocusState.zone !== "content") return
+        const target = focusableAt(page, FocusState.focusGroup, FocusState.focusRow, FocusState.focusIndex)
+        if (!target) return
+        const active = page.Window.activeFocusItem
+        // Already there (the element took the keys itself, perhaps on an inner part of it).
+        if (active && within(active, target)) return
+        target.forceActiveFocus()
+    }
+    function followFlag(now) { if (now && started) focusCurrent() }
+    onWatchFocusedChanged: followFlag(watchFocused)
+    onFromStartFocusedChanged: followFlag(fromStartFocused)
+    onFavouriteFocusedChanged: followFlag(favouriteFocused)
+    onSearchFocusedChanged: followFlag(searchFocused)
+    onEarlierFocusedChanged: followFlag(earlierFocused)
+    onNowFocusedChanged: followFlag(nowFocused)
+    onLaterFocusedChanged: followFlag(laterFocused)
+
+    // ---- the areas
 
     GuidePreviewPane {
         id: previewPane
+        objectName: "guidePreviewPane"
         page: page
-        x: 48
-        y: 24
-        width: Math.max(page.width - 2 * 48, 0)
+        x: page.inset
+        y: page.frame.previewY
+        width: page.contentWidth
         height: 236
     }
 
-    GuideCategoryColumn {
-        id: categoryColumn
-        page: page
-        x: 48
-        y: previewPane.y + previewPane.height + 24
-        width: 210
-        height: Math.max(page.height - y - 24, 0)
-    }
-
     Item {
-        id: grid
-        x: categoryColumn.x + categoryColumn.width + 24
-        y: categoryColumn.y
-        width: page.gridWidth
-        height: categoryColumn.height
+        id: lowerArea
+        objectName: "guideLowerArea"
+        x: page.inset
+        y: page.frame.lowerY
+        width: page.contentWidth
+        height: page.lowerAreaHeight
 
-        GuideTimeBar { id: timeBar; page: page; width: grid.width; height: 32 }
-        GuideNoticeLine { id: notice; page: page; y: timeBar.height + 8; width: grid.width }
-        GuideChannelList {
+        GuideCategoryColumn {
+            id: categoryColumn
+            objectName: "guideCategoryColumn"
             page: page
-            y: notice.y + (notice.visible ? notice.height + 8 : 0)
-            width: grid.width
-            height: Math.max(grid.height - y, 0)
+            x: 0
+            y: 0
+            width: 210
+            height: lowerArea.height
+        }
+
+        Item {
+            id: grid
+            objectName: "guideGrid"
+            x: page.frame.gridX - page.inset
+            y: 0
+            width: page.gridWidth
+            height: lowerArea.height
+
+            GuideTimeBar {
+                id: timeBar
+                objectName: "guideTimeBar"
+                page: page
+                x: 0
+                y: 0
+                width: grid.width
+                height: 32
+            }
+            GuideNoticeLine {
+                id: notice
+                objectName: "guideNoticeLine"
+                page: page
+                x: 0
+                y: timeBar.height + 8
+                width: grid.width
+                visible: page.noticeShown
+            }
+            GuideChannelList {
+                id: channelList
+                objectName: "guideChannelList"
+                page: page
+                x: 0
+                y: GuideLayout.channelListY(page.noticeShown, notice.height)
+                width: page.channelListWidth
+                height: GuideLayout.listHeight(page.channelContentHeight, grid.height - y)
+            }
         }
     }
 }

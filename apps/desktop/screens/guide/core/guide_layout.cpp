@@ -1,0 +1,74 @@
+#include "screens/guide/core/guide_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nortavine::desktop {
+namespace {
+
+double at_least_zero(double value) { return std::isfinite(value) ? std::max(value, 0.0) : 0.0; }
+
+bool finite(double value) { return std::isfinite(value); }
+
+} // namespace
+
+double guide_grid_width(double width, double inset) {
+    return at_least_zero(width - (2 * inset) - kGuideCategoryWidth - kGuideColumnSpacing);
+}
+
+GuidePageFrame guide_page_frame(double width, double height, double inset) {
+    GuidePageFrame frame;
+    frame.content_width = at_least_zero(width - (2 * inset));
+    frame.preview_y = kGuidePageTop;
+    frame.info_x = kGuidePreviewBoxWidth + kGuidePreviewSpacing;
+    frame.info_width = at_least_zero(frame.content_width - frame.info_x);
+    frame.lower_y = kGuidePageTop + kGuidePaneHeight + kGuideAreaSpacing;
+    frame.lower_height = at_least_zero(height - frame.lower_y - kGuidePageBottom);
+    frame.grid_x = (finite(inset) ? inset : 0) + kGuideCategoryWidth + kGuideColumnSpacing;
+    frame.grid_width = guide_grid_width(width, inset);
+    return frame;
+}
+
+double guide_channel_list_y(bool notice_shown, double notice_height) {
+    const double below_bar = kGuideTimeBarHeight + kGuideGridSpacing;
+    if (!notice_shown) return below_bar;
+    return below_bar + at_least_zero(notice_height) + kGuideGridSpacing;
+}
+
+double guide_channel_content_height(int rows, bool more) {
+    const double count = std::max(rows, 0);
+    double height = count > 0 ? (count * kGuideChannelRowHeight) + ((count - 1) * kGuideChannelRowSpacing) : 0;
+    if (more) height += (count > 0 ? kGuideChannelRowSpacing : 0) + kGuideMoreSlotHeight;
+    return height;
+}
+
+double guide_list_height(double content_height, double available) {
+    return std::min(at_least_zero(content_height), at_least_zero(available));
+}
+
+std::optional<double> guide_list_scroll(const GuideScrollList& list, const GuideHighlight& highlight) {
+    // Only a highlight in the list's own column moves it; a measure that is no number tells
+    // nothing about where the highlight is.
+    if (!finite(highlight.x) || !finite(highlight.y) || !finite(highlight.height) || !finite(list.x) || !finite(list.y)
+        || !finite(list.width) || !finite(list.height) || !finite(list.content_height)) {
+        return std::nullopt;
+    }
+    if (highlight.x < list.x || highlight.x >= list.x + list.width) return std::nullopt;
+
+    const double end = std::max(list.content_height - list.height, 0.0);
+    const auto within = [end](double y) { return std::clamp(y, 0.0, end); };
+    const double list_bottom = list.y + list.height;
+    const double highlight_bottom = highlight.y + highlight.height;
+
+    if (highlight.y < list.y) {
+        if (!finite(list.content_y)) return 0.0;
+        return within(list.content_y - (list.y - highlight.y) - kGuideScrollMargin);
+    }
+    if (highlight_bottom > list_bottom) {
+        if (!finite(list.content_y)) return end;
+        return within(list.content_y + (highlight_bottom - list_bottom) + kGuideScrollMargin);
+    }
+    return std::nullopt;
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,87 @@
+// The Live TV guide page's frame: where its areas sit for a page size (the preview pane over the
+// lower area, the category column beside the guide grid, the time bar, the notice line and the
+// channel list), how tall the channel list's content is, and where a list of the page scrolls so
+// that the focused element stays in view.
+//
+// Every function here is pure: it keeps no state and never fails. Lengths are logical pixels;
+// positions are relative to the page unless said otherwise.
+#pragma once
+
+#include <optional>
+
+namespace nortavine::desktop {
+
+inline constexpr double kGuidePageTop = 28;            // above the preview pane
+inline constexpr double kGuidePageBottom = 20;         // below the lower area
+inline constexpr double kGuideAreaSpacing = 20;        // between the preview pane and the lower area
+inline constexpr double kGuidePaneHeight = 236;     // the preview pane, at every page height
+inline constexpr double kGuidePreviewBoxWidth = 420;   // the video's box at the pane's left
+inline constexpr double kGuidePreviewSpacing = 24;     // between the box and the information column
+inline constexpr double kGuideCategoryWidth = 210;     // the category column
+inline constexpr double kGuideColumnSpacing = 20;      // between the category column and the grid
+inline constexpr double kGuideTimeBarHeight = 32;
+inline constexpr double kGuideGridSpacing = 8;         // between the time bar, notice line and list
+inline constexpr double kGuideChannelRowHeight = 60;
+inline constexpr double kGuideChannelRowSpacing = 6;
+inline constexpr double kGuideMoreSlotHeight = 48;     // the More channels button's slot
+inline constexpr double kGuideScrollMargin = 4;        // kept between the focused element and a list's edge
+
+// The page's areas for a page `width` × `height` with the side inset `inset` (the theme's page
+// padding). Widths and heights never come out negative: a page too small for an area gives it 0.
+struct GuidePageFrame {
+    double content_width = 0;   // the preview pane and the lower area, both at x = inset
+    double preview_y = 0;       // the preview pane, kGuidePaneHeight high
+    double info_x = 0;          // the information column, within the pane
+    double info_width = 0;
+    double lower_y = 0;         // the lower area: the category column and the guide grid
+    double lower_height = 0;
+    double grid_x = 0;          // the guide grid, within the page
+    double grid_width = 0;      // also the width that scales the minute axis
+    friend bool operator==(const GuidePageFrame&, const GuidePageFrame&) = default;
+};
+GuidePageFrame guide_page_frame(double width, double height, double inset);
+
+// The guide grid's width: the page less both insets, the category column and its gap. The minute
+// axis is (grid width − 258) / 240 px a minute, so every cell, tick and the now line hang on it.
+double guide_grid_width(double width, double inset);
+
+// The channel list's top within the guide grid: below the time bar, and below the notice line
+// (`notice_height` high) while one shows.
+double guide_channel_list_y(bool notice_shown, double notice_height);
+
+// The height of the channel list's content: `rows` rows of 60 with 6 between them, then the More
+// channels slot (48, after another 6 when there are rows) while `more` is set.
+double guide_channel_content_height(int rows, bool more);
+
+// A list is as tall as its content, but never taller than the room it has (`available`).
+double guide_list_height(double content_height, double available);
+
+// ---- scrolling a list to the focused element
+
+// A scrolling list: its window rectangle and how far it is scrolled. `content_y` is the distance
+// from the content's top to the list's top (0 at the start, growing as the list scrolls down).
+struct GuideScrollList {
+    double content_y = 0;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double content_height = 0;
+};
+// The shown focus highlight, in window coordinates.
+struct GuideHighlight {
+    double x = 0;
+    double y = 0;
+    double height = 0;
+};
+
+// The list's new `content_y` that brings the highlight into view with a 4 px margin, or nothing
+// when the list stays: the highlight is not in the list's column (its left edge outside
+// [x, x + width)) or already shows whole. A highlight above the list (also one above it in the
+// same column, such as the buttons over the channel list) scrolls it up so that the highlight's top
+// sits 4 px below the list's top; one below scrolls it down so that its bottom sits 4 px above the
+// list's bottom. The answer stays within the content: never above its start, never past its end,
+// and 0 for content shorter than the list.
+std::optional<double> guide_list_scroll(const GuideScrollList& list, const GuideHighlight& highlight);
+
+} // namespace nortavine::desktop

@@ -1,0 +1,45 @@
+#include "screens/guide/core/guide_side.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nortavine::desktop {
+
+bool guide_category_selected(std::string_view id, std::string_view selected_id) { return id == selected_id; }
+
+double guide_category_content_height(int count) {
+    if (count <= 0) return 0;
+    return count * kGuideCategoryRowHeight + (count - 1) * kGuideCategoryRowSpacing;
+}
+
+double guide_category_list_y() {
+    return kGuideSearchFieldHeight + kGuideSideSpacing + kGuideCategoryHeadingHeight + kGuideSideSpacing;
+}
+
+double guide_category_list_height(double column_height, int count) {
+    const double room = column_height - guide_category_list_y();
+    if (!(room > 0)) return 0;
+    return std::min(room, guide_category_content_height(count));
+}
+
+SearchEntryOutcome guide_search_entry_outcome(int own_request, int current_request, bool confirmed) {
+    if (own_request < 0 || own_request != current_request) return SearchEntryOutcome::NotOurs;
+    return confirmed ? SearchEntryOutcome::Confirmed : SearchEntryOutcome::Cancelled;
+}
+
+std::string_view guide_more_channels_label(bool loading) { return loading ? "Loading…" : "More channels"; }
+
+double guide_more_channels_x(double viewport_width, double button_width) {
+    const double room = viewport_width - button_width;
+    if (!(room > 0)) return 0;
+    return room * 0.5;
+}
+
+std::optional<FocusPosition> guide_focus_after_more_channels(std::string_view zone, FocusPosition position,
+                                                             int channel_count) {
+    if (zone != "content" || position != FocusPosition{guide_area::kMoreChannels, 0, 0}) return std::nullopt;
+    if (channel_count <= 0) return FocusPosition{guide_area::kTimeBar, 0, 1};
+    return FocusPosition{guide_area::kProgrammes, channel_count - 1, 0};
+}
+
+} // namespace nortavine::desktop

@@ -1,0 +1,51 @@
+// The guide's left column and the extras of its grid: which category row is marked, what an
+// ended on-screen entry means to the channel search field, the More channels button's label and
+// place, and where the focus goes when that button disappears under it.
+//
+// Every function here is pure: it keeps no state and never fails.
+#pragma once
+
+#include "focus/core/focus.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace nortavine::desktop {
+
+inline constexpr double kGuideSideColumnWidth = 210;
+inline constexpr double kGuideSearchFieldHeight = 42;
+inline constexpr double kGuideCategoryHeadingHeight = 28;
+inline constexpr double kGuideSideSpacing = 8;     // between the field, the heading and the list
+inline constexpr double kGuideCategoryRowHeight = 40;
+inline constexpr double kGuideCategoryRowSpacing = 2;
+
+// A category row is marked while its id is the region's selected one; two empty ids are equal.
+bool guide_category_selected(std::string_view id, std::string_view selected_id);
+
+// The height of `count` category rows stacked with their spacing (0 for none or fewer).
+double guide_category_content_height(int count);
+// Where the category list starts in the column, and how tall it is: the rest of a column
+// `column_height` high, never taller than its rows (0 when nothing is left).
+double guide_category_list_y();
+double guide_category_list_height(double column_height, int count);
+
+// What an ended on-screen entry means to the search field that holds `own_request` (−1: it
+// opened none) when the latest request is `current_request`: not its own (it opened none, or a
+// newer one was opened since), cancelled, or confirmed (its text is taken and searched for).
+enum class SearchEntryOutcome { NotOurs, Cancelled, Confirmed };
+SearchEntryOutcome guide_search_entry_outcome(int own_request, int current_request, bool confirmed);
+
+// "Loading…" while the next channels load, else "More channels".
+std::string_view guide_more_channels_label(bool loading);
+// The button's left edge in the list's width: centred, never left of 0 (a list narrower than the
+// button lets it overflow to the right; a width that is not a number counts as 0).
+double guide_more_channels_x(double viewport_width, double button_width);
+
+// Where the focus goes when the More channels button goes away (the last channels arrived) while
+// the focus position is on it: where Up would have taken it, the first programme of the last of
+// `channel_count` channels; "Now" when no channel is left. Absent while the position is anywhere
+// else: it stays where it is.
+std::optional<FocusPosition> guide_focus_after_more_channels(std::string_view zone, FocusPosition position,
+                                                             int channel_count);
+
+} // namespace nortavine::desktop

@@ -1,0 +1,121 @@
+import QtQuick
+import Nortavine
+
+// The preview pane's information column, top down 6 px apart: the channel line ("101  ·  News
+// 24"), the programme's title, the time row ("LIVE" badge while on now, then "20:00 – 21:00  ·
+// Sports"), the progress bar while on now, the description (wrapped, at most 60 high), a 4 px
+// spacer and the three actions. Texts from the provider are plain text.
+Item {
+    id: info
+    objectName: "guideProgrammeInfo"
+
+    property Item page: null
+
+    readonly property var channel: page && page.selectedChannelData ? page.selectedChannelData : ({})
+    readonly property var programme: page && page.selectedProgrammeData ? page.selectedProgrammeData : ({})
+    readonly property bool onNow: !!programme.onAir
+    readonly property string channelLineText: GuidePreviewRules.channelLine(textOf(channel.number), textOf(channel.name))
+    readonly property string timeLineText: GuidePreviewRules.timeLine(textOf(programme.timeText), textOf(programme.category))
+    readonly property alias actions: actionRow
+
+    function textOf(value) { return value === undefined || value === null ? "" : String(value) }
+
+    Column {
+        width: info.width
+        spacing: 6
+
+        Text {
+            objectName: "channelLine"
+            width: info.width
+            text: info.channelLineText
+            textFormat: Text.PlainText
+            font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+            font.weight: Font.DemiBold
+            color: Theme.textMuted
+            elide: Text.ElideRight
+            wrapMode: Text.NoWrap
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Text {
+            objectName: "title"
+            width: info.width
+            text: info.textOf(info.programme.title)
+            textFormat: Text.PlainText
+            font.pixelSize: 26
+            font.weight: Font.ExtraBold
+            font.letterSpacing: -0.4
+            color: Theme.text
+            elide: Text.ElideRight
+            wrapMode: Text.NoWrap
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Row {
+            objectName: "timeRow"
+            spacing: 10
+            height: info.onNow ? Math.max(20, timeLine.implicitHeight) : timeLine.implicitHeight
+
+            Loader {
+                objectName: "badgeSlot"
+                active: info.onNow
+                visible: active
+                sourceComponent: GuideLiveBadge {}
+            }
+
+            Text {
+                id: timeLine
+                objectName: "timeLine"
+                height: parent.height
+                verticalAlignment: Text.AlignVCenter
+                text: info.timeLineText
+                textFormat: Text.PlainText
+                font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+                color: Theme.textMuted
+                wrapMode: Text.NoWrap
+                maximumLineCount: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        Loader {
+            objectName: "progressSlot"
+            active: info.onNow
+            visible: active
+            sourceComponent: GuideLiveProgressBar {
+                columnWidth: info.width
+                fraction: Number(info.programme.progress) || 0
+            }
+        }
+
+        Text {
+            objectName: "description"
+            width: info.width
+            height: Math.min(implicitHeight, 60)
+            text: info.textOf(info.programme.description)
+            textFormat: Text.PlainText
+            font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+            color: Theme.textMuted
+            wrapMode: Text.WordWrap
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Item {
+            objectName: "spacer"
+            width: 1
+            height: 4
+        }
+
+        GuidePreviewActions {
+            id: actionRow
+            page: info.page
+        }
+    }
+}

@@ -1,0 +1,154 @@
+// The Live TV guide page's frame: its areas at the window sizes the app runs at, the channel
+// list's content height, and where a list scrolls to keep the focused element in view.
+#include "screens/guide/core/guide_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr double kNoLength = std::numeric_limits<double>::quiet_NaN();
+
+TEST(GuidePageFrame, AreasForThePageSize) {
+    struct Case {
+        const char* what;
+        double width;
+        double height;
+        double inset;
+        GuidePageFrame frame;
+    };
+    const Case cases[] = {
+        // content 1504; preview 28..264; lower area from 284, 596 high; grid at 278, 1274 wide
+        {"1600 x 900", 1600, 900, 48, {1504, 28, 444, 1060, 284, 596, 278, 1274}},
+        // an 860 x 560 window less the 68 px top bar
+        {"860 x 492", 860, 492, 48, {764, 28, 444, 320, 284, 188, 278, 534}},
+        // a 1920 x 1080 window less the top bar
+        {"1920 x 1012", 1920, 1012, 48, {1824, 28, 444, 1380, 284, 708, 278, 1594}},
+        // another inset moves both areas and changes the content and grid widths together
+        {"inset 24", 1600, 900, 24, {1552, 28, 444, 1108, 284, 596, 254, 1322}},
+        // too small for the lower area, the information column and the grid: all 0, never negative
+        {"tiny", 300, 200, 48, {204, 28, 444, 0, 284, 0, 278, 0}},
+        {"nothing", 0, 0, 48, {0, 28, 444, 0, 284, 0, 278, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(guide_page_frame(c.width, c.height, c.inset), c.frame) << c.what;
+        EXPECT_EQ(guide_grid_width(c.width, c.inset), c.frame.grid_width) << c.what;
+    }
+}
+
+TEST(GuidePageFrame, OnlyTheLowerAreaFollowsTheHeight) {
+    for (const double height : {492.0, 700.0, 900.0, 1400.0}) {
+        const GuidePageFrame frame = guide_page_frame(1600, height, 48);
+        EXPECT_EQ(frame.preview_y, 28) << height;
+        EXPECT_EQ(frame.lower_y, 284) << height;
+        EXPECT_EQ(frame.lower_y + frame.lower_height + 20, height) << height;
+    }
+}
+
+TEST(GuidePageFrame, ChannelListBelowTheTimeBarAndNotice) {
+    EXPECT_EQ(guide_channel_list_y(false, 40), 40);
+    EXPECT_EQ(guide_channel_list_y(true, 20), 68);  // 32 + 8 + 20 + 8
+    EXPECT_EQ(guide_channel_list_y(true, -5), 48);  // a notice without height still keeps its gap
+}
+
+TEST(GuidePageFrame, ChannelContentHeights) {
+    struct Case {
+        int rows;
+        bool more;
+        double channels;
+    };
+    const Case cases[] = {
+        {0, false, 0},   {0, true, 48},    {1, false, 60},        {1, true, 114},
+        {3, false, 192}, {3, true, 246},   {2000, false, 131994}, {-1, false, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(guide_channel_content_height(c.rows, c.more), c.channels) << c.rows << " " << c.more;
+}
+
+TEST(GuidePageFrame, ListsAsTallAsTheirContentWithinTheirRoom) {
+    EXPECT_EQ(guide_list_height(192, 548), 192);   // few channels: the space below stays empty
+    EXPECT_EQ(guide_list_height(131994, 548), 548);
+    EXPECT_EQ(guide_list_height(100, -20), 0);
+    EXPECT_EQ(guide_list_height(kNoLength, 300), 0);
+}
+
+// The channel list of the 1600 x 900 page: window x 278, y 324 (with a 68 px top bar above the
+// page: 392), 1274 x 548, content of 30 rows (1974 px).
+constexpr GuideScrollList kChannels{0, 278, 392, 1274, 548, 1974};
+
+TEST(GuideListScroll, KeepsTheHighlightInViewWithAMargin) {
+    struct Case {
+        const char* what;
+        GuideScrollList list;
+        GuideHighlight highlight;
+        std::optional<double> content_y;
+    };
+    auto scrolled = [](double content_y) {
+        GuideScrollList list = kChannels;
+        list.content_y = content_y;
+        return list;
+    };
+    auto shorter = [](double content_height) {
+        GuideScrollList list = kChannels;
+        list.content_height = content_height;
+        return list;
+    };
+    const Case cases[] = {
+        {"inside: stays", kChannels, {540, 500, 60}, std::nullopt},
+        {"touching the bottom edge: stays", kChannels, {540, 880, 60}, std::nullopt},
+        {"touching the top edge: stays", scrolled(200), {540, 392, 60}, std::nullopt},
+        // bottom at 392 + 548 + 50: down by 50 + 4
+        {"below: its bottom 4 px above the list's", kChannels, {540, 930, 60}, 54},
+        {"below, scrolled already", scrolled(300), {540, 930, 60}, 354},
+        {"below, never past the end", scrolled(1400), {540, 930, 60}, 1426},
+        // top 20 above the list's: up by 20 + 4
+        {"above: its top 4 px below the list's", scrolled(300), {540, 372, 60}, 276},
+        {"above, never before the start", scrolled(10), {540, 372, 60}, 0},
+        {"the time-step buttons above: up by their distance", scrolled(700), {278, 350, 34}, 654},
+        {"the preview's buttons far above", scrolled(700), {496, 200, 42}, 504},
+        // the category column sits at 48..258 and the preview's buttons start at 492 in the pane
+        {"left of the list (the category column): stays", scrolled(700), {48, 100, 42}, std::nullopt},
+        {"at the list's left edge: moves", scrolled(700), {278, 100, 42}, 404},
+        {"at the list's right edge: stays", kChannels, {1552, 930, 60}, std::nullopt},
+        {"right of the list: stays", kChannels, {1600, 930, 60}, std::nullopt},
+        {"content shorter than the list: stays at the start", shorter(192), {540, 930, 60}, 0},
+        {"content shorter, scrolled off by a shrink: back to the start", [] {
+             GuideScrollList list = kChannels;
+             list.content_y = 500;
+             list.content_height = 192;
+             return list;
+         }(), {540, 300, 60}, 0},
+        {"taller than the list: its top first", scrolled(300), {540, 380, 700}, 284},
+        {"no measure of the highlight: stays", kChannels, {540, kNoLength, 60}, std::nullopt},
+        {"no column: stays", kChannels, {kNoLength, 930, 60}, std::nullopt},
+        {"no content height: stays", shorter(kNoLength), {540, 930, 60}, std::nullopt},
+        {"no offset, highlight below: the end", scrolled(kNoLength), {540, 930, 60}, 1426},
+        {"no offset, highlight above: the start", scrolled(kNoLength), {540, 300, 60}, 0},
+    };
+    for (const Case& c : cases) {
+        const auto got = guide_list_scroll(c.list, c.highlight);
+        ASSERT_EQ(got.has_value(), c.content_y.has_value()) << c.what;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.content_y) << c.what;
+        }
+    }
+}
+
+TEST(GuideListScroll, CategoryListTakesOnlyItsOwnColumn) {
+    // The category list at window x 48, 210 wide, 20 rows (838 px) in 300 px.
+    const GuideScrollList categories{0, 48, 470, 210, 300, 838};
+    // a category row below the fold
+    EXPECT_EQ(guide_list_scroll(categories, {48, 790, 40}), 64.0);
+    // the search field above it, in its column: up by its distance and the margin
+    EXPECT_EQ(guide_list_scroll({200, 48, 470, 210, 300, 838}, {48, 392, 42}), 118.0);
+    // a programme cell in the guide grid beside it
+    EXPECT_EQ(guide_list_scroll(categories, {536, 790, 60}), std::nullopt);
+    // x 257 is still the column's, 258 is past it
+    EXPECT_EQ(guide_list_scroll(categories, {257, 790, 40}), 64.0);
+    EXPECT_EQ(guide_list_scroll(categories, {258, 790, 40}), std::nullopt);
+}
+
+} // namespace
+} // namespace nortavine::desktop

@@ -1,0 +1,115 @@
+// The guide's left column and grid extras: the category mark, the category list's room, the
+// search field's reading of an ended on-screen entry, the More channels button's label and place,
+// and the focus when that button goes away under it.
+#include "screens/guide/core/guide_side.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace nortavine::desktop {
+namespace {
+
+constexpr double kSideNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+TEST(GuideSide, CategoryMarkAndListRoom) {
+    EXPECT_TRUE(guide_category_selected("news", "news"));
+    EXPECT_TRUE(guide_category_selected("", ""));
+    EXPECT_FALSE(guide_category_selected("news", "News"));
+    EXPECT_FALSE(guide_category_selected("", "news"));
+    EXPECT_FALSE(guide_category_selected("*favourites", ""));
+
+    struct Case {
+        const char* what;
+        double column_height;
+        int count;
+        double expected;
+    };
+    const Case cases[] = {
+        {"twenty rows fit a tall column: 20 x 40 + 19 x 2", 1000, 20, 838},
+        {"twenty rows in a short column: the rest under the heading", 500, 20, 500 - 86},
+        {"one row", 500, 1, 40},
+        {"no rows", 500, 0, 0},
+        {"a negative count is none", 500, -2, 0},
+        {"no room under the heading", 80, 3, 0},
+        {"a height that is not a number", kSideNotANumber, 3, 0},
+    };
+    EXPECT_DOUBLE_EQ(guide_category_list_y(), 86);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(guide_category_list_height(c.column_height, c.count), c.expected);
+    }
+}
+
+TEST(GuideSide, SearchEntryOutcome) {
+    struct Case {
+        const char* what;
+        int own;
+        int current;
+        bool confirmed;
+        SearchEntryOutcome expected;
+    };
+    const Case cases[] = {
+        {"its own request, confirmed", 3, 3, true, SearchEntryOutcome::Confirmed},
+        {"its own request, cancelled", 3, 3, false, SearchEntryOutcome::Cancelled},
+        {"it opened none", -1, 3, true, SearchEntryOutcome::NotOurs},
+        {"it opened none before the first request either", -1, -1, true, SearchEntryOutcome::NotOurs},
+        {"another field opened one since", 3, 4, true, SearchEntryOutcome::NotOurs},
+        {"a stale counter", 4, 3, false, SearchEntryOutcome::NotOurs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(guide_search_entry_outcome(c.own, c.current, c.confirmed), c.expected);
+    }
+}
+
+TEST(GuideSide, MoreChannelsLabelAndPlace) {
+    EXPECT_EQ(std::string(guide_more_channels_label(false)), "More channels");
+    EXPECT_EQ(std::string(guide_more_channels_label(true)), "Loading…");
+
+    struct Case {
+        const char* what;
+        double viewport;
+        double button;
+        double expected;
+    };
+    const Case cases[] = {
+        {"centred in a wide list", 1000, 150, 425},
+        {"exactly as wide", 150, 150, 0},
+        {"a narrower list: from the left edge, not shrunk", 100, 150, 0},
+        {"a width that is not a number", kSideNotANumber, 150, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(guide_more_channels_x(c.viewport, c.button), c.expected);
+    }
+}
+
+TEST(GuideSide, FocusAfterMoreChannelsGoesAway) {
+    struct Case {
+        const char* what;
+        const char* zone;
+        FocusPosition position;
+        int channels;
+        std::optional<FocusPosition> expected;
+    };
+    const Case cases[] = {
+        {"on the button: the last channel's first programme", "content", {4, 0, 0}, 75, FocusPosition{3, 74, 0}},
+        {"one channel", "content", {4, 0, 0}, 1, FocusPosition{3, 0, 0}},
+        {"no channel left: Now", "content", {4, 0, 0}, 0, FocusPosition{2, 0, 1}},
+        {"on a programme: stays", "content", {3, 10, 2}, 75, std::nullopt},
+        {"on the search field: stays", "content", {5, 0, 0}, 75, std::nullopt},
+        {"the button's group with another row is not the button", "content", {4, 1, 0}, 75, std::nullopt},
+        {"on the navigation: stays", "nav", {4, 0, 0}, 75, std::nullopt},
+        {"in another zone: stays", "details", {4, 0, 0}, 75, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(guide_focus_after_more_channels(c.zone, c.position, c.channels), c.expected);
+    }
+}
+
+} // namespace
+} // namespace nortavine::desktop
