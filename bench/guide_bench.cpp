@@ -25,7 +25,8 @@
 //            process's size before the window was loaded.
 // The page's figures carry their ratios to the rectangles' (`x_*`); the target is at most 1.5.
 // NORTAVINE_BENCH_PHASES=1 prints, for each showing, when the frames around it began, synchronised,
-// rendered and swapped.
+// rendered and swapped, and what a still frame of the first window costs (what scrolling costs
+// beyond it is the rows made and dropped as they come and go).
 //
 // Each side runs in a process of its own (this program started again with --variant page or
 // --variant rectangles), so peak memory is its own; the sides take turns, NORTAVINE_BENCH_ROUNDS
@@ -285,6 +286,7 @@ Figures run_side(bool page) {
     std::vector<double> ignored;
     show(0, ignored);
     run_for(1s);
+    bench::print_still_frame_cost(root, page ? "page" : "rectangles");
     out["items"] = static_cast<double>(bench::count_items(slot));
     QQuickItem* list = channel_flickable(slot);
     if (list) {
