@@ -26,7 +26,8 @@
 // The page's figures carry their ratios to the rectangles' (`x_*`); the target is at most 1.5.
 // NORTAVINE_BENCH_PHASES=1 prints, for each showing, when the frames around it began, synchronised,
 // rendered and swapped, and what a still frame of the first window costs (what scrolling costs
-// beyond it is the rows made and dropped as they come and go).
+// beyond it is the rows made and dropped as they come and go). NORTAVINE_BENCH_GRAB=FOLDER saves
+// a picture of each side's first window there (guide-page.png, guide-rectangles.png).
 //
 // Each side runs in a process of its own (this program started again with --variant page or
 // --variant rectangles), so peak memory is its own; the sides take turns, NORTAVINE_BENCH_ROUNDS
@@ -47,6 +48,7 @@
 #include "nortavine/contracts/pages.hpp"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -287,6 +289,9 @@ Figures run_side(bool page) {
     show(0, ignored);
     run_for(1s);
     bench::print_still_frame_cost(root, page ? "page" : "rectangles");
+    // A look at what is measured: NORTAVINE_BENCH_GRAB=FOLDER saves the first window as shown.
+    if (const char* folder = std::getenv("NORTAVINE_BENCH_GRAB"))
+        root->grabWindow().save(QString::fromUtf8(folder) + (page ? "/guide-page.png" : "/guide-rectangles.png"));
     out["items"] = static_cast<double>(bench::count_items(slot));
     QQuickItem* list = channel_flickable(slot);
     if (list) {
