@@ -73,6 +73,10 @@ QVariantMap GuideLayout::cellLook(bool onAir, bool finished, bool hovered, bool 
 
 double GuideLayout::progressWidth(double cellWidth, double progress) const { return guide_progress_width(cellWidth, progress); }
 
+int GuideLayout::tickStride(double tickSpacing, double widestLabel) const {
+    return guide_tick_stride(tickSpacing, widestLabel);
+}
+
 bool GuideLayout::tilePreviewing(bool previewPlaying, int previewChannel, int row) const {
     return guide_tile_previewing(previewPlaying, previewChannel, row);
 }

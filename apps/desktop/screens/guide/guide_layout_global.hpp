@@ -67,6 +67,8 @@ public:
     Q_INVOKABLE QVariantMap cellLook(bool onAir, bool finished, bool hovered, bool ring, bool selected) const;
     // The on-now bar's width in a cell `cellWidth` wide, the aired part held to 0 … 1.
     Q_INVOKABLE double progressWidth(double cellWidth, double progress) const;
+    // Every how many time marks one shows, for marks `tickSpacing` apart and the widest label.
+    Q_INVOKABLE int tickStride(double tickSpacing, double widestLabel) const;
     // Whether a row's tile is marked as the channel playing in the preview.
     Q_INVOKABLE bool tilePreviewing(bool previewPlaying, int previewChannel, int row) const;
     // The channel row the list brings in so the focused cell can be made, or −1.

@@ -27,6 +27,13 @@ double guide_progress_width(double cell_width, double progress) {
     return cell_width * std::clamp(progress, 0.0, 1.0);
 }
 
+int guide_tick_stride(double tick_spacing, double widest_label) {
+    constexpr double kGap = 8;
+    if (!std::isfinite(tick_spacing) || !std::isfinite(widest_label) || tick_spacing <= 0 || widest_label <= 0) return 1;
+    const double needed = std::ceil((widest_label + kGap) / tick_spacing);
+    return static_cast<int>(std::clamp(needed, 1.0, 1000.0));
+}
+
 bool guide_tile_previewing(bool preview_playing, int preview_channel, int row) {
     return preview_playing && preview_channel >= 0 && preview_channel == row;
 }

@@ -45,6 +45,14 @@ GuideCellLook guide_cell_look(const GuideCellState& state);
 // past the cell or backwards).
 double guide_progress_width(double cell_width, double progress);
 
+// ---- the time marks
+
+// Which marks the timeline shows: every `stride`-th one from the first. 1 while a mark and an
+// 8 px gap fit between neighbours `tick_spacing` apart; in a narrow grid, where the labels would
+// run into each other, every 2nd, 3rd, … so that the shown ones stand apart. 1 for a spacing or a
+// label width that is not a positive number.
+int guide_tick_stride(double tick_spacing, double widest_label);
+
 // ---- a channel row
 
 // True only while a channel plays in the preview and it is this row's.

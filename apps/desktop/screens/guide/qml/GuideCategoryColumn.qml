@@ -33,7 +33,6 @@ Item {
         const data = page ? page.rowOf(categories, row) : ({})
         return data ? data : ({})
     }
-    function textOf(value) { return value === undefined || value === null ? "" : String(value) }
 
     // The row the focus position names takes the keyboard focus: one the list has not made yet
     // is brought into view first, and rows made again (another count) take it once they are in
@@ -106,15 +105,17 @@ Item {
 
         delegate: GuideCategoryRow {
             required property int index
-            readonly property var category: column.categoryAt(index)
-            readonly property string categoryId: column.textOf(category.id)
+            // Guarded: while the page is dropped its rows may be asked once more.
+            readonly property var category: column && column.page ? column.categoryAt(index) : ({})
+            readonly property string categoryId: textOf(category ? category.id : "")
+            function textOf(value) { return value === undefined || value === null ? "" : String(value) }
             objectName: "categoryRow" + index
             width: list.width
-            label: column.textOf(category.label)
-            count: Number(category.count) || 0
-            selected: GuideSideRules.categorySelected(categoryId, column.selectedId)
-            focusRequest: column.focusedRow === index
-            onActivated: if (column.page) column.page.selectCategory(categoryId)
+            label: textOf(category ? category.label : "")
+            count: category ? Number(category.count) || 0 : 0
+            selected: column ? GuideSideRules.categorySelected(categoryId, column.selectedId) : false
+            focusRequest: column ? column.focusedRow === index : false
+            onActivated: if (column && column.page) column.page.selectCategory(categoryId)
         }
     }
 }

@@ -75,12 +75,13 @@ Item {
 
         delegate: GuideChannelRow {
             required property int index
-            // A list model row (the app's) or an entry of a list of maps
             required property var model
             objectName: "row" + index
             width: list.viewportWidth
             page: list.page
-            channel: model.modelData !== undefined ? model.modelData : model
+            // A list model (it has `count`) gives its row as `model`; a list of maps gives each entry
+            // as modelData. The model row follows changes of the row in place.
+            channel: list.channels && list.channels.count !== undefined ? model : model.modelData
             channelIndex: index
             Component.onCompleted: {
                 const channels = list.channels

@@ -48,11 +48,11 @@ Item {
             model: row.programmes
             delegate: GuideProgrammeCell {
                 required property int index
-                // A list of maps (the app's) or a list model
+                // A list model (it has `count`) gives its row as `model`; a list of maps (the app's), each entry as modelData
                 required property var model
                 objectName: "cell" + index
                 page: row.page
-                programme: model.modelData !== undefined ? model.modelData : model
+                programme: row.programmes && row.programmes.count !== undefined ? model : model.modelData
                 channelIndex: row.channelIndex
                 programmeIndex: index
             }

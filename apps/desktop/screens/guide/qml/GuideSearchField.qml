@@ -10,8 +10,9 @@ import Nortavine
 //   searches (once per press), typing alone sends nothing; Escape or Back hand the keys back to
 //   the field, and losing the keys ends typing.
 // Every other key on the field travels on to the window (the arrows move the focus position).
-// The search leaves as the page's `searchChannels(text)`, an empty text too.
-Item {
+// The search leaves as the page's `searchChannels(text)`, an empty text too. Focus given to the
+// field as a whole lands on the field itself, not on its text input.
+FocusScope {
     id: field
     objectName: "guideSearchField"
 
@@ -109,6 +110,7 @@ Item {
             id: scope
             objectName: "fieldScope"
             anchors.fill: parent
+            focus: true
             activeFocusOnTab: true
             Keys.onPressed: (event) => {
                 if (!Shared.isActivation(event)) {
@@ -175,7 +177,13 @@ Item {
                 if (Shared.isReturn(event) && event.isAutoRepeat)
                     event.accepted = true
             }
-            onActiveFocusChanged: if (!activeFocus) field.editing = false
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    return
+                field.editing = false
+                // The field stays the scope's focused child, so focus coming back lands on it.
+                scope.focus = true
+            }
         }
     }
 }

@@ -5,7 +5,7 @@ import Nortavine
 // and "Later" (focus positions (2, 0, 0 … 2) of the zone "content"), which ask the page for the
 // region's step values ("0" for Now) and dim to 40 % and ignore every input while their step is
 // empty; 8 px on, the clipped timeline with one time mark per label of the region at its
-// 30-minute column.
+// 30-minute column (every second or third of them in a grid too narrow for all the labels).
 Item {
     id: bar
 
@@ -25,9 +25,12 @@ Item {
         if (page) page.stepTime(value)
     }
 
+    // Drawn over the timeline: labels wider than the group's 250 px (a wide font) push "Later"
+    // past it, and the buttons must stay whole and clickable.
     Row {
         id: stepGroup
         objectName: "stepGroup"
+        z: 1
         width: 250
         height: 32
         spacing: 6
@@ -41,7 +44,6 @@ Item {
             focusRow: 0
             focusColumn: 0
             enabled: bar.earlierEnabled
-            opacity: enabled ? 1 : 0.4
             onActivated: if (bar.earlierEnabled) bar.step(bar.earlierStep)
         }
         GuidePillButton {
@@ -62,9 +64,27 @@ Item {
             focusRow: 0
             focusColumn: 2
             enabled: bar.laterEnabled
-            opacity: enabled ? 1 : 0.4
             onActivated: if (bar.laterEnabled) bar.step(bar.laterStep)
         }
+    }
+
+    // The widest label (by its length in characters: the labels differ only in their weekday),
+    // measured in the marks' font, tells how many marks fit side by side.
+    readonly property string longestLabel: {
+        let longest = ""
+        for (let i = 0; i < labels.length; ++i) {
+            const text = labels[i] === undefined || labels[i] === null ? "" : String(labels[i])
+            if (text.length > longest.length) longest = text
+        }
+        return longest
+    }
+    readonly property int tickStride: GuideLayout.tickStride(GuideLayout.tickX(1, gridWidth) - GuideLayout.tickX(0, gridWidth),
+                                                             labelMetrics.advanceWidth)
+    TextMetrics {
+        id: labelMetrics
+        text: bar.longestLabel
+        font.pixelSize: 11
+        font.weight: 600
     }
 
     Item {
@@ -81,6 +101,8 @@ Item {
                 required property int index
                 required property var modelData
                 objectName: "tick" + index
+                // In a narrow grid only every few marks show, so that their labels stand apart.
+                visible: index % bar.tickStride === 0
                 x: GuideLayout.tickX(index, bar.gridWidth)
                 y: (32 - height) / 2
                 text: modelData === undefined || modelData === null ? "" : String(modelData)

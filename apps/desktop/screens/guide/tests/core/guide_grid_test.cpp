@@ -52,6 +52,29 @@ TEST(GuideGrid, ProgressBarStaysInsideTheCell) {
     }
 }
 
+TEST(GuideGrid, TimeMarksThinOutOnlyWhenTheirLabelsWouldMeet) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double spacing;
+        double widest;
+        int stride;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a 738 px grid: 60 px apart", 60, 34, 1},
+             {"exactly the label and its gap", 42, 34, 1},
+             {"a hair short", 41.9, 34, 2},
+             {"an 860 px window: 33 px apart", 33.1, 34, 2},
+             {"weekday labels in it", 33.1, 62, 3},
+             {"a grid narrower than the tile: the axis runs backwards", -5, 34, 1},
+             {"nothing measured yet", 60, 0, 1},
+             {"not a number", nan, 34, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(guide_tick_stride(c.spacing, c.widest), c.stride);
+    }
+}
+
 TEST(GuideGrid, TileIsMarkedOnlyForTheChannelPlayingInThePreview) {
     EXPECT_TRUE(guide_tile_previewing(true, 3, 3));
     EXPECT_FALSE(guide_tile_previewing(true, 3, 2));

@@ -202,8 +202,18 @@ TestCase {
             fuzzyCompare(tick.x, 60 * i, 0.001) // 30 minutes at 2 px a minute
             compare(tick.textFormat, Text.PlainText)
             fuzzyCompare(tick.y, (32 - tick.height) / 2, 0.001)
+            verify(tick.visible, "tick " + i + " shows")
         }
         compare(findChild(timeline, "tick8"), null)
+        // A narrow grid (33 px between marks, as in a small window): every second mark, so the
+        // labels do not run into each other; the shown ones keep their places on the axis.
+        page.gridWidth = 522
+        for (let i = 0; i < labels.length; ++i) {
+            const tick = findChild(timeline, "tick" + i)
+            compare(tick.visible, i % 2 === 0, "tick " + i)
+            fuzzyCompare(tick.x, 33 * i, 0.001)
+        }
+        page.gridWidth = 738
         // Weekday labels pass through as the region gives them, and the marks follow a new width.
         page.region = regionOf(2, { timeLabels: ["Mon 23:30", "Tue 00:00"] })
         page.gridWidth = 1274

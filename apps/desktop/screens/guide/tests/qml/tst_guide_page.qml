@@ -435,6 +435,35 @@ TestCase {
         compare(GuideLayout.listScroll(300, 278, 392, 1274, 548, 1974, 48, 100, 42), undefined)
     }
 
+    // Stepping down the channels and back up with the keys: the focused cell always shows whole
+    // in the channel list, 4 px clear of the edge the list moved towards.
+    function test_channel_list_follows_the_focus() {
+        focusAt(3, 0, 1)
+        const page = makePage(1600, 900, regionOf(30))
+        page.start()
+        const list = findChild(part(page, "guideChannelList"), "channelView")
+        verify(list)
+        const listTop = list.mapToItem(null, 0, 0).y
+        const listBottom = listTop + list.height
+        function check(row, towardsEnd) {
+            // a moment between keys, as a user leaves: the list makes the rows beside the screen
+            wait(30)
+            focusAt(3, row, 1)
+            const cell = cellOf(page, row, 1)
+            verify(cell, "row " + row)
+            tryVerify(() => holdsKeys(cell), 1000, "row " + row)
+            const top = cell.mapToItem(null, 0, 0).y
+            const bottom = top + cell.height
+            verify(top >= listTop - 0.5 && bottom <= listBottom + 0.5, "row " + row + " shows whole")
+            if (towardsEnd && list.contentY > 0) fuzzyCompare(bottom, listBottom - 4, 0.5, "row " + row + " bottom")
+            if (!towardsEnd && list.contentY > 0) verify(top >= listTop + 4 - 0.5, "row " + row + " top")
+        }
+        for (let row = 1; row <= 14; ++row) check(row, true)
+        verify(list.contentY > 0)
+        for (let row = 13; row >= 0; --row) check(row, false)
+        compare(list.contentY, 0)
+    }
+
     // ---- inside the page host
 
     function guideRegions(count, extra) {

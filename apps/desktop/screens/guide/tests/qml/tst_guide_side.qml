@@ -39,6 +39,7 @@ TestCase {
     Component { id: moreComponent; GuideMoreChannelsButton {} }
     Component { id: noticeComponent; GuideNoticeLine {} }
     Component { id: listModel; ListModel {} }
+    Component { id: guidePageComponent; GuidePage {} }
     // A button the page shows only while the region offers more, as the channel list does.
     Component {
         id: moreSlotComponent
@@ -370,6 +371,22 @@ TestCase {
         verify(!field.editing)
         verify(!TextEntry.open)
         compare(searchSpy.count, 0)
+
+        // Focus given to the field as a whole (the page hands it on so) lands on the field, whose
+        // Return opens the entry; after typing it lands there again, not on the text input.
+        putFocus(0, 0, 0)
+        FocusState.keyboardActive = false
+        testCase.forceActiveFocus()
+        field.forceActiveFocus()
+        verify(field.focusScope.activeFocus)
+        mouseClick(field)
+        verify(field.input.activeFocus)
+        testCase.forceActiveFocus()
+        verify(!field.editing)
+        field.forceActiveFocus()
+        verify(field.focusScope.activeFocus)
+        keyClick(Qt.Key_Return)
+        verify(TextEntry.open)
     }
 
     // ---- More channels
@@ -436,6 +453,33 @@ TestCase {
         slot.destroy()
         wait(0)
         compare([FocusState.focusGroup, FocusState.focusRow, FocusState.focusIndex], [4, 0, 0])
+    }
+
+    function test_moreChannelsGoneOnTheGuidePage() {
+        // The whole page: the last step of channels arrives while the focus is on the button; the
+        // last channel's first programme takes the keys and becomes the selection.
+        const programmes = [{ title: "Show", timeText: "20:00 – 21:00", category: "", description: "", progress: 0,
+                              offsetMinutes: 0, lengthMinutes: 60, hasCatchUp: false, onAir: false, finished: false },
+                            { title: "Next", timeText: "21:00 – 22:00", category: "", description: "", progress: 0,
+                              offsetMinutes: 60, lengthMinutes: 60, hasCatchUp: false, onAir: false, finished: false }]
+        function guideChannels(n) {
+            const rows = []
+            for (let i = 0; i < n; ++i)
+                rows.push({ number: String(i + 1), name: "Channel " + i, logo: "", hasCatchUp: false, favourite: false,
+                            rowFlag: false, programmes: programmes })
+            return rows
+        }
+        const page = createTemporaryObject(guidePageComponent, testCase,
+                                           { width: 1600, height: 900, region: region({ hasMore: true, channels: guideChannels(3),
+                                                                                       timeLabels: [], nowOffsetMinutes: -1 }) })
+        page.start()
+        putFocus(4, 0, 0)
+        page.loadingMore = true
+        page.region = region({ hasMore: false, channels: guideChannels(30), timeLabels: [], nowOffsetMinutes: -1 })
+        page.loadingMore = false
+        compare([FocusState.focusGroup, FocusState.focusRow, FocusState.focusIndex], [3, 29, 0])
+        tryCompare(page, "selectedChannel", 29)
+        compare(page.selectedProgramme, 0)
     }
 
     function test_moreChannelsButtonHiddenInPlace() {
