@@ -1,6 +1,8 @@
 // What one screen asks of another, through the controller: start playback (the play screen
 // answers), open an episode's or a title's menu (the title menu), run a page action or load the page shown
-// again (the browse screen), the episodes of the series shown (the details screen), open the bug report (the bug report screen). Each answer is set by the screen that serves it, when it is made;
+// again (the browse screen), the episodes of the series shown (the details screen), open the bug report (the bug report screen),
+// live TV's channels played and handed between the guide's preview and the player (the guide and
+// play screens). Each answer is set by the screen that serves it, when it is made;
 // the controller passes every ask on, or drops it when nobody serves it.
 #pragma once
 
@@ -8,6 +10,8 @@
 
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
+#include "nortavine/contracts/services/player.hpp"
+#include "nortavine/contracts/service.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -44,6 +48,32 @@ struct ScreenAsks {
     std::function<void()> open_account_menu;
     // The bug report dialog opens afresh.
     std::function<void()> open_bug_report;
+
+    // ---- live TV: the guide screen plays channels, the play screen keeps the player
+    // (the play screen answers these)
+    // The household's playback settings, read in the background (the defaults without the
+    // preferences service).
+    std::function<Task<PlaybackSettings>()> read_playback_settings;
+    // The player took a live channel or catch-up programme: what plays now, its start time, no
+    // next episode; `show_player` opens the player route unless it is shown already.
+    std::function<void(const MediaRef& media, bool show_player)> live_playback_started;
+    // The preview playing inside the page becomes the player: its route, no new stream.
+    std::function<void()> open_live_player;
+    // Stops what plays: Stop sent, nothing playing, the player's refresh stopped.
+    std::function<void()> stop_playback;
+    // What the player plays now, as the play screen started it.
+    std::function<std::optional<MediaRef>()> playing_media;
+    // (the guide screen answers these)
+    // The player is being left: true when what plays goes on in the guide's preview (the
+    // guide's route is shown again, playback goes on); false when playback should stop.
+    std::function<bool()> leave_live_player;
+    // Whether `media` is one of the live guide's channels (the player shows live controls).
+    std::function<bool(const MediaId& media)> is_live_channel;
+    // A channel plays at once: in the player (a channel card's Play), or inline behind the page
+    // (the hero's channel).
+    std::function<void(const MediaRef& channel, bool full_screen)> play_live_channel;
+    // The channel playing inline stops (nothing when none does).
+    std::function<void()> stop_live_preview;
 };
 
 } // namespace nortavine::desktop

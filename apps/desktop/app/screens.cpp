@@ -6,6 +6,7 @@
 #include "screens/bug-report/bug_report_screen.hpp"
 #include "screens/calendar/calendar_screen.hpp"
 #include "screens/details/details_screen.hpp"
+#include "screens/guide/guide_screen.hpp"
 #include "screens/phone/phone_screen.hpp"
 #include "screens/play/play_screen.hpp"
 #include "screens/settings/settings_screen.hpp"
@@ -21,6 +22,7 @@ void add_screens(Controller& controller) {
     controller.add_screen(std::make_unique<TitleMenuScreen>(controller));
     controller.add_screen(std::make_unique<PlayScreen>(controller));
     controller.add_screen(std::make_unique<CalendarScreen>(controller));
+    controller.add_screen(std::make_unique<GuideScreen>(controller));
     controller.add_screen(std::make_unique<AccountMenuScreen>(controller));
     controller.add_screen(std::make_unique<BugReportScreen>(controller));
     controller.add_screen(std::make_unique<PhoneScreen>(controller));

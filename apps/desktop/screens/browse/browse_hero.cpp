@@ -251,9 +251,15 @@ void BrowseScreen::stop_hero_trailer() {
 // live player's hook.
 void BrowseScreen::play_title_sources(const MediaRef& title) { app_.start_playback(PlaybackRequest{title, {}, {}, false, {}}); }
 
-void BrowseScreen::play_hero_channel(const MediaRef& title) { kLog.debug("channel behind the hero: {}", title.title); }
+void BrowseScreen::play_hero_channel(const MediaRef& title) {
+    kLog.debug("channel behind the hero: {}", title.title);
+    if (const ScreenAsks& asks = app_.serve(); asks.play_live_channel) asks.play_live_channel(title, false);
+}
 
-void BrowseScreen::stop_hero_channel() { kLog.debug("channel behind the hero stopped"); }
+void BrowseScreen::stop_hero_channel() {
+    kLog.debug("channel behind the hero stopped");
+    if (const ScreenAsks& asks = app_.serve(); asks.stop_live_preview) asks.stop_live_preview();
+}
 
 // ---------------------------------------------------------------- leaving
 

@@ -37,6 +37,12 @@ constexpr const char* kNoGameLauncher = "This game can't be played: no installed
 constexpr std::size_t kPicturesOnScreenRegions = 4;
 constexpr std::size_t kPicturesOnScreenCards = 14;
 
+std::optional<GuideRegion> first_guide_region(const PageContent& content) {
+    for (const PageRegion& region : content.regions)
+        if (const auto* guide = std::get_if<GuideRegion>(&region)) return *guide;
+    return std::nullopt;
+}
+
 bool on_first_screen(const ArtworkRequest& request) {
     return request.region < kPicturesOnScreenRegions && (!request.card || *request.card < kPicturesOnScreenCards);
 }
@@ -226,6 +232,7 @@ void BrowseScreen::apply_page_content(const PageContent& content) {
     state_.filter_options = filter_options_of(content);
     page_.cards = std::move(page);
     page_.generation = app_.view_generation();
+    page_.guide = first_guide_region(content);
     // The first screen's pictures already held are in its cards as they are made (they are asked
     // for below all the same); the others come as their cards are made and ask.
     if (app_.artwork()) {
@@ -319,8 +326,11 @@ void BrowseScreen::write_search_text(const QString& text) {
     page_.regions->update_values(0, [&typed](PageRegionData& region) { region.query = typed; });
 }
 
-// The hook where a title that plays at once (a channel, a trailer) starts playing.
-void BrowseScreen::play_title_now(const MediaRef& title) { kLog.debug("play at once: {}", title.title); }
+// A title that plays at once (a channel) plays in the player, through the live TV screen.
+void BrowseScreen::play_title_now(const MediaRef& title) {
+    kLog.debug("play at once: {}", title.title);
+    if (const ScreenAsks& asks = app_.serve(); asks.play_live_channel) asks.play_live_channel(title, true);
+}
 
 void BrowseScreen::reload_page() {
     if (!app_.ui_ready()) return;

@@ -53,3 +53,11 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuideLiveProgressBar.qml
   screens/guide/qml/GuidePreviewActions.qml
 )
+# ---- live
+# Live TV playback: the channels of the guide in the preview box and in the player, Watch and
+# From start, favourites, channel steps with the banner and the player's channel list, and the
+# inline video's box; its decisions (core) and the controller's part.
+list(APPEND desktop_core_sources screens/guide/core/live_playback.hpp screens/guide/core/live_playback.cpp)
+list(APPEND desktop_core_tests screens/guide/tests/core/live_playback_test.cpp)
+list(APPEND desktop_ui_sources screens/guide/guide_screen.hpp screens/guide/guide_screen.cpp)
+list(APPEND desktop_scenario_tests screens/guide/tests/guide_scenarios_test.cpp)

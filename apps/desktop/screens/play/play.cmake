@@ -17,7 +17,7 @@ list(APPEND desktop_core_tests screens/play/tests/core/playback_test.cpp screens
   screens/play/tests/core/picker_cursor_test.cpp screens/play/tests/core/player_keys_test.cpp
   screens/play/tests/core/player_view_test.cpp screens/play/tests/core/player_overlay_layout_test.cpp
   screens/play/tests/core/file_chooser_test.cpp)
-list(APPEND desktop_ui_sources screens/play/play_screen.hpp screens/play/play_sources.cpp screens/play/play_player.cpp
+list(APPEND desktop_ui_sources screens/play/play_screen.hpp screens/play/play_sources.cpp screens/play/play_player.cpp screens/play/play_live.cpp
   screens/play/play_file_chooser.cpp screens/play/file_chooser_rows.hpp screens/play/file_chooser_rows.cpp
   screens/play/picker_keys_global.hpp screens/play/picker_keys_global.cpp
   screens/play/file_chooser_keys_global.hpp screens/play/file_chooser_keys_global.cpp

@@ -181,7 +181,7 @@ void PlayScreen::playback_started(const MediaRef& title, std::optional<EpisodeRe
     app_.tell([&title, &episode](Screen& screen) { screen.now_playing(title, episode); });
     // Full playback takes the whole window: the inline preview ends.
     PreviewArea::instance()->set_active(false);
-    send_player_command(player_command::SetVideoArea{VideoArea{}});
+    send_player_command(player_command::SetVideoArea{nortavine::VideoArea{}});
     load_skip_segments(episode);
     app_.push_route(Route::of(Route::Kind::Player), true);
     start_player_timer();
@@ -221,6 +221,8 @@ void PlayScreen::refresh_player_view() {
     inputs.play_pending = playback.picker.has_value() || playback.waiting.has_value();
     if (playback.up_next) inputs.next_episode = playback.up_next->second;
     inputs.skip_segments = playback.skip_segments;
+    const ScreenAsks& asks = app_.serve();
+    inputs.live = playback.playing_media && asks.is_live_channel && asks.is_live_channel(playback.playing_media->id);
     PlayerViewData view = player_view_data((*found)->status(), inputs);
     if (!playback.shown_written || view != playback.shown) {
         app_.set_root("playerState", player_view_map(view));
@@ -244,6 +246,11 @@ void PlayScreen::play_next_episode() {
 
 void PlayScreen::close_player() {
     PlaybackState& playback = state_;
+    // A live channel opened from the guide goes on in its preview.
+    if (const ScreenAsks& asks = app_.serve(); asks.leave_live_player && asks.leave_live_player()) {
+        leave_player_for_preview();
+        return;
+    }
     // A next episode still being looked for would start after the user left.
     close_source_picker();
     playback.waiting.reset();

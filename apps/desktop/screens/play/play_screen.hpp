@@ -176,6 +176,15 @@ public:
     // One step of the 250 ms timer: `playerState` from the player's status, written when it changed.
     void refresh_player_view();
 
+    // ---- live TV (play_live.cpp): the guide screen plays channels and asks the player's side
+    // of it here. A live channel or catch-up programme the player took: what plays now, no next
+    // episode; `show_player` opens the player route unless it is shown.
+    void live_playback_started(const MediaRef& media, bool show_player);
+    // The channel playing in the guide's preview becomes the player, without a new stream.
+    void open_live_player();
+    // Stop sent; nothing plays; the refresh stops.
+    void stop_playback();
+
     // What the source list of one opening answered (its streams, subtitles and settings).
     struct SourceListReply;
     // One folder read for the file chooser: the folder and its listing, or that it can't be read.
@@ -206,6 +215,12 @@ public slots:
     void on_player_controls_changed(bool shown, double bar_height, double window_height);
 
 private:
+    // The live TV asks this screen answers (play_live.cpp).
+    void serve_live_asks();
+    // Leaving the player while a live channel goes on in the guide's preview: the player's view
+    // ends, playback does not.
+    void leave_player_for_preview();
+
     struct SourceListAsk {
         std::uint64_t opening = 0;
         bool manual = false;

@@ -114,12 +114,26 @@ Task<bool> remember_choice(std::shared_ptr<SourcesService> sources, IdentityStat
     co_return true;
 }
 
+// The settings a live channel plays with: the playback preferences' settings alone.
+Task<PlaybackSettings> ask_live_settings(std::shared_ptr<PreferencesService> preferences, IdentityState identity) {
+    std::function<void(PlaybackPreferences)> no_tell;
+    auto read = co_await ask_playback_preferences(std::move(preferences), std::move(identity), std::move(no_tell));
+    co_return read.settings;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- signals
 
 PlayScreen::PlayScreen(Controller& app) : Screen(app) {
     app.serve().start_playback = [this](PlaybackRequest request) { start_playback(std::move(request)); };
+    app.serve().read_playback_settings = [this]() -> Task<PlaybackSettings> {
+        std::shared_ptr<PreferencesService> preferences;
+        if (auto found = require_service(*app_.host().capabilities(), capability_preferences()))
+            preferences = std::move(*found);
+        return ask_live_settings(std::move(preferences), app_.host().current_session());
+    };
+    serve_live_asks();
 }
 
 void PlayScreen::bind() {

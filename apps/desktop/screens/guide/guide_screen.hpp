@@ -1,0 +1,135 @@
+// The live TV screen: the channels of the Live TV guide playing in its preview box and in the
+// player. It keeps the guide's channels of the page applied last (`live_channels`), plays a
+// channel or a catch-up programme by looking up its stream (`Sources@1`) and handing it to the
+// player (`Player@1`) in one of three modes (the preview, the player, a channel change in the
+// player), answers the guide's Watch, From start and favourite, steps channels in the player with
+// a 450 ms delay and a 3 s channel banner, fills the player's channel list, takes the channel back
+// into the preview when the player is left, and fits the preview's video into its box.
+//
+// Each play request has its number (`live_play_generation`): an answer applies only while no
+// later request was made and the user has not left the route it was made on. The decisions are
+// the core's (screens/guide/core/live_playback.hpp); the player itself stays with the play screen,
+// which this screen asks through the controller.
+#pragma once
+
+#include "app/screen.hpp"
+#include "app/timer_slot.hpp"
+#include "focus/core/routes.hpp"
+#include "screens/guide/core/live_playback.hpp"
+
+#include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/service.hpp"
+#include "nortavine/contracts/services/player.hpp"
+#include "nortavine/runtime/runtime.hpp"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace nortavine::desktop {
+
+class RecordListModel;
+struct ShownPage;
+
+inline constexpr std::chrono::milliseconds kLiveZapDelay{450};
+inline constexpr std::chrono::milliseconds kLiveBannerLifetime{3000};
+
+struct LiveState {
+    // The guide's channels of the page applied last; none after a page without a guide.
+    std::optional<LiveChannels> live_channels;
+    // The channel playing in the guide's preview box (or behind a page's hero).
+    std::optional<MediaRef> live_preview;
+    // Bumped by every play request and by leaving the route it was made on.
+    std::uint64_t live_play_generation = 0;
+    // The request under way, while its answer is awaited, and its reads (a later request or
+    // leaving the route cancels them).
+    std::optional<LivePending> pending;
+    CancelSource reads;
+    // A channel step not played yet, and the 450 ms timer that plays it.
+    std::optional<std::size_t> zap_target;
+    TimerSlot zap_timer;
+    // 3 s after the last banner it is cleared.
+    TimerSlot banner_timer;
+    // The video area last sent for inline video (margins as fractions of the window).
+    std::optional<VideoArea> inline_video_area;
+    // The root's `liveChannels`: one model for the screen's life, its rows changed in place.
+    QPointer<RecordListModel> rows;
+};
+
+class GuideScreen final : public Screen {
+    Q_OBJECT
+
+public:
+    explicit GuideScreen(Controller& app);
+    ~GuideScreen() override;
+
+    // The state itself, for tests (which fire its timers).
+    LiveState& state() { return state_; }
+
+    void bind() override;
+    void route_leaving(bool record) override;
+    void route_shown(const Route& route) override;
+    void page_applied() override;
+    void playback_starting() override;
+
+    // Starts playing `media` (a channel or a catch-up programme) in `mode`.
+    void play_live(const MediaRef& media, LivePlayMode mode);
+    // The guide's Watch and From start on channel `channel`, programme `programme`; a negative
+    // index does nothing.
+    void watch_programme(int channel, int programme);
+    void live_catch_up(int channel, int programme);
+    // The guide's favourite: the live-tv page's action "fav:<channel id>", the focus kept.
+    void toggle_channel_favourite(int channel);
+    // Channel up/down in the player: the banner moves at once, the channel plays 450 ms after
+    // the last step.
+    void step_live_channel(int step);
+    // Plays channel `index` of the guide as a channel change (a negative index does nothing).
+    void live_select_channel(int index);
+    // The player is left: true when the channel goes on in the guide's preview.
+    bool leave_live_player();
+    // Ends the channel playing inline (and a preview still on its way); nothing without one.
+    void stop_live_preview();
+    // Fits the inline video into the preview box, or lets it fill the window again.
+    void sync_inline_video_area();
+    // The player's channel list from `live_channels`, with the playing channel marked.
+    void refresh_live_channel_list();
+    // The banner of channel `index` for 3 s.
+    void show_channel_banner(std::size_t index);
+
+    // What the background half of a play request answers: the streams and the settings.
+    struct LivePlayReply;
+
+public slots:
+    void on_watch_programme(int channel, int programme);
+    void on_watch_from_start(int channel, int programme);
+    void on_toggle_favourite(int channel);
+    void on_step_channel(int step);
+    void on_select_channel(int row);
+    void on_inline_video_changed();
+
+private:
+    void apply_live_play_result(std::uint64_t generation, const MediaRef& media, LivePlayMode mode,
+                                const IdentityState& identity, TaskOutcome<LivePlayReply> outcome);
+    void apply_watch(const LiveWatch& watch);
+    // Turns inline video on or off (`PreviewArea.active`), then refreshes the channel list.
+    void set_inline_video_flag(bool on);
+    // Drops the request under way: its answer changes nothing.
+    void invalidate_play_requests();
+    void play_zap_target();
+    void clear_channel_banner();
+
+    ShownPage& page_;
+    LiveState state_;
+    bool own_start_ = false; // a channel of ours is about to play: `playback_starting` is ours
+    // The kind of the route shown last: what a route change leaves (Back has already stepped the
+    // history when the screens hear of it).
+    Route::Kind shown_ = Route::Kind::Page;
+    QMetaObject::Connection frames_;
+};
+
+} // namespace nortavine::desktop

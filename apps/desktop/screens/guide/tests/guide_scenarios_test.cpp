@@ -1,0 +1,827 @@
+// Live TV on the real root window (offscreen) with a real module host whose Live TV page, sources
+// and player are fakes: Watch twice (the preview, then the player without a new stream request),
+// finished programmes with and without catch-up, From start's notices, the missing services and
+// failed lookups, channel steps (three within 450 ms play the third, the banner shows each), the
+// player's channel list, answers that come late (another request, another page, a closed
+// player), leaving the player for the preview, favourites and "More channels", a channel card's
+// Play from another page, negative indices, and the inline video fitted into the preview box.
+#include "app/controller.hpp"
+#include "content/page_models.hpp"
+#include "focus/focus_engine.hpp"
+#include "frame/appearance.hpp"
+#include "frame/globals.hpp"
+#include "function_module.hpp"
+#include "local_server.hpp"
+#include "screens/guide/guide_screen.hpp"
+#include "testing/qt_scene.hpp"
+#include "testing/test_door.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/page.hpp"
+#include "nortavine/contracts/services/player.hpp"
+#include "nortavine/contracts/services/sources.hpp"
+
+#include <QBuffer>
+#include <QImage>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
+
+namespace nortavine::desktop::guide_scenarios {
+namespace {
+
+using namespace std::chrono_literals;
+using scene_support::closed_door;
+using scene_support::Door;
+using scene_support::process_until;
+using testing_support::FunctionModule;
+using testing_support::module_of;
+
+std::int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+MediaRef channel_ref(const std::string& id, const std::string& name) {
+    MediaRef ref;
+    ref.id = MediaId{MediaIdKind::Channel, id};
+    ref.title = name;
+    ref.kind = MediaKind::Other;
+    return ref;
+}
+
+GuideProgramme programme(const std::string& title, std::int64_t start, std::int64_t stop,
+                         std::optional<MediaRef> replay = std::nullopt) {
+    GuideProgramme shown;
+    shown.title = title;
+    shown.start_unix = static_cast<std::uint64_t>(start);
+    shown.stop_unix = static_cast<std::uint64_t>(stop);
+    shown.catchup = replay.has_value();
+    shown.replay = std::move(replay);
+    return shown;
+}
+
+const MediaRef kReplay = channel_ref("news-replay", "Early news");
+
+long stops(const std::vector<std::string>& commands) { return std::count(commands.begin(), commands.end(), "stop"); }
+
+// The Live TV page: a guide of four channels around the present. News (1, catch-up): "Early
+// news" finished with a replay, "Weather" finished without, "Headlines" on air, "Late news" to
+// come; Films (no number, no catch-up): no programmes; Sport (3): "Match"; Kids (4):
+// "Cartoons". Requests and actions are recorded.
+class LiveTvPage final : public PageService {
+public:
+    Task<ServiceOutcome<PageContent>> page_content(PageRequest request) override {
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+        }
+        std::string logos;
+        {
+            std::lock_guard lock(mutex_);
+            logos = logos_;
+        }
+        PageContent page = content();
+        if (!logos.empty()) {
+            auto& channels = std::get<GuideRegion>(page.regions.front()).channels;
+            channels[2].logo = logos + "sport.png";
+            channels[3].logo = logos + "kids.png";
+        }
+        co_return page;
+    }
+    Task<ServiceResult<void>> page_action(PageRequest, std::string action) override {
+        std::lock_guard lock(mutex_);
+        actions_.push_back(std::move(action));
+        co_return ServiceResult<void>{};
+    }
+
+    static PageContent content() {
+        const std::int64_t now = unix_now();
+        const std::int64_t anchor = now - (now % 1800);
+        GuideRegion guide;
+        guide.window_start_unix = static_cast<std::uint64_t>(anchor - 1800);
+        guide.window_end_unix = static_cast<std::uint64_t>(anchor + 12600);
+        guide.now_unix = static_cast<std::uint64_t>(now);
+        guide.categories = {GuideCategory{"", "All channels", 4}};
+        guide.more = true;
+        GuideChannel news;
+        news.channel = channel_ref("news", "News");
+        news.logo = "file:///etc/passwd";
+        news.number = 1;
+        news.catch_up_days = 2;
+        news.programmes = {programme("Early news", anchor - 1800, now - 120, kReplay),
+                           programme("Weather", now - 120, now - 60), programme("Headlines", now - 60, now + 1800),
+                           programme("Late news", now + 1800, now + 3600)};
+        GuideChannel films;
+        films.channel = channel_ref("films", "Films");
+        GuideChannel sport;
+        sport.channel = channel_ref("sport", "Sport");
+        sport.number = 3;
+        sport.programmes = {programme("Match", now - 600, now + 600)};
+        GuideChannel kids;
+        kids.channel = channel_ref("kids", "Kids");
+        kids.number = 4;
+        kids.programmes = {programme("Cartoons", now - 600, now + 600)};
+        guide.channels = {news, films, sport, kids};
+        PageContent page;
+        page.title = "Live TV";
+        page.regions.emplace_back(std::move(guide));
+        return page;
+    }
+
+    std::vector<PageRequest> requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    // Sport's and Kids' logos under `base` from the next answer on ("": none).
+    void set_logos(std::string base) {
+        std::lock_guard lock(mutex_);
+        logos_ = std::move(base);
+    }
+    std::vector<std::string> actions() {
+        std::lock_guard lock(mutex_);
+        return actions_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<PageRequest> requests_;
+    std::vector<std::string> actions_;
+    std::string logos_;
+};
+
+// For you: one row holding a channel card (Sport).
+class ForYouPage final : public PageService {
+public:
+    Task<ServiceOutcome<PageContent>> page_content(PageRequest) override {
+        PageItem card;
+        card.title = channel_ref("sport", "Sport");
+        RowRegion row;
+        row.title = "Channels";
+        row.items = {card};
+        PageContent page;
+        page.title = "For you";
+        page.regions.emplace_back(std::move(row));
+        co_return page;
+    }
+    Task<ServiceResult<void>> page_action(PageRequest, std::string) override { co_return ServiceResult<void>{}; }
+};
+
+// Records what it was asked to play and the commands it was sent ("stop", "area on", ...).
+class FakePlayer final : public PlayerService {
+public:
+    std::expected<void, std::string> play(IdentityState, PlayRequest request) override {
+        std::lock_guard lock(mutex_);
+        if (!refusal_.empty()) return std::unexpected(refusal_);
+        plays_.push_back(std::move(request));
+        status_.state = PlayerState::Playing;
+        return {};
+    }
+    void command(PlayerCommand command) override {
+        std::lock_guard lock(mutex_);
+        if (std::holds_alternative<player_command::Stop>(command)) {
+            commands_.emplace_back("stop");
+        } else if (const auto* area = std::get_if<player_command::SetVideoArea>(&command)) {
+            commands_.emplace_back(area->area.enabled ? "area on" : "area off");
+            last_area_ = area->area;
+        }
+    }
+    PlayerStatus status() const override {
+        std::lock_guard lock(mutex_);
+        return status_;
+    }
+    std::vector<TrackEntry> subtitle_tracks() const override { return {}; }
+    std::vector<TrackEntry> audio_tracks() const override { return {}; }
+
+    void refuse(std::string sentence) {
+        std::lock_guard lock(mutex_);
+        refusal_ = std::move(sentence);
+    }
+    // The addresses played, in order.
+    std::vector<std::string> urls() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> played;
+        for (const PlayRequest& request : plays_) played.push_back(request.url);
+        return played;
+    }
+    std::size_t play_count() const {
+        std::lock_guard lock(mutex_);
+        return plays_.size();
+    }
+    std::vector<std::string> commands() const {
+        std::lock_guard lock(mutex_);
+        return commands_;
+    }
+    nortavine::VideoArea last_area() const {
+        std::lock_guard lock(mutex_);
+        return last_area_;
+    }
+    void forget_commands() {
+        std::lock_guard lock(mutex_);
+        commands_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string refusal_;
+    PlayerStatus status_;
+    std::vector<PlayRequest> plays_;
+    std::vector<std::string> commands_;
+    nortavine::VideoArea last_area_;
+};
+
+// Streams by media id value ("http://127.0.0.1:9/<id>.m3u8" unless set otherwise); an answer may
+// wait behind a door. Counts the lookups that began and the answers that left.
+class FakeSources final : public SourcesService {
+public:
+    Task<ServiceOutcome<std::vector<SourceEntry>>> find_streams(IdentityState, MediaRef,
+                                                                std::optional<EpisodeRef>) override {
+        co_return ServiceOutcome<std::vector<SourceEntry>>::empty();
+    }
+    Task<ServiceOutcome<RankedSources>> rank_streams(IdentityState, MediaRef title, std::optional<EpisodeRef>) override {
+        const std::string key = title.id.value;
+        std::shared_ptr<Door> door;
+        std::optional<ServiceOutcome<RankedSources>> answer;
+        {
+            std::lock_guard lock(mutex_);
+            asked_.push_back(key);
+            if (auto found = doors_.find(key); found != doors_.end()) door = found->second;
+            if (auto found = answers_.find(key); found != answers_.end()) answer = found->second;
+        }
+        if (door) co_await door->pass();
+        if (!answer) {
+            RankedSources ranked;
+            ranked.entries = {SourceEntry{key, "Live TV", key, "", url_of(key), {}},
+                              SourceEntry{key + "-b", "Live TV", key, "", url_of(key) + "?backup", {}}};
+            answer = ServiceOutcome<RankedSources>(std::move(ranked));
+        }
+        co_return *answer;
+    }
+    Task<void> remember_stream_choice(IdentityState, MediaRef, SourceEntry) override { co_return; }
+
+    static std::string url_of(const std::string& key) { return "http://127.0.0.1:9/" + key + ".m3u8"; }
+    void set(const std::string& key, ServiceOutcome<RankedSources> answer) {
+        std::lock_guard lock(mutex_);
+        answers_.insert_or_assign(key, std::move(answer));
+    }
+    void hold(const std::string& key, std::shared_ptr<Door> door) {
+        std::lock_guard lock(mutex_);
+        doors_[key] = std::move(door);
+    }
+    long asked(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        return std::count(asked_.begin(), asked_.end(), key);
+    }
+    std::size_t asked_total() {
+        std::lock_guard lock(mutex_);
+        return asked_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, ServiceOutcome<RankedSources>> answers_;
+    std::map<std::string, std::shared_ptr<Door>> doors_;
+    std::vector<std::string> asked_;
+};
+
+const std::vector<CompositionEntry>& table() {
+    static const std::vector<CompositionEntry> entries{
+        {"live-tv", "Live TV", "1.0.0", {"LiveTvPage@1"}, {}, {"live-tv"}, {}},
+        {"for-you", "For you", "1.0.0", {"ForYouPage@1"}, {}, {"for-you"}, {}},
+        {"media-player", "Player", "1.0.0", {"Player@1"}, {}, {}, {}},
+        {"sources", "Sources", "1.0.0", {"Sources@1"}, {}, {}, {}},
+    };
+    return entries;
+}
+
+struct Parts {
+    bool player = true;
+    bool sources = true;
+};
+
+// Where each channel's programmes sit: News' four, then Films' placeholder, Sport's and Kids' one.
+constexpr int kNews = 0, kFilms = 1, kSport = 2, kKids = 3;
+constexpr int kEarlyNews = 0, kWeather = 1, kHeadlines = 2, kLateNews = 3;
+
+class Scene : public scene_support::ShellScene {
+public:
+    explicit Scene(Parts parts = {}) : ShellScene("nortavine-guide-") {
+        LinkedModules modules;
+        modules.emplace_back("live-tv", std::make_unique<FunctionModule>([page = page](ModuleContext& context) {
+            return context.provide(capability_live_tv_page(), page);
+        }));
+        modules.emplace_back("for-you", std::make_unique<FunctionModule>([page = for_you](ModuleContext& context) {
+            return context.provide(capability_for_you_page(), page);
+        }));
+        if (parts.player) modules.emplace_back("media-player", module_of(capability_player(), player));
+        if (parts.sources) modules.emplace_back("sources", module_of(capability_sources(), sources));
+        start(table(), std::move(modules), [this](ModuleHost&) {
+            for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")},
+                                       {"focusGroup", 3}, {"focusRow", 0}, {"focusIndex", 0}, {"navIndex", 4},
+                                       {"keyboardActive", false}, {"holdRect", false}})
+                focus()->setProperty(name, value);
+        });
+        controller->appearance().refresh_navigation();
+        PreviewArea* area = PreviewArea::instance();
+        area->set_active(false);
+        area->set_x(0);
+        area->set_y(0);
+        area->set_width(0);
+        area->set_height(0);
+    }
+
+    template <class... Args>
+    void raise(const char* signal, Args... args) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, QGenericArgument(QMetaType::fromType<Args>().name(), &args)...))
+            << signal;
+    }
+    // Opens the Live TV page and waits for its guide.
+    void open_guide() {
+        const std::size_t before = page->requests().size();
+        raise("openPage", QStringLiteral("live-tv"));
+        ASSERT_TRUE(process_until([&] {
+            return page->requests().size() > before && !loading() && regions() && regions()->rowCount() == 1 &&
+                   guide().channels.size() == 4;
+        }));
+        controller->focus().timers().write.fire();
+    }
+    PageRegionData guide() const { return regions() ? regions()->record(0) : PageRegionData{}; }
+    void watch(int channel, int programme) { raise("liveCatchUp", channel, programme); }
+    void from_start(int channel, int programme) { raise("liveWatchFromStart", channel, programme); }
+    bool plays(std::size_t count) { return process_until([&] { return player->play_count() == count; }); }
+    Route::Kind route() const { return controller->route().kind; }
+    LiveState& live() { return screen<GuideScreen>().state(); }
+    QString notice() const { return text("noticeText"); }
+    // What the play screen says plays now.
+    std::optional<MediaRef> playing() const { return controller->serve().playing_media(); }
+    // News playing in the preview, then in the player.
+    void watch_news_in_player() {
+        open_guide();
+        watch(kNews, kHeadlines);
+        ASSERT_TRUE(plays(1));
+        watch(kNews, kHeadlines);
+        ASSERT_EQ(route(), Route::Kind::Player);
+    }
+    static void settle(std::chrono::milliseconds time = 200ms) {
+        process_until([] { return false; }, time);
+    }
+
+    std::shared_ptr<LiveTvPage> page = std::make_shared<LiveTvPage>();
+    std::shared_ptr<ForYouPage> for_you = std::make_shared<ForYouPage>();
+    std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
+    std::shared_ptr<FakeSources> sources = std::make_shared<FakeSources>();
+};
+
+TEST(GuideScenarios, WatchTwicePreviewsThenOpensThePlayerAndBackReturnsToThePreview) {
+    Scene scene;
+    scene.open_guide();
+    EXPECT_EQ(scene.property("guideIndex").toInt(), -1);
+
+    scene.watch(kNews, kHeadlines);
+    ASSERT_TRUE(scene.plays(1));
+    EXPECT_EQ(scene.player->urls(), std::vector<std::string>{FakeSources::url_of("news")}) << "the first stream";
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv) << "the preview plays inside the page";
+    EXPECT_TRUE(PreviewArea::instance()->active());
+    EXPECT_TRUE(scene.property("videoCutout").toBool());
+    EXPECT_EQ(scene.text("nowPlayingTitle"), "News");
+    EXPECT_EQ(scene.property("guideIndex").toInt(), kNews);
+    EXPECT_EQ(scene.playing(), channel_ref("news", "News"));
+
+    // The second Watch: the same playback becomes the player, no new lookup, no new play.
+    scene.watch(kNews, kLateNews);
+    EXPECT_EQ(scene.route(), Route::Kind::Player);
+    EXPECT_EQ(scene.text("view"), "player");
+    EXPECT_FALSE(PreviewArea::instance()->active());
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.player->play_count(), 1U);
+    EXPECT_EQ(scene.sources->asked("news"), 1);
+    EXPECT_TRUE(scene.property("playerState").toMap().value("live").toBool()) << "a guide channel: the channel keys";
+
+    // Back: the channel goes on in the preview of the guide shown again.
+    scene.player->forget_commands();
+    scene.raise("closePlayer");
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv);
+    EXPECT_TRUE(PreviewArea::instance()->active());
+    EXPECT_EQ(scene.live().live_preview, channel_ref("news", "News"));
+    EXPECT_EQ(stops(scene.player->commands()), 0) << "playback goes on";
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
+    EXPECT_EQ(scene.property("guideIndex").toInt(), kNews);
+    EXPECT_EQ(scene.player->play_count(), 1U);
+
+    // Another page: the preview stops.
+    scene.raise("openPage", QStringLiteral("for-you"));
+    EXPECT_FALSE(PreviewArea::instance()->active());
+    EXPECT_FALSE(scene.live().live_preview);
+    EXPECT_FALSE(scene.playing());
+    EXPECT_EQ(stops(scene.player->commands()), 1);
+}
+
+TEST(GuideScenarios, FinishedProgrammesCatchUpAndTheirNotices) {
+    Scene scene;
+    scene.open_guide();
+
+    // Finished without catch-up: the notice, nothing plays.
+    scene.watch(kNews, kWeather);
+    EXPECT_EQ(scene.notice(), "This programme has finished, and this channel has no catch-up.");
+    // From start: which notice depends on the channel's catch-up days.
+    scene.from_start(kNews, kHeadlines);
+    EXPECT_EQ(scene.notice(), "This programme can't be watched from the start.");
+    scene.from_start(kFilms, 0);
+    EXPECT_EQ(scene.notice(), "This channel has no catch-up from your provider.");
+    scene.from_start(kSport, 0);
+    EXPECT_EQ(scene.notice(), "This channel has no catch-up from your provider.");
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.player->play_count(), 0U);
+    EXPECT_EQ(scene.sources->asked_total(), 0U);
+
+    // Finished with catch-up: the replay plays in the player.
+    scene.watch(kNews, kEarlyNews);
+    ASSERT_TRUE(scene.plays(1));
+    EXPECT_EQ(scene.player->urls().back(), FakeSources::url_of("news-replay"));
+    EXPECT_EQ(scene.route(), Route::Kind::Player);
+    ASSERT_TRUE(process_until([&] { return !scene.property("playerState").toMap().isEmpty(); }));
+    EXPECT_FALSE(scene.property("playerState").toMap().value("live").toBool()) << "a replay has no channel keys";
+    // Leaving a replay stops it: it is no channel of the guide.
+    scene.player->forget_commands();
+    scene.raise("closePlayer");
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv);
+    EXPECT_EQ(stops(scene.player->commands()), 1);
+    EXPECT_FALSE(PreviewArea::instance()->active());
+    EXPECT_FALSE(scene.live().live_preview);
+
+    // From start with a catch-up programme plays it too.
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
+    scene.from_start(kNews, kEarlyNews);
+    ASSERT_TRUE(scene.plays(2));
+    EXPECT_EQ(scene.player->urls().back(), FakeSources::url_of("news-replay"));
+    EXPECT_EQ(scene.route(), Route::Kind::Player);
+}
+
+TEST(GuideScenarios, MissingServicesAndFailedLookupsSayWhy) {
+    {
+        Scene scene(Parts{false, true});
+        scene.open_guide();
+        scene.watch(kNews, kHeadlines);
+        EXPECT_EQ(scene.notice(), "Playback isn't available.");
+    }
+    {
+        Scene scene(Parts{true, false});
+        scene.open_guide();
+        scene.watch(kNews, kHeadlines);
+        EXPECT_EQ(scene.notice(), "The Sources module isn't installed, so channels can't be played.");
+    }
+    Scene scene;
+    scene.open_guide();
+    scene.sources->set("news", make_service_error(ServiceErrorKind::Unavailable, "The provider refused the login."));
+    scene.sources->set("sport", RankedSources{});
+    scene.watch(kNews, kHeadlines);
+    ASSERT_TRUE(process_until([&] { return scene.notice() == "The provider refused the login."; }));
+    scene.watch(kSport, 0);
+    ASSERT_TRUE(process_until([&] { return scene.notice() == "This channel isn't available right now."; }));
+    scene.player->refuse("That stream can't be played.");
+    scene.watch(kKids, 0);
+    ASSERT_TRUE(process_until([&] { return scene.notice() == "That stream can't be played."; }));
+    // A failed play changes nothing: no preview, the same route.
+    EXPECT_FALSE(scene.live().live_preview);
+    EXPECT_FALSE(PreviewArea::instance()->active());
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv);
+    EXPECT_EQ(scene.player->play_count(), 0U);
+}
+
+TEST(GuideScenarios, ThreeStepsWithinTheDelayPlayTheThirdWithTheBannerOnEach) {
+    Scene scene;
+    scene.watch_news_in_player();
+    EXPECT_EQ(scene.property("liveChannelIndex").toInt(), kNews);
+    auto* rows = dynamic_cast<RecordListModel*>(scene.property("liveChannels").value<QObject*>());
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->count(), 4);
+    EXPECT_EQ(rows->get(0).value("name").toString(), "News");
+    EXPECT_EQ(rows->get(0).value("number").toString(), "1");
+    EXPECT_EQ(rows->get(0).value("programmeTitle").toString(), "Headlines");
+    EXPECT_EQ(rows->get(1).value("number").toString(), "");
+    EXPECT_EQ(rows->get(1).value("programmeTitle").toString(), "");
+
+    scene.raise("liveStepChannel", 1);
+    EXPECT_EQ(scene.text("liveChannelText"), "Films");
+    EXPECT_EQ(scene.property("liveChannelIndex").toInt(), kFilms) << "the switcher opens on the channel switched to";
+    EXPECT_EQ(scene.live().zap_timer.interval(), 450);
+    scene.raise("liveStepChannel", 1);
+    EXPECT_EQ(scene.text("liveChannelText"), "3  Sport  \u00b7  Match");
+    scene.raise("liveStepChannel", 1);
+    EXPECT_EQ(scene.text("liveChannelText"), "4  Kids  \u00b7  Cartoons");
+    EXPECT_EQ(scene.sources->asked_total(), 1U) << "nothing plays while the steps go on";
+
+    ASSERT_TRUE(scene.live().zap_timer.fire());
+    ASSERT_TRUE(scene.plays(2));
+    EXPECT_EQ(scene.player->urls().back(), FakeSources::url_of("kids"));
+    EXPECT_EQ(scene.sources->asked("films") + scene.sources->asked("sport"), 0);
+    EXPECT_EQ(scene.route(), Route::Kind::Player);
+    EXPECT_FALSE(PreviewArea::instance()->active());
+    ASSERT_TRUE(process_until([&] { return scene.property("liveChannelIndex").toInt() == kKids; }));
+    EXPECT_EQ(dynamic_cast<RecordListModel*>(scene.property("liveChannels").value<QObject*>()), rows)
+        << "one model, changed in place";
+
+    // Down from the first channel wraps to the last; the banner clears 3 s after the last one.
+    scene.raise("liveSelectChannel", kNews);
+    ASSERT_TRUE(scene.plays(3));
+    scene.raise("liveStepChannel", -1);
+    EXPECT_EQ(scene.text("liveChannelText"), "4  Kids  \u00b7  Cartoons");
+    EXPECT_EQ(scene.live().banner_timer.interval(), 3000);
+    ASSERT_TRUE(scene.live().banner_timer.fire());
+    EXPECT_EQ(scene.text("liveChannelText"), "");
+}
+
+TEST(GuideScenarios, OnlyTheNewestRequestPlaysWhateverOrderTheAnswersCome) {
+    {
+        Scene scene;
+        scene.open_guide();
+        auto news = closed_door();
+        scene.sources->hold("news", news);
+        scene.watch(kNews, kHeadlines);
+        scene.watch(kSport, 0);
+        ASSERT_TRUE(scene.plays(1));
+        news->open();
+        Scene::settle();
+        EXPECT_EQ(scene.player->urls(), std::vector<std::string>{FakeSources::url_of("sport")});
+        EXPECT_EQ(scene.text("nowPlayingTitle"), "Sport");
+    }
+    Scene scene;
+    scene.open_guide();
+    auto sport = closed_door();
+    auto news = closed_door();
+    scene.sources->hold("sport", sport);
+    scene.sources->hold("news", news);
+    scene.watch(kSport, 0);
+    scene.watch(kNews, kHeadlines);
+    news->open();
+    ASSERT_TRUE(scene.plays(1));
+    sport->open();
+    Scene::settle();
+    EXPECT_EQ(scene.player->urls(), std::vector<std::string>{FakeSources::url_of("news")});
+    EXPECT_EQ(scene.live().live_preview, channel_ref("news", "News"));
+}
+
+TEST(GuideScenarios, AHeldReturnAsksOnceAndNeverOpensThePlayer) {
+    Scene scene;
+    scene.open_guide();
+    auto news = closed_door();
+    scene.sources->hold("news", news);
+    scene.watch(kNews, kHeadlines);
+    scene.watch(kNews, kHeadlines);
+    scene.watch(kNews, kLateNews);
+    news->open();
+    ASSERT_TRUE(scene.plays(1));
+    Scene::settle();
+    EXPECT_EQ(scene.sources->asked("news"), 1);
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv) << "the repeats did not promote the preview";
+    EXPECT_EQ(scene.live().live_preview, channel_ref("news", "News"));
+}
+
+TEST(GuideScenarios, LateAnswersStartNothingAfterTheGuideOrThePlayerWasLeft) {
+    {
+        // A preview on its way when another page opens.
+        Scene scene;
+        scene.open_guide();
+        auto news = closed_door();
+        scene.sources->hold("news", news);
+        scene.watch(kNews, kHeadlines);
+        scene.raise("openPage", QStringLiteral("for-you"));
+        news->open();
+        Scene::settle();
+        EXPECT_EQ(scene.player->play_count(), 0U);
+        EXPECT_FALSE(PreviewArea::instance()->active());
+        EXPECT_FALSE(scene.live().live_preview);
+    }
+    {
+        // A channel change on its way when the player is closed: the preview stays as it was.
+        Scene scene;
+        scene.watch_news_in_player();
+        auto sport = closed_door();
+        scene.sources->hold("sport", sport);
+        scene.raise("liveSelectChannel", kSport);
+        scene.raise("closePlayer");
+        EXPECT_EQ(scene.route(), Route::Kind::LiveTv);
+        sport->open();
+        Scene::settle();
+        EXPECT_EQ(scene.player->play_count(), 1U);
+        EXPECT_EQ(scene.route(), Route::Kind::LiveTv) << "no player reopened";
+        EXPECT_EQ(scene.live().live_preview, channel_ref("news", "News"));
+    }
+    {
+        // A step still waiting when the player is closed never plays.
+        Scene scene;
+        scene.watch_news_in_player();
+        scene.raise("liveStepChannel", 1);
+        ASSERT_TRUE(scene.live().zap_timer.active());
+        scene.raise("closePlayer");
+        EXPECT_FALSE(scene.live().zap_timer.active());
+        EXPECT_FALSE(scene.live().zap_target);
+        Scene::settle(600ms);
+        EXPECT_EQ(scene.player->play_count(), 1U);
+        EXPECT_EQ(scene.sources->asked("films"), 0);
+        // Outside the player a channel choice plays nothing either.
+        scene.raise("liveSelectChannel", kSport);
+        Scene::settle(100ms);
+        EXPECT_EQ(scene.sources->asked("sport"), 0);
+    }
+}
+
+TEST(GuideScenarios, NegativeIndicesDoNothing) {
+    Scene scene;
+    scene.open_guide();
+    const std::size_t requests = scene.page->requests().size();
+    scene.watch(-1, 0);
+    scene.watch(0, -1);
+    scene.from_start(-1, 0);
+    scene.from_start(0, -2);
+    scene.raise("liveToggleFavourite", -1);
+    scene.raise("liveToggleFavourite", 4);
+    scene.watch(4, 0);
+    Scene::settle();
+    EXPECT_EQ(scene.sources->asked_total(), 0U);
+    EXPECT_EQ(scene.player->play_count(), 0U);
+    EXPECT_EQ(scene.notice(), "");
+    EXPECT_TRUE(scene.page->actions().empty());
+    EXPECT_EQ(scene.page->requests().size(), requests);
+    // In the player too: a negative choice is no channel 0.
+    scene.watch(kSport, 0);
+    ASSERT_TRUE(scene.plays(1));
+    scene.watch(kSport, 0);
+    ASSERT_EQ(scene.route(), Route::Kind::Player);
+    scene.raise("liveSelectChannel", -1);
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.sources->asked("news"), 0);
+}
+
+TEST(GuideScenarios, FavouritesKeepTheFocusAndMoreChannelsAsksTheNextStep) {
+    Scene scene;
+    scene.open_guide();
+    EXPECT_EQ(scene.page->requests().back().page, 0U);
+
+    // "More channels": the next step.
+    scene.raise("reloadCurrentPage", 0);
+    ASSERT_TRUE(process_until([&] { return scene.page->requests().back().page == 1U && !scene.loading(); }));
+
+    // A favourite: the page's action for that channel, then the same channels again, the focus
+    // where it was.
+    scene.focus()->setProperty("zone", QStringLiteral("content"));
+    scene.focus()->setProperty("focusGroup", 3);
+    scene.focus()->setProperty("focusRow", kFilms);
+    scene.focus()->setProperty("focusIndex", 0);
+    const std::size_t before = scene.page->requests().size();
+    scene.raise("liveToggleFavourite", kFilms);
+    ASSERT_TRUE(process_until([&] { return scene.page->requests().size() > before && !scene.loading(); }));
+    EXPECT_EQ(scene.page->actions(), std::vector<std::string>{"fav:films"});
+    EXPECT_EQ(scene.page->requests().back().page, 1U) << "the channels listed stay the same";
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.focus()->property("focusGroup").toInt(), 3);
+    EXPECT_EQ(scene.focus()->property("focusRow").toInt(), kFilms);
+
+    // In the player a favourite does nothing.
+    scene.watch(kSport, 0);
+    ASSERT_TRUE(scene.plays(1));
+    scene.watch(kSport, 0);
+    ASSERT_EQ(scene.route(), Route::Kind::Player);
+    scene.raise("liveToggleFavourite", kSport);
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.page->actions().size(), 1U);
+}
+
+TEST(GuideScenarios, AChannelCardsPlayOpensThePlayerAndBackStopsIt) {
+    Scene scene;
+    scene.raise("openPage", QStringLiteral("for-you"));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->rowCount() == 1; }));
+    scene.raise("activateCard", 0, 0);
+    ASSERT_TRUE(scene.plays(1));
+    EXPECT_EQ(scene.player->urls(), std::vector<std::string>{FakeSources::url_of("sport")});
+    EXPECT_EQ(scene.route(), Route::Kind::Player);
+    scene.player->forget_commands();
+    scene.raise("closePlayer");
+    EXPECT_EQ(scene.route(), Route::Kind::Page);
+    EXPECT_EQ(stops(scene.player->commands()), 1) << "not opened from the guide: playback stops";
+    EXPECT_FALSE(scene.playing());
+}
+
+TEST(GuideScenarios, TheHerosChannelPlaysBehindThePageAndStopsWithIt) {
+    Scene scene;
+    scene.raise("openPage", QStringLiteral("for-you"));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.regions() && scene.regions()->rowCount() == 1; }));
+    PreviewArea* area = PreviewArea::instance();
+    area->set_width(420);
+    area->set_height(236);
+    const ScreenAsks& asks = scene.controller->serve();
+
+    asks.play_live_channel(channel_ref("sport", "Sport"), false);
+    ASSERT_TRUE(scene.plays(1));
+    EXPECT_EQ(scene.route(), Route::Kind::Page) << "it plays behind the page";
+    EXPECT_TRUE(area->active());
+    EXPECT_EQ(scene.text("nowPlayingTitle"), "Sport");
+    const std::vector<std::string> commands = scene.player->commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "area on"), 0) << "only the guide's box fits the video";
+
+    asks.stop_live_preview();
+    EXPECT_EQ(stops(scene.player->commands()), 1);
+    EXPECT_FALSE(area->active());
+    EXPECT_FALSE(scene.playing());
+    asks.stop_live_preview();
+    EXPECT_EQ(stops(scene.player->commands()), 1) << "nothing to stop the second time";
+
+    // A channel still on its way when the hero lets go of it never starts.
+    auto kids = closed_door();
+    scene.sources->hold("kids", kids);
+    asks.play_live_channel(channel_ref("kids", "Kids"), false);
+    asks.stop_live_preview();
+    kids->open();
+    Scene::settle();
+    EXPECT_EQ(scene.player->play_count(), 1U);
+    EXPECT_FALSE(area->active());
+}
+
+TEST(GuideScenarios, TheInlineVideoFitsThePreviewBoxWhileThePageShowsIt) {
+    Scene scene;
+    scene.open_guide();
+    scene.root()->resize(1000, 500);
+    PreviewArea* area = PreviewArea::instance();
+    area->set_x(100);
+    area->set_y(50);
+    area->set_width(420);
+    area->set_height(236);
+    scene.watch(kNews, kHeadlines);
+    ASSERT_TRUE(scene.plays(1));
+    ASSERT_TRUE(process_until([&] { return !scene.player->commands().empty(); }));
+    EXPECT_EQ(scene.player->commands().back(), "area on");
+    const nortavine::VideoArea fitted = scene.player->last_area();
+    EXPECT_FLOAT_EQ(fitted.left, 100.0F / static_cast<float>(scene.root()->width()));
+    EXPECT_FLOAT_EQ(fitted.top, 50.0F / static_cast<float>(scene.root()->height()));
+
+    // The same box again sends nothing; a moved one is sent.
+    scene.player->forget_commands();
+    scene.screen<GuideScreen>().sync_inline_video_area();
+    EXPECT_TRUE(scene.player->commands().empty());
+    area->set_y(60);
+    EXPECT_EQ(scene.player->commands(), std::vector<std::string>{"area on"});
+
+    // Another view over the page: the video fills the window; back, it fits the box again.
+    scene.player->forget_commands();
+    scene.root()->setProperty("view", QStringLiteral("details"));
+    scene.root()->setProperty("view", QStringLiteral("page"));
+    EXPECT_EQ(scene.player->commands(), (std::vector<std::string>{"area off", "area on"}));
+
+    // The player: the whole window.
+    scene.player->forget_commands();
+    scene.watch(kNews, kHeadlines);
+    ASSERT_EQ(scene.route(), Route::Kind::Player);
+    const std::vector<std::string> commands = scene.player->commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "area off"), commands.end());
+}
+
+TEST(GuideScenarios, ChannelLogosLandRowByRowForTheirOwnPageOnly) {
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(logo.save(&buffer, "PNG"));
+    const std::string png = bytes.toStdString();
+    std::atomic<bool> kids_may_come = false;
+    testing_support::LocalServer server;
+    server.server().Get(R"(/logo/(\w+)\.png)", [&](const httplib::Request& request, httplib::Response& response) {
+        // Kids' logo waits until the page has been loaded again.
+        for (int i = 0; request.matches[1] == "kids" && !kids_may_come && i < 500; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        response.set_content(png, "image/png");
+    });
+    server.start();
+
+    Scene scene;
+    scene.page->set_logos(server.url("/logo/"));
+    scene.open_guide();
+    ASSERT_TRUE(process_until([&] { return !scene.guide().channels[kSport].logo.empty(); }));
+    EXPECT_EQ(scene.guide().channels[kNews].logo, "") << "a file address from a playlist is refused";
+    EXPECT_EQ(scene.guide().channels[kKids].logo, "");
+
+    // The page loads again without logos; the old page's late logo is dropped.
+    scene.page->set_logos("");
+    const std::size_t before = scene.page->requests().size();
+    scene.raise("reloadCurrentPage", 0);
+    ASSERT_TRUE(process_until([&] { return scene.page->requests().size() > before && !scene.loading(); }));
+    kids_may_come = true;
+    Scene::settle(600ms);
+    EXPECT_EQ(scene.guide().channels[kKids].logo, "") << "a logo of an older page is not written";
+    EXPECT_EQ(scene.guide().channels[kKids].name, "Kids");
+}
+
+} // namespace
+} // namespace nortavine::desktop::guide_scenarios

@@ -1,0 +1,70 @@
+// The player's side of live TV: the guide screen looks up a channel's stream and hands it to the
+// player itself, then tells this screen what plays (`live_playback_started`), promotes its preview
+// to the player (`open_live_player`) or stops it (`stop_playback`). Leaving the player asks the
+// guide first whether the channel goes on in its preview; the player view marks a channel of the
+// guide as live, which gives it the channel keys.
+#include "screens/play/play_screen.hpp"
+
+#include "app/controller.hpp"
+#include "frame/globals.hpp"
+
+#include "nortavine/contracts/capabilities.hpp"
+
+#include <QVariantMap>
+
+namespace nortavine::desktop {
+
+void PlayScreen::serve_live_asks() {
+    ScreenAsks& asks = app_.serve();
+    asks.live_playback_started = [this](const MediaRef& media, bool show_player) {
+        live_playback_started(media, show_player);
+    };
+    asks.open_live_player = [this] { open_live_player(); };
+    asks.stop_playback = [this] { stop_playback(); };
+    asks.playing_media = [this] { return state_.playing_media; };
+}
+
+void PlayScreen::live_playback_started(const MediaRef& media, bool show_player) {
+    PlaybackState& playback = state_;
+    playback.started_at = std::chrono::steady_clock::now();
+    playback.playing_media = media;
+    playback.playing_episode.reset();
+    playback.up_next.reset();
+    playback.skip_segments.clear();
+    app_.tell([&media](Screen& screen) { screen.now_playing(media, std::nullopt); });
+    if (show_player && app_.route().kind != Route::Kind::Player) app_.push_route(Route::of(Route::Kind::Player), true);
+    // Runs while the player route shows; in the preview it waits for the player to open.
+    start_player_timer();
+}
+
+void PlayScreen::open_live_player() {
+    if (app_.route().kind != Route::Kind::Player) app_.push_route(Route::of(Route::Kind::Player), true);
+    start_player_timer();
+}
+
+void PlayScreen::stop_playback() {
+    PlaybackState& playback = state_;
+    send_player_command(player_command::Stop{});
+    playback.player_timer.stop();
+    playback.playing_media.reset();
+    playback.playing_episode.reset();
+    playback.up_next.reset();
+    playback.skip_segments.clear();
+}
+
+void PlayScreen::leave_player_for_preview() {
+    PlaybackState& playback = state_;
+    close_source_picker();
+    playback.waiting.reset();
+    playback.subtitle_lift = 0;
+    send_player_command(player_command::SetSubtitleLift{0});
+    playback.player_timer.stop();
+    playback.shown = PlayerViewData{};
+    playback.shown_written = false;
+    app_.set_root("playerState", QVariantMap());
+    end_fullscreen_view();
+    if (app_.ui_ready()) QMetaObject::invokeMethod(app_.root(), "focusRoot");
+    if (app_.route().kind == Route::Kind::Player) app_.go_back();
+}
+
+} // namespace nortavine::desktop
