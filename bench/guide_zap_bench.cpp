@@ -6,6 +6,11 @@
 //              (guide_zap_window.qml), one channel playing; measured from Player@1's play of the
 //              next channel's stream (what the app asks of the player once a zap settles) to the
 //              first frame the window swaps after the surface drew that channel's picture;
+//   guide      the whole road: the real root window and controller, the guide's channel watched
+//              full screen, then stepped in the player as Up and Down do (the root's
+//              liveStepChannel): from the channel's play request (its stream asked for once the
+//              450 ms after the step are over) to the first frame the window swaps showing the
+//              next channel (`zap_ms`), and from the step itself (`zap_from_step_ms`);
 //   baseline   libmpv alone, opened as the media-player module opens it, with the same options,
 //              drawing through its render API into an offscreen framebuffer, one channel
 //              playing: from `loadfile` of the next channel's stream to the first frame it
@@ -21,27 +26,32 @@
 // the sides take turns, NORTAVINE_BENCH_ROUNDS rounds of both (default 2), medians over them;
 // the app's figures also say where its time goes (`first_draw_ms`: the first draw after the play
 // request, before the new picture; `picture_drawn_ms`: the draw showing it).
-// The target: the app's zap_ms at most 1.5 × the baseline's.
+// The target: the app's zap_ms (app and guide) at most 1.5 × the baseline's (`x_baseline`).
 //
 // The 450 ms the guide's player waits after the last Up or Down before it asks for the channel
-// (so that a run of presses plays only the last) comes before what is measured here: it is a
-// wait by design, the same for any player.
+// (so that a run of presses plays only the last) comes before the compared figure: it is a wait
+// by design, the same for any player; `zap_from_step_ms` includes it.
 //
 // Run (a Release build without the sanitizers, as for player_bench; only this target is built):
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORTAVINE_BUILD_TESTS=ON -DNORTAVINE_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS=-Wno-error=shadow
 //   ninja -C build-bench guide_zap_bench
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 13,14 build-bench/bench/guide_zap_bench
-// A single side: guide_zap_bench --variant app (or baseline); it prints one line of name=value
+// A single side: guide_zap_bench --variant app (or baseline, guide); it prints one line of name=value
 // figures.
+#include "app/controller.hpp"
 #include "app/core/startup.hpp"
+#include "app/screens.hpp"
 #include "bench_window.hpp"
 #include "clip_server.hpp"
 #include "frame/video_view.hpp"
+#include "function_module.hpp"
 #include "mpv_library.hpp"
 #include "test_clips.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/page.hpp"
 #include "nortavine/contracts/services/player.hpp"
+#include "nortavine/contracts/services/sources.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/media_player.hpp"
 
@@ -61,7 +71,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <span>
 #include <sstream>
+#include <string_view>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
 
@@ -380,11 +392,191 @@ int run_app() {
     return 0;
 }
 
+// ---------------------------------------------------------------- the app, through the guide
+
+// The Live TV page: a guide of the two channels, each with a programme on now.
+class TwoChannelGuide final : public PageService {
+public:
+    Task<ServiceOutcome<PageContent>> page_content(PageRequest) override {
+        const auto now = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        const std::uint64_t anchor = now - now % 1800;
+        GuideRegion guide;
+        guide.window_start_unix = anchor - 1800;
+        guide.window_end_unix = anchor + 12600;
+        guide.now_unix = now;
+        guide.categories = {GuideCategory{"", "All channels", 2}};
+        for (const auto& [id, name] : {std::pair{"bench-red", "Bench Red"}, std::pair{"bench-green", "Bench Green"}}) {
+            GuideChannel channel;
+            channel.channel.id = MediaId{MediaIdKind::Channel, id};
+            channel.channel.title = name;
+            channel.channel.kind = MediaKind::Other;
+            GuideProgramme on_now;
+            on_now.title = std::string("Colours on ") + name;
+            on_now.start_unix = now - 600;
+            on_now.stop_unix = now + 1800;
+            channel.programmes = {on_now};
+            guide.channels.push_back(std::move(channel));
+        }
+        PageContent page;
+        page.title = "Live TV";
+        page.regions.emplace_back(std::move(guide));
+        co_return page;
+    }
+    Task<ServiceResult<void>> page_action(PageRequest, std::string) override { co_return ServiceResult<void>{}; }
+};
+
+// The channels' streams, as the sources module answers a live channel; notes when it was asked
+// (the guide's play request for a channel).
+class ChannelStreams final : public SourcesService {
+public:
+    explicit ChannelStreams(std::map<std::string, std::string> urls) : urls_(std::move(urls)) {}
+    Task<ServiceOutcome<std::vector<SourceEntry>>> find_streams(IdentityState, MediaRef, std::optional<EpisodeRef>) override {
+        co_return ServiceOutcome<std::vector<SourceEntry>>::empty();
+    }
+    Task<ServiceOutcome<RankedSources>> rank_streams(IdentityState, MediaRef title, std::optional<EpisodeRef>) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!asked_) asked_ = Clock::now();
+        }
+        RankedSources ranked;
+        const auto found = urls_.find(title.id.value);
+        if (found != urls_.end()) ranked.entries = {SourceEntry{title.id.value, "Live TV", title.title, "", found->second, {}}};
+        co_return ServiceOutcome<RankedSources>(std::move(ranked));
+    }
+    Task<void> remember_stream_choice(IdentityState, MediaRef, SourceEntry) override { co_return; }
+
+    void forget() {
+        std::lock_guard lock(mutex_);
+        asked_.reset();
+    }
+    std::optional<Clock::time_point> asked() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+private:
+    const std::map<std::string, std::string> urls_;
+    mutable std::mutex mutex_;
+    std::optional<Clock::time_point> asked_;
+};
+
+std::span<const CompositionEntry> guide_table() {
+    static const std::vector<CompositionEntry> entries{
+        {"live-tv", "Live TV", "1.0.0", {"LiveTvPage@1"}, {}, {"live-tv"}, {}},
+        {"media-player", "Media player", "0.1.0", {"Player@1", "VideoSurface@1"}, {}, {"media-player"}, {}},
+        {"sources", "Sources", "1.0.0", {"Sources@1"}, {}, {}, {}},
+    };
+    return entries;
+}
+
+// The whole road: the real root window and controller with the real media-player module, the
+// Live TV page a fake of two channels, their streams from a fake sources service. The first
+// channel is watched full screen (Watch twice: the preview, then the player), then the player
+// steps channel by channel as Up and Down do (the root's liveStepChannel, +1 and -1 in turns).
+// Measured from the step to the window's first frame showing the next channel: `zap_ms` from the
+// play request (the channel's stream asked for once the 450 ms after the step are over; what is
+// compared), `zap_from_step_ms` from the step itself.
+int run_controller() {
+    Channels channels = serve_channels();
+    auto streams = std::make_shared<ChannelStreams>(
+        std::map<std::string, std::string>{{"bench-red", channels.url(Colour::Red)}, {"bench-green", channels.url(Colour::Green)}});
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / fmt::format("nortavine-zap-bench-{}", ::getpid());
+    std::filesystem::create_directories(data);
+    MediaPlayerOptions player_options;
+    player_options.audio_output = "null";
+    player_options.hardware_decoding = "no";
+    player_options.load_delay = 0ms;
+    LinkedModules modules;
+    modules.emplace_back("live-tv", std::make_unique<testing_support::FunctionModule>([](ModuleContext& context) {
+        return context.provide(capability_live_tv_page(), std::make_shared<TwoChannelGuide>());
+    }));
+    modules.emplace_back("media-player", new_media_player_module(player_options));
+    modules.emplace_back("sources", testing_support::module_of(capability_sources(), streams));
+    auto started = ModuleHost::start(guide_table(), std::move(modules), data);
+    if (!started) throw std::runtime_error("the host did not start: " + started.error());
+    std::unique_ptr<ModuleHost> host = std::move(*started);
+    host->identity()->set_identity(kHousehold);
+    const auto capabilities = host->capabilities();
+    auto real_surface = require_service(*capabilities, capability_video_surface());
+    auto player = require_service(*capabilities, capability_player());
+    if (!real_surface || !player) throw std::runtime_error("the media player did not start");
+    auto surface = std::make_shared<TimedSurface>(*real_surface);
+    VideoView::set_surface(surface);
+
+    Figures out;
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
+        auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!root) throw std::runtime_error("the root window did not load");
+        root->resize(kWidth, kHeight);
+        auto controller = std::make_unique<Controller>(root, &engine, std::move(host));
+        add_screens(*controller);
+        controller->bind_root_signals();
+        root->show();
+        if (!run_until([&] { return root->isExposed(); }, 10s)) throw std::runtime_error("the window was not shown");
+        FrameClock clock(root);
+        auto shown = [&] { return surface->picture() && clock.first_after(*surface->picture()).has_value(); };
+
+        QMetaObject::invokeMethod(root, "openPage", Q_ARG(QString, QStringLiteral("live-tv")));
+        if (!run_until([&] { return !root->property("pageLoading").toBool() && root->property("pageTitle").toString() == "Live TV"; }, 20s))
+            throw std::runtime_error("the Live TV guide was not shown");
+        run_for(500ms);
+        // The preview plays in its box, away from the middle of the window: its start is the
+        // player's state; full screen, the picture fills the window.
+        QMetaObject::invokeMethod(root, "liveCatchUp", Q_ARG(int, 0), Q_ARG(int, 0)); // the preview
+        if (!run_until([&] { return (*player)->status().state == PlayerState::Playing; }, 20s))
+            throw std::runtime_error("the first channel did not play in the preview");
+        run_for(500ms);
+        surface->expect(Colour::Red);
+        QMetaObject::invokeMethod(root, "liveCatchUp", Q_ARG(int, 0), Q_ARG(int, 0)); // full screen
+        if (!run_until([&] { return root->property("view").toString() == QStringLiteral("player") && shown(); }, 20s))
+            throw std::runtime_error("the player did not open on the first channel");
+
+        std::vector<double> zaps, from_steps, pictures;
+        for (int i = 0; i <= kMeasuredRuns; ++i) {
+            run_for(kWatched);
+            const Colour target = zap_target(i);
+            surface->expect(target);
+            streams->forget();
+            const auto stepped = Clock::now();
+            QMetaObject::invokeMethod(root, "liveStepChannel", Q_ARG(int, target == Colour::Green ? 1 : -1));
+            if (!run_until(shown, 20s))
+                throw std::runtime_error(fmt::format("no picture of the next channel in 20 s (player state {}, view {})",
+                                                     static_cast<int>((*player)->status().state),
+                                                     root->property("view").toString().toStdString()));
+            const auto frame = *clock.first_after(*surface->picture());
+            const auto asked = streams->asked();
+            if (!asked) throw std::runtime_error("the channel step asked for no stream");
+            surface->print_draws(*asked);
+            if (i == 0) continue;
+            zaps.push_back(ms_between(*asked, frame));
+            from_steps.push_back(ms_between(stepped, frame));
+            pictures.push_back(ms_between(*asked, *surface->picture()));
+        }
+        out["zap_ms"] = median(zaps);
+        out["best_ms"] = *std::ranges::min_element(zaps);
+        out["zap_from_step_ms"] = median(from_steps);
+        out["picture_drawn_ms"] = median(pictures);
+        (*player)->command(player_command::Stop{});
+        run_for(300ms);
+        controller.reset();
+    }
+    VideoView::set_surface(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    print(out);
+    return 0;
+}
+
 int run_variant(const std::string& variant) {
     return with_window_app("guide_zap_bench", [&] {
         try {
             if (variant == "baseline") return run_baseline();
             if (variant == "app") return run_app();
+            if (variant == "guide") return run_controller();
             std::fprintf(stderr, "unknown variant %s\n", variant.c_str());
         } catch (const std::exception& error) {
             std::fprintf(stderr, "guide_zap_bench %s: %s\n", variant.c_str(), error.what());
@@ -405,16 +597,18 @@ int rounds() {
 }
 
 struct Sides {
-    std::optional<Figures> baseline, app;
+    std::map<std::string, Figures> figures; // by variant
     std::string problem;
 };
+
+constexpr const char* kVariants[] = {"baseline", "app", "guide"};
 
 const Sides& sides() {
     static const Sides measured = [] {
         Sides out;
         std::map<std::string, std::map<std::string, std::vector<double>>> values; // side, figure, rounds
         for (int round = 0; round < rounds() && out.problem.empty(); ++round) {
-            for (const char* variant : {"baseline", "app"}) {
+            for (const char* variant : kVariants) {
                 const std::optional<std::string> text = run_variant_process(variant);
                 const std::optional<Figures> figures = text ? parse(*text) : std::nullopt;
                 if (!figures) {
@@ -425,19 +619,14 @@ const Sides& sides() {
             }
         }
         if (!out.problem.empty()) return out;
-        auto medians = [&](const char* side) {
-            Figures figures;
-            for (auto& [name, list] : values[side]) figures[name] = median(list);
-            return figures;
-        };
-        out.baseline = medians("baseline");
-        out.app = medians("app");
+        for (auto& [side, lists] : values)
+            for (auto& [name, list] : lists) out.figures[side][name] = median(list);
         return out;
     }();
     return measured;
 }
 
-const Figures* measured(benchmark::State& state, bool app) {
+const Figures* measured(benchmark::State& state, const char* variant) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run (see the head of guide_zap_bench.cpp)");
         return nullptr;
@@ -447,22 +636,21 @@ const Figures* measured(benchmark::State& state, bool app) {
         state.SkipWithError(both.problem.c_str());
         return nullptr;
     }
-    const Figures& figures = app ? *both.app : *both.baseline;
+    const Figures& figures = both.figures.at(variant);
     for (auto _ : state) state.SetIterationTime(figures.at("zap_ms") / 1000);
     for (const auto& [name, value] : figures) state.counters[name] = value;
+    const double base = both.figures.at("baseline").at("zap_ms");
+    if (std::string_view(variant) != "baseline" && base > 0) state.counters["x_baseline"] = figures.at("zap_ms") / base;
     return &figures;
 }
 
-void BM_ZapLibmpvAlone(benchmark::State& state) { measured(state, false); }
-
-void BM_ZapAppPlayer(benchmark::State& state) {
-    const Figures* figures = measured(state, true);
-    const double base = sides().baseline ? sides().baseline->at("zap_ms") : 0;
-    if (figures && base > 0) state.counters["x_baseline"] = figures->at("zap_ms") / base;
-}
+void BM_ZapLibmpvAlone(benchmark::State& state) { measured(state, "baseline"); }
+void BM_ZapAppPlayer(benchmark::State& state) { measured(state, "app"); }
+void BM_ZapThroughGuide(benchmark::State& state) { measured(state, "guide"); }
 
 BENCHMARK(BM_ZapLibmpvAlone)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZapAppPlayer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapThroughGuide)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
