@@ -379,8 +379,10 @@ void GuideScreen::set_inline_video_flag(bool on) {
 void GuideScreen::sync_inline_video_area() {
     if (!app_.ui_ready()) return;
     const PreviewArea* area = PreviewArea::instance();
+    // The guide's page, also while it loads again (Back from the player): the box keeps its place
+    // rather than the video filling the window for a moment.
     const bool guide_shown = app_.root_value("view").toString() == QStringLiteral("page") &&
-                             page_.first_region_kind == "guide";
+                             (page_.first_region_kind == "guide" || app_.route().kind == Route::Kind::LiveTv);
     const std::optional<VideoArea> wanted =
         live_video_area_wanted(area->active(), guide_shown, VideoBox{area->x(), area->y(), area->width(), area->height()},
                                app_.root()->width(), app_.root()->height());

@@ -738,6 +738,27 @@ TEST(GuideScenarios, TheHerosChannelPlaysBehindThePageAndStopsWithIt) {
     asks.stop_live_preview();
     EXPECT_EQ(stops(scene.player->commands()), 1) << "nothing to stop the second time";
 
+    // A title chosen in the source picker over the page ends the channel before it plays.
+    asks.play_live_channel(channel_ref("sport", "Sport"), false);
+    ASSERT_TRUE(scene.plays(2));
+    ASSERT_TRUE(area->active());
+    MediaRef film;
+    film.id = MediaId{MediaIdKind::Imdb, "tt1"};
+    film.title = "Dune";
+    PlaybackRequest request;
+    request.title = film;
+    scene.controller->start_playback(request);
+    ASSERT_TRUE(process_until([&] { return scene.property("sourcePickerOpen").toBool() && !scene.property("sourcesLoading").toBool(); }));
+    scene.player->forget_commands();
+    scene.raise("playSource", 0);
+    ASSERT_TRUE(scene.plays(3));
+    EXPECT_EQ(scene.player->urls().back(), FakeSources::url_of("tt1"));
+    EXPECT_EQ(stops(scene.player->commands()), 1) << "the channel stopped first";
+    EXPECT_FALSE(scene.live().live_preview);
+    EXPECT_EQ(scene.route(), Route::Kind::Player);
+    EXPECT_EQ(scene.playing(), film);
+    scene.raise("closePlayer");
+
     // A channel still on its way when the hero lets go of it never starts.
     auto kids = closed_door();
     scene.sources->hold("kids", kids);
@@ -745,7 +766,7 @@ TEST(GuideScenarios, TheHerosChannelPlaysBehindThePageAndStopsWithIt) {
     asks.stop_live_preview();
     kids->open();
     Scene::settle();
-    EXPECT_EQ(scene.player->play_count(), 1U);
+    EXPECT_EQ(scene.player->play_count(), 3U);
     EXPECT_FALSE(area->active());
 }
 
@@ -785,6 +806,13 @@ TEST(GuideScenarios, TheInlineVideoFitsThePreviewBoxWhileThePageShowsIt) {
     ASSERT_EQ(scene.route(), Route::Kind::Player);
     const std::vector<std::string> commands = scene.player->commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "area off"), commands.end());
+
+    // Back from the player: the box again, kept while the guide loads again.
+    scene.player->forget_commands();
+    scene.raise("closePlayer");
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.player->commands(), std::vector<std::string>{"area on"});
 }
 
 TEST(GuideScenarios, ChannelLogosLandRowByRowForTheirOwnPageOnly) {
