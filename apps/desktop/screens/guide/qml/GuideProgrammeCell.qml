@@ -104,77 +104,77 @@ Item {
         anchors.fill: parent
         active: cell.textsShown
         sourceComponent: Item {
+            id: texts
             clip: cell.width < 40
+            // The title over the time text, centred as one block in the cell; the rewind badge
+            // (made only when shown: the cells are many) before the title.
+            readonly property real textWidth: Math.max(cell.width - 18, 0)
+            readonly property real blockTop: Math.round((cell.height - titleText.implicitHeight - 2 - timeText.implicitHeight) / 2)
 
-            Column {
-                id: content
+            Loader {
+                id: badge
+                objectName: "catchUpBadge"
+                active: cell.finished && cell.hasCatchUp
+                visible: active
                 x: 10
-                width: Math.max(cell.width - 18, 0)
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
-
-                // The title line: the rewind badge (made only when shown: the cells are many) and the title.
-                Item {
-                    width: content.width
-                    height: titleText.implicitHeight
-
-                    Loader {
-                        id: badge
-                        objectName: "catchUpBadge"
-                        active: cell.finished && cell.hasCatchUp
-                        visible: active
-                        width: active ? 12 : 0
-                        height: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        sourceComponent: IconGlyph { name: "rewind"; size: 12; color: Theme.textMuted }
-                    }
-                    Text {
-                        id: titleText
-                        objectName: "title"
-                        x: badge.active ? 12 + 5 : 0
-                        width: Math.max(content.width - x, 0)
-                        text: cell.title
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
-                        font.weight: cell.onAir ? 700 : 600
-                        color: cell.finished ? Theme.textMuted : Theme.text
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
-                Text {
-                    objectName: "timeText"
-                    width: content.width
-                    text: cell.timeText
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.pixelSize: 11
-                    color: Theme.textMuted
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
+                y: texts.blockTop + (titleText.implicitHeight - 12) / 2
+                width: active ? 12 : 0
+                height: 12
+                sourceComponent: IconGlyph { name: "rewind"; size: 12; color: Theme.textMuted }
+            }
+            Text {
+                id: titleText
+                objectName: "title"
+                x: 10 + (badge.active ? 12 + 5 : 0)
+                y: texts.blockTop
+                width: Math.max(texts.textWidth - (badge.active ? 12 + 5 : 0), 0)
+                text: cell.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+                font.weight: cell.onAir ? 700 : 600
+                color: cell.finished ? Theme.textMuted : Theme.text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                id: timeText
+                objectName: "timeText"
+                x: 10
+                y: texts.blockTop + titleText.implicitHeight + 2
+                width: texts.textWidth
+                text: cell.timeText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 11
+                color: Theme.textMuted
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }
 
-    // The aired part along the bottom edge: the bottom 3 px of a rounded cell-sized shape, cut
-    // at the aired width, so its ends follow the cell's rounded corners.
-    Item {
-        objectName: "progressBar"
-        visible: cell.onAir
+    // The aired part along the bottom edge (only on the programme on now): the bottom 3 px of a
+    // rounded cell-sized shape, cut at the aired width, so its ends follow the cell's rounded
+    // corners.
+    Loader {
+        objectName: "progressSlot"
+        active: cell.onAir
         y: cell.height - 3
         width: GuideLayout.progressWidth(cell.width, cell.progress)
         height: 3
-        clip: true
-        Rectangle {
-            y: -(cell.height - 3)
-            width: cell.width
-            height: cell.height
-            radius: 8
-            color: Theme.accent
+        sourceComponent: Item {
+            objectName: "progressBar"
+            clip: true
+            Rectangle {
+                y: -(cell.height - 3)
+                width: cell.width
+                height: cell.height
+                radius: 8
+                color: Theme.accent
+            }
         }
     }
 

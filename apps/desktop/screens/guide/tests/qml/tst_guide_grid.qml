@@ -367,11 +367,12 @@ TestCase {
 
         // On now: bold, with the aired third along the bottom edge.
         compare(findChild(onNow, "title").font.weight, 700)
+        const slot = findChild(onNow, "progressSlot")
         const bar = findChild(onNow, "progressBar")
-        verify(bar.visible)
+        verify(bar !== null && bar.visible)
         fuzzyCompare(bar.width, 116 / 3, 0.01)
-        compare([bar.y, bar.height], [57, 3])
-        verify(!findChild(coming, "progressBar").visible)
+        compare([slot.y, bar.height], [57, 3])
+        compare(findChild(coming, "progressBar"), null, "no bar made off air")
         compare(findChild(onNow, "title").text, "Evening film 0")
         compare(findChild(onNow, "timeText").text, "20:30 – 21:30")
         compare(findChild(onNow, "title").textFormat, Text.PlainText)
@@ -402,7 +403,7 @@ TestCase {
         compare(findChild(c, "timeText").text, "No guide information")
         sameColour(findChild(c, "body").color, Theme.surfaceRaised, "placeholder")
         verify(!findChild(c, "catchUpBadge").visible)
-        verify(!findChild(c, "progressBar").visible)
+        compare(findChild(c, "progressBar"), null)
     }
 
     // ---- focus and activation
