@@ -46,6 +46,7 @@
 #include "frame/video_view.hpp"
 #include "function_module.hpp"
 #include "mpv_library.hpp"
+#include "mpv_offscreen.hpp"
 #include "test_clips.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -149,66 +150,11 @@ std::optional<Figures> parse(const std::string& text) {
 
 int run_baseline() {
     Channels channels = serve_channels();
-    auto loaded = media_player::load_mpv_library(std::nullopt);
-    if (!loaded) throw std::runtime_error(loaded.error());
-    const media_player::MpvLibrary& mpv = **loaded;
-    mpv_handle* handle = mpv.mpv_create();
-    if (!handle) throw std::runtime_error("libmpv could not create a player");
-    // The options the media-player module starts libmpv with.
-    const std::pair<const char*, const char*> options[] = {
-        {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"}, {"load-unsafe-playlists", "no"}, {"osc", "no"}, {"terminal", "no"},
-        {"osd-level", "0"}, {"idle", "yes"}, {"keep-open", "yes"}, {"network-timeout", "30"},
-        {"video-timing-offset", "0"},
-        {"vo", "libmpv"}, {"hwdec", "no"}, {"ao", "null"},
-    };
-    for (const auto& [name, value] : options) mpv.mpv_set_option_string(handle, name, value);
-    if (mpv.mpv_initialize(handle) < 0) throw std::runtime_error("libmpv could not start");
-
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface)) throw std::runtime_error("no OpenGL context");
-    QOpenGLFramebufferObject framebuffer(kWidth, kHeight);
-    QOpenGLFunctions* gl = context.functions();
-    mpv_opengl_init_params init{[](void* ctx, const char* name) -> void* {
-                                    return reinterpret_cast<void*>(static_cast<QOpenGLContext*>(ctx)->getProcAddress(name));
-                                },
-                                &context};
-    int advanced = 0;
-    mpv_render_param create[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context* renderer = nullptr;
-    if (mpv.mpv_render_context_create(&renderer, handle, create) < 0) throw std::runtime_error("no libmpv renderer");
-    struct Update {
-        std::atomic<bool> due{false};
-        const media_player::MpvLibrary* mpv;
-        mpv_handle* handle;
-    } update{false, &mpv, handle};
-    mpv.mpv_render_context_set_update_callback(
-        renderer,
-        [](void* data) {
-            auto* u = static_cast<Update*>(data);
-            u->due = true;
-            u->mpv->mpv_wakeup(u->handle);
-        },
-        &update);
-
+    MpvOffscreen offscreen(kWidth, kHeight);
+    const media_player::MpvLibrary& mpv = offscreen.mpv();
+    mpv_handle* handle = offscreen.handle();
     // Draws; answers the middle pixel of what it drew.
-    auto draw = [&] {
-        mpv_opengl_fbo target{static_cast<int>(framebuffer.handle()), kWidth, kHeight, 0};
-        int flip = 0;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv.mpv_render_context_render(renderer, params);
-        framebuffer.bind();
-        std::array<unsigned char, 4> rgba{};
-        gl->glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
-    };
+    auto draw = [&] { return offscreen.draw(); };
     // Plays `colour`'s channel; answers when its picture was first drawn, or nothing in 20 s.
     auto play = [&](Colour colour) -> std::optional<Clock::time_point> {
         const std::string url = channels.url(colour);
@@ -219,7 +165,7 @@ int run_baseline() {
             for (mpv_event* event = mpv.mpv_wait_event(handle, 0.05); event->event_id != MPV_EVENT_NONE;
                  event = mpv.mpv_wait_event(handle, 0)) {
             }
-            if (update.due.exchange(false) && shows(colour, draw())) return Clock::now();
+            if (offscreen.due() && shows(colour, draw())) return Clock::now();
         }
         return std::nullopt;
     };
@@ -227,7 +173,7 @@ int run_baseline() {
     auto watch = [&](std::chrono::milliseconds time) {
         for (auto until = Clock::now() + time; Clock::now() < until;) {
             mpv.mpv_wait_event(handle, 0.02);
-            if (update.due.exchange(false)) draw();
+            if (offscreen.due()) draw();
         }
     };
 
@@ -242,8 +188,6 @@ int run_baseline() {
     }
     const char* stop[] = {"stop", nullptr};
     mpv.mpv_command(handle, stop);
-    mpv.mpv_render_context_free(renderer);
-    mpv.mpv_terminate_destroy(handle);
     print({{"zap_ms", median(zaps)}, {"best_ms", *std::ranges::min_element(zaps)}, {"picture_drawn_ms", median(zaps)}});
     return 0;
 }

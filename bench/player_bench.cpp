@@ -42,6 +42,7 @@
 #include "fake_addon.hpp"
 #include "frame/video_view.hpp"
 #include "mpv_library.hpp"
+#include "mpv_offscreen.hpp"
 #include "test_clips.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -148,66 +149,11 @@ std::optional<Figures> parse(const std::string& text) {
 
 int run_baseline() {
     Clip clip = serve_clip();
-    auto loaded = media_player::load_mpv_library(std::nullopt);
-    if (!loaded) throw std::runtime_error(loaded.error());
-    const media_player::MpvLibrary& mpv = **loaded;
-    mpv_handle* handle = mpv.mpv_create();
-    if (!handle) throw std::runtime_error("libmpv could not create a player");
-    // The options the media-player module starts libmpv with.
-    const std::pair<const char*, const char*> options[] = {
-        {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"}, {"load-unsafe-playlists", "no"}, {"osc", "no"}, {"terminal", "no"},
-        {"osd-level", "0"}, {"idle", "yes"}, {"keep-open", "yes"}, {"network-timeout", "30"},
-        {"video-timing-offset", "0"},
-        {"vo", "libmpv"}, {"hwdec", "no"}, {"ao", "null"},
-    };
-    for (const auto& [name, value] : options) mpv.mpv_set_option_string(handle, name, value);
-    if (mpv.mpv_initialize(handle) < 0) throw std::runtime_error("libmpv could not start");
-
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface)) throw std::runtime_error("no OpenGL context");
-    QOpenGLFramebufferObject framebuffer(kWidth, kHeight);
-    QOpenGLFunctions* gl = context.functions();
-    mpv_opengl_init_params init{[](void* ctx, const char* name) -> void* {
-                                    return reinterpret_cast<void*>(static_cast<QOpenGLContext*>(ctx)->getProcAddress(name));
-                                },
-                                &context};
-    int advanced = 0;
-    mpv_render_param create[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context* renderer = nullptr;
-    if (mpv.mpv_render_context_create(&renderer, handle, create) < 0) throw std::runtime_error("no libmpv renderer");
-    struct Update {
-        std::atomic<bool> due{false};
-        const media_player::MpvLibrary* mpv;
-        mpv_handle* handle;
-    } update{false, &mpv, handle};
-    mpv.mpv_render_context_set_update_callback(
-        renderer,
-        [](void* data) {
-            auto* u = static_cast<Update*>(data);
-            u->due = true;
-            u->mpv->mpv_wakeup(u->handle);
-        },
-        &update);
-
-    // Draws when libmpv asks; answers whether what it drew shows the picture.
-    auto draw = [&] {
-        mpv_opengl_fbo target{static_cast<int>(framebuffer.handle()), kWidth, kHeight, 0};
-        int flip = 0;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv.mpv_render_context_render(renderer, params);
-        framebuffer.bind();
-        std::array<unsigned char, 4> rgba{};
-        gl->glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return is_picture(rgba);
-    };
+    MpvOffscreen offscreen(kWidth, kHeight);
+    const media_player::MpvLibrary& mpv = offscreen.mpv();
+    mpv_handle* handle = offscreen.handle();
+    // Draws; answers whether what it drew shows the picture.
+    auto draw = [&] { return is_picture(offscreen.draw()); };
     const std::string url = clip.url();
     std::vector<double> first_frames;
     for (int run = 0; run <= kMeasuredRuns; ++run) {
@@ -219,7 +165,7 @@ int run_baseline() {
             for (mpv_event* event = mpv.mpv_wait_event(handle, 0.05); event->event_id != MPV_EVENT_NONE;
                  event = mpv.mpv_wait_event(handle, 0)) {
             }
-            if (update.due.exchange(false)) {
+            if (offscreen.due()) {
                 const auto drawing = Clock::now();
                 const bool picture = draw();
                 if (std::getenv("NORTAVINE_BENCH_PHASES"))
@@ -235,18 +181,16 @@ int run_baseline() {
         mpv.mpv_command(handle, stop);
         for (auto until = Clock::now() + 5s; Clock::now() < until;) {
             if (mpv.mpv_wait_event(handle, 0.05)->event_id == MPV_EVENT_IDLE) break;
-            if (update.due.exchange(false)) draw();
+            if (offscreen.due()) draw();
         }
         // The next play starts after the pause the app's runs have between plays (the picker
         // opened and looked at), with nothing playing: a file started straight after the last one
         // finds libmpv and the machine warmer than any household's second play does.
         for (auto until = Clock::now() + kPauseBetweenPlays; Clock::now() < until;) {
             mpv.mpv_wait_event(handle, 0.05);
-            if (update.due.exchange(false)) draw();
+            if (offscreen.due()) draw();
         }
     }
-    mpv.mpv_render_context_free(renderer);
-    mpv.mpv_terminate_destroy(handle);
 
     Figures f;
     f.first_frame_ms = median(first_frames);
