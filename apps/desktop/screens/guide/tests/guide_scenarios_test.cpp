@@ -774,24 +774,27 @@ TEST(GuideScenarios, TheInlineVideoFitsThePreviewBoxWhileThePageShowsIt) {
     Scene scene;
     scene.open_guide();
     scene.root()->resize(1000, 500);
+    // The guide page's preview box says where it is once laid out.
     PreviewArea* area = PreviewArea::instance();
-    area->set_x(100);
-    area->set_y(50);
-    area->set_width(420);
-    area->set_height(236);
+    Scene::settle();
+    ASSERT_EQ(area->width(), 420);
+    ASSERT_EQ(area->height(), 236);
     scene.watch(kNews, kHeadlines);
     ASSERT_TRUE(scene.plays(1));
     ASSERT_TRUE(process_until([&] { return !scene.player->commands().empty(); }));
+    Scene::settle();
     EXPECT_EQ(scene.player->commands().back(), "area on");
     const nortavine::VideoArea fitted = scene.player->last_area();
-    EXPECT_FLOAT_EQ(fitted.left, 100.0F / static_cast<float>(scene.root()->width()));
-    EXPECT_FLOAT_EQ(fitted.top, 50.0F / static_cast<float>(scene.root()->height()));
+    EXPECT_FLOAT_EQ(fitted.left, static_cast<float>(area->x()) / static_cast<float>(scene.root()->width()));
+    EXPECT_FLOAT_EQ(fitted.top, static_cast<float>(area->y()) / static_cast<float>(scene.root()->height()));
+    EXPECT_FLOAT_EQ(fitted.right, static_cast<float>(1000 - area->x() - 420) / 1000.0F);
+    EXPECT_FLOAT_EQ(fitted.bottom, static_cast<float>(500 - area->y() - 236) / 500.0F);
 
     // The same box again sends nothing; a moved one is sent.
     scene.player->forget_commands();
     scene.screen<GuideScreen>().sync_inline_video_area();
     EXPECT_TRUE(scene.player->commands().empty());
-    area->set_y(60);
+    area->set_y(area->y() + 10);
     EXPECT_EQ(scene.player->commands(), std::vector<std::string>{"area on"});
 
     // Another view over the page: the video fills the window; back, it fits the box again.
