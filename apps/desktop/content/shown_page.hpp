@@ -31,8 +31,9 @@ struct ShownPage {
     // The view load (`Controller::view_generation`) of the content applied last: pictures asked
     // for it are dropped when they land after another load began.
     std::uint64_t generation = 0;
-    // The first guide section of the content applied last, as the page service sent it (live
-    // TV plays and steps through its channels); none for a page without one.
+    // The first guide section of the content applied last, as the page service sent it, until
+    // the guide screen takes it over when the page is applied (live TV plays and steps through
+    // its channels); none for a page without one.
     std::optional<GuideRegion> guide;
 };
 

@@ -133,7 +133,8 @@ void GuideScreen::route_leaving(bool) {
 void GuideScreen::route_shown(const Route& route) { shown_ = route.kind; }
 
 void GuideScreen::page_applied() {
-    state_.live_channels = live_channels_of(page_.guide);
+    // Handed over: a guide of thousands of channels is not copied again on every page applied.
+    state_.live_channels = live_channels_of(std::exchange(page_.guide, std::nullopt));
     refresh_live_channel_list();
 }
 

@@ -31,9 +31,9 @@ std::int64_t seconds(std::uint64_t unix_time) {
 
 } // namespace
 
-std::optional<LiveChannels> live_channels_of(const std::optional<GuideRegion>& guide) {
+std::optional<LiveChannels> live_channels_of(std::optional<GuideRegion> guide) {
     if (!guide) return std::nullopt;
-    return LiveChannels{guide->channels, seconds(guide->now_unix)};
+    return LiveChannels{std::move(guide->channels), seconds(guide->now_unix)};
 }
 
 std::optional<LiveProgrammeAt> live_programme_at(const std::optional<LiveChannels>& live, int channel, int programme) {

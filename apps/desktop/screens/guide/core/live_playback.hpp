@@ -41,8 +41,8 @@ struct LiveChannels {
     std::int64_t now = 0;
     friend bool operator==(const LiveChannels&, const LiveChannels&) = default;
 };
-// The channels of a guide region, or none for a page without one.
-std::optional<LiveChannels> live_channels_of(const std::optional<GuideRegion>& guide);
+// The channels of a guide region (taken over, not copied), or none for a page without one.
+std::optional<LiveChannels> live_channels_of(std::optional<GuideRegion> guide);
 
 // A live play request on its way: what it plays and how.
 struct LivePending {
