@@ -100,7 +100,7 @@ TestCase {
             ["heroActivate"], ["choosePageOption", "string", "string"], ["liveWatchFromStart", "int", "int"],
             ["liveSelectProgramme", "int"], ["liveCatchUp", "int", "int"], ["liveToggleFavourite", "int"], ["openMenuEntry", "int"],
             ["openPlayerForRoute", "int"], ["reloadCurrentPage", "int"], ["retryRoute"], ["loadHome", "int", "string"],
-            ["applySearchQuery", "string"], ["openSearchPage", "string"], ["pageForRoute", "string"],
+            ["applySearchQuery", "string"], ["openSearchPage", "string"], ["searchKey", "string"], ["pageForRoute", "string"],
             ["pageForRoute2", "string"], ["focusNextFrame", "bool"], ["settingsFocusRequest", "bool"],
             ["focusNavigation"],
             ["openEpisodeMenu", "int"], ["playTrailer", "int"], ["playItem"], ["playEpisode", "int"],

@@ -74,6 +74,7 @@ Item {
     signal loadHome(int row, string action)
     signal applySearchQuery(string text)
     signal openSearchPage(string text)
+    signal searchKey(string key)
     signal pageForRoute(string routeId)
     signal pageForRoute2(string routeId)
     signal focusNextFrame(bool forward)
@@ -234,6 +235,33 @@ Item {
             onSearchChannels: (text) => hostItem.openSearchPage(text)
         }
         onLoaded: item.start()
+    }
+
+    // The search column: the page's first region is the search; its results are the regions
+    // after it, which the list shows to the right of the column.
+    Loader {
+        id: searchSlot
+        objectName: "searchSlot"
+        active: hostItem.firstIsSearch
+        // 48 in from the page's left edge and 44 down; the column is the search panel less that
+        // margin, so the results begin 48 to its right.
+        x: 48
+        y: 44
+        width: item ? item.width : 0
+        height: item ? item.height : 0
+        sourceComponent: SearchPage {
+            readonly property var first: (hostItem.sections.revision, hostItem.sections.regionAt(0)) || ({})
+            query: first.query || ""
+            section: 0
+            pageHeight: Math.max(0, hostItem.height - 44)
+            keyboardWidth: hostItem.searchPanelWidth - 48
+            recentSearches: first.recentSearches || []
+            suggestions: first.suggestions || []
+            onQueryEdited: (text) => hostItem.applySearchQuery(text)
+            onQuerySubmitted: (text) => hostItem.openSearchPage(text)
+            onKeyPressed: (key) => hostItem.searchKey(key)
+            onSuggestionChosen: (text) => hostItem.openSearchPage(text)
+        }
     }
 
     Loader {
