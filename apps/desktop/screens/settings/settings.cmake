@@ -140,3 +140,14 @@ list(APPEND desktop_qml_files screens/settings/qml/ServiceCardHeader.qml screens
 list(APPEND desktop_core_sources screens/settings/core/services_page.hpp screens/settings/core/services_page.cpp)
 list(APPEND desktop_core_tests screens/settings/tests/core/services_page_test.cpp)
 list(APPEND desktop_ui_sources screens/settings/services_page_rules.hpp screens/settings/services_page_rules.cpp)
+
+# ---- the playback and subtitles pages
+# Their choices' labels and values, when a choice sends, and their texts (core), handed to QML by
+# the PlaybackPageRules singleton; the two pages and their pieces.
+list(APPEND desktop_core_sources screens/settings/core/playback_page.hpp screens/settings/core/playback_page.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/playback_page_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/playback_page_rules.hpp screens/settings/playback_page_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/PlaybackPage.qml screens/settings/qml/PlaybackCard.qml
+  screens/settings/qml/PlaybackChoiceBlock.qml screens/settings/qml/PlaybackHeading.qml
+  screens/settings/qml/PlaybackChoiceGate.qml screens/settings/qml/PlaybackLanguagesCard.qml
+  screens/settings/qml/PlaybackRow.qml screens/settings/qml/SubtitlesPage.qml)

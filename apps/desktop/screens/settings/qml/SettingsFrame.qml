@@ -486,7 +486,7 @@ FocusScope {
                     objectName: "playbackPage"
                     active: settingsFrame.currentPage === "playback"
                     visible: active
-                    sourceComponent: null
+                    sourceComponent: PlaybackPage { frame: settingsFrame; width: settingsFrame.contentWidth }
                     onLoaded: settingsFrame.adoptPage(item)
                 }
                 Loader {
@@ -494,7 +494,7 @@ FocusScope {
                     objectName: "subtitlesPage"
                     active: settingsFrame.currentPage === "subtitles"
                     visible: active
-                    sourceComponent: null
+                    sourceComponent: SubtitlesPage { frame: settingsFrame; width: settingsFrame.contentWidth }
                     onLoaded: settingsFrame.adoptPage(item)
                 }
                 Loader {
