@@ -33,12 +33,12 @@ PlaybackPageRules* PlaybackPageRules::create(QQmlEngine*, QJSEngine*) {
     return global;
 }
 
-QStringList PlaybackPageRules::best_size_choices() const { return playback_list(kBestSizeChoices); }
-QStringList PlaybackPageRules::subtitle_size_choices() const { return playback_list(kSubtitleSizeChoices); }
-int PlaybackPageRules::answer_wait_ms() const { return kChoiceAnswerWaitMs; }
+QStringList PlaybackPageRules::best_size_choices() const { return playback_list(playback_page::kBestSizeChoices); }
+QStringList PlaybackPageRules::subtitle_size_choices() const { return playback_list(playback_page::kSubtitleSizeChoices); }
+int PlaybackPageRules::answer_wait_ms() const { return playback_page::kChoiceAnswerWaitMs; }
 
 QVariantMap PlaybackPageRules::texts() const {
-    using namespace playback_text;
+    using namespace playback_page::playback_text;
     const std::pair<const char*, std::string_view> entries[] = {
         {"playTitle", kPlayTitle},
         {"playExplanation", kPlayExplanation},
@@ -82,26 +82,26 @@ QVariantMap PlaybackPageRules::texts() const {
 }
 
 QString PlaybackPageRules::bestSizeLabel(const QString& sizeMb) const {
-    return QString::fromStdString(best_size_label(sizeMb.toStdString()));
+    return QString::fromStdString(playback_page::best_size_label(sizeMb.toStdString()));
 }
 
 QString PlaybackPageRules::subtitleSizeLabel(const QString& size) const {
-    return QString::fromStdString(subtitle_size_label(size.toStdString()));
+    return QString::fromStdString(playback_page::subtitle_size_label(size.toStdString()));
 }
 
 QVariantMap PlaybackPageRules::activation(const QString& stored, const QString& chosen, bool waiting) const {
-    const ChoiceActivation step = choice_activation(stored.toStdString(), chosen.toStdString(), waiting);
+    const playback_page::ChoiceActivation step = playback_page::choice_activation(stored.toStdString(), chosen.toStdString(), waiting);
     return {{QStringLiteral("send"), step.send}, {QStringLiteral("wait"), step.wait}};
 }
 
 bool PlaybackPageRules::answered(const QString& sentFrom, const QString& storedNow) const {
-    return choice_answered(sentFrom.toStdString(), storedNow.toStdString());
+    return playback_page::choice_answered(sentFrom.toStdString(), storedNow.toStdString());
 }
 
 QString PlaybackPageRules::streamLanguageValue(bool englishFirst) const {
-    return QString::fromStdString(stream_language_value(englishFirst));
+    return QString::fromStdString(playback_page::stream_language_value(englishFirst));
 }
 
-QString PlaybackPageRules::onOffValue(bool on) const { return QString::fromStdString(on_off_value(on)); }
+QString PlaybackPageRules::onOffValue(bool on) const { return QString::fromStdString(playback_page::on_off_value(on)); }
 
 } // namespace nortavine::desktop

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace nortavine::desktop {
+namespace nortavine::desktop::playback_page {
 
 ChoiceActivation choice_activation(std::string_view stored, std::string_view chosen, bool waiting) {
     if (waiting || stored == chosen) return {};
@@ -16,7 +16,7 @@ bool choice_answered(std::string_view sent_from, std::string_view stored_now) { 
 namespace {
 
 // The whole text as a number; anything else (empty, trailing characters, not finite) is 0.
-double size_number(std::string_view text) {
+double playback_size_number(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -28,7 +28,7 @@ double size_number(std::string_view text) {
 
 std::string best_size_label(std::string_view size_mb) {
     if (size_mb == "500") return "500 MB";
-    const double gb = size_number(size_mb) / 1024;
+    const double gb = playback_size_number(size_mb) / 1024;
     char digits[64];
     const auto [ptr, ec] = std::to_chars(digits, digits + sizeof digits, gb);
     std::string label = ec == std::errc{} ? std::string(digits, ptr) : std::string("0");
@@ -47,4 +47,4 @@ std::string stream_language_value(bool english_first) { return english_first ? "
 
 std::string on_off_value(bool on) { return on ? "on" : "off"; }
 
-} // namespace nortavine::desktop
+} // namespace nortavine::desktop::playback_page

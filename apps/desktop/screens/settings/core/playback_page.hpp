@@ -6,14 +6,15 @@
 // is still waiting for the settings to show it. So the current choice sends nothing, and a second
 // activation before the application's answer (a double click, Return pressed twice quickly)
 // sends nothing either: the Play-button choice is a toggle, and two toggles would undo the
-// choice. Everything here is pure: the QML pages hand their state in.
+// choice. Everything here is pure: the QML pages hand their state in. It has a namespace of its
+// own: the settings' preference rules name their own size labels and lists.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
 
-namespace nortavine::desktop {
+namespace nortavine::desktop::playback_page {
 
 // What a choice does when activated. `send` false: nothing leaves the page.
 struct ChoiceActivation {
@@ -107,4 +108,4 @@ inline constexpr std::string_view kOutline = "Outline";
 inline constexpr std::string_view kDarkBox = "Dark box";
 } // namespace playback_text
 
-} // namespace nortavine::desktop
+} // namespace nortavine::desktop::playback_page

@@ -10,6 +10,8 @@
 namespace nortavine::desktop::playback_page_test {
 namespace {
 
+using namespace playback_page;
+
 TEST(PlaybackPageLabels, BestSizesReadAsGigabytesExcept500) {
     struct Case {
         std::string_view size;
