@@ -4,7 +4,10 @@
 
 #include <QQmlEngine>
 
+#include <array>
+#include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace nortavine::desktop {
 namespace {
