@@ -34,6 +34,8 @@ TestCase {
             property alias frame: frame
             property var sent: []
             property int keysReachingHost: 0
+            // The application flips `autoplay` before toggleAutoplay returns.
+            property bool answersAtOnce: false
             width: 1672
             height: 900
             Keys.onPressed: event => { host.keysReachingHost += 1; event.accepted = true }
@@ -41,7 +43,11 @@ TestCase {
                 id: frame
                 width: host.width
                 height: host.height
-                onToggleAutoplay: host.sent = host.sent.concat([["toggleAutoplay"]])
+                onToggleAutoplay: {
+                    host.sent = host.sent.concat([["toggleAutoplay"]])
+                    if (host.answersAtOnce)
+                        frame.settingsState = Object.assign({}, frame.settingsState, { autoplay: !frame.settingsState.autoplay })
+                }
                 onSettingsChanged: (key, value) => host.sent = host.sent.concat([["settingsChanged", key, value]])
                 onSaveLanguagePreferences: (audio, subtitles) => host.sent = host.sent.concat([["saveLanguages", audio, subtitles]])
             }
@@ -238,6 +244,22 @@ TestCase {
         mouseClick(p.chooseEachTime)
         mouseClick(chip(host, "bestSize1024"))
         compare(host.sent.slice(2), [["toggleAutoplay"], ["settingsChanged", "best-size", "1024"]])
+    }
+
+    // An application that answers before the toggle returns: each press on the other choice
+    // toggles once, a press on the one just chosen nothing.
+    function test_an_answer_at_once_frees_the_other_choice() {
+        const host = makeHost()
+        host.answersAtOnce = true
+        const p = page(host)
+        mouseClick(p.playAutomatically)
+        verify(p.playAutomatically.selected)
+        verify(!p.gate.waiting("autoplay"))
+        mouseClick(p.playAutomatically)
+        mouseClick(p.chooseEachTime)
+        verify(p.chooseEachTime.selected)
+        mouseClick(p.chooseEachTime)
+        compare(host.sent, [["toggleAutoplay"], ["toggleAutoplay"]])
     }
 
     // A write that failed leaves the settings as they were: after the wait the choice acts again.
