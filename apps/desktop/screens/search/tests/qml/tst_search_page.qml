@@ -117,6 +117,8 @@ TestCase {
         verify(page)
         compare(page.keyboardWidth, row.column)
         compare(page.width, row.column)
+        compare(page.field.width, row.column)
+        compare(page.field.textArea.width, row.column - 64)
         compare(slot.x, 48)
         compare(slot.y, 44)
         compare(page.pageHeight, row.h - 44)
@@ -230,6 +232,16 @@ TestCase {
         testKeys.press(page.field.input, Qt.Key_Return, true)
         testKeys.press(page.field.input, Qt.Key_Return, true)
         compare(scope.events, ["edited:x", "submitted:x"])
+    }
+
+    function test_accessible_value_and_selection() {
+        const scope = makePage({ query: "" })
+        const page = scope.page
+        page.setQueryText("heat")
+        compare(page.field.text, "heat")
+        compare(scope.events, ["edited:heat"])
+        page.selectQueryRange(1, 3)
+        compare(page.field.input.selectedText, "ea")
     }
 
     function test_arrows_and_back_pass_the_field_on() {
