@@ -49,6 +49,11 @@ TestCase {
         ListModel {}
     }
 
+    Component {
+        id: shellComponent
+        Shell {}
+    }
+
     function cleanup() {
         if (TextEntry.open)
             TextEntry.closeTextEntry(false)
@@ -327,6 +332,32 @@ TestCase {
         keyRelease(Qt.Key_Space)
         verify(!TextEntry.open)
         compare(TextEntry.requestId, before + 1)
+    }
+
+    // In the real window: the on-screen entry opened by a held Return gets none of its repeats.
+    function test_held_return_never_reaches_the_entry_it_opened() {
+        const shell = createTemporaryObject(shellComponent, null, { width: 1280, height: 800, visible: true })
+        shell.requestActivate()
+        tryVerify(() => shell.active, 5000)
+        shell.pageRegions = searchRegions("du", [], ["dune"], 0)
+        const page = findChild(shell.contentItem, "searchPage")
+        verify(page)
+        FocusState.keyboardActive = true
+        focusAt(-1, 0)
+        const fieldFocus = fieldScope(page)
+        tryVerify(() => fieldFocus.activeFocus)
+        testKeys.press(fieldFocus, Qt.Key_Return, false)
+        for (let i = 0; i < 4; ++i)
+            testKeys.press(fieldFocus, Qt.Key_Return, true)
+        keyRelease(Qt.Key_Return)
+        verify(TextEntry.open)
+        tryVerify(() => findChild(shell.contentItem, "textEntrySlot").item !== null)
+        compare(TextEntry.text, "du", "no key of the entry was pressed")
+        keyClick(Qt.Key_Escape)
+        verify(!TextEntry.open)
+        verify(!TextEntry.accepted)
+        tryVerify(() => fieldFocus.activeFocus)
+        compare(page.field.text, "du")
     }
 
     // ---- the list
