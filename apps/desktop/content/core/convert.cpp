@@ -417,9 +417,13 @@ ConvertedPage convert_page_content(const PageContent& content) {
         } else if (const auto* grid = std::get_if<TitlesRegion>(&region)) {
             keep_cards(grid->items, false);
         } else if (const auto* navigation = std::get_if<NavigationRegion>(&region)) {
-            for (std::size_t e = 0; e < navigation->entries.size(); ++e)
+            for (std::size_t e = 0; e < navigation->entries.size(); ++e) {
                 if (auto link = page_link_from_target(navigation->entries[e].target))
                     page.card_links.emplace(std::pair{r, e}, std::move(*link));
+                // A tile's picture is landscape, in the icon's place.
+                if (navigation->entries[e].image)
+                    page.artwork.push_back(ArtworkRequest{r, e, *navigation->entries[e].image, true});
+            }
         } else if (const auto* settings = std::get_if<SettingsGroupRegion>(&region)) {
             for (std::size_t e = 0; e < settings->entries.size(); ++e)
                 if (settings->entries[e].image)

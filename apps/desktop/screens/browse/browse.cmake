@@ -67,3 +67,11 @@ if(desktop_addon_pages_built)
     PROPERTIES LABELS "integration" TIMEOUT 120
                ENVIRONMENT "NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")
 endif()
+
+# ---- search-keys
+# The navigation row: a "navigation" region's tiles that open other pages, their sizes, places
+# and icons (core), the TileStripRules singleton, and the strip and its tiles.
+list(APPEND desktop_core_sources screens/browse/core/tile_strip.hpp screens/browse/core/tile_strip.cpp)
+list(APPEND desktop_core_tests screens/browse/tests/core/tile_strip_test.cpp)
+list(APPEND desktop_ui_sources screens/browse/tile_strip_rules.hpp screens/browse/tile_strip_rules.cpp)
+list(APPEND desktop_qml_files screens/browse/qml/BrowseTileStrip.qml screens/browse/qml/BrowseTile.qml)

@@ -476,6 +476,23 @@ TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
     EXPECT_EQ(page.regions[1].cards[0].image_source, "w1");
 }
 
+// A navigation row's tiles with pictures ask for them as landscape pictures, in tile order; a
+// tile without one asks for nothing. Each tile keeps its link.
+TEST(PageConversion, NavigationTilesAskForTheirPictures) {
+    PageContent content;
+    content.regions.emplace_back(NavigationRegion{{NavigationEntry{"Discover", "discover", std::nullopt},
+                                                   NavigationEntry{"Drama", "discover?genre=Drama", "drama-art"},
+                                                   NavigationEntry{"Live TV", "live-tv", "live-art"}}});
+    const ConvertedPage page = convert_page_content(content);
+    const std::vector<ArtworkRequest> expected{{0, 1, "drama-art", true}, {0, 2, "live-art", true}};
+    EXPECT_EQ(page.artwork, expected);
+    ASSERT_EQ(page.regions.at(0).tabs.size(), 3U);
+    EXPECT_EQ(page.regions[0].tabs[1].image_source, "drama-art");
+    EXPECT_EQ(page.regions[0].tabs[0].image_source, "");
+    EXPECT_EQ(page.card_links.size(), 3U);
+    EXPECT_EQ(page.card_links.at({0, 1}), (PageLink{"discover", std::pair<std::string, std::string>{"genre", "Drama"}}));
+}
+
 // A page opened again: what the cache holds goes into the records it is asked for, in its size
 // class; the rest waits for its request.
 TEST(PageConversion, HeldPicturesGoIntoTheirCardsAndHeroBeforeTheyAreShown) {

@@ -102,6 +102,7 @@ std::string_view section_kind_name(SectionKind kind) {
     case SectionKind::GridHeader: return "gridHeader";
     case SectionKind::GridLine: return "gridLine";
     case SectionKind::LoadMore: return "loadMore";
+    case SectionKind::Navigation: return "navigation";
     }
     return "";
 }
@@ -136,6 +137,8 @@ std::vector<PageSection> page_sections(const std::vector<RegionOutline>& regions
             if (!hide_filters) add({SectionKind::Filters, index});
         } else if (kind == "notice") {
             add({SectionKind::Notice, index});
+        } else if (kind == "navigation") {
+            add({SectionKind::Navigation, index});
         } else if (kind == "grid") {
             if (region.has_title) add({SectionKind::GridHeader, index});
             const std::size_t lines = grid_lines(region.cards, columns);

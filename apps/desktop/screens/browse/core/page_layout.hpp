@@ -114,6 +114,7 @@ enum class SectionKind : std::uint8_t {
     GridHeader, // the grid's title
     GridLine,   // `count` cards from `first`
     LoadMore,   // under a grid with more titles
+    Navigation, // the tiles of a "navigation" region
 };
 std::string_view section_kind_name(SectionKind kind);
 
@@ -150,7 +151,7 @@ inline constexpr double kLoadMoreHeight = 42;
 
 // The page's sections in list order: the heading (when `message`), then per region: a row, a
 // hero region after the first, the filters (unless a calendar page hides them: `hide_filters`),
-// a notice, a grid as its header (with a title), its lines and "Load more". A hero at index 0
+// a notice, a navigation row, a grid as its header (with a title), its lines and "Load more". A hero at index 0
 // lives in the hero band above the list; kinds with no piece here give no section.
 std::vector<PageSection> page_sections(const std::vector<RegionOutline>& regions, int columns, bool message,
                                        bool hide_filters);

@@ -21,6 +21,7 @@ Item {
     readonly property real contentWidth: host ? host.contentWidth : 0
     readonly property bool ownMargins: sectionKind === "hero" || sectionKind === "message" || sectionKind === "filters"
                                        || sectionKind === "notice" || sectionKind === "loadMore"
+                                       || sectionKind === "navigation"
     readonly property real pieceX: ownMargins ? 0 : 48
     readonly property real pieceWidth: ownMargins ? contentWidth
                                        : sectionKind === "row" ? contentWidth - 48 : contentWidth - 96
@@ -30,6 +31,7 @@ Item {
         switch (sectionKind) {
         case "hero": return PageLayout.heroRegionHeight
         case "loadMore": return PageLayout.loadMoreHeight
+        case "navigation": return TileStripRules.stripHeight
         case "gridLine": return PageLayout.gridLineHeight(Theme.cardScale)
         case "row": return own > 0 ? own : PageLayout.rowHeight(!!(region && region.wideCards), Theme.cardScale)
         }
@@ -75,6 +77,7 @@ Item {
             case "gridHeader": return gridHeaderPiece
             case "gridLine": return gridLinePiece
             case "loadMore": return loadMorePiece
+            case "navigation": return navigationPiece
             }
             return null
         }
@@ -139,6 +142,17 @@ Item {
             region: section.region
             width: section.pieceWidth
             height: PageLayout.loadMoreHeight
+        }
+    }
+
+    // A navigation region: its tiles open other pages; tile i is the region's focus (0, i).
+    Component {
+        id: navigationPiece
+        BrowseTileStrip {
+            width: section.pieceWidth
+            tiles: section.region ? section.region.tabs : null
+            focusGroup: section.regionIndex
+            onTileActivated: (i) => { if (section.host) section.host.activateCard(section.regionIndex, i) }
         }
     }
 }

@@ -427,6 +427,76 @@ TEST(PageRegions, PicturesLandRowByRowUnderOpaqueUrls) {
     EXPECT_EQ(fetches.load(), 3);
 }
 
+// The shown item named `name` under `item`, through the items' visual children (the page list's
+// sections are not QObject children of the window).
+QQuickItem* shown_item(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = shown_item(child, name)) return found;
+    return nullptr;
+}
+
+// A page whose answer has a navigation row: the page's list draws its tiles, a tile's picture
+// lands in its own row of the tabs, and pressing the third tile opens the page it names.
+TEST(NavigationRow, TilesShowTheirPicturesAndOpenTheirPages) {
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    testing_support::LocalServer server;
+    std::atomic<int> fetches{0};
+    server.server().Get("/tile.png", [&](const httplib::Request&, httplib::Response& response) {
+        ++fetches;
+        response.set_content(png.toStdString(), "image/png");
+    });
+    server.start();
+
+    Scene scene;
+    scene.for_you->answer([&server](const PageRequest&) {
+        PageContent content = home_with_cards();
+        auto& links = std::get<NavigationRegion>(content.regions[0]);
+        links.entries.push_back({"Live TV", "live-tv", server.url("/tile.png")});
+        return ServiceOutcome<PageContent>(content);
+    });
+    scene.root()->resize(1280, 800);
+    scene.root()->show();
+    scene.controller->navigate();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.controller->shown_page().first_region_kind == "navigation"; }));
+
+    // The list made the row's three tiles, titled by their labels, with the row's focus group.
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(process_until([&] {
+        tile = shown_item(scene.root()->contentItem(), QStringLiteral("tile2"));
+        return tile != nullptr;
+    }));
+    EXPECT_EQ(tile->property("title").toString(), "Live TV");
+    EXPECT_EQ(tile->property("focusGroup").toInt(), 0);
+    EXPECT_EQ(tile->property("iconName").toString(), "live");
+    QQuickItem* first = shown_item(scene.root()->contentItem(), QStringLiteral("tile0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->property("title").toString(), "Drama");
+
+    // Its picture lands in its own row only, under an opaque url, and the tile shows it.
+    ASSERT_TRUE(process_until([&] { return tile->property("hasImage").toBool(); })) << "the tile's picture lands";
+    const PageRegionData region = scene.regions()->record(0);
+    ASSERT_EQ(region.tabs.size(), 3U);
+    EXPECT_TRUE(region.tabs[2].image.starts_with("image://artwork/")) << region.tabs[2].image;
+    EXPECT_EQ(region.tabs[2].image.find("127.0.0.1"), std::string::npos);
+    EXPECT_FALSE(region.tabs[0].has_image);
+    EXPECT_FALSE(region.tabs[1].has_image);
+    EXPECT_EQ(fetches.load(), 1);
+
+    // Pressed, the third tile asks for (region 0, tile 2) and Live TV opens.
+    ASSERT_TRUE(QMetaObject::invokeMethod(tile, "press"));
+    ASSERT_TRUE(process_until([&] { return scene.live_tv->load_count() == 1; }));
+    const std::optional<std::size_t> shown = scene.controller->route().page_index();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(page_info(*shown).id, "live-tv");
+}
+
 TEST(PageRegions, AnotherPageGetsAFreshModelAndTheOldOneGoes) {
     Scene scene;
     scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });

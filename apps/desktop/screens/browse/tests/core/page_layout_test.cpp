@@ -179,6 +179,20 @@ TEST(PageLayoutSections, HeadingFirstAndFiltersHiddenOnCalendarPages) {
     EXPECT_EQ(big.size(), 201U);
 }
 
+// A navigation row is a section of its own, wherever its region stands, with or without tiles
+// (the outline does not count them): its tiles are the region's focus row 0.
+TEST(PageLayoutSections, NavigationRowsAreSections) {
+    const std::vector<RegionOutline> regions{
+        {"navigation", false, false, 0}, {"row", true, false, 5}, {"navigation", false, false, 0}};
+    const auto sections = page_sections(regions, 4, true, false);
+    EXPECT_EQ(kinds_of(sections), (std::vector<std::string>{"message", "navigation", "row", "navigation"}));
+    std::vector<double> gaps;
+    for (const PageSection& s : sections) gaps.push_back(s.gap);
+    EXPECT_EQ(gaps, (std::vector<double>{0, 36, 36, 36}));
+    EXPECT_EQ(section_of(sections, 0, 0), 1);
+    EXPECT_EQ(section_of(sections, 2, 0), 3);
+}
+
 // ---- scrolling
 
 TEST(PageLayoutScroll, FocusFollowTargets) {
