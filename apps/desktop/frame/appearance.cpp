@@ -56,6 +56,10 @@ void Appearance::on_set_fullscreen(bool on) { set_display_mode(on, true); }
 
 void Appearance::set_display_mode(bool full_screen, bool store) {
     if (!app_.ui_ready()) return;
+    // Asked for the mode the window is in already (the page's current choice again): nothing to
+    // apply and nothing to store.
+    const bool window_full_screen = app_.root()->visibility() == QWindow::FullScreen;
+    if (store && full_screen == display_full_screen_ && full_screen == window_full_screen) return;
     display_full_screen_ = full_screen;
     app_.set_root("fullscreenEnabled", full_screen);
     if (full_screen) {
@@ -63,18 +67,22 @@ void Appearance::set_display_mode(bool full_screen, bool store) {
     } else {
         app_.root()->showMaximized();
     }
+    emit looks_changed();
     if (!store) return;
     ModuleHost& host = app_.host();
     auto preferences = require_service(*host.capabilities(), capability_preferences());
     const IdentityState identity = host.current_session();
     if (!preferences || identity.is_anonymous()) return;
     std::shared_ptr<PreferencesService> service = std::move(*preferences);
-    auto write = [](std::shared_ptr<PreferencesService> prefs, IdentityState who, bool on) -> Task<bool> {
+    auto write = [](std::shared_ptr<PreferencesService> prefs, IdentityState who, bool on) -> Task<std::string> {
         auto stored = co_await prefs->set_preference(std::move(who), "appearance.fullscreen", on ? "on" : "off");
-        co_return stored.has_value();
+        co_return stored ? std::string() : stored.error().message;
     }(service, identity, full_screen);
-    app_.run_ui_task<bool>(std::move(write), [](bool stored) {
-        if (!stored) kLog.warning("the window mode could not be saved");
+    QPointer<Appearance> self(this);
+    app_.run_ui_task<std::string>(std::move(write), [self](std::string failure) {
+        if (failure.empty()) return;
+        kLog.warning("the window mode could not be saved");
+        if (self) self->app_.show_notice(QString::fromStdString(failure));
     });
 }
 
@@ -152,6 +160,7 @@ void Appearance::choose_skin(std::optional<std::string> id) {
     if (chosen.id == skin_.id && chosen.layout == skin_.layout) return;
     skin_ = std::move(chosen);
     refresh_navigation();
+    emit looks_changed();
 }
 
 void Appearance::set_card_size(const std::string& id) {
@@ -159,8 +168,10 @@ void Appearance::set_card_size(const std::string& id) {
         {"extra-small", 0.7}, {"small", 0.85}, {"medium", 1.0}, {"large", 1.15}};
     for (const auto& [name, scale] : kSizes) {
         if (name != id) continue;
+        const bool changed = card_size_ != id;
         card_size_ = id;
         if (QObject* theme = app_.global("Theme")) theme->setProperty("cardScale", scale);
+        if (changed) emit looks_changed();
     }
 }
 

@@ -35,6 +35,7 @@ public:
     // Applies the skin with that id, or the fallbacks of the skin choice when it is not valid.
     void choose_skin(std::optional<std::string> id);
     // The card size: "extra-small", "small", "medium" or "large"; any other id changes nothing.
+    // Applies it only: storing it is the settings' choice (it stores what a signed-in user picks).
     void set_card_size(const std::string& id);
     // What the appearance settings show: the valid skins in their order, the one applied, the
     // card size in use.
@@ -43,6 +44,11 @@ public:
     const std::string& card_size() const { return card_size_; }
     // The chrome entries after a skin or the module set changed.
     void refresh_navigation();
+
+signals:
+    // The window mode, the card size or the skin changed (chosen, or read after an identity
+    // change): whatever shows them follows.
+    void looks_changed();
 
 public slots:
     void on_set_fullscreen(bool on);

@@ -151,3 +151,25 @@ list(APPEND desktop_qml_files screens/settings/qml/PlaybackPage.qml screens/sett
   screens/settings/qml/PlaybackChoiceBlock.qml screens/settings/qml/PlaybackHeading.qml
   screens/settings/qml/PlaybackChoiceGate.qml screens/settings/qml/PlaybackLanguagesCard.qml
   screens/settings/qml/PlaybackRow.qml screens/settings/qml/SubtitlesPage.qml)
+# ---- set-ctl
+# The playback, subtitles and appearance preferences: the choices' keys and values, labels, card
+# scales, language texts, the writes one at a time (core), and the screen's tasks for them (Qt).
+list(APPEND desktop_core_sources screens/settings/core/preferences.hpp screens/settings/core/preferences.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/preferences_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/settings_screen_preferences.cpp)
+# The choices against the real settings module on a data folder of the test's own (and a second
+# host on the same folder for what a restart finds), shown by the controller in the real root
+# window (offscreen); a scripted preferences service where a write must be held or refused.
+if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_accounts AND TARGET nortavine_module_settings)
+  add_executable(desktop_settings_preferences_scenarios_tests testing/qt_app.hpp testing/qt_scene.hpp
+                                                              screens/settings/tests/settings_preferences_scenarios_test.cpp)
+  nortavine_target_defaults(desktop_settings_preferences_scenarios_tests)
+  target_compile_options(desktop_settings_preferences_scenarios_tests PRIVATE -Wno-null-dereference)
+  target_include_directories(desktop_settings_preferences_scenarios_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_link_libraries(desktop_settings_preferences_scenarios_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
+                        nortavine_module_host nortavine_runtime nortavine_system nortavine_log Qt6::Quick
+                        nortavine_module_accounts nortavine_module_settings
+                        GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(desktop_settings_preferences_scenarios_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "integration" TIMEOUT 120 ENVIRONMENT "NORTAVINE_CREDENTIALS=memory")
+endif()

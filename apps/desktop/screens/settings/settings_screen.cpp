@@ -119,8 +119,16 @@ void SettingsScreen::bind() {
         {SIGNAL(connectionAction(int, QString)), SLOT(on_connection_action(int, QString))},
         {SIGNAL(setConnectionField(QString, int, QString)), SLOT(on_set_connection_field(QString, int, QString))},
         {SIGNAL(saveConnection(int)), SLOT(on_save_connection(int))},
+        {SIGNAL(toggleAutoplay()), SLOT(on_toggle_autoplay())},
+        {SIGNAL(settingsChanged(QString, QString)), SLOT(on_settings_changed(QString, QString))},
+        {SIGNAL(saveLanguagePreferences(QString, QString)), SLOT(on_save_language_preferences(QString, QString))},
+        {SIGNAL(chooseSkin(int)), SLOT(on_choose_skin(int))},
+        {SIGNAL(chooseCardSize(QString)), SLOT(on_choose_card_size(QString))},
     };
     app_.connect_root_signals(this, kBindings);
+    // The window mode, the card size and the skin show as soon as they change, whoever changed
+    // them (F11, a choice here, the preferences read after an identity change).
+    QObject::connect(&app_.appearance(), &Appearance::looks_changed, this, [this] { rebuild(); });
     // An identity change ends a PIN wait and shows the settings of the new identity. Runs on the
     // publisher's thread: it only posts the work to the UI thread.
     QPointer<SettingsScreen> self(this);
@@ -191,6 +199,8 @@ void SettingsScreen::leave() {
 
 void SettingsScreen::identity_changed() {
     pin_waiting_.reset();
+    // What the screen wrote was the identity before's; the new one's values are gathered.
+    writes_.forget_shown();
     // Typed for the identity before: never submitted for the new one.
     form_values_.clear();
     refresh_settings();
@@ -211,6 +221,7 @@ void SettingsScreen::start_gathering() {
     gathering_ = true;
     again_ = false;
     const std::uint64_t generation = ++generation_;
+    const std::uint64_t mark = writes_.gathering_started();
     ModuleHost& host = app_.host();
     const std::shared_ptr<CapabilityReader> reader = host.capabilities();
     SettingsSources sources;
@@ -237,7 +248,7 @@ void SettingsScreen::start_gathering() {
     QPointer<SettingsScreen> self(this);
     app_.run_ui_task_outcome<SettingsSnapshot>(
         gather_settings(std::move(sources)), gathering_reads_,
-        [self, generation, context = std::move(context)](TaskOutcome<SettingsSnapshot> outcome) mutable {
+        [self, generation, mark, context = std::move(context)](TaskOutcome<SettingsSnapshot> outcome) mutable {
             if (!self || generation != self->generation_) return;
             self->gathering_ = false;
             if (self->again_) {
@@ -250,7 +261,10 @@ void SettingsScreen::start_gathering() {
                 return;
             }
             self->data_ = std::move(*outcome);
+            self->gathered_once_ = true;
             self->gathered_ = std::move(context);
+            // Values written before this gathering began are in it; later ones still show over it.
+            self->writes_.gathering_applied(mark);
             // A card gone from the list takes what was typed into it along.
             self->form_values_.keep_cards_of(self->data_);
             self->rebuild();
@@ -282,7 +296,11 @@ SettingsViewContext SettingsScreen::context_now() const {
 
 void SettingsScreen::rebuild() {
     if (!shown_ || !app_.ui_ready()) return;
-    const SettingsView view = build_settings_view(data_, context_now());
+    SettingsSnapshot shown = data_;
+    shown.preferences = shown_preferences();
+    const SettingsView view = build_settings_view(shown, context_now());
+    shown_skins_.clear();
+    for (const Skin& skin : app_.appearance().skins()) shown_skins_.push_back(skin.id);
     QVariantMap state = settings_state_map(view, card_pictures(view));
     if (!applied_once_ || state != applied_) {
         applied_ = state;

@@ -23,11 +23,19 @@
 // busy until its answer arrives, whatever the answer (a failure and a task that never finished
 // too); while one runs no second link or sync, and no unlink, starts. The tasks of these pages ask
 // for no focus step: the page keeps the focus on the control that was used.
+//
+// The playback, subtitles and appearance choices (settings_screen_preferences.cpp) show at once
+// and are stored through the settings module one write at a time, in the order they were made
+// (PreferenceWrites): a write's value stays shown over any gathering that began before the write
+// ended, and a failed write shows the stored value again with the module's message. Choosing
+// what is shown already, a skin row outside the list shown, an unknown choice or a value the
+// choice does not take writes nothing. Skins are chosen by their row in the list last shown.
 #pragma once
 
 #include "app/screen.hpp"
 #include "app/timer_slot.hpp"
 #include "screens/settings/core/connection_form_values.hpp"
+#include "screens/settings/core/preferences.hpp"
 #include "screens/settings/core/settings_model.hpp"
 
 #include "nortavine/runtime/runtime.hpp"
@@ -88,6 +96,13 @@ public:
     void set_connection_field(const QString& field, int card, const QString& value);
     void save_connection(int card);
 
+    // ---- the playback, subtitles and appearance choices
+    void toggle_autoplay();
+    void settings_changed(const QString& key, const QString& value);
+    void save_languages(const QString& audio, const QString& subtitles);
+    void choose_skin(int row);
+    void choose_card_size(const QString& id);
+
     // ---- what tests read
     const SettingsSnapshot& settings_data() const { return data_; }
     bool shown() const { return shown_; }
@@ -98,6 +113,7 @@ public:
     int assignments() const { return assignments_; }
     bool addon_sync_busy() const { return addon_sync_busy_; }
     const ConnectionFormValues& form_values() const { return form_values_; }
+    const PreferenceWrites& preference_writes() const { return writes_; }
 
 public slots:
     void on_sign_in(int row, const QString& password);
@@ -118,6 +134,11 @@ public slots:
     void on_connection_action(int card, const QString& action_id);
     void on_set_connection_field(const QString& field, int card, const QString& value);
     void on_save_connection(int card);
+    void on_toggle_autoplay();
+    void on_settings_changed(const QString& key, const QString& value);
+    void on_save_language_preferences(const QString& audio, const QString& subtitles);
+    void on_choose_skin(int row);
+    void on_choose_card_size(const QString& id);
 
 private:
     void start_gathering();
@@ -136,6 +157,11 @@ private:
     // changed, so an unchanged rebuild gives the same addresses.
     std::vector<QString> card_pictures(const SettingsView& view);
     void drop_card_pictures();
+    // The values shown now: the last gathering's with the screen's writes over them.
+    SettingsPreferences shown_preferences() const { return writes_.shown(data_.preferences); }
+    // Asks for a write (shown at once) and starts it when none runs.
+    void write_preferences(std::vector<PreferenceSet> sets, PreferenceWrites::Reply reply = PreferenceWrites::Reply::Quiet);
+    void start_write(PreferenceWrites::Write write);
 
     bool shown_ = false;
     bool gathering_ = false;
@@ -158,6 +184,11 @@ private:
         QString address;
     };
     std::map<std::string, CardPicture> card_pictures_; // by the card's service
+
+    PreferenceWrites writes_;
+    bool gathered_once_ = false;         // `data_` holds a gathering
+    std::uint64_t gathering_mark_ = 0;   // of the gathering running
+    std::vector<std::string> shown_skins_; // the skin ids of the state last shown, by row
 
     QVariantMap applied_;
     bool applied_once_ = false;

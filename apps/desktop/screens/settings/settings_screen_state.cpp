@@ -1,5 +1,7 @@
 #include "screens/settings/settings_screen_state.hpp"
 
+#include "screens/settings/core/preferences.hpp"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -115,6 +117,7 @@ QVariantMap settings_state_map(const SettingsView& view, const std::vector<QStri
     state.insert(QStringLiteral("subtitleSize"), state_text(view.subtitle_size));
     state.insert(QStringLiteral("addonSyncName"), state_text(view.addon_sync_name));
     state.insert(QStringLiteral("addonSyncStatus"), state_text(view.addon_sync_status));
+    state.insert(QStringLiteral("appearanceNotice"), state_text(appearance_notice(view.preferences_available)));
 
     state.insert(QStringLiteral("pinProfileIndex"), view.pin_profile_index);
     state.insert(QStringLiteral("skinIndex"), view.skin_index);

@@ -1,5 +1,7 @@
 #include "screens/settings/core/settings_model.hpp"
 
+#include "screens/settings/core/preferences.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -183,7 +185,7 @@ std::vector<std::string> module_lines(const std::vector<ModuleLine>& modules) {
     std::vector<std::string> lines;
     lines.reserve(modules.size());
     for (const ModuleLine& module : modules) {
-        std::string status = !module.started ? "unknown" : *module.started ? "running" : "failed: " + module.reason;
+        std::string status = !module.started ? "unknown" : *module.started ? "running" : "failed: " + plain_reason(module.reason);
         lines.push_back(module.display_name + " " + module.version + " \u2014 " + status);
     }
     return lines;
