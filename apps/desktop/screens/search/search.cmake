@@ -22,3 +22,19 @@ if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_search)
          nortavine_test_support Qt6::Quick Qt6::Test
     INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+
+# ---- search-page
+# The search page itself: the query field, the list of recent searches or suggestions under the
+# keys, their rules (core: widths, heading, the list's room and scroll, the focus when its row is
+# gone) and the SearchRules singleton.
+list(APPEND desktop_core_sources screens/search/core/search_page.hpp screens/search/core/search_page.cpp)
+list(APPEND desktop_core_tests screens/search/tests/core/search_page_test.cpp)
+list(APPEND desktop_ui_sources screens/search/search_rules.hpp screens/search/search_rules.cpp)
+# Compiled on its own: in a batch it would move the later rooms' files into other batches, where
+# settings' list edits (a local `Key`) meet the input keys' `Key` and -Wshadow stops the build.
+set_source_files_properties(screens/search/search_rules.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+list(APPEND desktop_qml_files
+  screens/search/qml/SearchField.qml
+  screens/search/qml/SearchSuggestionList.qml
+  screens/search/qml/SearchSuggestionRow.qml
+)

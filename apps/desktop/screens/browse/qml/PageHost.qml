@@ -243,18 +243,17 @@ Item {
         id: searchSlot
         objectName: "searchSlot"
         active: hostItem.firstIsSearch
-        // 48 in from the page's left edge and 44 down; the column is the search panel less that
-        // margin, so the results begin 48 to its right.
+        // 48 in from the page's left edge and 44 down; the column is 24 % of the page's width
+        // within 260..360 (the search panel less that margin), so the results begin 48 to its right.
         x: 48
         y: 44
-        width: item ? item.width : 0
-        height: item ? item.height : 0
+        // No size of its own: a Loader given one would resize the page to it.
         sourceComponent: SearchPage {
             readonly property var first: (hostItem.sections.revision, hostItem.sections.regionAt(0)) || ({})
             query: first.query || ""
             section: 0
             pageHeight: Math.max(0, hostItem.height - 44)
-            keyboardWidth: hostItem.searchPanelWidth - 48
+            keyboardWidth: SearchRules.columnWidth(hostItem.width)
             recentSearches: first.recentSearches || []
             suggestions: first.suggestions || []
             onQueryEdited: (text) => hostItem.applySearchQuery(text)
