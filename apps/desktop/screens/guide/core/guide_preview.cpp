@@ -7,7 +7,7 @@ namespace nortavine::desktop {
 
 namespace {
 // Not a number or below 0 gives 0.
-double at_least_zero(double value) { return std::isnan(value) ? 0.0 : std::max(value, 0.0); }
+double preview_at_least_zero(double value) { return std::isnan(value) ? 0.0 : std::max(value, 0.0); }
 
 std::string joined(std::string_view first, std::string_view second) {
     std::string line;
@@ -41,20 +41,20 @@ std::string guide_preview_status_text(std::string_view status) {
 }
 
 double guide_preview_status_box_width(double text_width) {
-    return std::min(at_least_zero(text_width) + 2 * kGuideStatusPadding, kGuideStatusMaxWidth);
+    return std::min(preview_at_least_zero(text_width) + 2 * kGuideStatusPadding, kGuideStatusMaxWidth);
 }
 
 double guide_preview_status_text_width(double text_width) {
-    return std::min(at_least_zero(text_width), kGuideStatusMaxWidth - 2 * kGuideStatusPadding);
+    return std::min(preview_at_least_zero(text_width), kGuideStatusMaxWidth - 2 * kGuideStatusPadding);
 }
 
 double guide_progress_track_width(double column_width) {
-    return std::min(at_least_zero(column_width), kGuideProgressMaxWidth);
+    return std::min(preview_at_least_zero(column_width), kGuideProgressMaxWidth);
 }
 
 double guide_progress_fill_width(double track_width, double fraction) {
     const double part = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-    return at_least_zero(track_width) * part;
+    return preview_at_least_zero(track_width) * part;
 }
 
 int guide_actions_icon_only(const double (&widths)[3], double icon_width, double available) {

@@ -45,10 +45,10 @@ struct RowEdit {
 // changed, never removed and inserted again. An unchanged list gives no edits.
 template <class Row, class IdOf>
 std::vector<RowEdit<Row>> row_edits(const std::vector<Row>& shown, const std::vector<Row>& fresh, IdOf id_of) {
-    using Key = std::pair<std::string, int>;
+    using RowKey = std::pair<std::string, int>;
     const auto keys_of = [&](const std::vector<Row>& rows) {
         std::map<std::string, int> seen;
-        std::vector<Key> keys;
+        std::vector<RowKey> keys;
         keys.reserve(rows.size());
         for (const Row& row : rows) {
             std::string id(id_of(row));
@@ -58,9 +58,9 @@ std::vector<RowEdit<Row>> row_edits(const std::vector<Row>& shown, const std::ve
         return keys;
     };
     std::vector<RowEdit<Row>> edits;
-    const std::vector<Key> fresh_keys = keys_of(fresh);
+    const std::vector<RowKey> fresh_keys = keys_of(fresh);
     std::vector<Row> rows = shown;
-    std::vector<Key> keys = keys_of(shown);
+    std::vector<RowKey> keys = keys_of(shown);
 
     // Rows that are gone, from the last up, so the places of the others stay right.
     for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
@@ -86,7 +86,7 @@ std::vector<RowEdit<Row>> row_edits(const std::vector<Row>& shown, const std::ve
             const auto from = static_cast<std::size_t>(found - keys.begin());
             edits.push_back({ListEditKind::Move, at, static_cast<int>(from), {}});
             Row moved = std::move(rows[from]);
-            Key moved_key = std::move(keys[from]);
+            RowKey moved_key = std::move(keys[from]);
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(from));
             keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(from));
             rows.insert(rows.begin() + at, std::move(moved));

@@ -159,10 +159,10 @@ TEST(PlayerView, RecordFromStatus) {
 // Ticks of the overlay's 1000 ms timer against what happens between them. Which control has the
 // focus plays no part: the controls hide with one focused too, and it keeps the focus.
 TEST(PlayerView, ControlsHideOnTheThirdIdleTick) {
-    enum Step { Tick, Wake };
+    enum IdleStep { Tick, Wake };
     const struct {
         const char* what;
-        std::vector<Step> steps;
+        std::vector<IdleStep> steps;
         bool paused;
         const char* status;
         bool visible;
@@ -179,7 +179,7 @@ TEST(PlayerView, ControlsHideOnTheThirdIdleTick) {
     };
     for (const auto& c : cases) {
         PlayerIdle idle;
-        for (const Step step : c.steps) {
+        for (const IdleStep step : c.steps) {
             idle = step == Tick ? player_idle_tick(idle, c.paused, c.status) : player_wake(idle);
         }
         EXPECT_EQ(idle.controls_visible, c.visible) << c.what;
