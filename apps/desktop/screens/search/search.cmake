@@ -37,6 +37,7 @@ list(APPEND desktop_qml_files
   screens/search/qml/SearchField.qml
   screens/search/qml/SearchSuggestionList.qml
   screens/search/qml/SearchSuggestionRow.qml
+)
 
 # ---- search-keys
 # The key area's keys: the action row and the letter keyboard, their ids, focus places and sizes
