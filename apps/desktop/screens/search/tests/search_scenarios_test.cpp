@@ -15,6 +15,7 @@
 #include "nortavine/modules/search.hpp"
 
 #include <QAbstractItemModel>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
 #include <QtQml/qqmlextensionplugin.h>
@@ -401,10 +402,19 @@ TEST(SearchRace, AnAnswerForAnOlderQueryNeverTakesBackWhatWasTyped) {
     ASSERT_TRUE(process_until([&] { return scene.searches() == 1; }));
     scene.key("c");
     handed.clear();
+    // The field itself, its cursor put back after the "a" as someone editing in place would.
+    auto* field = scene.root()->findChild<QQuickItem*>(QStringLiteral("searchField"));
+    ASSERT_NE(field, nullptr);
+    QObject* input = field->findChild<QObject*>(QStringLiteral("input"));
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->property("text").toString(), QStringLiteral("abc"));
+    input->setProperty("cursorPosition", 1);
     door->open();
     ASSERT_TRUE(process_until([&] { return !scene.loading() && !scene.result_titles().empty(); }));
     EXPECT_EQ(scene.result_titles(), (std::vector<std::string>{"Abyss", "Abc Murders"})) << "the older answer's results";
     EXPECT_EQ(scene.column().query, "abc") << "but the field keeps what was typed since";
+    EXPECT_EQ(input->property("text").toString(), QStringLiteral("abc"));
+    EXPECT_EQ(input->property("cursorPosition").toInt(), 1) << "and its cursor stays";
     ASSERT_TRUE(process_until([&] { return scene.searches() == 2 && !scene.loading(); }));
     EXPECT_EQ(scene.catalog->searches(), (std::vector<std::string>{"ab", "abc"}));
     ASSERT_TRUE(process_until([&] { return scene.result_titles() == std::vector<std::string>{"Abc Murders"}; }));
