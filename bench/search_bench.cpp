@@ -26,6 +26,7 @@
 //   ninja -C build-bench search_bench
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 8,9 build-bench/bench/search_bench
 // A single measurement: search_bench --variant search; it prints one line of the figures above.
+// NORTAVINE_BENCH_GRAB=<file.png> saves the window as it shows the results.
 #include "app/controller.hpp"
 #include "app/core/startup.hpp"
 #include "app/screens.hpp"
@@ -328,6 +329,8 @@ Figures run_search() {
         out.results_paint_ms = median_of(results_paint_ms);
         run_for(400ms);
         out.frame_ms = still_frame_ms(root);
+        // NORTAVINE_BENCH_GRAB=<file.png> keeps a picture of the window with the results, for a look.
+        if (const char* grab = std::getenv("NORTAVINE_BENCH_GRAB")) root->grabWindow().save(QString::fromUtf8(grab));
 
         // The same grid on a browse page: loaded again in place (every card changed), and opened
         // anew from the search page.
