@@ -1,6 +1,7 @@
 // What one screen asks of another, through the controller: start playback (the play screen
-// answers), open an episode's or a title's menu (the title menu), run a page action or load the page shown
-// again (the browse screen), the episodes of the series shown (the details screen), open the bug report (the bug report screen),
+// answers), open an episode's or a title's menu (the title menu), run a page action, load the page
+// shown again or type a key of the search page (the browse screen), the episodes of the series
+// shown (the details screen), open the bug report (the bug report screen),
 // live TV's channels played and handed between the guide's preview and the player (the guide and
 // play screens). Each answer is set by the screen that serves it, when it is made;
 // the controller passes every ask on, or drops it when nobody serves it.
@@ -42,6 +43,9 @@ struct ScreenAsks {
     std::function<void(std::size_t page, std::string action_id)> run_page_action;
     // The page shown loads again in place, the focus kept where it is.
     std::function<void()> reload_page_keeping_focus;
+    // One on-screen key of the search page ("space", "delete", "clear", or a letter or digit to
+    // append) applied to the search query, as typing it would.
+    std::function<void(const std::string& key)> type_search_key;
     // The episodes of `series` as the details page has them; none while it shows another title.
     std::function<std::optional<std::vector<EpisodeInfo>>(const MediaId& series)> shown_episodes;
     // The account and power menu (the account button's "accounts" page).

@@ -9,6 +9,7 @@
 #include "screens/guide/guide_screen.hpp"
 #include "screens/phone/phone_screen.hpp"
 #include "screens/play/play_screen.hpp"
+#include "screens/search/search_screen.hpp"
 #include "screens/settings/settings_screen.hpp"
 #include "screens/title-menu/title_menu_screen.hpp"
 
@@ -27,6 +28,7 @@ void add_screens(Controller& controller) {
     controller.add_screen(std::make_unique<BugReportScreen>(controller));
     controller.add_screen(std::make_unique<PhoneScreen>(controller));
     controller.add_screen(std::make_unique<SettingsScreen>(controller));
+    controller.add_screen(std::make_unique<SearchScreen>(controller));
 }
 
 } // namespace nortavine::desktop

@@ -261,6 +261,20 @@ void FocusEngine::focus_in_region(std::string_view zone) {
     });
 }
 
+void FocusEngine::keep_search_column_focus() {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
+    if (!focus || focus->property("zone").toString() != QStringLiteral("content")) return;
+    const FocusPosition now{int_property(focus, "focusGroup"), int_property(focus, "focusRow"),
+                            int_property(focus, "focusIndex")};
+    // A column of -1 is a write under way (a placement, or the element taking the focus again).
+    if (now.column < 0) return;
+    const ShownContent content = shown_content(app_.root_value("gridColumns").toInt());
+    if (!is_search_page(content.regions)) return;
+    const auto kept = clamp_page_focus(content.regions, focus_map(content.regions, content.layout), now);
+    if (kept && *kept != now) set_focus(QStringLiteral("content"), *kept);
+}
+
 void FocusEngine::focus_initial() {
     if (!app_.ui_ready()) return;
     if (QObject* focus = app_.global("FocusState")) focus->setProperty("keyboardActive", true);

@@ -61,6 +61,11 @@ public:
     bool page_refresh_pending() const { return page_refresh_pending_; }
     void set_page_refresh_pending(bool pending) { page_refresh_pending_ = pending; }
 
+    // The search column changed in place (its list under the keyboard while typing): a focus
+    // position on a list row that is gone moves to the column's last row that is left. Nothing
+    // on other pages, outside the content, or while a placement waits to be written.
+    void keep_search_column_focus();
+
     // The focus steps that wait a turn of the event loop or 50 ms; tests fire them.
     struct Timers {
         TimerSlot write;      // 0 ms: the placement after content arrived

@@ -146,6 +146,24 @@ std::optional<FocusPosition> clamp_focus(const FocusMap& map, FocusPosition posi
     return FocusPosition{p.region, p.row, limit_column(p.column, width)};
 }
 
+bool is_search_page(const std::vector<RegionShape>& regions) {
+    return !regions.empty() && regions.front().kind == RegionKind::Search;
+}
+
+std::optional<FocusPosition> clamp_page_focus(const std::vector<RegionShape>& regions, const FocusMap& map,
+                                              FocusPosition position) {
+    if (is_search_page(regions) && !map.empty() && position.region == 0) {
+        if (position.row == search_column::kField) return FocusPosition{0, search_column::kField, 0};
+        const auto& rows = map.front();
+        if (position.row >= search_column::kFirstListRow && static_cast<std::size_t>(position.row) >= rows.size() &&
+            !rows.empty()) {
+            const int last = as_int(rows.size() - 1);
+            return FocusPosition{0, last, limit_column(std::max(position.column, 0), rows.back())};
+        }
+    }
+    return clamp_focus(map, position);
+}
+
 FocusStep step_focus(const FocusMap& map, FocusPosition position, FocusDirection direction) {
     FocusPosition p = non_negative(position);
     std::uint32_t width = row_width(map, p.region, p.row);
@@ -242,7 +260,8 @@ Placement focus_in_region(const PlacementInput& input) {
     Placement placement;
     placement.refresh_taken = true;
     if (input.page_refresh_pending && input.focus_zone == input.zone) {
-        placement.target = clamp_focus(map, input.current);
+        placement.target = content ? clamp_page_focus(input.content.regions, map, input.current)
+                                   : clamp_focus(map, input.current);
     } else if (content && is_guide_page(input.content)) {
         placement.target = guide_entry_target(input.content.regions.front().guide, input.content.guide_memory);
     } else {

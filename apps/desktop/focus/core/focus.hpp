@@ -137,6 +137,26 @@ std::optional<FocusPosition> first_focusable(const FocusMap& map);
 // exists and has width; otherwise the first focusable position; none when nothing can take focus.
 std::optional<FocusPosition> clamp_focus(const FocusMap& map, FocusPosition position);
 
+// The search column's rows in region 0 of a page that starts with a "search" region: the query
+// field above the key row, the action keys, the six letter rows, then one row per entry of the
+// list under the keyboard (recent searches or suggestions).
+namespace search_column {
+inline constexpr int kField = -1;        // one position, column 0
+inline constexpr int kActionKeys = 0;    // "Space", "Delete", "Clear"
+inline constexpr int kLastLetterRow = 6; // the keyboard's last row (columns 0..5)
+inline constexpr int kFirstListRow = 7;
+} // namespace search_column
+
+// True when region 0 of the page is a "search" region.
+bool is_search_page(const std::vector<RegionShape>& regions);
+
+// `clamp_focus` for a page's content, knowing its regions: on a search page the field (region
+// 0, row -1) stays where it is (column 0), and a list row that is gone (the list shrank, or the
+// recent searches gave way to fewer suggestions) gives way to the last row of the column that is
+// left: the list's last row, else the keyboard's last row. Any other position as `clamp_focus`.
+std::optional<FocusPosition> clamp_page_focus(const std::vector<RegionShape>& regions, const FocusMap& map,
+                                              FocusPosition position);
+
 struct FocusStep {
     enum class Kind : std::uint8_t { Moved, LeftEdge, TopEdge, End };
     Kind kind = Kind::End;

@@ -171,7 +171,7 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
     if (content && is_guide_page(input.content)) return guide_move(d, input);
     const auto& regions = input.content.regions;
     FocusMap map = content ? focus_map(regions, input.content.layout) : details_focus_map(input.content.details);
-    const auto clamped = clamp_focus(map, input.position);
+    const auto clamped = content ? clamp_page_focus(regions, map, input.position) : clamp_focus(map, input.position);
     if (input.zone != zone || !clamped) return first_in_zone(zone, input);
     const FocusPosition p = *clamped;
 
@@ -202,9 +202,22 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
             for (std::size_t i = 1; i < map.size() && !results; ++i) {
                 if (std::any_of(map[i].begin(), map[i].end(), [](std::uint32_t w) { return w > 0; })) results = clamped_int(i);
             }
+            if (p.region == 0 && p.row == search_column::kField) {
+                // The query field above the key row: up and left as from the key row's first key,
+                // down onto that key, right into the results as from a row's last key.
+                switch (d) {
+                case FocusDirection::Up: return input.layout == SkinLayout::TopBar ? current_nav(input) : FocusMove{};
+                case FocusDirection::Down: return set_content(0, search_column::kActionKeys, 0);
+                case FocusDirection::Left: return input.layout == SkinLayout::Sidebar ? current_nav(input) : FocusMove{};
+                case FocusDirection::Right: return results ? set_content(*results, 0, 0) : set_focus(zone, p);
+                }
+            }
+            if (p.region == 0 && p.row == search_column::kActionKeys && d == FocusDirection::Up)
+                return set_content(0, search_column::kField, 0);
             if (p.region > 0) {
                 if (d == FocusDirection::Up && p.region == results && p.row == 0) return current_nav(input);
-                if (d == FocusDirection::Left && p.column == 0) return set_content(0, std::min(p.row + 1, 6), 5);
+                if (d == FocusDirection::Left && p.column == 0)
+                    return set_content(0, std::min(p.row + 1, search_column::kLastLetterRow), 5);
             } else {
                 const auto& rows = map.front();
                 if (d == FocusDirection::Down &&

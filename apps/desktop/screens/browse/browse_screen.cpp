@@ -70,6 +70,7 @@ BrowseScreen::BrowseScreen(Controller& app) : Screen(app), page_(app.shown_page(
     ScreenAsks& asks = app.serve();
     asks.run_page_action = [this](std::size_t page, std::string action_id) { run_page_action(page, std::move(action_id)); };
     asks.reload_page_keeping_focus = [this] { reload_page_keeping_focus(); };
+    asks.type_search_key = [this](const std::string& key) { type_search_key(QString::fromStdString(key)); };
 }
 
 void BrowseScreen::bind() {
@@ -228,6 +229,10 @@ void BrowseScreen::apply_page_content(const PageContent& content) {
     // The one conversion: the region records and every table the later operations read.
     ConvertedPage page = convert_page_content(content);
     std::vector<PageRegionData> regions = std::exchange(page.regions, {});
+    // The search page's answer may be for a query typed before: its field keeps what the user
+    // has now (nothing typed since is erased, the cursor stays).
+    if (app_.route() == Route::page(1) && state_.search_field && !regions.empty() && regions.front().kind == "search")
+        regions.front().query = *state_.search_field;
     page_.first_region_kind = regions.empty() ? std::string() : regions.front().kind;
     state_.filter_options = filter_options_of(content);
     page_.cards = std::move(page);
@@ -324,6 +329,9 @@ void BrowseScreen::write_search_text(const QString& text) {
     if (!page_.regions) return;
     const std::string typed = text.toStdString();
     page_.regions->update_values(0, [&typed](PageRegionData& region) { region.query = typed; });
+    // The list under the keys may have changed (recent searches give way to suggestions): the
+    // focus never stays on a row that went.
+    app_.focus().keep_search_column_focus();
 }
 
 // A title that plays at once (a channel) plays in the player, through the live TV screen.
@@ -364,7 +372,9 @@ void BrowseScreen::reload_page_keeping_focus() {
 void BrowseScreen::submit_page_query(const QString& text) {
     const std::optional<std::size_t> index = app_.route().page_index();
     if (index) {
-        submit_query(page_state(page_info(*index).id), text.toStdString());
+        PageState& state = page_state(page_info(*index).id);
+        submit_query(state, text.toStdString());
+        if (*index == 1) state_.search_field = state.query.value_or(std::string());
         app_.focus().set_page_refresh_pending(true);
         load_page(*index);
     }
@@ -380,6 +390,7 @@ void BrowseScreen::type_search_key(const QString& key) {
 void BrowseScreen::apply_search_query(const QString& text) {
     if (!(app_.route() == Route::page(1))) return; // typed elsewhere: dropped
     type_query(page_state("search"), text.toStdString());
+    state_.search_field = text.toStdString();
     if (page_.shown && page_.first_region_kind == "search") write_search_text(text);
     QPointer<BrowseScreen> self(this);
     state_.search_timer.start(this, kSearchTypingDelay, [self] {
@@ -490,6 +501,7 @@ void BrowseScreen::activate_card(int row, int column) {
     case Kind::OpenPage:
         if (decision.selection) page_state(decision.page_id).selections[decision.selection->first] = decision.selection->second;
         else state_.page_states.erase(decision.page_id); // a plain link opens the page fresh
+        if (!decision.selection && decision.page_id == "search") state_.search_field.reset();
         app_.open_page(QString::fromStdString(decision.page_id));
         return;
     case Kind::LaunchGame:

@@ -39,6 +39,10 @@ struct BrowseState {
     PageStates page_states;
     FilterOptions filter_options;
     TimerSlot search_timer;
+    // The text the search field shows now, as typed (untrimmed) or as submitted (trimmed); none
+    // before anything was typed. A search page answer shows it in its search region rather than
+    // the query it was built for, so a slow answer never takes back what was typed since.
+    std::optional<std::string> search_field;
 
     // The hero banner. Bumped by every hero load and every end of hero work (a preview left, a
     // route pushed, a page applied); answers, pictures and timers that carry an older value

@@ -143,6 +143,39 @@ TEST(FocusMap, ClampKeepsAPositionThatExistsElseTheFirstFocusable) {
     EXPECT_EQ(first_focusable(FocusMap{}), std::nullopt);
 }
 
+TEST(FocusMap, SearchColumnKeepsItsFieldAndGivesUpListRowsThatWent) {
+    RegionShape recent = shape(RegionKind::Search);
+    recent.recent_searches = 3;
+    RegionShape typed = recent;
+    typed.query_empty = false;
+    typed.suggestions = 1;
+    RegionShape nothing_typed_nothing_listed = shape(RegionKind::Search);
+    struct Case {
+        const char* name;
+        std::vector<RegionShape> regions;
+        FocusPosition in;
+        std::optional<FocusPosition> expected;
+    };
+    const std::vector<Case> cases{
+        {"the field stays the field", {recent, grid_of(4, false)}, {0, -1, 0}, FocusPosition{0, -1, 0}},
+        {"the field has one position", {recent}, {0, -1, 3}, FocusPosition{0, -1, 0}},
+        {"a list row that is still there stays", {recent}, {0, 9, 0}, FocusPosition{0, 9, 0}},
+        {"recent searches gave way to fewer suggestions: the last one", {typed}, {0, 9, 0}, FocusPosition{0, 7, 0}},
+        {"the list is gone: the keyboard's last row", {nothing_typed_nothing_listed}, {0, 8, 0}, FocusPosition{0, 6, 0}},
+        {"a key keeps its place", {typed}, {0, 3, 4}, FocusPosition{0, 3, 4}},
+        {"a result keeps its place", {typed, grid_of(4, false)}, {1, 0, 2}, FocusPosition{1, 0, 2}},
+        {"a result that went: the first position, as anywhere", {typed, grid_of(4, false)}, {1, 3, 0},
+         FocusPosition{0, 0, 0}},
+        {"row -1 of another page is no field", {row_of(3, false)}, {0, -1, 0}, FocusPosition{0, 0, 0}},
+        {"a list row past the rows of another page is no list row", {grid_of(4, false)}, {0, 9, 0},
+         FocusPosition{0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const FocusMap map = focus_map(c.regions, FocusLayout{4, false});
+        EXPECT_EQ(clamp_page_focus(c.regions, map, c.in), c.expected) << c.name;
+    }
+}
+
 TEST(FocusMap, StepsBetweenRowsAndRegions) {
     // Region 0: a row of 2; region 1: nothing; region 2: rows 4, 0, 2; region 3: a row of 6.
     const FocusMap map{{2}, {}, {4, 0, 2}, {6}};
@@ -294,6 +327,17 @@ TEST(FocusPlacement, AfterContentWasApplied) {
         in.focus_zone = "content";
         in.content.details = {false, 0, "unavailable", 2, 5, 0};
         cases.push_back({"details: the first area with a position", in, {true, FocusPosition{1, 0, 0}}});
+    }
+    {
+        RegionShape typed = shape(RegionKind::Search);
+        typed.query_empty = false;
+        typed.suggestions = 2;
+        PlacementInput in = placed({typed, grid_of(6, false)});
+        in.page_refresh_pending = true;
+        in.current = {0, -1, 0};
+        cases.push_back({"a search reload keeps the field", in, {true, FocusPosition{0, -1, 0}}});
+        in.current = {0, 11, 0};
+        cases.push_back({"a search reload with fewer suggestions: the last one", in, {true, FocusPosition{0, 8, 0}}});
     }
     for (const auto& c : cases) EXPECT_EQ(focus_in_region(c.in), c.expected) << c.name;
 }

@@ -232,6 +232,31 @@ TEST(MoveFocus, SearchKeysAndResults) {
     });
 }
 
+TEST(MoveFocus, SearchFieldAboveTheKeys) {
+    // Region 0: the field (row -1), the key rows 0-6, two recent searches (rows 7-8); then results.
+    const std::vector<RegionShape> page{search_keys(2), cards_row(5, false)};
+    const std::vector<RegionShape> alone{search_keys(0)};
+    RegionShape typed = search_keys(2);
+    typed.query_empty = false; // no suggestions yet: rows 7 and 8 went
+    const SkinLayout top = SkinLayout::TopBar;
+    check({
+        {"up from an action key reaches the field", on_page(page, {0, 0, 2}), "up", content(0, -1, 0)},
+        {"up from the first action key too", on_page(page, {0, 0, 0}, top), "up", content(0, -1, 0)},
+        {"down from the field: the first action key", on_page(page, {0, -1, 0}), "down", content(0, 0, 0)},
+        {"right from the field: the results", on_page(page, {0, -1, 0}), "right", content(1, 0, 0)},
+        {"right from the field without results stays", on_page(alone, {0, -1, 0}), "right", content(0, -1, 0)},
+        {"sidebar: left from the field goes to the chrome", on_page(page, {0, -1, 0}), "left", nav(2)},
+        {"top bar: left from the field does nothing", on_page(page, {0, -1, 0}, top), "left", kStay},
+        {"top bar: up from the field goes to the chrome", on_page(page, {0, -1, 0}, top), "up", nav(2)},
+        {"sidebar: up from the field does nothing", on_page(page, {0, -1, 0}), "up", kStay},
+        {"down from a list row that went starts on the keyboard's last row", on_page({typed}, {0, 8, 0}), "down",
+         content(0, 6, 0)},
+        {"up from a list row that went: the row above the keyboard's last", on_page({typed}, {0, 8, 0}), "up",
+         content(0, 5, 0)},
+        {"left from a result still goes to a key row's last key", on_page(page, {1, 0, 0}), "left", content(0, 1, 5)},
+    });
+}
+
 TEST(MoveFocus, Guide) {
     const std::vector<RegionShape> guide{tv_guide(true)};
     const std::vector<RegionShape> no_more{tv_guide(false)};
