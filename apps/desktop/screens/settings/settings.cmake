@@ -173,3 +173,14 @@ if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_accounts AND TARGET nortavi
   gtest_discover_tests(desktop_settings_preferences_scenarios_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "integration" TIMEOUT 120 ENVIRONMENT "NORTAVINE_CREDENTIALS=memory")
 endif()
+# ---- set-look: the appearance and About pages
+# Their texts, the card sizes, which choice is current and which is sent, the groups' sizes and
+# the About card's place (core), handed to QML by the AppearancePageRules singleton; the pages and
+# their pieces.
+list(APPEND desktop_core_sources screens/settings/core/appearance_page.hpp screens/settings/core/appearance_page.cpp
+  screens/settings/core/about_page.hpp screens/settings/core/about_page.cpp)
+list(APPEND desktop_core_tests screens/settings/tests/core/appearance_page_test.cpp
+  screens/settings/tests/core/about_page_test.cpp)
+list(APPEND desktop_ui_sources screens/settings/appearance_page_rules.hpp screens/settings/appearance_page_rules.cpp)
+list(APPEND desktop_qml_files screens/settings/qml/AppearancePage.qml screens/settings/qml/AppearanceChoiceGroup.qml
+  screens/settings/qml/AboutPage.qml screens/settings/qml/AboutModuleList.qml)

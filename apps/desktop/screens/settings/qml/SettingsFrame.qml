@@ -516,7 +516,7 @@ FocusScope {
                     objectName: "appearancePage"
                     active: settingsFrame.currentPage === "appearance"
                     visible: active
-                    sourceComponent: null
+                    sourceComponent: AppearancePage { frame: settingsFrame; width: settingsFrame.contentWidth }
                     onLoaded: settingsFrame.adoptPage(item)
                 }
                 Loader {
@@ -524,7 +524,7 @@ FocusScope {
                     objectName: "aboutPage"
                     active: settingsFrame.currentPage === "about"
                     visible: active
-                    sourceComponent: null
+                    sourceComponent: AboutPage { frame: settingsFrame; width: settingsFrame.contentWidth }
                     onLoaded: settingsFrame.adoptPage(item)
                 }
             }
