@@ -98,6 +98,8 @@ public:
     // The search text while typing; the search page reloads 260 ms after the last change.
     void apply_search_query(const QString& text);
     void remember_search();
+    // Another account or profile: the typed queries and chosen filters go.
+    void forget_page_states();
     void set_page_filter(const QString& key, const QString& value);
     void run_page_action(std::size_t index, std::string action_id);
     void run_card_action(int row, int column);

@@ -311,6 +311,23 @@ TEST(SearchSubmit, ReturnLoadsAtOnceAndTheQueryIsRecentForThatProfileOnly) {
     EXPECT_EQ(scene.column().recent_searches, std::vector<std::string>{"dune"});
 }
 
+TEST(SearchSubmit, AnotherProfileFindsTheSearchFieldEmpty) {
+    SearchScene scene;
+    scene.open_search();
+    scene.key("d");
+    scene.key("u");
+    ASSERT_TRUE(process_until([&] { return scene.searches() == 1 && !scene.loading(); }));
+    ASSERT_EQ(scene.column().query, "du");
+
+    // The other profile opens Search: neither the query nor its results come along.
+    scene.open("for-you", "For you");
+    scene.host().identity()->set_identity(kOtherProfile);
+    settle(50ms);
+    scene.open_search();
+    EXPECT_EQ(scene.column().query, "");
+    EXPECT_EQ(scene.searches(), 1u) << "nothing searched for the other profile";
+}
+
 TEST(SearchSubmit, AChosenSuggestionRunsItsSearchOnceAndIsRemembered) {
     SearchScene scene;
     scene.open_search();
