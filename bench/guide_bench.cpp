@@ -217,6 +217,13 @@ double scroll_speed() {
     return speed > 0 ? speed : 4000;
 }
 
+// With NORTAVINE_BENCH_PHASES, the peak and the present memory after a stage (which stage sets the peak).
+void print_peak(bool page, const char* stage) {
+    if (!std::getenv("NORTAVINE_BENCH_PHASES")) return;
+    std::fprintf(stderr, "%s memory %s: peak %.1f MiB, now %.1f MiB\n", page ? "page" : "rectangles", stage,
+                 static_cast<double>(status_kib("VmHWM:")) / 1024, static_cast<double>(status_kib("VmRSS:")) / 1024);
+}
+
 // One side: the app's page (guide_page_window.qml) or the rectangles (guide_rectangles.qml).
 Figures run_side(bool page) {
     Figures out;
@@ -232,6 +239,7 @@ Figures run_side(bool page) {
     out["convert_ms"] = median_of(converts);
 
     const std::size_t before = status_kib("VmRSS:");
+    print_peak(page, "before the window");
     PageRegionModel model;
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -273,6 +281,7 @@ Figures run_side(bool page) {
         run_for(300ms);
     }
     out["open_ms"] = median_of(opens);
+    print_peak(page, "after the openings");
     out["apply_open_ms"] = median_of(std::vector<double>(open_applies.begin() + 1, open_applies.end()));
 
     std::vector<double> laters;
@@ -283,6 +292,7 @@ Figures run_side(bool page) {
     out["later_mean_ms"] = mean_of(laters);
     out["later_max_ms"] = *std::ranges::max_element(laters);
     out["apply_later_ms"] = mean_of(later_applies);
+    print_peak(page, "after the Later steps");
 
     // Back to the first window, then the whole list from top to end.
     std::vector<double> ignored;
@@ -305,6 +315,7 @@ Figures run_side(bool page) {
     } else {
         out["frames"] = 0; // nothing scrolls yet: the page has no channel list
     }
+    print_peak(page, "after the scroll");
     const std::size_t peak = status_kib("VmHWM:");
     out["peak_mib"] = static_cast<double>(peak) / 1024;
     out["growth_mib"] = static_cast<double>(peak > before ? peak - before : 0) / 1024;

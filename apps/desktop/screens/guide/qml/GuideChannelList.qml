@@ -67,25 +67,48 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // Rows are made a little beyond the screen so the neighbour an arrow key reaches exists.
         cacheBuffer: 132
-        reuseItems: false
+        // A row scrolled out waits to be handed the next channel coming in, cells and all, rather
+        // than being made anew (see GuideChannelRow).
+        reuseItems: true
         // A new channel model starts the list at its top: a focused cell further down is brought
         // back once the rows are there.
         onCountChanged: Qt.callLater(list.revealFocus)
         onModelChanged: Qt.callLater(list.revealFocus)
 
         delegate: GuideChannelRow {
+            id: channelRow
             required property int index
             required property var model
-            objectName: "row" + index
+            // Set while the row waits, hidden, to be reused: it answers to no row's name then.
+            property bool pooled: false
+            objectName: pooled ? "" : "row" + index
             width: list.viewportWidth
             page: list.page
             // A list model (it has `count`) gives its row as `model`; a list of maps gives each entry
             // as modelData. The model row follows changes of the row in place.
             channel: list.channels && list.channels.count !== undefined ? model : model.modelData
             channelIndex: index
-            Component.onCompleted: {
+            // Each row shown asks the model for its logo, made or handed another channel.
+            function wantLogo() {
                 const channels = list.channels
                 if (channels && typeof channels.want === "function") channels.want(index)
+            }
+            Component.onCompleted: wantLogo()
+            ListView.onPooled: {
+                pooled = true
+                // A hidden row keeps no keys: they go back to the list, as when a row is dropped.
+                const focused = Window.activeFocusItem
+                for (let at = focused; at; at = at.parent) {
+                    if (at === channelRow) {
+                        focused.focus = false
+                        break
+                    }
+                }
+            }
+            ListView.onReused: {
+                pooled = false
+                wantLogo()
+                claimFocus()
             }
         }
 

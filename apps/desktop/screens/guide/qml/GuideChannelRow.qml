@@ -4,7 +4,13 @@ import Nortavine
 // One channel of the guide: the 250 px tile naming it (number, logo frame, name, a star for a
 // favourite; marked in the accent while the channel plays in the preview) and, 8 px on, the
 // clipped programme area with one cell per programme on the minute axis. The row itself takes no
-// keys and raises nothing: its cells do.
+// keys and raises nothing: its cells do. One mouse area under the cells serves them all: it tells
+// the cells which of them lies under the pointer and hands a click to that cell.
+//
+// The list reuses rows as they scroll out and in: a row handed another channel keeps its cells
+// while the channel has as many programmes (each cell reads its programme by its index), and the
+// row is drawn once into a layer of its own, so a frame of a scrolling list copies the rows already
+// drawn and lays out and draws only those coming in.
 Item {
     id: row
 
@@ -19,11 +25,30 @@ Item {
     readonly property bool hasLogo: !!(channel && channel.rowFlag) && logo !== ""
     readonly property bool favourite: !!(channel && channel.favourite)
     readonly property var programmes: channel && channel.programmes ? channel.programmes : []
+    // A list model (it has `count`, a row by `get`) or a list of maps (the app's).
+    readonly property int programmeCount: !programmes ? 0 : programmes.count !== undefined ? programmes.count
+                                          : programmes.length !== undefined ? programmes.length : 0
+    function programmeAt(i) {
+        const list = row.programmes
+        if (!list || i < 0 || i >= programmeCount) return null
+        return list.get !== undefined ? list.get(i) : list[i]
+    }
+    // The cells take the keys when the focus position names one of them (a row made or handed
+    // another channel).
+    function claimFocus() {
+        for (let i = 0; i < cells.count; ++i) {
+            const item = cells.itemAt(i)
+            if (item) item.claimFocus()
+        }
+    }
     readonly property bool previewing: !!page && GuideLayout.tilePreviewing(page.previewPlaying, page.previewChannel, channelIndex)
 
     implicitWidth: 258
     implicitHeight: 60
     height: 60
+    // Drawn once into a texture, then copied each frame (see above); drawn again only when
+    // something in the row changes: the same picture.
+    layer.enabled: true
 
     GuideChannelTile {
         id: tile
@@ -36,6 +61,23 @@ Item {
         previewing: row.previewing
     }
 
+    // Under the cells (they take no pointer events): hover and clicks for the whole programme area,
+    // mapped to the cell under the pointer, the topmost where cells overlap.
+    MouseArea {
+        id: pointer
+        objectName: "programmePointer"
+        x: programmeArea.x
+        width: programmeArea.width
+        height: 60
+        hoverEnabled: true
+        readonly property Item cellAt: containsMouse ? programmeArea.childAt(mouseX, mouseY) : null
+        cursorShape: cellAt ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: (mouse) => {
+            const target = programmeArea.childAt(mouse.x, mouse.y)
+            if (target && typeof target.click === "function") target.click()
+        }
+    }
+
     Item {
         id: programmeArea
         objectName: "programmeArea"
@@ -45,16 +87,17 @@ Item {
         clip: true
 
         Repeater {
-            model: row.programmes
+            id: cells
+            model: row.programmeCount
             delegate: GuideProgrammeCell {
                 required property int index
-                // A list model (it has `count`) gives its row as `model`; a list of maps (the app's), each entry as modelData
-                required property var model
                 objectName: "cell" + index
                 page: row.page
-                programme: row.programmes && row.programmes.count !== undefined ? model : model.modelData
+                // A list model's row follows changes of the row in place.
+                programme: row.programmeAt(index)
                 channelIndex: row.channelIndex
                 programmeIndex: index
+                pointerCell: pointer.cellAt
             }
         }
     }

@@ -7,7 +7,10 @@ import Nortavine
 // when the focus position names it (zone "content", group 3, its channel, its column), then makes
 // itself the page's selection and reports its rectangle. Return, Space, a click or the accessible
 // action select it and ask the page to watch it, once per press: a held key's repeats do nothing.
-// Every other key goes on to the window.
+// Every other key goes on to the window. The pointer is the row's: one mouse area over the row's
+// programme area tells each cell whether it lies under the pointer (`pointerCell`) and hands a
+// click to the cell there (`click()`); a cell makes as few items as it can, since a screenful of
+// rows holds a hundred or more of them.
 Item {
     id: cell
 
@@ -16,6 +19,8 @@ Item {
     property var programme: null
     property int channelIndex: -1
     property int programmeIndex: -1
+    // The cell under the pointer in this cell's row (the row's mouse area says), or null.
+    property Item pointerCell: null
 
     readonly property string title: programme && programme.title !== undefined ? String(programme.title) : ""
     readonly property string timeText: programme && programme.timeText !== undefined ? String(programme.timeText) : ""
@@ -27,7 +32,7 @@ Item {
     readonly property bool hasCatchUp: !!(programme && programme.hasCatchUp)
 
     readonly property real gridWidth: page ? page.gridWidth : 0
-    readonly property bool hovered: touch.containsMouse
+    readonly property bool hovered: pointerCell !== null && pointerCell === cell
     readonly property bool hasFocus: activeFocus
     readonly property bool ringShown: activeFocus && FocusState.keyboardActive
     readonly property bool selected: !!page && page.selectedChannel === channelIndex && page.selectedProgramme === programmeIndex
@@ -50,6 +55,17 @@ Item {
         page.select(channelIndex, programmeIndex)
         page.watch(channelIndex, programmeIndex)
     }
+    // A click on the cell (the row's mouse area hands it over): the pointer hides every ring, the
+    // cell takes the keys and is activated.
+    function click() {
+        FocusState.keyboardActive = false
+        cell.forceActiveFocus(Qt.MouseFocusReason)
+        cell.activate()
+    }
+    // Takes the keys when the focus position names this cell (made, or handed a new row).
+    function claimFocus() {
+        if (requested) forceActiveFocus()
+    }
 
     Keys.onPressed: (event) => {
         if (!Shared.isActivation(event)) {
@@ -62,7 +78,7 @@ Item {
             cell.activate()
     }
     onRequestedChanged: if (requested) forceActiveFocus()
-    Component.onCompleted: if (requested) forceActiveFocus()
+    Component.onCompleted: claimFocus()
     onActiveFocusChanged: {
         if (!activeFocus) return
         select()
@@ -96,20 +112,33 @@ Item {
     // The texts, made only while the cell is wide enough to show them and lies in the row's
     // visible programme area: a row carries many cells outside the window (slivers, or beyond its
     // end), and the texts are what costs. They elide to the cell's width; only a cell too narrow
-    // for the badge and an ellipsis clips.
+    // for the badge and an ellipsis clips. The title is the texts' own item, as large as the cell
+    // and placed by its padding; the time text and the rewind badge (made only when shown) lie in it.
     readonly property real areaWidth: parent ? parent.width : 0
     readonly property bool textsShown: width > 18 && x < areaWidth && x + width > 0
     Loader {
         objectName: "texts"
         anchors.fill: parent
         active: cell.textsShown
-        sourceComponent: Item {
-            id: texts
-            clip: cell.width < 40
-            // The title over the time text, centred as one block in the cell; the rewind badge
-            // (made only when shown: the cells are many) before the title.
-            readonly property real textWidth: Math.max(cell.width - 18, 0)
-            readonly property real blockTop: Math.round((cell.height - titleText.implicitHeight - 2 - timeText.implicitHeight) / 2)
+        clip: cell.width < 40
+        sourceComponent: Text {
+            id: titleText
+            objectName: "title"
+            // The title over the time text, centred as one block in the cell (10 px in, 8 px kept
+            // free at the right, the badge and a 5 px gap before the title when shown).
+            readonly property real blockTop: Math.round((cell.height - contentHeight - 2 - timeText.implicitHeight) / 2)
+            leftPadding: 10 + (badge.active ? 12 + 5 : 0)
+            rightPadding: 8
+            topPadding: blockTop
+            text: cell.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+            font.weight: cell.onAir ? 700 : 600
+            color: cell.finished ? Theme.textMuted : Theme.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
 
             Loader {
                 id: badge
@@ -117,33 +146,17 @@ Item {
                 active: cell.finished && cell.hasCatchUp
                 visible: active
                 x: 10
-                y: texts.blockTop + (titleText.implicitHeight - 12) / 2
+                y: titleText.blockTop + (titleText.contentHeight - 12) / 2
                 width: active ? 12 : 0
                 height: 12
                 sourceComponent: IconGlyph { name: "rewind"; size: 12; color: Theme.textMuted }
             }
             Text {
-                id: titleText
-                objectName: "title"
-                x: 10 + (badge.active ? 12 + 5 : 0)
-                y: texts.blockTop
-                width: Math.max(texts.textWidth - (badge.active ? 12 + 5 : 0), 0)
-                text: cell.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
-                font.weight: cell.onAir ? 700 : 600
-                color: cell.finished ? Theme.textMuted : Theme.text
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            Text {
                 id: timeText
                 objectName: "timeText"
                 x: 10
-                y: texts.blockTop + titleText.implicitHeight + 2
-                width: texts.textWidth
+                y: titleText.blockTop + titleText.contentHeight + 2
+                width: Math.max(cell.width - 18, 0)
                 text: cell.timeText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -175,18 +188,6 @@ Item {
                 radius: 8
                 color: Theme.accent
             }
-        }
-    }
-
-    MouseArea {
-        id: touch
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            FocusState.keyboardActive = false
-            cell.forceActiveFocus(Qt.MouseFocusReason)
-            cell.activate()
         }
     }
 }

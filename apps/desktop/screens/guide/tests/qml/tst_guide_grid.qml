@@ -531,6 +531,83 @@ TestCase {
         tryVerify(() => model.asked.indexOf(250) >= 0)
     }
 
+    // Rows scrolled out are handed the channels coming in: each row shown reads its own channel,
+    // cells and all, and a row waiting to be reused answers to no row's name.
+    function test_rows_reused_show_their_own_channel() {
+        const r = regionOf(400)
+        // Every fifth channel has fewer programmes: a row handed it makes its cells anew.
+        for (let i = 0; i < 400; i += 5) r.channels[i].programmes = r.channels[i].programmes.slice(0, 2)
+        for (let i = 0; i < 400; ++i) r.channels[i].programmes[0].title = "First on " + i
+        const page = makePage(r, { height: 700 })
+        const view = findChild(page, "channelView")
+        for (const at of [37, 250, 5, 399, 0]) {
+            view.positionViewAtIndex(at, ListView.Beginning)
+            waitForRendering(page)
+            for (let i = at; i < Math.min(at + 8, 400); ++i) {
+                const shown = view.itemAtIndex(i)
+                verify(shown !== null, "row " + i + " made")
+                compare(row(page, i), shown, "row " + i + " by its name")
+                compare(findChild(shown, "name").text, "Channel " + (i + 1))
+                compare(findChild(shown, "title").text, "First on " + i)
+                const cells = i % 5 === 0 ? 2 : 4
+                verify(findChild(shown, "cell" + (cells - 1)) !== null, "row " + i + " has its last cell")
+                compare(findChild(shown, "cell" + cells), null, "row " + i + " has no cell beyond")
+                const c = findChild(shown, "cell1")
+                compare([c.channelIndex, c.programmeIndex], [i, 1])
+                fuzzyCompare(c.x, 60, 0.001) // 30 minutes in at 2 px a minute
+                compare(findChild(c, "title").font.weight, 700) // channel i's programme on now
+            }
+            verify(madeRows(page) <= 20)
+        }
+    }
+
+    // A focused cell whose row scrolls away keeps no keys while its row waits hidden (a held
+    // Return watches nothing); the cell takes them again once its row is back.
+    function test_focused_row_scrolled_away_and_back() {
+        const page = makePage(regionOf(400), { height: 700 })
+        const view = findChild(page, "channelView")
+        focusAt(3, 2, 1)
+        tryVerify(() => cell(page, 2, 1) !== null && cell(page, 2, 1).activeFocus)
+        view.positionViewAtIndex(300, ListView.Beginning)
+        waitForRendering(page)
+        verify(view.itemAtIndex(2) === null)
+        const holder = page.Window.activeFocusItem
+        verify(!holder || !holder.programme, "no programme cell holds the keys")
+        keyClick(Qt.Key_Return)
+        compare(watchSpy.count, 0)
+        view.positionViewAtIndex(0, ListView.Beginning)
+        tryVerify(() => cell(page, 2, 1) !== null && cell(page, 2, 1).activeFocus)
+        keyClick(Qt.Key_Return)
+        compare(watchSpy.count, 1)
+        compare([watchSpy.signalArguments[0][0], watchSpy.signalArguments[0][1]], [2, 1])
+    }
+
+    // The row's one pointer area: the cell under the pointer is hovered and takes the click; the
+    // gap between two cells is no cell's (no hover, nothing watched, the plain cursor).
+    function test_pointer_finds_the_cell_under_it() {
+        const page = makePage(regionOf(2))
+        const pointer = findChild(row(page, 1), "programmePointer")
+        verify(pointer !== null)
+        const first = cell(page, 1, 0), second = cell(page, 1, 1)
+        // The first cell ends 4 px before the second begins (56 px wide at 2 px a minute).
+        mouseMove(second, 5, 30)
+        tryVerify(() => second.hovered)
+        verify(!first.hovered)
+        compare(pointer.cursorShape, Qt.PointingHandCursor)
+        mouseMove(first, first.width + 2, 30)
+        tryVerify(() => !second.hovered)
+        verify(!first.hovered)
+        compare(pointer.cursorShape, Qt.ArrowCursor)
+        mouseClick(first, first.width + 2, 30)
+        compare(watchSpy.count, 0)
+        mouseClick(first, 3, 3)
+        compare(watchSpy.count, 1)
+        compare([watchSpy.signalArguments[0][0], watchSpy.signalArguments[0][1]], [1, 0])
+        verify(first.activeFocus)
+        mouseMove(page, 5, 690)
+        tryVerify(() => !first.hovered)
+    }
+
     function test_far_focused_cell_is_brought_in() {
         const page = makePage(regionOf(2000), { height: 700 })
         verify(row(page, 1500) === null)
