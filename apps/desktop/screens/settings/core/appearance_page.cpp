@@ -1,5 +1,7 @@
 #include "screens/settings/core/appearance_page.hpp"
 
+#include "screens/settings/core/preferences.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,10 +16,8 @@ double appearance_length(double value) { return std::isfinite(value) && value > 
 std::string_view notice_text(bool settings_module_present) { return settings_module_present ? "" : kNotice; }
 
 std::string_view card_size_label(std::string_view id) {
-    if (id == "extra-small") return "Extra small";
-    if (id == "small") return "Small";
-    if (id == "medium") return "Medium";
-    return "Large";
+    const std::optional<CardSize> size = card_size(id);
+    return size ? size->label : kCardSizes.back().label;
 }
 
 bool is_card_size(std::string_view id) { return std::ranges::find(kCardSizeIds, id) != kCardSizeIds.end(); }

@@ -1,5 +1,7 @@
 #include "screens/settings/core/preferences.hpp"
 
+#include "screens/settings/core/appearance_page.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -99,17 +101,6 @@ void apply_preference(SettingsPreferences& shown, std::string_view key, const st
     else if (key == kSubtitleLanguagesKey) shown.subtitle_languages = text;
 }
 
-std::string best_size_label(std::string_view megabytes) {
-    if (megabytes == "500") return "500 MB";
-    double number = 0;
-    const char* end = megabytes.data() + megabytes.size();
-    const auto parsed = std::from_chars(megabytes.data(), end, number);
-    if (megabytes.empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(number)) number = 0;
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, number / 1024);
-    return std::string(text, written.ptr) + " GB";
-}
-
 std::string stored_language_text(std::string_view typed) {
     std::size_t begin = 0;
     while (begin < typed.size()) {
@@ -135,7 +126,7 @@ std::optional<CardSize> card_size(std::string_view id) {
 }
 
 std::string appearance_notice(bool preferences_available) {
-    return preferences_available ? std::string() : std::string("Install the Settings module to remember these choices.");
+    return std::string(appearance_page::notice_text(preferences_available));
 }
 
 std::string plain_reason(std::string_view reason) {

@@ -64,12 +64,6 @@ std::string current_choice(const SettingsPreferences& shown, std::string_view pa
 // reading form (on-flag, off-flag or text). Other keys change nothing.
 void apply_preference(SettingsPreferences& shown, std::string_view key, const std::string& text);
 
-// The size choices in the page's order, and a size's label: "500 MB" for exactly "500", else the
-// megabytes read as a number (0 when the text is not one) divided by 1024 as a plain number and
-// " GB" ("5120" → "5 GB", "1536" → "1.5 GB").
-inline constexpr std::array<std::string_view, 6> kBestSizeChoices{"5120", "4096", "3072", "2048", "1024", "500"};
-std::string best_size_label(std::string_view megabytes);
-
 // A language text as stored: white space (Unicode's) removed at both ends; the codes between
 // are kept as typed.
 std::string stored_language_text(std::string_view typed);

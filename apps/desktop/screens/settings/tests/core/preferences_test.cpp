@@ -2,6 +2,7 @@
 // the current choice, labels and scales, the language texts, plain failure reasons, and the
 // screen's writes in order with their values shown over an older gathering.
 #include "screens/settings/core/preferences.hpp"
+#include "screens/settings/core/playback_page.hpp"
 #include "screens/settings/core/settings_model.hpp"
 
 #include <gtest/gtest.h>
@@ -104,9 +105,9 @@ TEST(PreferenceLabels, SizesCardSizesAndTheNotice) {
     };
     const Label labels[] = {{"5120", "5 GB"}, {"500", "500 MB"}, {"1536", "1.5 GB"}, {"1024", "1 GB"},
                             {"0500", "0.48828125 GB"}, {"", "0 GB"}, {"lots", "0 GB"}, {"2048MB", "0 GB"}};
-    for (const Label& l : labels) EXPECT_EQ(best_size_label(l.megabytes), l.label) << l.megabytes;
+    for (const Label& l : labels) EXPECT_EQ(playback_page::best_size_label(l.megabytes), l.label) << l.megabytes;
     std::vector<std::string> shown;
-    for (const std::string_view size : kBestSizeChoices) shown.push_back(best_size_label(size));
+    for (const std::string_view size : playback_page::kBestSizeChoices) shown.push_back(playback_page::best_size_label(size));
     EXPECT_EQ(shown, (std::vector<std::string>{"5 GB", "4 GB", "3 GB", "2 GB", "1 GB", "500 MB"}));
 
     struct Scale {
