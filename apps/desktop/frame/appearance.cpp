@@ -69,20 +69,33 @@ void Appearance::set_display_mode(bool full_screen, bool store) {
     }
     emit looks_changed();
     if (!store) return;
-    ModuleHost& host = app_.host();
-    auto preferences = require_service(*host.capabilities(), capability_preferences());
-    const IdentityState identity = host.current_session();
-    if (!preferences || identity.is_anonymous()) return;
+    const IdentityState identity = app_.host().current_session();
+    if (identity.is_anonymous()) return;
+    store_display_mode(DisplayModeWrite{identity, full_screen});
+}
+
+void Appearance::store_display_mode(DisplayModeWrite write) {
+    // One write at a time, in the order asked: two quick presses of F11 store the second, whichever
+    // write the store would have finished first.
+    if (display_write_running_) {
+        display_write_next_ = std::move(write);
+        return;
+    }
+    auto preferences = require_service(*app_.host().capabilities(), capability_preferences());
+    if (!preferences) return;
+    display_write_running_ = true;
     std::shared_ptr<PreferencesService> service = std::move(*preferences);
-    auto write = [](std::shared_ptr<PreferencesService> prefs, IdentityState who, bool on) -> Task<std::string> {
+    auto task = [](std::shared_ptr<PreferencesService> prefs, IdentityState who, bool on) -> Task<std::string> {
         auto stored = co_await prefs->set_preference(std::move(who), "appearance.fullscreen", on ? "on" : "off");
         co_return stored ? std::string() : stored.error().message;
-    }(service, identity, full_screen);
+    }(service, write.identity, write.full_screen);
     QPointer<Appearance> self(this);
-    app_.run_ui_task<std::string>(std::move(write), [self](std::string failure) {
-        if (failure.empty()) return;
-        kLog.warning("the window mode could not be saved");
-        if (self) self->app_.show_notice(QString::fromStdString(failure));
+    app_.run_ui_task<std::string>(std::move(task), [self](std::string failure) {
+        if (!failure.empty()) kLog.warning("the window mode could not be saved");
+        if (!self) return;
+        self->display_write_running_ = false;
+        if (!failure.empty()) self->app_.show_notice(QString::fromStdString(failure));
+        if (auto next = std::exchange(self->display_write_next_, std::nullopt)) self->store_display_mode(std::move(*next));
     });
 }
 

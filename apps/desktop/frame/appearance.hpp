@@ -6,6 +6,8 @@
 
 #include "frame/core/skins.hpp"
 
+#include "nortavine/contracts/identity.hpp"
+
 #include <QObject>
 
 #include <cstdint>
@@ -54,9 +56,19 @@ public slots:
     void on_set_fullscreen(bool on);
 
 private:
+    // A window mode to keep for the identity that chose it.
+    struct DisplayModeWrite {
+        IdentityState identity;
+        bool full_screen = false;
+    };
+    void store_display_mode(DisplayModeWrite write);
+
     Controller& app_;
     std::uint64_t preferences_generation_ = 0;
     bool display_full_screen_ = false;
+    // The window-mode write under way, and the one asked for after it (the newest wins).
+    bool display_write_running_ = false;
+    std::optional<DisplayModeWrite> display_write_next_;
     LoadedSkins skins_;
     Skin skin_;
     std::string card_size_ = "medium";

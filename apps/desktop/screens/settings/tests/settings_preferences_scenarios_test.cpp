@@ -5,6 +5,7 @@
 // gathering is never reverted; rows outside the list and the current choice write nothing.
 #include "app/controller.hpp"
 #include "app/screens.hpp"
+#include "frame/appearance.hpp"
 #include "function_module.hpp"
 #include "screens/settings/settings_screen.hpp"
 #include "testing/qt_scene.hpp"
@@ -59,7 +60,7 @@ public:
             std::lock_guard lock(mutex_);
             asked_.push_back(key + "=" + value);
         }
-        while (held.load()) {
+        while (held.load() || holding(key + "=" + value)) {
             asio::steady_timer wait(co_await asio::this_coro::executor);
             wait.expires_after(2ms);
             co_await wait.async_wait(asio::use_awaitable);
@@ -80,10 +81,22 @@ public:
         return asked_;
     }
 
+    // Holds only the write of that "key=value" until it is set to something else.
+    void hold_only(std::string write) {
+        std::lock_guard lock(mutex_);
+        held_write_ = std::move(write);
+    }
+
     std::atomic<bool> held{false};
     std::atomic<bool> refuse{false};
 
 private:
+    bool holding(const std::string& write) {
+        std::lock_guard lock(mutex_);
+        return write == held_write_;
+    }
+
+    std::string held_write_;
     std::mutex mutex_;
     std::map<std::string, std::string> values_;
     std::vector<std::string> asked_;
@@ -304,6 +317,27 @@ TEST(SettingsPreferences, AWriteRacingAGatheringIsNeverReverted) {
     EXPECT_EQ(app.notice(), QStringLiteral("That value is too long."));
     EXPECT_EQ(app.value("subtitleSize").toString(), QStringLiteral("small"));
     EXPECT_EQ(preferences->stored("playback.subtitle-size"), "small");
+}
+
+// Two quick presses of F11 store the second choice, even when the store would finish the first
+// write last.
+TEST(SettingsPreferences, TwoQuickWindowModeChoicesStoreTheLast) {
+    Folder folder;
+    auto preferences = std::make_shared<ScriptedPreferences>();
+    App app(folder.path, scripted(preferences));
+    app.controller->host().identity()->set_identity(IdentityState::account(AccountId{0, 0x7}));
+    ASSERT_TRUE(process_until([&] { return app.controller->host().current_session().account_id().has_value(); }));
+
+    preferences->hold_only("appearance.fullscreen=on");
+    app.raise("setFullscreen", true);
+    app.raise("setFullscreen", false);
+    EXPECT_FALSE(app.controller->appearance().full_screen_mode());
+    process_until([] { return false; }, 100ms);
+    preferences->hold_only("");
+    ASSERT_TRUE(process_until([&] { return preferences->asked().size() == 2; }));
+    process_until([] { return false; }, 100ms);
+    EXPECT_EQ(preferences->asked(), (std::vector<std::string>{"appearance.fullscreen=on", "appearance.fullscreen=off"}));
+    EXPECT_EQ(preferences->stored("appearance.fullscreen"), "off");
 }
 
 // A skin row outside the list (a negative one included), the skin, card size or choice shown
