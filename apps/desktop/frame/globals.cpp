@@ -39,9 +39,21 @@ Theme* Theme::instance() {
 Theme* Theme::create(QQmlEngine*, QJSEngine*) { return hand_to_qml(instance()); }
 
 void Theme::set_accent(const QColor& value) {
-    if (!assign(accent_, value)) return;
-    emit accentChanged();
-    emit accentGradientChanged();
+    if (assign(accent_, value)) colour_written();
+}
+
+void Theme::colour_written() {
+    if (colour_holds_ > 0) {
+        colours_pending_ = true;
+        return;
+    }
+    emit coloursChanged();
+}
+
+void Theme::release_colours() {
+    if (colour_holds_ == 0 || --colour_holds_ > 0 || !colours_pending_) return;
+    colours_pending_ = false;
+    emit coloursChanged();
 }
 
 QVariantList Theme::accent_gradient() const {
@@ -49,12 +61,7 @@ QVariantList Theme::accent_gradient() const {
 }
 
 void Theme::set_card_scale(double value) {
-    if (!assign(card_scale_, value)) return;
-    emit cardScaleChanged();
-    emit posterHeightChanged();
-    emit posterWidthChanged();
-    emit wideHeightChanged();
-    emit wideWidthChanged();
+    if (assign(card_scale_, value)) emit cardScaleChanged();
 }
 
 // ---- FocusState

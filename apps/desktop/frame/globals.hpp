@@ -41,11 +41,11 @@ class Theme final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QColor accent READ accent WRITE set_accent NOTIFY accentChanged)
-    Q_PROPERTY(QVariantList accentGradient READ accent_gradient NOTIFY accentGradientChanged)
-    Q_PROPERTY(QColor accentText READ accent_text WRITE set_accent_text NOTIFY accentTextChanged)
-    Q_PROPERTY(QColor bg READ bg WRITE set_bg NOTIFY bgChanged)
-    Q_PROPERTY(QColor border READ border WRITE set_border NOTIFY borderChanged)
+    Q_PROPERTY(QColor accent READ accent WRITE set_accent NOTIFY coloursChanged)
+    Q_PROPERTY(QVariantList accentGradient READ accent_gradient NOTIFY coloursChanged)
+    Q_PROPERTY(QColor accentText READ accent_text WRITE set_accent_text NOTIFY coloursChanged)
+    Q_PROPERTY(QColor bg READ bg WRITE set_bg NOTIFY coloursChanged)
+    Q_PROPERTY(QColor border READ border WRITE set_border NOTIFY coloursChanged)
     Q_PROPERTY(double cardScale READ card_scale WRITE set_card_scale NOTIFY cardScaleChanged)
     Q_PROPERTY(QColor danger READ danger CONSTANT)
     Q_PROPERTY(int durationFast READ duration_fast CONSTANT)
@@ -61,8 +61,8 @@ class Theme final : public QObject {
     Q_PROPERTY(QColor tint8b READ tint8b CONSTANT)
     Q_PROPERTY(int durationSlow READ duration_slow CONSTANT)
     Q_PROPERTY(double pagePadding READ page_padding CONSTANT)
-    Q_PROPERTY(double posterHeight READ poster_height NOTIFY posterHeightChanged)
-    Q_PROPERTY(double posterWidth READ poster_width NOTIFY posterWidthChanged)
+    Q_PROPERTY(double posterHeight READ poster_height NOTIFY cardScaleChanged)
+    Q_PROPERTY(double posterWidth READ poster_width NOTIFY cardScaleChanged)
     Q_PROPERTY(double length12 READ length12 CONSTANT)
     Q_PROPERTY(double length18 READ length18 CONSTANT)
     Q_PROPERTY(double radiusPill READ radius_pill CONSTANT)
@@ -75,14 +75,14 @@ class Theme final : public QObject {
     Q_PROPERTY(double length40 READ length40 CONSTANT)
     Q_PROPERTY(double length4 READ length4 CONSTANT)
     Q_PROPERTY(QColor success READ success CONSTANT)
-    Q_PROPERTY(QColor surface READ surface WRITE set_surface NOTIFY surfaceChanged)
-    Q_PROPERTY(QColor surfaceRaised READ surface_raised WRITE set_surface_raised NOTIFY surfaceRaisedChanged)
-    Q_PROPERTY(QColor text READ text WRITE set_text NOTIFY textChanged)
-    Q_PROPERTY(QColor textMuted READ text_muted WRITE set_text_muted NOTIFY textMutedChanged)
+    Q_PROPERTY(QColor surface READ surface WRITE set_surface NOTIFY coloursChanged)
+    Q_PROPERTY(QColor surfaceRaised READ surface_raised WRITE set_surface_raised NOTIFY coloursChanged)
+    Q_PROPERTY(QColor text READ text WRITE set_text NOTIFY coloursChanged)
+    Q_PROPERTY(QColor textMuted READ text_muted WRITE set_text_muted NOTIFY coloursChanged)
     Q_PROPERTY(double topBarHeight READ top_bar_height CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
-    Q_PROPERTY(double wideHeight READ wide_height NOTIFY wideHeightChanged)
-    Q_PROPERTY(double wideWidth READ wide_width NOTIFY wideWidthChanged)
+    Q_PROPERTY(double wideHeight READ wide_height NOTIFY cardScaleChanged)
+    Q_PROPERTY(double wideWidth READ wide_width NOTIFY cardScaleChanged)
 
 public:
     static Theme* instance();
@@ -93,11 +93,11 @@ public:
     // The two stops of the 135 degree accent gradient: accent brightened by 0.15, darkened by 0.25.
     QVariantList accent_gradient() const;
     QColor accent_text() const { return accent_text_; }
-    void set_accent_text(const QColor& value) { if (assign(accent_text_, value)) emit accentTextChanged(); }
+    void set_accent_text(const QColor& value) { if (assign(accent_text_, value)) colour_written(); }
     QColor bg() const { return bg_; }
-    void set_bg(const QColor& value) { if (assign(bg_, value)) emit bgChanged(); }
+    void set_bg(const QColor& value) { if (assign(bg_, value)) colour_written(); }
     QColor border() const { return border_; }
-    void set_border(const QColor& value) { if (assign(border_, value)) emit borderChanged(); }
+    void set_border(const QColor& value) { if (assign(border_, value)) colour_written(); }
     double card_scale() const { return card_scale_; }
     void set_card_scale(double value);
     double poster_width() const { return 123.0 * card_scale_; }
@@ -131,37 +131,50 @@ public:
     double length4() const { return 4.0; }
     QColor success() const { return QColor::fromRgba(0xFF48D597u); }
     QColor surface() const { return surface_; }
-    void set_surface(const QColor& value) { if (assign(surface_, value)) emit surfaceChanged(); }
+    void set_surface(const QColor& value) { if (assign(surface_, value)) colour_written(); }
     QColor surface_raised() const { return surface_raised_; }
-    void set_surface_raised(const QColor& value) { if (assign(surface_raised_, value)) emit surfaceRaisedChanged(); }
+    void set_surface_raised(const QColor& value) { if (assign(surface_raised_, value)) colour_written(); }
     QColor text() const { return text_; }
-    void set_text(const QColor& value) { if (assign(text_, value)) emit textChanged(); }
+    void set_text(const QColor& value) { if (assign(text_, value)) colour_written(); }
     QColor text_muted() const { return text_muted_; }
-    void set_text_muted(const QColor& value) { if (assign(text_muted_, value)) emit textMutedChanged(); }
+    void set_text_muted(const QColor& value) { if (assign(text_muted_, value)) colour_written(); }
     double top_bar_height() const { return 68.0; }
     QColor warning() const { return QColor::fromRgba(0xFFF2B84Bu); }
 
     Q_INVOKABLE QColor brighten(const QColor& color, double factor) const { return brightened(color, factor); }
     Q_INVOKABLE QColor darken(const QColor& color, double factor) const { return darkened(color, factor); }
 
+    // Holds the colours' announcement while a whole skin is written, so that every binding on
+    // them runs once per skin rather than once per colour: nested holds are counted, and the
+    // last release announces once if any colour changed meanwhile.
+    void hold_colours() { ++colour_holds_; }
+    void release_colours();
+
+    // Holds the colours for as long as it lives.
+    class ColourHold {
+    public:
+        explicit ColourHold(Theme& theme) : theme_(theme) { theme_.hold_colours(); }
+        ~ColourHold() { theme_.release_colours(); }
+        ColourHold(const ColourHold&) = delete;
+        ColourHold& operator=(const ColourHold&) = delete;
+
+    private:
+        Theme& theme_;
+    };
+
 signals:
-    void accentChanged();
-    void accentGradientChanged();
-    void accentTextChanged();
-    void bgChanged();
-    void borderChanged();
+    // The eight skin colours and the accent gradient share this one announcement.
+    void coloursChanged();
+    // The card scale and the four card lengths derived from it share this one.
     void cardScaleChanged();
-    void posterHeightChanged();
-    void posterWidthChanged();
-    void wideHeightChanged();
-    void wideWidthChanged();
-    void surfaceChanged();
-    void surfaceRaisedChanged();
-    void textChanged();
-    void textMutedChanged();
 
 private:
     explicit Theme(QObject* parent = nullptr) : QObject(parent) {}
+
+    void colour_written();
+
+    int colour_holds_{0};
+    bool colours_pending_{false};
 
     QColor accent_{QColor::fromRgba(0xFF7C6CFFu)};
     QColor accent_text_{QColor::fromRgba(0xFFFFFFFFu)};

@@ -1,5 +1,8 @@
 #include "frame/nav_entry_model.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace nortavine::desktop {
 
 int NavEntryModel::rowCount(const QModelIndex& parent) const {
@@ -31,15 +34,37 @@ QVariantMap NavEntryModel::get(int row) const {
 }
 
 void NavEntryModel::replace(const std::vector<NavigationItem>& items) {
-    const int before = count();
-    beginResetModel();
-    rows_.clear();
-    rows_.reserve(items.size());
+    std::vector<Row> next;
+    next.reserve(items.size());
     for (const NavigationItem& item : items) {
-        rows_.push_back(Row{QString::fromStdString(item.id), QString::fromStdString(item.label), item.available});
+        next.push_back(Row{QString::fromStdString(item.id), QString::fromStdString(item.label), item.available});
     }
-    endResetModel();
-    if (count() != before) emit countChanged();
+    const int before = count();
+    const int after = static_cast<int>(next.size());
+    const int shared = std::min(before, after);
+
+    int first_changed = -1;
+    int last_changed = -1;
+    for (int i = 0; i < shared; ++i) {
+        Row& row = rows_[static_cast<std::size_t>(i)];
+        Row& wanted = next[static_cast<std::size_t>(i)];
+        if (row == wanted) continue;
+        row = std::move(wanted);
+        if (first_changed < 0) first_changed = i;
+        last_changed = i;
+    }
+    if (first_changed >= 0) emit dataChanged(index(first_changed), index(last_changed));
+
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        rows_.erase(rows_.begin() + after, rows_.end());
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        for (int i = before; i < after; ++i) rows_.push_back(std::move(next[static_cast<std::size_t>(i)]));
+        endInsertRows();
+    }
+    if (after != before) emit countChanged();
 }
 
 } // namespace nortavine::desktop

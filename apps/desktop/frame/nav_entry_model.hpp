@@ -29,7 +29,9 @@ public:
     // The row as {id, label, available}; an empty map outside the rows.
     Q_INVOKABLE QVariantMap get(int row) const;
 
-    // Replaces every row at once (a model reset).
+    // Makes the rows those of `items`, announcing only what differs: equal rows stay as they are
+    // (their delegates too), a changed row is announced as changed, rows past the shorter list are
+    // inserted or removed. Equal lists announce nothing.
     void replace(const std::vector<NavigationItem>& items);
 
 signals:
@@ -40,6 +42,7 @@ private:
         QString id;
         QString label;
         bool available = false;
+        bool operator==(const Row&) const = default;
     };
     std::vector<Row> rows_;
 };

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <optional>
 #include <string>
 
 namespace nortavine::desktop {
@@ -38,6 +39,9 @@ NavEntryModel* held_model(const QVariant& value) {
 
 int write_theme_colours(QObject* theme, const AppliedSkin& skin) {
     if (theme == nullptr) return 0;
+    // The Theme announces the whole skin once, after the last colour.
+    std::optional<Theme::ColourHold> hold;
+    if (Theme* held = qobject_cast<Theme*>(theme); held != nullptr) hold.emplace(*held);
     int written = 0;
     for (const ThemeColour& colour : skin.colours) {
         const std::string member(colour.member);

@@ -52,9 +52,7 @@ brushes::SkinColours skin_of(const Theme& theme) {
 } // namespace
 
 Brushes::Brushes(Theme* theme, QObject* parent) : QObject(parent), theme_(theme) {
-    for (const auto signal : {&Theme::bgChanged, &Theme::surfaceChanged, &Theme::surfaceRaisedChanged,
-                              &Theme::accentChanged})
-        connect(theme_, signal, this, &Brushes::brushesChanged);
+    connect(theme_, &Theme::coloursChanged, this, &Brushes::brushesChanged);
 }
 
 Brushes* Brushes::instance() {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace nortavine::desktop;
@@ -163,4 +165,145 @@ TEST_F(SkinApplyTest, NothingIsWrittenFromAnotherThreadOrWithoutAWindow) {
     EXPECT_FALSE(apply_skin(root.get(), builtin(1, PageAvailability{})));
     EXPECT_EQ(root->property("navLayout").toString(), QStringLiteral("sidebar"));
     EXPECT_EQ(root->property("shownCount").toInt(), -1);
+}
+
+// A skin reaches the screens as one announcement of the Theme's colours, made after the last
+// colour is written, so every binding on them runs once per skin.
+TEST_F(SkinApplyTest, AWholeSkinIsAnnouncedOnceAfterItsLastColour) {
+    auto root = create(kRoot);
+    ASSERT_TRUE(root);
+    Theme* theme = Theme::instance();
+    const AppliedSkin first = builtin(0, PageAvailability{});
+    const AppliedSkin second = builtin(1, PageAvailability{});
+    ASSERT_TRUE(apply_skin(root.get(), first));
+
+    std::vector<std::vector<QRgb>> announced;
+    const auto connection = QObject::connect(theme, &Theme::coloursChanged, [&] {
+        std::vector<QRgb> seen;
+        for (const std::string_view member : kThemeColourMembers)
+            seen.push_back(theme->property(std::string(member).c_str()).value<QColor>().rgba());
+        announced.push_back(seen);
+    });
+    std::vector<QRgb> expected;
+    for (const std::string_view member : kThemeColourMembers) {
+        const auto colour = std::find_if(second.colours.begin(), second.colours.end(),
+                                         [&](const ThemeColour& c) { return c.member == member; });
+        ASSERT_NE(colour, second.colours.end()) << member;
+        expected.push_back(colour->argb);
+    }
+
+    ASSERT_TRUE(apply_skin(root.get(), second));
+    ASSERT_EQ(announced.size(), 1U);
+    EXPECT_EQ(announced.front(), expected);
+    EXPECT_EQ(theme->accent_gradient().at(0).value<QColor>(), brightened(theme->accent(), 0.15));
+
+    // The same skin again changes nothing and announces nothing.
+    announced.clear();
+    ASSERT_TRUE(apply_skin(root.get(), second));
+    EXPECT_TRUE(announced.empty());
+
+    // A colour written alone (as QML may) is announced at once; held writes once at the outermost
+    // release, and only if something changed; a release without a hold does nothing.
+    const QColor bg = theme->bg();
+    theme->set_bg(QColor(1, 2, 3));
+    EXPECT_EQ(announced.size(), 1U);
+    {
+        Theme::ColourHold outer(*theme);
+        {
+            Theme::ColourHold inner(*theme);
+            theme->set_bg(bg);
+            theme->set_text(QColor(4, 5, 6));
+        }
+        EXPECT_EQ(announced.size(), 1U);
+    }
+    EXPECT_EQ(announced.size(), 2U);
+    { Theme::ColourHold idle(*theme); }
+    theme->release_colours();
+    EXPECT_EQ(announced.size(), 2U);
+    theme->set_bg(QColor(7, 8, 9));
+    EXPECT_EQ(announced.size(), 3U);
+
+    QObject::disconnect(connection);
+    ASSERT_TRUE(apply_skin(root.get(), first));
+}
+
+TEST(ThemeCardScale, AScaleChangeIsOneAnnouncementForEveryCardLength) {
+    Theme* theme = Theme::instance();
+    const double before = theme->card_scale();
+    int announced = 0;
+    const auto connection = QObject::connect(theme, &Theme::cardScaleChanged, [&] { ++announced; });
+    for (const char* member : {"cardScale", "posterWidth", "posterHeight", "wideWidth", "wideHeight"}) {
+        const QMetaProperty property = theme->metaObject()->property(theme->metaObject()->indexOfProperty(member));
+        EXPECT_EQ(property.notifySignal().name(), QByteArray("cardScaleChanged")) << member;
+    }
+    theme->set_card_scale(1.15);
+    theme->set_card_scale(1.15);
+    EXPECT_EQ(announced, before == 1.15 ? 0 : 1);
+    EXPECT_DOUBLE_EQ(theme->poster_width(), 123.0 * 1.15);
+    QObject::disconnect(connection);
+    theme->set_card_scale(before);
+}
+
+namespace {
+
+// What a model announces, one line per signal.
+std::vector<std::string> announcements_of(NavEntryModel& model, const std::vector<NavigationItem>& items) {
+    std::vector<std::string> seen;
+    const QList<QMetaObject::Connection> connections{
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { seen.push_back("reset"); }),
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& from, const QModelIndex& to) {
+                             seen.push_back("changed " + std::to_string(from.row()) + "-" + std::to_string(to.row()));
+                         }),
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex&, int from, int to) {
+                             seen.push_back("inserted " + std::to_string(from) + "-" + std::to_string(to));
+                         }),
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                         [&](const QModelIndex&, int from, int to) {
+                             seen.push_back("removed " + std::to_string(from) + "-" + std::to_string(to));
+                         }),
+        QObject::connect(&model, &NavEntryModel::countChanged, [&] { seen.push_back("count"); })};
+    model.replace(items);
+    for (const auto& connection : connections) QObject::disconnect(connection);
+    return seen;
+}
+
+std::vector<NavigationItem> items_of(const std::vector<std::string>& ids) {
+    std::vector<NavigationItem> items;
+    for (const std::string& id : ids) items.push_back(NavigationItem{id, id + " page", id != "off"});
+    return items;
+}
+
+} // namespace
+
+// Replacing the entries keeps the rows that stay equal (and their delegates) and announces only
+// the difference.
+TEST(NavEntryModelReplace, AnnouncesOnlyWhatDiffers) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        std::vector<std::string> announced;
+    };
+    const std::vector<std::string> eight{"for-you", "discover", "search", "library", "anime", "game-zone", "calendar", "live-tv"};
+    const std::vector<std::string> four{"for-you", "discover", "search", "library"};
+    const std::vector<Case> cases{
+        {"equal entries", eight, eight, {}},
+        {"a shorter list", eight, four, {"removed 4-7", "count"}},
+        {"a longer list", four, eight, {"inserted 4-7", "count"}},
+        {"one entry changed", four, {"for-you", "off", "search", "library"}, {"changed 1-1"}},
+        {"changes and a removal", four, {"library", "for-you"}, {"changed 0-1", "removed 2-3", "count"}},
+        {"from none", {}, four, {"inserted 0-3", "count"}},
+        {"to none", four, {}, {"removed 0-3", "count"}},
+        {"none to none", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        NavEntryModel model;
+        model.replace(items_of(c.before));
+        EXPECT_EQ(announcements_of(model, items_of(c.after)), c.announced) << c.name;
+        std::vector<std::string> expected;
+        for (const std::string& id : c.after) expected.push_back(id + "/" + id + " page/" + (id != "off" ? "on" : "off"));
+        EXPECT_EQ(rows_of(model), expected) << c.name;
+    }
 }
