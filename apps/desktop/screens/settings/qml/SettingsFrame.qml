@@ -364,7 +364,8 @@ FocusScope {
                         index: model.index
                         count: settingsFrame.sectionCount
                         entry: ({ group: model.group, icon: model.icon, id: model.id, title: model.title })
-                        onActiveFocusChanged: if (activeFocus) rowScroller.showRow(sectionRow)
+                        // The keys go to the row's own focus area inside it, not to the row.
+                        onHasFocusChanged: if (hasFocus) rowScroller.showRow(sectionRow)
                     }
                 }
             }

@@ -337,6 +337,35 @@ TestCase {
         compare(scroller.contentY, scrolled)
     }
 
+    // In a short window the section list scrolls: the row taking the keys is brought into view,
+    // going down to the last row and back up to the first.
+    function test_focused_row_is_kept_in_view() {
+        const many = []
+        for (let i = 0; i < 9; ++i)
+            many.push({ group: i % 3 === 0 ? "GROUP " + i : "", icon: "user", id: "section-" + i, title: "Section " + i })
+        const host = makeHost({ sections: many, signedIn: false })
+        host.height = 360
+        const rows = findChild(host.frame, "rowScroller")
+        verify(rows.contentHeight > rows.height)
+        const shown = (i) => {
+            const top = row(host, i).mapToItem(rows, 0, 0).y
+            return top >= 0 && top + row(host, i).height <= rows.height
+        }
+        focusRow(host, 0)
+        compare(rows.contentY, 0)
+        for (let i = 1; i < 9; ++i) {
+            keyClick(Qt.Key_Down)
+            verify(row(host, i).hasFocus)
+            verify(shown(i), "row " + i + " in view")
+        }
+        verify(rows.contentY > 0)
+        for (let i = 7; i >= 0; --i) {
+            keyClick(Qt.Key_Up)
+            verify(shown(i), "row " + i + " in view")
+        }
+        compare(rows.contentY, 0)
+    }
+
     function test_a_new_section_starts_at_its_top() {
         const host = makeHost()
         const page = showFakePage(host)
