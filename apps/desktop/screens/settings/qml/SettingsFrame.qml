@@ -199,6 +199,18 @@ FocusScope {
                 Later.call(settingsFrame, settingsFrame.recoverFocus)
         }
     }
+    // The application's focus request. With the keys on one of the page's controls it comes from
+    // Left at the page's left edge (nothing to the left of that control): the section list takes
+    // the focus, as Backtab from the first control gives it, so a remote without Tab reaches the
+    // other sections. Otherwise (after a rebuild) the page is entered.
+    function applicationRequest() {
+        const w = settingsFrame.Window.window
+        const f = w ? w.activeFocusItem : null
+        let inPage = false
+        for (let p = f; p && page && !inPage; p = p.parent) inPage = p === page
+        if (inPage && f.visible) requestSectionFocus()
+        else enterSection()
+    }
     function recoverFocus() {
         const w = settingsFrame.Window.window
         if (!w || !FocusState.keyboardActive || FocusState.holdRect) return
@@ -218,7 +230,7 @@ FocusScope {
     Connections {
         target: FocusState
         function onShownSerialChanged() { settingsFrame.keepFocusVisible() }
-        function onTickChanged() { if (FocusState.keyboardActive) settingsFrame.enterSection() }
+        function onTickChanged() { if (FocusState.keyboardActive) settingsFrame.applicationRequest() }
     }
 
     // ---- the section rows, kept in place: an unchanged list keeps its rows (and the focus on

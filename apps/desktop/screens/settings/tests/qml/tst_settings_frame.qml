@@ -291,6 +291,23 @@ TestCase {
         tryVerify(() => page.first.hasFocus)
     }
 
+    // Left at a page's left edge: the application's request while a control of the page has the
+    // keys gives them back to the section row, so a remote reaches the other sections.
+    function test_the_request_from_a_page_control_goes_back_to_the_rows() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        focusRow(host, 3)
+        keyClick(Qt.Key_Right)
+        tryVerify(() => page.second.hasFocus || page.first.hasFocus)
+        keyClick(Qt.Key_Tab)
+        verify(page.second.hasFocus)
+        FocusState.keyboardActive = true
+        FocusState.tick = Shared.nextCount(FocusState.tick)
+        tryVerify(() => row(host, 3).hasFocus)
+        compare(host.frame.selectedSectionIndex, 3)
+        compare(host.seen, [])
+    }
+
     function test_held_return_acts_once() {
         const host = makeHost()
         const page = showFakePage(host)
