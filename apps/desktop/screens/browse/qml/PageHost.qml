@@ -47,6 +47,8 @@ Item {
     readonly property real contentWidth: width - searchPanelWidth
     readonly property real heroHeight: PageLayout.heroHeight(height, sectionModel.wideAt1, sectionModel.wideAt2, Theme.cardScale, heroShown)
     readonly property real heroAreaHeight: firstIsHero ? heroHeight : 0
+    // The search column's top (its field), 44 below the page's top.
+    readonly property real searchColumnTop: 44
     // The one column count: the root's `gridColumns` (the focus engine's) is this number.
     readonly property int gridColumns: PageLayout.gridColumns(width, searchPanelWidth, Theme.cardScale)
     readonly property bool atPageTop: PageLayout.atPageTop(FocusState.keyboardActive, FocusState.zone,
@@ -246,13 +248,13 @@ Item {
         // 48 in from the page's left edge and 44 down; the column is 24 % of the page's width
         // within 260..360 (the search panel less that margin), so the results begin 48 to its right.
         x: 48
-        y: 44
+        y: hostItem.searchColumnTop
         // No size of its own: a Loader given one would resize the page to it.
         sourceComponent: SearchPage {
             readonly property var first: (hostItem.sections.revision, hostItem.sections.regionAt(0)) || ({})
             query: first.query || ""
             section: 0
-            pageHeight: Math.max(0, hostItem.height - 44)
+            pageHeight: Math.max(0, hostItem.height - hostItem.searchColumnTop)
             keyboardWidth: SearchRules.columnWidth(hostItem.width)
             recentSearches: first.recentSearches || []
             suggestions: first.suggestions || []
@@ -276,9 +278,10 @@ Item {
         id: pageList
         objectName: "pageList"
         x: hostItem.searchPanelWidth
-        y: hostItem.heroAreaHeight
+        // Beside the search column the results start level with its field.
+        y: hostItem.firstIsSearch ? hostItem.searchColumnTop : hostItem.heroAreaHeight
         width: hostItem.contentWidth
-        height: hostItem.height - hostItem.heroAreaHeight
+        height: hostItem.height - y
         visible: hostItem.scrollAreaShown
         clip: true
         model: sectionModel

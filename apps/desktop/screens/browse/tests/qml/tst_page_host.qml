@@ -132,9 +132,10 @@ TestCase {
 
     function test_geometry_data() {
         return [
-            { tag: "1920 x 1080 with the sidebar", w: 1672, h: 1080, kinds: ["hero", "row:4", "row:4"], columns: 11, hero: 407 },
-            { tag: "860 x 560 with the sidebar", w: 612, h: 560, kinds: ["hero", "row:4", "row:4"], columns: 3, hero: 230 },
-            { tag: "search page 1600 wide", w: 1600, h: 900, kinds: ["search", "grid:3"], columns: 7, hero: 0 },
+            { tag: "1920 x 1080 with the sidebar", w: 1672, h: 1080, kinds: ["hero", "row:4", "row:4"], columns: 11, hero: 407, top: 407 },
+            { tag: "860 x 560 with the sidebar", w: 612, h: 560, kinds: ["hero", "row:4", "row:4"], columns: 3, hero: 230, top: 230 },
+            // The results start level with the search field.
+            { tag: "search page 1600 wide", w: 1600, h: 900, kinds: ["search", "grid:3"], columns: 7, hero: 0, top: 44 },
         ]
     }
 
@@ -144,7 +145,8 @@ TestCase {
         compare(host.sections.columns, row.columns)
         compare(host.heroAreaHeight, row.hero)
         const list = findChild(host, "pageList")
-        compare(list.y, row.hero)
+        compare(list.y, row.top)
+        compare(list.height, row.h - row.top)
         compare(list.x, host.searchPanelWidth)
         compare(list.width, host.contentWidth)
     }
