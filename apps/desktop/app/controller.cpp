@@ -289,7 +289,13 @@ void Controller::dispatch_navigation_command(NavigationCommand command) {
     // key handler reaches the window after that handler has returned. Arrows end in move_focus,
     // Escape (Back) in go_back, through the root's key handler.
     case NavigationAction::Kind::PressKey: send_key_later(root_, action.key); break;
-    case NavigationAction::Kind::OpenPage: open_page(utf8_text(action.page)); break;
+    case NavigationAction::Kind::OpenPage:
+        open_page(utf8_text(action.page));
+        // The chrome holding the keys moves its ring onto the page opened (search, the page steps),
+        // so the ring never names another page than the one shown.
+        if (QObject* focus = global("FocusState"); focus && focus->property("zone").toString() == QStringLiteral("nav"))
+            focus_->focus_navigation(-1);
+        break;
     case NavigationAction::Kind::TogglePause:
         if (auto player = require_service(*host_->capabilities(), capability_player()))
             (*player)->command(player_command::TogglePause{});

@@ -483,6 +483,29 @@ TEST(FocusMoves, RemoteDirectionsArriveAsArrowKeys) {
     EXPECT_TRUE(process_until([&] { return scene.position() == content(1, 1, 1); }));
 }
 
+// The search key and the page steps move the chrome's ring with the page they open while the
+// chrome holds the keys.
+TEST(FocusMoves, ThePageKeysMoveTheChromesRingWithThePage) {
+    Scene scene;
+    scene.open("for-you", "For you");
+    scene.key("up");
+    scene.key("up");
+    scene.key("up");
+    ASSERT_EQ(scene.position().zone, "nav");
+    const int for_you = scene.nav_index();
+    scene.controller->dispatch_navigation_command(NavigationCommand::OpenSearch);
+    scene.timers().navigation.fire();
+    EXPECT_EQ(scene.text("pageId"), QStringLiteral("search"));
+    EXPECT_EQ(scene.position().zone, "nav");
+    EXPECT_NE(scene.nav_index(), for_you);
+    EXPECT_EQ(scene.nav_index(), scene.entry_of("search"));
+    scene.controller->dispatch_navigation_command(NavigationCommand::PreviousPage);
+    scene.timers().navigation.fire();
+    const QString stepped = scene.text("pageId");
+    EXPECT_NE(stepped, QStringLiteral("search"));
+    EXPECT_EQ(scene.nav_index(), scene.entry_of(stepped));
+}
+
 // A form without a focus map, its fields in Tab order: three on the first row, two on the second
 // (one of them nearer the middle of the first row's second field), one on the third.
 QQuickItem* make_form(Scene& scene) {
