@@ -38,6 +38,7 @@
 #include "app/screens.hpp"
 #include "app/core/startup.hpp"
 #include "bench_window.hpp"
+#include "fixed_page.hpp"
 #include "function_module.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -282,45 +283,9 @@ PageContent home_page(const PosterProcess& posters) {
     return page;
 }
 
-// A page whose answer is fixed; remembers when it last answered (the data leaving for the UI).
-// It answers `delay` after it is asked, as a quick add-on over the network would: the window has
-// drawn the page's loading state and stands still when the data comes, as the rectangles' window
-// does when their model is set (an answer in the same instant would land in the middle of the
-// frame that shows the loading state, and wait for it).
-class FixedPage final : public PageService {
-public:
-    FixedPage(PageContent content, std::chrono::milliseconds delay) : content_(std::move(content)), delay_(delay) {}
-    Task<ServiceOutcome<PageContent>> page_content(PageRequest) override { return answer(this); }
-    Clock::time_point answered() const { return Clock::time_point(Clock::duration(answered_.load())); }
-
-private:
-    static Task<ServiceOutcome<PageContent>> answer(FixedPage* self) {
-        if (self->delay_ > 0ms) {
-            asio::steady_timer timer(co_await asio::this_coro::executor, self->delay_);
-            co_await timer.async_wait(asio::use_awaitable);
-        }
-        ServiceOutcome<PageContent> out(self->content_);
-        self->answered_.store(Clock::now().time_since_epoch().count());
-        co_return out;
-    }
-    PageContent content_;
-    std::chrono::milliseconds delay_;
-    std::atomic<Clock::rep> answered_{0};
-};
-
-std::span<const CompositionEntry> pages_table() {
-    static const std::vector<CompositionEntry> entries{
-        {"for-you", "For you", "1.0.0", {"ForYouPage@1"}, {}, {"for-you"}, {}},
-        {"discover", "Discover", "1.0.0", {"DiscoverPage@1"}, {}, {"discover"}, {}},
-    };
-    return entries;
-}
-
-std::unique_ptr<Module> page_module(std::string_view key, std::shared_ptr<FixedPage> page) {
-    return std::make_unique<testing_support::FunctionModule>([key = std::string(key), page](ModuleContext& context) {
-        return context.provide(typed_capability<PageService>(*parse_capability_key(key)), page);
-    });
-}
+using bench::FixedPage;
+using bench::page_module;
+using bench::pages_table;
 
 Figures run_app(bool grid) {
     PosterProcess posters;

@@ -41,6 +41,7 @@
 // A single side: guide_bench --variant page (or rectangles); it prints one line of name=value
 // figures. NORTAVINE_BENCH_SCROLL_SPEED sets the scroll speed in pixels per second (default 4000).
 #include "app/core/startup.hpp"
+#include "bench_figures.hpp"
 #include "bench_window.hpp"
 #include "content/core/convert.hpp"
 #include "content/page_models.hpp"
@@ -138,31 +139,10 @@ GuideRegion day_window(int k) {
 
 // ---------------------------------------------------------------- measuring
 
-using Figures = std::map<std::string, double>;
-
-std::string print(const Figures& figures) {
-    std::string line;
-    for (const auto& [name, value] : figures) line += fmt::format("{}={:.3f} ", name, value);
-    return line;
-}
-
-std::optional<Figures> parse(const std::string& text) {
-    Figures figures;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) {
-        const auto equals = word.find('=');
-        if (equals == std::string::npos) return std::nullopt;
-        figures[word.substr(0, equals)] = std::atof(word.c_str() + equals + 1);
-    }
-    if (figures.empty()) return std::nullopt;
-    return figures;
-}
-
-double median_of(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
+using bench::Figures;
+using bench::median_of;
+using bench::parse;
+using bench::print;
 
 double mean_of(const std::vector<double>& values) {
     if (values.empty()) return 0;

@@ -30,6 +30,7 @@
 #include "app/controller.hpp"
 #include "app/core/startup.hpp"
 #include "app/screens.hpp"
+#include "bench_figures.hpp"
 #include "bench_window.hpp"
 #include "content/page_models.hpp"
 #include "function_module.hpp"
@@ -175,11 +176,7 @@ std::span<const CompositionEntry> composition() {
     return entries;
 }
 
-double median_of(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
+using bench::median_of;
 
 struct Figures {
     double key_mean_ms = 0;

@@ -35,7 +35,9 @@
 #include "app/controller.hpp"
 #include "app/core/startup.hpp"
 #include "app/screens.hpp"
+#include "bench_figures.hpp"
 #include "bench_window.hpp"
+#include "fixed_page.hpp"
 #include "frame/appearance.hpp"
 #include "frame/globals.hpp"
 #include "frame/skin_apply.hpp"
@@ -92,31 +94,10 @@ constexpr int kCardsPerRow = 30;
 constexpr int kOpenRepeats = 7;
 constexpr int kChangesEachWay = 4;
 
-using Figures = std::map<std::string, double>;
-
-double median_of(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
-std::string print(const Figures& figures) {
-    std::string line;
-    for (const auto& [name, value] : figures) line += fmt::format("{}={:.3f} ", name, value);
-    return line;
-}
-
-std::optional<Figures> parse(const std::string& text) {
-    Figures figures;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) {
-        const auto equals = word.find('=');
-        if (equals == std::string::npos) return std::nullopt;
-        figures[word.substr(0, equals)] = std::atof(word.c_str() + equals + 1);
-    }
-    if (figures.empty()) return std::nullopt;
-    return figures;
-}
+using bench::Figures;
+using bench::median_of;
+using bench::parse;
+using bench::print;
 
 // ---------------------------------------------------------------- the page
 
@@ -146,38 +127,9 @@ PageContent for_you_page(const bench::PictureServer& posters) {
     return page;
 }
 
-// A page whose answer is fixed, given `delay` after it is asked (as a quick add-on over the
-// network would: the window has drawn the loading state and stands still when the data comes).
-class FixedPage final : public PageService {
-public:
-    FixedPage(PageContent content, std::chrono::milliseconds delay) : content_(std::move(content)), delay_(delay) {}
-    Task<ServiceOutcome<PageContent>> page_content(PageRequest) override { return answer(this); }
-
-private:
-    static Task<ServiceOutcome<PageContent>> answer(FixedPage* self) {
-        if (self->delay_ > 0ms) {
-            asio::steady_timer timer(co_await asio::this_coro::executor, self->delay_);
-            co_await timer.async_wait(asio::use_awaitable);
-        }
-        co_return ServiceOutcome<PageContent>(self->content_);
-    }
-    PageContent content_;
-    std::chrono::milliseconds delay_;
-};
-
-std::span<const CompositionEntry> pages_table() {
-    static const std::vector<CompositionEntry> entries{
-        {"for-you", "For you", "1.0.0", {"ForYouPage@1"}, {}, {"for-you"}, {}},
-        {"discover", "Discover", "1.0.0", {"DiscoverPage@1"}, {}, {"discover"}, {}},
-    };
-    return entries;
-}
-
-std::unique_ptr<Module> page_module(std::string_view key, std::shared_ptr<FixedPage> page) {
-    return std::make_unique<testing_support::FunctionModule>([key = std::string(key), page](ModuleContext& context) {
-        return context.provide(typed_capability<PageService>(*parse_capability_key(key)), page);
-    });
-}
+using bench::FixedPage;
+using bench::page_module;
+using bench::pages_table;
 
 // ---------------------------------------------------------------- measuring
 
