@@ -17,6 +17,7 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -61,7 +62,7 @@ void unmap_pixels(void* info) {
 // A picture whose pixels have pages of their own, given back to the system as soon as the last
 // copy goes. Kept pictures come and go by the hundred; from the allocator's heaps, the pages of
 // evicted ones would stay with the process and its resident size would outgrow the cache bound.
-QImage picture_with_own_pages(int width, int height) {
+QImage picture_with_own_pages(int width, int height, QImage::Format format = QImage::Format_RGBA8888) {
     const long page = ::sysconf(_SC_PAGESIZE);
     const std::size_t header = page > 0 ? static_cast<std::size_t>(page) : 4096;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
@@ -71,10 +72,26 @@ QImage picture_with_own_pages(int width, int height) {
     auto* stored = static_cast<std::size_t*>(pages);
     *stored = length;
     auto* pixels = static_cast<uchar*>(pages) + header;
-    return QImage(pixels, width, height, static_cast<qsizetype>(row), QImage::Format_RGBA8888, &unmap_pixels, stored);
+    return QImage(pixels, width, height, static_cast<qsizetype>(row), format, &unmap_pixels, stored);
 }
 
 } // namespace
+
+QImage artwork_image_with_own_pages(const QSize& size, QImage::Format format) {
+    if (size.isEmpty() || QImage::toPixelFormat(format).bitsPerPixel() != 32) return QImage(size, format);
+    QImage made = picture_with_own_pages(size.width(), size.height(), format);
+    return made.isNull() ? QImage(size, format) : made;
+}
+
+QImage artwork_in_own_pages(const QImage& picture) {
+    if (picture.isNull() || picture.depth() != 32) return picture;
+    QImage moved = picture_with_own_pages(picture.width(), picture.height(), picture.format());
+    if (moved.isNull()) return picture;
+    const auto row = static_cast<std::size_t>(std::min(moved.bytesPerLine(), picture.bytesPerLine()));
+    for (int y = 0; y < picture.height(); ++y) std::memcpy(moved.scanLine(y), picture.constScanLine(y), row);
+    moved.setDevicePixelRatio(picture.devicePixelRatio());
+    return moved;
+}
 
 ArtworkResolver host_artwork_resolver(const ModuleHost& host) {
     auto reader = host.capabilities();

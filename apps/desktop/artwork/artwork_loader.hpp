@@ -127,6 +127,14 @@ private:
     std::size_t most_decoding_ = 0;
 };
 
+// A blank picture of 32-bit `format` whose pixels have pages of their own, given back to the
+// system as soon as its last copy goes (pictures kept for a while come and go by the hundred:
+// from the allocator's heaps, their freed pages would stay with the process); an ordinary one for
+// other formats or when no pages are to be had.
+QImage artwork_image_with_own_pages(const QSize& size, QImage::Format format);
+// `picture` copied into pixels with pages of their own (itself when it is not of 32 bits).
+QImage artwork_in_own_pages(const QImage& picture);
+
 // The size `whole` is scaled to so that it covers `shown` (each side at least as long), never
 // enlarged; `whole` itself for an invalid or empty `shown`.
 QSize cover_size(const QSize& whole, const QSize& shown);

@@ -29,10 +29,12 @@ QImage shape_artwork(const QImage& picture, const QSize& requested, int corner, 
     if (picture.isNull() || !requested.isValid() || requested.isEmpty()) return picture;
     QImage scaled = picture;
     const QSize cover = picture.size().scaled(requested, Qt::KeepAspectRatioByExpanding);
-    if (cover.width() < picture.width()) scaled = picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (cover.width() < picture.width())
+        scaled = artwork_in_own_pages(picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     if (corner <= 0) return scaled;
     const QSize out = requested.boundedTo(scaled.size());
-    QImage shaped(out, QImage::Format_ARGB32_Premultiplied);
+    // Kept by the picture's texture as long as it is shown.
+    QImage shaped = artwork_image_with_own_pages(out, QImage::Format_ARGB32_Premultiplied);
     shaped.fill(Qt::transparent);
     QPainter painter(&shaped);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -89,7 +91,7 @@ QImage picture_for(ArtworkStore& store, const std::string& key, const HeldPictur
     if (!requested.isValid() || requested.isEmpty()) return held.image;
     const QSize keep = cover_size(held.whole, store.note_shown(key, requested));
     if (keep.width() >= held.image.width() || keep.height() >= held.image.height()) return held.image;
-    QImage smaller = held.image.scaled(keep, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage smaller = artwork_in_own_pages(held.image.scaled(keep, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     store.hold_smaller(key, held.image, smaller);
     return smaller;
 }

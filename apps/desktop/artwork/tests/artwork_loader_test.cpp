@@ -17,6 +17,8 @@
 #include <QQuickTextureFactory>
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -881,6 +883,57 @@ TEST(ArtworkShape, PicturesComeAtTheSizeAskedWithTheirCornersRounded) {
     ASSERT_EQ(cut.size(), QSize(123, 185));
     EXPECT_EQ(cut.pixelColor(61, 92), QColor(Qt::blue));
     EXPECT_EQ(qAlpha(cut.pixel(61, 0)), 255) << "no empty band: the frame is filled";
+}
+
+namespace {
+
+// Whether the page at `address` is mapped into the process.
+bool page_mapped(const void* address) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(page - 1));
+    return ::msync(start, page, MS_ASYNC) == 0;
+}
+
+} // namespace
+
+TEST(ArtworkPages, KeptPicturesHaveOwnPagesThatGoWithTheirLastCopy) {
+    struct Case {
+        const char* name;
+        QImage::Format format;
+    };
+    for (const Case& c : {Case{"RGBA", QImage::Format_RGBA8888}, Case{"premultiplied", QImage::Format_ARGB32_Premultiplied},
+                          Case{"RGB32", QImage::Format_RGB32}}) {
+        SCOPED_TRACE(c.name);
+        QImage original(123, 185, c.format);
+        for (int y = 0; y < original.height(); ++y)
+            for (int x = 0; x < original.width(); ++x) original.setPixelColor(x, y, QColor(x * 2, y, (x + y) % 256));
+        const uchar* bits = nullptr;
+        {
+            QImage moved = artwork_in_own_pages(original);
+            ASSERT_FALSE(moved.isNull());
+            EXPECT_EQ(moved.format(), c.format);
+            EXPECT_EQ(moved, original) << "the same pixels";
+            EXPECT_NE(moved.constBits(), original.constBits());
+            bits = moved.constBits();
+            const QImage copy = moved; // shares the pages
+            moved = QImage();
+            EXPECT_TRUE(page_mapped(bits)) << "a copy still holds them";
+            EXPECT_EQ(copy, original);
+        }
+        EXPECT_FALSE(page_mapped(bits)) << "given back with the last copy";
+    }
+
+    QImage blank = artwork_image_with_own_pages(QSize(64, 32), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(blank.size(), QSize(64, 32));
+    blank.fill(Qt::transparent);
+    EXPECT_EQ(qAlpha(blank.pixel(63, 31)), 0) << "writable to its last pixel";
+
+    // Pictures of other depths are left as they are.
+    QImage grey(40, 40, QImage::Format_Grayscale8);
+    grey.fill(7);
+    EXPECT_EQ(artwork_in_own_pages(grey).constBits(), grey.constBits());
+    EXPECT_EQ(artwork_image_with_own_pages(QSize(8, 8), QImage::Format_Grayscale8).format(), QImage::Format_Grayscale8);
+    EXPECT_TRUE(artwork_in_own_pages(QImage()).isNull());
 }
 
 } // namespace nortavine::desktop
