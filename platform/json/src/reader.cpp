@@ -8,6 +8,10 @@
 #include <string>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nortavine {
 
 namespace {
@@ -48,6 +52,45 @@ int hex_value(char c) {
     return -1;
 }
 
+// Whether a byte may stand in a string as it is: printable ASCII other than '"' and '\\'.
+bool plain_byte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+#if defined(__SSE2__)
+
+// One bit per byte of a comparison's 16 results, the first byte's lowest.
+inline unsigned bits_of(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+
+inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bits of the bytes that end a plain run of string text: '"', '\\', control characters and
+// non-ASCII bytes (the signed comparison takes bytes from 0x80 up as negative, so below 0x20).
+inline unsigned string_stops(const char* p) {
+    const __m128i v = load16(p);
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+    return bits_of(_mm_or_si128(_mm_or_si128(quote, backslash), low));
+}
+
+// Bits of the bytes that are not JSON white space.
+inline unsigned non_space(const char* p) {
+    const __m128i v = load16(p);
+    const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+    return bits_of(space) ^ 0xFFFFu;
+}
+
+// Bits of the bytes that are not ASCII digits.
+inline unsigned non_digits(const char* p) {
+    // v - '0' above 9, compared unsigned through the sign flip.
+    const __m128i shifted = _mm_xor_si128(_mm_sub_epi8(load16(p), _mm_set1_epi8('0')), _mm_set1_epi8(-128));
+    return bits_of(_mm_cmpgt_epi8(shifted, _mm_set1_epi8(-128 + 9)));
+}
+
+#else
+
 // Eight bytes at a time: true when none of them is '"', '\\', a control character or
 // a non-ASCII byte.
 bool plain_block(const char* p) {
@@ -60,6 +103,69 @@ bool plain_block(const char* p) {
     const std::uint64_t backslash = has_zero(w ^ (ones * '\\'));
     const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
     return ((quote | backslash | control | (w & highs))) == 0;
+}
+
+#endif
+
+// The first byte from `p` on that is not plain string text (or `end`).
+inline const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        if (const unsigned stops = string_stops(p)) return p + __builtin_ctz(stops);
+        p += 16;
+    }
+#else
+    while (end - p >= 8 && plain_block(p)) p += 8;
+#endif
+    while (p < end && plain_byte(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+// Past a run of valid non-ASCII UTF-8 sequences from `p`, a non-ASCII byte; nullptr at the first
+// byte that does not start a valid sequence, which `bad` then points at.
+inline const char* skip_utf8(const char* p, const char* end, const char*& bad) {
+    do {
+        const std::size_t n = utf8_sequence_length(p, end);
+        if (n == 0) {
+            bad = p;
+            return nullptr;
+        }
+        p += n;
+    } while (p < end && static_cast<unsigned char>(*p) >= 0x80);
+    return p;
+}
+
+// The first byte from `p` on that is not an ASCII digit (or `end`).
+inline const char* skip_digits(const char* p, const char* end) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        if (const unsigned stops = non_digits(p)) return p + __builtin_ctz(stops);
+        p += 16;
+    }
+#endif
+    while (p < end && is_digit(*p)) ++p;
+    return p;
+}
+
+// The first byte from `p` on that is not JSON white space (or `end`).
+inline const char* skip_white(const char* p, const char* end) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        if (const unsigned stops = non_space(p)) return p + __builtin_ctz(stops);
+        p += 16;
+    }
+#endif
+    while (p < end && is_space(*p)) ++p;
+    return p;
+}
+
+// A key's length and its first and last bytes: two different keys rarely share it, so most
+// comparisons of keys are one of integers.
+std::uint32_t key_print(std::string_view key) {
+    if (key.empty()) return 0;
+    return (static_cast<std::uint32_t>(key.size()) << 16) ^
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(key.front())) << 8) ^
+           static_cast<unsigned char>(key.back());
 }
 
 std::string kind_mismatch(JsonKind wanted, std::optional<JsonKind> found) {
@@ -121,7 +227,9 @@ void JsonReader::fail_at(const char* at, std::string_view message) {
 }
 
 bool JsonReader::skip_space() {
-    while (cur_ < end_ && is_space(*cur_)) ++cur_;
+    // Most values and punctuation follow each other without white space.
+    if (cur_ < end_ && static_cast<unsigned char>(*cur_) > ' ') return true;
+    cur_ = skip_white(cur_, end_);
     return cur_ < end_;
 }
 
@@ -191,7 +299,7 @@ bool JsonReader::scan_number(JsonNumber& out) {
             return false;
         }
     } else if (p < end_ && is_digit(*p)) {
-        while (p < end_ && is_digit(*p)) ++p;
+        p = skip_digits(p + 1, end_);
     } else {
         fail_at(p, "malformed JSON: invalid number");
         return false;
@@ -204,7 +312,7 @@ bool JsonReader::scan_number(JsonNumber& out) {
             fail_at(p, "malformed JSON: invalid number");
             return false;
         }
-        while (p < end_ && is_digit(*p)) ++p;
+        p = skip_digits(p + 1, end_);
     }
     if (p < end_ && (*p == 'e' || *p == 'E')) {
         ++p;
@@ -214,7 +322,7 @@ bool JsonReader::scan_number(JsonNumber& out) {
             fail_at(p, "malformed JSON: invalid number");
             return false;
         }
-        while (p < end_ && is_digit(*p)) ++p;
+        p = skip_digits(p + 1, end_);
     }
     out = JsonNumber{std::string_view(cur_, static_cast<std::size_t>(p - cur_)), integer};
     cur_ = p;
@@ -232,7 +340,7 @@ bool JsonReader::scan_string(std::string_view& out, bool key) {
     const char* const start = p;
     // Plain run: no escapes, so the text is a view into the document.
     for (;;) {
-        while (end_ - p >= 8 && plain_block(p)) p += 8;
+        p = skip_plain(p, end_);
         if (p >= end_) {
             fail_at(p, "malformed JSON: unterminated string");
             return false;
@@ -248,16 +356,12 @@ bool JsonReader::scan_string(std::string_view& out, bool key) {
             fail_at(p, "malformed JSON: control character in string");
             return false;
         }
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        const std::size_t n = utf8_sequence_length(p, end_);
-        if (n == 0) {
-            fail_at(p, "invalid UTF-8 in string");
+        const char* bad = nullptr;
+        p = skip_utf8(p, end_, bad);
+        if (p == nullptr) {
+            fail_at(bad, "invalid UTF-8 in string");
             return false;
         }
-        p += n;
     }
 
     // Escapes: decode into a buffer of our own.
@@ -266,20 +370,15 @@ bool JsonReader::scan_string(std::string_view& out, bool key) {
     buffer.assign(start, p);
     for (;;) {
         const char* run = p;
-        while (end_ - p >= 8 && plain_block(p)) p += 8;
-        while (p < end_) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c == '"' || c == '\\' || c < 0x20) break;
-            if (c < 0x80) {
-                ++p;
-                continue;
-            }
-            const std::size_t n = utf8_sequence_length(p, end_);
-            if (n == 0) {
-                fail_at(p, "invalid UTF-8 in string");
+        for (;;) {
+            p = skip_plain(p, end_);
+            if (p >= end_ || static_cast<unsigned char>(*p) < 0x80) break;
+            const char* bad = nullptr;
+            p = skip_utf8(p, end_, bad);
+            if (p == nullptr) {
+                fail_at(bad, "invalid UTF-8 in string");
                 return false;
             }
-            p += n;
         }
         buffer.append(run, p);
         if (p >= end_) {
@@ -393,17 +492,20 @@ bool JsonReader::begin_array() { return open('['); }
 bool JsonReader::remember_key(std::string_view key) {
     Frame& frame = frames_[depth_ - 1];
     const std::size_t count = keys_.size() - frame.key_start;
+    const std::uint32_t print = key_print(key);
     if (frame.key_set) {
         if (!frame.key_set->insert(key).second) return false;
     } else if (count < kLinearKeyLimit) {
-        const auto first = keys_.begin() + frame.key_start;
-        if (std::find(first, keys_.end(), key) != keys_.end()) return false;
+        for (auto it = keys_.begin() + frame.key_start; it != keys_.end(); ++it) {
+            if (it->print == print && it->text == key) return false;
+        }
     } else {
-        frame.key_set = std::make_unique<std::unordered_set<std::string_view>>(keys_.begin() + frame.key_start,
-                                                                               keys_.end());
+        frame.key_set = std::make_unique<std::unordered_set<std::string_view>>();
+        frame.key_set->reserve(count * 2);
+        for (auto it = keys_.begin() + frame.key_start; it != keys_.end(); ++it) frame.key_set->insert(it->text);
         if (!frame.key_set->insert(key).second) return false;
     }
-    keys_.push_back(key);
+    keys_.push_back(Key{key, print});
     return true;
 }
 

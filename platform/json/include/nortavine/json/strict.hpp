@@ -146,6 +146,10 @@ public:
 
 private:
     struct Frame;
+    struct Key {
+        std::string_view text;
+        std::uint32_t print; // compared before the text
+    };
 
     void fail_at(const char* at, std::string_view message);
     bool skip_space();
@@ -169,7 +173,7 @@ private:
     JsonError error_;
     std::string scratch_;
     std::unique_ptr<Frame[]> frames_;
-    std::vector<std::string_view> keys_;            // keys of the open objects, innermost last
+    std::vector<Key> keys_;                         // keys of the open objects, innermost last
     std::vector<std::unique_ptr<std::string>> owned_keys_; // decoded keys that held escapes
 };
 
