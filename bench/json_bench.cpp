@@ -21,12 +21,11 @@
 #include <simdjson.h>
 #endif
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -34,38 +33,38 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------------------
-// Heap counting: every operator new of the program goes through malloc and is counted by the
-// size malloc really gave; the peak is what was live at once since the last reset.
+// Heap counting: every operator new of the program is counted by the bytes it asked for (kept in
+// a header before the block, so the figures do not depend on how malloc rounds or reuses
+// blocks); the peak is what was live at once since the last reset.
 
 namespace {
 
 std::atomic<std::int64_t> g_live{0};
 std::atomic<std::int64_t> g_peak{0};
+constexpr std::size_t kPlain = alignof(std::max_align_t);
 
-void count_alloc(void* p) {
-    if (p == nullptr) return;
-    const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
-    const std::int64_t live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
+void* counted_alloc(std::size_t size, std::size_t align) {
+    const std::size_t header = std::max(align, kPlain);
+    void* block = std::aligned_alloc(header, (size + header + header - 1) / header * header);
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    std::memcpy(static_cast<char*>(block) + sizeof size, &header, sizeof header);
+    const auto bytes = static_cast<std::int64_t>(size);
+    const std::int64_t live = g_live.fetch_add(bytes, std::memory_order_relaxed) + bytes;
     std::int64_t peak = g_peak.load(std::memory_order_relaxed);
     while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
     }
+    return static_cast<char*>(block) + header;
 }
 
-void count_free(void* p) {
+void counted_free(void* p, std::size_t align) {
     if (p == nullptr) return;
-    g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-}
-
-void* counted_alloc(std::size_t size, std::size_t align) {
-    void* p = align <= alignof(std::max_align_t) ? std::malloc(size == 0 ? 1 : size)
-                                                  : std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align);
-    count_alloc(p);
-    return p;
-}
-
-void counted_free(void* p) {
-    count_free(p);
-    std::free(p);
+    const std::size_t header = std::max(align, kPlain);
+    char* block = static_cast<char*>(p) - header;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    g_live.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    std::free(block);
 }
 
 void* counted_or_throw(std::size_t size, std::size_t align) {
@@ -76,8 +75,8 @@ void* counted_or_throw(std::size_t size, std::size_t align) {
 
 } // namespace
 
-void* operator new(std::size_t size) { return counted_or_throw(size, alignof(std::max_align_t)); }
-void* operator new[](std::size_t size) { return counted_or_throw(size, alignof(std::max_align_t)); }
+void* operator new(std::size_t size) { return counted_or_throw(size, kPlain); }
+void* operator new[](std::size_t size) { return counted_or_throw(size, kPlain); }
 void* operator new(std::size_t size, std::align_val_t align) {
     return counted_or_throw(size, static_cast<std::size_t>(align));
 }
@@ -85,10 +84,10 @@ void* operator new[](std::size_t size, std::align_val_t align) {
     return counted_or_throw(size, static_cast<std::size_t>(align));
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_alloc(size, alignof(std::max_align_t));
+    return counted_alloc(size, kPlain);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_alloc(size, alignof(std::max_align_t));
+    return counted_alloc(size, kPlain);
 }
 void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
     return counted_alloc(size, static_cast<std::size_t>(align));
@@ -96,18 +95,26 @@ void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_
 void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
     return counted_alloc(size, static_cast<std::size_t>(align));
 }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { counted_free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { counted_free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { counted_free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { counted_free(p); }
+void operator delete(void* p) noexcept { counted_free(p, kPlain); }
+void operator delete[](void* p) noexcept { counted_free(p, kPlain); }
+void operator delete(void* p, std::size_t) noexcept { counted_free(p, kPlain); }
+void operator delete[](void* p, std::size_t) noexcept { counted_free(p, kPlain); }
+void operator delete(void* p, std::align_val_t align) noexcept { counted_free(p, static_cast<std::size_t>(align)); }
+void operator delete[](void* p, std::align_val_t align) noexcept { counted_free(p, static_cast<std::size_t>(align)); }
+void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+    counted_free(p, static_cast<std::size_t>(align));
+}
+void operator delete[](void* p, std::size_t, std::align_val_t align) noexcept {
+    counted_free(p, static_cast<std::size_t>(align));
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { counted_free(p, kPlain); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p, kPlain); }
+void operator delete(void* p, std::align_val_t align, const std::nothrow_t&) noexcept {
+    counted_free(p, static_cast<std::size_t>(align));
+}
+void operator delete[](void* p, std::align_val_t align, const std::nothrow_t&) noexcept {
+    counted_free(p, static_cast<std::size_t>(align));
+}
 
 namespace {
 
