@@ -159,13 +159,21 @@ inline const char* skip_white(const char* p, const char* end) {
     return p;
 }
 
-// A key's length and its first and last bytes: two different keys rarely share it, so most
-// comparisons of keys are one of integers.
-std::uint32_t key_print(std::string_view key) {
-    if (key.empty()) return 0;
-    return (static_cast<std::uint32_t>(key.size()) << 16) ^
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(key.front())) << 8) ^
-           static_cast<unsigned char>(key.back());
+// Whether two keys are the same: their lengths and their first and last bytes tell most
+// different keys apart before their bytes are compared.
+bool same_key(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    if (a.front() != b.front() || a.back() != b.back()) return false;
+    return std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// A bit for a key: a key whose bit is not yet set in its object is new without comparing it.
+std::uint32_t key_bit(std::string_view key) {
+    if (key.empty()) return 1;
+    const auto front = static_cast<unsigned char>(key.front());
+    const auto back = static_cast<unsigned char>(key.back());
+    return std::uint32_t{1} << (((front ^ (back << 1U)) + key.size() * 3) & 31U);
 }
 
 std::string kind_mismatch(JsonKind wanted, std::optional<JsonKind> found) {
@@ -179,11 +187,12 @@ std::string kind_mismatch(JsonKind wanted, std::optional<JsonKind> found) {
 } // namespace
 
 struct JsonReader::Frame {
+    std::uint32_t key_start = 0;
+    std::uint32_t owned_start = 0;
+    std::uint32_t key_bits = 0; // one bit of key_bit for each key seen
     bool object = false;
     bool first = true;
     bool check_duplicates = true;
-    std::uint32_t key_start = 0;
-    std::uint32_t owned_start = 0;
     std::unique_ptr<std::unordered_set<std::string_view>> key_set;
 };
 
@@ -226,7 +235,7 @@ void JsonReader::fail_at(const char* at, std::string_view message) {
     error_ = JsonError{std::string(message), line, column};
 }
 
-bool JsonReader::skip_space() {
+[[gnu::always_inline]] inline bool JsonReader::skip_space() {
     // Most values and punctuation follow each other without white space.
     if (cur_ < end_ && static_cast<unsigned char>(*cur_) > ' ') return true;
     cur_ = skip_white(cur_, end_);
@@ -335,7 +344,7 @@ JsonNumber JsonReader::number() {
     return out;
 }
 
-bool JsonReader::scan_string(std::string_view& out, bool key) {
+bool JsonReader::scan_string(std::string_view& out, bool key, bool keep) {
     const char* p = cur_ + 1;
     const char* const start = p;
     // Plain run: no escapes, so the text is a view into the document.
@@ -364,10 +373,13 @@ bool JsonReader::scan_string(std::string_view& out, bool key) {
         }
     }
 
-    // Escapes: decode into a buffer of our own.
+    // Escapes: decode into a buffer of our own, unless the text is only checked.
     std::string owned;
-    std::string& buffer = key ? owned : scratch_;
-    buffer.assign(start, p);
+    std::string* const buffer = !keep ? nullptr : key ? &owned : &scratch_;
+    const auto put = [buffer](char c) {
+        if (buffer) buffer->push_back(c);
+    };
+    if (buffer) buffer->assign(start, p);
     for (;;) {
         const char* run = p;
         for (;;) {
@@ -380,7 +392,7 @@ bool JsonReader::scan_string(std::string_view& out, bool key) {
                 return false;
             }
         }
-        buffer.append(run, p);
+        if (buffer) buffer->append(run, p);
         if (p >= end_) {
             fail_at(p, "malformed JSON: unterminated string");
             return false;
@@ -401,14 +413,14 @@ bool JsonReader::scan_string(std::string_view& out, bool key) {
             return false;
         }
         switch (*p) {
-        case '"': buffer.push_back('"'); break;
-        case '\\': buffer.push_back('\\'); break;
-        case '/': buffer.push_back('/'); break;
-        case 'b': buffer.push_back('\b'); break;
-        case 'f': buffer.push_back('\f'); break;
-        case 'n': buffer.push_back('\n'); break;
-        case 'r': buffer.push_back('\r'); break;
-        case 't': buffer.push_back('\t'); break;
+        case '"': put('"'); break;
+        case '\\': put('\\'); break;
+        case '/': put('/'); break;
+        case 'b': put('\b'); break;
+        case 'f': put('\f'); break;
+        case 'n': put('\n'); break;
+        case 'r': put('\r'); break;
+        case 't': put('\t'); break;
         case 'u': {
             const auto read_hex4 = [&](const char* at) -> int {
                 if (end_ - at < 4) return -1;
@@ -439,14 +451,16 @@ bool JsonReader::scan_string(std::string_view& out, bool key) {
                 fail_at(escape, "invalid UTF-8 in string: unpaired surrogate");
                 return false;
             }
-            append_utf8(buffer, code);
+            if (buffer) append_utf8(*buffer, code);
             break;
         }
         default: fail_at(escape, "malformed JSON: invalid escape"); return false;
         }
         ++p;
     }
-    if (key) {
+    if (!keep) {
+        out = {};
+    } else if (key) {
         owned_keys_.push_back(std::make_unique<std::string>(std::move(owned)));
         out = *owned_keys_.back();
     } else {
@@ -474,6 +488,7 @@ bool JsonReader::open(char bracket) {
     frame.check_duplicates = duplicates_ == JsonDuplicateKeys::Fail;
     frame.key_start = static_cast<std::uint32_t>(keys_.size());
     frame.owned_start = static_cast<std::uint32_t>(owned_keys_.size());
+    frame.key_bits = 0;
     frame.key_set.reset();
     ++cur_;
     return true;
@@ -492,20 +507,22 @@ bool JsonReader::begin_array() { return open('['); }
 bool JsonReader::remember_key(std::string_view key) {
     Frame& frame = frames_[depth_ - 1];
     const std::size_t count = keys_.size() - frame.key_start;
-    const std::uint32_t print = key_print(key);
     if (frame.key_set) {
         if (!frame.key_set->insert(key).second) return false;
     } else if (count < kLinearKeyLimit) {
-        for (auto it = keys_.begin() + frame.key_start; it != keys_.end(); ++it) {
-            if (it->print == print && it->text == key) return false;
+        const std::uint32_t bit = key_bit(key);
+        if ((frame.key_bits & bit) != 0) {
+            for (auto it = keys_.begin() + frame.key_start; it != keys_.end(); ++it) {
+                if (same_key(*it, key)) return false;
+            }
         }
+        frame.key_bits |= bit;
     } else {
-        frame.key_set = std::make_unique<std::unordered_set<std::string_view>>();
-        frame.key_set->reserve(count * 2);
-        for (auto it = keys_.begin() + frame.key_start; it != keys_.end(); ++it) frame.key_set->insert(it->text);
+        frame.key_set = std::make_unique<std::unordered_set<std::string_view>>(keys_.begin() + frame.key_start,
+                                                                               keys_.end());
         if (!frame.key_set->insert(key).second) return false;
     }
-    keys_.push_back(Key{key, print});
+    keys_.push_back(key);
     return true;
 }
 
@@ -613,8 +630,17 @@ void JsonReader::skip() {
             while (next_element()) skip();
         }
         break;
-    case JsonKind::String: (void)string(); break;
-    case JsonKind::Number: (void)number(); break;
+    case JsonKind::String: {
+        // Checked as strictly as a read, without decoding its escapes.
+        std::string_view text;
+        if (consume_value()) scan_string(text, false, false);
+        break;
+    }
+    case JsonKind::Number: {
+        JsonNumber number;
+        if (consume_value()) scan_number(number);
+        break;
+    }
     case JsonKind::Boolean: (void)boolean(); break;
     case JsonKind::Null:
         if (!failed_) null();

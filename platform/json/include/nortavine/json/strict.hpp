@@ -146,17 +146,14 @@ public:
 
 private:
     struct Frame;
-    struct Key {
-        std::string_view text;
-        std::uint32_t print; // compared before the text
-    };
 
     void fail_at(const char* at, std::string_view message);
     bool skip_space();
     bool consume_value();
     bool open(char bracket);
     void close();
-    bool scan_string(std::string_view& out, bool key);
+    // `keep` false only checks the text (`out` is then empty).
+    bool scan_string(std::string_view& out, bool key, bool keep = true);
     bool scan_number(JsonNumber& out);
     bool scan_literal(std::string_view word);
     bool remember_key(std::string_view key);
@@ -173,7 +170,7 @@ private:
     JsonError error_;
     std::string scratch_;
     std::unique_ptr<Frame[]> frames_;
-    std::vector<Key> keys_;                         // keys of the open objects, innermost last
+    std::vector<std::string_view> keys_;            // keys of the open objects, innermost last
     std::vector<std::unique_ptr<std::string>> owned_keys_; // decoded keys that held escapes
 };
 
