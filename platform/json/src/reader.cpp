@@ -4,6 +4,7 @@
 #include "utf8.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -19,27 +20,25 @@ namespace {
 // Objects with more keys than this check repeats through a hash set instead of a scan.
 constexpr std::size_t kLinearKeyLimit = 24;
 
+// The kind of value each byte starts, or kNoValue.
+constexpr std::uint8_t kNoValue = 0xFF;
+constexpr std::array<std::uint8_t, 256> kKindOfByte = [] {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(kNoValue);
+    table['{'] = static_cast<std::uint8_t>(JsonKind::Object);
+    table['['] = static_cast<std::uint8_t>(JsonKind::Array);
+    table['"'] = static_cast<std::uint8_t>(JsonKind::String);
+    table['t'] = table['f'] = static_cast<std::uint8_t>(JsonKind::Boolean);
+    table['n'] = static_cast<std::uint8_t>(JsonKind::Null);
+    table['-'] = static_cast<std::uint8_t>(JsonKind::Number);
+    for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(JsonKind::Number);
+    return table;
+}();
+
 std::optional<JsonKind> kind_of(char c) {
-    switch (c) {
-    case '{': return JsonKind::Object;
-    case '[': return JsonKind::Array;
-    case '"': return JsonKind::String;
-    case 't':
-    case 'f': return JsonKind::Boolean;
-    case 'n': return JsonKind::Null;
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9': return JsonKind::Number;
-    default: return std::nullopt;
-    }
+    const std::uint8_t kind = kKindOfByte[static_cast<unsigned char>(c)];
+    if (kind == kNoValue) return std::nullopt;
+    return static_cast<JsonKind>(kind);
 }
 
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
@@ -219,7 +218,7 @@ JsonReader::~JsonReader() = default;
 
 void JsonReader::fail(std::string_view message) { fail_at(cur_, message); }
 
-void JsonReader::fail_at(const char* at, std::string_view message) {
+[[gnu::cold]] void JsonReader::fail_at(const char* at, std::string_view message) {
     if (failed_) return;
     failed_ = true;
     std::uint32_t line = 1;
@@ -360,7 +359,7 @@ bool JsonReader::scan_string(std::string_view& out, bool key, bool keep) {
             cur_ = p + 1;
             return true;
         }
-        if (c == '\\') break;
+        if (c == '\\') return scan_escaped(out, key, keep, start, p);
         if (c < 0x20) {
             fail_at(p, "malformed JSON: control character in string");
             return false;
@@ -372,8 +371,11 @@ bool JsonReader::scan_string(std::string_view& out, bool key, bool keep) {
             return false;
         }
     }
+}
 
-    // Escapes: decode into a buffer of our own, unless the text is only checked.
+// The rest of a string from its first escape at `p`; `start` is where its text begins.
+[[gnu::noinline]] bool JsonReader::scan_escaped(std::string_view& out, bool key, bool keep, const char* start, const char* p) {
+    // Decode into a buffer of our own, unless the text is only checked.
     std::string owned;
     std::string* const buffer = !keep ? nullptr : key ? &owned : &scratch_;
     const auto put = [buffer](char c) {
@@ -504,12 +506,26 @@ void JsonReader::close() {
 bool JsonReader::begin_object() { return open('{'); }
 bool JsonReader::begin_array() { return open('['); }
 
+namespace {
+
+// The repeat check of an object past kLinearKeyLimit keys: `earlier` are its keys so far, moved
+// into `set` the first time. False when `key` is among them.
+[[gnu::noinline]] bool remember_in_set(std::unique_ptr<std::unordered_set<std::string_view>>& set,
+                                       const std::string_view* earlier, const std::string_view* end,
+                                       std::string_view key) {
+    if (!set) set = std::make_unique<std::unordered_set<std::string_view>>(earlier, end);
+    return set->insert(key).second;
+}
+
+} // namespace
+
 bool JsonReader::remember_key(std::string_view key) {
     Frame& frame = frames_[depth_ - 1];
     const std::size_t count = keys_.size() - frame.key_start;
-    if (frame.key_set) {
-        if (!frame.key_set->insert(key).second) return false;
-    } else if (count < kLinearKeyLimit) {
+    if (frame.key_set || count >= kLinearKeyLimit) {
+        if (!remember_in_set(frame.key_set, keys_.data() + frame.key_start, keys_.data() + keys_.size(), key))
+            return false;
+    } else {
         const std::uint32_t bit = key_bit(key);
         if ((frame.key_bits & bit) != 0) {
             for (auto it = keys_.begin() + frame.key_start; it != keys_.end(); ++it) {
@@ -517,12 +533,8 @@ bool JsonReader::remember_key(std::string_view key) {
             }
         }
         frame.key_bits |= bit;
-    } else {
-        frame.key_set = std::make_unique<std::unordered_set<std::string_view>>(keys_.begin() + frame.key_start,
-                                                                               keys_.end());
-        if (!frame.key_set->insert(key).second) return false;
     }
-    keys_.push_back(key);
+    keys_.emplace_back(key.data(), key.size());
     return true;
 }
 
