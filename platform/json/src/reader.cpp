@@ -348,6 +348,27 @@ bool JsonReader::scan_string(std::string_view& out, bool key, bool keep) {
     const char* const start = p;
     // Plain run: no escapes, so the text is a view into the document.
     for (;;) {
+#if defined(__SSE2__)
+        // Most strings end at the first byte that stops the run: tell a closing quote from the
+        // other stops by its own bits, without reading the byte back.
+        while (end_ - p >= 16) {
+            const __m128i v = load16(p);
+            const unsigned quotes = bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+            const unsigned others = bits_of(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+                                                         _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
+            if (const unsigned stops = quotes | others) {
+                const int at = __builtin_ctz(stops);
+                if ((quotes >> at) & 1U) {
+                    out = std::string_view(start, static_cast<std::size_t>(p + at - start));
+                    cur_ = p + at + 1;
+                    return true;
+                }
+                p += at;
+                break;
+            }
+            p += 16;
+        }
+#endif
         p = skip_plain(p, end_);
         if (p >= end_) {
             fail_at(p, "malformed JSON: unterminated string");
@@ -632,16 +653,7 @@ void JsonReader::leave() {
 void JsonReader::skip() {
     switch (peek()) {
     case JsonKind::Object:
-        if (begin_object()) {
-            std::string_view key;
-            while (next_key(key)) skip();
-        }
-        break;
-    case JsonKind::Array:
-        if (begin_array()) {
-            while (next_element()) skip();
-        }
-        break;
+    case JsonKind::Array: skip_container(); break;
     case JsonKind::String: {
         // Checked as strictly as a read, without decoding its escapes.
         std::string_view text;
@@ -657,6 +669,105 @@ void JsonReader::skip() {
     case JsonKind::Null:
         if (!failed_) null();
         break;
+    }
+}
+
+// The object or array at the reader, and all it holds, in one loop: each rule is checked and
+// each failure placed as next_key, next_element and the reads place them.
+void JsonReader::skip_container() {
+    const std::size_t outer = depth_;
+    if (!open(*cur_)) return;
+    while (depth_ > outer) {
+        Frame& frame = frames_[depth_ - 1];
+        if (!skip_space()) {
+            fail("malformed JSON: unexpected end of document");
+            return;
+        }
+        if (frame.object) {
+            if (*cur_ == '}') {
+                ++cur_;
+                close();
+                continue;
+            }
+            if (frame.first) {
+                frame.first = false;
+            } else {
+                if (*cur_ != ',') {
+                    fail("malformed JSON: expected ',' or '}'");
+                    return;
+                }
+                ++cur_;
+                if (!skip_space()) {
+                    fail("malformed JSON: unexpected end of document");
+                    return;
+                }
+            }
+            if (*cur_ != '"') {
+                fail("malformed JSON: expected a key");
+                return;
+            }
+            const char* key_at = cur_;
+            std::string_view key;
+            if (!scan_string(key, true)) return;
+            if (frame.check_duplicates && !remember_key(key)) {
+                fail_at(key_at, "repeated key");
+                return;
+            }
+            if (!skip_space() || *cur_ != ':') {
+                fail("malformed JSON: expected ':'");
+                return;
+            }
+            ++cur_;
+        } else {
+            if (*cur_ == ']') {
+                ++cur_;
+                close();
+                continue;
+            }
+            if (frame.first) {
+                frame.first = false;
+            } else {
+                if (*cur_ != ',') {
+                    fail("malformed JSON: expected ',' or ']'");
+                    return;
+                }
+                ++cur_;
+            }
+        }
+        // The member's value.
+        if (!skip_space()) {
+            fail("malformed JSON: unexpected end of document");
+            return;
+        }
+        switch (*cur_) {
+        case '{':
+        case '[':
+            if (!open(*cur_)) return;
+            break;
+        case '"': {
+            std::string_view text;
+            if (!scan_string(text, false, false)) return;
+            break;
+        }
+        case 't':
+            if (!scan_literal("true")) return;
+            break;
+        case 'f':
+            if (!scan_literal("false")) return;
+            break;
+        case 'n':
+            if (!scan_literal("null")) return;
+            break;
+        default: {
+            if (kind_of(*cur_) != JsonKind::Number) {
+                fail("malformed JSON: unexpected character");
+                return;
+            }
+            JsonNumber number;
+            if (!scan_number(number)) return;
+            break;
+        }
+        }
     }
 }
 

@@ -157,6 +157,7 @@ private:
     bool scan_escaped(std::string_view& out, bool key, bool keep, const char* start, const char* p);
     bool scan_number(JsonNumber& out);
     bool scan_literal(std::string_view word);
+    void skip_container();
     bool remember_key(std::string_view key);
     bool expect_kind(JsonKind kind);
 
