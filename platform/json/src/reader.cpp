@@ -343,7 +343,29 @@ JsonNumber JsonReader::number() {
     return out;
 }
 
-bool JsonReader::scan_string(std::string_view& out, bool key, bool keep) {
+// Most keys and many values are plain text that closes within the next 16 bytes: that case is
+// settled here, without a call; scan_long takes every other.
+[[gnu::always_inline]] inline bool JsonReader::scan_string(std::string_view& out, bool key, bool keep) {
+#if defined(__SSE2__)
+    const char* p = cur_ + 1;
+    if (end_ - p >= 16) {
+        const __m128i v = load16(p);
+        const unsigned quotes = bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        const unsigned others = bits_of(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
+        const unsigned stops = quotes | others;
+        if ((quotes & stops & (0U - stops)) != 0) {
+            const int at = __builtin_ctz(stops);
+            out = std::string_view(p, static_cast<std::size_t>(at));
+            cur_ = p + at + 1;
+            return true;
+        }
+    }
+#endif
+    return scan_long(out, key, keep);
+}
+
+[[gnu::noinline]] bool JsonReader::scan_long(std::string_view& out, bool key, bool keep) {
     const char* p = cur_ + 1;
     const char* const start = p;
     // Plain run: no escapes, so the text is a view into the document.
@@ -540,7 +562,7 @@ namespace {
 
 } // namespace
 
-bool JsonReader::remember_key(std::string_view key) {
+[[gnu::always_inline]] inline bool JsonReader::remember_key(std::string_view key) {
     Frame& frame = frames_[depth_ - 1];
     const std::size_t count = keys_.size() - frame.key_start;
     if (frame.key_set || count >= kLinearKeyLimit) {

@@ -154,6 +154,7 @@ private:
     void close();
     // `keep` false only checks the text (`out` is then empty).
     bool scan_string(std::string_view& out, bool key, bool keep = true);
+    bool scan_long(std::string_view& out, bool key, bool keep);
     bool scan_escaped(std::string_view& out, bool key, bool keep, const char* start, const char* p);
     bool scan_number(JsonNumber& out);
     bool scan_literal(std::string_view word);
