@@ -188,7 +188,8 @@ void StrictCatalog(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
     state.counters["reply_bytes"] = static_cast<double>(reply.size());
-    state.counters["peak_heap_bytes"] = peak_heap_of([&] { benchmark::DoNotOptimize(nortavine::read_catalog_response(reply)); });
+    state.counters["peak_heap_bytes"] =
+        peak_heap_of([&] { benchmark::DoNotOptimize(nortavine::read_catalog_response(reply)); });
 }
 
 #if defined(NORTAVINE_BENCH_SIMDJSON)

@@ -31,7 +31,9 @@ constexpr std::array<std::uint8_t, 256> kKindOfByte = [] {
     table['t'] = table['f'] = static_cast<std::uint8_t>(JsonKind::Boolean);
     table['n'] = static_cast<std::uint8_t>(JsonKind::Null);
     table['-'] = static_cast<std::uint8_t>(JsonKind::Number);
-    for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(JsonKind::Number);
+    for (char c = '0'; c <= '9'; ++c) {
+        table[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(JsonKind::Number);
+    }
     return table;
 }();
 
@@ -61,14 +63,19 @@ inline unsigned bits_of(__m128i mask) { return static_cast<unsigned>(_mm_movemas
 
 inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// Bits of the bytes that end a plain run of string text: '"', '\\', control characters and
-// non-ASCII bytes (the signed comparison takes bytes from 0x80 up as negative, so below 0x20).
-inline unsigned string_stops(const char* p) {
+// The bytes of the 16 at `p` that end a plain run of string text, one bit each: the quotes, and
+// the others ('\\', control characters and non-ASCII bytes; the signed comparison takes bytes
+// from 0x80 up as negative, so below 0x20).
+struct StringStops {
+    unsigned quotes;
+    unsigned others;
+};
+
+inline StringStops string_stops(const char* p) {
     const __m128i v = load16(p);
-    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
     const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
     const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
-    return bits_of(_mm_or_si128(_mm_or_si128(quote, backslash), low));
+    return {bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))), bits_of(_mm_or_si128(backslash, low))};
 }
 
 // Bits of the bytes that are not JSON white space.
@@ -110,7 +117,8 @@ bool plain_block(const char* p) {
 inline const char* skip_plain(const char* p, const char* end) {
 #if defined(__SSE2__)
     while (end - p >= 16) {
-        if (const unsigned stops = string_stops(p)) return p + __builtin_ctz(stops);
+        const StringStops stops = string_stops(p);
+        if (const unsigned any = stops.quotes | stops.others) return p + __builtin_ctz(any);
         p += 16;
     }
 #else
@@ -349,13 +357,10 @@ JsonNumber JsonReader::number() {
 #if defined(__SSE2__)
     const char* p = cur_ + 1;
     if (end_ - p >= 16) {
-        const __m128i v = load16(p);
-        const unsigned quotes = bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-        const unsigned others = bits_of(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
-        const unsigned stops = quotes | others;
-        if ((quotes & stops & (0U - stops)) != 0) {
-            const int at = __builtin_ctz(stops);
+        const StringStops stops = string_stops(p);
+        const unsigned any = stops.quotes | stops.others;
+        if ((stops.quotes & any & (0U - any)) != 0) { // the first stop is a quote
+            const int at = __builtin_ctz(any);
             out = std::string_view(p, static_cast<std::size_t>(at));
             cur_ = p + at + 1;
             return true;
@@ -374,13 +379,10 @@ JsonNumber JsonReader::number() {
         // Most strings end at the first byte that stops the run: tell a closing quote from the
         // other stops by its own bits, without reading the byte back.
         while (end_ - p >= 16) {
-            const __m128i v = load16(p);
-            const unsigned quotes = bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-            const unsigned others = bits_of(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
-                                                         _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
-            if (const unsigned stops = quotes | others) {
-                const int at = __builtin_ctz(stops);
-                if ((quotes >> at) & 1U) {
+            const StringStops stops = string_stops(p);
+            if (const unsigned any = stops.quotes | stops.others) {
+                const int at = __builtin_ctz(any);
+                if ((stops.quotes >> at) & 1U) {
                     out = std::string_view(start, static_cast<std::size_t>(p + at - start));
                     cur_ = p + at + 1;
                     return true;
@@ -417,7 +419,8 @@ JsonNumber JsonReader::number() {
 }
 
 // The rest of a string from its first escape at `p`; `start` is where its text begins.
-[[gnu::noinline]] bool JsonReader::scan_escaped(std::string_view& out, bool key, bool keep, const char* start, const char* p) {
+[[gnu::noinline]] bool JsonReader::scan_escaped(std::string_view& out, bool key, bool keep, const char* start,
+                                                const char* p) {
     // Decode into a buffer of our own, unless the text is only checked.
     std::string owned;
     std::string* const buffer = !keep ? nullptr : key ? &owned : &scratch_;

@@ -296,10 +296,11 @@ TEST(JsonReader, StringsDecodeTheSameAtEveryOffset) {
     const std::string decoded = "\xC3\xA9\xF0\x9F\x98\x80\"\\/\n";
     for (std::size_t offset = 0; offset <= 48; ++offset) {
         const std::string pad(offset, 'x');
+        const std::string accents = pad + "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80" + pad;
         const std::vector<std::pair<std::string, std::string>> cases = {
             {pad, pad},
             {pad + escaped + pad, pad + decoded + pad},
-            {pad + "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80" + pad, pad + "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80" + pad},
+            {accents, accents},
         };
         for (const auto& [text, expected] : cases) {
             // As a key and as a value, read and skipped.
@@ -325,13 +326,13 @@ TEST(JsonReader, NumbersAndWhiteSpaceAreReadExactlyAcrossBlocks) {
         std::string digits(length, '0');
         digits.front() = '1';
         const std::string space(length, length % 2 ? ' ' : '\t');
-        const auto numbers = read_json_document("[" + space + digits + space + "," + digits + ".5e" + digits + "]",
-                                                [](JsonReader& reader) {
-                                                    std::vector<std::string> out;
-                                                    reader.begin_array();
-                                                    while (reader.next_element()) out.emplace_back(reader.number().text);
-                                                    return out;
-                                                });
+        const std::string list = "[" + space + digits + space + "," + digits + ".5e" + digits + "]";
+        const auto numbers = read_json_document(list, [](JsonReader& reader) {
+            std::vector<std::string> out;
+            reader.begin_array();
+            while (reader.next_element()) out.emplace_back(reader.number().text);
+            return out;
+        });
         ASSERT_TRUE(numbers.has_value()) << json_error_text(numbers.error());
         EXPECT_EQ(*numbers, (std::vector<std::string>{digits, digits + ".5e" + digits}));
 
@@ -353,8 +354,9 @@ TEST(JsonReader, NumbersAndWhiteSpaceAreReadExactlyAcrossBlocks) {
 }
 
 TEST(JsonReader, EveryTruncationOfADocumentFails) {
-    const std::string document = R"({"metas":[{"id":"tt1","name":"Caf\u00e9 \"x\" )" "\xE2\x80\x94" R"( a title long enough to span blocks","year":1999,)"
-                                 R"("links":[{"n":"a","u":"https://example.org/x"}],"hints":{"d":null,"s":true,"f":false}}]})";
+    const std::string document =
+        R"({"metas":[{"id":"tt1","name":"Caf\u00e9 \"x\" )" "\xE2\x80\x94" R"( a title long enough to span blocks",)"
+        R"("year":1999,"links":[{"n":"a","u":"https://example.org/x"}],"hints":{"d":null,"s":true,"f":false}}]})";
     ASSERT_TRUE(skim(document).has_value());
     for (std::size_t length = 0; length < document.size(); ++length) {
         EXPECT_FALSE(skim(document.substr(0, length)).has_value()) << length;
