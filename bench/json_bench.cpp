@@ -3,7 +3,7 @@
 //   StrictCatalog    read_catalog_response: the whole reply decoded into MetaPreview records
 //   SimdjsonCatalog  simdjson On-Demand reading the same reply into the same records, at its
 //                    best: one parser and one padded copy of the reply kept across reads
-//                    (built only when simdjson is installed)
+//                    (built in optimised builds when simdjson is installed)
 //   StrictWalk       every value of the reply read and checked, nothing kept
 //   NlohmannParse    nlohmann::json::parse into its tree
 //
