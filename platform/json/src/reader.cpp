@@ -191,6 +191,10 @@ std::string kind_mismatch(JsonKind wanted, std::optional<JsonKind> found) {
     return text;
 }
 
+[[gnu::cold]] void fail_kind(JsonReader& reader, JsonKind wanted, std::optional<JsonKind> found) {
+    reader.fail(found ? kind_mismatch(wanted, found) : std::string("malformed JSON: unexpected character"));
+}
+
 } // namespace
 
 struct JsonReader::Frame {
@@ -249,7 +253,7 @@ void JsonReader::fail(std::string_view message) { fail_at(cur_, message); }
     return cur_ < end_;
 }
 
-bool JsonReader::consume_value() {
+[[gnu::always_inline]] inline bool JsonReader::consume_value() {
     if (failed_) return false;
     pending_ = false;
     if (!skip_space()) {
@@ -266,11 +270,12 @@ bool JsonReader::consume_value() {
     return true;
 }
 
-bool JsonReader::expect_kind(JsonKind kind) {
+[[gnu::always_inline]] inline bool JsonReader::expect_kind(JsonKind kind) {
     if (!consume_value()) return false;
     const auto found = kind_of(*cur_);
-    if (found == kind) return true;
-    fail(found ? kind_mismatch(kind, found) : std::string("malformed JSON: unexpected character"));
+    if (found == kind) [[likely]]
+        return true;
+    fail_kind(*this, kind, found);
     return false;
 }
 
