@@ -1,6 +1,5 @@
 #include "nortavine/addons/records.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -10,6 +9,17 @@ namespace nortavine {
 namespace {
 
 using Keys = std::span<const std::string_view>;
+
+// The index of `key` in `keys`, or keys.size() when it is none of them. Lengths and first bytes
+// rule out most of a table before any bytes are compared.
+std::size_t key_index(Keys keys, std::string_view key) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string_view candidate = keys[i];
+        if (candidate.size() != key.size()) continue;
+        if (key.empty() || (candidate.front() == key.front() && candidate == key)) return i;
+    }
+    return keys.size();
+}
 
 std::string field_error(std::string_view record, std::string_view key, std::string_view wanted, JsonKind found) {
     std::string text = "field \"";
@@ -35,12 +45,11 @@ std::uint32_t read_record(JsonReader& reader, std::string_view record, Keys keys
         if (!reader.begin_object()) return seen;
         std::string_view key;
         while (reader.next_key(key)) {
-            const auto it = std::find(keys.begin(), keys.end(), key);
-            if (it == keys.end()) {
+            const std::size_t index = key_index(keys, key);
+            if (index == keys.size()) {
                 reader.skip();
                 continue;
             }
-            const auto index = static_cast<std::size_t>(it - keys.begin());
             field(index);
             seen |= std::uint32_t{1} << index;
         }
@@ -256,11 +265,11 @@ std::optional<Video> read_video(JsonReader& reader) {
         if (reader.begin_object()) {
             std::string_view key;
             while (reader.next_key(key)) {
-                const auto it = std::find(kVideoKeys.begin(), kVideoKeys.end(), key);
-                if (it == kVideoKeys.end()) {
+                const std::size_t index = key_index(kVideoKeys, key);
+                if (index == kVideoKeys.size()) {
                     reader.skip();
                 } else {
-                    field(static_cast<std::size_t>(it - kVideoKeys.begin()));
+                    field(index);
                 }
             }
         }

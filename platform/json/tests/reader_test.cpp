@@ -224,6 +224,145 @@ TEST(JsonReader, LeaveSkipsTheRestOfTheInnermostContainer) {
     EXPECT_EQ(*result, (std::vector<std::int64_t>{1, 7, 0}));
 }
 
+// The reader scans many bytes at a time; a fault must be found, and placed, wherever it falls
+// against those blocks: in a read value, a key, and a value skipped deep inside others, after
+// runs of plain text, of escapes and of multi-byte characters of every length.
+TEST(JsonReader, StringFaultsAreFoundAtEveryOffset) {
+    struct Fault {
+        std::string bytes;
+        std::string message;
+    };
+    const std::vector<Fault> faults = {
+        {R"(\x)", "malformed JSON: invalid escape"},
+        {R"(\u12")", "malformed JSON: invalid escape"},
+        {R"(\u12G4)", "malformed JSON: invalid escape"},
+        {"\x01", "malformed JSON: control character in string"},
+        {"\x1f", "malformed JSON: control character in string"},
+        {std::string(1, '\0'), "malformed JSON: control character in string"},
+        {"\xC0\x80", "invalid UTF-8 in string"},     // overlong
+        {"\x80", "invalid UTF-8 in string"},         // stray continuation byte
+        {"\xED\xA0\x80", "invalid UTF-8 in string"}, // encoded surrogate
+        {"\xF4\x90\x80\x80", "invalid UTF-8 in string"},
+        {"\xE2\x82", "invalid UTF-8 in string"}, // cut short by the closing quote
+        {"\xFF", "invalid UTF-8 in string"},
+        {R"(\ud800)", "invalid UTF-8 in string: unpaired surrogate"},
+        {R"(\udc00)", "invalid UTF-8 in string: unpaired surrogate"},
+        {R"(\ud800\u0041)", "invalid UTF-8 in string: unpaired surrogate"},
+        {"", "malformed JSON: unterminated string"}, // the document ends inside the string
+    };
+    struct Lead {
+        std::string bytes;
+        std::uint32_t characters;
+    };
+    struct Context {
+        std::string before; // ASCII only
+        std::string after;
+        bool read;
+    };
+    const std::vector<Context> contexts = {
+        {"[", "]", true},                             // a value that is read
+        {"{", ":1}", false},                          // a key
+        {R"({"a":[{"b":1},{"b":)", "}],\"c\":2}", false}, // a value skipped two levels down
+    };
+    for (const Lead& lead : {Lead{"", 0}, Lead{R"(\t)", 2}, Lead{"\xC3\xA9", 1}, Lead{"\xF0\x9F\x98\x80", 1}}) {
+        for (const Fault& fault : faults) {
+            for (std::uint32_t offset = 0; offset <= 48; ++offset) {
+                const std::string text = "\"" + lead.bytes + std::string(offset, 'a') + fault.bytes;
+                for (const Context& context : contexts) {
+                    const bool truncated = fault.bytes.empty();
+                    const std::string document = context.before + text + (truncated ? "" : "\"" + context.after);
+                    const auto result = read_json_document(document, [&](JsonReader& reader) {
+                        if (!context.read) {
+                            reader.skip();
+                        } else if (reader.begin_array() && reader.next_element()) {
+                            (void)reader.string();
+                        }
+                        return 0;
+                    });
+                    const auto column =
+                        static_cast<std::uint32_t>(context.before.size()) + 1 + lead.characters + offset + 1;
+                    ASSERT_FALSE(result.has_value()) << document;
+                    EXPECT_EQ(result.error().message, fault.message) << document;
+                    EXPECT_EQ(result.error().line, 1u) << document;
+                    EXPECT_EQ(result.error().column, column) << document;
+                }
+            }
+        }
+    }
+}
+
+TEST(JsonReader, StringsDecodeTheSameAtEveryOffset) {
+    const std::string escaped = R"(\u00e9\ud83d\ude00\"\\\/\n)";
+    const std::string decoded = "\xC3\xA9\xF0\x9F\x98\x80\"\\/\n";
+    for (std::size_t offset = 0; offset <= 48; ++offset) {
+        const std::string pad(offset, 'x');
+        const std::string accents = pad + "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80" + pad;
+        const std::vector<std::pair<std::string, std::string>> cases = {
+            {pad, pad},
+            {pad + escaped + pad, pad + decoded + pad},
+            {accents, accents},
+        };
+        for (const auto& [text, expected] : cases) {
+            // As a key and as a value, read and skipped.
+            const std::string document = "{\"" + text + "\":\"" + text + "\",\"s\":[\"" + text + "\"]}";
+            const auto result = read_json_document(document, [](JsonReader& reader) {
+                std::vector<std::string> out;
+                std::string_view key;
+                reader.begin_object();
+                while (reader.next_key(key)) {
+                    out.emplace_back(key);
+                    if (key != "s") out.emplace_back(reader.string());
+                }
+                return out;
+            });
+            ASSERT_TRUE(result.has_value()) << document << ": " << json_error_text(result.error());
+            EXPECT_EQ(*result, (std::vector<std::string>{expected, expected, "s"})) << document;
+        }
+    }
+}
+
+TEST(JsonReader, NumbersAndWhiteSpaceAreReadExactlyAcrossBlocks) {
+    for (std::uint32_t length = 1; length <= 40; ++length) {
+        std::string digits(length, '0');
+        digits.front() = '1';
+        const std::string space(length, length % 2 ? ' ' : '\t');
+        const std::string list = "[" + space + digits + space + "," + digits + ".5e" + digits + "]";
+        const auto numbers = read_json_document(list, [](JsonReader& reader) {
+            std::vector<std::string> out;
+            reader.begin_array();
+            while (reader.next_element()) out.emplace_back(reader.number().text);
+            return out;
+        });
+        ASSERT_TRUE(numbers.has_value()) << json_error_text(numbers.error());
+        EXPECT_EQ(*numbers, (std::vector<std::string>{digits, digits + ".5e" + digits}));
+
+        const std::vector<std::pair<std::string, std::string>> faults = {
+            {"[" + digits + "x]", "malformed JSON: expected ',' or ']'"},
+            {"[" + digits + ".e1]", "malformed JSON: invalid number"},
+            {"[0" + digits + "]", "malformed JSON: invalid number"},
+            {"[" + space + "\f1]", "malformed JSON: unexpected character"},
+            {"[1" + space, "malformed JSON: unexpected end of document"},
+        };
+        const std::vector<std::uint32_t> columns = {length + 2, length + 3, 3, length + 2, length + 3};
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+            const auto result = skim(faults[i].first);
+            ASSERT_FALSE(result.has_value()) << faults[i].first;
+            EXPECT_EQ(result.error().message, faults[i].second) << faults[i].first;
+            EXPECT_EQ(result.error().column, columns[i]) << faults[i].first;
+        }
+    }
+}
+
+TEST(JsonReader, EveryTruncationOfADocumentFails) {
+    const std::string document =
+        R"({"metas":[{"id":"tt1","name":"Caf\u00e9 \"x\" )" "\xE2\x80\x94" R"( a title long enough to span blocks",)"
+        R"("year":1999,"links":[{"n":"a","u":"https://example.org/x"}],"hints":{"d":null,"s":true,"f":false}}]})";
+    ASSERT_TRUE(skim(document).has_value());
+    for (std::size_t length = 0; length < document.size(); ++length) {
+        EXPECT_FALSE(skim(document.substr(0, length)).has_value()) << length;
+    }
+}
+
 TEST(JsonNumber, ConvertsOnlyWhatFits) {
     const auto n = [&](const std::string& text, bool integer) { return JsonNumber{text, integer}; };
     EXPECT_EQ(n("9223372036854775807", true).to_int64(), INT64_MAX);

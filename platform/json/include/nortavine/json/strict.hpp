@@ -152,9 +152,13 @@ private:
     bool consume_value();
     bool open(char bracket);
     void close();
-    bool scan_string(std::string_view& out, bool key);
+    // `keep` false only checks the text (`out` is then empty).
+    bool scan_string(std::string_view& out, bool key, bool keep = true);
+    bool scan_long(std::string_view& out, bool key, bool keep);
+    bool scan_escaped(std::string_view& out, bool key, bool keep, const char* start, const char* p);
     bool scan_number(JsonNumber& out);
     bool scan_literal(std::string_view word);
+    void skip_container();
     bool remember_key(std::string_view key);
     bool expect_kind(JsonKind kind);
 
