@@ -35,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -354,8 +355,16 @@ TEST(PageRegions, PicturesLandRowByRowUnderOpaqueUrls) {
     ASSERT_TRUE(poster.save(&buffer, "PNG"));
     testing_support::LocalServer server;
     std::atomic<int> fetches{0};
+    // The posters are held back until the test watches the card model: on a fast build they
+    // would otherwise land before anything listens. Released on every way out of the test.
+    std::atomic<bool> posters_released{false};
+    struct ReleaseOnExit {
+        std::atomic<bool>& released;
+        ~ReleaseOnExit() { released.store(true); }
+    } release_on_exit{posters_released};
     server.server().Get(R"(/poster/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
         ++fetches;
+        while (!posters_released.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         response.set_content(png.toStdString(), "image/png");
     });
     server.start();
@@ -376,6 +385,7 @@ TEST(PageRegions, PicturesLandRowByRowUnderOpaqueUrls) {
     QSignalSpy resets(regions.data(), &QAbstractItemModel::modelReset);
     QSignalSpy card_resets(cards.data(), &QAbstractItemModel::modelReset);
     QSignalSpy card_changes(cards.data(), &QAbstractItemModel::dataChanged);
+    posters_released.store(true);
 
     const auto all_landed = [&] {
         if (!cards) return false;
