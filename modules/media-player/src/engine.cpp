@@ -420,9 +420,16 @@ void Engine::run() {
         if (quitting) break;
 
         auto now = std::chrono::steady_clock::now();
-        auto until = next_tick;
+        // With nothing to report the tick has nothing to do: the wait is ended only by a message
+        // (each one wakes libmpv's wait) or an event of libmpv's.
+        constexpr auto kNever = std::chrono::steady_clock::time_point::max();
+        const bool ticking = reporter_.active();
+        if (!ticking) next_tick = now + tick;
+        auto until = ticking ? next_tick : kNever;
         if (waiting_load_) until = std::min(until, waiting_deadline_);
-        const double timeout = more ? 0.0 : std::max(0.0, std::chrono::duration<double>(until - now).count());
+        double timeout = -1.0; // libmpv waits for ever
+        if (more) timeout = 0.0;
+        else if (until != kNever) timeout = std::max(0.0, std::chrono::duration<double>(until - now).count());
         for (mpv_event* event = library_->mpv_wait_event(mpv_, timeout); event->event_id != MPV_EVENT_NONE;
              event = library_->mpv_wait_event(mpv_, 0))
             handle_event(*event);
