@@ -125,11 +125,11 @@ ScreenAwake::ScreenAwake(std::function<bool()> is_playing, std::unique_ptr<Displ
         }
     }
     timer_.setInterval(timing_.apply_interval);
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { apply(); });
-    timer_.start();
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { apply_and_retry(); });
 }
 
 ScreenAwake::~ScreenAwake() {
+    closing_ = true;
     timer_.stop();
     {
         const std::lock_guard lock(mutex_);
@@ -154,10 +154,21 @@ void ScreenAwake::monitor(std::function<bool()> is_playing) {
         }
         lock.lock();
         if (!running_) break;
-        playing_.store(now_playing);
+        // A change is applied at once on the UI thread (a post still queued when this object
+        // goes is dropped with its timer); an unchanged answer costs the UI thread nothing.
+        if (playing_.exchange(now_playing) != now_playing)
+            QMetaObject::invokeMethod(&timer_, [this] { apply_and_retry(); }, Qt::QueuedConnection);
         wake_.wait_for(lock, timing_.poll_interval, [this] { return !running_; });
     }
     playing_.store(false);
+}
+
+void ScreenAwake::apply_and_retry() {
+    if (closing_) return;
+    apply();
+    const bool settled = !inhibitor_ || (!busy_ && playing_.load() == held_);
+    if (settled) timer_.stop();
+    else if (!timer_.isActive()) timer_.start();
 }
 
 void ScreenAwake::apply() {

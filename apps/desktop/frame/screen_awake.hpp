@@ -1,7 +1,9 @@
 // Keeps the display awake while a video loads or plays.
 //
 // A monitor thread ("screen-awake") asks the player every 500 ms whether it is loading or playing
-// and publishes the answer in an atomic flag; a 500 ms timer on the UI thread applies the flag: it
+// and publishes the answer in an atomic flag; when the answer changes, the UI thread applies it,
+// and a 500 ms timer there applies it again for as long as the hold is not yet as wanted (a
+// request on its way, a refusal to retry); otherwise nothing runs on the UI thread. Applying
 // asks the desktop to hold off the screen saver and display power-down (the freedesktop
 // ScreenSaver service on the session bus: Inhibit, later UnInhibit with the cookie) and lets go
 // when playback stops, pauses or ends, and at exit. Problems are logged as "[screen-awake] ..."
@@ -49,7 +51,7 @@ inline constexpr const char* kReleaseRejected = "The desktop rejected the end of
 
 struct ScreenAwakeTiming {
     std::chrono::milliseconds poll_interval{500};  // how often the monitor asks the player
-    std::chrono::milliseconds apply_interval{500}; // how often the UI thread applies the answer
+    std::chrono::milliseconds apply_interval{500}; // how often the UI thread applies it again
 };
 
 class ScreenAwake {
@@ -69,8 +71,12 @@ public:
     bool display_held() const { return held_; }
     // The monitor's last answer.
     bool playing() const { return playing_.load(); }
+    // The UI thread's timer runs: the hold is not yet as wanted.
+    bool retrying() const { return timer_.isActive(); }
     // One run of the UI timer's step.
     void apply();
+    // That step, with the timer kept running only while something is left to apply.
+    void apply_and_retry();
 
 private:
     void monitor(std::function<bool()> is_playing);
@@ -87,6 +93,7 @@ private:
     QTimer timer_;
     bool held_ = false;
     bool busy_ = false; // a request is on its way
+    bool closing_ = false;
     std::optional<std::string> last_problem_;
 };
 

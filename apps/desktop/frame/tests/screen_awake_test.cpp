@@ -132,6 +132,24 @@ TEST_F(ScreenAwakeLogic, HoldsWhilePlayingAndLetsGoWhenPlaybackStops) {
     EXPECT_EQ(fake->releases, 1);
 }
 
+TEST_F(ScreenAwakeLogic, TheUiThreadRunsNothingWhileTheHoldIsAsWanted) {
+    auto awake = make();
+    process_until([] { return false; }, 50ms);
+    EXPECT_FALSE(awake->retrying()) << "idle with nothing to change";
+    player.playing = true;
+    ASSERT_TRUE(process_until([&] { return awake->display_held(); }));
+    process_until([] { return false; }, 30ms);
+    EXPECT_FALSE(awake->retrying()) << "held as wanted";
+    fake->defer = true; // the release stays on its way
+    player.playing = false;
+    ASSERT_TRUE(process_until([&] { return fake->releases == 1; }));
+    EXPECT_TRUE(awake->retrying());
+    auto done = std::move(fake->pending);
+    done(std::nullopt);
+    ASSERT_TRUE(process_until([&] { return !awake->retrying(); }));
+    EXPECT_FALSE(awake->display_held());
+}
+
 TEST_F(ScreenAwakeLogic, ClosingWhilePlayingLetsGoAndJoinsTheMonitorAtOnce) {
     player.playing = true;
     // The monitor asks once at its start; an hour-long wait must not delay the close.
