@@ -221,6 +221,7 @@ struct Run {
     double settle_s = 0;
     int requests = 0; // what the app asked of the local server before settling
     int catalogues = 0;
+    int window_requests = 0; // asked of it while measured (a refresh or a keep-alive would show)
     double cpu_pct = 0;
     double run_pct = 0;
     double wakes_per_s = 0;
@@ -303,11 +304,13 @@ Run measure(const App& app, AddonServer& server, double seconds, const std::file
     run.requests = server.asked();
     run.catalogues = server.catalogues_asked();
     if (settled) {
+        const int asked_before = server.asked();
         const ProcessSample before = sample(pid);
         const auto from = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const ProcessSample after = sample(pid);
         const double window = std::chrono::duration<double>(Clock::now() - from).count();
+        run.window_requests = server.asked() - asked_before;
         if (alive()) {
             run.ok = true;
             run.cpu_pct = cpu_percent_of(after.cpu_ticks - before.cpu_ticks, window);
@@ -403,9 +406,9 @@ void BM_IdleOnForYou(benchmark::State& state) {
                     return;
                 }
                 std::printf("round %d %-8s settled after %5.1f s (%d requests, %d catalogues): %.3f %% of a core (stat), "
-                            "%.3f %% (schedstat), %.1f wakes/s\n",
+                            "%.3f %% (schedstat), %.2f wakes/s, %d requests while measured\n",
                             round + 1, app.name.c_str(), run.settle_s, run.requests, run.catalogues, run.cpu_pct, run.run_pct,
-                            run.wakes_per_s);
+                            run.wakes_per_s, run.window_requests);
                 std::fflush(stdout);
                 runs[app.name].push_back(std::move(run));
             }
