@@ -1,7 +1,8 @@
 // Keeps the display awake while a video loads or plays.
 //
-// A monitor thread ("screen-awake") asks the player every 500 ms whether it is loading or playing
-// and publishes the answer in an atomic flag; when the answer changes, the UI thread applies it,
+// A monitor thread ("screen-awake") asks the player whether it is loading or playing each time
+// the player says its state changed (or, with a player that cannot say, every 500 ms) and
+// publishes the answer in an atomic flag; when the answer changes, the UI thread applies it,
 // and a 500 ms timer there applies it again for as long as the hold is not yet as wanted (a
 // request on its way, a refusal to retry); otherwise nothing runs on the UI thread. Applying
 // asks the desktop to hold off the screen saver and display power-down (the freedesktop
@@ -50,9 +51,13 @@ inline constexpr const char* kHoldRejected = "The desktop rejected the playback 
 inline constexpr const char* kReleaseRejected = "The desktop rejected the end of the playback display-idle request.";
 
 struct ScreenAwakeTiming {
-    std::chrono::milliseconds poll_interval{500};  // how often the monitor asks the player
+    std::chrono::milliseconds poll_interval{500};  // how often the monitor asks a player that cannot tell
     std::chrono::milliseconds apply_interval{500}; // how often the UI thread applies it again
 };
+
+// Has the player call the function given each time its state may have changed (an empty one
+// stops the calls, none running once it returns); false when it cannot.
+using PlayerStateWatch = std::function<bool(std::function<void()> changed)>;
 
 class ScreenAwake {
 public:
@@ -61,7 +66,7 @@ public:
     // thread, which then owns it.
     explicit ScreenAwake(std::function<bool()> is_playing,
                          std::unique_ptr<DisplayIdleInhibitor> inhibitor = make_screensaver_inhibitor(),
-                         ScreenAwakeTiming timing = {});
+                         ScreenAwakeTiming timing = {}, PlayerStateWatch watch = {});
     ScreenAwake(const ScreenAwake&) = delete;
     ScreenAwake& operator=(const ScreenAwake&) = delete;
     // Stops the timer, stops and joins the monitor, and lets go of the display.
@@ -89,6 +94,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool running_ = true; // guarded by mutex_
+    bool poked_ = false;  // the player's state changed since the last answer; guarded by mutex_
+    PlayerStateWatch watch_;
+    bool watched_ = false; // the player tells its changes: no asking on a timer
     std::thread monitor_;
     QTimer timer_;
     bool held_ = false;
