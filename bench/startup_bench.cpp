@@ -35,8 +35,8 @@ double time_to_first_frame(const char* path, const std::filesystem::path& data) 
     if (::pipe(fds) != 0) return -1;
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
-    env_text.push_back("NORTAVINE_FIRST_FRAME_FD=" + std::to_string(fds[1]));
-    env_text.push_back("NORTAVINE_DATA_DIR=" + data.string());
+    env_text.push_back(fmt::format("NORTAVINE_FIRST_FRAME_FD={}", fds[1]));
+    env_text.push_back(fmt::format("NORTAVINE_DATA_DIR={}", data.string()));
     env_text.push_back("NORTAVINE_CREDENTIALS=memory");
     env_text.push_back("NORTAVINE_BUILTIN_CATALOG_ADDON=http://127.0.0.1:9/manifest.json");
     std::vector<char*> env;
