@@ -43,6 +43,8 @@
 #include "nortavine/system/credential_store.hpp"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QQmlComponent>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -55,6 +57,7 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <unistd.h>
+#include <memory>
 #include <string>
 
 namespace nortavine::desktop {
@@ -86,6 +89,14 @@ void install_quit_signals(QObject* owner) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// What the window's first frame needs that does not depend on its QML: the scene graph's render
+// loop (choosing it opens an OpenGL context to see what the driver can do) and the font database
+// with the application's font. Made once for the process; the window made later uses them.
+void ready_first_frame(const QFont& font) {
+    { QQuickWindow unshown; }
+    QFontMetricsF(font).height();
 }
 
 } // namespace
@@ -138,19 +149,31 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
-
-    auto host = ModuleHost::start(composition, std::move(modules), data_folder());
-    if (!host) return fail_start(host.error());
-    for (const auto& entry : composition) {
-        auto status = (*host)->module_start_status(entry.id);
-        if (status && !status->started) kLog.warning("module {} didn't start: {}", entry.id, status->reason);
-    }
+    mark_startup("toolkit");
 
     int code = 0;
     {
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
+        const QUrl shell_address(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml"));
+        // The engine reads the window's QML (and the files it names) on its own thread while this
+        // one starts the modules and readies the renderer and the fonts the first frame needs;
+        // `load` below then waits for what is left of the reading.
+        QQmlComponent reading(&engine);
+        reading.loadUrl(shell_address, QQmlComponent::Asynchronous);
+
+        auto host = ModuleHost::start(composition, std::move(modules), data_folder());
+        if (!host) return fail_start(host.error());
+        mark_startup("module host");
+        for (const auto& entry : composition) {
+            auto status = (*host)->module_start_status(entry.id);
+            if (status && !status->started) kLog.warning("module {} didn't start: {}", entry.id, status->reason);
+        }
+        ready_first_frame(font);
+        mark_startup("renderer and fonts");
+
+        engine.load(shell_address);
+        mark_startup("window");
         auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         if (!root) {
             host->reset();
@@ -164,8 +187,18 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
         controller->subscribe_to_events();
         controller->bind_root_signals();
         controller->apply_settings_and_load();
-        controller->start_input();
+        mark_startup("first page");
         QPointer<Controller> weak(controller.get());
+        // What the first frame does not show starts once it is out: the keys' repeat, the game
+        // controller, holding the display awake and the update check. A window that is never
+        // drawn (never exposed) starts them after two seconds all the same.
+        auto start_input = [weak, started = std::make_shared<bool>(false)] {
+            if (!weak || *started) return;
+            *started = true;
+            weak->start_input();
+        };
+        QObject::connect(root, &QQuickWindow::frameSwapped, controller.get(), start_input, Qt::SingleShotConnection);
+        QTimer::singleShot(2000, controller.get(), start_input);
         QTimer::singleShot(300, controller.get(), [weak] {
             if (!weak || !weak->root()) return;
             if (!weak->appearance().full_screen_mode()) weak->root()->showMaximized();
@@ -182,6 +215,8 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
                 QCoreApplication::quit();
             }, Qt::SingleShotConnection);
         }
+        QObject::connect(root, &QQuickWindow::frameSwapped, &app, [] { mark_startup("first frame"); },
+                         Qt::SingleShotConnection);
         root->show();
         code = QGuiApplication::exec() == 0 ? 0 : 1;
         // Playback ends first.
@@ -193,7 +228,6 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
     }
     // The window and its video items are gone: the last hold on the player's surface goes too.
     VideoView::set_surface(nullptr);
-    host->reset();
     shutdown_shared_http_client();
     return code;
 }
