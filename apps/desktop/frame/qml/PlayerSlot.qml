@@ -32,6 +32,8 @@ PlayerOverlay {
     onTogglePause: shell.togglePause()
     onChannelStep: (step) => shell.liveStepChannel(step)
     onChannelChosen: (row) => shell.liveSelectChannel(row)
-    onControlsChanged: (shown, barHeight, windowHeight) =>
-                       shell.playerControlsChanged(shown, barHeight, windowHeight)
+    // The overlay still reports its controls while the window is taken down, after `shell` went.
+    onControlsChanged: (shown, barHeight, windowHeight) => {
+        if (shell) shell.playerControlsChanged(shown, barHeight, windowHeight)
+    }
 }
