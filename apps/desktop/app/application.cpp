@@ -57,7 +57,9 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <unistd.h>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace nortavine::desktop {
@@ -99,6 +101,47 @@ void ready_first_frame(const QFont& font) {
     QFontMetricsF(font).height();
 }
 
+// The system credential store, opened on a thread of its own. Finding out whether the desktop's
+// store answers is a D-Bus round trip, with the service started on demand (3 to 11 ms here, up to
+// the probe's 2 s bound), and nothing before the first frame reads a secret. The first call
+// waits for the opening; the later ones go straight to the store. The thread is joined when the
+// opening is waited for or, at the latest, when this object goes.
+class CredentialStoreOpening final : public CredentialStore {
+public:
+    CredentialStoreOpening() : opening_(std::async(std::launch::async, &CredentialStoreOpening::open)) {}
+
+    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override {
+        return store().read(name);
+    }
+    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override {
+        return store().write(name, secret);
+    }
+    std::expected<void, CredentialError> remove(std::string_view name) override { return store().remove(name); }
+    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override {
+        return store().list(prefix);
+    }
+
+private:
+    static std::shared_ptr<CredentialStore> open() noexcept {
+        try {
+            return std::shared_ptr<CredentialStore>(open_credential_store());
+        } catch (...) {
+            kLog.warning("the system credential store could not be opened; secrets are kept in memory for this session");
+            return std::make_shared<MemoryCredentialStore>();
+        }
+    }
+
+    CredentialStore& store() {
+        std::lock_guard lock(mutex_);
+        if (!store_) store_ = opening_.get();
+        return *store_;
+    }
+
+    std::mutex mutex_;
+    std::future<std::shared_ptr<CredentialStore>> opening_;
+    std::shared_ptr<CredentialStore> store_;
+};
+
 } // namespace
 
 LinkedModules build_module_list() {
@@ -107,7 +150,7 @@ LinkedModules build_module_list() {
     LinkedModules modules;
     modules.reserve(28);
     // One credential store for every module that keeps secrets.
-    std::shared_ptr<CredentialStore> credentials(open_credential_store());
+    auto credentials = std::make_shared<CredentialStoreOpening>();
     modules.emplace_back("about", new_about_module());
     modules.emplace_back("accounts", new_accounts_module(credentials));
     modules.emplace_back("anime", new_anime_module());
