@@ -84,14 +84,20 @@ void Controller::start_input() {
     input_->start();
 
     // The display is held while the player loads or plays; without a player, never.
+    // The player says when its state changes, so that nothing asks it while nothing plays.
     std::function<bool()> is_playing;
+    PlayerStateWatch watch;
     if (auto player = require_service(*host_->capabilities(), capability_player())) {
-        is_playing = [player = std::move(*player)] {
+        is_playing = [player = *player] {
             const PlayerState state = player->status().state;
             return state == PlayerState::Loading || state == PlayerState::Playing;
         };
+        watch = [player = std::move(*player)](std::function<void()> changed) {
+            return player->watch_state(std::move(changed));
+        };
     }
-    screen_awake_ = std::make_unique<ScreenAwake>(std::move(is_playing));
+    screen_awake_ = std::make_unique<ScreenAwake>(std::move(is_playing), make_screensaver_inhibitor(), ScreenAwakeTiming{},
+                                                  std::move(watch));
     update_check_->start();
 }
 

@@ -115,9 +115,18 @@ std::unique_ptr<DisplayIdleInhibitor> make_screensaver_inhibitor() {
 }
 
 ScreenAwake::ScreenAwake(std::function<bool()> is_playing, std::unique_ptr<DisplayIdleInhibitor> inhibitor,
-                         ScreenAwakeTiming timing)
-    : inhibitor_(std::move(inhibitor)), timing_(timing) {
+                         ScreenAwakeTiming timing, PlayerStateWatch watch)
+    : inhibitor_(std::move(inhibitor)), timing_(timing), watch_(std::move(watch)) {
     if (is_playing) {
+        if (watch_) {
+            watched_ = watch_([this] {
+                {
+                    const std::lock_guard lock(mutex_);
+                    poked_ = true;
+                }
+                wake_.notify_all();
+            });
+        }
         try {
             monitor_ = std::thread([this, probe = std::move(is_playing)]() mutable { monitor(std::move(probe)); });
         } catch (const std::system_error& error) {
@@ -125,12 +134,13 @@ ScreenAwake::ScreenAwake(std::function<bool()> is_playing, std::unique_ptr<Displ
         }
     }
     timer_.setInterval(timing_.apply_interval);
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { apply(); });
-    timer_.start();
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { apply_and_retry(); });
 }
 
 ScreenAwake::~ScreenAwake() {
+    closing_ = true;
     timer_.stop();
+    if (watched_) watch_({}); // no call of ours running or to come
     {
         const std::lock_guard lock(mutex_);
         running_ = false;
@@ -145,6 +155,7 @@ void ScreenAwake::monitor(std::function<bool()> is_playing) {
     pthread_setname_np(pthread_self(), "screen-awake");
     std::unique_lock lock(mutex_);
     while (running_) {
+        poked_ = false;
         lock.unlock();
         bool now_playing = false;
         try {
@@ -154,10 +165,22 @@ void ScreenAwake::monitor(std::function<bool()> is_playing) {
         }
         lock.lock();
         if (!running_) break;
-        playing_.store(now_playing);
-        wake_.wait_for(lock, timing_.poll_interval, [this] { return !running_; });
+        // A change is applied at once on the UI thread (a post still queued when this object
+        // goes is dropped with its timer); an unchanged answer costs the UI thread nothing.
+        if (playing_.exchange(now_playing) != now_playing)
+            QMetaObject::invokeMethod(&timer_, [this] { apply_and_retry(); }, Qt::QueuedConnection);
+        if (watched_) wake_.wait(lock, [this] { return !running_ || poked_; });
+        else wake_.wait_for(lock, timing_.poll_interval, [this] { return !running_; });
     }
     playing_.store(false);
+}
+
+void ScreenAwake::apply_and_retry() {
+    if (closing_) return;
+    apply();
+    const bool settled = !inhibitor_ || (!busy_ && playing_.load() == held_);
+    if (settled) timer_.stop();
+    else if (!timer_.isActive()) timer_.start();
 }
 
 void ScreenAwake::apply() {

@@ -1,7 +1,10 @@
 // Keeps the display awake while a video loads or plays.
 //
-// A monitor thread ("screen-awake") asks the player every 500 ms whether it is loading or playing
-// and publishes the answer in an atomic flag; a 500 ms timer on the UI thread applies the flag: it
+// A monitor thread ("screen-awake") asks the player whether it is loading or playing each time
+// the player says its state changed (or, with a player that cannot say, every 500 ms) and
+// publishes the answer in an atomic flag; when the answer changes, the UI thread applies it,
+// and a 500 ms timer there applies it again for as long as the hold is not yet as wanted (a
+// request on its way, a refusal to retry); otherwise nothing runs on the UI thread. Applying
 // asks the desktop to hold off the screen saver and display power-down (the freedesktop
 // ScreenSaver service on the session bus: Inhibit, later UnInhibit with the cookie) and lets go
 // when playback stops, pauses or ends, and at exit. Problems are logged as "[screen-awake] ..."
@@ -48,9 +51,13 @@ inline constexpr const char* kHoldRejected = "The desktop rejected the playback 
 inline constexpr const char* kReleaseRejected = "The desktop rejected the end of the playback display-idle request.";
 
 struct ScreenAwakeTiming {
-    std::chrono::milliseconds poll_interval{500};  // how often the monitor asks the player
-    std::chrono::milliseconds apply_interval{500}; // how often the UI thread applies the answer
+    std::chrono::milliseconds poll_interval{500};  // how often the monitor asks a player that cannot tell
+    std::chrono::milliseconds apply_interval{500}; // how often the UI thread applies it again
 };
+
+// Has the player call the function given each time its state may have changed (an empty one
+// stops the calls, none running once it returns); false when it cannot.
+using PlayerStateWatch = std::function<bool(std::function<void()> changed)>;
 
 class ScreenAwake {
 public:
@@ -59,7 +66,7 @@ public:
     // thread, which then owns it.
     explicit ScreenAwake(std::function<bool()> is_playing,
                          std::unique_ptr<DisplayIdleInhibitor> inhibitor = make_screensaver_inhibitor(),
-                         ScreenAwakeTiming timing = {});
+                         ScreenAwakeTiming timing = {}, PlayerStateWatch watch = {});
     ScreenAwake(const ScreenAwake&) = delete;
     ScreenAwake& operator=(const ScreenAwake&) = delete;
     // Stops the timer, stops and joins the monitor, and lets go of the display.
@@ -69,8 +76,12 @@ public:
     bool display_held() const { return held_; }
     // The monitor's last answer.
     bool playing() const { return playing_.load(); }
+    // The UI thread's timer runs: the hold is not yet as wanted.
+    bool retrying() const { return timer_.isActive(); }
     // One run of the UI timer's step.
     void apply();
+    // That step, with the timer kept running only while something is left to apply.
+    void apply_and_retry();
 
 private:
     void monitor(std::function<bool()> is_playing);
@@ -83,10 +94,14 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool running_ = true; // guarded by mutex_
+    bool poked_ = false;  // the player's state changed since the last answer; guarded by mutex_
+    PlayerStateWatch watch_;
+    bool watched_ = false; // the player tells its changes: no asking on a timer
     std::thread monitor_;
     QTimer timer_;
     bool held_ = false;
     bool busy_ = false; // a request is on its way
+    bool closing_ = false;
     std::optional<std::string> last_problem_;
 };
 

@@ -1,13 +1,16 @@
 #include "input/gamepad_thread.hpp"
 
 #include "input/core/gamepad.hpp"
+#include "input/gamepad_wait.hpp"
 #include "nortavine/log/log.hpp"
 
 #include <SDL.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <string>
 #include <system_error>
 
 namespace nortavine::desktop {
@@ -15,7 +18,20 @@ namespace nortavine::desktop {
 namespace {
 
 constexpr log::Logger kLog("gamepad");
-constexpr std::chrono::milliseconds kIdleWait{10};
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+// After a device node comes, goes or changes: SDL's hot-plug detection runs this often for a
+// while, since udev opens a new node to us only some time after creating it.
+constexpr milliseconds kSettleStep{100};
+constexpr std::chrono::seconds kSettleFor{3};
+// A controller whose input cannot be waited on (no device node of its own) is read this often.
+constexpr milliseconds kUnwatchedStep{10};
+// Without a watch on the device folders, new controllers are looked for this often.
+constexpr milliseconds kHotPlugCheck{3000};
+
+std::optional<milliseconds> sooner(std::optional<milliseconds> a, milliseconds b) {
+    return a ? std::min(*a, b) : b;
+}
 
 std::optional<GamepadButton> button_of(Uint8 sdl_button) {
     switch (sdl_button) {
@@ -72,9 +88,11 @@ GamepadEvent event_of(const SDL_Event& event) {
 
 } // namespace
 
-void CommandChannel::send(NavigationCommand command) {
+bool CommandChannel::send(NavigationCommand command) {
     const std::lock_guard lock(mutex_);
+    const bool was_empty = queue_.empty();
     queue_.push_back(command);
+    return was_empty;
 }
 
 std::vector<NavigationCommand> CommandChannel::drain() {
@@ -84,8 +102,24 @@ std::vector<NavigationCommand> CommandChannel::drain() {
     return out;
 }
 
-std::unique_ptr<GamepadThread> GamepadThread::start() {
-    std::unique_ptr<GamepadThread> owner(new GamepadThread());
+struct GamepadThread::EventWatch {
+    static int call(void* userdata, SDL_Event*) {
+        auto* self = static_cast<GamepadThread*>(userdata);
+        // The thread's own pumping pushes events too: it reads them next anyway.
+        if (self->wait_ && SDL_ThreadID() != self->own_thread_.load()) self->wait_->wake();
+        return 0;
+    }
+};
+
+GamepadThread::GamepadThread(std::function<void()> on_commands, std::unique_ptr<GamepadWait> wait)
+    : on_commands_(std::move(on_commands)), wait_(std::move(wait)) {}
+
+std::unique_ptr<GamepadThread> GamepadThread::start(std::function<void()> on_commands) {
+    return start(std::move(on_commands), make_device_wait());
+}
+
+std::unique_ptr<GamepadThread> GamepadThread::start(std::function<void()> on_commands, std::unique_ptr<GamepadWait> wait) {
+    std::unique_ptr<GamepadThread> owner(new GamepadThread(std::move(on_commands), std::move(wait)));
     try {
         owner->thread_ = std::thread([self = owner.get()] { self->run(); });
     } catch (const std::system_error&) {
@@ -95,22 +129,18 @@ std::unique_ptr<GamepadThread> GamepadThread::start() {
 }
 
 GamepadThread::~GamepadThread() {
-    {
-        const std::lock_guard lock(stop_mutex_);
-        stop_ = true;
-    }
     stopping_.store(true);
-    stop_signal_.notify_all();
+    if (wait_) wait_->wake();
     if (thread_.joinable()) thread_.join();
 }
 
-bool GamepadThread::idle_wait() {
-    std::unique_lock lock(stop_mutex_);
-    return stop_signal_.wait_for(lock, kIdleWait, [this] { return stop_; });
+void GamepadThread::send(NavigationCommand command) {
+    if (channel_.send(command) && on_commands_) on_commands_();
 }
 
 void GamepadThread::run() {
     pthread_setname_np(pthread_self(), "gamepad");
+    own_thread_.store(SDL_ThreadID());
     // Controllers keep working while another window has the focus; Ctrl+C and SIGTERM stay the
     // app's own (SDL's event subsystem would otherwise turn them into its quit event).
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -120,34 +150,81 @@ void GamepadThread::run() {
         finished_.store(true);
         return;
     }
+    SDL_AddEventWatch(&EventWatch::call, this);
 
     GamepadMapper mapper;
-    std::map<SDL_JoystickID, SDL_GameController*> controllers;
-    const auto now = [] { return std::chrono::steady_clock::now(); };
+    struct Open {
+        SDL_GameController* controller = nullptr;
+        bool is_virtual = false;
+    };
+    std::map<SDL_JoystickID, Open> controllers;
+    // Open controllers that can be waited on only by reading them now and then.
+    bool unwatched = false;
+    Clock::time_point settle_until{}; // SDL's hot-plug check runs often until then
+
+    // What to wait on once the set of controllers changed: their device nodes.
+    const auto rewatch = [&] {
+        std::vector<std::string> nodes;
+        unwatched = false;
+        for (const auto& [id, open] : controllers) {
+            const char* path = SDL_GameControllerPath(open.controller);
+            if (path && *path) nodes.emplace_back(path);
+            // A virtual controller changes only when someone updates it, which pushes its
+            // events and so wakes the wait; any other without a node is read on a short step.
+            else if (!open.is_virtual) unwatched = true;
+        }
+        if (wait_) {
+            wait_->watch(nodes);
+            if (wait_->watched() < static_cast<int>(nodes.size())) unwatched = true;
+        }
+    };
 
     while (!stopping_.load()) {
+        // Everything SDL has now: each call pumps its devices once more.
         SDL_Event event;
-        if (SDL_PollEvent(&event) != 0) {
+        bool changed = false;
+        while (!stopping_.load() && SDL_PollEvent(&event) != 0) {
             if (event.type == SDL_CONTROLLERDEVICEADDED) {
-                if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
+                const int index = event.cdevice.which;
+                if (SDL_GameController* controller = SDL_GameControllerOpen(index)) {
                     const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-                    if (!controllers.emplace(id, controller).second) SDL_GameControllerClose(controller);
+                    const Open open{controller, SDL_JoystickIsVirtual(index) == SDL_TRUE};
+                    if (!controllers.emplace(id, open).second) SDL_GameControllerClose(controller);
                 }
+                changed = true;
             } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
                 if (auto it = controllers.find(event.cdevice.which); it != controllers.end()) {
-                    SDL_GameControllerClose(it->second);
+                    SDL_GameControllerClose(it->second.controller);
                     controllers.erase(it);
                 }
+                changed = true;
             }
-            open_controllers_.store(static_cast<int>(controllers.size()));
-            if (auto command = mapper.handle(event_of(event), now())) channel_.send(*command);
+            if (changed) open_controllers_.store(static_cast<int>(controllers.size()));
+            if (auto command = mapper.handle(event_of(event), Clock::now())) send(*command);
+        }
+        if (stopping_.load()) break;
+        if (changed) rewatch();
+        const auto now = Clock::now();
+        if (auto command = mapper.idle(now)) send(*command);
+
+        // How long nothing can happen that is not woken for.
+        std::optional<milliseconds> timeout;
+        if (auto due = mapper.timing().next_due())
+            timeout = std::max(milliseconds(1), std::chrono::ceil<milliseconds>(*due - now));
+        if (now < settle_until) timeout = sooner(timeout, kSettleStep);
+        if (unwatched) timeout = sooner(timeout, kUnwatchedStep);
+        if (!wait_ || !wait_->sees_hot_plug()) timeout = sooner(timeout, kHotPlugCheck);
+
+        if (!wait_) {
+            // No wait could be made: a plain sleep, still bounded by the stop check's step.
+            std::this_thread::sleep_for(std::min(*timeout, milliseconds(100)));
             continue;
         }
-        if (auto command = mapper.idle(now())) channel_.send(*command);
-        if (idle_wait()) break;
+        if (wait_->wait(timeout) == GamepadWait::Woken::DevicesChanged) settle_until = Clock::now() + kSettleFor;
     }
 
-    for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
+    SDL_DelEventWatch(&EventWatch::call, this);
+    for (auto& [id, open] : controllers) SDL_GameControllerClose(open.controller);
     open_controllers_.store(0);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();

@@ -6,14 +6,16 @@ list(APPEND desktop_core_sources input/core/navigation.hpp input/core/navigation
 list(APPEND desktop_core_tests input/tests/core/navigation_test.cpp input/tests/core/keys_test.cpp
   input/tests/core/key_repeat_test.cpp input/tests/core/gamepad_test.cpp)
 list(APPEND desktop_ui_sources input/key_input.hpp input/key_input.cpp input/gamepad_thread.hpp input/gamepad_thread.cpp
-  input/input_driver.hpp input/input_driver.cpp)
+  input/gamepad_wait.hpp input/gamepad_wait.cpp input/input_driver.hpp input/input_driver.cpp)
 list(APPEND desktop_ui_libs PkgConfig::NORTAVINE_SDL2 nortavine_log)
 
 if(NORTAVINE_BUILD_TESTS)
   # The Qt side of input on its own: key events, the controller thread on SDL's virtual
-  # controllers, and the display hold against a fake screen-saver service.
+  # controllers, its wait on stand-in device folders and nodes, and the display hold against a
+  # fake screen-saver service.
   nortavine_add_test(desktop_input_tests
     SOURCES testing/qt_app.hpp input/tests/key_input_test.cpp input/tests/gamepad_thread_test.cpp
+            input/tests/gamepad_wait_test.cpp
             frame/tests/screen_awake_test.cpp
     LIBS nortavine_desktop_ui nortavine_log)
   add_test(NAME desktop_input_tests.session_bus

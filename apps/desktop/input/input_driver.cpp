@@ -24,33 +24,32 @@ void InputDriver::bind() {
 }
 
 void InputDriver::start() {
+    // Runs only while a key is held that a run can still send something for.
     key_repeat_timer_ = new QTimer(this);
     key_repeat_timer_->setInterval(static_cast<int>(kKeyRepeatTickInterval.count()));
     connect(key_repeat_timer_, &QTimer::timeout, this, [this] {
         if (auto command = key_repeat_tick(key_repeat_, std::chrono::steady_clock::now())) dispatch_(*command);
+        if (!key_repeat_.waiting()) key_repeat_timer_->stop();
     });
-    key_repeat_timer_->start();
 
-    gamepad_ = GamepadThread::start();
-    if (gamepad_) {
-        gamepad_timer_ = new QTimer(this);
-        gamepad_timer_->setInterval(16);
-        connect(gamepad_timer_, &QTimer::timeout, this, [this] {
+    // The controller thread says when it has commands; they are dispatched here, on this thread.
+    // A post still queued when this driver goes is dropped with it.
+    gamepad_ = GamepadThread::start([this] {
+        QMetaObject::invokeMethod(this, [this] {
             if (!gamepad_) return;
             for (NavigationCommand command : gamepad_->drain()) dispatch_(command);
-        });
-        gamepad_timer_->start();
-    }
+        }, Qt::QueuedConnection);
+    });
 }
 
 void InputDriver::stop() {
-    if (gamepad_timer_) gamepad_timer_->stop();
     if (key_repeat_timer_) key_repeat_timer_->stop();
     gamepad_.reset(); // joins the controller thread
 }
 
 void InputDriver::on_remote_key(const QString& key, bool pressed) {
     if (auto command = remote_key(key_repeat_, key, pressed)) dispatch_(*command);
+    if (key_repeat_timer_ && key_repeat_.waiting() && !key_repeat_timer_->isActive()) key_repeat_timer_->start();
 }
 
 } // namespace nortavine::desktop

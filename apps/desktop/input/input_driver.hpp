@@ -1,6 +1,7 @@
 // What the remote, the keyboard's remote keys and the game controller send, turned into the
 // navigation commands the controller dispatches: the root's `remoteKey` presses and releases with
-// their long press and repeat (a 16 ms timer), and the game-controller thread drained every 16 ms.
+// their long press and repeat (a 16 ms timer, running only while a key is held), and the
+// game-controller thread's commands, drained when it posts that it has some.
 #pragma once
 
 #include "input/core/key_repeat.hpp"
@@ -29,7 +30,7 @@ public:
 
     // Connects the root window's `remoteKey`.
     void bind();
-    // The key-repeat timer and the game-controller thread with its drain.
+    // The key-repeat timer and the game-controller thread.
     void start();
     // Stops them again, joining the controller thread.
     void stop();
@@ -42,7 +43,6 @@ private:
     std::function<void(NavigationCommand)> dispatch_;
     KeyRepeatState key_repeat_;
     QTimer* key_repeat_timer_ = nullptr;
-    QTimer* gamepad_timer_ = nullptr;
     std::unique_ptr<GamepadThread> gamepad_;
 };
 

@@ -293,6 +293,7 @@ std::expected<void, std::string> Engine::play(IdentityState identity, PlayReques
         audio_tracks_.clear();
         subtitle_tracks_.clear();
     }
+    state_changed();
     post_play(PlayMessage{generation, std::move(identity), std::move(request)});
     return {};
 }
@@ -300,6 +301,16 @@ std::expected<void, std::string> Engine::play(IdentityState identity, PlayReques
 void Engine::command(PlayerCommand command) {
     if (!running_) return;
     post_command(std::move(command));
+}
+
+void Engine::set_state_watch(std::function<void()> changed) {
+    std::lock_guard lock(watch_mutex_);
+    state_watch_ = std::move(changed);
+}
+
+void Engine::state_changed() {
+    std::lock_guard lock(watch_mutex_);
+    if (state_watch_) state_watch_();
 }
 
 PlayerStatus Engine::status() const {
@@ -420,9 +431,16 @@ void Engine::run() {
         if (quitting) break;
 
         auto now = std::chrono::steady_clock::now();
-        auto until = next_tick;
+        // With nothing to report the tick has nothing to do: the wait is ended only by a message
+        // (each one wakes libmpv's wait) or an event of libmpv's.
+        constexpr auto kNever = std::chrono::steady_clock::time_point::max();
+        const bool ticking = reporter_.active();
+        if (!ticking) next_tick = now + tick;
+        auto until = ticking ? next_tick : kNever;
         if (waiting_load_) until = std::min(until, waiting_deadline_);
-        const double timeout = more ? 0.0 : std::max(0.0, std::chrono::duration<double>(until - now).count());
+        double timeout = -1.0; // libmpv waits for ever
+        if (more) timeout = 0.0;
+        else if (until != kNever) timeout = std::max(0.0, std::chrono::duration<double>(until - now).count());
         for (mpv_event* event = library_->mpv_wait_event(mpv_, timeout); event->event_id != MPV_EVENT_NONE;
              event = library_->mpv_wait_event(mpv_, 0))
             handle_event(*event);
@@ -877,11 +895,12 @@ void Engine::refresh_state() {
     else if (paused_) state = PlayerState::Paused;
     else state = PlayerState::Playing;
 
-    std::lock_guard lock(snapshot_mutex_);
+    std::unique_lock lock(snapshot_mutex_);
     snapshot_.night_mode = night_mode_;
     snapshot_.volume = capped_volume(static_cast<unsigned>(std::lround(std::clamp(volume_, 0.0, 255.0))));
     // A newer request than the one this thread has taken shows as loading until it is taken.
     if (requested_generation_ != generation_) return;
+    const bool changed = snapshot_.state != state;
     snapshot_.state = state;
     snapshot_.error = error_.value_or("");
     snapshot_.title = request_ ? request_->title.title : std::string();
@@ -893,6 +912,8 @@ void Engine::refresh_state() {
         if (track.selected) snapshot_.audio_label = track.label;
     for (const TrackEntry& track : subtitle_tracks_)
         if (track.selected) snapshot_.subtitle_label = track.label;
+    lock.unlock();
+    if (changed) state_changed();
 }
 
 void Engine::stop_trailer_lookup() {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,8 @@ public:
     std::vector<TrackEntry> tracks(bool subtitles) const;
     // Stops playback and ends the player thread; later requests are refused.
     void shut_down();
+    // As PlayerService::watch_state. Any thread.
+    void set_state_watch(std::function<void()> changed);
 
     const MpvLibrary& library() const { return *library_; }
     mpv_handle* handle() const { return mpv_; }
@@ -128,6 +131,11 @@ private:
     std::atomic<bool> running_{true};
 
     // What callers read.
+    // Told when the snapshot's state changes; called under its mutex, so that replacing it
+    // waits for a call on its way.
+    std::mutex watch_mutex_;
+    std::function<void()> state_watch_;
+    void state_changed();
     mutable std::mutex snapshot_mutex_;
     PlayerStatus snapshot_;
     std::vector<TrackEntry> audio_tracks_;

@@ -52,14 +52,24 @@ public:
             auto opened = open_engine(std::move(options), std::move(bus), std::move(resolver));
             if (!opened) kLog.error("{}", opened.error());
             std::lock_guard lock(mutex_);
-            if (opened) engine_ = std::move(*opened);
-            else error_ = std::move(opened.error());
+            if (opened) {
+                engine_ = std::move(*opened);
+                if (state_watch_) engine_->set_state_watch(state_watch_);
+            } else {
+                error_ = std::move(opened.error());
+            }
             settled_ = true;
             changed_.notify_all();
         });
     }
     ~EngineSlot() { shut_down(); }
 
+    // Kept for the engine to come, and given to it when there.
+    void watch_state(std::function<void()> changed) {
+        std::lock_guard lock(mutex_);
+        state_watch_ = std::move(changed);
+        if (engine_) engine_->set_state_watch(state_watch_);
+    }
     // Never waits: none while libmpv is still loading or could not be loaded.
     std::shared_ptr<Engine> now() const {
         std::lock_guard lock(mutex_);
@@ -87,6 +97,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::shared_ptr<Engine> engine_;
+    std::function<void()> state_watch_;
     std::string error_;
     bool settled_ = false;
     mutable bool needed_ = false; // someone waits for the player: load now
@@ -117,6 +128,10 @@ public:
     std::vector<TrackEntry> audio_tracks() const override {
         auto engine = slot_->now();
         return engine ? engine->tracks(false) : std::vector<TrackEntry>{};
+    }
+    bool watch_state(std::function<void()> changed) override {
+        slot_->watch_state(std::move(changed));
+        return true;
     }
 
 private:

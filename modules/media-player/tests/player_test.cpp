@@ -375,6 +375,45 @@ TEST(MediaPlayerModule, RegistersAtOnceAndPublishesOnTheHostsBus) {
     hosted.host.reset();
 }
 
+TEST(MediaPlayerModule, TellsItsWatcherEachChangeOfStateAndNothingWhileNothingChanges) {
+    auto options = headless();
+    options.load_delay = 60s; // watched before libmpv is there: the watch reaches the engine later
+    HostedPlayer hosted(options);
+    auto player = hosted.service(capability_player());
+    ASSERT_TRUE(player);
+    std::atomic<int> told{0};
+    ASSERT_TRUE(player->watch_state([&] { told.fetch_add(1); }));
+    const auto until = [](auto condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    };
+
+    ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string())));
+    EXPECT_GE(told.load(), 1) << "Loading, told before play() returns";
+    // Each state the test sees was told by then.
+    std::vector<PlayerState> seen{PlayerState::Loading};
+    ASSERT_TRUE(until([&] {
+        const PlayerState now = player->status().state;
+        if (now != seen.back()) seen.push_back(now);
+        return now == PlayerState::Ended;
+    }));
+    // A change is told just after it shows.
+    EXPECT_TRUE(until([&] { return told.load() >= static_cast<int>(seen.size()); }))
+        << told.load() << " told for " << seen.size() << " states seen";
+    const int at_end = told.load();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(told.load(), at_end) << "told although nothing changed";
+
+    player->watch_state({});
+    ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string())));
+    ASSERT_TRUE(until([&] { return player->status().state == PlayerState::Playing; }));
+    EXPECT_EQ(told.load(), at_end) << "told after the watch was taken back";
+}
+
 TEST(MediaPlayerModule, StoppingBeforeLibmpvIsLoadedEndsAtOnce) {
     auto options = headless();
     options.load_delay = 60s;

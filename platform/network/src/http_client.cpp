@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <system_error>
 #include <unordered_set>
 
@@ -543,8 +544,10 @@ void HttpClientCore::run() {
         }
         for (auto& transfer : stalled) complete(std::move(transfer), std::unexpected(NetworkError::timeout()));
 
+        // With no transfer there is nothing to check: a new request or the stop wakes the wait.
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now);
-        const int wait_ms = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, 1000));
+        const int wait_ms = active_.empty() ? std::numeric_limits<int>::max()
+                                            : static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, 1000));
         if (CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr); polled != CURLM_OK) {
             kLog.error("waiting for the network failed: {}", curl_multi_strerror(polled));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

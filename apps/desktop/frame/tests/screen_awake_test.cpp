@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -55,8 +56,31 @@ private:
 // The player's answer, changed by the test.
 struct Player {
     std::atomic<bool> playing{false};
+    std::atomic<int> asked{0};
     std::function<bool()> probe() {
-        return [this] { return playing.load(); };
+        return [this] {
+            asked.fetch_add(1);
+            return playing.load();
+        };
+    }
+};
+
+// A player that says when its state changed: `tell` calls what the display hold gave it.
+struct StateWatch {
+    std::mutex mutex;
+    std::function<void()> changed;
+    int given = 0; // functions given, the empty one at the end included
+    PlayerStateWatch watch() {
+        return [this](std::function<void()> fn) {
+            const std::lock_guard lock(mutex);
+            changed = std::move(fn);
+            ++given;
+            return true;
+        };
+    }
+    void tell() {
+        const std::lock_guard lock(mutex);
+        if (changed) changed();
     }
 };
 
@@ -130,6 +154,49 @@ TEST_F(ScreenAwakeLogic, HoldsWhilePlayingAndLetsGoWhenPlaybackStops) {
     process_until([] { return false; }, 50ms);
     EXPECT_EQ(fake->holds, 1);
     EXPECT_EQ(fake->releases, 1);
+}
+
+TEST_F(ScreenAwakeLogic, TheUiThreadRunsNothingWhileTheHoldIsAsWanted) {
+    auto awake = make();
+    process_until([] { return false; }, 50ms);
+    EXPECT_FALSE(awake->retrying()) << "idle with nothing to change";
+    player.playing = true;
+    ASSERT_TRUE(process_until([&] { return awake->display_held(); }));
+    process_until([] { return false; }, 30ms);
+    EXPECT_FALSE(awake->retrying()) << "held as wanted";
+    fake->defer = true; // the release stays on its way
+    player.playing = false;
+    ASSERT_TRUE(process_until([&] { return fake->releases == 1; }));
+    EXPECT_TRUE(awake->retrying());
+    auto done = std::move(fake->pending);
+    done(std::nullopt);
+    ASSERT_TRUE(process_until([&] { return !awake->retrying(); }));
+    EXPECT_FALSE(awake->display_held());
+}
+
+TEST_F(ScreenAwakeLogic, APlayerThatTellsItsChangesIsAskedOnlyThen) {
+    StateWatch watch;
+    auto awake = std::make_unique<ScreenAwake>(player.probe(), std::make_unique<FakeInhibitor>(fake),
+                                               ScreenAwakeTiming{10ms, 10ms}, watch.watch());
+    ASSERT_TRUE(process_until([&] { return player.asked.load() == 1; }));
+    process_until([] { return false; }, 100ms);
+    EXPECT_EQ(player.asked.load(), 1) << "asked on a timer although the player tells its changes";
+
+    player.playing = true;
+    watch.tell();
+    ASSERT_TRUE(process_until([&] { return awake->display_held(); }));
+    const int asked = player.asked.load();
+    process_until([] { return false; }, 100ms);
+    EXPECT_EQ(player.asked.load(), asked);
+
+    player.playing = false;
+    watch.tell();
+    ASSERT_TRUE(process_until([&] { return !awake->display_held(); }));
+    EXPECT_EQ(fake->releases, 1);
+
+    awake.reset();
+    EXPECT_EQ(watch.given, 2);
+    EXPECT_FALSE(watch.changed) << "the player would call into a display hold that is gone";
 }
 
 TEST_F(ScreenAwakeLogic, ClosingWhilePlayingLetsGoAndJoinsTheMonitorAtOnce) {

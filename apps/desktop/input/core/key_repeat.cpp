@@ -2,6 +2,7 @@
 
 #include "input/core/keys.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace nortavine::desktop {
@@ -64,6 +65,16 @@ std::optional<NavigationCommand> KeyRepeatState::tick(SteadyTime now) {
         return repeat_command;
     }
     return std::nullopt;
+}
+
+std::optional<SteadyTime> KeyRepeatState::next_due() const {
+    std::optional<SteadyTime> due;
+    if (hold_started && !hold_fired) due = *hold_started + kLongPressAfter;
+    if (repeat_started) {
+        const SteadyTime repeat = std::max(*repeat_started + kRepeatAfter, repeat_last + kRepeatEvery);
+        if (!due || repeat < *due) due = repeat;
+    }
+    return due;
 }
 
 std::optional<NavigationCommand> remote_key(KeyRepeatState& state, std::u32string_view key, bool pressed,

@@ -19,7 +19,7 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 inline constexpr std::chrono::milliseconds kLongPressAfter{600};
 inline constexpr std::chrono::milliseconds kRepeatAfter{400};
 inline constexpr std::chrono::milliseconds kRepeatEvery{120};
-// How often the UI thread runs `key_repeat_tick`.
+// How often the UI thread runs `key_repeat_tick` while a key is held.
 inline constexpr std::chrono::milliseconds kKeyRepeatTickInterval{16};
 
 // The held select and the held direction. One per input source, on the thread that feeds it.
@@ -46,9 +46,13 @@ struct KeyRepeatState {
     // The timer's step: LongPress when the hold is due (and then no repeat in the same step),
     // else the held direction when its repeat is due, else nothing.
     std::optional<NavigationCommand> tick(SteadyTime now);
+    // The earliest time `tick` can send something; empty when nothing is held that a tick could
+    // send (no timer needs to run then).
+    std::optional<SteadyTime> next_due() const;
+    bool waiting() const { return next_due().has_value(); }
 };
 
-// The 16 ms key-repeat timer's step: at most one command to dispatch.
+// The 16 ms key-repeat timer's step (the timer runs only while `waiting`): at most one command.
 inline std::optional<NavigationCommand> key_repeat_tick(KeyRepeatState& state, SteadyTime now) {
     return state.tick(now);
 }

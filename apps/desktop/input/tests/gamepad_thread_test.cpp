@@ -1,12 +1,17 @@
 // The controller thread against SDL's virtual game controllers: real SDL events, no hardware.
 #include "input/gamepad_thread.hpp"
+#include "input/gamepad_wait.hpp"
 
 #include <SDL.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <optional>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,7 +50,7 @@ protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        thread_ = GamepadThread::start();
+        thread_ = GamepadThread::start([this] { notified_.fetch_add(1); });
         ASSERT_TRUE(thread_);
     }
 
@@ -83,6 +88,7 @@ protected:
     }
 
     std::unique_ptr<GamepadThread> thread_;
+    std::atomic<int> notified_{0};
     int device_ = -1;
     SDL_Joystick* joystick_ = nullptr;
 };
@@ -140,6 +146,66 @@ TEST_F(VirtualController, UnpluggingMidHoldSendsNothing) {
     std::this_thread::sleep_for(700ms);
     for (auto c : thread_->drain()) got.push_back(c);
     EXPECT_TRUE(got.empty());
+}
+
+TEST_F(VirtualController, TellsItsOwnerOnceWhenCommandsStartWaiting) {
+    plug_in();
+    button(SDL_CONTROLLER_BUTTON_B, true);
+    button(SDL_CONTROLLER_BUTTON_B, false);
+    button(SDL_CONTROLLER_BUTTON_Y, true);
+    button(SDL_CONTROLLER_BUTTON_Y, false);
+    ASSERT_TRUE(wait_for([&] { return notified_.load() >= 1; }));
+    std::vector<NavigationCommand> got;
+    ASSERT_TRUE(collect_until(*thread_, got, has(NavigationCommand::OpenSearch)));
+    EXPECT_EQ(got, (std::vector<NavigationCommand>{NavigationCommand::GoBack, NavigationCommand::OpenSearch}));
+    const int after_first = notified_.load();
+    EXPECT_LE(after_first, 2); // once, or twice when the drain came between the two
+    // Drained: the next command is told again.
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    ASSERT_TRUE(wait_for([&] { return notified_.load() == after_first + 1; }));
+    EXPECT_EQ(thread_->drain(), (std::vector<NavigationCommand>{NavigationCommand::Activate}));
+}
+
+namespace {
+
+// The device wait, counting the thread's waits and keeping the last timeout it asked for.
+class CountingWait final : public GamepadWait {
+public:
+    explicit CountingWait(std::unique_ptr<GamepadWait> inner) : inner_(std::move(inner)) {}
+    Woken wait(std::optional<std::chrono::milliseconds> timeout) override {
+        waits.fetch_add(1);
+        last_timeout_ms.store(timeout ? timeout->count() : -1);
+        return inner_->wait(timeout);
+    }
+    void wake() override { inner_->wake(); }
+    void watch(std::span<const std::string> nodes) override { inner_->watch(nodes); }
+    int watched() const override { return inner_->watched(); }
+    bool sees_hot_plug() const override { return inner_->sees_hot_plug(); }
+
+    std::atomic<int> waits{0};
+    std::atomic<long long> last_timeout_ms{0};
+
+private:
+    std::unique_ptr<GamepadWait> inner_;
+};
+
+} // namespace
+
+TEST(GamepadThread, WithNothingHeldItSleepsUntilSomethingHappens) {
+    auto owned = std::make_unique<CountingWait>(make_device_wait());
+    CountingWait& counting = *owned;
+    auto thread = GamepadThread::start({}, std::move(owned));
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(wait_for([&] { return counting.waits.load() >= 1 || thread->finished(); }));
+    if (thread->finished()) GTEST_SKIP() << "no controller support here";
+    std::this_thread::sleep_for(100ms); // SDL's own start-up events, if any
+    const int settled = counting.waits.load();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(counting.waits.load(), settled) << "woke with nothing to do";
+    // No timeout at all where the device folder is watched, else the slow check only.
+    if (counting.sees_hot_plug()) EXPECT_EQ(counting.last_timeout_ms.load(), -1);
+    else EXPECT_GE(counting.last_timeout_ms.load(), 1000);
 }
 
 TEST(GamepadThread, StopsAtOnceWhenItsOwnerGoes) {

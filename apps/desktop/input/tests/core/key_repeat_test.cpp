@@ -26,9 +26,10 @@ struct KeyAt {
 };
 
 
-// Plays the key events against the 16 ms timer, whose runs fall on `phase` + 16 k ms, until `end`.
-// An event and a run at the same millisecond: the event comes first.
-std::vector<Sent> play(const std::vector<KeyAt>& keys, int end, int phase) {
+// Plays the key events against the 16 ms timer (or one of another `period`), whose runs fall on
+// `phase` + `period` k ms, until `end`. An event and a run at the same millisecond: the event
+// comes first.
+std::vector<Sent> play(const std::vector<KeyAt>& keys, int end, int phase, int period = 16) {
     KeyRepeatState state;
     std::vector<Sent> sent;
     std::size_t next = 0;
@@ -37,7 +38,7 @@ std::vector<Sent> play(const std::vector<KeyAt>& keys, int end, int phase) {
             const std::u32string text(1, keys[next].key);
             if (auto c = remote_key(state, text, keys[next].pressed, at(ms))) sent.push_back({ms, *c});
         }
-        if (ms >= phase && (ms - phase) % 16 == 0) {
+        if (ms >= phase && (ms - phase) % period == 0) {
             if (auto c = key_repeat_tick(state, at(ms))) sent.push_back({ms, *c});
         }
     }
@@ -152,4 +153,36 @@ TEST(RemoteKey, EmptyOrLongerTextsAreIgnored) {
     EXPECT_FALSE(remote_key(state, U"\xF711\xF711", true, at(0)));
     EXPECT_FALSE(remote_key(state, U"\xF710\xF710", true, at(0)));
     EXPECT_FALSE(state.hold_started);
+}
+
+// A timer that runs only when `next_due` says so sends what a timer running every millisecond
+// sends, at the same times, and none is needed once nothing is held.
+TEST(KeyRepeat, RunningOnlyWhenDueSendsWhatRunningAlwaysSends) {
+    const std::vector<std::vector<KeyAt>> cases{
+        held(kUp, 0, 1000),
+        held(kSelect, 0, 300),
+        held(kSelect, 0, 900),
+        {{0, kSelect, true}, {200, kUp, true}, {700, kUp, false}, {900, kSelect, false}},
+        {{0, kUp, true}, {200, kLeft, true}, {300, kUp, false}, {1000, kLeft, false}},
+        {{0, kSelect, true}, {700, kSelect, false}, {800, kSelect, true}, {900, kSelect, false}},
+    };
+    for (const auto& keys : cases) {
+        KeyRepeatState state;
+        std::vector<Sent> sent;
+        std::size_t next = 0;
+        int idle_runs = 0;
+        for (int ms = 0; ms <= 1500; ++ms) {
+            for (; next < keys.size() && keys[next].ms == ms; ++next) {
+                const std::u32string text(1, keys[next].key);
+                if (auto c = remote_key(state, text, keys[next].pressed, at(ms))) sent.push_back({ms, *c});
+            }
+            if (auto due = state.next_due(); due && *due <= at(ms)) {
+                if (auto c = key_repeat_tick(state, at(ms))) sent.push_back({ms, *c});
+                else ++idle_runs;
+            }
+        }
+        EXPECT_EQ(sent, play(keys, 1500, 0, 1)) << "keys from " << keys.front().ms << " to " << keys.back().ms;
+        EXPECT_EQ(idle_runs, 0) << "a run that sent nothing";
+        EXPECT_FALSE(state.waiting());
+    }
 }

@@ -110,6 +110,14 @@ public:
     virtual PlayerStatus status() const = 0;
     virtual std::vector<TrackEntry> subtitle_tracks() const = 0;
     virtual std::vector<TrackEntry> audio_tracks() const = 0;
+    // Calls `changed` each time status().state may have changed, briefly, on the thread that
+    // changed it; `changed` must not call back into the player. Another call replaces it (an
+    // empty function stops the calls); once that returns, the old one is neither running nor
+    // called again. False when this player cannot tell: its state must be asked now and then.
+    virtual bool watch_state(std::function<void()> changed) {
+        static_cast<void>(changed);
+        return false;
+    }
 };
 
 // Looks up an OpenGL function of the current context by name.
