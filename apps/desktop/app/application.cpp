@@ -43,6 +43,8 @@
 #include "nortavine/system/credential_store.hpp"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QQmlComponent>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -55,6 +57,9 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <unistd.h>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace nortavine::desktop {
@@ -88,6 +93,55 @@ void install_quit_signals(QObject* owner) {
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+// What the window's first frame needs that does not depend on its QML: the scene graph's render
+// loop (choosing it opens an OpenGL context to see what the driver can do) and the font database
+// with the application's font. Made once for the process; the window made later uses them.
+void ready_first_frame(const QFont& font) {
+    { QQuickWindow unshown; }
+    QFontMetricsF(font).height();
+}
+
+// The system credential store, opened on a thread of its own. Finding out whether the desktop's
+// store answers is a D-Bus round trip, with the service started on demand (3 to 11 ms here, up to
+// the probe's 2 s bound), and nothing before the first frame reads a secret. The first call
+// waits for the opening; the later ones go straight to the store. The thread is joined when the
+// opening is waited for or, at the latest, when this object goes.
+class CredentialStoreOpening final : public CredentialStore {
+public:
+    CredentialStoreOpening() : opening_(std::async(std::launch::async, &CredentialStoreOpening::open)) {}
+
+    std::expected<std::optional<std::string>, CredentialError> read(std::string_view name) override {
+        return store().read(name);
+    }
+    std::expected<void, CredentialError> write(std::string_view name, std::string_view secret) override {
+        return store().write(name, secret);
+    }
+    std::expected<void, CredentialError> remove(std::string_view name) override { return store().remove(name); }
+    std::expected<std::vector<std::string>, CredentialError> list(std::string_view prefix) override {
+        return store().list(prefix);
+    }
+
+private:
+    static std::shared_ptr<CredentialStore> open() noexcept {
+        try {
+            return std::shared_ptr<CredentialStore>(open_credential_store());
+        } catch (...) {
+            kLog.warning("the system credential store could not be opened; secrets are kept in memory for this session");
+            return std::make_shared<MemoryCredentialStore>();
+        }
+    }
+
+    CredentialStore& store() {
+        std::lock_guard lock(mutex_);
+        if (!store_) store_ = opening_.get();
+        return *store_;
+    }
+
+    std::mutex mutex_;
+    std::future<std::shared_ptr<CredentialStore>> opening_;
+    std::shared_ptr<CredentialStore> store_;
+};
+
 } // namespace
 
 LinkedModules build_module_list() {
@@ -96,7 +150,7 @@ LinkedModules build_module_list() {
     LinkedModules modules;
     modules.reserve(28);
     // One credential store for every module that keeps secrets.
-    std::shared_ptr<CredentialStore> credentials(open_credential_store());
+    auto credentials = std::make_shared<CredentialStoreOpening>();
     modules.emplace_back("about", new_about_module());
     modules.emplace_back("accounts", new_accounts_module(credentials));
     modules.emplace_back("anime", new_anime_module());
@@ -138,19 +192,31 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
-
-    auto host = ModuleHost::start(composition, std::move(modules), data_folder());
-    if (!host) return fail_start(host.error());
-    for (const auto& entry : composition) {
-        auto status = (*host)->module_start_status(entry.id);
-        if (status && !status->started) kLog.warning("module {} didn't start: {}", entry.id, status->reason);
-    }
+    mark_startup("toolkit");
 
     int code = 0;
     {
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
+        const QUrl shell_address(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml"));
+        // The engine reads the window's QML (and the files it names) on its own thread while this
+        // one starts the modules and readies the renderer and the fonts the first frame needs;
+        // `load` below then waits for what is left of the reading.
+        QQmlComponent reading(&engine);
+        reading.loadUrl(shell_address, QQmlComponent::Asynchronous);
+
+        auto host = ModuleHost::start(composition, std::move(modules), data_folder());
+        if (!host) return fail_start(host.error());
+        mark_startup("module host");
+        for (const auto& entry : composition) {
+            auto status = (*host)->module_start_status(entry.id);
+            if (status && !status->started) kLog.warning("module {} didn't start: {}", entry.id, status->reason);
+        }
+        ready_first_frame(font);
+        mark_startup("renderer and fonts");
+
+        engine.load(shell_address);
+        mark_startup("window");
         auto* root = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         if (!root) {
             host->reset();
@@ -164,8 +230,18 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
         controller->subscribe_to_events();
         controller->bind_root_signals();
         controller->apply_settings_and_load();
-        controller->start_input();
+        mark_startup("first page");
         QPointer<Controller> weak(controller.get());
+        // What the first frame does not show starts once it is out: the keys' repeat, the game
+        // controller, holding the display awake and the update check. A window that is never
+        // drawn (never exposed) starts them after two seconds all the same.
+        auto start_input = [weak, started = std::make_shared<bool>(false)] {
+            if (!weak || *started) return;
+            *started = true;
+            weak->start_input();
+        };
+        QObject::connect(root, &QQuickWindow::frameSwapped, controller.get(), start_input, Qt::SingleShotConnection);
+        QTimer::singleShot(2000, controller.get(), start_input);
         QTimer::singleShot(300, controller.get(), [weak] {
             if (!weak || !weak->root()) return;
             if (!weak->appearance().full_screen_mode()) weak->root()->showMaximized();
@@ -182,6 +258,8 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
                 QCoreApplication::quit();
             }, Qt::SingleShotConnection);
         }
+        QObject::connect(root, &QQuickWindow::frameSwapped, &app, [] { mark_startup("first frame"); },
+                         Qt::SingleShotConnection);
         root->show();
         code = QGuiApplication::exec() == 0 ? 0 : 1;
         // Playback ends first.
@@ -193,7 +271,6 @@ int run_application(int& argc, char** argv, std::span<const CompositionEntry> co
     }
     // The window and its video items are gone: the last hold on the player's surface goes too.
     VideoView::set_surface(nullptr);
-    host->reset();
     shutdown_shared_http_client();
     return code;
 }

@@ -15,6 +15,7 @@ Q_IMPORT_QML_PLUGIN(NortavinePlugin)
 int main(int argc, char** argv) {
     using namespace nortavine::desktop;
     limit_allocator_pools();
+    mark_startup("main");
     // The command line is answered before anything starts: no toolkit, no credential store, no
     // module host.
     const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     if (auto ready = check_data_folder(folder); !ready) return fail_start(ready.error());
     // A folder from an older version may still be open to other users: close it.
     if (auto closed = nortavine::prepare_data_folder(folder); !closed) return fail_start(closed.error().message);
+    mark_startup("data folder");
     auto modules = build_module_list();
+    mark_startup("modules made");
     return run_application(argc, argv, nortavine::composition(), std::move(modules));
 }

@@ -21,7 +21,17 @@ list(APPEND desktop_qml_files
   frame/qml/TopBarNavItem.qml
   frame/qml/NoticeToast.qml
   frame/qml/UnavailableView.qml
-  frame/qml/VideoCutoutPanels.qml)
+  frame/qml/VideoCutoutPanels.qml
+  frame/qml/AccountMenuSlot.qml
+  frame/qml/BugReportSlot.qml
+  frame/qml/DetailsSlot.qml
+  frame/qml/FileChooserSlot.qml
+  frame/qml/PhoneInputSlot.qml
+  frame/qml/PlayerSlot.qml
+  frame/qml/SettingsSlot.qml
+  frame/qml/SourcePickerSlot.qml
+  frame/qml/TextEntrySlot.qml
+  frame/qml/TitleMenuSlot.qml)
 
 # Skins: the built-in skin texts, their reading and choice (core), and writing a chosen skin onto
 # the window and the theme, with the navigation entries' model (Qt).

@@ -2,9 +2,9 @@
 
 #include "input/core/gamepad.hpp"
 #include "input/gamepad_wait.hpp"
+#include "input/sdl_library.hpp"
 #include "nortavine/log/log.hpp"
 
-#include <SDL.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -105,8 +105,10 @@ std::vector<NavigationCommand> CommandChannel::drain() {
 struct GamepadThread::EventWatch {
     static int call(void* userdata, SDL_Event*) {
         auto* self = static_cast<GamepadThread*>(userdata);
+        // Installed only once SDL was loaded.
+        const SdlLibrary& sdl = **system_sdl_library();
         // The thread's own pumping pushes events too: it reads them next anyway.
-        if (self->wait_ && SDL_ThreadID() != self->own_thread_.load()) self->wait_->wake();
+        if (self->wait_ && sdl.SDL_ThreadID() != self->own_thread_.load()) self->wait_->wake();
         return 0;
     }
 };
@@ -140,17 +142,24 @@ void GamepadThread::send(NavigationCommand command) {
 
 void GamepadThread::run() {
     pthread_setname_np(pthread_self(), "gamepad");
-    own_thread_.store(SDL_ThreadID());
-    // Controllers keep working while another window has the focus; Ctrl+C and SIGTERM stay the
-    // app's own (SDL's event subsystem would otherwise turn them into its quit event).
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
-        kLog.error("controller support unavailable: {}", SDL_GetError());
+    const SdlLoad& loaded = system_sdl_library();
+    if (!loaded) {
+        kLog.warning("controller support unavailable: {}", loaded.error());
         finished_.store(true);
         return;
     }
-    SDL_AddEventWatch(&EventWatch::call, this);
+    const SdlLibrary& sdl = **loaded;
+    own_thread_.store(sdl.SDL_ThreadID());
+    // Controllers keep working while another window has the focus; Ctrl+C and SIGTERM stay the
+    // app's own (SDL's event subsystem would otherwise turn them into its quit event).
+    sdl.SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl.SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
+        kLog.error("controller support unavailable: {}", sdl.SDL_GetError());
+        finished_.store(true);
+        return;
+    }
+    sdl.SDL_AddEventWatch(&EventWatch::call, this);
 
     GamepadMapper mapper;
     struct Open {
@@ -167,7 +176,7 @@ void GamepadThread::run() {
         std::vector<std::string> nodes;
         unwatched = false;
         for (const auto& [id, open] : controllers) {
-            const char* path = SDL_GameControllerPath(open.controller);
+            const char* path = sdl.SDL_GameControllerPath(open.controller);
             if (path && *path) nodes.emplace_back(path);
             // A virtual controller changes only when someone updates it, which pushes its
             // events and so wakes the wait; any other without a node is read on a short step.
@@ -183,18 +192,18 @@ void GamepadThread::run() {
         // Everything SDL has now: each call pumps its devices once more.
         SDL_Event event;
         bool changed = false;
-        while (!stopping_.load() && SDL_PollEvent(&event) != 0) {
+        while (!stopping_.load() && sdl.SDL_PollEvent(&event) != 0) {
             if (event.type == SDL_CONTROLLERDEVICEADDED) {
                 const int index = event.cdevice.which;
-                if (SDL_GameController* controller = SDL_GameControllerOpen(index)) {
-                    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-                    const Open open{controller, SDL_JoystickIsVirtual(index) == SDL_TRUE};
-                    if (!controllers.emplace(id, open).second) SDL_GameControllerClose(controller);
+                if (SDL_GameController* controller = sdl.SDL_GameControllerOpen(index)) {
+                    const SDL_JoystickID id = sdl.SDL_JoystickInstanceID(sdl.SDL_GameControllerGetJoystick(controller));
+                    const Open open{controller, sdl.SDL_JoystickIsVirtual(index) == SDL_TRUE};
+                    if (!controllers.emplace(id, open).second) sdl.SDL_GameControllerClose(controller);
                 }
                 changed = true;
             } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
                 if (auto it = controllers.find(event.cdevice.which); it != controllers.end()) {
-                    SDL_GameControllerClose(it->second.controller);
+                    sdl.SDL_GameControllerClose(it->second.controller);
                     controllers.erase(it);
                 }
                 changed = true;
@@ -223,11 +232,11 @@ void GamepadThread::run() {
         if (wait_->wait(timeout) == GamepadWait::Woken::DevicesChanged) settle_until = Clock::now() + kSettleFor;
     }
 
-    SDL_DelEventWatch(&EventWatch::call, this);
-    for (auto& [id, open] : controllers) SDL_GameControllerClose(open.controller);
+    sdl.SDL_DelEventWatch(&EventWatch::call, this);
+    for (auto& [id, open] : controllers) sdl.SDL_GameControllerClose(open.controller);
     open_controllers_.store(0);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    sdl.SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (sdl.SDL_WasInit(SDL_INIT_EVERYTHING) == 0) sdl.SDL_Quit();
 }
 
 } // namespace nortavine::desktop

@@ -7,9 +7,9 @@
 // an event into SDL's queue, it is stopped, or the mapper's next repeat or long press is due.
 // With no controller held it wakes for nothing. Commands go into a channel; the owner's
 // `on_commands` is called (on this thread) whenever the channel stops being empty, and the UI
-// thread then drains it. When SDL cannot start, the thread logs
-// "[gamepad] controller support unavailable: <error>" and ends; the rest of the app does not
-// notice. The owner's destructor stops the thread and joins it.
+// thread then drains it. SDL is loaded by the thread itself (sdl_library.hpp). When it cannot be
+// loaded or cannot start, the thread logs "[gamepad] controller support unavailable: <error>"
+// and ends; the rest of the app does not notice. The owner's destructor stops the thread and joins it.
 #pragma once
 
 #include "input/core/navigation.hpp"
@@ -55,7 +55,7 @@ public:
     // The commands sent since the last call, in order.
     std::vector<NavigationCommand> drain() { return channel_.drain(); }
 
-    // True once the thread has ended on its own (SDL could not start).
+    // True once the thread has ended on its own (SDL could not be loaded or started).
     bool finished() const { return finished_.load(); }
     // How many controllers the thread has open now.
     int open_controllers() const { return open_controllers_.load(); }

@@ -6,18 +6,23 @@ list(APPEND desktop_core_sources input/core/navigation.hpp input/core/navigation
 list(APPEND desktop_core_tests input/tests/core/navigation_test.cpp input/tests/core/keys_test.cpp
   input/tests/core/key_repeat_test.cpp input/tests/core/gamepad_test.cpp)
 list(APPEND desktop_ui_sources input/key_input.hpp input/key_input.cpp input/gamepad_thread.hpp input/gamepad_thread.cpp
-  input/gamepad_wait.hpp input/gamepad_wait.cpp input/input_driver.hpp input/input_driver.cpp)
-list(APPEND desktop_ui_libs PkgConfig::NORTAVINE_SDL2 nortavine_log)
+  input/gamepad_wait.hpp input/gamepad_wait.cpp input/sdl_library.hpp input/sdl_library.cpp
+  input/input_driver.hpp input/input_driver.cpp)
+# SDL is opened by the controller thread at run time: its headers only, never its library.
+add_library(nortavine_sdl2_headers INTERFACE)
+target_include_directories(nortavine_sdl2_headers SYSTEM INTERFACE ${NORTAVINE_SDL2_INCLUDE_DIRS})
+target_compile_options(nortavine_sdl2_headers INTERFACE ${NORTAVINE_SDL2_CFLAGS_OTHER})
+list(APPEND desktop_ui_libs nortavine_sdl2_headers ${CMAKE_DL_LIBS} nortavine_log)
 
 if(NORTAVINE_BUILD_TESTS)
-  # The Qt side of input on its own: key events, the controller thread on SDL's virtual
-  # controllers, its wait on stand-in device folders and nodes, and the display hold against a
-  # fake screen-saver service.
+  # The Qt side of input on its own: key events, SDL's loading, the controller thread on SDL's
+  # virtual controllers, its wait on stand-in device folders and nodes, and the display hold
+  # against a fake screen-saver service. The tests link SDL themselves to drive its controllers.
   nortavine_add_test(desktop_input_tests
     SOURCES testing/qt_app.hpp input/tests/key_input_test.cpp input/tests/gamepad_thread_test.cpp
-            input/tests/gamepad_wait_test.cpp
+            input/tests/gamepad_wait_test.cpp input/tests/sdl_library_test.cpp
             frame/tests/screen_awake_test.cpp
-    LIBS nortavine_desktop_ui nortavine_log)
+    LIBS nortavine_desktop_ui nortavine_log PkgConfig::NORTAVINE_SDL2)
   add_test(NAME desktop_input_tests.session_bus
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/frame/tests/run_with_session_bus.sh
                    $<TARGET_FILE:desktop_input_tests> --gtest_filter=*SessionBus*)

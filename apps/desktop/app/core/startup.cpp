@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <malloc.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +119,45 @@ std::expected<void, std::string> check_data_folder(const std::filesystem::path& 
 }
 
 void limit_allocator_pools() noexcept { mallopt(M_ARENA_MAX, 4); }
+
+namespace {
+
+// Milliseconds on the clock the kernel counts process start times on.
+double boot_milliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// When this process started on that clock, from /proc/self/stat (its 22nd field, in ticks).
+double process_start_milliseconds() {
+    std::FILE* file = std::fopen("/proc/self/stat", "r");
+    if (!file) return boot_milliseconds();
+    char text[1024] = {};
+    const std::size_t read = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[read] = '\0';
+    // The command name may hold spaces and parentheses: the fields count from its last ')'.
+    const char* field = std::strrchr(text, ')');
+    if (!field) return boot_milliseconds();
+    for (int number = 2; number < 22 && field; ++number) field = std::strchr(field + 1, ' ');
+    if (!field) return boot_milliseconds();
+    const double ticks = std::strtod(field + 1, nullptr);
+    return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+void mark_startup(std::string_view stage) noexcept {
+    static const bool tracing = std::getenv("NORTAVINE_STARTUP_TRACE") != nullptr;
+    if (!tracing) return;
+    static const double started = process_start_milliseconds();
+    static double previous = started;
+    const double now = boot_milliseconds();
+    std::fprintf(stderr, "[start] %.*s at %.1f ms (+%.1f)\n", static_cast<int>(stage.size()), stage.data(),
+                 now - started, now - previous);
+    previous = now;
+}
 
 int fail_start(std::string_view reason) {
     std::string line = "Nortavine could not start: ";

@@ -56,3 +56,12 @@ void limit_allocator_pools() noexcept;
 int fail_start(std::string_view reason);
 
 } // namespace nortavine::desktop
+
+namespace nortavine::desktop {
+
+// With NORTAVINE_STARTUP_TRACE set, writes "[start] <stage> at <ms> ms" to standard error: the
+// milliseconds since the process started (as the kernel counts it, to the clock tick) and since
+// the previous mark. Without it, nothing. For finding where the time before the first frame goes.
+void mark_startup(std::string_view stage) noexcept;
+
+} // namespace nortavine::desktop

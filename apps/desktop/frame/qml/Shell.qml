@@ -4,7 +4,10 @@ import Nortavine
 
 // The one window of the app. The controller shows things only by writing the properties below and
 // learns what the user did only through the signals below; every screen and overlay lives in a
-// slot that exists while its condition on these properties holds.
+// slot that exists while its condition on these properties holds. A slot for what the first page
+// does not show (details, settings, the player, menus and dialogs) names its file by its address
+// (the *Slot.qml files beside this one) and is given this window as `shell`: that file and what it
+// uses are read when the slot is first wanted, not before the window's first frame.
 Window {
     id: root
     title: "Nortavine"
@@ -510,23 +513,7 @@ Window {
                 objectName: "detailsSlot"
                 active: root.view === "details"
                 anchors.fill: parent
-                sourceComponent: DetailsView {
-                    width: root.contentWidth
-                    height: root.contentHeight
-                    details: root.detailsData
-                    errorText: root.detailsMessage
-                    detailsLoading: root.detailsLoading
-
-                    onGoBack: root.goBack()
-                    onPlayItem: root.playItem()
-                    onPlayTrailer: (index) => root.playTrailer(index)
-                    onToggleLibrary: root.toggleLibrary()
-                    onSelectSeason: (index) => root.selectSeason(index)
-                    onPlayEpisode: (position) => root.playEpisode(position)
-                    onOpenEpisodeMenu: (position) => root.openEpisodeMenu(position)
-                    onOpenRelated: (index) => root.openRelated(index)
-                    onOpenRelatedMenu: (index) => root.openRelatedMenu(index)
-                }
+                // Its file: DetailsSlot.qml, set when the window is complete.
             }
 
             // Slot 10: the settings frame over the whole content area while the settings are
@@ -538,40 +525,7 @@ Window {
                 objectName: "settingsSlot"
                 active: root.view === "settings"
                 anchors.fill: parent
-                sourceComponent: SettingsFrame {
-                    width: root.contentWidth
-                    height: root.contentHeight
-                    settingsState: root.settingsState
-                    topBarLayout: root.navLayout === "top-bar"
-
-                    onSettingsFocusRequest: (forward) => root.settingsFocusRequest(forward)
-                    onFocusNavigation: root.focusNavigation()
-                    onOpenInBrowser: (address) => root.openInBrowser(address)
-                    onChooseCardSize: (sizeId) => root.chooseCardSize(sizeId)
-                    onConnectionAction: (card, actionId) => root.connectionAction(card, actionId)
-                    onSetConnectionField: (key, card, value) => root.setConnectionField(key, card, value)
-                    onSaveConnection: (card) => root.saveConnection(card)
-                    onCreateAccount: (name, password) => root.createAccount(name, password)
-                    onCreateProfile: (name, kids) => root.createProfile(name, kids)
-                    onDeleteAccount: (row) => root.deleteAccount(row)
-                    onSaveUser: (name, icon) => root.saveUser(name, icon)
-                    onInstallAddon: (kind, address) => root.installAddon(kind, address)
-                    onRemoveAddon: (kind, row) => root.removeAddon(kind, row)
-                    onSaveLanguagePreferences: (audio, subtitles) => root.saveLanguagePreferences(audio, subtitles)
-                    onSelectProfile: (row) => root.selectProfile(row)
-                    onChooseSkin: (row) => root.chooseSkin(row)
-                    onSetProfilePin: (pin) => root.setProfilePin(pin)
-                    onSignIn: (row, password) => root.signIn(row, password)
-                    onSignOut: root.signOut()
-                    onUnlockProfile: (pin) => root.unlockProfile(pin)
-                    onSettingsChanged: (key, value) => root.settingsChanged(key, value)
-                    onLinkAddonSync: (email, password) => root.linkAddonSync(email, password)
-                    onSyncAddonsNow: root.syncAddonsNow()
-                    onUnlinkAddonSync: root.unlinkAddonSync()
-                    onToggleAutoplay: root.toggleAutoplay()
-                    onUnlockSettings: (password) => root.unlockSettings(password)
-                    onSetFullscreen: (on) => root.setFullscreen(on)
-                }
+                // Its file: SettingsSlot.qml, set when the window is complete.
             }
 
             // Slot 11: the overlay over playing video. Its commands are the root's signals. Made
@@ -592,35 +546,7 @@ Window {
                     else if (item.keyRegion.activeFocus) root.focusRoot()
                 }
                 anchors.fill: parent
-                sourceComponent: PlayerOverlay {
-                    width: root.contentWidth
-                    height: root.contentHeight
-                    playerState: root.playerState
-                    fullscreen: root.fullscreenView
-                    pickerOpen: root.sourcePickerOpen
-                    menuCurrent: root.playerTracksIndex
-                    tracks: root.playerTracks
-                    channels: root.liveChannels
-                    channelIndex: root.liveChannelIndex
-                    channelText: root.liveChannelText
-
-                    onClose: root.closePlayer()
-                    onNextEpisode: root.playNextEpisode()
-                    onAudioMenuOpened: root.openAudioTracks()
-                    onSubtitleMenuOpened: root.openSubtitleTracks()
-                    onAudioChosen: (row) => root.chooseAudioTrack(row)
-                    onSubtitleChosen: (row) => root.chooseSubtitleTrack(row)
-                    onSeekBy: (seconds) => root.seekBy(seconds)
-                    onSeekTo: (seconds) => root.seekTo(seconds)
-                    onSetVolume: (percent) => root.setVolume(percent)
-                    onToggleFullscreen: root.toggleFullscreenView()
-                    onToggleNightMode: root.toggleNightMode()
-                    onTogglePause: root.togglePause()
-                    onChannelStep: (step) => root.liveStepChannel(step)
-                    onChannelChosen: (row) => root.liveSelectChannel(row)
-                    onControlsChanged: (shown, barHeight, windowHeight) =>
-                                       root.playerControlsChanged(shown, barHeight, windowHeight)
-                }
+                // Its file: PlayerSlot.qml, set when the window is complete.
                 onLoaded: item.start()
             }
         }
@@ -631,23 +557,7 @@ Window {
             objectName: "accountMenuSlot"
             active: root.accountMenuOpen
             anchors.fill: parent
-            sourceComponent: AccountMenu {
-                width: root.windowWidth
-                height: root.windowHeight
-                windowWidth: root.windowWidth
-                windowHeight: root.windowHeight
-                users: root.accountMenuItems
-                currentUserIndex: root.currentAccountIndex
-                canAddUsers: root.canAddUsers
-                topBarLayout: root.navLayout === "top-bar"
-                covered: root.bugReportOpen || root.titleMenuOpen || root.sourcePickerOpen
-
-                onCloseMenu: root.accountMenuOpen = false
-                onSwitchUser: (row, password) => root.switchUser(row, password)
-                onAddUser: (name) => root.addUser(name)
-                onOpenSettings: root.accountMenuSettings()
-                onConfirmPowerAction: (action) => root.powerAction(action)
-            }
+            // Its file: AccountMenuSlot.qml, set when the window is complete.
         }
 
         // Slot 13: the bug report dialog over the whole window, made afresh at each opening.
@@ -659,14 +569,7 @@ Window {
             y: 0
             width: root.windowWidth
             height: root.windowHeight
-            sourceComponent: BugReportDialog {
-                availableWidth: root.windowWidth
-                availableHeight: root.windowHeight
-                sending: root.bugReportSending
-                statusText: root.bugReportStatus
-                onCloseDialog: root.bugReportOpen = false
-                onSendReport: (text) => root.sendBugReport(text)
-            }
+            // Its file: BugReportSlot.qml, set when the window is complete.
             onLoaded: item.start()
         }
 
@@ -675,14 +578,7 @@ Window {
             objectName: "titleMenuSlot"
             active: root.titleMenuOpen
             anchors.fill: parent
-            sourceComponent: TitleMenuDialog {
-                width: root.windowWidth
-                height: root.windowHeight
-                heading: root.titleMenuTitle
-                entries: root.titleMenuItems
-                onChosen: (row) => root.runTitleMenuAction(row)
-                onCancelled: root.titleMenuOpen = false
-            }
+            // Its file: TitleMenuSlot.qml, set when the window is complete.
         }
 
         // Slot 14: the source picker over the whole window.
@@ -693,22 +589,7 @@ Window {
             // Under the file chooser it waits, hidden, with its cursor where it was.
             visible: !root.fileChooserOpen
             anchors.fill: parent
-            sourceComponent: SourcePicker {
-                width: root.windowWidth
-                height: root.windowHeight
-                covered: root.fileChooserOpen
-                title: root.sourcePickerTitle
-                loading: root.sourcesLoading
-                message: root.sourcePickerMessage
-                rows: root.sourceRows
-                canDownload: root.sourcesCanDownload
-
-                onClose: root.closeSourcePicker()
-                onPlayRow: (row) => root.playSource(row)
-                onDownload: (row) => root.startDownload(row)
-                onPlayLink: (link) => root.playLink(link)
-                onOpenFile: root.openLocalFile()
-            }
+            // Its file: SourcePickerSlot.qml, set when the window is complete.
             onLoaded: item.start()
         }
 
@@ -718,21 +599,7 @@ Window {
             objectName: "fileChooserSlot"
             active: root.fileChooserOpen
             anchors.fill: parent
-            sourceComponent: FileChooser {
-                width: root.windowWidth
-                height: root.windowHeight
-                path: root.fileChooserPath
-                rows: root.fileChooserRows
-                startIndex: root.fileChooserIndex
-                listed: root.fileChooserListed
-                loading: root.fileChooserLoading
-                message: root.fileChooserMessage
-                note: root.fileChooserNote
-
-                onChoose: (row) => root.fileChooserChoose(row)
-                onBack: root.fileChooserBack()
-                onClose: root.closeFileChooser()
-            }
+            // Its file: FileChooserSlot.qml, set when the window is complete.
             onLoaded: item.start()
         }
 
@@ -742,10 +609,7 @@ Window {
             objectName: "textEntrySlot"
             active: TextEntry.open
             anchors.fill: parent
-            sourceComponent: TextEntryOverlay {
-                width: root.windowWidth
-                height: root.windowHeight
-            }
+            // Its file: TextEntrySlot.qml, set when the window is complete.
             onLoaded: item.start()
         }
 
@@ -759,10 +623,7 @@ Window {
             y: 0
             width: root.windowWidth
             height: root.windowHeight
-            sourceComponent: PhoneInputPanel {
-                width: root.windowWidth
-                height: root.windowHeight
-            }
+            // Its file: PhoneInputSlot.qml, set when the window is complete.
             onLoaded: item.start()
         }
 
@@ -779,5 +640,20 @@ Window {
         }
     }
 
-    Component.onCompleted: focusRoot()
+    // The slots that read their file by its address are given it here, each with this window; a slot
+    // wanted from the start makes its item now. Then the key area takes the keys, as it does after
+    // a slot made at the window's creation.
+    Component.onCompleted: {
+        detailsSlot.setSource("DetailsSlot.qml", { shell: root })
+        settingsSlot.setSource("SettingsSlot.qml", { shell: root })
+        playerSlot.setSource("PlayerSlot.qml", { shell: root })
+        accountMenuSlot.setSource("AccountMenuSlot.qml", { shell: root })
+        bugReportSlot.setSource("BugReportSlot.qml", { shell: root })
+        titleMenuSlot.setSource("TitleMenuSlot.qml", { shell: root })
+        sourcePickerSlot.setSource("SourcePickerSlot.qml", { shell: root })
+        fileChooserSlot.setSource("FileChooserSlot.qml", { shell: root })
+        textEntrySlot.setSource("TextEntrySlot.qml", { shell: root })
+        phoneInputSlot.setSource("PhoneInputSlot.qml", { shell: root })
+        focusRoot()
+    }
 }

@@ -3,7 +3,8 @@ import QtTest
 import Nortavine
 
 // The root window's own rules: window settings, the content area and the chrome it leaves room
-// for, the card columns, the background, the unavailable view and the notice.
+// for, the card columns, the background, the unavailable view, the notice and the slots that read
+// their file when first opened.
 TestCase {
     id: testCase
     name: "Shell"
@@ -11,6 +12,11 @@ TestCase {
     Component {
         id: shellComponent
         Shell {}
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
     }
 
     function cleanup() {
@@ -225,6 +231,45 @@ TestCase {
         const notice = slot(shell, "noticeSlot")
         compare(keyArea.children[keyArea.children.length - 1], notice, "the topmost layer")
         verify(!notice.item.activeFocusOnTab)
+    }
+
+    // A slot that reads its file when first opened has no item until then; once opened, its item
+    // follows the window's property and its request is the window's signal, with its arguments.
+    function test_slot_made_when_opened_and_bound_to_the_window_data() {
+        return [
+            { tag: "details", open: { view: "details" }, slot: "detailsSlot", bound: "errorText",
+              from: "detailsMessage", value: "Nothing here", request: "goBack", raised: "goBack", args: [] },
+            { tag: "settings", open: { view: "settings" }, slot: "settingsSlot", bound: "topBarLayout",
+              from: "navLayout", value: "top-bar", expected: true, request: "openInBrowser",
+              raised: "openInBrowser", args: ["https://example.org/"] },
+            { tag: "player", open: { view: "player" }, slot: "playerSlot", bound: "channelText",
+              from: "liveChannelText", value: "12", request: "close", raised: "closePlayer", args: [] },
+            { tag: "account menu", open: { accountMenuOpen: true }, slot: "accountMenuSlot", bound: "canAddUsers",
+              from: "canAddUsers", value: true, request: "addUser", raised: "addUser", args: ["Bo"] },
+            { tag: "bug report", open: { bugReportOpen: true }, slot: "bugReportSlot", bound: "statusText",
+              from: "bugReportStatus", value: "Sent", request: "sendReport", raised: "sendBugReport", args: ["it froze"] },
+            { tag: "title menu", open: { titleMenuOpen: true }, slot: "titleMenuSlot", bound: "heading",
+              from: "titleMenuTitle", value: "Alien", request: "chosen", raised: "runTitleMenuAction", args: [1] },
+            { tag: "source picker", open: { sourcePickerOpen: true }, slot: "sourcePickerSlot", bound: "title",
+              from: "sourcePickerTitle", value: "Alien (1979)", request: "playLink", raised: "playLink",
+              args: ["magnet:?xt=urn:btih:0"] },
+            { tag: "file chooser", open: { fileChooserOpen: true }, slot: "fileChooserSlot", bound: "path",
+              from: "fileChooserPath", value: "/media", request: "back", raised: "fileChooserBack", args: [] },
+        ]
+    }
+
+    function test_slot_made_when_opened_and_bound_to_the_window(row) {
+        const shell = createTemporaryObject(shellComponent, null)
+        const loader = slot(shell, row.slot)
+        compare(loader.item, null, "nothing made before it is opened")
+        for (const name in row.open) shell[name] = row.open[name]
+        verify(loader.item !== null, "made when opened")
+        shell[row.from] = row.value
+        compare(loader.item[row.bound], row.expected === undefined ? row.value : row.expected)
+        const spy = createTemporaryObject(spyComponent, testCase, { target: shell, signalName: row.raised })
+        loader.item[row.request](...row.args)
+        compare(spy.count, 1)
+        compare(Array.from(spy.signalArguments[0]), row.args)
     }
 
     // The player's overlay is made once and kept between playbacks; each playback starts it
