@@ -77,7 +77,7 @@ TestCase {
         FocusState.keyboardActive = true
         FocusState.holdRect = false
         // The rows and the page are placed on the next frame, as they are before anyone sees them.
-        waitForRendering(host)
+        verify(testLayout.settle(host), "laid out")
         return host
     }
     function cleanup() { FocusState.keyboardActive = false }
@@ -92,7 +92,7 @@ TestCase {
         findChild(host.frame, "playbackPage").sourceComponent = fakePage
         host.frame.requestedSectionIndex = 3
         tryVerify(() => host.frame.page !== null)
-        waitForRendering(host)
+        verify(testLayout.settle(host), "laid out")
         return host.frame.page
     }
 
@@ -365,7 +365,7 @@ TestCase {
             many.push({ group: i % 3 === 0 ? "GROUP " + i : "", icon: "user", id: "section-" + i, title: "Section " + i })
         const host = makeHost({ sections: many, signedIn: false })
         host.height = 360
-        waitForRendering(host)
+        verify(testLayout.settle(host), "laid out")
         const rows = findChild(host.frame, "rowScroller")
         verify(rows.contentHeight > rows.height)
         const shown = (i) => {
