@@ -25,6 +25,20 @@ public:
     }
 };
 
+// `testLayout.settle(item)`: waits until nothing in the item's window is still to be laid out
+// (positioners, text, anchors settle on the frame after a change), as it is before anyone sees or
+// clicks it. False if the window is still not laid out after five seconds. Unlike waiting for the
+// next frame, it returns at once when there is nothing left to lay out.
+class TestLayout : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE bool settle(QQuickItem* item) const {
+        if (!item || !item->window()) return false;
+        return QQuickTest::qWaitForPolish(item->window());
+    }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 
@@ -32,10 +46,12 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("testKeys"), &keys_);
+        engine->rootContext()->setContextProperty(QStringLiteral("testLayout"), &layout_);
     }
 
 private:
     TestKeys keys_;
+    TestLayout layout_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(desktop_qml_tests, Setup)

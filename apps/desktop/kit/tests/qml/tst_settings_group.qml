@@ -101,6 +101,8 @@ TestCase {
             spy.clear()
         }
         tryCompare(host.page, "refocusPending", false)
+        // The rows, tabs and chips are placed on the next frame: wait for it, as a viewer would.
+        verify(testLayout.settle(host), "laid out")
         return host
     }
 
@@ -519,6 +521,8 @@ TestCase {
             spy.clear()
         }
         tryCompare(host.page, "refocusPending", false)
+        // The rows, tabs and chips are placed on the next frame: wait for it, as a viewer would.
+        verify(testLayout.settle(host), "laid out")
         return host
     }
 

@@ -217,6 +217,8 @@ TestCase {
         verify(rowAt(column, 1).focusScope.activeFocus)
         column.page.region = region({ categories: categories(5), selectedCategory: "cat4" })
         tryVerify(() => rowAt(column, 1) !== null && rowAt(column, 1).focusScope.activeFocus)
+        // The list makes its new rows when it is next laid out.
+        verify(testLayout.settle(column), "laid out")
         verify(rowAt(column, 4).selected)
     }
 

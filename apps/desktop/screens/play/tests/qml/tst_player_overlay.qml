@@ -722,7 +722,7 @@ TestCase {
         overlay.playerState = record({ hasNext: true, nextLabel: "Next: S12 E24", skipLabel: "Skip intro",
                                        skipTo: 90, audioTrack: "English (Dolby Digital Plus 5.1, commentary)",
                                        subtitleTrack: "English (SDH)" })
-        wait(50)
+        verify(testLayout.settle(overlay), "laid out")
         let right = -1
         for (let i = 0; i <= 8; ++i) {
             const control = part(overlay, "control" + i)

@@ -60,6 +60,9 @@ TestCase {
         verify(host !== null)
         host.settingsState = state
         host.chosenAccountIndex = chosen === undefined ? -1 : chosen
+        // The columns place the pieces just made on the next frame, as they would before anyone
+        // could see or click them: until then the pieces lie on top of one another.
+        verify(testLayout.settle(host), "laid out")
         return host
     }
     function cleanup() {

@@ -76,6 +76,8 @@ TestCase {
         if (state) host.frame.settingsState = state
         FocusState.keyboardActive = true
         FocusState.holdRect = false
+        // The rows and the page are placed on the next frame, as they are before anyone sees them.
+        verify(testLayout.settle(host), "laid out")
         return host
     }
     function cleanup() { FocusState.keyboardActive = false }
@@ -90,6 +92,7 @@ TestCase {
         findChild(host.frame, "playbackPage").sourceComponent = fakePage
         host.frame.requestedSectionIndex = 3
         tryVerify(() => host.frame.page !== null)
+        verify(testLayout.settle(host), "laid out")
         return host.frame.page
     }
 
@@ -362,6 +365,7 @@ TestCase {
             many.push({ group: i % 3 === 0 ? "GROUP " + i : "", icon: "user", id: "section-" + i, title: "Section " + i })
         const host = makeHost({ sections: many, signedIn: false })
         host.height = 360
+        verify(testLayout.settle(host), "laid out")
         const rows = findChild(host.frame, "rowScroller")
         verify(rows.contentHeight > rows.height)
         const shown = (i) => {
