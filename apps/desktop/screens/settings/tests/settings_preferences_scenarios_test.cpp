@@ -124,6 +124,8 @@ public:
         if (!root_) throw std::runtime_error("the root window did not load");
         controller = std::make_unique<Controller>(root_, &engine_, std::move(*host));
         add_screens(*controller);
+        // As at start-up: a sign-in that lands after the first read reads the preferences again.
+        controller->subscribe_to_events();
         controller->bind_root_signals();
         controller->apply_settings_and_load();
     }
