@@ -321,6 +321,7 @@ Item {
     property int rehearsalFrames: 0
     Loader {
         id: rehearsalSlot
+        objectName: "rehearsalSlot"
         active: hostItem.pageSlots.placeholderPage && !hostItem.rehearsed
         asynchronous: true
         sourceComponent: PageRehearsal {}
