@@ -313,26 +313,18 @@ Item {
         }
     }
 
-    // While the process's first page waits for its data behind the skeleton, its pieces are drawn
-    // once out of sight (PageRehearsal, under the skeleton), so that its first frame does not also
-    // pay for the fonts, glyphs, code and shaders they need. Made in the idle time between frames,
-    // gone two frames after it is drawn or as soon as the page comes.
+    // While the process's first page waits for its data behind the skeleton, its pieces are made
+    // once, hidden (PageRehearsal), so that its first frame does not also pay for loading the fonts,
+    // shaping their words and running the pieces' code for the first time. Made in the idle time
+    // between frames; gone as soon as it is made, or as soon as the page comes.
     property bool rehearsed: false
-    property int rehearsalFrames: 0
     Loader {
         id: rehearsalSlot
         objectName: "rehearsalSlot"
         active: hostItem.pageSlots.placeholderPage && !hostItem.rehearsed
         asynchronous: true
         sourceComponent: PageRehearsal {}
-    }
-    Connections {
-        target: hostItem.Window.window
-        enabled: rehearsalSlot.status === Loader.Ready && !hostItem.rehearsed
-        function onFrameSwapped() {
-            hostItem.rehearsalFrames += 1
-            if (hostItem.rehearsalFrames >= 2) hostItem.rehearsed = true
-        }
+        onLoaded: Qt.callLater(() => { hostItem.rehearsed = true })
     }
 
     Loader {

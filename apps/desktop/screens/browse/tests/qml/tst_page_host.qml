@@ -130,28 +130,24 @@ TestCase {
         verify(!slotShown(host, "loadingSlot"))
     }
 
-    // While For you's skeleton waits for the first page, the page's pieces are made once under it,
-    // cut to one pixel, taking no focus; they go two frames later, and a later skeleton makes none.
-    function test_the_first_skeleton_rehearses_the_page_out_of_sight_once() {
+    // While For you's skeleton waits for the first page, the page's pieces are made once, hidden,
+    // taking no focus; they go as soon as they are made, and a later skeleton makes none.
+    function test_the_first_skeleton_rehearses_the_page_hidden_once() {
         const regions = regionsOf([])
         const host = makeHost({ pageRegions: regions, pageLoading: true, pageIsHome: true })
         const rehearsal = findChild(host, "rehearsalSlot")
         verify(rehearsal)
-        // What it was when made (it goes two frames later).
+        // What it was when made (it goes right after).
         let seen = null
         rehearsal.loaded.connect(() => {
             const piece = rehearsal.item
-            seen = { clip: piece.clip, width: piece.width, height: piece.height, enabled: piece.enabled,
+            seen = { visible: piece.visible, enabled: piece.enabled,
                      banner: !!findChild(piece, "playButton"), menu: !!findChild(piece, "menuButton0"),
                      focused: !!host.Window.activeFocusItem && isUnder(host.Window.activeFocusItem, piece) }
         })
         tryVerify(() => seen !== null, 5000)
-        compare(seen, { clip: true, width: 1, height: 1, enabled: false, banner: true, menu: true, focused: false })
-        const children = []
-        for (let i = 0; i < host.children.length; ++i) children.push(host.children[i])
-        verify(children.indexOf(rehearsal) >= 0)
-        verify(children.indexOf(rehearsal) < children.indexOf(findChild(host, "placeholderSlot")), "under the skeleton")
-        tryVerify(() => !rehearsal.active, 5000)
+        compare(seen, { visible: false, enabled: false, banner: true, menu: true, focused: false })
+        tryVerify(() => !rehearsal.active && rehearsal.item === null, 5000)
 
         host.pageLoading = false
         host.pageLoading = true
