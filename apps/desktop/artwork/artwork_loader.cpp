@@ -637,6 +637,10 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     }
 
     void start_decode(const std::string& address) {
+        if (decode_holds > 0) {
+            held_decodes.push_back(address);
+            return;
+        }
         const auto waiting = pending.find(address);
         if (waiting == pending.end() || !waiting->second.fetched) {
             for (const auto& next : budget.end(address)) start_decode(next);
@@ -700,6 +704,9 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     ArtworkDecodeBudget budget;
     std::unordered_map<std::string, Pending> pending;
     std::size_t most_in_flight = 0;
+    // Decodes wait while held; the addresses whose decoding waits, in the order their bytes came.
+    int decode_holds = 0;
+    std::vector<std::string> held_decodes;
 };
 
 ArtworkLoader::ArtworkLoader(RuntimeHandle runtime, ArtworkLoaderOptions options)
@@ -710,6 +717,14 @@ ArtworkLoader::~ArtworkLoader() { state_->cancel.cancel(); }
 void ArtworkLoader::request_artwork(std::string address, ArtworkSize size, std::uint64_t generation, ArtworkCallback done,
                             ArtworkPriority priority, Failed failed) {
     state_->request_artwork(std::move(address), size, generation, std::move(done), priority, std::move(failed));
+}
+
+void ArtworkLoader::hold_decodes() { ++state_->decode_holds; }
+
+void ArtworkLoader::release_decodes() {
+    if (state_->decode_holds == 0) return;
+    if (--state_->decode_holds > 0) return;
+    for (const std::string& address : std::exchange(state_->held_decodes, {})) state_->start_decode(address);
 }
 
 std::optional<ArtworkPicture> ArtworkLoader::held_artwork(const std::string& address, ArtworkSize size,

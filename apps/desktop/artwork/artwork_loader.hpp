@@ -248,6 +248,12 @@ public:
     // has into its cards before they are made.
     std::optional<ArtworkPicture> held_artwork(const std::string& address, ArtworkSize size, std::uint64_t generation);
 
+    // Decoding waits while held (a page's first frame being made would lose the processor to it);
+    // the bytes are still fetched meanwhile. Each hold is released once; the decodes held start
+    // when the last hold goes, in the order their bytes came.
+    void hold_decodes();
+    void release_decodes();
+
     // The image provider for image://artwork/; the engine takes it over. It serves cached
     // pictures at once and loads evicted ones again.
     QQuickAsyncImageProvider* make_image_provider() const;

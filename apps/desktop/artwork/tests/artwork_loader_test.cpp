@@ -294,6 +294,44 @@ TEST_F(ArtworkLoaderTest, AHeldPictureIsReadWithoutALoadAndAnotherStartsNone) {
     EXPECT_EQ(server_.hits("/b.png"), 0);
 }
 
+// While a page's first frame is being made the pictures' bytes still come, but nothing is decoded
+// until the last hold goes; a picture already held is answered at once all the same.
+TEST_F(ArtworkLoaderTest, DecodingWaitsWhileHeldAndTheBytesStillCome) {
+    server_.serve("/cached.png", image_reply(picture(300, 450)));
+    server_.serve("/a.png", image_reply(picture(300, 450)));
+    server_.serve("/b.png", image_reply(picture(300, 450)));
+    make_loader();
+    ASSERT_TRUE(load(server_.address() + "/cached.png")->picture);
+
+    loader_->hold_decodes();
+    loader_->hold_decodes();
+    const auto a = ask(server_.address() + "/a.png");
+    const auto b = ask(server_.address() + "/b.png");
+    const auto cached = ask(server_.address() + "/cached.png");
+    EXPECT_TRUE(cached->picture) << "a held picture needs no decoding";
+    ASSERT_TRUE(server_.wait_for("/a.png"));
+    ASSERT_TRUE(server_.wait_for("/b.png"));
+    settle();
+    EXPECT_FALSE(a->ended());
+    EXPECT_FALSE(b->ended());
+
+    loader_->release_decodes();
+    settle();
+    EXPECT_FALSE(a->ended()) << "one hold is still there";
+
+    loader_->release_decodes();
+    ASSERT_TRUE(process_until([&] { return a->ended() && b->ended(); }));
+    EXPECT_TRUE(a->picture);
+    EXPECT_TRUE(b->picture);
+    EXPECT_EQ(server_.hits("/a.png"), 1);
+    EXPECT_EQ(loader_->loads_in_flight(), 0u);
+
+    // A release with no hold left changes nothing: the next picture is decoded as it comes.
+    loader_->release_decodes();
+    server_.serve("/c.png", image_reply(picture(300, 450)));
+    EXPECT_TRUE(load(server_.address() + "/c.png")->picture);
+}
+
 TEST_F(ArtworkLoaderTest, LoadsInFlightAreBounded) {
     const std::vector<std::string> paths = {"/1", "/2", "/3", "/4", "/5", "/6"};
     for (const auto& path : paths) {

@@ -17,6 +17,7 @@ list(APPEND desktop_qml_files
   screens/browse/qml/HomeSlot.qml
   screens/browse/qml/GridHeader.qml
   screens/browse/qml/GridLine.qml
+  screens/browse/qml/PageRehearsal.qml
 )
 
 # The hero banner: which focused card is previewed, its delays, the item a hero's buttons act on,

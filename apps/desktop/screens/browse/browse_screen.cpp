@@ -23,6 +23,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -271,6 +273,7 @@ void BrowseScreen::apply_page_content(const PageContent& content) {
                            });
     }
     publish_page_regions(std::move(regions));
+    hold_decodes_until_drawn();
     app_.set_root("pageTitle", QString::fromStdString(page_.cards.title));
     app_.set_root("pageSubtitle", QString::fromStdString(page_.cards.subtitle));
     request_page_artwork();
@@ -311,6 +314,44 @@ void BrowseScreen::retire_once_drawn(QObject* old) {
     connect(app_.root(), &QQuickWindow::frameSwapped, old, [old, frames] {
         if (++*frames == 2) old->deleteLater();
     }, Qt::QueuedConnection);
+}
+
+// The page's first frame makes its cards, lays out their texts and draws them, which takes the
+// processors it has; pictures decoded meanwhile (bytes from a fast server or the network's
+// cache come in before that frame is out) would hold it up, and none of them could be in it.
+// Their bytes still come; their decoding waits for the swap of the first frame that took the
+// scene over after now, or a quarter of a second in a window that draws nothing.
+void BrowseScreen::hold_decodes_until_drawn() {
+    ArtworkLoader* artwork = app_.artwork();
+    QQuickWindow* window = app_.root();
+    if (!artwork || !window) return;
+    artwork->hold_decodes();
+    // The hold's life: its connections go with it, and it goes once released.
+    auto* hold = new QObject(this);
+    auto released = std::make_shared<bool>(false);
+    const auto release = [artwork, hold, released] {
+        if (std::exchange(*released, true)) return;
+        artwork->release_decodes();
+        hold->deleteLater();
+    };
+    // The frames' steps come on the render thread (or the UI thread, as the render loop does it),
+    // in order: a frame swapped is the page's when it synchronised after now. Those steps touch only
+    // the two flags; the release is the UI thread's, on the same swap.
+    struct Drawn {
+        std::atomic<bool> synced{false};
+        std::atomic<bool> swapped{false};
+    };
+    auto drawn = std::make_shared<Drawn>();
+    connect(window, &QQuickWindow::beforeSynchronizing, hold, [drawn] { drawn->synced.store(true); },
+            Qt::DirectConnection);
+    connect(window, &QQuickWindow::frameSwapped, hold, [drawn] {
+        if (drawn->synced.load()) drawn->swapped.store(true);
+    }, Qt::DirectConnection);
+    connect(window, &QQuickWindow::frameSwapped, hold, [drawn, release] {
+        if (drawn->swapped.load()) release();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(std::chrono::milliseconds(250), hold, release);
+    window->update();
 }
 
 // The page's pictures, in region and card order: the first regions' first cards (what a page

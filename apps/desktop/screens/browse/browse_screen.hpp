@@ -156,6 +156,8 @@ private:
     // Where the converted regions reach the page host.
     void publish_page_regions(std::vector<PageRegionData> regions);
     void retire_once_drawn(QObject* old);
+    // The pictures' decoding waits until the window has drawn the page just applied.
+    void hold_decodes_until_drawn();
     // Where the pictures of the page applied last are asked for, the cards on screen first.
     void request_page_artwork();
     void write_search_text(const QString& text);

@@ -313,6 +313,20 @@ Item {
         }
     }
 
+    // While the process's first page waits for its data behind the skeleton, its pieces are made
+    // once, hidden (PageRehearsal), so that its first frame does not also pay for loading the fonts,
+    // shaping their words and running the pieces' code for the first time. Made in the idle time
+    // between frames; gone as soon as it is made, or as soon as the page comes.
+    property bool rehearsed: false
+    Loader {
+        id: rehearsalSlot
+        objectName: "rehearsalSlot"
+        active: hostItem.pageSlots.placeholderPage && !hostItem.rehearsed
+        asynchronous: true
+        sourceComponent: PageRehearsal {}
+        onLoaded: Qt.callLater(() => { hostItem.rehearsed = true })
+    }
+
     Loader {
         id: placeholderSlot
         objectName: "placeholderSlot"

@@ -130,6 +130,47 @@ TestCase {
         verify(!slotShown(host, "loadingSlot"))
     }
 
+    // While For you's skeleton waits for the first page, the page's pieces are made once, hidden,
+    // taking no focus; they go as soon as they are made, and a later skeleton makes none.
+    function test_the_first_skeleton_rehearses_the_page_hidden_once() {
+        const regions = regionsOf([])
+        const host = makeHost({ pageRegions: regions, pageLoading: true, pageIsHome: true })
+        const rehearsal = findChild(host, "rehearsalSlot")
+        verify(rehearsal)
+        // What it was when made (it goes right after).
+        let seen = null
+        rehearsal.loaded.connect(() => {
+            const piece = rehearsal.item
+            seen = { visible: piece.visible, enabled: piece.enabled,
+                     banner: !!findChild(piece, "playButton"), menu: !!findChild(piece, "menuButton0"),
+                     focused: !!host.Window.activeFocusItem && isUnder(host.Window.activeFocusItem, piece) }
+        })
+        tryVerify(() => seen !== null, 5000)
+        compare(seen, { visible: false, enabled: false, banner: true, menu: true, focused: false })
+        tryVerify(() => !rehearsal.active && rehearsal.item === null, 5000)
+
+        host.pageLoading = false
+        host.pageLoading = true
+        verify(slotShown(host, "placeholderSlot"))
+        verify(!rehearsal.active, "once only")
+    }
+
+    function test_a_page_arriving_ends_the_rehearsal() {
+        const regions = regionsOf([])
+        const host = makeHost({ pageRegions: regions, pageLoading: true, pageIsHome: true })
+        const rehearsal = findChild(host, "rehearsalSlot")
+        verify(rehearsal.active)
+        regions.append({ kind: "row", title: "Row", hasMore: false, wideCards: false, regionId: "", cards: [] })
+        verify(!rehearsal.active)
+        compare(rehearsal.item, null)
+    }
+
+    function isUnder(item, ancestor) {
+        for (let at = item; at; at = at.parent)
+            if (at === ancestor) return true
+        return false
+    }
+
     function test_geometry_data() {
         return [
             { tag: "1920 x 1080 with the sidebar", w: 1672, h: 1080, kinds: ["hero", "row:4", "row:4"], columns: 11, hero: 407, top: 407 },
