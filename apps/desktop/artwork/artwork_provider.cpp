@@ -29,9 +29,10 @@ QImage shape_artwork(const QImage& picture, const QSize& requested, int corner, 
     if (picture.isNull() || !requested.isValid() || requested.isEmpty()) return picture;
     QImage scaled = picture;
     const QSize cover = picture.size().scaled(requested, Qt::KeepAspectRatioByExpanding);
-    if (cover.width() < picture.width())
-        scaled = artwork_in_own_pages(picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    if (corner <= 0) return scaled;
+    const bool smaller = cover.width() < picture.width();
+    if (smaller) scaled = picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Only the picture handed out is kept; a scaled copy that is only painted from goes at once.
+    if (corner <= 0) return smaller ? artwork_in_own_pages(scaled) : scaled;
     const QSize out = requested.boundedTo(scaled.size());
     // Kept by the picture's texture as long as it is shown.
     QImage shaped = artwork_image_with_own_pages(out, QImage::Format_ARGB32_Premultiplied);
