@@ -6,6 +6,7 @@ add_executable(memory_bare_window memory_bare_window.cpp)
 target_link_libraries(memory_bare_window PRIVATE Qt6::Gui Qt6::Qml Qt6::Quick)
 add_executable(memory_bench memory_bench.cpp)
 nortavine_target_defaults(memory_bench)
+target_include_directories(memory_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(memory_bench PRIVATE benchmark::benchmark fmt::fmt)
 target_compile_definitions(memory_bench PRIVATE
   NORTAVINE_BARE_MEMORY_PATH="$<TARGET_FILE:memory_bare_window>" NORTAVINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

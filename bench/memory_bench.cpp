@@ -16,6 +16,8 @@
 //   Xvfb :73 -screen 0 1920x1080x24 &
 //   env -u QT_QUICK_BACKEND -u QT_QPA_PLATFORM QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 DISPLAY=:73
 //     taskset -c 10-11 build-rel/bench/memory_bench
+#include "test_clips.hpp"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -157,36 +159,14 @@ struct Variant {
     std::string build; // empty: the bare window
 };
 
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra_env, const std::string& log) {
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
-    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> env;
-    for (auto& text : env_text) env.push_back(text.data());
-    env.push_back(nullptr);
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (auto& text : args) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
-}
-
 // Runs one fresh process of `variant` until it has settled and answers its figures; the problem
 // otherwise.
 std::optional<Sample> measure(const Variant& variant, std::string& problem) {
     const auto log = std::filesystem::temp_directory_path() / fmt::format("nortavine-memory-{}-{}.log", ::getpid(), variant.name);
     const bool bare = variant.build.empty();
-    const pid_t started = bare ? spawn({NORTAVINE_BARE_MEMORY_PATH}, {}, log.string())
-                               : spawn({"bash", NORTAVINE_SOURCE_DIR "/scripts/try-browse", "--no-build"},
-                                       {"NORTAVINE_RUN_BUILD_DIR=" + variant.build}, log.string());
+    const pid_t started = bare ? nortavine::testing_support::clip_detail::start_program({NORTAVINE_BARE_MEMORY_PATH}, log)
+                               : nortavine::testing_support::clip_detail::start_program({"bash", NORTAVINE_SOURCE_DIR "/scripts/try-browse", "--no-build"}, log,
+                                              {"NORTAVINE_RUN_BUILD_DIR=" + variant.build});
     if (started == 0) {
         problem = variant.name + " could not be started";
         return std::nullopt;

@@ -78,9 +78,16 @@ inline std::string subtitle_text(int seconds) {
     return text;
 }
 
-// Runs `arguments` (the program first, found on PATH) with its output to `log`; its exit code,
-// or -1 when it could not start.
-inline int run_program(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
+// Starts `arguments` (the program first, found on PATH) with its output to `log` and `extra_env`
+// added to this process's environment; its pid, or 0 when it could not start.
+inline pid_t start_program(const std::vector<std::string>& arguments, const std::filesystem::path& log,
+                           const std::vector<std::string>& extra_env = {}) {
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
+    std::vector<char*> env;
+    for (std::string& text : env_text) env.push_back(text.data());
+    env.push_back(nullptr);
     std::vector<char*> argv;
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies) argv.push_back(argument.data());
@@ -91,9 +98,16 @@ inline int run_program(const std::vector<std::string>& arguments, const std::fil
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
-    const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    return started == 0 ? pid : 0;
+}
+
+// Runs `arguments` (the program first, found on PATH) with its output to `log`; its exit code,
+// or -1 when it could not start.
+inline int run_program(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
+    const pid_t pid = start_program(arguments, log);
+    if (pid == 0) return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
     }
