@@ -240,11 +240,26 @@ Engine::Engine(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions opt
     : library_(std::move(library)), options_(std::move(options)), bus_(std::move(bus)), resolver_(std::move(resolver)),
       mpv_(mpv) {
     mailbox_->engine = this;
+    // Only the player thread ever calls into the handle's event queue: everyone else wakes it
+    // through wake(), so nothing outside that thread touches the handle while it is destroyed.
+    library_->mpv_set_wakeup_callback(mpv_, &Engine::on_mpv_wakeup, this);
 }
 
 Engine::~Engine() {
     shut_down();
+    // libmpv may still call on_mpv_wakeup until the handle is gone; what it touches lives until
+    // the members go, after this.
     library_->mpv_terminate_destroy(mpv_);
+}
+
+void Engine::on_mpv_wakeup(void* data) { static_cast<Engine*>(data)->wake(); }
+
+void Engine::wake() {
+    {
+        std::lock_guard lock(wake_mutex_);
+        woken_ = true;
+    }
+    wake_.notify_one();
 }
 
 void Engine::shut_down() {
@@ -258,7 +273,7 @@ void Engine::shut_down() {
         quitting_ = true;
     }
     running_ = false;
-    library_->mpv_wakeup(mpv_);
+    wake();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -351,7 +366,7 @@ void Engine::post(Message message) {
         if (quitting_) return;
         queue_.push_back(std::move(message));
     }
-    library_->mpv_wakeup(mpv_);
+    wake();
 }
 
 void Engine::post_play(PlayMessage message) {
@@ -377,7 +392,7 @@ void Engine::post_play(PlayMessage message) {
         });
         queue_.push_back(std::move(message));
     }
-    library_->mpv_wakeup(mpv_);
+    wake();
 }
 
 void Engine::post_command(PlayerCommand command) {
@@ -400,7 +415,7 @@ void Engine::post_command(PlayerCommand command) {
         }
         if (!merged) queue_.push_back(std::move(command));
     }
-    library_->mpv_wakeup(mpv_);
+    wake();
 }
 
 // ---------------------------------------------------------------- the player thread
@@ -432,16 +447,22 @@ void Engine::run() {
 
         auto now = std::chrono::steady_clock::now();
         // With nothing to report the tick has nothing to do: the wait is ended only by a message
-        // (each one wakes libmpv's wait) or an event of libmpv's.
+        // (each one wakes this thread) or libmpv's word that it has events.
         constexpr auto kNever = std::chrono::steady_clock::time_point::max();
         const bool ticking = reporter_.active();
         if (!ticking) next_tick = now + tick;
         auto until = ticking ? next_tick : kNever;
         if (waiting_load_) until = std::min(until, waiting_deadline_);
-        double timeout = -1.0; // libmpv waits for ever
-        if (more) timeout = 0.0;
-        else if (until != kNever) timeout = std::max(0.0, std::chrono::duration<double>(until - now).count());
-        for (mpv_event* event = library_->mpv_wait_event(mpv_, timeout); event->event_id != MPV_EVENT_NONE;
+        {
+            std::unique_lock lock(wake_mutex_);
+            if (!more) {
+                if (until == kNever) wake_.wait(lock, [this] { return woken_; });
+                else wake_.wait_until(lock, until, [this] { return woken_; });
+            }
+            woken_ = false;
+        }
+        // One wake-up can stand for many events: the queue is read until it is empty.
+        for (mpv_event* event = library_->mpv_wait_event(mpv_, 0); event->event_id != MPV_EVENT_NONE;
              event = library_->mpv_wait_event(mpv_, 0))
             handle_event(*event);
 

@@ -11,6 +11,7 @@
 #include "nortavine/modules/media_player.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -91,6 +92,8 @@ private:
         Engine* engine = nullptr;
     };
 
+    static void on_mpv_wakeup(void* data);
+    void wake();
     void post(Message message);
     void post_play(PlayMessage message);
     void post_command(PlayerCommand command);
@@ -128,6 +131,11 @@ private:
     std::mutex queue_mutex_;
     std::deque<Message> queue_;
     bool quitting_ = false;
+    // What the player thread sleeps on: a message queued, or libmpv's word that it has events.
+    // A leaf lock: libmpv may take it from any of its threads, inside any of its calls.
+    std::mutex wake_mutex_;
+    std::condition_variable wake_;
+    bool woken_ = true; // events that came before the callback was set are read at once
     std::atomic<bool> running_{true};
 
     // What callers read.

@@ -375,6 +375,48 @@ TEST(MediaPlayerModule, RegistersAtOnceAndPublishesOnTheHostsBus) {
     hosted.host.reset();
 }
 
+// Keys held on the remote while the app closes: commands keep coming from several threads while
+// the host stops the player and after, and the last of them lets libmpv go. None may reach a
+// handle that is being destroyed, and none plays anything once the player has ended.
+TEST(MediaPlayerModule, CommandsSentWhileThePlayerEndsAreHarmless) {
+    for (int round = 0; round < 3; ++round) {
+        HostedPlayer hosted(headless());
+        auto player = hosted.service(capability_player());
+        ASSERT_TRUE(player);
+        Events events(hosted.host->event_bus());
+        ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string())));
+        ASSERT_TRUE(events.wait_for<PlaybackProgress>(1));
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        std::vector<std::thread> senders;
+        for (int i = 0; i < 4; ++i)
+            senders.emplace_back([player, &stop, &sent, i] {
+                using namespace player_command;
+                const PlayerCommand commands[] = {SeekRelative{1}, TogglePause{}, SetVolume{50}, SetSubtitleLift{10},
+                                                  SeekAbsolute{2}};
+                for (std::size_t n = 0; !stop.load(); ++n) {
+                    player->command(commands[(n + static_cast<std::size_t>(i)) % std::size(commands)]);
+                    sent.fetch_add(1);
+                }
+            });
+        const auto sent_before = [&](int count) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (sent.load() < count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            return sent.load() >= count;
+        };
+        EXPECT_TRUE(sent_before(200));
+        hosted.host.reset(); // the player ends under the commands
+        EXPECT_TRUE(sent_before(sent.load() + 200));
+        EXPECT_FALSE(player->play(kViewer, request_for((g_folder / "clip.mkv").string())))
+            << "nothing plays once the player has ended";
+        stop = true;
+        // Each sender holds the player: the last one to let go frees libmpv, on its own thread.
+        player.reset();
+        for (auto& sender : senders) sender.join();
+    }
+}
+
 TEST(MediaPlayerModule, TellsItsWatcherEachChangeOfStateAndNothingWhileNothingChanges) {
     auto options = headless();
     options.load_delay = 60s; // watched before libmpv is there: the watch reaches the engine later
