@@ -152,6 +152,17 @@ protected:
         made = std::move(*created);
     }
     bool picture_shows(std::chrono::milliseconds limit) { return nortavine::picture_shows(*made.surface, gl, limit); }
+    // The state is the player thread's snapshot, refreshed a moment after libmpv's events (a
+    // picture can be drawn before it): it is waited for, drawing as a window would meanwhile.
+    bool state_becomes(PlayerState state, std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (made.player->status().state != state) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            made.surface->render(gl.framebuffer(), gl.width(), gl.height());
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
 
     OffscreenGl gl;
     MediaPlayer made;
@@ -168,7 +179,7 @@ TEST_F(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlayin
     ASSERT_TRUE(player.play(kViewer, request_for(clip.string(), "Halves")));
     ASSERT_TRUE(picture_shows(20s)) << "state " << static_cast<int>(player.status().state) << " "
                                     << player.status().error;
-    EXPECT_EQ(player.status().state, PlayerState::Playing);
+    EXPECT_TRUE(state_becomes(PlayerState::Playing)) << player.status().error;
     // Playing under way: its position past the start (the first picture can come before it).
     const auto begun = std::chrono::steady_clock::now() + 10s;
     while (player.status().position.value_or(std::chrono::nanoseconds{0}) <= std::chrono::nanoseconds{0} &&
@@ -185,7 +196,7 @@ TEST_F(VideoSurface, ThePictureComesBackWhenTheSurfaceIsAttachedAgainWhilePlayin
     ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
     EXPECT_TRUE(picture_shows(20s)) << "state " << static_cast<int>(player.status().state) << " "
                                     << player.status().error;
-    EXPECT_EQ(player.status().state, PlayerState::Playing) << player.status().error;
+    EXPECT_TRUE(state_becomes(PlayerState::Playing)) << player.status().error;
     const auto at = player.status().position.value_or(std::chrono::nanoseconds{0});
     EXPECT_TRUE(picture_shows(200ms));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -228,7 +239,7 @@ TEST_F(VideoSurface, AWaitForTheFirstPictureEndsWhenItCanBeDrawn) {
 
     ASSERT_TRUE(player.play(kViewer, request_for(broken.string(), "Broken")));
     EXPECT_LT(waited(20s), 10s);
-    EXPECT_EQ(player.status().state, PlayerState::Error);
+    EXPECT_TRUE(state_becomes(PlayerState::Error));
     player.command(player_command::Stop{});
     surface.detach();
 }
@@ -270,7 +281,7 @@ TEST_F(VideoSurface, ASilentVideoWaitsForASurfaceThatGoesAwayAsItStarts) {
             std::this_thread::sleep_for(10ms);
         }
         EXPECT_GE(player.status().position.value_or(at), at + 300ms) << "and it plays on";
-        EXPECT_EQ(player.status().state, PlayerState::Playing) << player.status().error;
+        EXPECT_TRUE(state_becomes(PlayerState::Playing)) << player.status().error;
         player.command(player_command::Stop{});
         surface.detach();
     }
