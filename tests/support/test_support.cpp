@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -125,13 +126,17 @@ bool SwitchableStore::wait_for_write(std::string_view name, std::chrono::millise
 
 struct LogCapture::Shared {
     std::mutex mutex;
+    std::condition_variable written;
     std::vector<std::string> lines;
 };
 
 LogCapture::LogCapture() : shared_(std::make_shared<Shared>()) {
     log::set_sink([shared = shared_](std::string_view tag, log::Level, std::string_view text) {
-        std::lock_guard lock(shared->mutex);
-        shared->lines.push_back("[" + std::string(tag) + "] " + std::string(text));
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->lines.push_back("[" + std::string(tag) + "] " + std::string(text));
+        }
+        shared->written.notify_all();
     });
 }
 
@@ -140,6 +145,12 @@ LogCapture::~LogCapture() { log::set_sink({}); }
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->lines;
+}
+
+bool LogCapture::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
+                          std::chrono::milliseconds limit) const {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->written.wait_for(lock, limit, [&] { return ready(shared_->lines); });
 }
 
 } // namespace nortavine::testing_support
