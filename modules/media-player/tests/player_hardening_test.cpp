@@ -581,11 +581,24 @@ TEST_F(ReferencesTest, AResolvedAddressArrivingAfterANewerRequestIsDropped) {
     ASSERT_TRUE(wait_until([&] { return access->asked().size() == 1; })) << "the slow answer is on its way";
     ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string(), "Newer")));
     ASSERT_TRUE(wait_state(PlayerState::Playing));
-    std::this_thread::sleep_for(1200ms); // well past the slow answer
+    // Well past the slow answer (1.2 s, for one of 600 ms) and a second into the newer file, however
+    // slowly a loaded machine plays it; a restart by the late answer would send the position back.
+    const auto started = std::chrono::steady_clock::now();
+    std::chrono::nanoseconds furthest{0};
+    bool went_back = false;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto position = player->status().position.value_or(std::chrono::nanoseconds{0});
+            went_back = went_back || position + 250ms < furthest;
+            furthest = std::max(furthest, position);
+            return furthest > 1s && std::chrono::steady_clock::now() - started > 1200ms;
+        },
+        30s))
+        << "the newer file plays on";
+    EXPECT_FALSE(went_back) << "not restarted by the late answer";
     const auto status = player->status();
     EXPECT_EQ(status.title, "Newer");
     EXPECT_EQ(status.state, PlayerState::Playing);
-    EXPECT_GT(status.position.value_or(std::chrono::nanoseconds{0}), 1s) << "not restarted by the late answer";
 }
 
 } // namespace
