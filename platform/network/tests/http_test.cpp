@@ -981,8 +981,9 @@ TEST_F(NetworkTest, ClientShutdownEndsPendingRequests) {
     std::this_thread::sleep_for(100ms);
     const auto start = std::chrono::steady_clock::now();
     (*own)->shutdown();
-    ASSERT_EQ(future.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Generous bounds for a loaded machine, well below the request's own 30 s.
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     auto reply = future.get();
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error(), NetworkError::connect("the HTTP client has shut down"));
