@@ -92,8 +92,14 @@ CredentialError broken() { return CredentialError{"the keyring is locked"}; }
 } // namespace
 
 std::expected<std::optional<std::string>, CredentialError> SwitchableStore::read(std::string_view name) {
-    if (failing) return std::unexpected(broken());
-    return memory_.read(name);
+    std::expected<std::optional<std::string>, CredentialError> value = std::unexpected(broken());
+    if (!failing) value = memory_.read(name);
+    {
+        std::lock_guard lock(mutex_);
+        reads_.emplace_back(name);
+    }
+    read_.notify_all();
+    return value;
 }
 std::expected<void, CredentialError> SwitchableStore::write(std::string_view name, std::string_view secret) {
     if (failing) return std::unexpected(broken());
@@ -116,6 +122,10 @@ std::expected<std::vector<std::string>, CredentialError> SwitchableStore::list(s
 std::optional<std::string> SwitchableStore::peek(std::string_view name) {
     auto value = memory_.read(name);
     return value ? *value : std::nullopt;
+}
+bool SwitchableStore::wait_for_read(std::string_view name, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return read_.wait_for(lock, limit, [&] { return std::ranges::find(reads_, name) != reads_.end(); });
 }
 bool SwitchableStore::wait_for_write(std::string_view name, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
