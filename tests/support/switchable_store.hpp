@@ -28,12 +28,17 @@ public:
     void put(std::string_view name, std::string_view secret) { (void)memory_.write(name, secret); }
     // Waits until `name` has been written; false when it was not in time.
     bool wait_for_write(std::string_view name, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Waits until `name` has been read (past `failing` or not) since the store was made; false when
+    // it was not in time.
+    bool wait_for_read(std::string_view name, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
     MemoryCredentialStore memory_;
     std::mutex mutex_;
     std::condition_variable written_;
     std::vector<std::string> writes_;
+    std::vector<std::string> reads_;
+    std::condition_variable read_;
 };
 
 } // namespace nortavine::testing_support

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -91,8 +92,14 @@ CredentialError broken() { return CredentialError{"the keyring is locked"}; }
 } // namespace
 
 std::expected<std::optional<std::string>, CredentialError> SwitchableStore::read(std::string_view name) {
-    if (failing) return std::unexpected(broken());
-    return memory_.read(name);
+    std::expected<std::optional<std::string>, CredentialError> value = std::unexpected(broken());
+    if (!failing) value = memory_.read(name);
+    {
+        std::lock_guard lock(mutex_);
+        reads_.emplace_back(name);
+    }
+    read_.notify_all();
+    return value;
 }
 std::expected<void, CredentialError> SwitchableStore::write(std::string_view name, std::string_view secret) {
     if (failing) return std::unexpected(broken());
@@ -116,6 +123,10 @@ std::optional<std::string> SwitchableStore::peek(std::string_view name) {
     auto value = memory_.read(name);
     return value ? *value : std::nullopt;
 }
+bool SwitchableStore::wait_for_read(std::string_view name, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return read_.wait_for(lock, limit, [&] { return std::ranges::find(reads_, name) != reads_.end(); });
+}
 bool SwitchableStore::wait_for_write(std::string_view name, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     return written_.wait_for(lock, limit, [&] { return std::ranges::find(writes_, name) != writes_.end(); });
@@ -125,13 +136,17 @@ bool SwitchableStore::wait_for_write(std::string_view name, std::chrono::millise
 
 struct LogCapture::Shared {
     std::mutex mutex;
+    std::condition_variable written;
     std::vector<std::string> lines;
 };
 
 LogCapture::LogCapture() : shared_(std::make_shared<Shared>()) {
     log::set_sink([shared = shared_](std::string_view tag, log::Level, std::string_view text) {
-        std::lock_guard lock(shared->mutex);
-        shared->lines.push_back("[" + std::string(tag) + "] " + std::string(text));
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->lines.push_back("[" + std::string(tag) + "] " + std::string(text));
+        }
+        shared->written.notify_all();
     });
 }
 
@@ -140,6 +155,12 @@ LogCapture::~LogCapture() { log::set_sink({}); }
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->lines;
+}
+
+bool LogCapture::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
+                          std::chrono::milliseconds limit) const {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->written.wait_for(lock, limit, [&] { return ready(shared_->lines); });
 }
 
 } // namespace nortavine::testing_support

@@ -245,7 +245,10 @@ TEST(Host, AFailedModuleLeavesNoSubscriptionOrTaskBehind) {
     (*host)->identity()->set_identity(IdentityState::account(AccountId{0, 5}));
     EXPECT_EQ(events->load(), 1); // only the started module's subscriber
 
-    for (int i = 0; i < 200 && tasks_run->load() < 1; ++i) std::this_thread::sleep_for(5ms);
+    // The started module's task runs on the runtime's threads: wait for it, however long a loaded
+    // machine takes, then give the failed module's task (if it was left behind) a moment to run too.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (tasks_run->load() < 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(tasks_run->load(), 1);
 }

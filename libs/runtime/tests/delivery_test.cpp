@@ -1,5 +1,7 @@
 #include "nortavine/runtime/runtime.hpp"
 
+#include <asio/cancellation_state.hpp>
+#include <asio/cancellation_type.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <gtest/gtest.h>
@@ -110,8 +112,17 @@ Task<std::string> queued_blocking(RuntimeHandle runtime, std::shared_ptr<std::at
     co_return result ? std::string("ran") : result.error();
 }
 
+// `signalled` is set as the cancellation reaches the task's strand, just before it is passed on
+// to the blocking work the task waits for (as the default filter passes it on).
 Task<std::string> then_steps_on(RuntimeHandle runtime, std::shared_ptr<std::atomic<bool>> ran,
-                                std::shared_ptr<std::string> first, std::latch* about_to_wait) {
+                                std::shared_ptr<std::string> first, std::latch* about_to_wait,
+                                std::shared_ptr<std::atomic<bool>> signalled) {
+    auto tell = [signalled](asio::cancellation_type type) {
+        if (type != asio::cancellation_type::none) signalled->store(true);
+        return type;
+    };
+    auto terminal_only = asio::enable_terminal_cancellation();
+    co_await asio::this_coro::reset_cancellation_state(std::move(terminal_only), std::move(tell));
     *first = co_await queued_blocking(runtime, ran, about_to_wait);
     co_return co_await queued_blocking(runtime, ran, nullptr); // throws: the task was cancelled
 }
@@ -134,11 +145,15 @@ TEST_F(Delivered, CancellationReachesTheBlockingPool) {
     auto first = std::make_shared<std::string>();
     Delivery<std::string> delivery;
     std::latch waiting(1);
-    handle.spawn_then<std::string>(then_steps_on(handle, ran, first, &waiting), cancel, delivery.callback());
+    auto signalled = std::make_shared<std::atomic<bool>>(false);
+    handle.spawn_then<std::string>(then_steps_on(handle, ran, first, &waiting, signalled), cancel,
+                                   delivery.callback());
     waiting.wait();
     cancel.cancel();
-    // The cancellation is signalled on the task's strand; give it a moment before the pool frees.
-    std::this_thread::sleep_for(50ms);
+    // The cancellation is signalled on the task's strand; the pool frees once it has come there.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!signalled->load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(signalled->load()) << "the cancellation reached the task";
     release.set_value();
     auto outcome = delivery.get();
     ASSERT_FALSE(outcome);

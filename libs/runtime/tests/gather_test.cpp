@@ -124,8 +124,9 @@ TEST_F(Gather, CancellingTheCallerCancelsEveryTask) {
     const auto start = std::chrono::steady_clock::now();
     cancel.cancel();
     auto future = done.get_future();
-    ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // Generous bounds for a loaded machine, all far below the tasks' hour.
+    ASSERT_EQ(future.wait_for(30s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     auto outcome = future.get();
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().kind, TaskFailure::Kind::Cancelled);

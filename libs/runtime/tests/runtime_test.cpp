@@ -1,5 +1,6 @@
 #include "nortavine/runtime/runtime.hpp"
 
+#include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
 #include <gtest/gtest.h>
 
@@ -134,8 +135,13 @@ TEST(Runtime, ShutdownWhileBlockingWorkIsInFlight) {
     started.get_future().wait();
     handle.spawn(caller(handle, nullptr, &second_waiting, gate, finished, std::move(held)));
     second_waiting.wait();
-    std::thread releaser([&release] {
-        std::this_thread::sleep_for(20ms);
+    // The running work is let go once the shutdown has stopped the blocking pool, so that its
+    // thread takes nothing more from the queue. The pool cannot go away before: shutdown() joins
+    // the thread still running the work first.
+    auto& blocking = static_cast<asio::io_context&>(asio::query(handle.blocking_executor(), asio::execution::context));
+    std::thread releaser([&release, &blocking] {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!blocking.stopped() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
         release.set_value();
     });
     (*runtime)->shutdown();

@@ -212,7 +212,8 @@ TEST_F(Installation, ThePackageWaitsWhilePlaybackRuns) {
     auto running = std::async(std::launch::async, [&] { return host.install(offered); });
 
     const auto waiting_shown = [&] {
-        for (int i = 0; i < 200; ++i) {
+        // The download and its check run first: generous for a loaded machine.
+        for (int i = 0; i < 1200; ++i) {
             if (host.card().status.ends_with(std::string(kWaitingForPlayback))) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
@@ -237,8 +238,10 @@ TEST_F(Installation, StoppingTheModuleEndsThePlaybackWait) {
     host.player->state = PlayerState::Loading;
     const UpdateOffer offered = offer(host);
     auto running = std::async(std::launch::async, [&] { return host.install(offered); });
-    for (int i = 0; i < 200 && !host.card().status.ends_with(std::string(kWaitingForPlayback)); ++i)
+    // The download and its check run first: generous for a loaded machine.
+    for (int i = 0; i < 1200 && !host.card().status.ends_with(std::string(kWaitingForPlayback)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(host.card().status.ends_with(std::string(kWaitingForPlayback))) << host.card().status;
     host.stop_module();
     const auto outcome = running.get();
     ASSERT_FALSE(outcome);

@@ -206,8 +206,9 @@ TEST(ModuleTest, ExtraGuidesFillChannelsWithoutProviderProgrammes) {
     }
     LogCapture log;
     harness.guide(signed_in()); // starts the download in the background
-    for (int i = 0; i < 200 && harness.guide(signed_in()).channels.at(0).programmes.empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The download runs in the background: on a busy machine that can take well over a few seconds.
+    for (int i = 0; i < 3000 && harness.guide(signed_in()).channels.at(0).programmes.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto region = harness.guide(signed_in());
     ASSERT_EQ(region.channels.at(0).programmes.size(), 1u);
     EXPECT_EQ(region.channels[0].programmes[0].title, "Situation Room");
@@ -237,13 +238,12 @@ TEST(ModuleTest, RepliesOverTheirCapAreRefused) {
     ASSERT_TRUE(harness.run(harness.connection()->submit(signed_in(), std::move(guides))));
     LogCapture log;
     harness.guide(signed_in());
-    auto refused = [&] {
-        return std::ranges::any_of(log.lines(), [](const std::string& line) {
+    // The extra guide loads in the background: wait for its line, however long a busy machine takes.
+    EXPECT_TRUE(log.wait_for([](const std::vector<std::string>& lines) {
+        return std::ranges::any_of(lines, [](const std::string& line) {
             return line == "[live-tv] extra guide 1 unavailable: unexpected response: the reply is too large";
         });
-    };
-    for (int i = 0; i < 200 && !refused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(refused());
+    }));
     for (const auto& entry : std::filesystem::directory_iterator(harness.database().parent_path()))
         EXPECT_EQ(entry.path().string().find("live-tv-guide"), std::string::npos) << entry.path();
 }
@@ -314,7 +314,7 @@ TEST(ModuleTest, FavouritesRecentsAndStreams) {
     progress.identity = IdentityState::anonymous();
     harness.publish(progress);
     harness.settle();
-    for (int i = 0; i < 200 && harness.guide(in_profile(), {{"group", "*recent"}}).selected.empty(); ++i)
+    for (int i = 0; i < 3000 && harness.guide(in_profile(), {{"group", "*recent"}}).selected.empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto region = harness.guide(in_profile(), {{"group", "*recent"}});
     ASSERT_EQ(region.channels.size(), 1u);

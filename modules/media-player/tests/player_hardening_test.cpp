@@ -368,6 +368,11 @@ TEST_F(PlayerTest, LibmpvLinesAndRefusalsAreCutAndBounded) {
     ASSERT_TRUE(player_->play(kViewer, request_for("http://127.0.0.1:9" + path + "?password=hunter22", "Unreachable",
                                                    PlayOrigin::Outside)));
     ASSERT_TRUE(wait_state(PlayerState::Error));
+    // libmpv's own lines about the failure can come a moment after the error state.
+    const auto from_libmpv = [](const std::string& line) { return line.starts_with("[media-player] mpv "); };
+    EXPECT_TRUE(log.wait_for([&](const std::vector<std::string>& lines) {
+        return std::ranges::any_of(lines, from_libmpv);
+    })) << "libmpv said why it could not open the address";
 
     std::size_t mpv_lines = 0, written = 0;
     for (const std::string& line : log.lines()) {
@@ -397,6 +402,10 @@ TEST_F(PlayerTest, LibmpvLinesAndRefusalsAreCutAndBounded) {
         ASSERT_EQ(played.has_value(), refusal.empty()) << address;
         if (played) {
             ASSERT_TRUE(wait_state(PlayerState::Error)) << address;
+            // libmpv's line about this address can come a moment after the error state.
+            EXPECT_TRUE(log.wait_for([&](const std::vector<std::string>& lines) {
+                return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(), from_libmpv);
+            })) << address;
         }
         const auto lines = log.lines();
         std::vector<std::string> said(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
@@ -407,7 +416,6 @@ TEST_F(PlayerTest, LibmpvLinesAndRefusalsAreCutAndBounded) {
         if (!refusal.empty()) {
             EXPECT_NE(std::ranges::find(said, "[media-player] " + refusal), said.end()) << address;
         } else {
-            const auto from_libmpv = [](const std::string& line) { return line.starts_with("[media-player] mpv "); };
             EXPECT_TRUE(std::ranges::any_of(said, from_libmpv)) << address;
         }
     }
@@ -546,15 +554,9 @@ TEST_F(ReferencesTest, AReferencePlaysThroughItsModuleAndItsSecretGoesNowhere) {
         }
     }
     // libmpv's own lines about the failure can come a moment after the error state.
-    const auto mpv_spoke = [&] {
-        for (const std::string& line : log.lines()) {
-            if (line.starts_with("[media-player] mpv ")) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(wait_until(mpv_spoke));
+    EXPECT_TRUE(log.wait_for([](const std::vector<std::string>& lines) {
+        return std::ranges::any_of(lines, [](const std::string& line) { return line.starts_with("[media-player] mpv "); });
+    })) << "libmpv said why it could not open the address";
     for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
         EXPECT_EQ(line.find("/secure/"), std::string::npos) << line;
@@ -579,11 +581,24 @@ TEST_F(ReferencesTest, AResolvedAddressArrivingAfterANewerRequestIsDropped) {
     ASSERT_TRUE(wait_until([&] { return access->asked().size() == 1; })) << "the slow answer is on its way";
     ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string(), "Newer")));
     ASSERT_TRUE(wait_state(PlayerState::Playing));
-    std::this_thread::sleep_for(1200ms); // well past the slow answer
+    // Well past the slow answer (1.2 s, for one of 600 ms) and a second into the newer file, however
+    // slowly a loaded machine plays it; a restart by the late answer would send the position back.
+    const auto started = std::chrono::steady_clock::now();
+    std::chrono::nanoseconds furthest{0};
+    bool went_back = false;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto position = player->status().position.value_or(std::chrono::nanoseconds{0});
+            went_back = went_back || position + 250ms < furthest;
+            furthest = std::max(furthest, position);
+            return furthest > 1s && std::chrono::steady_clock::now() - started > 1200ms;
+        },
+        30s))
+        << "the newer file plays on";
+    EXPECT_FALSE(went_back) << "not restarted by the late answer";
     const auto status = player->status();
     EXPECT_EQ(status.title, "Newer");
     EXPECT_EQ(status.state, PlayerState::Playing);
-    EXPECT_GT(status.position.value_or(std::chrono::nanoseconds{0}), 1s) << "not restarted by the late answer";
 }
 
 } // namespace

@@ -13,7 +13,8 @@ protected:
         fx.sign_in(kAnna);
         // Signing in looks for a stored session to restore from; let that look end before the
         // test stores one, so that no restore of its own starts behind the test's back.
-        std::this_thread::sleep_for(50ms);
+        if (!fx.store->wait_for_read(session_entry_name(kAnna)))
+            ADD_FAILURE() << "signing in did not look for a stored session";
     }
     std::string host() const { return fx.website.address().substr(7); }
     WebsiteFixture fx;

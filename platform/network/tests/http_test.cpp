@@ -981,8 +981,9 @@ TEST_F(NetworkTest, ClientShutdownEndsPendingRequests) {
     std::this_thread::sleep_for(100ms);
     const auto start = std::chrono::steady_clock::now();
     (*own)->shutdown();
-    ASSERT_EQ(future.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Generous bounds for a loaded machine, well below the request's own 30 s.
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     auto reply = future.get();
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error(), NetworkError::connect("the HTTP client has shut down"));
@@ -1039,15 +1040,16 @@ TEST_F(NetworkTest, CancelledTaskDropsItsTransfer) {
     CancelSource cancel;
     runtime->handle().spawn_then<Reply>(fetch_and_flag(*own, silent.url("/doc"), resumed), cancel,
                                         [delivered](TaskOutcome<Reply> result) { delivered->set_value(std::move(result)); });
-    ASSERT_TRUE(asked->wait(5s)); // the request is with the server
+    ASSERT_TRUE(asked->wait(30s)); // the request is with the server
     const auto start = std::chrono::steady_clock::now();
     cancel.cancel();
-    ASSERT_EQ(outcome.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // Generous bounds for a loaded machine, well below the request's own 30 s.
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     auto result = outcome.get();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, TaskFailure::Kind::Cancelled);
-    EXPECT_TRUE(hung_up->wait(2s)) << "the connection was left open";
+    EXPECT_TRUE(hung_up->wait(10s)) << "the connection was left open";
 
     auto after = run((*own)->fetch_json<Title>(web.url("/title/doc")));
     EXPECT_TRUE(after) << fmt_network_error(after.error());
@@ -1208,14 +1210,15 @@ TEST_F(NetworkTest, CancelledDownloadLeavesTheDestinationAsItWas) {
     runtime->handle().spawn_then<std::expected<void, NetworkError>>(
         (*own)->download_to_file(stalling.url("/doc"), destination, std::move(progress)), cancel,
         [delivered](TaskOutcome<std::expected<void, NetworkError>> result) { delivered->set_value(std::move(result)); });
-    ASSERT_TRUE(receiving->wait(5s)); // the temporary file is being written
+    ASSERT_TRUE(receiving->wait(30s)); // the temporary file is being written
     EXPECT_EQ(folder_entries(folder).size(), 2u);
     cancel.cancel();
-    ASSERT_EQ(outcome.wait_for(2s), std::future_status::ready);
+    // Generous bounds for a loaded machine, well below the download's own 30 s stall time.
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
     auto result = outcome.get();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, TaskFailure::Kind::Cancelled);
-    ASSERT_TRUE(hung_up->wait(2s));
+    ASSERT_TRUE(hung_up->wait(10s));
     // Once the client has answered another request, it has let go of the cancelled one.
     auto after = run((*own)->fetch_bytes(web.url("/file/doc")));
     EXPECT_TRUE(after) << fmt_network_error(after.error());

@@ -14,8 +14,10 @@ if [ "${NORTAVINE_IN_KEYRING_SESSION:-}" = 1 ]; then
     until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
             org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
         tries=$((tries + 1))
-        if [ "$tries" -ge 100 ]; then
+        # Up to 30 s, for a loaded machine; a daemon that has already ended is not waited for.
+        if [ "$tries" -ge 600 ] || ! kill -0 "$keyring" 2>/dev/null; then
             echo "gnome-keyring did not appear on the bus" >&2
+            cat "$HOME/keyring.log" >&2
             kill "$keyring" 2>/dev/null || true
             exit 1
         fi

@@ -199,8 +199,15 @@ TEST(GamepadThread, WithNothingHeldItSleepsUntilSomethingHappens) {
     ASSERT_TRUE(thread);
     ASSERT_TRUE(wait_for([&] { return counting.waits.load() >= 1 || thread->finished(); }));
     if (thread->finished()) GTEST_SKIP() << "no controller support here";
-    std::this_thread::sleep_for(100ms); // SDL's own start-up events, if any
-    const int settled = counting.waits.load();
+    // SDL's own start-up events, if any, however long a loaded machine takes over them: until the
+    // thread has gone 200 ms without waking.
+    int settled = counting.waits.load();
+    for (const auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(200ms);
+        const int now = counting.waits.load();
+        if (now == settled) break;
+        settled = now;
+    }
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(counting.waits.load(), settled) << "woke with nothing to do";
     // No timeout at all where the device folder is watched, else the slow check only.

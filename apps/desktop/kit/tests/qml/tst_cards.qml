@@ -275,6 +275,15 @@ TestCase {
         tryVerify(() => row.strip.contentX > 0)
         row.width = 300
         wait(400)
+        // The scroll under way has ended (a loaded machine may be late with its last steps): the
+        // strip holds still between two looks.
+        let last = NaN
+        tryVerify(() => {
+            const now = row.strip.contentX
+            const still = now === last
+            last = now
+            return still
+        }, 5000, "the strip comes to rest")
         const card = cardAt(row, 6)
         verify(card && card.activeFocus)
         const p = card.mapToItem(row.strip, 0, 0)
@@ -439,8 +448,9 @@ TestCase {
         host.heroColumn = 1
         host.heroShown = true
         const backdrop = findChild(piece(card, "cover"), "backdrop")
-        wait(60)
-        verify(card.width > 123 && card.width < 400, "still growing")
+        // Checked as soon as the growing shows, however late a loaded machine starts it.
+        tryVerify(() => card.width > 123, 5000, "the card grows")
+        verify(card.width < 400, "still growing")
         compare([picture.sourceSize.width, picture.sourceSize.height], [123, 185])
         compare([backdrop.sourceSize.width, backdrop.sourceSize.height], [400, 225])
     }

@@ -201,7 +201,7 @@ TestCase {
             Later.call(entry, entry.note)
         }
         compare(laterListRan, [], "nothing runs in the turn that asked")
-        wait(20)
+        tryVerify(() => laterListRan.length >= 2, 5000, "the delegates still there are called")
         compare(laterListRan, [0, 1])
     }
 

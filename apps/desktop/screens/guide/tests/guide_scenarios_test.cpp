@@ -832,12 +832,16 @@ TEST(GuideScenarios, ChannelLogosLandRowByRowForTheirOwnPageOnly) {
     ASSERT_TRUE(logo.save(&buffer, "PNG"));
     const std::string png = bytes.toStdString();
     std::atomic<bool> kids_may_come = false;
+    std::atomic<bool> kids_served = false;
     testing_support::LocalServer server;
     server.server().Get(R"(/logo/(\w+)\.png)", [&](const httplib::Request& request, httplib::Response& response) {
-        // Kids' logo waits until the page has been loaded again.
-        for (int i = 0; request.matches[1] == "kids" && !kids_may_come && i < 500; ++i)
+        // Kids' logo waits until the page has been loaded again (generous for a loaded machine).
+        const bool kids = request.matches[1] == "kids";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (kids && !kids_may_come && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         response.set_content(png, "image/png");
+        if (kids) kids_served = true;
     });
     server.start();
 
@@ -854,6 +858,8 @@ TEST(GuideScenarios, ChannelLogosLandRowByRowForTheirOwnPageOnly) {
     scene.raise("reloadCurrentPage", 0);
     ASSERT_TRUE(process_until([&] { return scene.page->requests().size() > before && !scene.loading(); }));
     kids_may_come = true;
+    // The late logo has left the server: give it time to reach the page that no longer wants it.
+    ASSERT_TRUE(process_until([&] { return kids_served.load(); }));
     Scene::settle(600ms);
     EXPECT_EQ(scene.guide().channels[kKids].logo, "") << "a logo of an older page is not written";
     EXPECT_EQ(scene.guide().channels[kKids].name, "Kids");

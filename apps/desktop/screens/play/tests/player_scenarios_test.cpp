@@ -720,7 +720,11 @@ TEST(PlayerScenarios, AnAnswerForAPickerClosedOrReplacedChangesNothing) {
     const long dune_answers = scene.sources->answered("tt1");
     scene.play(kDune);
     dune_door->open();
-    for (int i = 0; i < 5000 && scene.sources->answered("tt1") == dune_answers; ++i) std::this_thread::sleep_for(1ms);
+    // The UI thread (this one) runs nothing meanwhile: the answer waits for it once posted.
+    const auto answered_by = std::chrono::steady_clock::now() + 30s;
+    while (scene.sources->answered("tt1") == dune_answers && std::chrono::steady_clock::now() < answered_by)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GT(scene.sources->answered("tt1"), dune_answers) << "Dune's sources answered";
     std::this_thread::sleep_for(50ms); // the answer is posted, the UI thread has not run it
     scene.raise("closeSourcePicker");
     scene.play(arrival, std::nullopt, true);
