@@ -18,7 +18,7 @@ if(NORTAVINE_BUILD_TESTS)
   # The built executable, offscreen: --version, --help, an unknown option, a data folder in the way.
   add_test(NAME desktop_app_start_tests
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/tests/app_start_test.sh $<TARGET_FILE:nortavine>
-                   "Nortavine ${CMAKE_PROJECT_VERSION}")
+                   "Nortavine ${CMAKE_PROJECT_VERSION}" ${CMAKE_SOURCE_DIR}/scripts/launch)
   set_tests_properties(desktop_app_start_tests PROPERTIES TIMEOUT 120)
 endif()
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The executable's answers before it starts anything, run as a user would run it:
-#   app_start_test.sh <nortavine executable> "<expected version line>"
+#   app_start_test.sh <nortavine executable> "<expected version line>" <scripts/launch>
 # --version and --help answer on standard output with exit 0, an unknown option gets the usage on
 # standard error with exit 2, and a data folder that is a file stops start-up with one line and
 # exit 1. Each run is bounded: an app that opened its window instead would never end by itself.
@@ -8,6 +8,7 @@ set -u
 
 app=$1
 expected_version=$2
+launch=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/nortavine-start.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 failures=0
@@ -45,6 +46,21 @@ run unknown --verison
 [ ! -s "$work/unknown.out" ] || fail "an unknown option wrote to standard output"
 grep -q "unknown option --verison" "$work/unknown.err" || fail "an unknown option is not named"
 grep -q "Usage: nortavine" "$work/unknown.err" || fail "an unknown option does not show the usage"
+
+# Through the launcher scripts/run uses, with no display at all: what only prints needs none,
+# the window does and says so.
+for option in --version -v --help; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM NORTAVINE_DATA_DIR="$work/data" \
+        timeout 30 "$launch" "$app" "$option" >"$work/launch.out" 2>"$work/launch.err"
+    code=$?
+    [ "$code" -eq 0 ] || fail "the launcher with $option and no display exited $code: $(cat "$work/launch.err")"
+    [ -s "$work/launch.out" ] || fail "the launcher with $option and no display printed nothing"
+done
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM NORTAVINE_DATA_DIR="$work/data" \
+    timeout 30 "$launch" "$app" >"$work/launch.out" 2>"$work/launch.err"
+code=$?
+[ "$code" -eq 1 ] || fail "the launcher with no display and no option exited $code"
+grep -q "there is no display" "$work/launch.err" || fail "the launcher did not say there is no display"
 
 # None of these created the data folder: nothing started.
 [ ! -e "$work/data" ] || fail "answering the command line created the data folder"
