@@ -11,10 +11,10 @@
 
 namespace nortavine::desktop {
 
-// The first check comes a minute after start-up (start-up and short runs never reach the
-// network), then one every 15 minutes.
+// The first check comes 6 s after the window's first frame (never during start-up), then one
+// every 15 minutes.
 struct UpdateCheckTimes {
-    std::chrono::milliseconds first{std::chrono::seconds(60)};
+    std::chrono::milliseconds first{std::chrono::seconds(6)};
     std::chrono::milliseconds every{std::chrono::seconds(900)};
 };
 

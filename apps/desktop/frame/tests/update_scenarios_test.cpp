@@ -124,8 +124,8 @@ TEST(UpdateScenarios, ANewVersionIsAnnouncedOnceAndNothingIsInstalled) {
     Scene scene;
     scene.controller->update_check().start();
     ASSERT_TRUE(scene.controller->update_check().running());
-    // The first check is a minute away; nothing was asked yet.
-    EXPECT_EQ(scene.timer().interval(), 60000);
+    // The first check is 6 s away; nothing was asked yet.
+    EXPECT_EQ(scene.timer().interval(), 6000);
     EXPECT_EQ(scene.updates->checks(), 0);
 
     const std::string first_notice = "Nortavine 0.2.0 is available. Install it from About in Settings.";
