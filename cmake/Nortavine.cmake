@@ -11,12 +11,19 @@ set(NORTAVINE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wol
 # inlined, and warns about a mismatch that is not there.
 list(APPEND NORTAVINE_WARNINGS -Wno-mismatched-new-delete)
 
-# Warnings that only the optimiser's inlining produces (and that g++ 12 often gets wrong) stop
-# the Debug build, the one CI compiles; in the optimised build types they are reported and the
-# build goes on, so every build type a user may pick compiles.
+# Warnings that only the optimiser's inlining produces stop the Debug build, the one CI compiles.
+# In the optimised build types g++ 12 reports them from deep inside libstdc++'s own headers
+# (char_traits.h, new_allocator.h, optional) for code that is sound: there they are silenced
+# with g++ 12 and older, so a first build prints no warning; a later g++ reports them without
+# stopping the build, so every build type a user may pick compiles.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(nortavine_optimised_warning_flag -Wno-)
+else()
+  set(nortavine_optimised_warning_flag -Wno-error=)
+endif()
 foreach(warning restrict maybe-uninitialized null-dereference array-bounds stringop-overflow
         stringop-overread free-nonheap-object dangling-pointer use-after-free)
-  list(APPEND NORTAVINE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=${warning}>)
+  list(APPEND NORTAVINE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:${nortavine_optimised_warning_flag}${warning}>)
 endforeach()
 
 # The compiler hands its assembly to the assembler through a pipe, not through files in /tmp, so
