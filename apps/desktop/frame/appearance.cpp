@@ -64,9 +64,11 @@ void Appearance::set_display_mode(bool full_screen, bool store) {
     app_.set_root("fullscreenEnabled", full_screen);
     if (full_screen) {
         app_.root()->showFullScreen();
-    } else {
+    } else if (!app_.root()->property("fullscreenView").toBool()) {
         app_.root()->showMaximized();
     }
+    // While the player's own full-screen view is on, the window stays full screen under the
+    // video; the windowed mode chosen meanwhile applies when that view ends.
     emit looks_changed();
     if (!store) return;
     const IdentityState identity = app_.host().current_session();

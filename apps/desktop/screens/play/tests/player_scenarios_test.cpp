@@ -6,6 +6,7 @@
 // walking a household's folders in the file chooser to a file that plays as the household's own.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
+#include "frame/appearance.hpp"
 #include "frame/globals.hpp"
 #include "function_module.hpp"
 #include "screens/play/play_screen.hpp"
@@ -1133,6 +1134,38 @@ TEST(PlayerScenarios, ControlsTrackMenusAndLeavingThePlayer) {
     EXPECT_NE(scene.text("view"), "player");
     EXPECT_FALSE(scene.screen<PlayScreen>().state().player_timer.active());
     EXPECT_FALSE(scene.screen<PlayScreen>().playback().playing_media);
+}
+
+// The player's own full-screen view holds the window full screen: a windowed display chosen
+// meanwhile (F11 or Settings) waits until the view ends, and the choice is kept.
+TEST(PlayerScenarios, AWindowedDisplayChosenUnderThePlayersFullScreenViewWaitsForItsEnd) {
+    Scene scene;
+    scene.sources->set("tt1", {source("Dune stream", "https://cdn.example/dune.mkv")});
+    scene.play(kDune);
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "player"; }));
+    QQuickWindow* window = scene.controller->root();
+    ASSERT_NE(window, nullptr);
+    scene.raise("setFullscreen", false);
+    ASSERT_NE(window->visibility(), QWindow::FullScreen);
+
+    scene.raise("toggleFullscreenView");
+    ASSERT_TRUE(scene.property("fullscreenView").toBool());
+    EXPECT_EQ(window->visibility(), QWindow::FullScreen);
+    scene.raise("setFullscreen", true);
+    scene.raise("setFullscreen", false);
+    EXPECT_EQ(window->visibility(), QWindow::FullScreen) << "the video stays full screen";
+    EXPECT_FALSE(scene.controller->appearance().full_screen_mode()) << "the windowed choice is kept";
+
+    scene.raise("toggleFullscreenView");
+    EXPECT_FALSE(scene.property("fullscreenView").toBool());
+    EXPECT_NE(window->visibility(), QWindow::FullScreen) << "the view's end applies the windowed mode";
+
+    // Ended by leaving the player, the same.
+    scene.raise("toggleFullscreenView");
+    scene.raise("setFullscreen", false);
+    EXPECT_EQ(window->visibility(), QWindow::FullScreen);
+    scene.raise("closePlayer");
+    EXPECT_NE(window->visibility(), QWindow::FullScreen);
 }
 
 } // namespace
