@@ -45,6 +45,12 @@ QVariant GuideLayout::listScroll(double contentY, double listX, double listY, do
     return target ? QVariant(*target) : QVariant();
 }
 
+QVariant GuideLayout::channelRowReveal(double contentY, double listHeight, double contentHeight, int row) const {
+    const auto target = guide_list_reveal(contentY, listHeight, contentHeight, guide_channel_row_top(row),
+                                          kGuideChannelRowHeight);
+    return target ? QVariant(*target) : QVariant();
+}
+
 // ---- grid
 
 QVariantMap GuideLayout::cellLook(bool onAir, bool finished, bool hovered, bool ring, bool selected) const {

@@ -47,6 +47,11 @@ public:
     // top (a list whose originY is not 0 passes contentY − originY and adds originY back).
     Q_INVOKABLE QVariant listScroll(double contentY, double listX, double listY, double listWidth, double listHeight,
                                     double contentHeight, double rectX, double rectY, double rectHeight) const;
+    // The channel list's new contentY (counted from the content's top, as above) that brings
+    // channel row `row`, not made yet, in whole with its 4 px margin, or undefined to stay: the
+    // list is `listHeight` high, scrolled to `contentY` of `contentHeight`. The row's place comes
+    // from its index, not from the list's estimate (see guide_list_reveal).
+    Q_INVOKABLE QVariant channelRowReveal(double contentY, double listHeight, double contentHeight, int row) const;
     // The page's areas for its size and side inset: `contentWidth`, `previewY`, `infoX`,
     // `infoWidth`, `lowerY`, `lowerHeight`, `gridX`, `gridWidth` (see core/guide_layout.hpp).
     Q_INVOKABLE QVariantMap pageFrame(double width, double height, double inset) const;

@@ -1,5 +1,6 @@
 #include "screens/guide/guide_side_rules.hpp"
 
+#include "screens/guide/core/guide_layout.hpp"
 #include "screens/guide/core/guide_side.hpp"
 
 #include <QQmlEngine>
@@ -28,6 +29,12 @@ double GuideSideRules::categoryContentHeight(int count) const { return guide_cat
 
 double GuideSideRules::categoryListHeight(double columnHeight, int count) const {
     return guide_category_list_height(columnHeight, count);
+}
+
+QVariant GuideSideRules::categoryRowReveal(double contentY, double listHeight, double contentHeight, int row) const {
+    const auto target = guide_list_reveal(contentY, listHeight, contentHeight, guide_category_row_top(row),
+                                          kGuideCategoryRowHeight);
+    return target ? QVariant(*target) : QVariant();
 }
 
 QString GuideSideRules::searchEntryOutcome(int ownRequest, int currentRequest, bool confirmed) const {

@@ -31,6 +31,10 @@ public:
     // The rows' height with their spacing; the list's height in a column `columnHeight` high.
     Q_INVOKABLE double categoryContentHeight(int count) const;
     Q_INVOKABLE double categoryListHeight(double columnHeight, int count) const;
+    // The list's new contentY (counted from the content's top) that brings category row `row`,
+    // not made yet, in whole with its 4 px margin, or undefined to stay (see guide_list_reveal):
+    // the list is `listHeight` high, scrolled to `contentY` of `contentHeight`.
+    Q_INVOKABLE QVariant categoryRowReveal(double contentY, double listHeight, double contentHeight, int row) const;
     // "not-ours", "cancelled" or "confirmed".
     Q_INVOKABLE QString searchEntryOutcome(int ownRequest, int currentRequest, bool confirmed) const;
     Q_INVOKABLE QString moreChannelsLabel(bool loading) const;

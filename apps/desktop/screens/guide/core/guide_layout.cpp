@@ -71,4 +71,29 @@ std::optional<double> guide_list_scroll(const GuideScrollList& list, const Guide
     return std::nullopt;
 }
 
+double guide_channel_row_top(int row) {
+    return std::max(row, 0) * (kGuideChannelRowHeight + kGuideChannelRowSpacing);
+}
+
+std::optional<double> guide_list_reveal(double content_y, double list_height, double content_height, double item_top,
+                                        double item_height) {
+    if (!finite(content_y) || !finite(list_height) || !finite(content_height) || !finite(item_top)
+        || !finite(item_height)) {
+        return std::nullopt;
+    }
+    const double end = std::max(content_height - list_height, 0.0);
+    const auto within = [end](double y) { return std::clamp(y, 0.0, end); };
+    const double item_bottom = item_top + std::max(item_height, 0.0);
+    const double view_top = content_y + kGuideScrollMargin;
+    const double view_bottom = content_y + list_height - kGuideScrollMargin;
+    if (item_top >= view_top && item_bottom <= view_bottom) return std::nullopt;
+
+    // Above the view, or too tall for it: its top first; else it comes in at the bottom.
+    const bool top_first = item_top < view_top || item_bottom - item_top > list_height - (2 * kGuideScrollMargin);
+    const double target = within(top_first ? item_top - kGuideScrollMargin
+                                           : item_bottom + kGuideScrollMargin - list_height);
+    if (target == content_y) return std::nullopt;
+    return target;
+}
+
 } // namespace nortavine::desktop

@@ -84,4 +84,25 @@ struct GuideHighlight {
 // and 0 for content shorter than the list.
 std::optional<double> guide_list_scroll(const GuideScrollList& list, const GuideHighlight& highlight);
 
+// ---- bringing in a row the list has not made yet
+
+// Where channel row `row` starts in the list's content: rows of 60 at a 66 px pitch (0 for a
+// row before the first).
+double guide_channel_row_top(int row);
+
+// The list's new `content_y` that brings in whole an item lying `item_top` … `item_top +
+// item_height` from the content's top, with the 4 px margin at the edge it comes in from: an item
+// above the view (or closer than the margin to its top) gets its top 4 px below the list's top,
+// one below gets its bottom 4 px above the list's bottom, one taller than the list its top first.
+// Nothing when it already shows with its margin. The answer stays within the content, as
+// guide_list_scroll's does, and nothing comes of a measure that is no number.
+//
+// This is for a row whose delegate a virtual list has not made yet: the row's place follows from
+// its index (every row is as high), while the list only estimates where a row it has not made
+// lies, and placing it by the list's own "contain" leaves it flush with the edge, without the
+// margin the focus ring needs; and once it shows flush, the scrolling rule above counts it as
+// shown and never adds the margin.
+std::optional<double> guide_list_reveal(double content_y, double list_height, double content_height, double item_top,
+                                        double item_height);
+
 } // namespace nortavine::desktop

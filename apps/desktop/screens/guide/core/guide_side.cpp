@@ -22,6 +22,10 @@ double guide_category_list_height(double column_height, int count) {
     return std::min(room, guide_category_content_height(count));
 }
 
+double guide_category_row_top(int row) {
+    return std::max(row, 0) * (kGuideCategoryRowHeight + kGuideCategoryRowSpacing);
+}
+
 SearchEntryOutcome guide_search_entry_outcome(int own_request, int current_request, bool confirmed) {
     if (own_request < 0 || own_request != current_request) return SearchEntryOutcome::NotOurs;
     return confirmed ? SearchEntryOutcome::Confirmed : SearchEntryOutcome::Cancelled;

@@ -28,6 +28,10 @@ double guide_category_content_height(int count);
 // `column_height` high, never taller than its rows (0 when nothing is left).
 double guide_category_list_y();
 double guide_category_list_height(double column_height, int count);
+// Where category row `row` starts in the list's content: rows of 40 at a 42 px pitch (0 for a
+// row before the first). A focused row the list has not made yet is brought in from this place
+// (see guide_list_reveal).
+double guide_category_row_top(int row);
 
 // What an ended on-screen entry means to the search field that holds `own_request` (−1: it
 // opened none) when the latest request is `current_request`: not its own (it opened none, or a

@@ -7,8 +7,9 @@ import Nortavine
 // region's `selectedCategory` is marked; a row activated by Return, Space, a click or the
 // accessibility action raises the page's `selectCategory(id)`, the marked one too: the mark moves
 // only when the new region arrives. Row r is the focus position (1, r, 0). The list is virtual:
-// a focused row it has not made yet is brought into view first, so it can take the focus; and it
-// scrolls to keep the shown focus highlight in view (`GuideLayout.listScroll`).
+// a focused row it has not made yet is brought into view first, whole and with the 4 px margin
+// (`GuideSideRules.categoryRowReveal`), so it can take the focus; and it scrolls to keep the
+// shown focus highlight in view (`GuideLayout.listScroll`).
 Item {
     id: column
     objectName: "guideCategoryColumn"
@@ -25,6 +26,8 @@ Item {
     readonly property int focusedRow: FocusState.keyboardActive && FocusState.zone === "content"
                                       && FocusState.focusGroup === 1 && FocusState.focusIndex === 0
                                       ? FocusState.focusRow : -1
+    // Set while focusNamedRow places a row it brings in.
+    property bool revealing: false
 
     implicitWidth: 210
     implicitHeight: GuideSideRules.categoryListY + GuideSideRules.categoryContentHeight(categoryCount)
@@ -36,20 +39,43 @@ Item {
 
     // The row the focus position names takes the keyboard focus: one the list has not made yet
     // is brought into view first, and rows made again (another count) take it once they are in
-    // the list (a delegate is not in the window yet when it completes).
+    // the list (a delegate is not in the window yet when it completes). A row brought in is
+    // scrolled to from its index (the list only estimates where a row it has not made lies, and
+    // its own "contain" would leave it flush with the edge); it may take the focus as it is made,
+    // before the list has placed it, so once placed it reports itself again.
     function focusNamedRow() {
         const row = column.focusedRow
         if (row < 0 || row >= list.count)
             return
-        if (list.itemAtIndex(row) === null)
-            list.positionViewAtIndex(row, ListView.Contain)
+        let brought = false
+        if (list.itemAtIndex(row) === null) {
+            const target = GuideSideRules.categoryRowReveal(list.contentY - list.originY, list.height,
+                                                            GuideSideRules.categoryContentHeight(column.categoryCount), row)
+            column.revealing = true
+            try {
+                if (target !== undefined && target !== null && !isNaN(target))
+                    list.contentY = target + list.originY
+                list.forceLayout()
+            } finally {
+                column.revealing = false
+            }
+            brought = true
+        }
         const item = list.itemAtIndex(row)
-        if (item && !item.focusScope.activeFocus)
+        if (!item)
+            return
+        if (!item.focusScope.activeFocus)
             item.takeFocus()
+        else if (brought)
+            item.reportFocus()
     }
     onFocusedRowChanged: focusNamedRow()
 
+    // Not while a row is brought in (see focusNamedRow): it may report itself as it is made,
+    // before the list has placed it, and does again once placed.
     function followFocus() {
+        if (column.revealing)
+            return
         const at = list.mapToItem(null, 0, 0)
         const target = GuideLayout.listScroll(list.contentY - list.originY, at.x, at.y, list.width, list.height,
                                               list.contentHeight, FocusState.shownX, FocusState.shownY,

@@ -27,6 +27,13 @@ Item {
     height: 40
 
     function takeFocus() { scope.forceActiveFocus() }
+    // While it holds the keys under keys: its window rectangle is the shown focus.
+    function reportFocus() {
+        if (!scope.activeFocus || !FocusState.keyboardActive)
+            return
+        const p = body.mapToItem(null, 0, 0)
+        FocusState.reportFocusRect(p.x, p.y, row.width, 40)
+    }
     onFocusRequestChanged: if (focusRequest) takeFocus()
     Component.onCompleted: if (focusRequest) takeFocus()
 
@@ -74,10 +81,7 @@ Item {
                 if (!activeFocus)
                     return
                 row.focused()
-                if (!FocusState.keyboardActive)
-                    return
-                const p = body.mapToItem(null, 0, 0)
-                FocusState.reportFocusRect(p.x, p.y, row.width, 40)
+                row.reportFocus()
             }
         }
 

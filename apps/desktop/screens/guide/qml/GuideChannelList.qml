@@ -6,7 +6,7 @@ import Nortavine
 // more channels, the 48 px slot of "More channels"; over the rows, while the window holds the
 // present, the 2 px now line down the whole list. The list keeps the focus highlight in view:
 // it scrolls on each change of the shown highlight, and brings in the row of a focused cell that
-// has not been made yet so that the cell can take the keys.
+// has not been made yet so that the cell can take the keys, with the same 4 px margin.
 Item {
     id: list
 
@@ -26,9 +26,14 @@ Item {
 
     implicitHeight: contentHeight
 
+    // Set while revealFocus places a row it brings in.
+    property bool revealing: false
+
     // Scrolls to keep the shown focus highlight in view (the rule decides; nothing when it lies
-    // outside this list's column or already shows).
+    // outside this list's column or already shows). Not while a row is brought in: its cell
+    // reports itself as it is made, before the list has placed it, and again once placed.
     function followFocus() {
+        if (revealing) return
         const corner = view.mapToItem(null, 0, 0)
         // The rule counts from the content's top; the view's own origin is added back.
         const target = GuideLayout.listScroll(view.contentY - view.originY, corner.x, corner.y, view.width, view.height,
@@ -36,13 +41,27 @@ Item {
         if (target === undefined || target === null || isNaN(target)) return
         view.contentY = target + view.originY
     }
-    // Makes the row of the focused cell when it lies outside the made rows; the cell then takes
-    // the keys and reports itself, and followFocus places it.
+    // Makes the row of the focused cell when it lies outside the made rows: the list scrolls to
+    // the row's place, which follows from its index (the list only estimates where a row it has
+    // not made lies, and its own "contain" would leave the row flush with the edge, the ring cut
+    // off), so that the row comes in whole with its 4 px margin. The cell takes the keys as the
+    // row is made, before the list has placed it; once placed, it reports itself again, so the
+    // shown highlight is where the row is (and followFocus finds it in view).
     function revealFocus() {
         if (!FocusState.keyboardActive) return
         const row = GuideLayout.rowToReveal(FocusState.zone, FocusState.focusGroup, FocusState.focusRow, list.channelCount)
         if (row < 0 || view.itemAtIndex(row) !== null) return
-        view.positionViewAtIndex(row, ListView.Contain)
+        const target = GuideLayout.channelRowReveal(view.contentY - view.originY, view.height, list.contentHeight, row)
+        revealing = true
+        try {
+            if (target !== undefined && target !== null && !isNaN(target))
+                view.contentY = target + view.originY
+            view.forceLayout()
+        } finally {
+            revealing = false
+        }
+        const made = view.itemAtIndex(row)
+        if (made) made.reportFocus()
     }
 
     Connections {
@@ -87,7 +106,9 @@ Item {
             // A list model (it has `count`) gives its row as `model`; a list of maps gives each entry
             // as modelData. The model row follows changes of the row in place.
             channel: list.channels && list.channels.count !== undefined ? model : model.modelData
-            channelIndex: index
+            // While it waits it is no channel's either: its cells follow the focus position, and a
+            // hidden row still holding its old index would take the keys from the row shown for it.
+            channelIndex: pooled ? -1 : index
             // Each row shown asks the model for its logo, made or handed another channel.
             function wantLogo() {
                 const channels = list.channels

@@ -41,6 +41,13 @@ Item {
             if (item) item.claimFocus()
         }
     }
+    // The cell holding the keys reports its window rectangle again (the row has its place now).
+    function reportFocus() {
+        for (let i = 0; i < cells.count; ++i) {
+            const item = cells.itemAt(i)
+            if (item && item.activeFocus) item.reportRect()
+        }
+    }
     readonly property bool previewing: !!page && GuideLayout.tilePreviewing(page.previewPlaying, page.previewChannel, channelIndex)
 
     implicitWidth: 258

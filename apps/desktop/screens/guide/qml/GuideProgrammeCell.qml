@@ -66,6 +66,12 @@ Item {
     function claimFocus() {
         if (requested) forceActiveFocus()
     }
+    // While it holds the keys under keys: its window rectangle is the shown focus.
+    function reportRect() {
+        if (!activeFocus || !FocusState.keyboardActive) return
+        const corner = mapToItem(null, 0, 0)
+        FocusState.reportFocusRect(corner.x, corner.y, width, height)
+    }
 
     Keys.onPressed: (event) => {
         if (!Shared.isActivation(event)) {
@@ -82,9 +88,7 @@ Item {
     onActiveFocusChanged: {
         if (!activeFocus) return
         select()
-        if (!FocusState.keyboardActive) return
-        const corner = mapToItem(null, 0, 0)
-        FocusState.reportFocusRect(corner.x, corner.y, width, height)
+        reportRect()
     }
 
     Rectangle {

@@ -150,5 +150,57 @@ TEST(GuideListScroll, CategoryListTakesOnlyItsOwnColumn) {
     EXPECT_EQ(guide_list_scroll(categories, {258, 790, 40}), std::nullopt);
 }
 
+// A channel row the list has not made yet comes in from its index: rows of 60 at a 66 px pitch,
+// in the 548 px list of 30 rows (1974 px), or of 200 rows and More channels (13248 px).
+TEST(GuideListReveal, ChannelRowsFromTheirIndex) {
+    EXPECT_EQ(guide_channel_row_top(0), 0);
+    EXPECT_EQ(guide_channel_row_top(1), 66);
+    EXPECT_EQ(guide_channel_row_top(1500), 99000);
+    EXPECT_EQ(guide_channel_row_top(-3), 0);
+}
+
+TEST(GuideListReveal, BringsTheRowInWithItsMargin) {
+    struct Case {
+        const char* what;
+        double content_y;
+        double list_height;
+        double content_height;
+        double item_top;
+        double item_height;
+        std::optional<double> content_y_after;
+    };
+    const double row = kGuideChannelRowHeight;
+    const Case cases[] = {
+        {"inside with its margin: stays", 0, 548, 1974, 66, row, std::nullopt},
+        {"4 px from the bottom edge: stays", 0, 548, 1974, 484, row, std::nullopt},
+        {"4 px from the top edge: stays", 62, 548, 1974, 66, row, std::nullopt},
+        // the row past the bottom edge, 528 … 588: its bottom 4 above the list's 548
+        {"just below: its bottom 4 px above the list's", 0, 548, 1974, 528, row, 44},
+        // where the list's own "contain" leaves row 7 of a 460 px list: flush, 62 … 522
+        {"flush with the bottom edge: the margin is made", 62, 460, 13248, 462, row, 66},
+        {"flush with the top edge: the margin is made", 66, 548, 1974, 66, row, 62},
+        {"partly above: its top 4 px below the list's", 80, 548, 1974, 66, row, 62},
+        {"far below: its bottom 4 px above the list's", 0, 460, 13248, 9900, row, 9504},
+        {"far above: its top 4 px below the list's", 9504, 460, 13248, 6600, row, 6596},
+        {"the first row: the start", 500, 460, 13248, 0, row, 0},
+        {"the last row without more: the end, flush", 0, 460, 13194, 13134, row, 12734},
+        {"the last row with More channels: 4 px above", 0, 460, 13248, 13134, row, 12738},
+        {"content shorter than the list: the start", 150, 548, 192, 132, row, 0},
+        {"taller than the list: its top first", 0, 40, 1974, 132, row, 128},
+        {"no offset: stays", kNoLength, 548, 1974, 900, row, std::nullopt},
+        {"no place: stays", 0, 548, 1974, kNoLength, row, std::nullopt},
+        {"no content height: stays", 0, 548, kNoLength, 900, row, std::nullopt},
+        {"no list height: stays", 0, kNoLength, 1974, 900, row, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = guide_list_reveal(c.content_y, c.list_height, c.content_height, c.item_top, c.item_height);
+        ASSERT_EQ(got.has_value(), c.content_y_after.has_value());
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.content_y_after);
+        }
+    }
+}
+
 } // namespace
 } // namespace nortavine::desktop

@@ -37,6 +37,10 @@ TEST(GuideSide, CategoryMarkAndListRoom) {
         {"a height that is not a number", kSideNotANumber, 3, 0},
     };
     EXPECT_DOUBLE_EQ(guide_category_list_y(), 86);
+    // Rows at a 42 px pitch: where a row the list has not made yet is brought in from.
+    EXPECT_DOUBLE_EQ(guide_category_row_top(0), 0);
+    EXPECT_DOUBLE_EQ(guide_category_row_top(19), 798);
+    EXPECT_DOUBLE_EQ(guide_category_row_top(-1), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_DOUBLE_EQ(guide_category_list_height(c.column_height, c.count), c.expected);

@@ -6,7 +6,8 @@ import Nortavine
 // programme outside the window, the time marks and the now line, the time-step buttons and their
 // disabled forms, the channel tile, the cells' looks, keyboard focus following the focus position,
 // one watch per press, the channel list made lazily for 2,000 channels, the row of a far focused
-// cell brought in, the More channels slot, and the list scrolled to the focus highlight.
+// cell brought in, the More channels slot, the list scrolled to the focus highlight, and rows not
+// made yet brought in whole with their margin.
 TestCase {
     id: testCase
     name: "GuideGrid"
@@ -660,6 +661,92 @@ TestCase {
         focusAt(3, 0, 0)
         tryVerify(() => cell(page, 0, 0) !== null && cell(page, 0, 0).activeFocus)
         tryCompare(view, "contentY", 0)
+    }
+
+    // Rows the list has not made yet: with its cache off not even the row just past an edge is
+    // made, so every step that scrolls brings in a row the list only estimates (as under load,
+    // when the cache's rows are still being made). Each step Down and Up and each far jump leaves
+    // the focused row whole in view, and a step that scrolls brings the row in with the 4 px margin
+    // at the edge it comes in from, as for a row already made: the ring is never cut by the edge.
+    // The content's ends hold: the first row at the start, the last at the end.
+    function test_unmade_rows_come_in_with_their_margin_data() {
+        return [
+            { tag: "cache off", cache: 0 },
+            { tag: "the list's own cache", cache: -1 },
+        ]
+    }
+    function test_unmade_rows_come_in_with_their_margin(data) {
+        if (GuideLayout.listScroll(0, 0, 0, 100, 100, 1000, 10, 150, 60) === undefined)
+            skip("the lists' scrolling rule is not in this build")
+        const page = makePage(regionOf(200, { hasMore: true }), { height: 500 })
+        const view = findChild(page, "channelView")
+        if (data.cache >= 0) view.cacheBuffer = data.cache
+        verify(testLayout.settle(page), "laid out")
+        const h = view.height
+        compare(h, 460)
+        let unmadeSteps = 0
+        // Moves the focus position to row r, column 0 (only the row changes, as a key does). The
+        // row is then whole in view; when the list scrolled for it, it sits `margin` px from the
+        // edge it came in from ("top" or "bottom"); a row the list had not made reports where it
+        // came to lie, not where it was made.
+        const reach = (r, edge, margin, what) => {
+            const before = view.contentY
+            const unmade = view.itemAtIndex(r) === null
+            if (unmade) ++unmadeSteps
+            FocusState.focusRow = r
+            tryVerify(() => cell(page, r, 0) !== null && cell(page, r, 0).activeFocus, 5000, "row " + r + " takes the keys")
+            verify(testLayout.settle(page), "laid out")
+            const target = cell(page, r, 0)
+            const top = target.mapToItem(view, 0, 0).y
+            const how = what + " to row " + r + (unmade ? ", not made yet" : "") + ", at " + top
+            verify(top >= 0 && top + 60 <= h, how + ": whole in view")
+            const scrolled = Math.abs(view.contentY - before) > 0.5
+            if (scrolled && edge === "bottom")
+                fuzzyCompare(top + 60, h - margin, 0.5, how + ": its bottom " + margin + " px above the list's")
+            if (scrolled && edge === "top")
+                fuzzyCompare(top, margin, 0.5, how + ": its top " + margin + " px below the list's")
+            if (unmade)
+                fuzzyCompare(FocusState.shownY, target.mapToItem(null, 0, 0).y, 0.5, how + ": reported where it lies")
+            return scrolled
+        }
+        focusAt(3, 0, 0)
+        tryVerify(() => cell(page, 0, 0) !== null && cell(page, 0, 0).activeFocus)
+        compare(view.contentY, 0)
+        // Down, one row at a time: a row coming in at the bottom sits 4 px above the bottom edge.
+        let scrolls = 0
+        for (let r = 1; r <= 24; ++r)
+            if (reach(r, "bottom", 4, "down")) ++scrolls
+        verify(scrolls >= 17, scrolls + " scrolls")
+        // Up again: a row coming in at the top sits 4 px below the top edge; the first at the start.
+        scrolls = 0
+        for (let r = 23; r >= 0; --r)
+            if (reach(r, "top", Math.min(4, r * 66), "up")) ++scrolls
+        verify(scrolls >= 17, scrolls + " scrolls")
+        compare(view.contentY, 0)
+        // Far jumps (a remembered row, a new region): down, then up, from rows far off.
+        verify(reach(150, "bottom", 4, "far down"))
+        verify(reach(100, "top", 4, "far up"))
+        verify(reach(180, "bottom", 4, "far down"))
+        verify(reach(3, "top", 4, "far up"))
+        // The last row comes in 4 px above the edge; More channels below it, whole, with the list
+        // at the content's end (its slot ends with the pill).
+        verify(reach(199, "bottom", 4, "far down to the last row"))
+        FocusState.focusGroup = 4
+        FocusState.focusRow = 0
+        const pill = findChild(page, "moreChannelsPill")
+        tryVerify(() => pill.activeFocus)
+        verify(testLayout.settle(page), "laid out")
+        const pillTop = pill.mapToItem(view, 0, 0).y
+        verify(pillTop >= 0 && pillTop + pill.height <= h + 0.5, "More channels whole in view, at " + pillTop)
+        fuzzyCompare(view.contentY, view.contentHeight - h + view.originY, 0.5, "the list at its end")
+        // And back up to the last row, already in view: the list stays.
+        const end = view.contentY
+        FocusState.focusRow = 199
+        FocusState.focusGroup = 3
+        tryVerify(() => cell(page, 199, 0) !== null && cell(page, 199, 0).activeFocus)
+        compare(view.contentY, end)
+        if (data.cache === 0)
+            verify(unmadeSteps >= 30, unmadeSteps + " steps to rows not made yet")
     }
 
     // ---- screenshots (looked at by eye): the grid inside a guide page at three window sizes

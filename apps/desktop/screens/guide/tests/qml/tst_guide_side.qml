@@ -241,6 +241,43 @@ TestCase {
         compare(rowAt(column, 0).mapToItem(list, 0, 0).y >= 0, true)
     }
 
+    // A category the list has not made yet (its cache off), reached from far off as from the grid
+    // (Left goes to the region's category, wherever it lies): it comes in whole, with the 4 px
+    // margin at the edge it comes in from, as a row already made does; the content's ends hold.
+    function test_farCategoryComesInWithItsMargin() {
+        const column = makeColumn(makePage({ categories: categories(40) }), 400)
+        const list = findChild(column, "categoryList")
+        list.cacheBuffer = 0
+        verify(testLayout.settle(column), "laid out")
+        const h = list.height
+        compare(h, 400 - 86)
+        const reach = (r) => {
+            putFocus(1, r, 0)
+            tryVerify(() => rowAt(column, r) !== null && rowAt(column, r).focusScope.activeFocus, 5000, "row " + r)
+            verify(testLayout.settle(column), "laid out")
+            const top = rowAt(column, r).mapToItem(list, 0, 0).y
+            verify(top >= 0 && top + 40 <= h, "row " + r + " whole in view, at " + top)
+            return top
+        }
+        const steps = [
+            { row: 30, bottom: h - 4, what: "far down" },
+            { row: 31, bottom: h - 4, what: "one down" },
+            { row: 5, top: 4, what: "far up" },
+            { row: 4, top: 4, what: "one up" },
+            { row: 25, bottom: h - 4, what: "far down again" },
+            { row: 39, bottom: h, what: "the last, at the content's end" },
+            { row: 0, top: 0, what: "the first, at the start" },
+        ]
+        for (const s of steps) {
+            const made = list.itemAtIndex(s.row) !== null
+            const top = reach(s.row)
+            if (s.top !== undefined)
+                fuzzyCompare(top, s.top, 0.5, s.what + " to row " + s.row + (made ? "" : ", not made yet"))
+            else
+                fuzzyCompare(top + 40, s.bottom, 0.5, s.what + " to row " + s.row + (made ? "" : ", not made yet"))
+        }
+    }
+
     // ---- the search field
 
     function test_searchShowsTheRegionTextUntilEdited() {
