@@ -1,6 +1,7 @@
 #include "frame/appearance.hpp"
 
 #include "app/controller.hpp"
+#include "frame/core/account_label.hpp"
 #include "focus/focus_engine.hpp"
 #include "frame/skin_apply.hpp"
 
@@ -29,12 +30,12 @@ Task<std::optional<std::string>> read_preference(std::shared_ptr<PreferencesServ
     co_return value.value();
 }
 
-// The signed-in account's name, or none.
-Task<std::optional<std::string>> account_name(std::shared_ptr<AccountsService> accounts, AccountId id) {
+// The signed-in account's picture and name, or none when the list has no such account.
+Task<std::optional<std::string>> account_button_label(std::shared_ptr<AccountsService> accounts, AccountId id) {
     auto listed = co_await accounts->list_accounts();
     if (!listed.is_ready()) co_return std::nullopt;
     for (const auto& account : listed.value())
-        if (account.id == id) co_return account.name;
+        if (account.id == id) co_return account_label(account.avatar, account.name);
     co_return std::nullopt;
 }
 
@@ -139,20 +140,25 @@ void Appearance::load_account_label() {
     ModuleHost& host = app_.host();
     const IdentityState identity = host.current_session();
     auto account = identity.account_id();
+    // A lookup still on its way for someone signed in before says nothing over this one.
+    ++account_label_generation_;
     if (!account) {
         app_.set_root("userName", QString::fromUtf8(kGuestLabel));
         return;
     }
+    const QString unknown = QString::fromUtf8(kUnknownAccountLabel.data(), static_cast<qsizetype>(kUnknownAccountLabel.size()));
     auto found = require_service(*host.capabilities(), capability_accounts());
     if (!found) {
-        app_.set_root("userName", QString::fromUtf8(kGuestLabel));
+        app_.set_root("userName", unknown);
         return;
     }
     std::shared_ptr<AccountsService> accounts = std::move(*found);
     QPointer<Appearance> self(this);
-    app_.run_ui_task<std::optional<std::string>>(account_name(accounts, *account), [self](std::optional<std::string> name) {
-        if (!self) return;
-        self->app_.set_root("userName", name ? QString::fromStdString(*name) : QString::fromUtf8(kGuestLabel));
+    const std::uint64_t generation = account_label_generation_;
+    app_.run_ui_task<std::optional<std::string>>(account_button_label(accounts, *account),
+                                                 [self, generation, unknown](std::optional<std::string> label) {
+        if (!self || self->account_label_generation_ != generation) return;
+        self->app_.set_root("userName", label ? QString::fromStdString(*label) : unknown);
     });
 }
 

@@ -65,6 +65,7 @@ private:
 
     Controller& app_;
     std::uint64_t preferences_generation_ = 0;
+    std::uint64_t account_label_generation_ = 0;
     bool display_full_screen_ = false;
     // The window-mode write under way, and the one asked for after it (the newest wins).
     bool display_write_running_ = false;

@@ -1,7 +1,8 @@
 # The frame: the root window (Shell.qml) with its navigation chrome (sidebar and top bar), the
 # navigation entries and skins, the UI globals the controller writes, the notice, the unavailable
 # view, the update notice, the window's video layer and holding the display awake.
-list(APPEND desktop_core_sources frame/core/top_bar_layout.hpp frame/core/top_bar_layout.cpp frame/core/notices.hpp)
+list(APPEND desktop_core_sources frame/core/top_bar_layout.hpp frame/core/top_bar_layout.cpp frame/core/notices.hpp
+                                 frame/core/account_label.hpp)
 list(APPEND desktop_core_tests frame/tests/core/top_bar_layout_test.cpp)
 list(APPEND desktop_ui_sources frame/globals.hpp frame/globals.cpp frame/appearance.hpp frame/appearance.cpp)
 

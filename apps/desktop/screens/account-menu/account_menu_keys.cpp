@@ -138,8 +138,8 @@ QVariantMap AccountMenuKeys::rows(const QVariantMap& state) const {
             {QStringLiteral("settings"), rows.settings}};
 }
 
-QString AccountMenuKeys::rowLabel(const QString& name, bool current, bool hasPassword) const {
-    return QString::fromStdString(account_row_label(name.toStdString(), current, hasPassword));
+QString AccountMenuKeys::rowLabel(const QString& name, const QString& avatar, bool current, bool hasPassword) const {
+    return QString::fromStdString(account_row_label(avatar.toStdString(), name.toStdString(), current, hasPassword));
 }
 
 QString AccountMenuKeys::powerQuestion(const QString& action) const {

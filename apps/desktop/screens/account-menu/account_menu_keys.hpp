@@ -40,7 +40,7 @@ public:
     Q_INVOKABLE QVariantMap target(const QVariantMap& state) const;
     // {signIn, addUser, newUser, power, settings}
     Q_INVOKABLE QVariantMap rows(const QVariantMap& state) const;
-    Q_INVOKABLE QString rowLabel(const QString& name, bool current, bool hasPassword) const;
+    Q_INVOKABLE QString rowLabel(const QString& name, const QString& avatar, bool current, bool hasPassword) const;
     Q_INVOKABLE QString powerQuestion(const QString& action) const;
     Q_INVOKABLE QPointF panelPlace(bool topBarLayout, double windowWidth, double windowHeight, double panelHeight) const;
 

@@ -89,6 +89,7 @@ void AccountMenuScreen::show_menu(std::vector<AccountSummary> accounts, bool unl
         const AccountSummary& account = accounts[i];
         if (signed_in && account.id == *signed_in && current < 0) current = static_cast<int>(i);
         rows.push_back(QVariantMap{{QStringLiteral("name"), QString::fromStdString(account.name)},
+                                   {QStringLiteral("avatar"), QString::fromStdString(account.avatar)},
                                    {QStringLiteral("hasPassword"), account.has_password},
                                    {QStringLiteral("master"), account.master}});
     }

@@ -1,5 +1,7 @@
 #include "screens/account-menu/core/account_menu.hpp"
 
+#include "frame/core/account_label.hpp"
+
 #include <algorithm>
 
 namespace nortavine::desktop {
@@ -138,10 +140,10 @@ AccountMenuStep account_menu_activate(const AccountMenuState& state, AccountMenu
     return step;
 }
 
-std::string account_row_label(std::string_view name, bool current, bool has_password) {
+std::string account_row_label(std::string_view avatar, std::string_view name, bool current, bool has_password) {
     std::string label;
     if (current) label += "\u2713  ";
-    label += name;
+    label += account_label(avatar, name);
     if (has_password) label += "  \U0001F512";
     return label;
 }

@@ -99,7 +99,7 @@ AccountMenuStep account_menu_activate(const AccountMenuState& state, AccountMenu
 
 // ---- texts
 // "✓  " before the signed-in account, "  🔒" after an account with a password.
-std::string account_row_label(std::string_view name, bool current, bool has_password);
+std::string account_row_label(std::string_view avatar, std::string_view name, bool current, bool has_password);
 // The ids of the power row's buttons, left to right.
 inline constexpr std::string_view kPowerActionIds[] = {"restart", "shutdown", "close"};
 // The confirmation's question for a power action id.

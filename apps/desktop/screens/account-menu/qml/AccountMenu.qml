@@ -195,7 +195,8 @@ Item {
                     required property var modelData
                     objectName: "user" + index
                     readonly property var user: modelData
-                    label: AccountMenuKeys.rowLabel(user ? user.name : "", index === menu.currentUserIndex,
+                    label: AccountMenuKeys.rowLabel(user ? user.name : "", user && user.avatar ? user.avatar : "",
+                                                    index === menu.currentUserIndex,
                                                     user ? user.hasPassword === true : false)
                     current: index === menu.currentUserIndex
                     highlighted: menu.on(index, 0)

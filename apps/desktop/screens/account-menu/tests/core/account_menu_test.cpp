@@ -186,10 +186,13 @@ TEST(AccountMenuActivation, PowerRowAndItsConfirmation) {
 }
 
 TEST(AccountMenuTexts, LabelsQuestionsAndPowerIds) {
-    EXPECT_EQ(account_row_label("Ada", false, false), "Ada");
-    EXPECT_EQ(account_row_label("Ada", true, false), "\u2713  Ada");
-    EXPECT_EQ(account_row_label("Ada", true, true), "\u2713  Ada  \U0001F512");
-    EXPECT_EQ(account_row_label("", false, true), "  \U0001F512");
+    EXPECT_EQ(account_row_label("", "Ada", false, false), "Ada");
+    EXPECT_EQ(account_row_label("", "Ada", true, false), "\u2713  Ada");
+    EXPECT_EQ(account_row_label("", "Ada", true, true), "\u2713  Ada  \U0001F512");
+    EXPECT_EQ(account_row_label("", "", false, true), "  \U0001F512");
+    // The account's picture, a space and its name, as on the account button.
+    EXPECT_EQ(account_row_label("\U0001F98A", "Ada", true, true), "\u2713  \U0001F98A Ada  \U0001F512");
+    EXPECT_EQ(account_row_label("\U0001F43C", "Bo", false, false), "\U0001F43C Bo");
 
     struct Case {
         const char* id;
