@@ -113,8 +113,7 @@ void Controller::subscribe_to_events() {
     host_->event_bus()->subscribe([self](const HostEvent& event) {
         if (std::holds_alternative<IdentityChanged>(event)) {
             QMetaObject::invokeMethod(
-                qApp, [self] { if (self && self->ui_ready()) self->appearance().load_preferences(); },
-                Qt::QueuedConnection);
+                qApp, [self] { if (self && self->ui_ready()) self->identity_changed(); }, Qt::QueuedConnection);
         } else if (std::holds_alternative<DataRestored>(event)) {
             QMetaObject::invokeMethod(
                 qApp, [self] { if (self && self->ui_ready()) self->navigate(); }, Qt::QueuedConnection);
@@ -217,6 +216,24 @@ FocusSnapshot Controller::focus_snapshot() const {
     if (!ui_ready()) return snapshot;
     for (const auto& screen : screens_) screen->remember(snapshot);
     return snapshot;
+}
+
+void Controller::identity_changed() {
+    // Another account or profile: nothing of the one before stays on screen, in the screens or on
+    // the way back, and an answer still on its way for it lands nowhere (the view load below makes
+    // it stale). The player and the settings stay where they are; everything else starts on For
+    // you.
+    tell([](Screen& screen) { screen.identity_changed(); });
+    routes_.clear();
+    appearance().load_preferences();
+    const Route::Kind kind = route().kind;
+    if (kind != Route::Kind::Player && kind != Route::Kind::Settings) {
+        if (auto home = route_for_page_id("for-you")) {
+            push_route(std::move(*home), false);
+            return;
+        }
+    }
+    navigate();
 }
 
 void Controller::push_route(Route route, bool record) {

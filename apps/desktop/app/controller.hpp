@@ -133,6 +133,8 @@ public:
     void push_route(Route route, bool record);
     // Shows the current route again.
     void navigate();
+    // Another account or profile is in (the host's identity event, on the UI thread).
+    void identity_changed();
     void go_back();
     void dispatch_navigation_command(NavigationCommand command);
 

@@ -52,6 +52,9 @@ public:
     // The watch progress stored a position or a watched state of `title`: what shows progress may
     // read it again.
     virtual void progress_recorded(const MediaId& title) { (void)title; }
+    // Another account or profile is in: what the screen kept for the one before goes, before
+    // the window shows the new one's pages.
+    virtual void identity_changed() {}
 
 protected:
     Controller& app_;

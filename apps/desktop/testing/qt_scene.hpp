@@ -79,6 +79,9 @@ protected:
         controller = std::make_unique<Controller>(root_, &engine_, std::move(*host));
         add_screens(*controller);
         controller->bind_root_signals();
+        // The host's events reach the window as in the app: an identity change, restored data,
+        // recorded progress.
+        controller->subscribe_to_events();
     }
 
 private:

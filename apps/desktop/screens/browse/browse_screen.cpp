@@ -94,18 +94,11 @@ void BrowseScreen::bind() {
     app_.connect_root_signals(this, kBindings);
     bind_hero_signals();
     bind_lists_signals();
-    // A query typed and filters chosen belong to the account and profile that chose them: another
-    // identity starts its pages afresh, so one profile's search never shows in the next one's
-    // field. Runs on the publisher's thread: it only posts the work to the UI thread.
-    QPointer<BrowseScreen> self(this);
-    app_.host().event_bus()->subscribe([self](const HostEvent& event) {
-        if (!std::holds_alternative<IdentityChanged>(event)) return;
-        QMetaObject::invokeMethod(
-            qApp, [self] { if (self) self->forget_page_states(); }, Qt::QueuedConnection);
-    });
 }
 
-void BrowseScreen::forget_page_states() {
+// A query typed and filters chosen belong to the account and profile that chose them: another
+// identity starts its pages afresh, so one profile's search never shows in the next one's field.
+void BrowseScreen::identity_changed() {
     state_.search_timer.stop();
     state_.page_states.clear();
     state_.search_field.reset();

@@ -99,7 +99,7 @@ public:
     void apply_search_query(const QString& text);
     void remember_search();
     // Another account or profile: the typed queries and chosen filters go.
-    void forget_page_states();
+    void identity_changed() override;
     void set_page_filter(const QString& key, const QString& value);
     void run_page_action(std::size_t index, std::string action_id);
     void run_card_action(int row, int column);

@@ -129,14 +129,6 @@ void SettingsScreen::bind() {
     // The window mode, the card size and the skin show as soon as they change, whoever changed
     // them (F11, a choice here, the preferences read after an identity change).
     QObject::connect(&app_.appearance(), &Appearance::looks_changed, this, [this] { rebuild(); });
-    // An identity change ends a PIN wait and shows the settings of the new identity. Runs on the
-    // publisher's thread: it only posts the work to the UI thread.
-    QPointer<SettingsScreen> self(this);
-    app_.host().event_bus()->subscribe([self](const HostEvent& event) {
-        if (!std::holds_alternative<IdentityChanged>(event)) return;
-        QMetaObject::invokeMethod(
-            qApp, [self] { if (self) self->identity_changed(); }, Qt::QueuedConnection);
-    });
 }
 
 void SettingsScreen::on_sign_in(int row, const QString& password) { sign_in(row, password); }
@@ -197,6 +189,7 @@ void SettingsScreen::leave() {
     drop_card_pictures();
 }
 
+// An identity change ends a PIN wait and shows the settings of the new identity.
 void SettingsScreen::identity_changed() {
     pin_waiting_.reset();
     // What the screen wrote was the identity before's; the new one's values are gathered.

@@ -143,7 +143,7 @@ public slots:
 private:
     void start_gathering();
     void leave();
-    void identity_changed();
+    void identity_changed() override;
     // Builds the state from the last gathering and sets it on the root.
     void rebuild();
     SettingsViewContext context_now() const;

@@ -562,6 +562,64 @@ TEST(PageRegions, AStaleAnswerNeverReachesTheModel) {
     EXPECT_EQ(scene.text("pageTitle"), "Discover");
 }
 
+// Another account comes in while one account's page is shown and a reload of it is still on its
+// way: the window shows For you for the new account, Back leads nowhere, and nothing of the first
+// account's page reaches the screen or its models, however late its answer comes.
+TEST(PageLoads, AnotherAccountStartsAfreshOnForYou) {
+    Scene scene;
+    const IdentityState first = IdentityState::account(AccountId{0xA11, 0x1});
+    const IdentityState second = IdentityState::account(AccountId{0xB22, 0x2});
+    scene.controller->host().identity()->set_identity(first);
+    scene.discover->answer([](const PageRequest& request) {
+        PageContent content = home_with_cards();
+        content.title = "Discover";
+        auto& row = std::get<RowRegion>(content.regions[1]);
+        row.items[0].title.title = request.identity == IdentityState::account(AccountId{0xA11, 0x1}) ? "First's title"
+                                                                                                       : "Second's title";
+        return ServiceOutcome<PageContent>(content);
+    });
+    scene.for_you->answer([](const PageRequest& request) {
+        PageContent content;
+        content.title = request.identity == IdentityState::account(AccountId{0xB22, 0x2}) ? "For you, second" : "For you";
+        return ServiceOutcome<PageContent>(content);
+    });
+    scene.controller->navigate();
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.text("pageTitle") == "For you"; }));
+    scene.show("discover", "Discover");
+    ASSERT_EQ(card_titles(scene.regions(), 1).front(), "First's title");
+    // A reload for the first account is held on its way.
+    scene.discover->hold(true);
+    scene.screen<BrowseScreen>().reload_page();
+    const std::size_t held = scene.discover->load_count() - 1;
+    ASSERT_TRUE(process_until([&] { return scene.discover->load_count() == held + 1; }));
+
+    scene.controller->host().identity()->set_identity(second);
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.text("pageTitle") == "For you, second"; }))
+        << scene.text("pageTitle").toStdString() << " loading " << scene.loading() << " route "
+        << scene.controller->route().page_index().value_or(99) << " for-you loads " << scene.for_you->load_count();
+    EXPECT_EQ(scene.controller->route(), Route::page(0));
+    EXPECT_EQ(scene.controller->routes().size(), 0U) << "the way back is empty";
+    EXPECT_EQ(scene.text("pageId"), "for-you");
+    EXPECT_EQ(scene.for_you->load(scene.for_you->load_count() - 1).identity, second);
+
+    // The first account's answer lands late: it reaches nothing.
+    QPointer<PageRegionModel> shown = scene.regions();
+    scene.discover->release_load(held);
+    settle();
+    EXPECT_EQ(scene.regions(), shown.data());
+    EXPECT_EQ(scene.text("pageTitle"), "For you, second");
+    EXPECT_TRUE(scene.controller->shown_page().cards.row_items.empty()) << "nothing of the first account's page";
+    for (int row = 0; shown && row < shown->count(); ++row)
+        for (const std::string& title : card_titles(shown, static_cast<std::size_t>(row)))
+            EXPECT_NE(title, "First's title");
+
+    // Back goes nowhere: the first account's Discover is not on the way back.
+    scene.raise("goBack");
+    settle();
+    EXPECT_EQ(scene.controller->route(), Route::page(0));
+    EXPECT_EQ(scene.text("pageTitle"), "For you, second");
+}
+
 TEST(PageRegions, AnEmptyAnswerShowsNothingHereYet) {
     Scene scene;
     scene.for_you->answer([](const PageRequest&) { return ServiceOutcome<PageContent>(home_with_cards()); });
@@ -931,7 +989,6 @@ TEST(PageLoads, LoadMoreCountsAndAFilterStartsOver) {
 // place, once for the writes that come together; on the player or details route, nothing loads.
 TEST(PageLoads, StoredProgressLoadsThePageShownAgain) {
     Scene scene;
-    scene.controller->subscribe_to_events();
     scene.show("for-you", "For you");
     const std::size_t before = scene.for_you->load_count();
     const MediaId film{MediaIdKind::Imdb, "tt1"};

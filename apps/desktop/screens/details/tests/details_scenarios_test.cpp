@@ -496,7 +496,6 @@ TEST(DetailsScenarios, TheLibraryButtonWithoutALibraryOrSignedOut) {
 // the page reads its details again in place (the same rows, the season and the focus kept).
 TEST(DetailsScenarios, StoredProgressIsReadAgainAndTheSeasonPlayedOpens) {
     Scene scene;
-    scene.controller->subscribe_to_events();
     const MediaRef dark = title_of("tt9", "Dark", MediaKind::Series);
     scene.details->set("tt9", series_details());
     scene.screen<DetailsScreen>().now_playing(dark, EpisodeRef{dark.id, 2, 1});
