@@ -5,7 +5,7 @@
 # ---- core: the server, its page and the checks of what is posted (no Qt)
 list(APPEND desktop_core_sources screens/phone/core/phone_link.hpp screens/phone/core/phone_link.cpp
   screens/phone/core/phone_http.hpp screens/phone/core/phone_http.cpp screens/phone/core/phone_page.cpp)
-list(APPEND desktop_core_libs nortavine_json)
+list(APPEND desktop_core_libs nortavine_json nortavine_text)
 # Optimised, asio's reactor inlined into the socket calls trips GCC's null-dereference analysis
 # (a per-thread pointer it has already checked): the optimiser's false alarm, silenced for this
 # one file. Debug builds keep the warning, and the file in its unity batch.
@@ -14,10 +14,12 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
 endif()
 list(APPEND desktop_core_tests screens/phone/tests/core/phone_text_test.cpp)
 if(NORTAVINE_BUILD_TESTS)
-  # The server over real sockets on 127.0.0.1, with a clock the tests move.
+  # The server over real sockets on 127.0.0.1, with a clock the tests move; the hostile clients
+  # (slow connections, a flood) come from other loopback addresses (tests/support).
   nortavine_add_test(desktop_phone_link_tests
     SOURCES screens/phone/tests/core/phone_server_test.cpp
-    LIBS nortavine_desktop_core nortavine_runtime nortavine_log)
+    LIBS nortavine_desktop_core nortavine_runtime nortavine_log
+    INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
 # ---- end of core
 

@@ -28,7 +28,8 @@ std::vector<PhoneField> fields_from_rows(const QVariantList& rows) {
         fields.push_back(phone_field_from_row(map.value(QStringLiteral("id")).toString().toStdString(),
                                               map.value(QStringLiteral("label")).toString().toStdString(),
                                               map.value(QStringLiteral("value")).toString().toStdString(),
-                                              map.value(QStringLiteral("secret")).toBool()));
+                                              map.value(QStringLiteral("secret")).toBool(),
+                                              map.value(QStringLiteral("multiline")).toBool()));
     }
     return fields;
 }
@@ -73,6 +74,9 @@ void PhoneScreen::on_open_phone_form(const QString& title, const QVariantList& r
     state_ = State{};
     state_.generation = ++generations_;
     state_.owner = phone_entry_owner(fields, TextEntryPhone::instance()->field_id().toStdString(), shown_entry);
+    for (const PhoneField& field : fields) {
+        if (field.secret) state_.secrets.insert(field.id);
+    }
     const std::uint64_t generation = state_.generation;
 
     // Called on a runtime thread for each message: it only posts the message to the UI thread.
@@ -91,8 +95,9 @@ void PhoneScreen::on_open_phone_form(const QString& title, const QVariantList& r
 }
 
 void PhoneScreen::link_started(std::uint64_t generation, const QString& title, StartResult result) {
-    // A newer form took over meanwhile: this link stops as its handle goes.
-    if (generation != state_.generation) return;
+    // A newer form took over meanwhile, or the panel was closed before the link was up: this
+    // link stops as its handle goes.
+    if (generation != state_.generation || state_.closed) return;
     auto* phone = qobject_cast<PhoneInput*>(app_.global("PhoneInput"));
     if (!result) {
         app_.show_notice(QString::fromStdString(result.error()));
@@ -116,7 +121,7 @@ void PhoneScreen::link_started(std::uint64_t generation, const QString& title, S
 }
 
 void PhoneScreen::apply_message(std::uint64_t generation, PhoneMessage message) {
-    if (generation != state_.generation || !app_.ui_ready()) return;
+    if (generation != state_.generation || state_.closed || !app_.ui_ready()) return;
     auto* phone = qobject_cast<PhoneInput*>(app_.global("PhoneInput"));
     auto* entry = qobject_cast<TextEntry*>(app_.global("TextEntry"));
     if (!phone) return;
@@ -127,8 +132,10 @@ void PhoneScreen::apply_message(std::uint64_t generation, PhoneMessage message) 
         phone_message_effect(message, TextEntryPhone::instance()->field_id().toStdString(), state_.owner, shown_entry);
     if (entry && effect.entry_text) entry->setText(QString::fromStdString(*effect.entry_text));
 
+    // The fields take their values as the count changes; a secret is forgotten right after.
     const int count = phone->submit_count();
     phone->set_submit_count(count == std::numeric_limits<int>::max() ? count : count + 1);
+    for (const std::string& secret : state_.secrets) state_.values.erase(secret);
     phone->set_status(QString::fromLatin1(kPhoneReceivedStatus));
 
     if (entry && effect.finish_entry) entry->closeTextEntry(true);
@@ -138,9 +145,18 @@ void PhoneScreen::apply_message(std::uint64_t generation, PhoneMessage message) 
 void PhoneScreen::on_close_phone() { close_link(); }
 
 void PhoneScreen::close_link() {
-    if (app_.ui_ready())
-        if (auto* phone = qobject_cast<PhoneInput*>(app_.global("PhoneInput"))) phone->set_shown(false);
+    // From now on nothing the link hears changes anything; it answers "Gone" until it stops.
+    state_.closed = true;
     if (state_.link) state_.link->linger();
+    state_.values.clear();
+    if (!app_.ui_ready()) return;
+    if (auto* phone = qobject_cast<PhoneInput*>(app_.global("PhoneInput"))) {
+        phone->set_shown(false);
+        // The address and its picture carry the token.
+        phone->set_address(QString());
+        phone->set_qr_code(QUrl());
+        app_.qr_images().put(kPanelPicture, QImage());
+    }
 }
 
 } // namespace nortavine::desktop

@@ -4,10 +4,13 @@
 // posted to the UI thread and applied: its values are kept for `hasValue`/`valueOf`,
 // `submitCount` grows and the status reads "Received from your phone."; a link opened from the
 // keyboard also types into it and confirms it with "Send to TV", but only for the text-entry
-// request it was opened from (`phone_message_effect`). "Send to TV" and `closePhone` hide the
-// panel; the link then lingers until the phone has been quiet for 15 s. A new form replaces the
-// link, and messages or a start of the one before are dropped. A link that cannot start shows
-// its reason as a notice.
+// request it was opened from (`phone_message_effect`). A secret field's value is handed over
+// once: the fields take it as `submitCount` changes, and `PhoneInput` forgets it right after.
+// "Send to TV" and `closePhone` hide the panel and close the link: the address, its QR code and
+// every value go at once, no later message changes anything, and the link answers a page still
+// open with "Gone" for 15 s from the closing before it stops. A new form replaces the link, and
+// messages or a start of the one before are dropped. A link that cannot start shows its reason
+// as a notice.
 #pragma once
 
 #include "app/screen.hpp"
@@ -22,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace nortavine::desktop {
@@ -59,7 +63,9 @@ private:
         std::uint64_t generation = 0;
         std::optional<PhoneLinkHandle> link;
         std::map<std::string, std::string> values;
+        std::set<std::string> secrets; // the ids of the form's secret fields
         std::optional<int> owner;
+        bool closed = false; // the panel was closed: the link's messages are dropped
     };
     State state_;
     std::uint64_t generations_ = 0;

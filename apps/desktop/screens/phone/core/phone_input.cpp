@@ -5,8 +5,8 @@
 
 namespace nortavine::desktop {
 
-PhoneField phone_field_from_row(std::string id, std::string label, std::string value, bool secret) {
-    return PhoneField{std::move(id), std::move(label), secret ? std::string{} : std::move(value), secret};
+PhoneField phone_field_from_row(std::string id, std::string label, std::string value, bool secret, bool multiline) {
+    return PhoneField{std::move(id), std::move(label), secret ? std::string{} : std::move(value), secret, multiline};
 }
 
 std::optional<int> phone_entry_owner(std::span<const PhoneField> fields, std::string_view entry_field,

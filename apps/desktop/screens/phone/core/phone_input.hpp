@@ -21,7 +21,8 @@ inline constexpr const char* kPhoneReceivedStatus = "Received from your phone.";
 inline constexpr std::size_t kMostPhoneFields = 64;
 
 // One row of a form as the UI gives it: a secret field's value stays on the TV.
-PhoneField phone_field_from_row(std::string id, std::string label, std::string value, bool secret);
+PhoneField phone_field_from_row(std::string id, std::string label, std::string value, bool secret,
+                                bool multiline = false);
 
 // The on-screen keyboard as the link sees it.
 struct PhoneTextEntry {

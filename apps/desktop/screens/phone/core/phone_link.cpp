@@ -26,7 +26,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -42,7 +44,20 @@ using PhoneTcp = asio::ip::tcp;
 constexpr std::string_view kPhoneNoNetwork = "This device isn't on a network a phone can reach.";
 constexpr std::string_view kPhoneCouldNotStart = "The phone link couldn't start: ";
 
-// What one link's accept loop and connection tasks share. Only `last_contact` changes.
+// A peer: the IPv4 address a connection comes from.
+using PhonePeer = asio::ip::address_v4::uint_type;
+
+// Who is connected: the peers that have shown the token and the connections open now, per peer
+// and of strangers in all. The accept loop counts a connection in as it takes it; the
+// connection's task counts it out as it ends.
+struct PhonePeers {
+    std::mutex lock;
+    std::set<PhonePeer> known;
+    std::map<PhonePeer, std::size_t> open;
+    std::size_t strangers_open = 0;
+};
+
+// What one link's accept loop and connection tasks share. Only `peers` changes.
 struct PhoneLinkState {
     std::string title;
     std::vector<PhoneField> fields;
@@ -51,9 +66,7 @@ struct PhoneLinkState {
     PhoneLinkLimits limits;
     PhoneClock clock;
     std::shared_ptr<PhoneLinkFlags> flags;
-    std::mutex contact_lock;
-    // The latest request with the right token; none before the first.
-    std::optional<PhoneTime> last_contact;
+    PhonePeers peers;
 };
 
 std::string phone_start_error(const std::error_code& error) {
@@ -99,6 +112,7 @@ PhoneAnswer phone_ok(std::string_view content_type, std::string body) {
 PhoneAnswer phone_bad_request() { return PhoneAnswer{true, "400 Bad Request", "text/plain", "Bad request"}; }
 PhoneAnswer phone_forbidden() { return PhoneAnswer{true, "403 Forbidden", "text/plain", "Forbidden"}; }
 PhoneAnswer phone_not_found() { return PhoneAnswer{true, "404 Not Found", "text/plain", "Not found"}; }
+PhoneAnswer phone_gone() { return PhoneAnswer{true, "410 Gone", "text/plain", "Closed on the TV"}; }
 
 // Closes a connection's socket once its time is up, checking the link's clock at least every
 // `tick` of real time (so a test's clock is followed too).
@@ -129,13 +143,30 @@ void phone_watch(const std::shared_ptr<PhoneWatchdog>& dog) {
     });
 }
 
-// Keeps the count of connections being served.
+// One connection as it was counted in when it was taken: its peer, and whether that peer was
+// a stranger then.
+struct PhoneConnectionPeer {
+    PhonePeer address = 0;
+    bool stranger = true;
+};
+
+// Counts a connection out when it ends (it was counted in by the accept loop).
 struct PhoneConnectionCount {
-    explicit PhoneConnectionCount(std::shared_ptr<PhoneLinkFlags> counted) : flags(std::move(counted)) {}
+    PhoneConnectionCount(std::shared_ptr<PhoneLinkState> counted, PhoneConnectionPeer peer)
+        : state(std::move(counted)), from(peer) {}
     PhoneConnectionCount(const PhoneConnectionCount&) = delete;
     PhoneConnectionCount& operator=(const PhoneConnectionCount&) = delete;
-    ~PhoneConnectionCount() { flags->connections.fetch_sub(1); }
-    std::shared_ptr<PhoneLinkFlags> flags;
+    ~PhoneConnectionCount() {
+        {
+            const std::scoped_lock lock(state->peers.lock);
+            const auto open = state->peers.open.find(from.address);
+            if (open != state->peers.open.end() && --open->second == 0) state->peers.open.erase(open);
+            if (from.stranger) --state->peers.strangers_open;
+        }
+        state->flags->connections.fetch_sub(1);
+    }
+    std::shared_ptr<PhoneLinkState> state;
+    PhoneConnectionPeer from;
 };
 
 void phone_deliver(const PhoneLinkState& state, PhoneMessage message) {
@@ -147,14 +178,16 @@ void phone_deliver(const PhoneLinkState& state, PhoneMessage message) {
     }
 }
 
-// The answer to a complete request. The token comes before the route: every path needs it.
-PhoneAnswer phone_route(PhoneLinkState& state, const PhoneRequestHead& head, std::string_view body) {
+// The answer to a complete request. The token comes before the route: every path needs it. A
+// peer that shows it is known from then on; a link closed on the TV answers it with "Gone".
+PhoneAnswer phone_route(PhoneLinkState& state, PhonePeer peer, const PhoneRequestHead& head, std::string_view body) {
     const std::optional<std::string_view> token = phone_request_token(head.target);
     if (!token || !phone_tokens_match(*token, state.token)) return phone_forbidden();
     {
-        const std::scoped_lock lock(state.contact_lock);
-        state.last_contact = state.clock();
+        const std::scoped_lock lock(state.peers.lock);
+        if (state.peers.known.size() < state.limits.max_known_peers) state.peers.known.insert(peer);
     }
+    if (state.flags->linger.load()) return phone_gone();
     const std::string_view path = phone_request_path(head.target);
     if (head.method == "GET" && path == "/") {
         return phone_ok("text/html; charset=utf-8", phone_page_html(state.title, state.fields, state.token));
@@ -170,8 +203,10 @@ PhoneAnswer phone_route(PhoneLinkState& state, const PhoneRequestHead& head, std
     return phone_not_found();
 }
 
-// Reads one request (head, then body) and routes it.
-Task<PhoneAnswer> phone_exchange(std::shared_ptr<PhoneTcp::socket> socket, std::shared_ptr<PhoneLinkState> state) {
+// Reads one request (head, then body) and routes it. Once the head is in, the watchdog's
+// deadline moves from the head's time to the whole exchange's.
+Task<PhoneAnswer> phone_exchange(std::shared_ptr<PhoneTcp::socket> socket, std::shared_ptr<PhoneLinkState> state,
+                                 std::shared_ptr<PhoneWatchdog> dog, PhoneTime started, PhonePeer peer) {
     const PhoneLinkLimits& limits = state->limits;
     std::vector<char> chunk(std::max<std::size_t>(limits.read_chunk, 1));
     std::string buffer;
@@ -190,6 +225,7 @@ Task<PhoneAnswer> phone_exchange(std::shared_ptr<PhoneTcp::socket> socket, std::
         else if (buffer.size() > limits.max_head) co_return phone_bad_request();
     }
     if (*head_end > limits.max_head) co_return phone_bad_request();
+    dog->deadline = started + limits.connection_time;
     const PhoneHeadResult parsed = parse_phone_head(std::string_view(buffer).substr(0, *head_end), limits.max_body);
     if (!parsed.head) co_return phone_bad_request();
     const PhoneRequestHead& head = *parsed.head;
@@ -205,7 +241,7 @@ Task<PhoneAnswer> phone_exchange(std::shared_ptr<PhoneTcp::socket> socket, std::
         body.append(chunk.data(), got);
     }
     body.resize(head.body_length);
-    co_return phone_route(*state, head, body);
+    co_return phone_route(*state, peer, head, body);
 }
 
 // Writes the whole answer, ends the sending side, then takes what the phone still sends until
@@ -225,13 +261,18 @@ Task<void> write_phone_response(std::shared_ptr<PhoneTcp::socket> socket, std::s
     }
 }
 
-Task<void> handle_phone_connection(std::shared_ptr<PhoneTcp::socket> socket, std::shared_ptr<PhoneLinkState> state) {
-    const PhoneConnectionCount count(state->flags);
+// Serves one connection. The head has a short time of its own (a phone's arrives at once), so a
+// connection that only trickles bytes holds its place for no longer than that.
+Task<void> handle_phone_connection(std::shared_ptr<PhoneTcp::socket> socket, std::shared_ptr<PhoneLinkState> state,
+                                   PhoneConnectionPeer peer) {
+    const PhoneConnectionCount count(state, peer);
     const PhoneLinkLimits& limits = state->limits;
+    const PhoneTime started = state->clock();
     auto dog = std::make_shared<PhoneWatchdog>(socket->get_executor(), socket, state->clock,
-                                               state->clock() + limits.connection_time, limits.accept_wait);
+                                               started + std::min(limits.head_time, limits.connection_time),
+                                               limits.accept_wait);
     phone_watch(dog);
-    const PhoneAnswer answer = co_await phone_exchange(socket, state);
+    const PhoneAnswer answer = co_await phone_exchange(socket, state, dog, started, peer.address);
     if (answer.answered && socket->is_open()) {
         std::string text = phone_response_text(answer.status, answer.content_type, answer.body);
         const std::size_t drain_limit = limits.max_head + limits.max_body;
@@ -272,31 +313,95 @@ struct PhoneLoopEnd {
     std::shared_ptr<PhoneLinkFlags> flags;
 };
 
-bool phone_link_idle(PhoneLinkState& state, PhoneTime started) {
-    std::optional<PhoneTime> contact;
-    {
-        const std::scoped_lock lock(state.contact_lock);
-        contact = state.last_contact;
-    }
-    return state.clock() - contact.value_or(started) > state.limits.linger_idle;
+// Whether a lingering link's time is up: the linger time since linger() was first called.
+bool phone_linger_over(const PhoneLinkState& state) {
+    const PhoneTime from{std::chrono::steady_clock::duration(state.flags->linger_from.load())};
+    return state.clock() - from > state.limits.linger_idle;
 }
 
-// Runs on the listener's strand. Waits for a connection at most `accept_wait` at a time, so
-// that the flags are looked at regularly; refuses connections beyond the bounds at once.
+// The connections taken in the current second: per peer, and of strangers in all. A new second
+// starts them all again, so the table never holds more than a second's peers.
+struct PhoneRate {
+    PhoneTime window_start;
+    std::size_t strangers_taken = 0;
+    std::map<PhonePeer, std::size_t> taken;
+};
+
+// Counts a new connection from `peer` in, or answers false when a bound refuses it.
+bool phone_admit(PhoneLinkState& state, PhoneRate& rate, PhonePeer peer, PhoneConnectionPeer& counted) {
+    const PhoneLinkLimits& limits = state.limits;
+    const PhoneTime now = state.clock();
+    if (now - rate.window_start >= std::chrono::seconds(1)) {
+        rate.window_start = now;
+        rate.strangers_taken = 0;
+        rate.taken.clear();
+    }
+    std::size_t& peer_taken = rate.taken[peer];
+    if (peer_taken >= limits.max_requests_per_second) return false;
+    const std::scoped_lock lock(state.peers.lock);
+    const bool stranger = !state.peers.known.contains(peer);
+    const auto open = state.peers.open.find(peer);
+    const std::size_t peer_open = open == state.peers.open.end() ? 0 : open->second;
+    if (stranger) {
+        if (state.peers.strangers_open >= limits.max_connections || peer_open >= limits.max_peer_connections ||
+            rate.strangers_taken >= limits.max_requests_per_second)
+            return false;
+        ++state.peers.strangers_open;
+        ++rate.strangers_taken;
+    } else if (peer_open >= limits.max_known_peer_connections) {
+        return false;
+    }
+    ++peer_taken;
+    ++state.peers.open[peer];
+    counted = PhoneConnectionPeer{peer, stranger};
+    return true;
+}
+
+// Takes the connections waiting now, at most `most`, without waiting: each is counted in and
+// served, or refused and closed at once. A flood is taken as fast as the system hands it over,
+// so the phone's connection never waits long behind it in the listener's queue. Answers the
+// error of an accept that failed other than for an empty queue.
+std::error_code phone_take_waiting(PhoneTcp::acceptor& listener, const std::shared_ptr<PhoneLinkState>& state,
+                                   PhoneRate& rate, const asio::any_io_executor& workers, std::size_t most) {
+    for (std::size_t n = 0; n < most; ++n) {
+        const asio::any_io_executor connection_executor = asio::make_strand(workers);
+        std::error_code error;
+        PhoneTcp::socket socket = listener.accept(connection_executor, error);
+        if (error == asio::error::would_block || error == asio::error::try_again) return {};
+        if (error) return error;
+        std::error_code peer_error;
+        const PhoneTcp::endpoint remote = socket.remote_endpoint(peer_error);
+        PhoneConnectionPeer counted;
+        if (peer_error || !remote.address().is_v4() ||
+            !phone_admit(*state, rate, remote.address().to_v4().to_uint(), counted)) {
+            std::error_code ignored;
+            socket.close(ignored);
+            continue;
+        }
+        state->flags->connections.fetch_add(1);
+        auto connection = std::make_shared<PhoneTcp::socket>(std::move(socket));
+        asio::co_spawn(connection_executor, handle_phone_connection(connection, state, counted), phone_task_ended);
+    }
+    return {};
+}
+
+// Runs on the listener's strand. Waits for connections at most `accept_wait` at a time, so
+// that the flags are looked at regularly, then takes those waiting; refuses connections beyond
+// the bounds at once (see PhoneLinkLimits).
 Task<void> phone_accept_loop(std::shared_ptr<PhoneTcp::acceptor> listener, std::shared_ptr<PhoneLinkState> state,
                              asio::any_io_executor workers) {
     const PhoneLoopEnd end(listener, state->flags);
     const PhoneLinkLimits& limits = state->limits;
     PhoneLinkFlags& flags = *state->flags;
-    const PhoneTime started = state->clock();
-    PhoneTime window_start = started;
-    std::size_t window_taken = 0;
+    PhoneRate rate{state->clock(), 0, {}};
     asio::steady_timer wait_timer(listener->get_executor());
-    // Which wait is current; a wait that ran out after its accept had finished cancels nothing.
+    // Which wait is current; a wait that ran out after its own had finished cancels nothing.
     auto round = std::make_shared<std::uint64_t>(0);
+    std::error_code mode_error;
+    listener->non_blocking(true, mode_error);
     while (true) {
         if (flags.stop.load()) break;
-        if (flags.linger.load() && phone_link_idle(*state, started)) break;
+        if (flags.linger.load() && phone_linger_over(*state)) break;
 
         const std::uint64_t mine = ++*round;
         wait_timer.expires_after(limits.accept_wait);
@@ -305,13 +410,13 @@ Task<void> phone_accept_loop(std::shared_ptr<PhoneTcp::acceptor> listener, std::
             std::error_code ignored;
             listener->cancel(ignored);
         });
-        const asio::any_io_executor connection_executor = asio::make_strand(workers);
         std::error_code error;
         auto token = asio::redirect_error(asio::use_awaitable, error);
-        PhoneTcp::socket socket = co_await listener->async_accept(connection_executor, token);
+        co_await listener->async_wait(PhoneTcp::acceptor::wait_read, token);
         ++*round;
         wait_timer.cancel();
         if (error == asio::error::operation_aborted) continue; // the wait ran out
+        if (!error) error = phone_take_waiting(*listener, state, rate, workers, 512);
         if (error) {
             // Out of descriptors, a connection reset before it was taken...: the connection
             // may still be waiting, so pause rather than try again at once.
@@ -321,23 +426,7 @@ Task<void> phone_accept_loop(std::shared_ptr<PhoneTcp::acceptor> listener, std::
             std::error_code ignored;
             auto pause_token = asio::redirect_error(asio::use_awaitable, ignored);
             co_await pause.async_wait(pause_token);
-            continue;
         }
-
-        const PhoneTime now = state->clock();
-        if (now - window_start >= std::chrono::seconds(1)) {
-            window_start = now;
-            window_taken = 0;
-        }
-        if (flags.connections.load() >= limits.max_connections || window_taken >= limits.max_requests_per_second) {
-            std::error_code ignored;
-            socket.close(ignored);
-            continue;
-        }
-        ++window_taken;
-        flags.connections.fetch_add(1);
-        auto connection = std::make_shared<PhoneTcp::socket>(std::move(socket));
-        asio::co_spawn(connection_executor, handle_phone_connection(connection, state), phone_task_ended);
     }
 }
 
@@ -358,7 +447,12 @@ PhoneLinkHandle& PhoneLinkHandle::operator=(PhoneLinkHandle&& other) noexcept {
 PhoneLinkHandle::~PhoneLinkHandle() { stop(); }
 
 void PhoneLinkHandle::linger() const {
-    if (flags_) flags_->linger.store(true);
+    if (!flags_) return;
+    bool first = false;
+    if (!flags_->linger_claimed.compare_exchange_strong(first, true)) return;
+    const PhoneTime now = flags_->clock ? flags_->clock() : std::chrono::steady_clock::now();
+    flags_->linger_from.store(now.time_since_epoch().count());
+    flags_->linger.store(true);
 }
 
 void PhoneLinkHandle::stop() const {
@@ -410,6 +504,7 @@ Task<std::expected<PhoneLinkHandle, std::string>> start_phone_link(std::string t
     state->limits = options.limits;
     state->clock = options.clock ? std::move(options.clock)
                                  : PhoneClock([] { return std::chrono::steady_clock::now(); });
+    flags->clock = state->clock;
     state->flags = flags;
 
     asio::co_spawn(loop_executor, phone_accept_loop(listener, state, workers), phone_task_ended);

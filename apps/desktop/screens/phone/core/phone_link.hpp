@@ -27,12 +27,14 @@ namespace nortavine::desktop {
 
 // One field of the form on the TV. The id is the input's name on the phone page and the key of
 // the values the phone sends back. A secret field's value never leaves the TV: the page shows
-// it as an empty password input whatever `value` holds.
+// it as an empty password input whatever `value` holds. A multi-line field is a text area on
+// the page and keeps the line feeds the phone sends; every other field keeps none.
 struct PhoneField {
     std::string id;
     std::string label;
     std::string value;
     bool secret = false;
+    bool multiline = false;
     friend bool operator==(const PhoneField&, const PhoneField&) = default;
 };
 
@@ -45,16 +47,29 @@ struct PhoneMessage {
 };
 
 // The server's fixed limits. Tests shorten the waits; the app keeps the defaults.
+//
+// A peer is the address a connection comes from. A peer that has shown the link's token (a
+// request with the right one) is known from then on; every other peer is a stranger. The bounds
+// are taken as a connection is accepted, before anything is read: strangers share
+// `max_connections` at once and `max_requests_per_second` among them, and each of them has at
+// most `max_peer_connections` at once; a known peer is outside the strangers' bounds, with its
+// own `max_known_peer_connections` at once. Each peer, known or not, has at most
+// `max_requests_per_second` connections taken in a second. So strangers, however many or
+// however slow, never take the places of the phone that opened the page.
 struct PhoneLinkLimits {
     std::size_t read_chunk = 4096;                        // bytes per read
     std::size_t max_head = 16384;                         // request head, blank line included
     std::size_t max_body = 65536;                         // request body
+    std::chrono::milliseconds head_time{2500};            // the request line and headers of a connection
     std::chrono::milliseconds connection_time{20000};     // the whole exchange of one connection
     std::chrono::milliseconds accept_wait{1000};          // longest wait between two flag checks
-    std::chrono::milliseconds linger_idle{15000};         // quiet time before a lingering link stops
+    std::chrono::milliseconds linger_idle{15000};         // time from the closing before a lingering link stops
     std::chrono::milliseconds accept_retry{100};          // pause after a failed accept
-    std::size_t max_connections = 16;                     // connections served at once
-    std::size_t max_requests_per_second = 40;             // connections taken per second
+    std::size_t max_connections = 16;                     // strangers' connections at once, in all
+    std::size_t max_peer_connections = 4;                 // one stranger's connections at once
+    std::size_t max_known_peer_connections = 16;          // one known peer's connections at once
+    std::size_t max_requests_per_second = 40;             // connections taken per second: per peer, and of strangers in all
+    std::size_t max_known_peers = 16;                     // peers remembered as known; later ones stay strangers
 };
 
 // The monotonic clock the link decides by (deadlines, linger, the request rate).
@@ -71,7 +86,11 @@ struct PhoneLinkOptions {
 
 // The flags one running link shares with its accept loop.
 struct PhoneLinkFlags {
-    std::atomic<bool> linger{false};  // stop once no request with the right token came for a while
+    // The link's clock; set before the link's handle is made, never changed after.
+    PhoneClock clock;
+    std::atomic<bool> linger_claimed{false}; // the first linger() took `linger_from`
+    std::atomic<std::chrono::steady_clock::rep> linger_from{0}; // when linger() was first called
+    std::atomic<bool> linger{false};  // closed on the TV: answer nothing more, stop after the linger time
     std::atomic<bool> stop{false};    // stop at the next check
     std::atomic<bool> running{true};  // cleared when the accept loop has stopped and closed its listener
     std::atomic<std::size_t> connections{0}; // connections being served now
@@ -92,9 +111,9 @@ public:
     // "http://<address>:<port>/?t=<token>": what the QR code shows. It carries the access
     // token, so it is shown to the user and never logged.
     const std::string& address() const { return address_; }
-    // The form was closed on the TV: keep serving a page that is still open, and stop once it
-    // has made no request with the right token for the linger time (or at once when none came
-    // in that time since the link started).
+    // The form was closed on the TV: from now on no request is taken (a page still open gets
+    // "410 Gone" for every request with the right token, and no message is handed on), and the
+    // link stops once the linger time has passed since this first call. Nothing renews it.
     void linger() const;
     // Stop at the accept loop's next check.
     void stop() const;
@@ -132,9 +151,16 @@ std::string escape_html(std::string_view text);
 
 // The posted changes: one JSON object whose every member names a field's id and holds a
 // string (a repeated name: the later value counts). None for anything else: a syntax error, a
-// value that is not an object, an unknown id, a value of another kind, or text after it.
+// value that is not an object, an unknown id, a value of another kind, or text after it. Each
+// value is outside text, cleaned by phone_field_text for its field.
 std::optional<std::map<std::string, std::string>> parse_phone_changes(std::string_view body,
                                                                       std::span<const PhoneField> fields);
+
+// A value from the phone as its field takes it: without control characters (U+0000 to U+001F,
+// U+007F to U+009F) or bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069), which could hide or reorder what the TV shows; a multi-line field keeps
+// its line feeds. Ill-formed bytes are kept as they are (the JSON reader lets none through).
+std::string phone_field_text(std::string_view text, bool multiline);
 
 // The phone page: a heading with the form title, one input per field (in order) and the
 // script that posts the changes with `token`.

@@ -2,6 +2,8 @@
 #include "screens/phone/core/phone_link.hpp"
 
 #include "nortavine/json/strict.hpp"
+#include "nortavine/log/utf8.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include <algorithm>
 
@@ -37,8 +39,8 @@ constexpr std::string_view kPhonePageHead = R"(<!DOCTYPE html>
 body{font:18px system-ui,sans-serif;background:#0b0c10;color:#f5f7f8;padding:24px;max-width:520px;margin:auto}
 h2{margin:0 0 8px}
 label{display:block;margin-top:18px;color:#9aa1ad;font-size:15px}
-input,button{display:block;box-sizing:border-box;width:100%;padding:16px;margin:8px 0;border:0;border-radius:12px;font-size:18px}
-input{background:#1b1e26;color:#f5f7f8}
+input,textarea,button{display:block;box-sizing:border-box;width:100%;padding:16px;margin:8px 0;border:0;border-radius:12px;font-size:18px}
+input,textarea{background:#1b1e26;color:#f5f7f8}
 button{background:#7c6cff;color:#fff;font-weight:700;margin-top:24px}
 p{color:#9aa1ad}
 </style>
@@ -79,7 +81,7 @@ constexpr std::string_view kPhonePageScript = R"(
   form.addEventListener("submit", function (event) {
     event.preventDefault();
     clearTimeout(timer);
-    var inputs = form.querySelectorAll("input[name]");
+    var inputs = form.querySelectorAll("input[name], textarea[name]");
     for (var i = 0; i < inputs.length; i++) {
       if (inputs[i].value !== inputs[i].defaultValue) changes[inputs[i].name] = inputs[i].value;
     }
@@ -112,6 +114,35 @@ std::string escape_html(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The bidirectional controls: the Arabic letter mark, the left-to-right and right-to-left marks,
+// the embeddings, overrides and their end (U+202A to U+202E), and the isolates (U+2066 to U+2069).
+bool phone_is_bidi_control(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+std::string phone_field_text(std::string_view text, bool multiline) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t bad = 0;
+        const std::size_t length = utf8_sequence_length(text, at, bad);
+        if (length == 0) {
+            out.append(text.substr(at, bad));
+            at += bad;
+            continue;
+        }
+        const char32_t c = utf8_code_point(text, at, length);
+        const bool dropped = (is_control(c) && !(multiline && c == U'\n')) || phone_is_bidi_control(c);
+        if (!dropped) out.append(text.substr(at, length));
+        at += length;
+    }
+    return out;
+}
+
 std::optional<std::map<std::string, std::string>> parse_phone_changes(std::string_view body,
                                                                       std::span<const PhoneField> fields) {
     JsonReader reader(body);
@@ -120,13 +151,13 @@ std::optional<std::map<std::string, std::string>> parse_phone_changes(std::strin
     std::map<std::string, std::string> changes;
     std::string_view key;
     while (reader.next_key(key)) {
-        const bool known = std::ranges::any_of(fields, [key](const PhoneField& field) { return field.id == key; });
-        if (!known) return std::nullopt;
+        const auto field = std::ranges::find_if(fields, [key](const PhoneField& each) { return each.id == key; });
+        if (field == fields.end()) return std::nullopt;
         if (reader.peek() != JsonKind::String) return std::nullopt;
         std::string id(key);
         const std::string_view value = reader.string();
         if (reader.failed()) return std::nullopt;
-        changes.insert_or_assign(std::move(id), std::string(value));
+        changes.insert_or_assign(std::move(id), phone_field_text(value, field->multiline));
     }
     if (!reader.finish()) return std::nullopt;
     return changes;
@@ -141,6 +172,14 @@ std::string phone_page_html(std::string_view title, std::span<const PhoneField> 
         const PhoneField& field = fields[n];
         const std::string input_id = "f" + std::to_string(n);
         page += "<label for=\"" + input_id + "\">" + escape_html(field.label) + "</label>\n";
+        if (field.multiline && !field.secret) {
+            // A text area: its lines are kept.
+            page += "<textarea id=\"" + input_id + "\" name=\"" + escape_html(field.id) + "\" rows=\"4\"";
+            page += " autocomplete=\"off\" autocapitalize=\"none\" spellcheck=\"false\"";
+            if (n == 0) page += " autofocus";
+            page += ">" + escape_html(field.value) + "</textarea>\n";
+            continue;
+        }
         page += "<input id=\"" + input_id + "\" name=\"" + escape_html(field.id) + "\" type=\"";
         page += field.secret ? "password" : "text";
         page += "\" value=\"" + (field.secret ? std::string() : escape_html(field.value)) + "\"";

@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
@@ -33,7 +36,7 @@ using scene_support::settle;
 
 class Scene : public scene_support::ShellScene {
 public:
-    explicit Scene(std::string bind_address = "127.0.0.1") : ShellScene("nortavine-phone-") {
+    explicit Scene(std::string bind_address = "127.0.0.1", PhoneClock clock = {}) : ShellScene("nortavine-phone-") {
         // The globals outlive every scene: each starts from their defaults.
         if (entry()->open()) entry()->closeTextEntry(false);
         entry()->setText(QString());
@@ -47,6 +50,7 @@ public:
         start(none, LinkedModules{});
         PhoneLinkOptions options;
         options.bind_address = std::move(bind_address);
+        options.clock = std::move(clock);
         screen<PhoneScreen>().set_link_options(options);
     }
 
@@ -129,6 +133,7 @@ TEST(PhoneScreen, TypingOnThePhoneReachesTheKeyboardAndSendToTvConfirmsIt) {
     EXPECT_EQ(Scene::entry()->text(), "hello w");
     EXPECT_EQ(phone->submit_count(), 2);
 
+    const QString address = phone->address();
     ASSERT_TRUE(scene.deliver("/form-submit", R"({"keyboard":"hello world"})"));
     EXPECT_FALSE(Scene::entry()->open());
     EXPECT_TRUE(Scene::entry()->accepted());
@@ -136,11 +141,17 @@ TEST(PhoneScreen, TypingOnThePhoneReachesTheKeyboardAndSendToTvConfirmsIt) {
     EXPECT_EQ(Scene::entry()->closed_count(), closed_before + 1);
     EXPECT_FALSE(phone->shown());
     EXPECT_EQ(phone->submit_count(), 3);
-    // The link lingers: a page still open is still heard.
+    // Closed: the address and the values go; the link lingers, but a page still open is no
+    // longer heard.
+    EXPECT_EQ(phone->address(), "");
+    EXPECT_EQ(phone->qr_code(), QUrl());
+    EXPECT_FALSE(phone->hasValue(QStringLiteral("keyboard")));
     ASSERT_NE(scene.screen<PhoneScreen>().link(), nullptr);
     EXPECT_TRUE(scene.screen<PhoneScreen>().link()->running());
-    ASSERT_TRUE(scene.deliver("/form", R"({"keyboard":"late"})"));
-    EXPECT_EQ(phone->valueOf(QStringLiteral("keyboard")), "late");
+    EXPECT_EQ(Scene::post(address, "/form", R"({"keyboard":"late"})"), 410);
+    settle(std::chrono::milliseconds(200));
+    EXPECT_EQ(phone->submit_count(), 3);
+    EXPECT_EQ(phone->valueOf(QStringLiteral("keyboard")), "");
     EXPECT_EQ(Scene::entry()->text(), "hello world") << "a closed text entry is left alone";
 }
 
@@ -149,9 +160,7 @@ TEST(PhoneScreen, ALinkLeftRunningForAnEarlierTextEntryNeverChangesALaterOne) {
     scene.open_keyboard(QStringLiteral(""), QStringLiteral("Search"));
     scene.hand_keyboard_to_phone();
     ASSERT_TRUE(scene.link_shown());
-    // The panel closed, the keyboard cancelled, and another field opens the keyboard.
-    emit Scene::phone()->closePhone();
-    EXPECT_FALSE(Scene::phone()->shown());
+    // The keyboard cancelled beneath the panel, and another field opens it.
     Scene::entry()->closeTextEntry(false);
     const int later = scene.open_keyboard(QStringLiteral("mine"), QStringLiteral("Password"));
     const int closed = Scene::entry()->closed_count();
@@ -159,11 +168,18 @@ TEST(PhoneScreen, ALinkLeftRunningForAnEarlierTextEntryNeverChangesALaterOne) {
     ASSERT_TRUE(scene.deliver("/form", R"({"keyboard":"stale"})"));
     EXPECT_EQ(Scene::entry()->text(), "mine");
     EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("keyboard")), "stale") << "the value itself is kept";
+    const QString address = Scene::phone()->address();
     ASSERT_TRUE(scene.deliver("/form-submit", R"({"keyboard":"stale"})"));
     EXPECT_TRUE(Scene::entry()->open()) << "nor confirmed";
     EXPECT_FALSE(Scene::entry()->accepted());
     EXPECT_EQ(Scene::entry()->request_id(), later);
     EXPECT_EQ(Scene::entry()->closed_count(), closed);
+    EXPECT_EQ(Scene::entry()->text(), "mine");
+    EXPECT_FALSE(Scene::phone()->shown());
+    // And once the panel is closed the link changes nothing at all.
+    EXPECT_EQ(Scene::post(address, "/form-submit", R"({"keyboard":"stale"})"), 410);
+    settle(std::chrono::milliseconds(200));
+    EXPECT_TRUE(Scene::entry()->open());
     EXPECT_EQ(Scene::entry()->text(), "mine");
 }
 
@@ -198,14 +214,114 @@ TEST(PhoneScreen, AFormsValuesAreKeptForItAndSendToTvClosesOnlyThePanel) {
     ASSERT_TRUE(scene.link_shown());
     EXPECT_EQ(scene.screen<PhoneScreen>().entry_owner(), std::nullopt);
 
+    // The fields take the values as the count changes (as SettingsTextField does).
+    QString email_taken;
+    QString password_taken;
+    const QMetaObject::Connection taking = QObject::connect(Scene::phone(), &PhoneInput::submitCountChanged, [&] {
+        email_taken = Scene::phone()->valueOf(QStringLiteral("sync-email"));
+        password_taken = Scene::phone()->valueOf(QStringLiteral("sync-password"));
+    });
+    const QString address = Scene::phone()->address();
     ASSERT_TRUE(scene.deliver("/form-submit", R"({"sync-email":"me@x.y","sync-password":"s3cret"})"));
-    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("sync-email")), "me@x.y");
-    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("sync-password")), "s3cret");
+    QObject::disconnect(taking);
+    EXPECT_EQ(email_taken, "me@x.y");
+    EXPECT_EQ(password_taken, "s3cret");
     EXPECT_FALSE(Scene::phone()->shown());
+    // Closed: every value is gone.
+    for (const char* id : {"sync-email", "sync-password"}) {
+        EXPECT_FALSE(Scene::phone()->hasValue(QString::fromLatin1(id))) << id;
+        EXPECT_EQ(Scene::phone()->valueOf(QString::fromLatin1(id)), "") << id;
+    }
     EXPECT_TRUE(Scene::entry()->open()) << "the keyboard was on another field";
     EXPECT_EQ(Scene::entry()->text(), "typed here");
-    // An unknown field is refused by the link and changes nothing.
+    // The closed link refuses anything more.
+    EXPECT_EQ(Scene::post(address, "/form", R"({"keyboard":"x"})"), 410);
+}
+
+TEST(PhoneScreen, AnUnknownFieldIsRefused) {
+    Scene scene;
+    QVariantMap email{{"id", "sync-email"}, {"label", "Email"}, {"value", "a@b.c"}, {"secret", false}};
+    scene.open_form(QStringLiteral("Add-on sync"), {email});
+    ASSERT_TRUE(scene.link_shown());
     EXPECT_EQ(scene.post("/form", R"({"keyboard":"x"})"), 400);
+    settle(std::chrono::milliseconds(100));
+    EXPECT_EQ(Scene::phone()->submit_count(), 0);
+}
+
+// A password typed on the phone is handed to its field once, then forgotten: it is not there
+// for anyone to read after, while the panel is still up (nor after Save, Send to TV or leaving
+// Settings, which come later still).
+TEST(PhoneScreen, ASecretIsHandedOverOnceAndForgotten) {
+    Scene scene;
+    QVariantMap user{{"id", "trakt/username"}, {"label", "Username"}, {"value", ""}, {"secret", false}};
+    QVariantMap password{{"id", "trakt/password"}, {"label", "Password"}, {"value", ""}, {"secret", true}};
+    scene.open_form(QStringLiteral("Trakt"), {user, password});
+    ASSERT_TRUE(scene.link_shown());
+    QStringList taken;
+    const QMetaObject::Connection taking = QObject::connect(Scene::phone(), &PhoneInput::submitCountChanged, [&] {
+        taken.push_back(Scene::phone()->valueOf(QStringLiteral("trakt/password")));
+    });
+    ASSERT_TRUE(scene.deliver("/form", R"({"trakt/username":"me","trakt/password":"hunter2"})"));
+    EXPECT_EQ(taken, QStringList{QStringLiteral("hunter2")}) << "handed over as the count changed";
+    EXPECT_FALSE(Scene::phone()->hasValue(QStringLiteral("trakt/password")));
+    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("trakt/password")), "");
+    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("trakt/username")), "me") << "a plain value stays while the panel is up";
+    EXPECT_TRUE(Scene::phone()->shown());
+    // The page resends it with the next change: handed over once more, forgotten again.
+    ASSERT_TRUE(scene.deliver("/form", R"({"trakt/username":"me2","trakt/password":"hunter2"})"));
+    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("trakt/password")), "");
+    EXPECT_EQ(taken.size(), 2);
+    QObject::disconnect(taking);
+    emit Scene::phone()->closePhone();
+    EXPECT_FALSE(Scene::phone()->hasValue(QStringLiteral("trakt/username")));
+}
+
+// The phone page pings every 5 s while it stays open: the link still ends 15 s after the panel
+// closed, and nothing posted meanwhile is applied. On a clock the test moves.
+TEST(PhoneScreen, AClosedLinkEndsOnTimeAndAppliesNothing) {
+    struct Clock {
+        const std::chrono::steady_clock::time_point base = std::chrono::steady_clock::now();
+        std::atomic<std::int64_t> offset_ms{0};
+    };
+    auto clock = std::make_shared<Clock>();
+    Scene scene("127.0.0.1", [clock] { return clock->base + std::chrono::milliseconds(clock->offset_ms.load()); });
+    QVariantMap email{{"id", "sync-email"}, {"label", "Email"}, {"value", ""}, {"secret", false}};
+    QVariantMap password{{"id", "sync-password"}, {"label", "Password"}, {"value", ""}, {"secret", true}};
+    scene.open_form(QStringLiteral("Settings"), {email, password});
+    ASSERT_TRUE(scene.link_shown());
+    const QString address = Scene::phone()->address();
+    ASSERT_TRUE(scene.deliver("/form", R"({"sync-email":"first"})"));
+    EXPECT_EQ(Scene::phone()->submit_count(), 1);
+
+    emit Scene::phone()->closePhone();
+    EXPECT_EQ(Scene::phone()->address(), "") << "the token's address goes at the closing";
+    EXPECT_FALSE(Scene::phone()->hasValue(QStringLiteral("sync-email")));
+    const PhoneLinkHandle* link = scene.screen<PhoneScreen>().link();
+    ASSERT_NE(link, nullptr);
+    for (int n = 0; n < 3; ++n) {
+        clock->offset_ms.fetch_add(5000);
+        EXPECT_EQ(Scene::post(address, "/ping", ""), 410);
+        EXPECT_EQ(Scene::post(address, "/form-submit", R"({"sync-email":"late"})"), 410);
+    }
+    settle(std::chrono::milliseconds(200));
+    EXPECT_TRUE(link->running()) << "15 s since the closing, not yet more";
+    clock->offset_ms.fetch_add(50000); // 65 s since the closing
+    EXPECT_TRUE(process_until([&] { return !link->running(); }));
+    EXPECT_EQ(Scene::post(address, "/form-submit", R"({"sync-email":"late"})"), -1);
+    EXPECT_EQ(Scene::phone()->submit_count(), 1);
+    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("sync-email")), "");
+}
+
+// What the phone sends is outside text: no control character or bidirectional control reaches
+// the TV's field.
+TEST(PhoneScreen, ControlCharactersFromThePhoneNeverReachTheKeyboard) {
+    Scene scene;
+    scene.open_keyboard(QStringLiteral(""), QStringLiteral("Name"));
+    scene.hand_keyboard_to_phone();
+    ASSERT_TRUE(scene.link_shown());
+    ASSERT_TRUE(scene.deliver("/form", R"({"keyboard":"a\u0000b\u001b[2Jc\r\nd\u202eexe.gnp\u2066e"})"));
+    EXPECT_EQ(Scene::entry()->text(), "ab[2Jcdexe.gnpe");
+    EXPECT_EQ(Scene::phone()->valueOf(QStringLiteral("keyboard")), "ab[2Jcdexe.gnpe");
 }
 
 TEST(PhoneScreen, ThePanelsQrCodeReadsBackAsTheAddress) {

@@ -10,6 +10,7 @@ namespace {
 TEST(PhoneInputRules, ASecretRowKeepsItsValueOnTheTv) {
     EXPECT_EQ(phone_field_from_row("sync-password", "Password", "hunter2", true), (PhoneField{"sync-password", "Password", "", true}));
     EXPECT_EQ(phone_field_from_row("sync-email", "Email", "a@b.c", false), (PhoneField{"sync-email", "Email", "a@b.c", false}));
+    EXPECT_EQ(phone_field_from_row("notes", "Notes", "a\nb", false, true), (PhoneField{"notes", "Notes", "a\nb", false, true}));
 }
 
 TEST(PhoneInputRules, ALinkBelongsToTheOpenTextEntryOnlyWhenItCarriesTheKeyboardsField) {

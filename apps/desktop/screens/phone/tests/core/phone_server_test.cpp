@@ -2,6 +2,7 @@
 // clock the tests move instead of waiting.
 #include "screens/phone/core/phone_link.hpp"
 
+#include "hostile_clients.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
@@ -141,10 +142,11 @@ protected:
     }
     void TearDown() override { runtime->shutdown(); }
 
-    std::expected<PhoneLinkHandle, std::string> try_start(PhoneLinkLimits limits, std::string bind = "127.0.0.1") {
+    std::expected<PhoneLinkHandle, std::string> try_start(PhoneLinkLimits limits, std::string bind = "127.0.0.1",
+                                                          bool real_clock = false) {
         PhoneLinkOptions options;
         options.limits = limits;
-        options.clock = [clock = clock] { return clock->now(); };
+        if (!real_clock) options.clock = [clock = clock] { return clock->now(); };
         options.bind_address = std::move(bind);
         auto sink = [this](PhoneMessage message) {
             const std::scoped_lock hold(lock);
@@ -153,8 +155,8 @@ protected:
         return wait_for_task(runtime->handle(), start_phone_link("Sign in", fields, sink, std::move(options)));
     }
 
-    PhoneLinkHandle start(PhoneLinkLimits limits = quick_limits()) {
-        auto link = try_start(limits);
+    PhoneLinkHandle start(PhoneLinkLimits limits = quick_limits(), bool real_clock = false) {
+        auto link = try_start(limits, "127.0.0.1", real_clock);
         if (!link) throw std::runtime_error(link.error());
         const std::string& address = link->address();
         const std::size_t colon = address.rfind(':');
@@ -424,26 +426,64 @@ TEST_F(PhoneServer, HeadSizeLimit) {
 
 TEST_F(PhoneServer, ConnectionDeadlineClosesWithoutAnAnswer) {
     const PhoneLinkHandle link = start();
+    const std::string request = post("/form?t=" + token, R"({"sync-email":"slow"})");
+    const std::size_t body_at = request.find("\r\n\r\n") + 4;
+
+    // The head at once, the body just within the time: the request is still answered.
+    int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, request.substr(0, body_at + 3));
+    ASSERT_TRUE(eventually([&] { return link.connections() == 1; }));
+    let_it_run();
+    clock->advance(19999ms);
+    let_it_run();
+    send_all(fd, request.substr(body_at + 3));
+    EXPECT_EQ(parse_reply(read_all(fd)).status, "200 OK");
+    ::close(fd);
+    ASSERT_TRUE(eventually([&] { return link.connections() == 0; }));
+    EXPECT_EQ(received().size(), 1u);
+
+    // Out of time: closed where it stands, with nothing sent.
+    fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, request.substr(0, body_at + 3));
+    ASSERT_TRUE(eventually([&] { return link.connections() == 1; }));
+    let_it_run();
+    clock->advance(20000ms);
+    EXPECT_EQ(read_all(fd), "");
+    ::close(fd);
+    EXPECT_TRUE(eventually([&] { return link.connections() == 0; }));
+    EXPECT_TRUE(link.running());
+    EXPECT_EQ(received().size(), 1u);
+}
+
+// A phone's request line and headers arrive in milliseconds: a head that trickles in is cut off
+// after its own short time, however little it has been sent.
+TEST_F(PhoneServer, HeadDeadlineClosesASlowHead) {
+    const PhoneLinkHandle link = start();
     const std::string request = "GET /?t=" + token + " HTTP/1.1\r\n\r\n";
 
-    // Just within the time: the request is still answered.
+    // Just within the head's time.
     int fd = connect_to(port);
     ASSERT_GE(fd, 0);
     send_all(fd, request.substr(0, 10));
     ASSERT_TRUE(eventually([&] { return link.connections() == 1; }));
-    clock->advance(19999ms);
+    clock->advance(2499ms);
     let_it_run();
     send_all(fd, request.substr(10));
     EXPECT_EQ(parse_reply(read_all(fd)).status, "200 OK");
     ::close(fd);
     ASSERT_TRUE(eventually([&] { return link.connections() == 0; }));
 
-    // Out of time: closed where it stands, with nothing sent.
+    // Past it: closed without an answer, long before the whole exchange's 20 s.
     fd = connect_to(port);
     ASSERT_GE(fd, 0);
     send_all(fd, request.substr(0, 10));
     ASSERT_TRUE(eventually([&] { return link.connections() == 1; }));
-    clock->advance(20000ms);
+    clock->advance(1000ms);
+    let_it_run();
+    send_all(fd, request.substr(10, 3)); // bytes keep coming, the head never ends
+    clock->advance(1500ms);
     EXPECT_EQ(read_all(fd), "");
     ::close(fd);
     EXPECT_TRUE(eventually([&] { return link.connections() == 0; }));
@@ -469,11 +509,12 @@ TEST_F(PhoneServer, StopAndDropEndTheLink) {
     EXPECT_TRUE(eventually([&] { return connect_to(port) < 0; }));
 }
 
-TEST_F(PhoneServer, LingerWithoutRequestsStopsAfterTheIdleTime) {
+// The linger counts from the closing on the TV, whatever came before it.
+TEST_F(PhoneServer, LingerStopsTheLingerTimeAfterTheClosing) {
     const PhoneLinkHandle link = start();
     clock->advance(10s);
     link.linger();
-    clock->advance(5s); // 15 s since the start: still running
+    clock->advance(15s); // 15 s since the closing: still running
     let_it_run();
     EXPECT_TRUE(link.running());
     clock->advance(1ms);
@@ -481,30 +522,54 @@ TEST_F(PhoneServer, LingerWithoutRequestsStopsAfterTheIdleTime) {
     EXPECT_LT(connect_to(port), 0);
 }
 
-TEST_F(PhoneServer, LingerFollowsTheLastRequestWithTheRightToken) {
+// The phone page pings every 5 s while it is open: no ping, nor any other request with the
+// token, keeps a closed link up.
+TEST_F(PhoneServer, PingsNeverRenewTheLinger) {
     const PhoneLinkHandle link = start();
-    link.linger();
-    clock->advance(10s);
     EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
-    clock->advance(10s);
-    // A request without the token keeps nothing alive.
-    EXPECT_EQ(ask(port, "POST /ping HTTP/1.1\r\n\r\n").status, "403 Forbidden");
-    clock->advance(5s); // 15 s since the ping
-    let_it_run();
-    EXPECT_TRUE(link.running());
-    EXPECT_EQ(ask(port, post("/form?t=" + token, R"({"sync-email":"late"})")).status, "200 OK");
-    clock->advance(15001ms);
+    link.linger();
+    for (int n = 0; n < 3; ++n) {
+        clock->advance(5s);
+        let_it_run();
+        ASSERT_TRUE(link.running()) << "stopped before its time, at " << (n + 1) * 5 << " s";
+        EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "410 Gone");
+    }
+    clock->advance(1ms); // 15 s and a bit since the closing, 1 ms since the last ping
     EXPECT_TRUE(eventually([&] { return !link.running(); }));
-    EXPECT_EQ(received().size(), 1u);
+    EXPECT_LT(connect_to(port), 0);
 }
 
-TEST_F(PhoneServer, LingerSetLongAfterTheLastRequestStopsAtOnce) {
+// Once closed on the TV, the link hands no message on: a form posted while it lingers is
+// answered "Gone" and changes nothing; a stranger still gets "Forbidden".
+TEST_F(PhoneServer, ALingeringLinkHandsNothingOn) {
+    const PhoneLinkHandle link = start();
+    EXPECT_EQ(ask(port, post("/form?t=" + token, R"({"sync-email":"before"})")).status, "200 OK");
+    link.linger();
+    clock->advance(5s);
+    for (const std::string& path : {"/form?t=" + token, "/form-submit?t=" + token}) {
+        const Reply reply = ask(port, post(path, R"({"sync-email":"late"})"));
+        EXPECT_EQ(reply.status, "410 Gone") << path.substr(0, 12);
+        EXPECT_EQ(reply.body, "Closed on the TV");
+    }
+    EXPECT_EQ(ask(port, "GET /?t=" + token + " HTTP/1.1\r\n\r\n").status, "410 Gone");
+    EXPECT_EQ(ask(port, post("/form", R"({"sync-email":"late"})")).status, "403 Forbidden");
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0], (PhoneMessage{{{"sync-email", "before"}}, false}));
+}
+
+TEST_F(PhoneServer, LingerSetLongAfterTheStartStillWaitsTheLingerTime) {
     const PhoneLinkHandle link = start();
     EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
     clock->advance(1h);
     let_it_run();
     EXPECT_TRUE(link.running()) << "without linger the link runs on";
     link.linger();
+    clock->advance(10s);
+    link.linger(); // a second call moves nothing
+    clock->advance(5s);
+    let_it_run();
+    EXPECT_TRUE(link.running());
+    clock->advance(1ms);
     EXPECT_TRUE(eventually([&] { return !link.running(); }));
 }
 
@@ -580,6 +645,153 @@ TEST_F(PhoneServer, NeitherTheAddressNorPostedValuesAreLogged) {
         EXPECT_EQ(line.find(std::to_string(port)), std::string::npos);
         EXPECT_EQ(line.find("pa55word"), std::string::npos);
     }
+}
+
+// ---- strangers on the network: other loopback addresses stand for other devices
+
+using testing_support::ConnectionFlood;
+using testing_support::connect_from;
+using testing_support::loopback_sources;
+using testing_support::loopback_source_usable;
+using testing_support::SlowConnections;
+
+// The app's limits, with short real-time ticks.
+PhoneLinkLimits app_limits() {
+    PhoneLinkLimits limits;
+    limits.accept_wait = 20ms;
+    return limits;
+}
+
+struct Timed {
+    std::string status;
+    std::chrono::milliseconds took{};
+};
+
+// A ping with the token from 127.0.0.1 (the phone), given a second at most.
+Timed phone_ping(std::uint16_t port, const std::string& token) {
+    const auto begun = std::chrono::steady_clock::now();
+    Timed timed;
+    const int fd = connect_from("127.0.0.1", "127.0.0.1", port, 1000ms);
+    if (fd >= 0) {
+        send_all(fd, "POST /ping?t=" + token + " HTTP/1.1\r\nHost: tv\r\n\r\n");
+        timed.status = parse_reply(read_all(fd)).status;
+        ::close(fd);
+    }
+    timed.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    return timed;
+}
+
+// Pings as the phone page does, only faster, for `span`: every ping must be answered in time.
+::testing::AssertionResult phone_stays_served(std::uint16_t port, const std::string& token,
+                                              std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    int pings = 0;
+    int failed = 0;
+    std::string first_failure;
+    while (std::chrono::steady_clock::now() < until) {
+        const Timed ping = phone_ping(port, token);
+        ++pings;
+        if (ping.status != "200 OK" || ping.took >= 1s) {
+            if (failed++ == 0)
+                first_failure = "\"" + ping.status + "\" after " + std::to_string(ping.took.count()) + " ms";
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    if (failed == 0) return ::testing::AssertionSuccess() << pings << " pings";
+    return ::testing::AssertionFailure() << failed << " of " << pings << " pings failed; the first: " << first_failure;
+}
+
+// Connections held open from `source`, each with a few bytes of a head that never ends.
+std::vector<int> idle_from(const std::string& source, std::uint16_t port, int count) {
+    std::vector<int> fds;
+    for (int n = 0; n < count; ++n) {
+        const int fd = connect_from(source, "127.0.0.1", port);
+        if (fd < 0) break;
+        send_all(fd, "GET");
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
+TEST_F(PhoneServer, OneStrangerHasOnlyAFewConnectionsAtOnce) {
+    if (!loopback_source_usable("127.0.0.2")) GTEST_SKIP() << "127.0.0.2 cannot be a source here";
+    const PhoneLinkHandle link = start();
+    std::vector<int> held = idle_from("127.0.0.2", port, 4);
+    ASSERT_EQ(held.size(), 4u);
+    ASSERT_TRUE(eventually([&] { return link.connections() == 4; }));
+    // A fifth from the same address is closed at once, unanswered.
+    const int fifth = connect_from("127.0.0.2", "127.0.0.1", port);
+    ASSERT_GE(fifth, 0);
+    send_all(fifth, "POST /ping HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(read_all(fifth), "");
+    ::close(fifth);
+    // Another address still has its own places.
+    const int other = connect_from("127.0.0.3", "127.0.0.1", port);
+    ASSERT_GE(other, 0);
+    send_all(other, "POST /ping HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(parse_reply(read_all(other)).status, "403 Forbidden");
+    ::close(other);
+    EXPECT_TRUE(eventually([&] { return link.connections() == 4; }));
+    for (const int fd : held) ::close(fd);
+}
+
+TEST_F(PhoneServer, APeerThatShowedTheTokenIsServedWhileStrangersAreRefused) {
+    if (!loopback_source_usable("127.0.0.5")) GTEST_SKIP() << "127.0.0.2 to 127.0.0.5 cannot be sources here";
+    PhoneLinkLimits limits = quick_limits();
+    limits.max_connections = 3;
+    const PhoneLinkHandle link = start(limits);
+    EXPECT_EQ(ask(port, "GET /?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK"); // the phone opens the page
+    std::vector<int> held;
+    for (const std::string& source : loopback_sources(2, 3)) {
+        std::vector<int> fds = idle_from(source, port, 1);
+        held.insert(held.end(), fds.begin(), fds.end());
+    }
+    ASSERT_EQ(held.size(), 3u);
+    ASSERT_TRUE(eventually([&] { return link.connections() == 3; }));
+    // The strangers' places are taken: one more stranger is closed unanswered...
+    const int stranger = connect_from("127.0.0.5", "127.0.0.1", port);
+    ASSERT_GE(stranger, 0);
+    send_all(stranger, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(read_all(stranger), "") << "a stranger is refused even with the token while the places are taken";
+    ::close(stranger);
+    // ...and the phone is served.
+    EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+    EXPECT_EQ(ask(port, post("/form?t=" + token, R"({"sync-email":"still here"})")).status, "200 OK");
+    EXPECT_EQ(received().size(), 1u);
+    for (const int fd : held) ::close(fd);
+}
+
+// Slow connections from other devices, each trickling a head and made again as soon as the
+// server drops it, more than the server takes at once: the phone's pings are answered within a
+// second all along.
+TEST_F(PhoneServer, SlowConnectionsLeaveThePhoneServed) {
+    if (!loopback_source_usable("127.0.0.9")) GTEST_SKIP() << "127.0.0.2 to 127.0.0.9 cannot be sources here";
+    const PhoneLinkHandle link = start(app_limits(), true);
+    ASSERT_EQ(phone_ping(port, token).status, "200 OK") << "the phone opened the page";
+    SlowConnections slow({.sources = loopback_sources(2, 8), .port = port, .per_source = 8,
+                          .trickle = 200ms, .duration = 8000ms, .max_connections = 5000});
+    ASSERT_TRUE(eventually([&] { return link.connections() >= 16; }, 3s)) << "the strangers never took the places";
+    EXPECT_TRUE(phone_stays_served(port, token, 4000ms));
+    EXPECT_GT(slow.made(), 16u);
+    slow.stop();
+    EXPECT_TRUE(eventually([&] { return link.connections() == 0; }));
+}
+
+// A flood at the rate seen from another device (33,000 connections in 10 s), from several
+// addresses: the phone's pings are answered within a second all along.
+TEST_F(PhoneServer, AFloodLeavesThePhoneServed) {
+    if (!loopback_source_usable("127.0.0.5")) GTEST_SKIP() << "127.0.0.2 to 127.0.0.5 cannot be sources here";
+    const PhoneLinkHandle link = start(app_limits(), true);
+    ASSERT_EQ(phone_ping(port, token).status, "200 OK") << "the phone opened the page";
+    ConnectionFlood flood({.sources = loopback_sources(2, 4), .port = port, .request = "POST /ping HTTP/1.1\r\n\r\n",
+                           .per_second = 3300, .threads = 4, .duration = 5000ms, .max_connections = 20000});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(phone_stays_served(port, token, 4000ms));
+    flood.stop();
+    // A slow machine floods at less than the rate asked for; far past the 40 a second allowed is
+    // what counts.
+    EXPECT_GT(flood.connected(), 1000u) << "the flood never ran";
+    EXPECT_TRUE(eventually([&] { return link.connections() == 0; }));
 }
 
 // The descriptor of the link's listener, found among the process's sockets by its port.

@@ -69,6 +69,54 @@ TEST(PhoneText, ParseChangesTable) {
     for (const Case& c : cases) EXPECT_EQ(parse_phone_changes(c.body, fields), c.expected) << c.body;
 }
 
+// A phone's value is outside text: control characters and bidirectional controls never reach a
+// field; a multi-line field keeps its line feeds.
+TEST(PhoneText, ParseChangesStripsControlsAndBidiControls) {
+    const std::vector<PhoneField> fields = {{"name", "Name", "", false}, {"password", "Password", "", true},
+                                            {"notes", "Notes", "", false, true}};
+    using Changes = std::map<std::string, std::string>;
+    struct Case {
+        std::string_view body;
+        Changes expected;
+    };
+    const Case cases[] = {
+        {R"({"name":"a\u0000b"})", Changes{{"name", "ab"}}},
+        {R"({"name":"\u001b[31mred\u001b[0m"})", Changes{{"name", "[31mred[0m"}}},
+        {R"({"name":"one\r\ntwo\nthree\rfour"})", Changes{{"name", "onetwothreefour"}}},
+        {R"({"name":"tab\there"})", Changes{{"name", "tabhere"}}},
+        {R"({"name":"del\u007f c1\u0085\u009b end"})", Changes{{"name", "del c1 end"}}},
+        {R"({"name":"\u202egnp.exe"})", Changes{{"name", "gnp.exe"}}},
+        {R"({"name":"a\u202ab\u202bc\u202cd\u202de\u200ef\u200fg\u061ch\u2066i\u2067j\u2068k\u2069l"})",
+         Changes{{"name", "abcdefghijkl"}}},
+        {R"({"password":"pa\u0000ss\u202e\nword"})", Changes{{"password", "password"}}},
+        {R"({"notes":"line one\r\nline two\n\u001bthree\u2029"})", Changes{{"notes", "line one\nline two\nthree\u2029"}}},
+        // what is not a control stays
+        {R"({"name":"K\u00f6ln \u05e9\u05dc\u05d5\u05dd \ud83d\ude00 \u200b\u00a0x"})",
+         Changes{{"name", "K\xc3\xb6ln \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80 \xe2\x80\x8b\xc2\xa0x"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_phone_changes(c.body, fields), c.expected) << c.body;
+}
+
+TEST(PhoneText, FieldTextTable) {
+    EXPECT_EQ(phone_field_text("", false), "");
+    EXPECT_EQ(phone_field_text("plain", false), "plain");
+    EXPECT_EQ(phone_field_text(std::string_view("a\0b\x1b" "c\x7f" "d", 7), false), "abcd");
+    EXPECT_EQ(phone_field_text("a\nb", false), "ab");
+    EXPECT_EQ(phone_field_text("a\nb", true), "a\nb");
+    EXPECT_EQ(phone_field_text("a\r\nb\tc", true), "a\nbc");
+    EXPECT_EQ(phone_field_text("\xc2\x85\xc2\x9f" "x\xe2\x80\xae" "y", true), "xy");
+    EXPECT_EQ(phone_field_text("bad \xff byte", false), "bad \xff byte") << "ill-formed bytes as they are";
+}
+
+TEST(PhoneText, AMultiLineFieldIsATextArea) {
+    const std::vector<PhoneField> fields = {{"notes", "Notes", "first\nsecond <b>", false, true}};
+    const std::string page = phone_page_html("Notes", fields, std::string(64, 'a'));
+    EXPECT_NE(page.find("<textarea id=\"f0\" name=\"notes\" rows=\"4\" autocomplete=\"off\" autocapitalize=\"none\" "
+                        "spellcheck=\"false\" autofocus>first\nsecond &lt;b&gt;</textarea>"),
+              std::string::npos);
+    EXPECT_NE(page.find("textarea[name]"), std::string::npos) << "Send to TV sends it too";
+}
+
 TEST(PhoneText, ParseChangesWithoutFieldsTakesOnlyAnEmptyObject) {
     using Changes = std::map<std::string, std::string>;
     EXPECT_EQ(parse_phone_changes("{}", {}), Changes{});
