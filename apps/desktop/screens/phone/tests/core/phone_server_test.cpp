@@ -741,6 +741,9 @@ TEST_F(PhoneServer, APeerThatShowedTheTokenIsServedWhileStrangersAreRefused) {
     limits.max_connections = 3;
     const PhoneLinkHandle link = start(limits);
     EXPECT_EQ(ask(port, "GET /?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK"); // the phone opens the page
+    // That first connection came as a stranger's: its place is given back once the link has
+    // closed it, a moment after the answer was read.
+    ASSERT_TRUE(eventually([&] { return link.connections() == 0; }));
     std::vector<int> held;
     for (const std::string& source : loopback_sources(2, 3)) {
         std::vector<int> fds = idle_from(source, port, 1);
