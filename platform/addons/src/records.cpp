@@ -1,5 +1,8 @@
 #include "nortavine/addons/records.hpp"
 
+#include "nortavine/log/log.hpp"
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -7,6 +10,8 @@
 namespace nortavine {
 
 namespace {
+
+constexpr log::Logger kLog("addons");
 
 using Keys = std::span<const std::string_view>;
 
@@ -122,10 +127,52 @@ void read_list(JsonReader& reader, std::string_view record, std::string_view key
     while (reader.next_element()) element();
 }
 
-void read_text_list(JsonReader& reader, std::vector<std::string>& out, std::string_view record,
-                    std::string_view key) {
-    out.clear();
+// The lists of one manifest that were longer than their caps: each key with the longest such
+// list and what was kept of it, told in one log line once the manifest is read.
+class ListCuts {
+public:
+    void note(std::string_view key, std::size_t found, std::size_t kept) {
+        auto known = std::ranges::find(cuts_, key, &Cut::key);
+        if (known == cuts_.end()) cuts_.push_back({key, found, kept});
+        else known->found = std::max(known->found, found);
+    }
+
+    void log() const {
+        if (cuts_.empty()) return;
+        std::string text;
+        for (const Cut& cut : cuts_) {
+            if (!text.empty()) text += ", ";
+            text += std::to_string(cut.kept) + " of " + std::to_string(cut.found) + " \"" + std::string(cut.key) + "\"";
+        }
+        kLog.warning("an add-on's manifest lists more than an add-on needs; only the first were read: {}", text);
+    }
+
+private:
+    struct Cut {
+        std::string_view key;
+        std::size_t found = 0;
+        std::size_t kept = 0;
+    };
+    std::vector<Cut> cuts_;
+};
+
+// A list of which only the first `most` elements are read by `element()`; the rest are
+// skipped unread (still checked to be JSON) and noted in `cuts`.
+template <class Element>
+void read_capped_list(JsonReader& reader, std::string_view record, std::string_view key, std::size_t most,
+                      ListCuts& cuts, Element&& element) {
+    std::size_t count = 0;
     read_list(reader, record, key, [&] {
+        if (count++ < most) element();
+        else reader.skip();
+    });
+    if (count > most && !reader.failed()) cuts.note(key, count, most);
+}
+
+void read_text_list(JsonReader& reader, std::vector<std::string>& out, std::string_view record,
+                    std::string_view key, std::size_t most, ListCuts& cuts) {
+    out.clear();
+    read_capped_list(reader, record, key, most, cuts, [&] {
         const JsonKind kind = reader.peek();
         if (kind == JsonKind::String) {
             out.emplace_back(reader.string());
@@ -136,14 +183,14 @@ void read_text_list(JsonReader& reader, std::vector<std::string>& out, std::stri
 }
 
 void read_nullable_text_list(JsonReader& reader, std::optional<std::vector<std::string>>& out,
-                             std::string_view record, std::string_view key) {
+                             std::string_view record, std::string_view key, std::size_t most, ListCuts& cuts) {
     if (reader.peek() == JsonKind::Null) {
         reader.null();
         out.reset();
         return;
     }
     std::vector<std::string> list;
-    read_text_list(reader, list, record, key);
+    read_text_list(reader, list, record, key, most, cuts);
     out = std::move(list);
 }
 
@@ -154,13 +201,13 @@ std::string lenient_or_empty(JsonReader& reader) { return lenient_text(reader).v
 
 constexpr std::array<std::string_view, 3> kExtraKeys{"name", "options", "isRequired"};
 
-CatalogExtra decode_catalog_extra(JsonReader& reader) {
+CatalogExtra decode_catalog_extra(JsonReader& reader, ListCuts& cuts) {
     constexpr std::string_view record = "CatalogExtra";
     CatalogExtra out;
     const auto seen = read_record(reader, record, kExtraKeys, [&](std::size_t i) {
         switch (i) {
         case 0: read_text(reader, out.name, record, kExtraKeys[i]); break;
-        case 1: read_text_list(reader, out.options, record, kExtraKeys[i]); break;
+        case 1: read_text_list(reader, out.options, record, kExtraKeys[i], kManifestMaxOptions, cuts); break;
         default: read_bool(reader, out.is_required, record, kExtraKeys[i]); break;
         }
     });
@@ -170,7 +217,7 @@ CatalogExtra decode_catalog_extra(JsonReader& reader) {
 
 constexpr std::array<std::string_view, 5> kCatalogKeys{"type", "id", "name", "extra", "genres"};
 
-ManifestCatalog decode_manifest_catalog(JsonReader& reader) {
+ManifestCatalog decode_manifest_catalog(JsonReader& reader, ListCuts& cuts) {
     constexpr std::string_view record = "ManifestCatalog";
     ManifestCatalog out;
     const auto seen = read_record(reader, record, kCatalogKeys, [&](std::size_t i) {
@@ -180,9 +227,10 @@ ManifestCatalog decode_manifest_catalog(JsonReader& reader) {
         case 2: read_nullable_text(reader, out.name, record, kCatalogKeys[i]); break;
         case 3:
             out.extra.clear();
-            read_list(reader, record, kCatalogKeys[i], [&] { out.extra.push_back(decode_catalog_extra(reader)); });
+            read_capped_list(reader, record, kCatalogKeys[i], kManifestMaxExtras, cuts,
+                             [&] { out.extra.push_back(decode_catalog_extra(reader, cuts)); });
             break;
-        default: read_text_list(reader, out.genres, record, kCatalogKeys[i]); break;
+        default: read_text_list(reader, out.genres, record, kCatalogKeys[i], kManifestMaxOptions, cuts); break;
         }
     });
     require(reader, seen, record, kCatalogKeys, 0);
@@ -192,7 +240,7 @@ ManifestCatalog decode_manifest_catalog(JsonReader& reader) {
 
 constexpr std::array<std::string_view, 3> kResourceKeys{"name", "types", "idPrefixes"};
 
-ResourceEntry decode_resource_entry(JsonReader& reader) {
+ResourceEntry decode_resource_entry(JsonReader& reader, ListCuts& cuts) {
     constexpr std::string_view record = "ResourceEntry";
     const JsonKind kind = reader.peek();
     if (kind == JsonKind::String) return ResourceEntry{std::string(reader.string())};
@@ -209,8 +257,10 @@ ResourceEntry decode_resource_entry(JsonReader& reader) {
         [&](std::size_t i) {
             switch (i) {
             case 0: read_text(reader, out.name, record, kResourceKeys[i]); break;
-            case 1: read_nullable_text_list(reader, out.types, record, kResourceKeys[i]); break;
-            default: read_nullable_text_list(reader, out.id_prefixes, record, kResourceKeys[i]); break;
+            case 1: read_nullable_text_list(reader, out.types, record, kResourceKeys[i], kManifestMaxTypes, cuts); break;
+            default:
+                read_nullable_text_list(reader, out.id_prefixes, record, kResourceKeys[i], kManifestMaxIdPrefixes, cuts);
+                break;
             }
         },
         false);
@@ -363,6 +413,7 @@ const std::string& ResourceEntry::name() const {
 Manifest decode_manifest(JsonReader& reader) {
     constexpr std::string_view record = "Manifest";
     Manifest out;
+    ListCuts cuts;
     const auto seen = read_record(reader, record, kManifestKeys, [&](std::size_t i) {
         const std::string_view key = kManifestKeys[i];
         switch (i) {
@@ -372,18 +423,21 @@ Manifest decode_manifest(JsonReader& reader) {
         case 3: read_text(reader, out.description, record, key); break;
         case 4:
             out.resources.clear();
-            read_list(reader, record, key, [&] { out.resources.push_back(decode_resource_entry(reader)); });
+            read_capped_list(reader, record, key, kManifestMaxResources, cuts,
+                             [&] { out.resources.push_back(decode_resource_entry(reader, cuts)); });
             break;
-        case 5: read_text_list(reader, out.types, record, key); break;
+        case 5: read_text_list(reader, out.types, record, key, kManifestMaxTypes, cuts); break;
         case 6:
             out.catalogs.clear();
-            read_list(reader, record, key, [&] { out.catalogs.push_back(decode_manifest_catalog(reader)); });
+            read_capped_list(reader, record, key, kManifestMaxCatalogs, cuts,
+                             [&] { out.catalogs.push_back(decode_manifest_catalog(reader, cuts)); });
             break;
-        default: read_nullable_text_list(reader, out.id_prefixes, record, key); break;
+        default: read_nullable_text_list(reader, out.id_prefixes, record, key, kManifestMaxIdPrefixes, cuts); break;
         }
     });
     require(reader, seen, record, kManifestKeys, 0);
     require(reader, seen, record, kManifestKeys, 1);
+    if (!reader.failed()) cuts.log();
     return out;
 }
 

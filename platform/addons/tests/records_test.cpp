@@ -1,8 +1,11 @@
 #include "nortavine/addons/records.hpp"
 
+#include "log_capture.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,102 @@ TEST(ReadManifest, RejectsEveryBreachOfTheRules) {
 
 // ---------------------------------------------------------------------------------------
 // Catalogue and meta replies
+
+// `count` JSON values made by `element(i)`, comma-separated.
+std::string json_elements(std::size_t count, const std::function<std::string(std::size_t)>& element) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += ',';
+        out += element(i);
+    }
+    return out;
+}
+
+std::string quoted(std::string_view prefix, std::size_t i) { return '"' + std::string(prefix) + std::to_string(i) + '"'; }
+
+bool logged_cut(const std::vector<std::string>& lines, std::string_view cut) {
+    return std::ranges::any_of(lines, [&](const std::string& line) {
+        return line.find("manifest lists more than an add-on needs") != std::string::npos &&
+               line.find(cut) != std::string::npos;
+    });
+}
+
+TEST(ReadManifest, AHugeCatalogueListIsCutWhileReadingAndLogged) {
+    // About 16 MB: what a hostile add-on could answer within the reply cap.
+    constexpr std::size_t kCount = 150'000;
+    const std::string json = R"({"id":"org.example","name":"Example","catalogs":[)" +
+                             json_elements(kCount, [](std::size_t i) {
+                                 return R"({"type":"movie","id":"catalogue-)" + std::to_string(i) +
+                                        R"(","name":"A catalogue of films, one of very many","genres":["Drama"]})";
+                             }) +
+                             R"(],"types":["movie"]})";
+    ASSERT_GT(json.size(), std::size_t{15} * 1000 * 1000);
+    testing_support::LogCapture log;
+    const auto manifest = read_manifest(json);
+    ASSERT_TRUE(manifest.has_value()) << json_error_text(manifest.error());
+    ASSERT_EQ(manifest->catalogs.size(), kManifestMaxCatalogs);
+    EXPECT_EQ(manifest->catalogs.front().id, "catalogue-0");
+    EXPECT_EQ(manifest->catalogs.back().id, "catalogue-" + std::to_string(kManifestMaxCatalogs - 1));
+    EXPECT_EQ(manifest->types, Texts{"movie"}); // what follows the list is still read
+    EXPECT_TRUE(logged_cut(log.lines(), "500 of 150000 \"catalogs\""));
+
+    // What is skipped must still be JSON.
+    std::string broken = json;
+    const std::string last = R"("catalogue-149999")";
+    broken.replace(broken.rfind(last), last.size(), "catalogue-149999");
+    EXPECT_FALSE(read_manifest(broken).has_value());
+}
+
+TEST(ReadManifest, EveryListIsCappedAtWhatAnAddonNeeds) {
+    constexpr std::size_t kOver = 5000;
+    const auto texts = [](std::string_view prefix) {
+        return "[" + json_elements(kOver, [&](std::size_t i) { return quoted(prefix, i); }) + "]";
+    };
+    struct Case {
+        const char* cut; // as the log names it
+        std::string json;
+        std::function<std::size_t(const Manifest&)> kept;
+        std::size_t most;
+    };
+    const std::string head = R"({"id":"a","name":"b",)";
+    const Case cases[] = {
+        {"of 5000 \"types\"", head + R"("types":)" + texts("t") + "}",
+         [](const Manifest& m) { return m.types.size(); }, kManifestMaxTypes},
+        {"of 5000 \"idPrefixes\"", head + R"("idPrefixes":)" + texts("p") + "}",
+         [](const Manifest& m) { return m.id_prefixes ? m.id_prefixes->size() : 0; }, kManifestMaxIdPrefixes},
+        {"of 5000 \"resources\"", head + R"("resources":)" + texts("r") + "}",
+         [](const Manifest& m) { return m.resources.size(); }, kManifestMaxResources},
+        {"of 5000 \"types\"", head + R"("resources":[{"name":"stream","types":)" + texts("t") + "}]}",
+         [](const Manifest& m) { return m.resources.at(0).detailed()->types->size(); }, kManifestMaxTypes},
+        {"of 5000 \"idPrefixes\"", head + R"("resources":[{"name":"stream","idPrefixes":)" + texts("p") + "}]}",
+         [](const Manifest& m) { return m.resources.at(0).detailed()->id_prefixes->size(); }, kManifestMaxIdPrefixes},
+        {"of 5000 \"extra\"",
+         head + R"("catalogs":[{"type":"movie","id":"top","extra":[)" +
+             json_elements(kOver, [](std::size_t i) { return R"({"name":)" + quoted("e", i) + "}"; }) + "]}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).extra.size(); }, kManifestMaxExtras},
+        {"of 5000 \"options\"",
+         head + R"("catalogs":[{"type":"movie","id":"top","extra":[{"name":"genre","options":)" + texts("o") + "}]}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).extra.at(0).options.size(); }, kManifestMaxOptions},
+        {"of 5000 \"genres\"", head + R"("catalogs":[{"type":"movie","id":"top","genres":)" + texts("g") + "}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).genres.size(); }, kManifestMaxOptions},
+    };
+    for (const Case& c : cases) {
+        testing_support::LogCapture log;
+        const auto manifest = read_manifest(c.json);
+        ASSERT_TRUE(manifest.has_value()) << c.cut << ": " << json_error_text(manifest.error());
+        EXPECT_EQ(c.kept(*manifest), c.most) << c.cut;
+        EXPECT_TRUE(logged_cut(log.lines(), std::to_string(c.most) + " " + c.cut)) << c.cut;
+    }
+
+    // Lists within their caps are read whole, without a word in the log.
+    testing_support::LogCapture log;
+    const std::string fitting = head + R"("types":[)" +
+                                json_elements(kManifestMaxTypes, [](std::size_t i) { return quoted("t", i); }) + "]}";
+    const auto manifest = read_manifest(fitting);
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_EQ(manifest->types.size(), kManifestMaxTypes);
+    EXPECT_FALSE(logged_cut(log.lines(), ""));
+}
 
 TEST(ReadCatalogResponse, ReadsPreviewsLeniently) {
     const auto metas = read_catalog_response(R"({"metas":[

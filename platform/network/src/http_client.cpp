@@ -101,7 +101,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     if (transfer.redirecting()) {
         // Nobody reads a redirect's own body; it is skipped (within the cap) like an error's.
         transfer.discarded += length;
-        if (transfer.discarded > transfer.max_reply_bytes) return abort_transfer(transfer, Transfer::Abort::TooLarge);
+        if (transfer.discarded > transfer.max_reply_bytes)
+            return abort_transfer(transfer, transfer.cut_long_reply ? Transfer::Abort::Cut : Transfer::Abort::TooLarge);
         return length;
     }
 
@@ -133,8 +134,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
     const auto declared = declared_length(transfer.easy);
     if ((declared && *declared > transfer.max_reply_bytes) ||
-        transfer.response.body.size() + length > transfer.max_reply_bytes)
-        return abort_transfer(transfer, Transfer::Abort::TooLarge);
+        transfer.response.body.size() + length > transfer.max_reply_bytes) {
+        if (!transfer.cut_long_reply) return abort_transfer(transfer, Transfer::Abort::TooLarge);
+        transfer.response.body.append(data, std::min(length, transfer.max_reply_bytes - transfer.response.body.size()));
+        return abort_transfer(transfer, Transfer::Abort::Cut);
+    }
     transfer.response.body.append(data, length);
     return length;
 }
@@ -160,6 +164,10 @@ Outcome finish_transfer(Transfer& transfer, CURLcode code) {
     switch (transfer.abort) {
     case Transfer::Abort::None:
         break;
+    case Transfer::Abort::Cut:
+        // What came is the answer; the rest was left unread on purpose.
+        transfer.response.status = static_cast<std::uint16_t>(status);
+        return std::move(transfer.response);
     case Transfer::Abort::TooLarge:
         return fail(NetworkError::unexpected("the reply is too large"));
     case Transfer::Abort::ErrorStatus:

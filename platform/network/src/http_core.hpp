@@ -69,7 +69,8 @@ inline bool is_redirect_status(long status) {
 
 // One request on its way: built on the caller's thread, then owned by the client's thread.
 struct Transfer {
-    enum class Abort : std::uint8_t { None, TooLarge, ErrorStatus, File, Cancelled, Abandoned, LocalTarget };
+    // Cut: the reply reached the cap of a request that keeps what came (not a failure).
+    enum class Abort : std::uint8_t { None, TooLarge, ErrorStatus, File, Cancelled, Abandoned, LocalTarget, Cut };
 
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
@@ -82,6 +83,8 @@ struct Transfer {
     long redirects = 0;
     long max_redirects = 0;
     bool redirects_within_origin = false;
+    bool redirects_keep_body = false;
+    bool cut_long_reply = false;
     std::chrono::steady_clock::time_point started;
     std::optional<std::chrono::milliseconds> total_limit; // none for downloads
     std::chrono::milliseconds connect_limit{0};

@@ -137,14 +137,18 @@ std::expected<bool, NetworkError> prepare_redirect(Transfer& transfer) {
     char* reached_at = nullptr;
     if (curl_easy_getinfo(transfer.easy, CURLINFO_PRIMARY_IP, &reached_at) != CURLE_OK) reached_at = nullptr;
     auto target = resolve_redirect(transfer.url, *location, reached_at ? std::string_view(reached_at) : "");
-    if (!target) return refuse(std::move(target.error()));
-    if (transfer.redirects_within_origin && !target->same_origin)
-        return refuse(NetworkError::connect("the server redirected the request to another site"));
-
     // As browsers do: a 303 asks for the new address with GET, and so do 301 and 302 for a
     // POST; 307 and 308 repeat the request as it was.
     const bool becomes_get =
         (status == 303 && transfer.method != "HEAD") || ((status == 301 || status == 302) && transfer.method == "POST");
+    if (transfer.redirects_keep_body && (becomes_get || !target || !target->same_origin)) {
+        // The request would lose its body or take it elsewhere: the redirect is the answer.
+        kLog.info("did not follow a redirect ({}): the request's body goes only where it was sent", status);
+        return false;
+    }
+    if (!target) return refuse(std::move(target.error()));
+    if (transfer.redirects_within_origin && !target->same_origin)
+        return refuse(NetworkError::connect("the server redirected the request to another site"));
     if (becomes_get) {
         transfer.method = "GET";
         transfer.request_body.reset();

@@ -99,6 +99,8 @@ build_transfer(const HttpClientOptions& options, HttpRequest request, bool error
     transfer->request_body = std::move(request.body);
     transfer->max_redirects = std::max(options.max_redirects, 0L);
     transfer->redirects_within_origin = request.redirects_within_origin;
+    transfer->redirects_keep_body = request.redirects_keep_body;
+    transfer->cut_long_reply = request.cut_long_reply;
     transfer->started = std::chrono::steady_clock::now();
     const bool download = transfer->file != nullptr;
     if (download) {

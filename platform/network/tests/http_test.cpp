@@ -721,6 +721,36 @@ TEST_F(NetworkTest, LongReplyFailsAsSoonAsItPassesTheCap) {
     EXPECT_EQ(*bytes, kFileBody);
 }
 
+TEST_F(NetworkTest, ALongReplyIsCutAtTheCapWhenTheRequestAsks) {
+    // Without a declared length: read up to the cap, then the rest is left unread.
+    HttpRequest endless(web.url("/endless/doc"));
+    endless.max_reply_bytes = 1024 * 1024;
+    endless.cut_long_reply = true;
+    auto reply = run(client->send(std::move(endless)));
+    ASSERT_TRUE(reply) << fmt_network_error(reply.error());
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, std::string(1024 * 1024, 'x'));
+    EXPECT_LT(served.load(), std::size_t{16} * 1024 * 1024);
+
+    // A declared length over the cap: what fits of the first chunk.
+    HttpRequest declared(web.url("/deep/doc"));
+    declared.max_reply_bytes = 1000;
+    declared.cut_long_reply = true;
+    auto cut = run(client->send(std::move(declared)));
+    ASSERT_TRUE(cut) << fmt_network_error(cut.error());
+    EXPECT_EQ(cut->status, 200);
+    EXPECT_EQ(cut->body, std::string(1000, '['));
+
+    // An error's status comes back as it is, with what was read of its body.
+    HttpRequest missing(web.url("/status/404/doc"));
+    missing.max_reply_bytes = 4;
+    missing.cut_long_reply = true;
+    auto refused = run(client->send(std::move(missing)));
+    ASSERT_TRUE(refused) << fmt_network_error(refused.error());
+    EXPECT_EQ(refused->status, 404);
+    EXPECT_EQ(refused->body, "{\"er");
+}
+
 // ---------------------------------------------------------------------------------------
 // Redirects
 
@@ -827,6 +857,41 @@ TEST_F(NetworkTest, ARequestKeptWithinItsOriginFollowsNoRedirectElsewhere) {
         EXPECT_EQ(fmt_network_error(reply.error()), "could not connect: the server redirected the request to another site")
             << name;
         expect_no_address(fmt_network_error(reply.error()), other.port);
+        EXPECT_EQ(other.requests.load(), reached_before) << name << ": the other site was asked";
+    }
+}
+
+// A request whose body must reach where it was sent: a redirect that would drop the body (a
+// POST turned into a GET) or carry it to another origin is the answer, and nothing is asked of
+// its target; a 307 or 308 within the origin is followed with the body.
+TEST_F(NetworkTest, ARequestThatKeepsItsBodyFollowsOnlyRedirectsThatRepeatItInItsOrigin) {
+    struct Case {
+        int status;
+        bool same_origin;
+        bool followed;
+    };
+    const Case cases[] = {
+        {301, true, false}, {302, true, false}, {303, true, false}, {307, true, true},  {308, true, true},
+        {301, false, false}, {302, false, false}, {303, false, false}, {307, false, false}, {308, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.status) + (c.same_origin ? " within the origin" : " to another origin");
+        const std::string target = c.same_origin ? "/seen/doc" : other.url("/seen/doc");
+        HttpRequest request("POST", web.url("/redirect/" + std::to_string(c.status) + "/doc?to=" + target));
+        request.headers.emplace_back("Content-Type", "application/json");
+        request.body = R"({"text":"report"})";
+        request.redirects_keep_body = true;
+        const int reached_before = other.requests.load();
+        auto reply = run(client->send(std::move(request)));
+        ASSERT_TRUE(reply) << name << ": " << fmt_network_error(reply.error());
+        if (c.followed) {
+            const auto seen = seen_by_target(reply);
+            EXPECT_EQ(seen["method"], "POST") << name;
+            EXPECT_EQ(seen["body"], R"({"text":"report"})") << name;
+            continue;
+        }
+        EXPECT_EQ(reply->status, c.status) << name;
+        EXPECT_EQ(reply->header("Location"), std::optional<std::string_view>(target)) << name;
         EXPECT_EQ(other.requests.load(), reached_before) << name << ": the other site was asked";
     }
 }

@@ -576,11 +576,12 @@ QualityBadges quality_badges(std::string_view name, std::string_view description
 
 SourceRowData source_row_to_ui(std::string_view name, std::string_view description) {
     SourceRowData row;
-    row.description = std::string(description);
-    row.name = join_texts(split_white_space(name), " ");
-    row.summary = first_summary_line(description);
-    row.gear_text = gear_text_of(description);
-    row.size = size_text_of(description);
+    // A stream's texts come from its add-on: the row shows no more of them than of a title.
+    row.description = shown_text(description, kShownOverviewLength);
+    row.name = shown_text(join_texts(split_white_space(name), " "), kShownTitleLength);
+    row.summary = shown_text(first_summary_line(description), kShownTitleLength);
+    row.gear_text = shown_text(gear_text_of(description), kShownTitleLength);
+    row.size = shown_text(size_text_of(description), kShownTitleLength);
     QualityBadges badges = quality_badges(name, description);
     row.resolution = std::move(badges.resolution);
     row.features = std::move(badges.features);
@@ -604,8 +605,8 @@ SourceRowData source_entry_to_ui(const SourceEntry& entry) {
     SourceRowData row = source_row_to_ui(entry.name, source_description_lines(entry.title));
     std::vector<std::string> parts;
     if (!row.features.empty()) parts.push_back(row.features);
-    parts.insert(parts.end(), entry.labels.begin(), entry.labels.end());
-    row.features = join_texts(parts, kBadgeSeparator);
+    for (const std::string& label : entry.labels) parts.push_back(shown_text(label, kShownTitleLength));
+    row.features = shown_text(join_texts(parts, kBadgeSeparator), kShownTitleLength);
     return row;
 }
 

@@ -1,6 +1,8 @@
 #include "frame/core/web_address.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace nortavine::desktop {
 namespace {
@@ -11,28 +13,92 @@ bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' 
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// A host name: labels of letters, digits and '-', joined by '.', none empty and none starting or
-// ending with '-' (a final '.' allowed).
-bool valid_host_name(std::string_view host) {
-    if (host.ends_with('.')) host.remove_suffix(1);
-    if (host.empty()) return false;
+// The labels of `host` (letters, digits and '-', joined by '.'), none empty and none starting or
+// ending with '-'; none when it is not written so.
+std::optional<std::vector<std::string_view>> host_labels(std::string_view host) {
+    if (host.empty()) return std::nullopt;
+    std::vector<std::string_view> labels;
     std::size_t start = 0;
     while (start <= host.size()) {
         const std::size_t end = std::min(host.find('.', start), host.size());
         const std::string_view label = host.substr(start, end - start);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
-        if (!std::ranges::all_of(label, [](char c) { return is_alpha(c) || is_digit(c) || c == '-'; })) return false;
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return std::nullopt;
+        if (!std::ranges::all_of(label, [](char c) { return is_alpha(c) || is_digit(c) || c == '-'; }))
+            return std::nullopt;
+        labels.push_back(label);
         start = end + 1;
     }
-    return true;
+    return labels;
 }
 
-// "[" IPv6 "]": hex digits, ':' and '.', with at least one ':'.
+// A label a browser reads as a number: decimal digits, or "0x" and hex digits.
+bool numeric_label(std::string_view label) {
+    if (label.size() >= 2 && label[0] == '0' && lower(label[1]) == 'x')
+        return std::ranges::all_of(label.substr(2), is_hex);
+    return std::ranges::all_of(label, is_digit);
+}
+
+// 0 to 255 in decimal, without leading zeros.
+bool plain_octet(std::string_view label) {
+    if (label.empty() || label.size() > 3 || !std::ranges::all_of(label, is_digit)) return false;
+    if (label.size() > 1 && label.front() == '0') return false;
+    return std::stoi(std::string(label)) <= 255;
+}
+
+// A host name (a final '.' allowed), or an IPv4 address written as four decimal parts. A host
+// whose last label is a number is an IPv4 address to a browser, which also reads one number
+// (2130706433), fewer parts (127.1), octal (0177.0.0.1) and hex (0x7f.1) parts: those other forms
+// of an address on this machine or the local network are refused, so that an address cannot
+// pass for something it is not.
+bool valid_host(std::string_view host) {
+    const bool final_dot = host.ends_with('.');
+    if (final_dot) host.remove_suffix(1);
+    const auto labels = host_labels(host);
+    if (!labels) return false;
+    if (!numeric_label(labels->back())) return true;
+    return !final_dot && labels->size() == 4 && std::ranges::all_of(*labels, plain_octet);
+}
+
+// "[" IPv6 "]" written plainly: up to eight groups of one to four hex digits joined by ':', with
+// one "::" standing for the groups left out. Refused: an IPv4 address inside one, written with
+// dots (::ffff:127.0.0.1) or in hex (::ffff:7f00:1, ::7f00:1, 64:ff9b::7f00:1), which leads where
+// that IPv4 address does.
 bool valid_ip_literal(std::string_view host) {
     if (host.size() < 4 || host.front() != '[' || host.back() != ']') return false;
     const std::string_view inner = host.substr(1, host.size() - 2);
-    return inner.find(':') != std::string_view::npos &&
-           std::ranges::all_of(inner, [](char c) { return is_hex(c) || c == ':' || c == '.'; });
+    const auto groups_of = [](std::string_view part, std::vector<std::uint16_t>& out) {
+        if (part.empty()) return true;
+        std::size_t start = 0;
+        while (start <= part.size()) {
+            const std::size_t end = std::min(part.find(':', start), part.size());
+            const std::string_view group = part.substr(start, end - start);
+            if (group.empty() || group.size() > 4 || !std::ranges::all_of(group, is_hex)) return false;
+            out.push_back(static_cast<std::uint16_t>(std::stoul(std::string(group), nullptr, 16)));
+            start = end + 1;
+        }
+        return true;
+    };
+    std::vector<std::uint16_t> head;
+    std::vector<std::uint16_t> tail;
+    const std::size_t gap = inner.find("::");
+    if (gap == std::string_view::npos) {
+        if (!groups_of(inner, head) || head.size() != 8) return false;
+    } else {
+        if (inner.find("::", gap + 1) != std::string_view::npos) return false;
+        if (!groups_of(inner.substr(0, gap), head) || !groups_of(inner.substr(gap + 2), tail)) return false;
+        if (head.size() + tail.size() > 7) return false;
+        head.resize(8 - tail.size(), 0);
+        head.insert(head.end(), tail.begin(), tail.end());
+    }
+    const auto zeros = [&](std::size_t from, std::size_t to) {
+        return std::all_of(head.begin() + static_cast<std::ptrdiff_t>(from), head.begin() + static_cast<std::ptrdiff_t>(to),
+                           [](std::uint16_t g) { return g == 0; });
+    };
+    const bool mapped = zeros(0, 5) && head[5] == 0xffff;                            // ::ffff:a.b.c.d
+    const bool compatible = zeros(0, 6) && !(head[6] == 0 && head[7] <= 1);          // ::a.b.c.d
+    const bool translated = zeros(0, 4) && head[4] == 0xffff && head[5] == 0;         // ::ffff:0:a.b.c.d
+    const bool nat64 = head[0] == 0x64 && head[1] == 0xff9b && zeros(2, 6);          // 64:ff9b::a.b.c.d
+    return !mapped && !compatible && !translated && !nat64;
 }
 
 bool valid_port(std::string_view port) {
@@ -82,7 +148,7 @@ std::optional<std::string> browser_address(std::string_view address) {
         port = authority.substr(split + 1);
         if (!valid_port(port)) return std::nullopt;
     }
-    const bool host_ok = host.starts_with('[') ? valid_ip_literal(host) : valid_host_name(host);
+    const bool host_ok = host.starts_with('[') ? valid_ip_literal(host) : valid_host(host);
     if (!host_ok || !valid_rest(rest)) return std::nullopt;
     return scheme + std::string(address.substr(scheme_end));
 }

@@ -20,15 +20,20 @@ namespace {
 constexpr log::Logger kLog("shell");
 
 constexpr std::string_view kAppVersion = NORTAVINE_VERSION;
-// The site's answer is ignored; a long one is not read.
+// The site's answer is ignored; a long one is read no further than this, its status still
+// counting (a 2xx: the site has the report).
 constexpr std::size_t kMaxAnswerBytes = std::size_t{64} * 1024;
 
-// The report site's way: a POST of the JSON body through the shared client.
+// The report site's way: a POST of the JSON body through the shared client. A redirect that
+// would drop the body (a 301, 302 or 303 turns the POST into a GET) or carry it to another site
+// is not followed, so the answer after it cannot pass for the site taking the report.
 Task<BugReportAnswer> post_to_report_site(std::string address, std::string body) {
     HttpRequest request("POST", std::move(address));
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = std::move(body);
     request.max_reply_bytes = kMaxAnswerBytes;
+    request.redirects_keep_body = true;
+    request.cut_long_reply = true;
     auto response = co_await send_http_request(std::move(request));
     if (response) co_return bug_report_answer(response->status);
     const std::optional<std::uint16_t> status = response.error().status_code();
@@ -50,6 +55,7 @@ const char* answer_for_log(const BugReportAnswer& answer) {
     switch (answer.kind) {
     case BugReportAnswer::Kind::Sent: return "sent";
     case BugReportAnswer::Kind::Refused: return "refused";
+    case BugReportAnswer::Kind::Redirected: return "redirected, not sent";
     case BugReportAnswer::Kind::NoAnswer: return "not answered";
     }
     return "";

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace nortavine::desktop {
 namespace {
@@ -256,6 +258,38 @@ TEST(SourceRow, EntryFeaturesAreBadgesThenLabels) {
     entry.name = "Plain";
     entry.labels.clear();
     EXPECT_EQ(source_entry_to_ui(entry).features, "");
+}
+
+// An add-on's stream with 1 MiB texts: each text of its row is cut as a title or an overview is,
+// so that the picker never lays out a megabyte on the UI thread.
+TEST(SourceRow, HugeStreamTextsAreCutLikeTitlesAndOverviews) {
+    const std::string huge(std::size_t{1} << 20, 'x');
+    const std::string huge_size = std::string(std::size_t{1} << 20, '1') + " GB";
+    // `limit` characters, the last one "…".
+    const auto cut_to = [](const std::string& text, std::size_t limit) {
+        const auto characters = std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        return static_cast<std::size_t>(characters) == limit && text.ends_with("\u2026");
+    };
+    struct Case {
+        const char* name;
+        SourceEntry entry;
+        std::function<std::string(const SourceRowData&)> field;
+        std::size_t limit;
+    };
+    const Case cases[] = {
+        {"name", {.name = huge}, [](const SourceRowData& r) { return r.name; }, kShownTitleLength},
+        {"summary", {.title = huge}, [](const SourceRowData& r) { return r.summary; }, kShownTitleLength},
+        {"description", {.title = huge}, [](const SourceRowData& r) { return r.description; }, kShownOverviewLength},
+        {"gear text", {.title = "\u2699 " + huge}, [](const SourceRowData& r) { return r.gear_text; }, kShownTitleLength},
+        {"size", {.title = huge_size}, [](const SourceRowData& r) { return r.size; }, kShownTitleLength},
+        {"one label", {.labels = {huge}}, [](const SourceRowData& r) { return r.features; }, kShownTitleLength},
+        {"many labels", {.labels = std::vector<std::string>(100'000, "English")},
+         [](const SourceRowData& r) { return r.features; }, kShownTitleLength},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.field(source_entry_to_ui(c.entry));
+        EXPECT_TRUE(cut_to(shown, c.limit)) << c.name << ": " << shown.size() << " bytes";
+    }
 }
 
 // The rows of streams as the sources module hands them: the add-on's name and stream name joined

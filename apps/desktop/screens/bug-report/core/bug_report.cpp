@@ -23,6 +23,7 @@ std::string bug_report_body(std::string_view text, std::string_view version) {
 
 BugReportAnswer bug_report_answer(std::optional<std::uint16_t> status) {
     if (!status) return {};
+    if (*status >= 300 && *status <= 399) return {BugReportAnswer::Kind::Redirected, *status};
     if (*status >= 400 && *status <= 599) return {BugReportAnswer::Kind::Refused, *status};
     return {BugReportAnswer::Kind::Sent, *status};
 }
@@ -31,6 +32,7 @@ std::string bug_report_result_text(const BugReportAnswer& answer) {
     switch (answer.kind) {
     case BugReportAnswer::Kind::Sent: return {};
     case BugReportAnswer::Kind::NoAnswer: return "Couldn't reach the report site. Check your connection and try again.";
+    case BugReportAnswer::Kind::Redirected: return "The report couldn't be sent: the site sent it elsewhere.";
     case BugReportAnswer::Kind::Refused: break;
     }
     if (answer.status == 429) return "Too many reports were sent from here recently. Try again later.";

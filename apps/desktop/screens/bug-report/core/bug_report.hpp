@@ -25,16 +25,17 @@ std::string bug_report_address(std::string_view origin);
 // {"text": text, "version": version}, the text as typed (ill-formed UTF-8 replaced by U+FFFD).
 std::string bug_report_body(std::string_view text, std::string_view version);
 
-// What the report site answered.
+// What the report site answered. The report is sent without following a redirect that would
+// drop its body or carry it to another site, so such a redirect is the answer: Redirected.
 struct BugReportAnswer {
-    enum class Kind { Sent, Refused, NoAnswer };
+    enum class Kind { Sent, Refused, Redirected, NoAnswer };
     Kind kind = Kind::NoAnswer;
-    std::uint16_t status = 0; // the HTTP status of Sent and Refused
+    std::uint16_t status = 0; // the HTTP status of Sent, Refused and Redirected
 
     friend bool operator==(const BugReportAnswer&, const BugReportAnswer&) = default;
 };
-// An answer with `status` (none: no answer came): 400 to 599 refuse the report, every other
-// final status counts as sent.
+// An answer with `status` (none: no answer came): 300 to 399 did not take the report (it went
+// nowhere), 400 to 599 refuse it, every other final status counts as sent.
 BugReportAnswer bug_report_answer(std::optional<std::uint16_t> status);
 // The user's text for an answer that is not Sent ("" for Sent).
 std::string bug_report_result_text(const BugReportAnswer& answer);

@@ -19,12 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
 
@@ -182,6 +185,132 @@ TEST(BugReportScenario, EachFailureShowsItsTextAndKeepsTheDialog) {
         scene.close();
         scene.open();
         EXPECT_EQ(scene.status(), QString());
+    }
+}
+
+// A site on 127.0.0.1 that takes whatever reaches it (any path, GET or POST) with a 200.
+class TakingSite {
+public:
+    TakingSite() {
+        const auto take = [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex_);
+                seen_.push_back({request.method, request.path, request.get_header_value("Content-Type"),
+                                 request.get_header_value("User-Agent"), request.body});
+            }
+            response.set_content("{\"saved\":true}", "application/json");
+        };
+        server_.server().Get(".*", take);
+        server_.server().Post(".*", take);
+        server_.server().set_keep_alive_max_count(1);
+        server_.start();
+    }
+    std::string url(std::string_view path = "") const { return server_.url(path); }
+    std::vector<SeenReport> seen() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<SeenReport> seen_;
+    LocalServer server_;
+};
+
+// The report site redirects the report: one that would turn the POST into a GET (its body
+// dropped) or take the body to another site is a failure of its own, never "sent", and the site
+// it points at gets nothing; a 307 or 308 within the site keeps the body and is followed.
+TEST(BugReportScenario, ARedirectThatWouldDropOrMoveTheReportIsNotSent) {
+    constexpr const char* kElsewhere = "The report couldn't be sent: the site sent it elsewhere.";
+    struct Case {
+        int status;
+        bool same_site; // the Location is on the report site itself
+        bool sent;
+    };
+    const Case cases[] = {
+        {302, false, false}, {301, false, false}, {303, false, false}, {307, false, false}, {308, false, false},
+        {302, true, false},  {303, true, false},  {307, true, true},   {308, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.status) + (c.same_site ? " within the site" : " to another site");
+        TakingSite other;
+        // What reaches the report site's own "/kept", where the same-site redirects lead.
+        std::atomic<int> kept{0};
+        std::string kept_body;
+        std::mutex kept_mutex;
+        const auto keep = [&](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(kept_mutex);
+                kept_body = request.body;
+            }
+            ++kept;
+            response.set_content("{}", "application/json");
+        };
+        const std::string target = c.same_site ? std::string("/kept") : other.url("/collect");
+        LocalServer redirecting;
+        redirecting.server().Post("/nortavine/report.php", [&](const httplib::Request&, httplib::Response& response) {
+            response.status = c.status;
+            response.set_header("Location", target);
+            response.set_content("moved", "text/plain");
+        });
+        redirecting.server().Post("/kept", keep);
+        redirecting.server().Get("/kept", keep);
+        redirecting.server().set_keep_alive_max_count(1);
+        redirecting.start();
+
+        ScopedEnv website("NORTAVINE_WEBSITE_URL", redirecting.url());
+        Scene scene;
+        scene.open();
+        scene.send(QStringLiteral("It froze"));
+        ASSERT_TRUE(scene.settled()) << name;
+        EXPECT_TRUE(other.seen().empty()) << name;
+        if (c.sent) {
+            EXPECT_EQ(scene.notice(), QStringLiteral("Bug report sent. Thank you!")) << name;
+            EXPECT_FALSE(scene.open_now()) << name;
+            EXPECT_EQ(kept.load(), 1) << name;
+            std::lock_guard lock(kept_mutex);
+            EXPECT_EQ(nlohmann::json::parse(kept_body).at("text"), "It froze") << name;
+        } else {
+            EXPECT_EQ(scene.status(), QString::fromUtf8(kElsewhere)) << name;
+            EXPECT_EQ(scene.notice(), QString()) << name;
+            EXPECT_TRUE(scene.open_now()) << name;
+            EXPECT_EQ(kept.load(), 0) << name;
+        }
+    }
+}
+
+// The site's answer is read up to 64 KiB; a longer one after a 2xx status still means the site
+// has the report.
+TEST(BugReportScenario, ALongAnswerAfterSuccessCountsAsSent) {
+    const std::string long_answer(std::size_t{200} * 1024, 'x');
+    for (const bool chunked : {false, true}) {
+        LocalServer site;
+        std::atomic<int> reports{0};
+        site.server().Post("/nortavine/report.php", [&](const httplib::Request&, httplib::Response& response) {
+            ++reports;
+            if (!chunked) {
+                response.set_content(long_answer, "text/plain");
+                return;
+            }
+            response.set_chunked_content_provider("text/plain", [&](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= long_answer.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(long_answer.data() + offset, std::min<std::size_t>(16 * 1024, long_answer.size() - offset));
+            });
+        });
+        site.server().set_keep_alive_max_count(1);
+        site.start();
+        ScopedEnv website("NORTAVINE_WEBSITE_URL", site.url());
+        Scene scene;
+        scene.open();
+        scene.send(QStringLiteral("It froze"));
+        ASSERT_TRUE(scene.settled()) << chunked;
+        EXPECT_EQ(reports.load(), 1) << chunked;
+        EXPECT_EQ(scene.notice(), QStringLiteral("Bug report sent. Thank you!")) << chunked;
+        EXPECT_EQ(scene.status(), QString()) << chunked;
+        EXPECT_FALSE(scene.open_now()) << chunked;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "nortavine/json/strict.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -27,6 +28,16 @@ namespace nortavine {
 
 // ---------------------------------------------------------------------------------------
 // Manifest
+
+// The most elements each list of a manifest keeps: far more than an add-on needs, few enough
+// that a manifest cannot fill memory or hold up its reader. The elements past a cap are
+// skipped unread (the document must still be JSON), and one log line tells what was cut.
+inline constexpr std::size_t kManifestMaxCatalogs = 500;
+inline constexpr std::size_t kManifestMaxResources = 32;
+inline constexpr std::size_t kManifestMaxTypes = 64;     // of the manifest and of each resource
+inline constexpr std::size_t kManifestMaxIdPrefixes = 256; // of the manifest and of each resource
+inline constexpr std::size_t kManifestMaxExtras = 32;    // of each catalogue
+inline constexpr std::size_t kManifestMaxOptions = 1000; // of each extra, and a catalogue's genres
 
 struct CatalogExtra {
     std::string name;                 // "search", "genre", "skip", "year", ...

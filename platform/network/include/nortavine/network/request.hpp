@@ -59,6 +59,14 @@ struct HttpRequest {
     // origin (scheme, host and port); one to another origin fails with Connect and nothing is
     // asked of that other site.
     bool redirects_within_origin = false;
+    // For a request whose body must reach the site it is sent to (a report, a form): a redirect
+    // is followed only when it repeats the request, body and all, within the request's own
+    // origin (a 307 or 308 there). Any other redirect, which would drop the body or carry it
+    // elsewhere, is not followed: its response (its 3xx status and headers) is the answer.
+    bool redirects_keep_body = false;
+    // A reply longer than `max_reply_bytes` is not a failure: reading stops at the cap and the
+    // response comes back with its status and the first `max_reply_bytes` bytes of its body.
+    bool cut_long_reply = false;
 };
 
 struct HttpResponse {

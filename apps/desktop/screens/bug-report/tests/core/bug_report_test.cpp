@@ -54,8 +54,14 @@ TEST(BugReport, EachAnswerHasItsText) {
     const Case cases[] = {
         {200, {Kind::Sent, 200}, ""},
         {204, {Kind::Sent, 204}, ""},
-        {302, {Kind::Sent, 302}, ""},
-        {399, {Kind::Sent, 399}, ""},
+        {299, {Kind::Sent, 299}, ""},
+        {100, {Kind::Sent, 100}, ""},
+        // A redirect the report was not sent on: it reached no one.
+        {301, {Kind::Redirected, 301}, "The report couldn't be sent: the site sent it elsewhere."},
+        {302, {Kind::Redirected, 302}, "The report couldn't be sent: the site sent it elsewhere."},
+        {307, {Kind::Redirected, 307}, "The report couldn't be sent: the site sent it elsewhere."},
+        {308, {Kind::Redirected, 308}, "The report couldn't be sent: the site sent it elsewhere."},
+        {399, {Kind::Redirected, 399}, "The report couldn't be sent: the site sent it elsewhere."},
         {429, {Kind::Refused, 429}, "Too many reports were sent from here recently. Try again later."},
         {507, {Kind::Refused, 507}, "The report file is full."},
         {400, {Kind::Refused, 400}, "The report couldn't be saved (error 400). Try again later."},
