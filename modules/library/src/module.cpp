@@ -148,6 +148,10 @@ public:
         return remove_from(state_, std::move(identity), std::move(title));
     }
 
+    Task<ServiceResult<std::vector<bool>>> save_unsaved(IdentityState identity, std::vector<MediaRef> titles) override {
+        return save_unsaved_in(state_, std::move(identity), std::move(titles));
+    }
+
 private:
     static Task<ServiceOutcome<bool>> is_saved_in(State state, IdentityState identity, MediaId title) {
         if (!signed_in(identity)) co_return ServiceOutcome<bool>::signed_out();
@@ -185,6 +189,53 @@ private:
         if (!stored) co_return std::unexpected(storage_error_for_user(std::move(stored.error())));
         announce(state, std::move(identity), std::move(title.id));
         co_return ServiceResult<void>{};
+    }
+
+    // The check and the writes share one transaction, so a title saved meanwhile is not saved
+    // again; each saved one is announced as save announces it.
+    static Task<ServiceResult<std::vector<bool>>> save_unsaved_in(State state, IdentityState identity,
+                                                                  std::vector<MediaRef> titles) {
+        if (!signed_in(identity)) co_return std::unexpected(make_request_error(std::string(kLibrarySignIn)));
+        const std::string profile = identity.profile_column();
+        const auto now = static_cast<std::int64_t>(unix_now_seconds());
+        auto work = [&](Database& db) -> std::expected<std::vector<bool>, StorageError> {
+            auto transaction = db.transaction(TransactionMode::Immediate);
+            if (!transaction) return std::unexpected(std::move(transaction.error()));
+            auto check = db.prepare(kIsSaved);
+            if (!check) return std::unexpected(std::move(check.error()));
+            auto save = db.prepare(kSave);
+            if (!save) return std::unexpected(std::move(save.error()));
+            std::vector<bool> saved_now;
+            saved_now.reserve(titles.size());
+            for (const auto& title : titles) {
+                const std::string media_id = fmt_media_id(title.id);
+                check->reset();
+                check->bind(1, profile).bind(2, media_id);
+                auto saved = check->step();
+                if (!saved) return std::unexpected(std::move(saved.error()));
+                if (*saved) {
+                    saved_now.push_back(false);
+                    continue;
+                }
+                save->reset();
+                save->bind(1, profile)
+                    .bind(2, media_id)
+                    .bind(3, title.kind == MediaKind::Movie ? "movie" : "series")
+                    .bind(4, title.title)
+                    .bind(5, title.year)
+                    .bind(6, title.poster)
+                    .bind(7, now);
+                if (auto ran = save->run(); !ran) return std::unexpected(std::move(ran.error()));
+                saved_now.push_back(true);
+            }
+            if (auto committed = transaction->commit(); !committed) return std::unexpected(std::move(committed.error()));
+            return saved_now;
+        };
+        auto stored = co_await state->store.for_identity(identity, std::move(work));
+        if (!stored) co_return std::unexpected(storage_error_for_user(std::move(stored.error())));
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            if ((*stored)[i]) announce(state, identity, std::move(titles[i].id));
+        co_return std::move(*stored);
     }
 
     static Task<ServiceResult<void>> remove_from(State state, IdentityState identity, MediaId title) {

@@ -39,7 +39,10 @@ TEST(ProgressReader, ReadsFinishedRatioEpisodesAndStamps) {
         {"no duration is not finished", movie(Json::object()), true, false, {}, {}, 1'700'000},
         {"zero duration is ignored", movie({{"duration", 0}}), true, false, {}, {}, 1'700'000},
         {"own stamp", movie({{"updated", 1'234'999}}), true, false, {}, {}, 1'234},
-        {"stamp past now is now", movie({{"updated", 4'102'444'800'000}}), true, false, {}, {}, 2'000'000'000},
+        {"stamp within the clock skew is now", movie({{"updated", kNowMs + kProgressClockSkewMs}}), true, false, {}, {},
+         2'000'000'000},
+        {"stamp beyond the clock skew", movie({{"updated", kNowMs + kProgressClockSkewMs + 1}}), false},
+        {"stamp of 2100", movie({{"updated", 4'102'444'800'000}}), false},
         {"position at its duration", movie({{"position", 10000}, {"duration", 10000}}), true, true, {}, {}, 1'700'000},
         {"position past its duration", movie({{"position", 10001}, {"duration", 10000}}), false},
         {"fractional stamp takes the record's", movie({{"updated", 12.5}}), true, false, {}, {}, 1'700'000},
@@ -75,9 +78,16 @@ TEST(ProgressReader, ReadsFinishedRatioEpisodesAndStamps) {
     EXPECT_EQ(timed->position, std::chrono::milliseconds(750));
     EXPECT_EQ(timed->duration, std::chrono::milliseconds(900));
     EXPECT_FALSE(read_restored_progress(movie(Json::object()), -1, kNowMs).has_value()) << "negative default stamp";
-    auto record_stamp = read_restored_progress(movie(Json::object()), kNowMs + 86'400'000, kNowMs);
+    // Only a stamp ahead of the clock tells itself apart from an unreadable record.
+    EXPECT_EQ(read_restored_progress(movie({{"updated", kNowMs + 86'400'000}}), 0, kNowMs).error(),
+              ProgressRefusal::AheadOfClock);
+    EXPECT_EQ(read_restored_progress(movie({{"position", -5}}), 0, kNowMs).error(), ProgressRefusal::Unreadable);
+    EXPECT_EQ(read_restored_progress(movie(Json::object()), kNowMs + 86'400'000, kNowMs).error(),
+              ProgressRefusal::AheadOfClock)
+        << "the record's own stamp a day ahead";
+    auto record_stamp = read_restored_progress(movie(Json::object()), kNowMs + 60'000, kNowMs);
     ASSERT_TRUE(record_stamp.has_value());
-    EXPECT_EQ(record_stamp->updated_unix, kNowMs / 1000) << "the record's own stamp past now is now too";
+    EXPECT_EQ(record_stamp->updated_unix, kNowMs / 1000) << "the record's own stamp within the skew is now";
 }
 
 TEST(LibraryItemReader, ReadsKindIdTitleYearAndPoster) {

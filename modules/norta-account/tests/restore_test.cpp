@@ -5,6 +5,7 @@
 #include "restore/restore.hpp"
 #include "restore_fakes.hpp"
 #include "store/bookkeeping.hpp"
+#include "upload/progress_upload.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <utility>
 
 namespace nortavine::norta_account::restore_tests {
@@ -351,33 +353,56 @@ TEST_F(RestoreTest, CancelledRestoreStopsAndKeepsWhatItApplied) {
 // Snapshots built to make a restore do too much or show the wrong thing: each is cut down to
 // what a household can have, and the rest of the snapshot is restored as usual.
 
-TEST_F(RestoreTest, ProgressStampsPastNowAreNowAndAPositionPastItsDurationIsRefused) {
+// A website that stamps progress ahead of this device's clock would otherwise put its entries
+// at the top of "Continue watching" at every restore: past a few minutes of clock skew they are
+// refused, and the rest of the restore goes on.
+TEST_F(RestoreTest, ProgressStampedAheadOfTheClockIsRefusedAndAPositionPastItsDurationToo) {
+    testing_support::LogCapture logs;
     constexpr std::int64_t kYear2100Ms = 4'102'444'800'000;
+    constexpr std::int64_t kHourMs = 3'600'000;
+    const std::int64_t now_ms = unix_now_milliseconds();
+    auto progress = [](const std::string& id, std::optional<std::int64_t> updated, int position = 1000) {
+        Json value{{"id", id}, {"type", "movie"}, {"media", {{"name", "F"}}}, {"position", position}, {"duration", 5000}};
+        if (updated) value["updated"] = *updated;
+        return value;
+    };
     Snapshot snapshot;
-    snapshot.records.push_back(record("profiles/main/meta", Json{{"name", "Sam"}}));
-    for (int i = 0; i < 45; ++i) {
-        const std::string id = "tt" + std::to_string(100 + i);
-        snapshot.records.push_back(record("profiles/main/progress/" + id,
-                                          Json{{"id", id}, {"type", "movie"}, {"media", {{"name", "F"}}},
-                                               {"position", 1000}, {"duration", 5000}, {"updated", kYear2100Ms}}));
-    }
-    snapshot.records.push_back(record("profiles/main/progress/tt999",
-                                      Json{{"id", "tt999"}, {"type", "movie"}, {"media", {{"name", "Past"}}},
-                                           {"position", 5001}, {"duration", 5000}}));
+    snapshot.records = {
+        record("profiles/main/meta", Json{{"name", "Sam"}}),
+        record("profiles/main/progress/tt100", progress("tt100", now_ms + 60'000)),
+        record("profiles/main/progress/tt101", progress("tt101", now_ms + kHourMs)),
+        record("profiles/main/progress/tt102", progress("tt102", kYear2100Ms)),
+        record("profiles/main/progress/tt103", progress("tt103", std::nullopt), now_ms + kHourMs),
+        record("profiles/main/progress/tt104", progress("tt104", now_ms - kHourMs)),
+        record("profiles/main/progress/tt999", progress("tt999", std::nullopt, 5001)),
+        record("settings/volume", 40),
+    };
     const auto before = static_cast<std::int64_t>(unix_now_seconds());
     auto result = counts(snapshot);
     const auto after = static_cast<std::int64_t>(unix_now_seconds());
-    EXPECT_EQ(result.progress_entries, 45u);
-    EXPECT_EQ(result.unsupported, 1u) << "only the entry past its duration";
-    EXPECT_EQ(world.household->progress.size(), 45u);
-    for (const auto& [scope, entry] : world.household->progress) {
-        if (entry.title.id.value == "tt999") {
-            ADD_FAILURE() << "the entry past its duration was imported";
-            continue;
-        }
-        EXPECT_GE(entry.updated_unix, before) << fmt_media_id(entry.title.id);
-        EXPECT_LE(entry.updated_unix, after) << fmt_media_id(entry.title.id);
-    }
+    EXPECT_EQ(result.progress_entries, 2u);
+    EXPECT_EQ(result.unsupported, 4u) << "three stamped ahead of the clock, one past its duration";
+    EXPECT_EQ(result.failed, 0u);
+    EXPECT_EQ(result.preferences_services, 1u) << "the rest of the restore goes on";
+    std::map<std::string, std::int64_t> imported;
+    for (const auto& [scope, entry] : world.household->progress) imported[entry.title.id.value] = entry.updated_unix;
+    ASSERT_EQ(imported.size(), 2u);
+    ASSERT_TRUE(imported.contains("tt100")) << "within the clock skew: taken as now";
+    EXPECT_GE(imported["tt100"], before);
+    EXPECT_LE(imported["tt100"], after);
+    ASSERT_TRUE(imported.contains("tt104"));
+    EXPECT_EQ(imported["tt104"], (now_ms - kHourMs) / 1000);
+    const auto lines = logs.lines();
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) {
+        return line.find("3 progress entries") != std::string::npos && line.find("ahead") != std::string::npos;
+    })) << "the refusal is logged";
+
+    // The website raises its versions: the entries ahead are refused again, never imported as now.
+    for (auto& r : snapshot.records) r.modified = std::max<std::int64_t>(r.modified, 11);
+    auto again = counts(snapshot);
+    EXPECT_EQ(again.unsupported, 4u);
+    for (const auto& [scope, entry] : world.household->progress)
+        EXPECT_TRUE(entry.title.id.value == "tt100" || entry.title.id.value == "tt104") << entry.title.id.value;
 }
 
 TEST_F(RestoreTest, NoProfilePastTheAccountLimitIsHandedOverWithItsPin) {

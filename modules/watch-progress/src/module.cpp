@@ -52,6 +52,10 @@ public:
     Task<ServiceResult<void>> import_entry(IdentityState identity, ProgressEntry entry) override {
         return watch_progress::import_entry(state_, std::move(identity), std::move(entry));
     }
+    Task<ServiceResult<std::vector<bool>>> import_entries(IdentityState identity,
+                                                          std::vector<ProgressEntry> entries) override {
+        return watch_progress::import_entries(state_, std::move(identity), std::move(entries));
+    }
     Task<ServiceResult<std::uint64_t>> merge_profile_into_account(AccountId account, ProfileId profile) override {
         return watch_progress::merge_profile_into_account(state_, account, profile);
     }

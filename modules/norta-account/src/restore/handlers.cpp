@@ -203,32 +203,19 @@ Task<HandlerOutcome> restore_filters(HandlerContext context, Record record, Iden
     co_return co_await set_preference_outcome(std::move(preferences), scope, std::move(key), std::move(text));
 }
 
-Task<HandlerOutcome> restore_saved_title(HandlerContext context, Record record, IdentityState scope,
-                                         std::string item) {
+// A saved-title record as the library takes it, or none when it is no title to save.
+std::optional<MediaRef> saved_title_of(const Record& record, std::string_view item) {
     if (record.value.is_object()) {
         auto removed = record.value.find("removed");
-        if (removed != record.value.end() && removed->is_boolean() && removed->get<bool>()) co_return outcome_not_applicable();
+        if (removed != record.value.end() && removed->is_boolean() && removed->get<bool>()) return std::nullopt;
     }
     auto title = read_library_item(record.value, item, std::nullopt);
-    if (!title) co_return outcome_not_applicable();
-    auto library = service_or_null(context.capabilities, capability_library());
-    if (!library) co_return outcome_unavailable();
-    MediaId id = title->id;
-    auto saved = co_await library->is_saved(scope, std::move(id));
-    if (saved.is_ready() && saved.value()) co_return outcome_applied(RestoreCounter::None);
-    MediaRef saving = std::move(*title);
-    auto stored = co_await library->save(scope, std::move(saving));
-    co_return stored ? outcome_applied(RestoreCounter::LibraryTitles) : outcome_failed();
+    if (!title) return std::nullopt;
+    return title;
 }
 
-Task<HandlerOutcome> restore_progress(HandlerContext context, Record record, IdentityState scope) {
-    auto entry = read_restored_progress(record.value, record.modified, unix_now_milliseconds());
-    if (!entry) co_return outcome_not_applicable();
-    auto progress = service_or_null(context.capabilities, capability_progress_import());
-    if (!progress) co_return outcome_unavailable();
-    ProgressEntry importing = std::move(*entry);
-    auto imported = co_await progress->import_entry(scope, std::move(importing));
-    co_return imported ? outcome_applied(RestoreCounter::ProgressEntries) : outcome_failed();
+bool is_saved_title_section(std::string_view section) {
+    return section == "library" || section == "saved" || section == "unlistedLibrary";
 }
 
 bool declares_resource(const Json& manifest, std::string_view resource) {
@@ -384,53 +371,57 @@ std::optional<MediaRef> read_library_item(const Json& value, std::optional<std::
     return title;
 }
 
-std::optional<ProgressEntry> read_restored_progress(const Json& value, std::int64_t default_stamp,
-                                                    std::int64_t now_ms) {
-    if (!value.is_object()) return std::nullopt;
+std::expected<ProgressEntry, ProgressRefusal> read_restored_progress(const Json& value, std::int64_t default_stamp,
+                                                                     std::int64_t now_ms) {
+    const auto unreadable = std::unexpected(ProgressRefusal::Unreadable);
+    if (!value.is_object()) return unreadable;
     const std::string* id = value_member_text(value, "id");
-    if (id == nullptr || id->empty()) return std::nullopt;
+    if (id == nullptr || id->empty()) return unreadable;
     auto media_member = value.find("media");
-    if (media_member == value.end()) return std::nullopt;
+    if (media_member == value.end()) return unreadable;
     std::optional<std::string_view> own_type;
     if (const auto* type = value_member_text(value, "type")) own_type = *type;
     auto media = read_library_item(*media_member, *id, own_type);
-    if (!media) return std::nullopt;
+    if (!media) return unreadable;
 
     ProgressEntry entry;
     if (media->kind == MediaKind::Series) {
         const std::string* video = value_member_text(value, "videoId");
-        if (video == nullptr || video->empty()) return std::nullopt;
+        if (video == nullptr || video->empty()) return unreadable;
         const std::string_view text = *video;
         const std::size_t last = text.rfind(':');
-        if (last == std::string_view::npos || last == 0) return std::nullopt;
+        if (last == std::string_view::npos || last == 0) return unreadable;
         const std::size_t middle = text.rfind(':', last - 1);
-        if (middle == std::string_view::npos) return std::nullopt;
+        if (middle == std::string_view::npos) return unreadable;
         auto episode = restored_number(text.substr(last + 1));
         auto season = restored_number(text.substr(middle + 1, last - middle - 1));
         auto series = restored_title_id(text.substr(0, middle));
-        if (!episode || !season || !series || *series != media->id) return std::nullopt;
+        if (!episode || !season || !series || *series != media->id) return unreadable;
         entry.episode = EpisodeRef{std::move(*series), *season, *episode};
     }
 
     auto position_member = value.find("position");
-    if (position_member == value.end()) return std::nullopt;
+    if (position_member == value.end()) return unreadable;
     auto position = json_unsigned(*position_member);
-    if (!position) return std::nullopt;
+    if (!position) return unreadable;
     std::optional<std::uint64_t> duration;
     if (auto member = value.find("duration"); member != value.end())
         if (auto given = json_unsigned(*member); given && *given > 0) duration = *given;
-    if (duration && *position > *duration) return std::nullopt;
+    if (duration && *position > *duration) return unreadable;
 
     std::int64_t stamp = default_stamp;
     if (auto updated = value.find("updated"); updated != value.end()) {
         if (updated->is_number_integer() && !updated->is_number_unsigned() && updated->get<std::int64_t>() < 0)
-            return std::nullopt;
+            return unreadable;
         if (auto given = json_unsigned(*updated);
             given && *given <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             stamp = static_cast<std::int64_t>(*given);
     }
-    if (stamp < 0) return std::nullopt;
-    if (stamp > now_ms) stamp = std::max<std::int64_t>(now_ms, 0);
+    if (stamp < 0) return unreadable;
+    if (stamp > now_ms) {
+        if (stamp - now_ms > kProgressClockSkewMs) return std::unexpected(ProgressRefusal::AheadOfClock);
+        stamp = std::max<std::int64_t>(now_ms, 0);
+    }
 
     // Milliseconds beyond what nanoseconds hold are clamped rather than wrapped.
     auto nanoseconds = [](std::uint64_t ms) {
@@ -463,14 +454,73 @@ Task<HandlerOutcome> apply_restored_record(const HandlerContext& context, const 
     if (pieces.size() != 4 || pieces[0] != "profiles") co_return outcome_not_applicable();
     const std::string_view section = pieces[2];
     const std::string_view item = pieces[3];
+    if (is_saved_title_section(section) || section == "progress") {
+        std::vector<const Record*> one{&copy};
+        auto outcomes = co_await apply_title_records(own, std::move(one), scope);
+        co_return outcomes.front();
+    }
     if (section == "data" && item == "addons") co_return co_await restore_addons(std::move(own), std::move(copy), scope);
     if (section == "data" && item == "filters") co_return co_await restore_filters(std::move(own), std::move(copy), scope);
-    if (section == "library" || section == "saved" || section == "unlistedLibrary") {
-        std::string fallback(item);
-        co_return co_await restore_saved_title(std::move(own), std::move(copy), scope, std::move(fallback));
-    }
-    if (section == "progress") co_return co_await restore_progress(std::move(own), std::move(copy), scope);
     co_return outcome_not_applicable();
+}
+
+bool is_title_record_key(std::string_view key) {
+    const auto pieces = record_key_pieces(key);
+    return pieces.size() == 4 && pieces[0] == "profiles" && (is_saved_title_section(pieces[2]) || pieces[2] == "progress");
+}
+
+Task<std::vector<HandlerOutcome>> apply_title_records(const HandlerContext& context, std::vector<const Record*> records,
+                                                      IdentityState scope) {
+    std::vector<HandlerOutcome> outcomes(records.size(), outcome_not_applicable());
+    std::vector<MediaRef> titles;
+    std::vector<std::size_t> title_records;
+    std::vector<ProgressEntry> entries;
+    std::vector<std::size_t> entry_records;
+    const std::int64_t now_ms = unix_now_milliseconds();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record& record = *records[i];
+        const auto pieces = record_key_pieces(record.key);
+        if (pieces.size() != 4 || pieces[0] != "profiles") continue;
+        if (is_saved_title_section(pieces[2])) {
+            if (auto title = saved_title_of(record, pieces[3])) {
+                titles.push_back(std::move(*title));
+                title_records.push_back(i);
+            }
+        } else if (pieces[2] == "progress") {
+            auto entry = read_restored_progress(record.value, record.modified, now_ms);
+            if (entry) {
+                entries.push_back(std::move(*entry));
+                entry_records.push_back(i);
+            } else if (entry.error() == ProgressRefusal::AheadOfClock) {
+                outcomes[i] = HandlerOutcome{OutcomeKind::AheadOfClock};
+            }
+        }
+    }
+
+    if (!titles.empty()) {
+        auto library = service_or_null(context.capabilities, capability_library());
+        std::optional<ServiceResult<std::vector<bool>>> saved;
+        if (library) saved = co_await library->save_unsaved(scope, std::move(titles));
+        for (std::size_t k = 0; k < title_records.size(); ++k) {
+            HandlerOutcome& outcome = outcomes[title_records[k]];
+            if (!saved) outcome = outcome_unavailable();
+            else if (!*saved || (*saved)->size() != title_records.size()) outcome = outcome_failed();
+            else outcome = outcome_applied((**saved)[k] ? RestoreCounter::LibraryTitles : RestoreCounter::None);
+        }
+    }
+    if (!entries.empty()) {
+        auto progress = service_or_null(context.capabilities, capability_progress_import());
+        std::optional<ServiceResult<std::vector<bool>>> imported;
+        if (progress) imported = co_await progress->import_entries(scope, std::move(entries));
+        for (std::size_t k = 0; k < entry_records.size(); ++k) {
+            HandlerOutcome& outcome = outcomes[entry_records[k]];
+            if (!imported) outcome = outcome_unavailable();
+            else if (!*imported || (*imported)->size() != entry_records.size() || !(**imported)[k])
+                outcome = outcome_failed();
+            else outcome = outcome_applied(RestoreCounter::ProgressEntries);
+        }
+    }
+    co_return outcomes;
 }
 
 } // namespace nortavine::norta_account

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,8 +43,10 @@ enum class RestoreCounter : std::uint8_t { None, PreferencesServices, Addons, Li
 
 struct HandlerOutcome {
     // Unavailable: the service the record belongs to is not running (yet); the record is tried
-    // again the next time rather than remembered as not applying.
-    enum class Kind : std::uint8_t { Applied, NotApplicable, Failed, Unavailable };
+    // again the next time rather than remembered as not applying. AheadOfClock: a progress
+    // record stamped later than this device's clock allows; refused, and read again the next
+    // time (the clock may have caught up by then).
+    enum class Kind : std::uint8_t { Applied, NotApplicable, Failed, Unavailable, AheadOfClock };
     Kind kind = Kind::NotApplicable;
     RestoreCounter counter = RestoreCounter::None; // raised when applied
     std::uint32_t addons_added = 0;                 // add-ons installed, whatever the outcome
@@ -74,6 +77,15 @@ bool is_settings_key(std::string_view key);
 // the website profile's target for "profiles/<remote>/<section>/<item>").
 Task<HandlerOutcome> apply_restored_record(const HandlerContext& context, const Record& record, IdentityState scope);
 
+// A saved title or progress record ("profiles/<remote>/library|saved|unlistedLibrary|progress/
+// <item>"): those of one scope are applied together.
+bool is_title_record_key(std::string_view key);
+// Applies the saved-title and progress records of one scope as apply_restored_record would one
+// by one, in their order, with one call to the library and one to the progress service in all:
+// an outcome for each record.
+Task<std::vector<HandlerOutcome>> apply_title_records(const HandlerContext& context, std::vector<const Record*> records,
+                                                      IdentityState scope);
+
 // The service of `key` in the registry `capabilities` reads, or none (no registry, or the
 // service is missing).
 template <class I>
@@ -94,13 +106,24 @@ inline constexpr std::string_view kIncompatibleRecord = "A website record is not
 std::optional<MediaRef> read_library_item(const nlohmann::json& value, std::optional<std::string_view> fallback_id,
                                           std::optional<std::string_view> fallback_type);
 
+// How far ahead of this device's clock a progress stamp may be and still be taken (as now).
+inline constexpr std::int64_t kProgressClockSkewMs = 5 * 60 * 1000;
+
+// Why a progress record was not read.
+enum class ProgressRefusal : std::uint8_t {
+    Unreadable,   // not a progress record this app reads
+    AheadOfClock, // stamped more than kProgressClockSkewMs after now
+};
+
 // A progress record of the website: the title from `media`, for a series the season and
 // episode from `videoId` ("<series id>:<season>:<episode>", the series id may hold ':'),
 // `position` and `duration` in milliseconds, finished above 92 %, and the stamp from `updated`
-// (else `default_stamp`) in milliseconds. A stamp later than `now_ms` becomes `now_ms`, so
-// that no entry stays newest for good; a position past the duration is not read.
-std::optional<ProgressEntry> read_restored_progress(const nlohmann::json& value, std::int64_t default_stamp,
-                                                    std::int64_t now_ms);
+// (else `default_stamp`) in milliseconds. A stamp up to kProgressClockSkewMs later than
+// `now_ms` becomes `now_ms`; one later still is refused, so that a website whose clock or
+// versions run ahead never puts its entries first in "Continue watching" at every restore. A
+// position past the duration is not read.
+std::expected<ProgressEntry, ProgressRefusal> read_restored_progress(const nlohmann::json& value,
+                                                                     std::int64_t default_stamp, std::int64_t now_ms);
 
 // The value's `bestMaxSizeGb` in megabytes (1024 per gigabyte, halves away from zero) when it
 // is a finite number from 0.1 to 1024.

@@ -305,6 +305,38 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
         if (key.starts_with(kPlaylistMarkerPrefix)) playlists.push_back(key.substr(kPlaylistMarkerPrefix.size()));
     HandlerContext context{environment.capabilities, environment.runtime, request.account, &settings, &playlists};
 
+    // What pass 2 marks, written together: a mark per record and transaction would cost more
+    // than the records themselves.
+    std::vector<std::pair<std::string, std::int64_t>> marks;
+    auto write_marks = [&store, &user, &marks] { return store.mark_all_restored(user, std::exchange(marks, {})); };
+    std::size_t ahead_of_clock = 0;
+    auto settle = [&](const Record& record, const HandlerOutcome& outcome) {
+        counts.addons += outcome.addons_added;
+        switch (outcome.kind) {
+        case HandlerOutcome::Kind::Unavailable:
+            ++counts.unsupported; // tried again next time: its service may be starting still
+            return;
+        case HandlerOutcome::Kind::AheadOfClock:
+            ++counts.unsupported; // read again next time: the clock may have caught up
+            ++ahead_of_clock;
+            return;
+        case HandlerOutcome::Kind::NotApplicable:
+            ++counts.unsupported;
+            marks.emplace_back(std::string(kUnsupportedMarkerPrefix) + record.key, record.modified);
+            return;
+        case HandlerOutcome::Kind::Failed:
+            ++counts.failed;
+            marks.emplace_back(std::string(kFailedMarkerPrefix) + record.key, record.modified);
+            return;
+        case HandlerOutcome::Kind::Applied:
+            raise_counter(counts, outcome.counter);
+            marks.emplace_back(record.key, record.modified);
+            return;
+        }
+    };
+    // The saved titles and progress of each scope go to their services together, after the rest.
+    std::map<std::string, std::pair<IdentityState, std::vector<const Record*>>> title_batches;
+
     for (const Record* record : pass_two_order(records.others)) {
         if (restored_at(stamps, record->key, record->modified)) continue;
         if (!request.retry_unapplied) {
@@ -319,7 +351,11 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
                 continue;
             }
         }
-        if (!wanted()) co_return std::unexpected(restore_cancelled_error());
+        if (!wanted()) {
+            auto written = co_await write_marks();
+            if (!written) co_return std::unexpected(storage_error_for_user(std::move(written.error())));
+            co_return std::unexpected(restore_cancelled_error());
+        }
 
         std::optional<IdentityState> scope;
         if (is_settings_key(record->key)) {
@@ -336,36 +372,43 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
             ++counts.unsupported;
             continue;
         }
+        if (is_title_record_key(record->key)) {
+            auto& batch = title_batches.try_emplace(scope->profile_column(), *scope, std::vector<const Record*>{}).first->second;
+            batch.second.push_back(record);
+            continue;
+        }
 
         const IdentityState record_scope = *scope;
         auto outcome = co_await apply_restored_record(context, *record, record_scope);
-        counts.addons += outcome.addons_added;
-        std::string marker;
-        switch (outcome.kind) {
-        case HandlerOutcome::Kind::Unavailable:
-            ++counts.unsupported; // tried again next time: its service may be starting still
-            continue;
-        case HandlerOutcome::Kind::NotApplicable:
-            ++counts.unsupported;
-            marker = std::string(kUnsupportedMarkerPrefix) + record->key;
-            break;
-        case HandlerOutcome::Kind::Failed:
-            ++counts.failed;
-            marker = std::string(kFailedMarkerPrefix) + record->key;
-            break;
-        case HandlerOutcome::Kind::Applied:
-            raise_counter(counts, outcome.counter);
-            marker = record->key;
-            break;
-        }
-        auto marked = co_await mark(std::move(marker), record->modified);
-        if (!marked) co_return std::unexpected(storage_error_for_user(std::move(marked.error())));
+        settle(*record, outcome);
         if (outcome.playlist_fingerprint) {
+            // Written at once: a playlist restored is never added again, even when this restore
+            // ends before its other marks are written.
             playlists.push_back(*outcome.playlist_fingerprint);
-            std::string playlist_key = std::string(kPlaylistMarkerPrefix) + *outcome.playlist_fingerprint;
-            auto remembered = co_await mark(std::move(playlist_key), record->modified);
-            if (!remembered) co_return std::unexpected(storage_error_for_user(std::move(remembered.error())));
+            marks.emplace_back(std::string(kPlaylistMarkerPrefix) + *outcome.playlist_fingerprint, record->modified);
+            auto written = co_await write_marks();
+            if (!written) co_return std::unexpected(storage_error_for_user(std::move(written.error())));
         }
+    }
+
+    for (auto& [profile_column, batch] : title_batches) {
+        if (!wanted()) {
+            auto written = co_await write_marks();
+            if (!written) co_return std::unexpected(storage_error_for_user(std::move(written.error())));
+            co_return std::unexpected(restore_cancelled_error());
+        }
+        const std::vector<const Record*> batch_records = batch.second;
+        auto outcomes = co_await apply_title_records(context, std::move(batch.second), batch.first);
+        for (std::size_t i = 0; i < batch_records.size() && i < outcomes.size(); ++i) settle(*batch_records[i], outcomes[i]);
+        auto written = co_await write_marks();
+        if (!written) co_return std::unexpected(storage_error_for_user(std::move(written.error())));
+    }
+    if (ahead_of_clock > 0)
+        kRestoreLog.warning("{} progress entries were refused: stamped more than {} minutes ahead of this device's clock",
+                            ahead_of_clock, kProgressClockSkewMs / 60'000);
+    {
+        auto written = co_await write_marks();
+        if (!written) co_return std::unexpected(storage_error_for_user(std::move(written.error())));
     }
 
     // The main profile's own saved titles and progress join the default scope once.
@@ -380,16 +423,13 @@ Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnviron
             const IdentityState main_scope = IdentityState::profile(request.account, *main_profile);
             auto listed = co_await library->list_saved(main_scope);
             if (listed.is_ready()) {
-                const std::vector<MediaRef> titles = std::move(listed.value());
-                for (auto title = titles.rbegin(); title != titles.rend(); ++title) {
-                    MediaId id = title->id;
-                    auto saved = co_await library->is_saved(account_scope, std::move(id));
-                    if (saved.is_ready() && saved.value()) continue;
-                    MediaRef copy = *title;
-                    auto stored = co_await library->save(account_scope, std::move(copy));
-                    if (!stored) co_return std::unexpected(std::move(stored.error()));
-                    ++counts.library_titles;
-                }
+                // Oldest first, so that the newest is the newest here too.
+                std::vector<MediaRef> titles = std::move(listed.value());
+                std::ranges::reverse(titles);
+                auto stored = co_await library->save_unsaved(account_scope, std::move(titles));
+                if (!stored) co_return std::unexpected(std::move(stored.error()));
+                const auto saved_now = static_cast<std::uint64_t>(std::ranges::count(*stored, true));
+                counts.library_titles = saturated_count(std::uint64_t{counts.library_titles} + saved_now);
             }
         }
         std::string merged_key(kMainProfileMergedKey);

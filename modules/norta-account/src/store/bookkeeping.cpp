@@ -109,6 +109,23 @@ Task<std::expected<void, StorageError>> RestoreBookkeeping::mark_restored(std::s
     co_return co_await run_database_task(runtime_, database_, bookkeeping_migrations(), std::move(work));
 }
 
+Task<std::expected<void, StorageError>> RestoreBookkeeping::mark_all_restored(
+    std::string website_user, std::vector<std::pair<std::string, std::int64_t>> stamps) const {
+    if (stamps.empty()) co_return std::expected<void, StorageError>{};
+    auto work = [&website_user, &stamps](Database& db) -> std::expected<void, StorageError> {
+        auto transaction = db.transaction(TransactionMode::Immediate);
+        if (!transaction) return std::unexpected(transaction.error());
+        auto insert = db.prepare(kUpsertRestored);
+        if (!insert) return std::unexpected(insert.error());
+        for (const auto& [key, modified] : stamps) {
+            insert->bind(1, website_user).bind(2, key).bind(3, modified);
+            if (auto ran = insert->run(); !ran) return ran; // rolled back when dropped
+        }
+        return transaction->commit();
+    };
+    co_return co_await run_database_task(runtime_, database_, bookkeeping_migrations(), std::move(work));
+}
+
 Task<std::expected<std::map<std::string, ProfileId>, StorageError>> RestoreBookkeeping::profile_mappings(
     std::string website_user) const {
     using Mappings = std::map<std::string, ProfileId>;

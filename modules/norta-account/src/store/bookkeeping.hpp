@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace nortavine::norta_account {
 
@@ -50,6 +52,9 @@ public:
     // The row of the key holds the larger of its stamp and `modified` afterwards.
     Task<std::expected<void, StorageError>> mark_restored(std::string website_user, std::string record_key,
                                                           std::int64_t modified) const;
+    // mark_restored for each (key, stamp), all in one transaction.
+    Task<std::expected<void, StorageError>> mark_all_restored(
+        std::string website_user, std::vector<std::pair<std::string, std::int64_t>> stamps) const;
     // remote profile -> local profile of every usable mapping of the website user. Reading
     // never creates the database: an account that was never restored has no mappings.
     Task<std::expected<std::map<std::string, ProfileId>, StorageError>> profile_mappings(

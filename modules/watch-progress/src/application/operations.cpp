@@ -144,6 +144,33 @@ Task<ServiceResult<void>> import_entry(State state, IdentityState identity, Prog
     co_return ServiceResult<void>{};
 }
 
+Task<ServiceResult<std::vector<bool>>> import_entries(State state, IdentityState identity,
+                                                     std::vector<ProgressEntry> entries) {
+    if (!identity.account_id()) co_return std::unexpected(sign_in_error());
+    std::vector<bool> taken(entries.size(), false);
+    std::vector<ProgressWrite> writes;
+    writes.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto write = import_write(identity, entries[i]);
+        if (!write) continue; // refused as import_entry refuses it
+        taken[i] = true;
+        if (*write) writes.push_back(std::move(**write));
+    }
+    entries.clear();
+    if (writes.empty()) co_return taken;
+    // One transaction for them all: each row is still written only where it is newer.
+    auto work = [&writes](Database& db) -> std::expected<void, StorageError> {
+        auto transaction = db.transaction(TransactionMode::Immediate);
+        if (!transaction) return std::unexpected(std::move(transaction.error()));
+        for (const auto& write : writes)
+            if (auto written = write_progress(db, write); !written) return written; // rolled back when dropped
+        return transaction->commit();
+    };
+    auto written = co_await on_account(state, identity, std::move(work));
+    if (!written) co_return std::unexpected(storage_error_for_user(std::move(written.error())));
+    co_return taken;
+}
+
 Task<ServiceResult<std::uint64_t>> merge_profile_into_account(State state, AccountId account, ProfileId profile) {
     const std::string scope = fmt_account_id(profile);
     auto work = [&scope](Database& db) { return copy_profile_into_account(db, scope); };

@@ -17,6 +17,9 @@ Task<ServiceResult<void>> remove_unfinished(State state, IdentityState identity,
 Task<ServiceOutcome<bool>> is_movie_finished(State state, IdentityState identity, MediaId title);
 Task<ServiceResult<void>> forget_movie(State state, IdentityState identity, MediaId title);
 Task<ServiceResult<void>> import_entry(State state, IdentityState identity, ProgressEntry entry);
+// Every entry as import_entry would store it, in one transaction; false for each it refuses.
+Task<ServiceResult<std::vector<bool>>> import_entries(State state, IdentityState identity,
+                                                     std::vector<ProgressEntry> entries);
 Task<ServiceResult<std::uint64_t>> merge_profile_into_account(State state, AccountId account, ProfileId profile);
 
 // The write of a restored record, or the invalid-record error; none for a record that is skipped.

@@ -48,6 +48,19 @@ public:
     virtual ~ProgressImportService() = default;
     // Stores a restored record unless the stored row is as new or newer; kind Other is skipped.
     virtual Task<ServiceResult<void>> import_entry(IdentityState identity, ProgressEntry entry) = 0;
+    // Stores restored records as import_entry does, and answers for each whether it was taken
+    // (false: import_entry would refuse it). A service that stores them does it in one
+    // transaction (a restore brings thousands); this one imports one entry after the other.
+    virtual Task<ServiceResult<std::vector<bool>>> import_entries(IdentityState identity,
+                                                                  std::vector<ProgressEntry> entries) {
+        std::vector<bool> taken;
+        taken.reserve(entries.size());
+        for (auto& entry : entries) {
+            auto imported = co_await import_entry(identity, std::move(entry));
+            taken.push_back(imported.has_value());
+        }
+        co_return taken;
+    }
     // Copies a profile's rows into the account's default scope where they are newer; answers
     // the number of rows inserted or changed.
     virtual Task<ServiceResult<std::uint64_t>> merge_profile_into_account(AccountId account, ProfileId profile) = 0;
