@@ -95,6 +95,7 @@ pkg_check_modules(NORTAVINE_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 list(APPEND desktop_core_sources kit/core/qr_code.hpp kit/core/qr_code.cpp)
 list(APPEND desktop_core_libs PkgConfig::NORTAVINE_QRENCODE)
 list(APPEND desktop_core_tests kit/tests/core/qr_code_test.cpp)
+list(APPEND desktop_scenario_tests kit/tests/masked_field_accessibility_test.cpp)
 list(APPEND desktop_ui_sources kit/qr_image_provider.hpp kit/qr_image_provider.cpp)
 
 if(NORTAVINE_BUILD_TESTS)

@@ -197,7 +197,11 @@ FocusScope {
             echoMode: field.secret ? TextInput.Password : TextInput.Normal
             passwordCharacter: "\u25CF"
             passwordMaskDelay: 0
-            Accessible.role: Accessible.EditableText
+            // Qt Quick's accessible text input answers its value and its text with the typed text
+            // even while masked: a secret's input is no text input to accessibility, only a
+            // password field by its name and state, so nothing typed into it is handed out.
+            Accessible.role: field.secret ? Accessible.Client : Accessible.EditableText
+            Accessible.passwordEdit: field.secret
             Accessible.name: field.accessibleName
             Accessible.description: field.secret ? "" : text
             onAccepted: field.accepted()

@@ -108,6 +108,10 @@ Item {
                 selectedTextColor: "#000000"
                 verticalAlignment: TextInput.AlignVCenter
                 echoMode: form.masked ? TextInput.Password : TextInput.Normal
+                // Masked, no text input to accessibility (Qt Quick's would hand out the typed
+                // text as its value and text): only a password field by its name and state.
+                Accessible.role: form.masked ? Accessible.Client : Accessible.EditableText
+                Accessible.passwordEdit: form.masked
                 Accessible.name: form.accessibleName
                 onActiveFocusChanged: if (!activeFocus) enabled = false
                 onAccepted: form.submitted(text)
