@@ -41,6 +41,26 @@ if(NORTAVINE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# What makes the sanitizer builds (CI's among them) cheaper to build, and changes nothing in what
+# they build. The other build types keep the toolchain's defaults.
+#
+# Every test program there is linked statically with its modules, the platform and GoogleTest,
+# the app's with the whole QML module too (about 250 MB each with line tables): lld links them
+# in half the CPU time of ld.bfd and a third of the wall time. Without lld the default linker is
+# used.
+option(NORTAVINE_LLD "Link the sanitizer builds with lld (if it is installed)" ON)
+if(NORTAVINE_SANITIZE OR NORTAVINE_TSAN)
+  if(NORTAVINE_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld NORTAVINE_HAVE_LLD)
+    if(NORTAVINE_HAVE_LLD)
+      add_link_options(-fuse-ld=lld)
+    else()
+      message(STATUS "lld not found: the sanitizer build links with the default linker (scripts/deps installs lld)")
+    endif()
+  endif()
+endif()
+
 # Standalone Asio is header-only; coroutines need nothing else from the compiler with C++23.
 add_library(nortavine_asio INTERFACE)
 target_compile_definitions(nortavine_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
