@@ -48,6 +48,35 @@ if(NORTAVINE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# What makes the sanitizer builds (CI's among them) cheaper to build, and changes nothing in what
+# they build. The other build types keep the toolchain's defaults.
+#
+# Every test program there is linked statically with its modules, the platform and GoogleTest,
+# the app's with the whole QML module too (about 250 MB each with line tables): lld links them
+# in half the CPU time of ld.bfd and a third of the wall time. Without lld the default linker is
+# used.
+option(NORTAVINE_LLD "Link the sanitizer builds with lld (if it is installed)" ON)
+# g++ collects its garbage whenever its heap has grown past 128 MB since the last collection; an
+# instrumented batch at -O0 allocates about 1 GB, so g++ spends 8 to 10% of its time collecting.
+# With a 1 GB threshold it hardly collects, for about a fifth more memory per compiler. 0 keeps
+# g++'s own threshold.
+set(NORTAVINE_GCC_HEAP_MB 1024 CACHE STRING "Heap g++ grows to before collecting, in the sanitizer builds (0: its default)")
+if(NORTAVINE_SANITIZE OR NORTAVINE_TSAN)
+  if(NORTAVINE_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld NORTAVINE_HAVE_LLD)
+    if(NORTAVINE_HAVE_LLD)
+      add_link_options(-fuse-ld=lld)
+    else()
+      message(STATUS "lld not found: the sanitizer build links with the default linker (scripts/deps installs lld)")
+    endif()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NORTAVINE_GCC_HEAP_MB GREATER 0)
+    math(EXPR nortavine_gcc_heap_kb "${NORTAVINE_GCC_HEAP_MB} * 1024")
+    add_compile_options(--param=ggc-min-heapsize=${nortavine_gcc_heap_kb})
+  endif()
+endif()
+
 # Standalone Asio is header-only; coroutines need nothing else from the compiler with C++23.
 add_library(nortavine_asio INTERFACE)
 target_compile_definitions(nortavine_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
