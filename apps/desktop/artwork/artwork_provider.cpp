@@ -1,8 +1,9 @@
 #include "artwork/artwork_provider.hpp"
 
+#include "app/queued_call.hpp"
+
 #include <algorithm>
 
-#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -81,7 +82,7 @@ void ArtworkImageResponse::finish(const std::shared_ptr<Slot>& slot, const QImag
     slot->error = error;
     // Queued on the response's thread: the reader connects to `finished` only after
     // requestImageResponse returns, and a response it has deleted meanwhile drops the call.
-    QMetaObject::invokeMethod(response, [response] { emit response->finished(); }, Qt::QueuedConnection);
+    post_queued(response, [response] { emit response->finished(); });
 }
 
 namespace {

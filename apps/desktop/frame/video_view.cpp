@@ -1,9 +1,9 @@
 #include "frame/video_view.hpp"
 
+#include "app/queued_call.hpp"
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
 
-#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
@@ -76,11 +76,9 @@ private:
         // Called on the player's thread: the repaint is queued to the UI thread, where the item
         // is looked at only if it still exists.
         auto redraw = [item = item_] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [item] {
-                    if (item && item->window()) item->window()->update();
-                },
-                Qt::QueuedConnection);
+            post_to_ui_thread([item] {
+                if (item && item->window()) item->window()->update();
+            });
         };
         auto attached = surface->attach(&gl_proc_address, nullptr, std::move(redraw));
         if (!attached) {

@@ -5,6 +5,7 @@
 
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
+#include "app/queued_call.hpp"
 #include "artwork/artwork_loader.hpp"
 #include "content/core/convert.hpp"
 #include "focus/core/focus_back.hpp"
@@ -16,7 +17,6 @@
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/log/log.hpp"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -100,8 +100,7 @@ void BrowseScreen::bind() {
     QPointer<BrowseScreen> self(this);
     app_.host().event_bus()->subscribe([self](const HostEvent& event) {
         if (!std::holds_alternative<IdentityChanged>(event)) return;
-        QMetaObject::invokeMethod(
-            qApp, [self] { if (self) self->forget_page_states(); }, Qt::QueuedConnection);
+        post_to_ui_thread([self] { if (self) self->forget_page_states(); });
     });
 }
 

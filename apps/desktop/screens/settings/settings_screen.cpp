@@ -2,6 +2,7 @@
 
 #include "app/account_tasks.hpp"
 #include "app/controller.hpp"
+#include "app/queued_call.hpp"
 #include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
 #include "screens/settings/settings_screen_gathering.hpp"
@@ -16,7 +17,6 @@
 #include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <chrono>
@@ -134,8 +134,7 @@ void SettingsScreen::bind() {
     QPointer<SettingsScreen> self(this);
     app_.host().event_bus()->subscribe([self](const HostEvent& event) {
         if (!std::holds_alternative<IdentityChanged>(event)) return;
-        QMetaObject::invokeMethod(
-            qApp, [self] { if (self) self->identity_changed(); }, Qt::QueuedConnection);
+        post_to_ui_thread([self] { if (self) self->identity_changed(); });
     });
 }
 
