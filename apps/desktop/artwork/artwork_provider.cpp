@@ -1,6 +1,7 @@
 #include "artwork/artwork_provider.hpp"
 
 #include "app/queued_call.hpp"
+#include "app/thread_marks.hpp"
 
 #include <algorithm>
 
@@ -100,7 +101,15 @@ QImage picture_for(ArtworkStore& store, const std::string& key, const HeldPictur
 
 } // namespace
 
+ArtworkImageProvider::ArtworkImageProvider(std::shared_ptr<ArtworkStore> store, std::weak_ptr<ArtworkLoader::State> loader)
+    : store_(std::move(store)), loader_(std::move(loader)) {
+    thread_marks::release(this);
+}
+
+ArtworkImageProvider::~ArtworkImageProvider() { thread_marks::acquire(this); }
+
 QQuickImageResponse* ArtworkImageProvider::requestImageResponse(const QString& id, const QSize& requested_size) {
+    const thread_marks::Turn turn(this);
     auto* response = new ArtworkImageResponse;
     auto slot = response->slot();
     const ArtworkAsk ask = parse_artwork_id(id);
