@@ -1,6 +1,7 @@
 #include "artwork/artwork_loader.hpp"
 
 #include "app/queued_call.hpp"
+#include "app/thread_marks.hpp"
 #include "artwork/artwork_provider.hpp"
 
 #include "nortavine/contracts/services/address_access.hpp"
@@ -51,7 +52,11 @@ Task<std::expected<std::string, std::string>> resolve_through_host(std::shared_p
     co_return std::move(*resolved);
 }
 
+// Runs where the last copy of the picture goes, often another thread than the one that made it
+// (a picture made on Qt's image reader thread goes on the UI thread); Qt's reference count,
+// which orders the two, is out of ThreadSanitizer's sight, hence the marks on the length.
 void unmap_pixels(void* info) {
+    thread_marks::acquire(info);
     auto* length = static_cast<std::size_t*>(info);
     // The pixels start one page after the length that was stored in front of them.
     ::munmap(reinterpret_cast<char*>(length), *length);
@@ -69,6 +74,7 @@ QImage picture_with_own_pages(int width, int height, QImage::Format format = QIm
     if (pages == MAP_FAILED) return {};
     auto* stored = static_cast<std::size_t*>(pages);
     *stored = length;
+    thread_marks::release(stored);
     auto* pixels = static_cast<uchar*>(pages) + header;
     return QImage(pixels, width, height, static_cast<qsizetype>(row), format, &unmap_pixels, stored);
 }
