@@ -6,10 +6,12 @@ list(APPEND desktop_core_tests app/tests/core/startup_test.cpp)
 # The data folder is created as storage creates its folders (0700 whatever the umask).
 list(APPEND desktop_core_libs nortavine_storage)
 list(APPEND desktop_ui_sources app/controller.hpp app/controller.cpp app/controller_texts.hpp app/screen.hpp
-  app/screen_asks.hpp app/timer_slot.hpp app/ui_tasks.hpp app/library_change.hpp app/library_change.cpp app/screens.hpp app/screens.cpp
+  app/screen_asks.hpp app/timer_slot.hpp app/ui_tasks.hpp app/queued_call.hpp app/thread_marks.hpp app/library_change.hpp app/library_change.cpp app/screens.hpp app/screens.cpp
   app/account_tasks.hpp app/account_tasks.cpp)
 list(APPEND desktop_ui_libs nortavine_module_host nortavine_log)
 list(APPEND desktop_app_sources app/main.cpp app/application.cpp app/application.hpp)
+# Posts to the UI thread from other threads, under a QCoreApplication.
+list(APPEND desktop_model_tests app/tests/queued_call_test.cpp)
 # The project's version reaches main.cpp alone: a definition on a shared target would no longer
 # fit its precompiled header.
 set_property(SOURCE app/main.cpp APPEND PROPERTY COMPILE_DEFINITIONS "NORTAVINE_VERSION=\"${CMAKE_PROJECT_VERSION}\"")

@@ -1,6 +1,7 @@
 #include "app/controller.hpp"
 
 #include "app/controller_texts.hpp"
+#include "app/queued_call.hpp"
 #include "artwork/artwork_loader.hpp"
 #include "focus/core/focus_back.hpp"
 #include "focus/focus_engine.hpp"
@@ -18,7 +19,6 @@
 #include "nortavine/log/log.hpp"
 #include "nortavine/system/desktop_open.hpp"
 
-#include <QCoreApplication>
 #include <QQmlEngine>
 
 #include <utility>
@@ -112,18 +112,13 @@ void Controller::subscribe_to_events() {
     QPointer<Controller> self(this);
     host_->event_bus()->subscribe([self](const HostEvent& event) {
         if (std::holds_alternative<IdentityChanged>(event)) {
-            QMetaObject::invokeMethod(
-                qApp, [self] { if (self && self->ui_ready()) self->identity_changed(); }, Qt::QueuedConnection);
+            post_to_ui_thread([self] { if (self && self->ui_ready()) self->identity_changed(); });
         } else if (std::holds_alternative<DataRestored>(event)) {
-            QMetaObject::invokeMethod(
-                qApp, [self] { if (self && self->ui_ready()) self->navigate(); }, Qt::QueuedConnection);
+            post_to_ui_thread([self] { if (self && self->ui_ready()) self->navigate(); });
         } else if (const auto* recorded = std::get_if<ProgressRecorded>(&event)) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, title = recorded->title] {
-                    if (self && self->ui_ready()) self->tell([&title](Screen& screen) { screen.progress_recorded(title); });
-                },
-                Qt::QueuedConnection);
+            post_to_ui_thread([self, title = recorded->title] {
+                if (self && self->ui_ready()) self->tell([&title](Screen& screen) { screen.progress_recorded(title); });
+            });
         }
     });
 }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/controller.hpp"
+#include "app/queued_call.hpp"
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include <utility>
@@ -28,7 +28,7 @@ void Controller::run_ui_task(Task<T> work, std::function<void(T)> then) {
             }
             then(std::move(*outcome));
         };
-        if (self) QMetaObject::invokeMethod(self.data(), std::move(step), Qt::QueuedConnection);
+        post_queued(self.data(), std::move(step));
     };
     host_->runtime().spawn_then<T>(std::move(work), cancel_, std::move(done));
 }
@@ -41,7 +41,7 @@ void Controller::run_ui_task_outcome(Task<T> work, CancelSource cancel, std::fun
         auto step = [self, then = std::move(then), outcome = std::move(outcome)]() mutable {
             if (self) then(std::move(outcome));
         };
-        if (self) QMetaObject::invokeMethod(self.data(), std::move(step), Qt::QueuedConnection);
+        post_queued(self.data(), std::move(step));
     };
     host_->runtime().spawn_then<T>(std::move(work), std::move(cancel), std::move(done));
 }

@@ -1,5 +1,7 @@
 #include "artwork/artwork_loader.hpp"
 
+#include "app/queued_call.hpp"
+#include "app/thread_marks.hpp"
 #include "artwork/artwork_provider.hpp"
 
 #include "nortavine/contracts/services/address_access.hpp"
@@ -10,7 +12,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -35,10 +36,8 @@ namespace {
 constexpr log::Logger kLog("artwork");
 
 // Hands `step` to the UI thread (the application's), as a queued call.
-void post_to_ui_thread(std::function<void()> step) {
-    auto* app = QCoreApplication::instance();
-    if (!app || !QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection))
-        kLog.error("could not schedule: the UI event loop is gone");
+void schedule_on_ui_thread(std::function<void()> step) {
+    if (!post_to_ui_thread(std::move(step))) kLog.error("could not schedule: the UI event loop is gone");
 }
 
 Task<std::expected<std::string, std::string>> resolve_through_host(std::shared_ptr<CapabilityReader> reader,
@@ -53,7 +52,11 @@ Task<std::expected<std::string, std::string>> resolve_through_host(std::shared_p
     co_return std::move(*resolved);
 }
 
+// Runs where the last copy of the picture goes, often another thread than the one that made it
+// (a picture made on Qt's image reader thread goes on the UI thread); Qt's reference count,
+// which orders the two, is out of ThreadSanitizer's sight, hence the marks on the length.
 void unmap_pixels(void* info) {
+    thread_marks::acquire(info);
     auto* length = static_cast<std::size_t*>(info);
     // The pixels start one page after the length that was stored in front of them.
     ::munmap(reinterpret_cast<char*>(length), *length);
@@ -71,6 +74,7 @@ QImage picture_with_own_pages(int width, int height, QImage::Format format = QIm
     if (pages == MAP_FAILED) return {};
     auto* stored = static_cast<std::size_t*>(pages);
     *stored = length;
+    thread_marks::release(stored);
     auto* pixels = static_cast<uchar*>(pages) + header;
     return QImage(pixels, width, height, static_cast<qsizetype>(row), format, &unmap_pixels, stored);
 }
@@ -607,7 +611,7 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             std::weak_ptr<State> weak = weak_from_this();
             auto delivered = [weak, address = *next](TaskOutcome<FetchResult> outcome) mutable {
                 // On a worker: only hand the outcome over.
-                post_to_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
+                schedule_on_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
                     if (auto state = weak.lock()) state->fetched(address, std::move(outcome));
                 });
             };
@@ -651,7 +655,7 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         auto task = decode_into_store(runtime, address, waiting->second.size, std::move(fetched), settings, store);
         std::weak_ptr<State> weak = weak_from_this();
         auto delivered = [weak, address](TaskOutcome<DecodeResult> outcome) mutable {
-            post_to_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
+            schedule_on_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
                 if (auto state = weak.lock()) state->decoded(address, std::move(outcome));
             });
         };
@@ -757,7 +761,7 @@ void spawn_artwork_fetch(ArtworkLoader& loader, std::string address, bool wide, 
 void request_artwork_by_key(std::weak_ptr<ArtworkLoader::State> loader, std::string key, QSize shown,
                             std::function<void(const QImage&)> done, std::function<void()> failed) {
     // From the image reader's thread: the loader is used on the UI thread only.
-    post_to_ui_thread([loader = std::move(loader), key = std::move(key), shown, done = std::move(done),
+    schedule_on_ui_thread([loader = std::move(loader), key = std::move(key), shown, done = std::move(done),
                        failed = std::move(failed)]() mutable {
         auto state = loader.lock();
         const auto origin = state ? state->store->origin(key) : std::nullopt;

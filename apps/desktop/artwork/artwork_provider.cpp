@@ -1,8 +1,10 @@
 #include "artwork/artwork_provider.hpp"
 
+#include "app/queued_call.hpp"
+#include "app/thread_marks.hpp"
+
 #include <algorithm>
 
-#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -81,7 +83,7 @@ void ArtworkImageResponse::finish(const std::shared_ptr<Slot>& slot, const QImag
     slot->error = error;
     // Queued on the response's thread: the reader connects to `finished` only after
     // requestImageResponse returns, and a response it has deleted meanwhile drops the call.
-    QMetaObject::invokeMethod(response, [response] { emit response->finished(); }, Qt::QueuedConnection);
+    post_queued(response, [response] { emit response->finished(); });
 }
 
 namespace {
@@ -99,7 +101,15 @@ QImage picture_for(ArtworkStore& store, const std::string& key, const HeldPictur
 
 } // namespace
 
+ArtworkImageProvider::ArtworkImageProvider(std::shared_ptr<ArtworkStore> store, std::weak_ptr<ArtworkLoader::State> loader)
+    : store_(std::move(store)), loader_(std::move(loader)) {
+    thread_marks::release(this);
+}
+
+ArtworkImageProvider::~ArtworkImageProvider() { thread_marks::acquire(this); }
+
 QQuickImageResponse* ArtworkImageProvider::requestImageResponse(const QString& id, const QSize& requested_size) {
+    const thread_marks::Turn turn(this);
     auto* response = new ArtworkImageResponse;
     auto slot = response->slot();
     const ArtworkAsk ask = parse_artwork_id(id);

@@ -70,10 +70,12 @@ private:
     std::shared_ptr<Slot> slot_;
 };
 
+// Made and deleted on the UI thread; Qt Quick's image reader thread asks it for pictures, handed
+// each request by Qt (the turns on either side are marked for ThreadSanitizer).
 class ArtworkImageProvider final : public QQuickAsyncImageProvider {
 public:
-    ArtworkImageProvider(std::shared_ptr<ArtworkStore> store, std::weak_ptr<ArtworkLoader::State> loader)
-        : store_(std::move(store)), loader_(std::move(loader)) {}
+    ArtworkImageProvider(std::shared_ptr<ArtworkStore> store, std::weak_ptr<ArtworkLoader::State> loader);
+    ~ArtworkImageProvider() override;
 
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requested_size) override;
 

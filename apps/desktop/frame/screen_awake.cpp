@@ -1,5 +1,7 @@
 #include "frame/screen_awake.hpp"
 
+#include "app/queued_call.hpp"
+
 #include "nortavine/log/log.hpp"
 
 #include <QDBusConnection>
@@ -168,7 +170,7 @@ void ScreenAwake::monitor(std::function<bool()> is_playing) {
         // A change is applied at once on the UI thread (a post still queued when this object
         // goes is dropped with its timer); an unchanged answer costs the UI thread nothing.
         if (playing_.exchange(now_playing) != now_playing)
-            QMetaObject::invokeMethod(&timer_, [this] { apply_and_retry(); }, Qt::QueuedConnection);
+            post_queued(&timer_, [this] { apply_and_retry(); });
         if (watched_) wake_.wait(lock, [this] { return !running_ || poked_; });
         else wake_.wait_for(lock, timing_.poll_interval, [this] { return !running_; });
     }

@@ -1,9 +1,10 @@
 #include "frame/video_view.hpp"
 
+#include "app/queued_call.hpp"
+#include "app/thread_marks.hpp"
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
 
-#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
@@ -76,11 +77,9 @@ private:
         // Called on the player's thread: the repaint is queued to the UI thread, where the item
         // is looked at only if it still exists.
         auto redraw = [item = item_] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [item] {
-                    if (item && item->window()) item->window()->update();
-                },
-                Qt::QueuedConnection);
+            post_to_ui_thread([item] {
+                if (item && item->window()) item->window()->update();
+            });
         };
         auto attached = surface->attach(&gl_proc_address, nullptr, std::move(redraw));
         if (!attached) {
@@ -101,11 +100,17 @@ private:
 
 namespace {
 
-// Lets a drawer's surface go on the render thread, where its OpenGL objects live.
+// Lets a drawer's surface go on the render thread, where its OpenGL objects live. Made on the UI
+// thread and handed to the render thread through the window's job list (marked).
 class ReleaseDrawer final : public QRunnable {
 public:
-    explicit ReleaseDrawer(std::shared_ptr<VideoDrawer> drawer) : drawer_(std::move(drawer)) {}
-    void run() override { drawer_->release(); }
+    explicit ReleaseDrawer(std::shared_ptr<VideoDrawer> drawer) : drawer_(std::move(drawer)) {
+        thread_marks::release(this);
+    }
+    void run() override {
+        thread_marks::acquire(this);
+        drawer_->release();
+    }
 
 private:
     std::shared_ptr<VideoDrawer> drawer_;
@@ -113,11 +118,17 @@ private:
 
 } // namespace
 
-VideoView::VideoView(QQuickItem* parent) : QQuickItem(parent) {}
+// The item is read on the render thread in `sync` while the UI thread waits; its turns on either
+// side are marked.
+VideoView::VideoView(QQuickItem* parent) : QQuickItem(parent) { thread_marks::release(this); }
 
-VideoView::~VideoView() { drop_drawer(); }
+VideoView::~VideoView() {
+    thread_marks::acquire(this);
+    drop_drawer();
+}
 
 void VideoView::setWaitsForPicture(bool waits) {
+    const thread_marks::Turn turn(this);
     if (waits == waits_for_picture_) return;
     waits_for_picture_ = waits;
     emit waitsForPictureChanged();
@@ -147,15 +158,19 @@ void VideoView::follow(QQuickWindow* window) {
     if (!window) return;
     drawer_ = std::make_shared<VideoDrawer>(QPointer<VideoView>(this));
     // Both on the render thread: the first while the UI thread waits, so the item can be read.
-    sync_ = connect(window, &QQuickWindow::beforeSynchronizing, this,
-                    [this, drawer = drawer_, w = window] { drawer->sync(*this, *w); }, Qt::DirectConnection);
+    auto sync = [this, drawer = drawer_, w = window] {
+        const thread_marks::Turn turn(this);
+        drawer->sync(*this, *w);
+    };
+    sync_ = connect(window, &QQuickWindow::beforeSynchronizing, this, thread_marks::marked(std::move(sync)),
+                    Qt::DirectConnection);
     draw_ = connect(window, &QQuickWindow::beforeRenderPassRecording, this,
-                    [drawer = drawer_, w = window] { drawer->draw(*w); }, Qt::DirectConnection);
+                    thread_marks::marked([drawer = drawer_, w = window] { drawer->draw(*w); }), Qt::DirectConnection);
     // The window's OpenGL context goes away: the surface goes with it, still on the render thread.
     // This stays connected while the window lives, also after the item went: a window closing with
     // the item in it may never run the release job below.
-    connect(window, &QQuickWindow::sceneGraphInvalidated, window, [drawer = drawer_] { drawer->release(); },
-            Qt::DirectConnection);
+    connect(window, &QQuickWindow::sceneGraphInvalidated, window,
+            thread_marks::marked([drawer = drawer_] { drawer->release(); }), Qt::DirectConnection);
     window->update();
 }
 

@@ -1,6 +1,7 @@
 #include "input/input_driver.hpp"
 
 #include "app/controller.hpp"
+#include "app/queued_call.hpp"
 #include "input/gamepad_thread.hpp"
 #include "input/key_input.hpp"
 
@@ -35,10 +36,10 @@ void InputDriver::start() {
     // The controller thread says when it has commands; they are dispatched here, on this thread.
     // A post still queued when this driver goes is dropped with it.
     gamepad_ = GamepadThread::start([this] {
-        QMetaObject::invokeMethod(this, [this] {
+        post_queued(this, [this] {
             if (!gamepad_) return;
             for (NavigationCommand command : gamepad_->drain()) dispatch_(command);
-        }, Qt::QueuedConnection);
+        });
     });
 }
 

@@ -43,7 +43,12 @@ std::shared_ptr<const brushes::BrushMesh> mesh_for(const std::vector<brushes::Br
 
 } // namespace
 
-RadialBrushFill::RadialBrushFill(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+RadialBrushFill::RadialBrushFill(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+    thread_marks::release(this);
+}
+
+RadialBrushFill::~RadialBrushFill() { thread_marks::acquire(this); }
 
 void RadialBrushFill::setBrush(const QVariantMap& brush) {
     if (replace(brush_, brush)) emit brushChanged();
@@ -58,6 +63,7 @@ void RadialBrushFill::setUnderColour(const QColor& colour) {
 }
 
 void RadialBrushFill::geometryChange(const QRectF& now, const QRectF& before) {
+    const thread_marks::Turn turn(this);
     QQuickItem::geometryChange(now, before);
     if (now.size() != before.size()) {
         mesh_stale_ = true;
@@ -66,6 +72,7 @@ void RadialBrushFill::geometryChange(const QRectF& now, const QRectF& before) {
 }
 
 QSGNode* RadialBrushFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    const thread_marks::Turn turn(this);
     auto* node = static_cast<QSGGeometryNode*>(old);
     if (!mesh_stale_ && node) return node;
     mesh_stale_ = false;

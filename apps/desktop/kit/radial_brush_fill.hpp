@@ -10,6 +10,8 @@
 // brushes are painted over it and the mesh is drawn opaque, without blending.
 #pragma once
 
+#include "app/thread_marks.hpp"
+
 #include <QColor>
 #include <QQuickItem>
 #include <QVariantList>
@@ -32,6 +34,7 @@ class RadialBrushFill : public QQuickItem {
 
 public:
     explicit RadialBrushFill(QQuickItem* parent = nullptr);
+    ~RadialBrushFill() override;
 
     QVariantMap brush() const { return brush_; }
     void setBrush(const QVariantMap& brush);
@@ -51,9 +54,11 @@ protected:
 
 private:
     // Takes a new value for what the mesh is made of: true when it changed (the mesh is then made
-    // again at the next frame).
+    // again at the next frame). What the mesh is made of is written here, on the UI thread, and
+    // read by updatePaintNode on the render thread while the UI thread waits (marked turns).
     template <typename T>
     bool replace(T& member, const T& value) {
+        const thread_marks::Turn turn(this);
         if (member == value) return false;
         member = value;
         mesh_stale_ = true;

@@ -4,6 +4,8 @@
 // connection of its own, and is taken off the bus again when the stand-in goes.
 #pragma once
 
+#include "app/thread_marks.hpp"
+
 #include <QDBusConnection>
 #include <QString>
 #include <QThread>
@@ -20,6 +22,10 @@ class BusService {
 public:
     BusService(QString name, QString path, QString connection)
         : name_(std::move(name)), path_(std::move(path)), connection_(std::move(connection)), service_(new Service()) {
+        // The thread's last step, on it: what it did to the object is seen as done before the
+        // wait below returns (Qt's wait is out of ThreadSanitizer's sight).
+        QObject::connect(&thread_, &QThread::finished, &thread_, [this] { thread_marks::release(&thread_); },
+                         Qt::DirectConnection);
         thread_.start();
         service_->moveToThread(&thread_);
     }
@@ -32,6 +38,7 @@ public:
         QDBusConnection::disconnectFromBus(connection_);
         thread_.quit();
         thread_.wait();
+        thread_marks::acquire(&thread_);
         delete service_;
     }
     BusService(const BusService&) = delete;

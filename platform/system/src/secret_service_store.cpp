@@ -88,6 +88,7 @@ public:
     ~Worker() {
         post([this] { stop(); });
         thread_.join();
+        g_object_unref(connecting_);
         g_main_loop_unref(loop_);
         g_main_context_unref(context_);
     }
@@ -183,7 +184,10 @@ private:
         Call& call = *current_;
         if (!connection_) {
             // libsecret's proxies always live on the session bus connection of the process.
-            g_bus_get(G_BUS_TYPE_SESSION, call.cancellable, on_ready,
+            // That connection is made once and shared by every caller of g_bus_get: it is not
+            // cancelled with a call that gives up (the calls after it would all be handed the
+            // cancellation of its making), only when the store closes.
+            g_bus_get(G_BUS_TYPE_SESSION, connecting_, on_ready,
                       step([this](GObject*, GAsyncResult* result, bool current) {
                           GError* error = nullptr;
                           GDBusConnection* connection = g_bus_get_finish(result, &error);
@@ -366,6 +370,7 @@ private:
 
     void stop() {
         stopping_ = true;
+        g_cancellable_cancel(connecting_);
         std::deque<std::shared_ptr<Call>> pending = std::move(queue_);
         queue_.clear();
         if (current_) {
@@ -414,6 +419,7 @@ private:
 
     GMainContext* const context_;
     GMainLoop* const loop_;
+    GCancellable* const connecting_ = g_cancellable_new(); // the session bus connection's making
     std::thread thread_;
 
     // Touched only on the thread.

@@ -10,11 +10,14 @@
 #include <libsecret/secret.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -470,6 +473,84 @@ INSTANTIATE_TEST_SUITE_P(Peers, SilentSecretService,
                              return p.param == PrivateBus::Peer::SilentService ? "SilentFromTheStart"
                                                                                : "SilentAfterProperties";
                          });
+
+// ---- a session bus that is never reached ------------------------------------------------------
+
+// The session bus of the process while it lives: a socket that takes connections and never
+// answers their greeting, so reaching the bus takes as long as anyone waits.
+class MuteBus {
+public:
+    MuteBus() {
+        char folder[] = "/tmp/nortavine-mute-bus.XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            return;
+        }
+        folder_ = folder;
+        const std::string path = folder_ + "/socket";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (socket_ < 0 || bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            listen(socket_, 16) != 0) {
+            return;
+        }
+        bus_.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+    }
+    ~MuteBus() {
+        bus_.reset();
+        if (socket_ >= 0) {
+            close(socket_);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    MuteBus(const MuteBus&) = delete;
+    MuteBus& operator=(const MuteBus&) = delete;
+
+    bool listening() const { return bus_.has_value(); }
+
+private:
+    std::string folder_;
+    int socket_ = -1;
+    std::optional<test::EnvOverride> bus_;
+};
+
+// The connection to the session bus is one for the whole process: a caller that gives up while
+// it is being made must not hand its cancellation to the callers after it, who wait out their
+// own deadlines (each starting while the one before it still waits).
+TEST(MuteSessionBus, EachCallerGivesUpByItsOwnDeadlineWhileTheBusIsBeingReached) {
+    MuteBus bus;
+    ASSERT_TRUE(bus.listening());
+    constexpr auto bound = 300ms;
+    constexpr auto slack = 1500ms;
+    SecretServiceStore store({.timeout = bound, .probe_timeout = bound});
+    constexpr std::size_t kCallers = 3;
+    std::vector<std::chrono::milliseconds> took(kCallers);
+    std::vector<std::string> errors(kCallers);
+    std::vector<std::thread> callers;
+    for (std::size_t i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&, i] {
+            std::this_thread::sleep_for(i * (bound / 3));
+            took[i] = test::time_of([&] {
+                auto r = store.read("live-tv:" + std::to_string(i));
+                errors[i] = r ? "answered" : r.error().message;
+            });
+        });
+    }
+    for (auto& t : callers) {
+        t.join();
+    }
+    for (std::size_t i = 0; i < kCallers; ++i) {
+        EXPECT_EQ(errors[i], timed_out_text) << i;
+        EXPECT_GE(took[i], bound - 20ms) << i;
+        EXPECT_LT(took[i], bound + slack) << i;
+    }
+    // A call after them all still waits for the same connection, and gives up in time too.
+    auto later = store.read("live-tv:later");
+    ASSERT_FALSE(later);
+    EXPECT_EQ(later.error().message, timed_out_text);
+}
 
 } // namespace
 } // namespace nortavine

@@ -18,6 +18,7 @@ namespace nortavine::desktop {
 namespace {
 
 QCoreApplication& models_app() {
+    if (auto* running = QCoreApplication::instance()) return *running; // another test file's
     static QCoreApplication* app = [] {
         static int argc = 1;
         static char name[] = "desktop_models_tests";

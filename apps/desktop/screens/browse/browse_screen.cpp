@@ -5,6 +5,8 @@
 
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
+#include "app/queued_call.hpp"
+#include "app/thread_marks.hpp"
 #include "artwork/artwork_loader.hpp"
 #include "content/core/convert.hpp"
 #include "focus/core/focus_back.hpp"
@@ -16,7 +18,6 @@
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/log/log.hpp"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -335,11 +336,11 @@ void BrowseScreen::hold_decodes_until_drawn() {
         std::atomic<bool> swapped{false};
     };
     auto drawn = std::make_shared<Drawn>();
-    connect(window, &QQuickWindow::beforeSynchronizing, hold, [drawn] { drawn->synced.store(true); },
-            Qt::DirectConnection);
-    connect(window, &QQuickWindow::frameSwapped, hold, [drawn] {
+    connect(window, &QQuickWindow::beforeSynchronizing, hold,
+            thread_marks::marked([drawn] { drawn->synced.store(true); }), Qt::DirectConnection);
+    connect(window, &QQuickWindow::frameSwapped, hold, thread_marks::marked([drawn] {
         if (drawn->synced.load()) drawn->swapped.store(true);
-    }, Qt::DirectConnection);
+    }), Qt::DirectConnection);
     connect(window, &QQuickWindow::frameSwapped, hold, [drawn, release] {
         if (drawn->swapped.load()) release();
     }, Qt::QueuedConnection);

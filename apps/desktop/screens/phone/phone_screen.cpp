@@ -1,13 +1,12 @@
 #include "screens/phone/phone_screen.hpp"
 
 #include "app/controller.hpp"
+#include "app/queued_call.hpp"
 #include "frame/globals.hpp"
 #include "screens/phone/core/phone_input.hpp"
 #include "kit/core/qr_code.hpp"
 #include "kit/qr_image_provider.hpp"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QVariantMap>
 
 #include <limits>
@@ -85,8 +84,7 @@ void PhoneScreen::on_open_phone_form(const QString& title, const QVariantList& r
         auto step = [self, generation, message = std::move(message)]() mutable {
             if (self) self->apply_message(generation, std::move(message));
         };
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
+        post_to_ui_thread(std::move(step));
     };
     app_.run_ui_task<StartResult>(start_phone_link(title.toStdString(), std::move(fields), std::move(on_message), options_),
                                   [self, generation, title](StartResult result) {

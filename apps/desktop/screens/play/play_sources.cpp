@@ -12,6 +12,7 @@
 
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
+#include "app/queued_call.hpp"
 #include "screens/play/core/playback.hpp"
 #include "screens/play/core/source_list.hpp"
 
@@ -241,7 +242,7 @@ void PlayScreen::open_source_list(const MediaRef& title, std::optional<EpisodeRe
         auto step = [self, opened, read = std::move(read)]() mutable {
             if (self && self->app_.ui_ready()) self->playback_settings_read(opened, std::move(read));
         };
-        if (self) QMetaObject::invokeMethod(self.data(), std::move(step), Qt::QueuedConnection);
+        post_queued(self.data(), std::move(step));
     };
     auto work = ask_source_list(sources ? std::move(*sources) : nullptr, subtitles ? std::move(*subtitles) : nullptr,
                                 preferences ? std::move(*preferences) : nullptr, app_.host().current_session(), title,

@@ -2,6 +2,7 @@
 
 #include "app/account_tasks.hpp"
 #include "app/controller.hpp"
+#include "app/queued_call.hpp"
 #include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
 #include "screens/settings/settings_screen_gathering.hpp"
@@ -16,7 +17,6 @@
 #include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <chrono>

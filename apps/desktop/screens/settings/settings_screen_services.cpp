@@ -4,6 +4,7 @@
 #include "screens/settings/settings_screen.hpp"
 
 #include "app/controller.hpp"
+#include "app/queued_call.hpp"
 #include "kit/qr_image_provider.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -12,7 +13,6 @@
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include <optional>
@@ -43,7 +43,7 @@ void services_run_to_the_end(Controller& app, Task<T> work, std::function<void(T
         auto step = [controller, then = std::move(then), outcome = std::move(outcome)]() mutable {
             if (controller) then(std::move(outcome));
         };
-        if (controller) QMetaObject::invokeMethod(controller.data(), std::move(step), Qt::QueuedConnection);
+        post_queued(controller.data(), std::move(step));
     };
     app.host().runtime().spawn_then<T>(std::move(work), app.lifetime(), std::move(done));
 }
