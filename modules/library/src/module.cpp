@@ -61,6 +61,18 @@ constexpr std::string_view kSave = "INSERT OR REPLACE INTO saved (profile, media
                                    "                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 constexpr std::string_view kRemove = "DELETE FROM saved WHERE profile = ?1 AND media_id = ?2";
 
+// The values of one kSave row: the title as saved for `profile` at `now`.
+void bind_saved_title(Statement& save, const std::string& profile, const std::string& media_id, const MediaRef& title,
+                      std::int64_t now) {
+    save.bind(1, profile)
+        .bind(2, media_id)
+        .bind(3, title.kind == MediaKind::Movie ? "movie" : "series")
+        .bind(4, title.title)
+        .bind(5, title.year)
+        .bind(6, title.poster)
+        .bind(7, now);
+}
+
 constexpr std::string_view kKindFilter = "kind";
 
 struct LibraryState {
@@ -176,13 +188,7 @@ private:
         auto work = [&](Database& db) -> std::expected<void, StorageError> {
             auto statement = db.prepare(kSave);
             if (!statement) return std::unexpected(std::move(statement.error()));
-            statement->bind(1, profile)
-                .bind(2, media_id)
-                .bind(3, title.kind == MediaKind::Movie ? "movie" : "series")
-                .bind(4, title.title)
-                .bind(5, title.year)
-                .bind(6, title.poster)
-                .bind(7, now);
+            bind_saved_title(*statement, profile, media_id, title, now);
             return statement->run();
         };
         auto stored = co_await state->store.for_identity(identity, std::move(work));
@@ -218,13 +224,7 @@ private:
                     continue;
                 }
                 save->reset();
-                save->bind(1, profile)
-                    .bind(2, media_id)
-                    .bind(3, title.kind == MediaKind::Movie ? "movie" : "series")
-                    .bind(4, title.title)
-                    .bind(5, title.year)
-                    .bind(6, title.poster)
-                    .bind(7, now);
+                bind_saved_title(*save, profile, media_id, title, now);
                 if (auto ran = save->run(); !ran) return std::unexpected(std::move(ran.error()));
                 saved_now.push_back(true);
             }

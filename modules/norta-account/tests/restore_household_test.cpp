@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -25,17 +26,29 @@ using Json = nlohmann::json;
 using household_testing::need;
 using household_testing::run_in;
 
-TEST(RestoreHousehold, SnapshotLandsInProfilesSettingsLibraryAndProgress) {
-    testing_support::TempDir folder("nortavine-restore-household");
-    auto started = ModuleHost::start(composition(), household_testing::household_modules(), folder.path());
-    ASSERT_TRUE(started.has_value()) << started.error();
-    std::unique_ptr<ModuleHost> owned = std::move(*started);
-    ModuleHost& host = *owned;
+// The household modules in one host, with the master account "Anna" made and signed in.
+struct SignedInHousehold {
+    explicit SignedInHousehold(const char* name) : folder(name) {
+        auto started = ModuleHost::start(composition(), household_testing::household_modules(), folder.path());
+        if (!started) throw std::runtime_error("the host did not start: " + started.error());
+        host = std::move(*started);
+        auto accounts = need(*host, capability_accounts());
+        auto made = run_in(*host, accounts->create_account("Anna", std::string("hunter2")));
+        if (!made) throw std::runtime_error("the master account was not made");
+        master = std::move(*made);
+        if (!run_in(*host, accounts->sign_in_account(master.id, std::string("hunter2"))))
+            throw std::runtime_error("the master account did not sign in");
+    }
+    testing_support::TempDir folder;
+    std::unique_ptr<ModuleHost> host;
+    AccountSummary master;
+};
 
-    auto accounts = need(host, capability_accounts());
-    auto master = run_in(host, accounts->create_account("Anna", std::string("hunter2")));
-    ASSERT_TRUE(master.has_value());
-    ASSERT_TRUE(run_in(host, accounts->sign_in_account(master->id, std::string("hunter2"))).has_value());
+TEST(RestoreHousehold, SnapshotLandsInProfilesSettingsLibraryAndProgress) {
+    SignedInHousehold household("nortavine-restore-household");
+    ModuleHost& host = *household.host;
+    const testing_support::TempDir& folder = household.folder;
+    const AccountSummary* master = &household.master;
 
     Snapshot snapshot;
     const Json film{{"type", "movie"}, {"id", "tt0111161"}, {"name", "The Film"}, {"releaseInfo", "1994"}};
@@ -80,7 +93,7 @@ TEST(RestoreHousehold, SnapshotLandsInProfilesSettingsLibraryAndProgress) {
     EXPECT_EQ(resume.value().position, std::chrono::minutes(10));
 
     // The PIN was handed over and stored hashed: no file under the data folder holds it.
-    owned.reset();
+    household.host.reset();
     close_cached_connections(folder.path());
     for (const auto& file : std::filesystem::recursive_directory_iterator(folder.path())) {
         if (!file.is_regular_file()) continue;
@@ -94,16 +107,10 @@ TEST(RestoreHousehold, SnapshotLandsInProfilesSettingsLibraryAndProgress) {
 // A snapshot just under every cap: each kind is written in bulk, so the whole restore takes
 // seconds rather than a call and a transaction per record.
 TEST(RestoreHousehold, SnapshotJustUnderEveryCapIsWrittenWholeWithinSeconds) {
-    testing_support::TempDir folder("nortavine-restore-household-full");
-    auto started = ModuleHost::start(composition(), household_testing::household_modules(), folder.path());
-    ASSERT_TRUE(started.has_value()) << started.error();
-    std::unique_ptr<ModuleHost> owned = std::move(*started);
-    ModuleHost& host = *owned;
-
-    auto accounts = need(host, capability_accounts());
-    auto master = run_in(host, accounts->create_account("Anna", std::string("hunter2")));
-    ASSERT_TRUE(master.has_value());
-    ASSERT_TRUE(run_in(host, accounts->sign_in_account(master->id, std::string("hunter2"))).has_value());
+    SignedInHousehold household("nortavine-restore-household-full");
+    ModuleHost& host = *household.host;
+    const testing_support::TempDir& folder = household.folder;
+    const AccountSummary* master = &household.master;
 
     // 63 website profiles: "main" without PIN takes the default scope, the others carry PINs
     // (the profiles service keeps eight in all, so "p1" is one of the imported ones).
