@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <deque>
 #include <cstring>
 #include <cstdint>
 #include <optional>
@@ -524,6 +525,8 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         bool started = false; // in flight, no longer in the schedule
         // Fetched, and waiting for room in the decode budget.
         std::optional<Fetched> fetched;
+        // A large picture, in its lane: it gave its place among the loads in flight back.
+        bool in_lane = false;
     };
 
     State(RuntimeHandle handle, ArtworkLoaderOptions& options)
@@ -604,24 +607,37 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             }
             waiting->second.started = true;
             most_in_flight = std::max(most_in_flight, schedule.in_flight());
-            const auto origin = store->origin(waiting->second.key);
-            const QSize shown = origin ? QSize(static_cast<int>(origin->shown.width), static_cast<int>(origin->shown.height))
-                                       : QSize();
-            auto task = fetch_and_plan(runtime, *next, waiting->second.size, shown, settings);
-            std::weak_ptr<State> weak = weak_from_this();
-            auto delivered = [weak, address = *next](TaskOutcome<FetchResult> outcome) mutable {
-                // On a worker: only hand the outcome over.
-                schedule_on_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
-                    if (auto state = weak.lock()) state->fetched(address, std::move(outcome));
-                });
-            };
-            runtime.spawn_then<FetchResult>(std::move(task), cancel, std::move(delivered));
+            start_fetch(*next, waiting->second);
         }
+    }
+
+    // Fetches the bytes of a load and plans their decoding; `fetched` gets the outcome.
+    void start_fetch(const std::string& address, const Pending& load) {
+        const auto origin = store->origin(load.key);
+        const QSize shown = origin ? QSize(static_cast<int>(origin->shown.width), static_cast<int>(origin->shown.height))
+                                   : QSize();
+        auto task = fetch_and_plan(runtime, address, load.size, shown, settings);
+        std::weak_ptr<State> weak = weak_from_this();
+        auto delivered = [weak, address](TaskOutcome<FetchResult> outcome) mutable {
+            // On a worker: only hand the outcome over.
+            schedule_on_ui_thread([weak, address = std::move(address), outcome = std::move(outcome)]() mutable {
+                if (auto state = weak.lock()) state->fetched(address, std::move(outcome));
+            });
+        };
+        runtime.spawn_then<FetchResult>(std::move(task), cancel, std::move(delivered));
     }
 
     // A load's bytes are in: decoded when the budget has room, else once the decodes before it
     // have ended.
     void fetched(const std::string& address, TaskOutcome<FetchResult> outcome) {
+        if (large_fetching != address) return take_fetched(address, std::move(outcome));
+        // The lane's own fetch: whatever it came to, the lane may fetch the next one it let go.
+        large_fetching.reset();
+        take_fetched(address, std::move(outcome));
+        start_large();
+    }
+
+    void take_fetched(const std::string& address, TaskOutcome<FetchResult> outcome) {
         if (!outcome) {
             finish(address, std::unexpected(LoadFailure{std::move(outcome.error().text), false}));
             return;
@@ -637,7 +653,60 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         }
         const std::size_t bytes = (*outcome)->plan.bytes;
         waiting->second.fetched = std::move(**outcome);
+        if (bytes > kArtworkLargeDecodeBytes) {
+            // A large picture goes to its own lane and gives its place among the loads back at
+            // once, so that the pictures of ordinary size asked after it are fetched and decoded
+            // without waiting for it. The lane keeps the bytes of a few; those of one more are let
+            // go, and it is fetched again when its turn comes near.
+            if (!waiting->second.in_lane) {
+                waiting->second.in_lane = true;
+                schedule.finished();
+            }
+            // The room of the one the lane fetches again is kept for it.
+            if (large_waiting.size() + (large_fetching ? 1 : 0) < kArtworkLargeLaneWaiting) {
+                large_waiting.push_back(address);
+            } else {
+                waiting->second.fetched.reset();
+                large_let_go.push_back(address);
+            }
+            start_large();
+            return;
+        }
         if (budget.ask(address, bytes)) start_decode(address);
+    }
+
+    // The large lane: one decode at a time, started when the budget has room and no ordinary
+    // decode waits for it (asked again as decodes end); then the next one whose bytes were let
+    // go is fetched again, one at a time, while the lane has room for its bytes.
+    void start_large() {
+        while (!large_decoding && !large_waiting.empty()) {
+            std::string next = std::move(large_waiting.front());
+            large_waiting.pop_front();
+            const auto waiting = pending.find(next);
+            if (waiting == pending.end() || !waiting->second.fetched) continue;
+            large_decoding = std::move(next);
+            large_in_budget = false;
+        }
+        if (large_decoding && !large_in_budget) {
+            const auto waiting = pending.find(*large_decoding);
+            if (waiting == pending.end() || !waiting->second.fetched) {
+                large_decoding.reset();
+                return start_large();
+            }
+            if (budget.take_if_free(*large_decoding, waiting->second.fetched->plan.bytes)) {
+                large_in_budget = true;
+                start_decode(*large_decoding);
+            }
+        }
+        while (!large_fetching && !large_let_go.empty() && large_waiting.size() < kArtworkLargeLaneWaiting) {
+            std::string next = std::move(large_let_go.front());
+            large_let_go.pop_front();
+            const auto waiting = pending.find(next);
+            if (waiting == pending.end()) continue;
+            large_fetching = next;
+            start_fetch(next, waiting->second);
+        }
+        pump();
     }
 
     void start_decode(const std::string& address) {
@@ -664,6 +733,9 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
 
     void decoded(const std::string& address, TaskOutcome<DecodeResult> outcome) {
         for (const auto& next : budget.end(address)) start_decode(next);
+        if (large_decoding == address) large_decoding.reset();
+        // Room in the budget: the large lane asks again.
+        start_large();
         if (!outcome) {
             finish(address, std::unexpected(LoadFailure{std::move(outcome.error().text), false}));
             return;
@@ -672,8 +744,8 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     }
 
     void finish(const std::string& address, DecodeResult result) {
-        schedule.finished();
         auto node = pending.extract(address);
+        if (node.empty() || !node.mapped().in_lane) schedule.finished();
         if (node.empty()) {
             pump();
             return;
@@ -711,6 +783,14 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     // Decodes wait while held; the addresses whose decoding waits, in the order their bytes came.
     int decode_holds = 0;
     std::vector<std::string> held_decodes;
+    // The large lane: the pictures whose bytes wait in it, in the order they came; those whose
+    // bytes it let go, to be fetched again in that order; the one it fetches again; and the one
+    // it decodes (holding its bytes of the budget once `large_in_budget`).
+    std::deque<std::string> large_waiting;
+    std::deque<std::string> large_let_go;
+    std::optional<std::string> large_fetching;
+    std::optional<std::string> large_decoding;
+    bool large_in_budget = false;
 };
 
 ArtworkLoader::ArtworkLoader(RuntimeHandle runtime, ArtworkLoaderOptions options)

@@ -367,6 +367,12 @@ bool ArtworkDecodeBudget::ask(const std::string& id, std::size_t bytes) {
     return true;
 }
 
+bool ArtworkDecodeBudget::take_if_free(const std::string& id, std::size_t bytes) {
+    if (!waiting_.empty() || !fits(bytes)) return false;
+    start(id, bytes);
+    return true;
+}
+
 std::vector<std::string> ArtworkDecodeBudget::end(const std::string& id) {
     if (const auto found = under_way_.find(id); found != under_way_.end()) {
         in_use_ -= found->second;

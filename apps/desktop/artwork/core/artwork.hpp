@@ -27,8 +27,17 @@ inline constexpr std::size_t kArtworkMaxBytes = std::size_t{16} * 1024 * 1024;
 // The decoder refuses a picture whose decoding would allocate more than this.
 inline constexpr int kArtworkDecodeLimitMiB = 512;
 // A picture whose header declares more pixels than this is refused before anything is decoded:
-// a PNG of a hundred kilobytes can declare a picture of gigabytes.
-inline constexpr std::uint64_t kArtworkMaxPixels = 40'000'000;
+// a PNG of a hundred kilobytes can declare a picture of gigabytes. Posters and backdrops need no
+// more than 4096 x 4096.
+inline constexpr std::uint64_t kArtworkMaxPixels = std::uint64_t{4096} * 4096;
+// A decode holding more pixel bytes than this is a large one (a 4K backdrop in 32 bits holds
+// 32 MiB): the large ones are decoded one at a time in a lane of their own, after the pictures
+// of ordinary size, which never wait behind them.
+inline constexpr std::size_t kArtworkLargeDecodeBytes = std::size_t{48} << 20;
+// The large pictures whose fetched bytes wait in that lane, at most; none of them holds one of
+// the loads in flight. One fetched while the lane is full lets its bytes go and is fetched again,
+// by the lane, when there is room.
+inline constexpr std::size_t kArtworkLargeLaneWaiting = 4;
 // The pixels the decodes under way hold together, at most (see ArtworkDecodeBudget).
 inline constexpr std::size_t kArtworkDecodeBudgetBytes = std::size_t{256} << 20;
 
@@ -253,6 +262,10 @@ public:
     // `id` (not under way nor waiting) asks for `bytes`: true when it may start now, and it then
     // holds them; otherwise it waits its turn.
     bool ask(const std::string& id, std::size_t bytes);
+    // `id` (not under way nor waiting) takes `bytes` when they fit now and nobody waits: true, and
+    // it then holds them; otherwise nothing changes and it does not wait in line (the large
+    // decodes ask again as others end, so the ordinary ones never queue behind them).
+    bool take_if_free(const std::string& id, std::size_t bytes);
     // `id` has ended, or no longer waits: its bytes are free. Answers the decodes that may start
     // now, in the order they asked.
     std::vector<std::string> end(const std::string& id);

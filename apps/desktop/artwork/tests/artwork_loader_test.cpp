@@ -82,8 +82,11 @@ std::string flat_png(std::uint32_t width, std::uint32_t height, const std::vecto
     std::string header;
     put32(header, width);
     put32(header, height);
-    // Depth 8, grey or RGB, deflate, no filter method, no interlace.
-    header += std::string{'\x08', pixel.size() == 3 ? '\x02' : '\x00', '\x00', '\x00', '\x00'};
+    // Depth 8, grey or RGB, or depth 16 RGBA (eight bytes a pixel); deflate, no filter method, no
+    // interlace.
+    const char depth = pixel.size() == 8 ? '\x10' : '\x08';
+    const char colour = pixel.size() == 8 ? '\x06' : pixel.size() == 3 ? '\x02' : '\x00';
+    header += std::string{depth, colour, '\x00', '\x00', '\x00'};
     chunk("IHDR", header);
 
     z_stream stream{};
@@ -600,12 +603,12 @@ TEST_F(ArtworkLoaderTest, EightHugePostersAskedAtOnceStayWithinTheMemoryBound) {
     EXPECT_EQ(card->image.size(), QSize(123, 185));
 }
 
-// A picture just under the bound on pixels (6000 x 6000, 36 megapixels) is decoded into its
+// A picture just under the bound on pixels (4096 x 4096, 16.7 megapixels) is decoded into its
 // class's box: read straight at that size where its reader can (RGB PNG, JPEG), else decoded in
 // its own pixels (one byte each for grey) and reduced from them, with no copy of the whole
 // picture in other pixels.
 TEST_F(ArtworkLoaderTest, APictureJustUnderThePixelBoundIsDecodedAtItsTarget) {
-    QImage grey(6000, 6000, QImage::Format_Grayscale8);
+    QImage grey(4096, 4096, QImage::Format_Grayscale8);
     grey.fill(QColor(128, 128, 128));
     struct Case {
         const char* path;
@@ -617,14 +620,14 @@ TEST_F(ArtworkLoaderTest, APictureJustUnderThePixelBoundIsDecodedAtItsTarget) {
     };
     const std::size_t rows = std::size_t{2} << 20; // the rows converted to RGBA at a time
     const Case cases[] = {
-        {"/colour.png", flat_png(6000, 6000, {200, 40, 90}), ArtworkSize::Portrait, {360, 360}, QColor(200, 40, 90),
+        {"/colour.png", flat_png(4096, 4096, {200, 40, 90}), ArtworkSize::Portrait, {360, 360}, QColor(200, 40, 90),
          2 * 360 * 360 * 4 + rows},
-        {"/wide.png", flat_png(7500, 5000, {200, 40, 90}), ArtworkSize::Wide, {1350, 900}, QColor(200, 40, 90),
+        {"/wide.png", flat_png(4095, 2730, {200, 40, 90}), ArtworkSize::Wide, {1350, 900}, QColor(200, 40, 90),
          2 * 1350 * 900 * 4 + rows},
         {"/grey.jpg", encode(grey, "JPEG"), ArtworkSize::Portrait, {360, 360}, QColor(128, 128, 128),
          2 * 1350 * 900 * 4 + rows},
-        {"/grey.png", flat_png(6000, 6000, {128}), ArtworkSize::Portrait, {360, 360}, QColor(128, 128, 128),
-         6000 * 6000 + 360 * 360 * 4 + rows},
+        {"/grey.png", flat_png(4096, 4096, {128}), ArtworkSize::Portrait, {360, 360}, QColor(128, 128, 128),
+         4096 * 4096 + 360 * 360 * 4 + rows},
     };
     grey = QImage();
     for (const auto& c : cases) server_.serve(c.path, image_reply(c.body));
@@ -646,6 +649,49 @@ TEST_F(ArtworkLoaderTest, APictureJustUnderThePixelBoundIsDecodedAtItsTarget) {
     if (resident) {
         EXPECT_LE(resident_growth(*resident), bound) << "the process's resident peak";
     }
+}
+
+// Sixteen pictures just under the bound on pixels in 16-bit RGBA (128 MiB each to decode) are
+// asked for, then an ordinary poster: the large ones give their places among the loads back and
+// wait in a lane of their own, decoded one at a time, so the poster is fetched and decoded at once
+// while they are still queued; then every large one loads too, each fetched twice at most (the
+// lane lets the bytes of those beyond its room go), within the budget of pixels.
+TEST_F(ArtworkLoaderTest, AnOrdinaryPosterNeverWaitsBehindHugePictures) {
+    const std::string huge = flat_png(4096, 4095, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xff, 0xff});
+    std::vector<std::string> paths;
+    for (int i = 0; i < 16; ++i) {
+        paths.push_back("/huge/" + std::to_string(i) + ".png");
+        server_.serve(paths.back(), image_reply(huge));
+    }
+    server_.serve("/poster.png", image_reply(quartered_poster(300, 450)));
+    make_loader();
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (const auto& path : paths) outcomes.push_back(ask(server_.address() + path));
+    ASSERT_TRUE(server_.wait_for_requests(8)) << "the huge pictures are being fetched";
+
+    const auto asked = std::chrono::steady_clock::now();
+    const auto poster = ask(server_.address() + "/poster.png");
+    ASSERT_TRUE(process_until([&] { return poster->ended(); }, std::chrono::seconds(120)));
+    const auto took = std::chrono::steady_clock::now() - asked;
+    const auto still_queued =
+        std::count_if(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return !outcome->ended(); });
+    ASSERT_TRUE(poster->picture);
+    expect_quartered(poster->picture->image, QSize(300, 450));
+    EXPECT_LT(took, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_GE(still_queued, 15) << "the huge pictures were decoded before the poster";
+
+    ASSERT_TRUE(process_until(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->ended(); }); },
+        std::chrono::seconds(600)));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(outcomes[i]->picture) << paths[i];
+        EXPECT_EQ(outcomes[i]->picture->image.size(), QSize(360, 360)) << paths[i];
+        EXPECT_LE(server_.hits(paths[i]), 2) << paths[i];
+    }
+    EXPECT_EQ(server_.hits("/poster.png"), 1);
+    EXPECT_LE(loader_->most_decoding_bytes(), kArtworkDecodeBudgetBytes);
+    EXPECT_EQ(loader_->loads_in_flight(), 0u);
 }
 
 // The decodes under way share one budget of pixels: with room for one 2000 x 2000 picture at a
