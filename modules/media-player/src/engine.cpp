@@ -242,7 +242,14 @@ Engine::Engine(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions opt
     mailbox_->engine = this;
     // Only the player thread ever calls into the handle's event queue: everyone else wakes it
     // through wake(), so nothing outside that thread touches the handle while it is destroyed.
-    library_->mpv_set_wakeup_callback(mpv_, &Engine::on_mpv_wakeup, this);
+    listen_for_events(*library_, mpv_, this);
+}
+
+// libmpv locks and unlocks the handle's own mutex inside this call and ends it with a tail call
+// of the unlock, so a ThreadSanitizer build, which does not see into libmpv, takes the unlock for
+// this function's: the call stands alone here so that its suppression names nothing else.
+[[gnu::noinline]] void Engine::listen_for_events(const MpvLibrary& mpv, mpv_handle* handle, Engine* engine) {
+    mpv.mpv_set_wakeup_callback(handle, &Engine::on_mpv_wakeup, engine);
 }
 
 Engine::~Engine() {

@@ -93,6 +93,7 @@ private:
     };
 
     static void on_mpv_wakeup(void* data);
+    static void listen_for_events(const MpvLibrary& mpv, mpv_handle* handle, Engine* engine);
     void wake();
     void post(Message message);
     void post_play(PlayMessage message);

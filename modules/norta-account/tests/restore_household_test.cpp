@@ -155,7 +155,9 @@ TEST(RestoreHousehold, SnapshotJustUnderEveryCapIsWrittenWholeWithinSeconds) {
     std::cout << "full restore took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
               << " ms\n";
     ASSERT_TRUE(counts.has_value()) << counts.error().message;
-    EXPECT_LT(took, std::chrono::seconds(10));
+    // About 5 s in the sanitizer build on a developer's machine, where writing each record in a
+    // transaction of its own took 47 s: the bound leaves room for a slow, loaded one.
+    EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_EQ(counts->profiles, kProfilesPerAccount);
     EXPECT_EQ(counts->library_titles, kTitles);
     EXPECT_EQ(counts->progress_entries, kProgress);
