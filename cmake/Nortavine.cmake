@@ -265,7 +265,7 @@ if(NORTAVINE_BUILD_TESTS)
 endif()
 
 # nortavine_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [LABELS ...])
-# One GoogleTest executable; each test case becomes its own CTest test. INCLUDES are private
+# One GoogleTest executable; its cases run in CTest in batches of one suite each. INCLUDES are private
 # include folders (a module's src/, to test its internals).
 function(nortavine_add_test name)
   if(NOT NORTAVINE_BUILD_TESTS)
@@ -276,9 +276,31 @@ function(nortavine_add_test name)
   nortavine_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} nortavine_test_leak_check GTest::gmock GTest::gtest GTest::gtest_main)
-  set(properties TIMEOUT 120)
-  if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
+  nortavine_add_gtest_batches(${name} LABELS "${ARG_LABELS}")
+endfunction()
+
+# nortavine_add_gtest_batches(<target> [LABELS ...])
+# Declares the cases of a GoogleTest program to CTest in batches of up to 16 cases of one suite,
+# each batch one process (cmake/GTestBatches.cmake), listed again whenever the program is newer
+# than the list. Each case keeps 120 seconds of time limit, up to ten minutes a batch.
+set(NORTAVINE_GTEST_BATCHES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/GTestBatches.cmake")
+function(nortavine_add_gtest_batches target)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  set(batches "${base}_batches.cmake")
+  file(GENERATE OUTPUT "${base}_batches_include.cmake" CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
+  if(NOT EXISTS [==[${batches}]==] OR NOT [==[${batches}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
+     NOT [==[${batches}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include([==[${NORTAVINE_GTEST_BATCHES_SCRIPT}]==])
+    nortavine_write_gtest_batches(PROGRAM ${target} EXECUTABLE [==[$<TARGET_FILE:${target}>]==]
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] OUTPUT [==[${batches}]==]
+      BATCH 16 TIMEOUT_PER_CASE 120 TIMEOUT_MAX 600 LABELS [==[${ARG_LABELS}]==])
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  include([==[${batches}]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_batches_include.cmake")
 endfunction()
