@@ -158,6 +158,16 @@ EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, con
     return row;
 }
 
+std::optional<int> episode_row_in_season(const std::vector<EpisodeInfo>& episodes, const EpisodeRef& episode) {
+    int row = 0;
+    for (const EpisodeInfo& info : episodes) {
+        if (info.season != episode.season) continue;
+        if (info.episode == episode.episode) return row;
+        ++row;
+    }
+    return std::nullopt;
+}
+
 std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season) {
     std::vector<EpisodeRowData> rows;
     for (const EpisodeInfo& episode : details.meta.episodes)

@@ -53,6 +53,11 @@ std::string details_play_label(const DetailsPageContent& details);
 std::vector<SeasonChipData> season_chips(const std::vector<std::uint32_t>& seasons);
 std::string library_word(LibraryStatus status);
 EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, const EpisodeInfo& episode);
+// The focus group of the episode cards on the details view (after the action row and the season
+// chips), and the row of `episode` among the cards of its season (its season's episodes in list
+// order); none when the title has no such episode.
+inline constexpr int kDetailsEpisodesGroup = 2;
+std::optional<int> episode_row_in_season(const std::vector<EpisodeInfo>& episodes, const EpisodeRef& episode);
 // The episode rows of one season, in list order.
 std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season);
 // The details record. `selected_season` indexes `seasons`; the episode rows are those of that

@@ -171,6 +171,17 @@ TEST(DetailsRecord, FillsTextsLibraryWordAndSelectedSeasonRows) {
     for (const auto& [status, word] : words) EXPECT_EQ(library_word(status), word);
 }
 
+TEST(DetailsRecord, AnEpisodeSitsAmongTheCardsOfItsSeason) {
+    const std::vector<EpisodeInfo> episodes{episode(0, 1), episode(1, 1), episode(2, 3), episode(1, 2), episode(2, 1)};
+    const MediaId series{MediaIdKind::Imdb, "tt9"};
+    const std::pair<EpisodeRef, std::optional<int>> cases[] = {
+        {{series, 2, 1}, 1}, {{series, 2, 3}, 0}, {{series, 1, 2}, 1}, {{series, 0, 1}, 0},
+        {{series, 2, 2}, std::nullopt}, {{series, 3, 1}, std::nullopt},
+    };
+    for (const auto& [ref, row] : cases)
+        EXPECT_EQ(episode_row_in_season(episodes, ref), row) << "S" << ref.season << " E" << ref.episode;
+}
+
 TEST(DetailsRecord, SeasonChipsNameSpecialsLast) {
     const std::vector<SeasonChipData> chips = season_chips({1, 10, 0});
     const std::vector<SeasonChipData> expected{{"Season 1", 1}, {"Season 10", 10}, {"Specials", 0}};
