@@ -90,6 +90,8 @@ Item {
 
     Rectangle {
         objectName: "badge"
+        // Over the card edges a stacked mark draws above itself in a short cell.
+        z: 1
         x: 6
         y: 6
         width: 26
