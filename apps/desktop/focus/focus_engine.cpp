@@ -226,7 +226,7 @@ void FocusEngine::move_focus(const QString& direction, int columns) {
 
 // ---------------------------------------------------------------- placing the focus
 
-void FocusEngine::focus_in_region(std::string_view zone) {
+void FocusEngine::focus_in_region(std::string_view zone, std::optional<FocusPosition> preferred) {
     if (!app_.ui_ready()) return;
     QObject* focus = app_.global("FocusState");
     if (!focus) return;
@@ -238,6 +238,7 @@ void FocusEngine::focus_in_region(std::string_view zone) {
     input.overlay_open = overlay_open();
     input.page_refresh_pending = page_refresh_pending_;
     input.content = shown_content(app_.root_value("gridColumns").toInt());
+    input.preferred = preferred;
 
     const Placement placement = desktop::focus_in_region(input);
     if (placement.refresh_taken) page_refresh_pending_ = false;

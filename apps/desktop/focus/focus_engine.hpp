@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,9 @@ public:
     void move_focus(const QString& direction, int columns);
     // Places the focus once content is in place: "content" after a page's regions were applied
     // (the page code calls it last), "details" after a title's details were. Takes the pending
-    // refresh: a reloaded page keeps the focus where it was.
-    void focus_in_region(std::string_view zone);
+    // refresh: a reloaded page keeps the focus where it was. `preferred` is where a view opens
+    // otherwise, when it is a position of it.
+    void focus_in_region(std::string_view zone, std::optional<FocusPosition> preferred = std::nullopt);
     // Up or down on a screen without a focus map: walks the focus chain to the next row.
     void focus_next_frame(bool forward);
     // Keys in use, the focus on the navigation entry of the page shown.

@@ -138,6 +138,7 @@ TEST_F(CalendarPageTest, EpisodesOfSavedSeriesByDay) {
     EXPECT_EQ(leap[1].id, "imdb:tt1");
     EXPECT_EQ(leap[1].image, alpha.poster);
     EXPECT_EQ(leap[1].media, alpha);
+    EXPECT_EQ(leap[1].episode, (EpisodeRef{alpha.id, 2, 6})) << "the entry opens its series on this episode";
     EXPECT_EQ(leap[2].title, "Beta");
     for (const CalendarDay& day : month.days) EXPECT_FALSE(day.today);
     std::size_t shown = 0;
@@ -249,6 +250,7 @@ TEST_F(CalendarPageTest, GamesOfFollowedSportsWithOneSourceFailing) {
     EXPECT_EQ(sunday[0].subtitle, "OHL \u00b7 9:00 AM");
     EXPECT_EQ(sunday[0].detail, "GFL Memorial Gardens");
     EXPECT_EQ(sunday[0].media, std::nullopt);
+    EXPECT_EQ(sunday[0].episode, std::nullopt);
     // Two games at one time: by title.
     EXPECT_EQ(sunday[1].title, "Bears @ Colts");
     EXPECT_EQ(sunday[2].title, "Jets @ Vikings");

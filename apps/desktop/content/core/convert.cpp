@@ -432,7 +432,11 @@ ConvertedPage convert_page_content(const PageContent& content) {
             RowCards cards;
             for (const CalendarDay& day : calendar->days) {
                 auto& list = cards.lists.emplace_back();
-                for (const CalendarItem& item : day.items) list.emplace_back(item.media);
+                auto& episodes = cards.episodes.emplace_back();
+                for (const CalendarItem& item : day.items) {
+                    list.emplace_back(item.media);
+                    episodes.emplace_back(item.episode);
+                }
                 cards.entry_rows.push_back(calendar_entry_rows(day));
             }
             cards.shown = calendar_selected_day(*calendar);

@@ -302,6 +302,7 @@ struct PageLink {
 // day panel, so that choosing another day refills the panel without a reload.
 struct RowCards {
     std::vector<std::vector<std::optional<MediaRef>>> lists;
+    std::vector<std::vector<std::optional<EpisodeRef>>> episodes; // the episode each entry announces
     std::vector<std::vector<CalendarEntryData>> entry_rows;
     std::size_t shown = 0;
     friend bool operator==(const RowCards&, const RowCards&) = default;

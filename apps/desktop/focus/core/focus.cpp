@@ -264,6 +264,9 @@ Placement focus_in_region(const PlacementInput& input) {
                                    : clamp_focus(map, input.current);
     } else if (content && is_guide_page(input.content)) {
         placement.target = guide_entry_target(input.content.regions.front().guide, input.content.guide_memory);
+    } else if (input.preferred && input.preferred->column >= 0 &&
+               static_cast<std::uint32_t>(input.preferred->column) < row_width(map, input.preferred->region, input.preferred->row)) {
+        placement.target = input.preferred;
     } else {
         placement.target = first_focusable(map);
     }

@@ -223,6 +223,9 @@ struct PlacementInput {
     bool overlay_open = false;         // a modal overlay covers the window
     bool page_refresh_pending = false; // the page was only reloaded
     ShownContent content;
+    // Where the view opens instead of its first focusable position, when that is a focusable
+    // position of it (the details view's episode a calendar entry named).
+    std::optional<FocusPosition> preferred;
 };
 
 struct Placement {
@@ -240,7 +243,8 @@ struct Placement {
 // are in use; nothing happens under an overlay. A reload (and Back, which restores the saved
 // position) keeps the position, its column limited to the row's new width, or the first
 // focusable position when its row is gone or empty; otherwise the guide's entry or the first
-// focusable position (on the details view: item 0 of the first group with items).
+// focusable position (on the details view: item 0 of the first group with items), or the
+// preferred position where there is one.
 Placement focus_in_region(const PlacementInput& input);
 
 // The first position of a zone ("content" or "details"), as moves into a page use it; none when

@@ -34,10 +34,15 @@ struct Route {
     Kind kind = Kind::Page;
     std::size_t main_page = 0; // for Page: 0 for-you, 1 search, 2 discover, 3 library
     MediaRef title;            // for Details: the title shown
+    // For Details: the episode of the series it opens on (its season shown, the episode focused),
+    // as a calendar entry names it; none to open as the title's own rules say.
+    std::optional<EpisodeRef> episode;
 
-    static Route page(std::size_t main_page) { return Route{Kind::Page, main_page, {}}; }
-    static Route of(Kind kind) { return Route{kind, 0, {}}; }
-    static Route details(MediaRef title) { return Route{Kind::Details, 0, std::move(title)}; }
+    static Route page(std::size_t main_page) { return Route{Kind::Page, main_page, {}, {}}; }
+    static Route of(Kind kind) { return Route{kind, 0, {}, {}}; }
+    static Route details(MediaRef title, std::optional<EpisodeRef> episode = std::nullopt) {
+        return Route{Kind::Details, 0, std::move(title), std::move(episode)};
+    }
 
     bool is_page() const { return page_index().has_value(); }
     // The page index 0-9 of a page route; none for Details, Player and Settings.
@@ -48,8 +53,9 @@ struct Route {
     friend bool operator==(const Route& a, const Route& b) {
         if (a.kind != b.kind) return false;
         if (a.kind == Kind::Page) return a.main_page == b.main_page;
-        // Two details routes are the same only for the same title in every field.
-        if (a.kind == Kind::Details) return a.title == b.title;
+        // Two details routes are the same only for the same title in every field, opened on the
+        // same episode.
+        if (a.kind == Kind::Details) return a.title == b.title && a.episode == b.episode;
         return true;
     }
 };

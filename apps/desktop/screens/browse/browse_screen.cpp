@@ -569,7 +569,7 @@ void BrowseScreen::activate_card(int row, int column) {
         app_.show_notice(QString::fromUtf8(kNoGameLauncher));
         return;
     case Kind::PlayNow: play_title_now(*decision.title); return;
-    default: app_.push_route(Route::details(std::move(*decision.title)), true); return;
+    default: app_.push_route(Route::details(std::move(*decision.title), std::move(decision.episode)), true); return;
     }
 }
 

@@ -90,8 +90,17 @@ QVariantMap CalendarLayout::markSize(double cellHeight) const {
     return {{QStringLiteral("width"), s.width}, {QStringLiteral("height"), s.height}};
 }
 
-double CalendarLayout::markStep(double cellWidth, double markWidth, int marks) const {
-    return calendar_mark_step(cellWidth, markWidth, marks);
+QVariantMap CalendarLayout::markRow(double cellWidth, double markWidth, const QVariantList& counts) const {
+    std::vector<int> numbers;
+    numbers.reserve(static_cast<std::size_t>(counts.size()));
+    for (const QVariant& count : counts) numbers.push_back(count.toInt());
+    const CalendarMarkRow row = calendar_mark_row(cellWidth, markWidth, numbers);
+    QVariantList xs;
+    for (const double x : row.x) xs.push_back(x);
+    return {{QStringLiteral("x"), xs},
+            {QStringLiteral("more"), calendar_text(row.more)},
+            {QStringLiteral("moreX"), row.more_x},
+            {QStringLiteral("moreWidth"), row.more_width}};
 }
 int CalendarLayout::stackLayers(int count) const { return calendar_stack_layers(count); }
 QString CalendarLayout::markBadge(int count) const { return calendar_text(calendar_mark_badge(count)); }

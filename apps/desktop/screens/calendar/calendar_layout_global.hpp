@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -53,7 +54,9 @@ public:
     Q_INVOKABLE int entryFocusRow(int days, int leadingBlanks, int index) const;
     // {width, height}
     Q_INVOKABLE QVariantMap markSize(double cellHeight) const;
-    Q_INVOKABLE double markStep(double cellWidth, double markWidth, int marks) const;
+    // {x: the left edge of each mark shown, more: "+N" or "", moreX, moreWidth}, from the marks'
+    // counts in order.
+    Q_INVOKABLE QVariantMap markRow(double cellWidth, double markWidth, const QVariantList& counts) const;
     Q_INVOKABLE int stackLayers(int count) const;
     Q_INVOKABLE QString markBadge(int count) const;
     // Whether a picture of that size is shown whole (a logo) instead of cropped to its box.

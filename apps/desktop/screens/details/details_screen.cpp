@@ -123,7 +123,13 @@ void DetailsScreen::on_open_related(int index) { open_related(index); }
 void DetailsScreen::on_open_episode_menu(int position) { open_episode_menu(position); }
 void DetailsScreen::on_open_related_menu(int index) { open_related_menu(index); }
 
+void DetailsScreen::route_leaving(bool record) { opened_anew_ = record; }
+
 void DetailsScreen::route_shown(const Route& route) {
+    // A route opened anew opens on the episode it names; Back to it opens as the page's own rules
+    // say (the season played last). A retry keeps what the route was opened with.
+    if (const std::optional<bool> anew = std::exchange(opened_anew_, std::nullopt))
+        opening_episode_ = *anew && route.kind == Route::Kind::Details ? route.episode : std::nullopt;
     if (route.kind == Route::Kind::Details) open_details();
     else close_details();
 }
@@ -277,13 +283,23 @@ void DetailsScreen::apply_details(std::uint64_t generation, DetailsPageContent c
     details.selected_season = initial_season(content, details.seasons);
     // The season of the episode played last of this series opens (its episodes just watched),
     // else the season shown before the reload.
+    // A route opened anew on an episode of this series (a calendar entry's) opens on its season
+    // instead, with that episode focused.
     std::optional<std::uint32_t> wanted = shown_season;
     if (played_episode_ && played_episode_->series == content.meta.id) wanted = played_episode_->season;
+    std::optional<EpisodeRef> opened_on = std::exchange(opening_episode_, std::nullopt);
+    if (shown_season || !opened_on || opened_on->series != content.meta.id) opened_on.reset();
+    if (opened_on) wanted = opened_on->season;
     if (wanted) {
         const auto at = std::find(details.seasons.begin(), details.seasons.end(), *wanted);
         if (at != details.seasons.end()) details.selected_season = static_cast<int>(at - details.seasons.begin());
     }
     details.content = std::move(content);
+    std::optional<FocusPosition> episode_focus;
+    if (opened_on && !details.seasons.empty() &&
+        details.seasons[static_cast<std::size_t>(details.selected_season)] == opened_on->season)
+        if (const std::optional<int> row = episode_row_in_season(details.content->meta.episodes, *opened_on))
+            episode_focus = FocusPosition{kDetailsEpisodesGroup, 0, *row};
 
     // The lists that stay while seasons change.
     DetailsPageData whole = details_to_ui(*details.content, details.selected_season);
@@ -294,7 +310,7 @@ void DetailsScreen::apply_details(std::uint64_t generation, DetailsPageContent c
 
     show_season(details.selected_season);
     request_details_pictures();
-    app_.focus().focus_in_region("details");
+    app_.focus().focus_in_region("details", episode_focus);
 }
 
 // ---------------------------------------------------------------- the record

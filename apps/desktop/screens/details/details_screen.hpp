@@ -70,6 +70,7 @@ public:
     DetailsState& state() { return state_; }
 
     void bind() override;
+    void route_leaving(bool record) override;
     // The details route opens its title; any other route closes the page.
     void route_shown(const Route& route) override;
     // The season of an episode played opens when its series' details are shown next.
@@ -127,6 +128,10 @@ private:
     DetailsState state_;
     // The episode played last: its season opens when its series' details are shown.
     std::optional<EpisodeRef> played_episode_;
+    // Between a route left and the next one shown: whether that one is opened anew (not by Back).
+    std::optional<bool> opened_anew_;
+    // The episode the details route opened anew names: its season opens with it focused, once.
+    std::optional<EpisodeRef> opening_episode_;
 };
 
 } // namespace nortavine::desktop

@@ -128,6 +128,7 @@ std::optional<CalendarEntry> episode_entry(const EpisodeInfo& video, DayWindow w
     entry.item.image = series.poster;
     if (video.overview && !trim_unicode_white_space(*video.overview).empty()) entry.item.detail = video.overview;
     entry.item.media = series;
+    entry.item.episode = EpisodeRef{series.id, video.season, video.episode};
     return entry;
 }
 

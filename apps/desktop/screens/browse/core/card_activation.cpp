@@ -28,10 +28,16 @@ CardActivation activate_card(const ConvertedPage& page, const Route& current, in
     if (auto cards = page.row_cards.find(r); cards != page.row_cards.end()) {
         const RowCards& entry = cards->second;
         if (entry.shown < entry.lists.size() && c < entry.lists[entry.shown].size()) title = entry.lists[entry.shown][c];
+        if (title && entry.shown < entry.episodes.size() && c < entry.episodes[entry.shown].size() &&
+            entry.episodes[entry.shown][c] && entry.episodes[entry.shown][c]->series == title->id)
+            decision.episode = entry.episodes[entry.shown][c];
     } else if (r < page.row_items.size() && c < page.row_items[r].size()) {
         title = page.row_items[r][c];
     }
-    if (!title) return decision;
+    if (!title) {
+        decision.episode.reset();
+        return decision;
+    }
 
     decision.remember_search = current == Route::page(1);
     switch (static_cast<std::uint8_t>(title->kind)) {

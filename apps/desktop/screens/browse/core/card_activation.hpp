@@ -37,6 +37,7 @@ struct CardActivation {
     std::string page_id;
     std::optional<std::pair<std::string, std::string>> selection;
     std::optional<MediaRef> title;
+    std::optional<EpisodeRef> episode; // a calendar entry's episode: its details open on it
     bool remember_search = false; // a title opened from the search page: remember the query first
     friend bool operator==(const CardActivation&, const CardActivation&) = default;
 };

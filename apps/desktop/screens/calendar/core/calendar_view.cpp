@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace nortavine::desktop {
@@ -17,7 +18,10 @@ constexpr double kMarkInset = 44;
 constexpr double kMarkMinHeight = 24;
 constexpr double kMarkMaxHeight = 72;
 constexpr double kMarkGap = 6;
-constexpr double kMarkEdges = 24; // 8 before the first mark, 16 after the last one
+constexpr double kMarkInsetX = 8;     // before the first mark and after the last one
+constexpr double kStackLayerShift = 4; // how far each card edge behind a mark reaches past it
+constexpr double kMoreChipPadding = 8;
+constexpr double kMoreChipCharacter = 7; // a character of "+N" at the chip's 10 px bold
 // The width-over-height range of a picture taken for a logo rather than a poster.
 constexpr double kSquareLeast = 0.8;
 constexpr double kSquareMost = 1.25;
@@ -114,9 +118,35 @@ CalendarMarkSize calendar_mark_size(double cell_height) {
     return {h * 2 / 3, h};
 }
 
-double calendar_mark_step(double cell_width, double mark_width, int marks) {
-    if (marks < 2) return 0;
-    return std::min(mark_width + kMarkGap, (cell_width - kMarkEdges - mark_width) / (marks - 1));
+CalendarMarkRow calendar_mark_row(double cell_width, double mark_width, const std::vector<int>& counts) {
+    CalendarMarkRow row;
+    const double right = std::isnan(cell_width) ? -std::numeric_limits<double>::infinity() : cell_width - kMarkInsetX;
+    const double width = std::isnan(mark_width) ? 0 : std::max(mark_width, 0.0);
+    // The right end of each mark as drawn, its card edges and badge included, when laid from the left.
+    std::vector<double> ends;
+    double x = kMarkInsetX;
+    for (const int count : counts) {
+        ends.push_back(x + width + kStackLayerShift * calendar_stack_layers(count));
+        x = ends.back() + kMarkGap;
+    }
+    std::size_t shown = 0;
+    while (shown < ends.size() && ends[shown] <= right) ++shown;
+    if (shown < counts.size()) {
+        // Room for the chip: the marks before it go until it fits after the last one that stays.
+        const auto chip_for = [&](std::size_t kept) {
+            int left_out = 0;
+            for (std::size_t i = kept; i < counts.size(); ++i) left_out += std::max(counts[i], 1);
+            return "+" + std::to_string(left_out);
+        };
+        for (;; --shown) {
+            row.more = chip_for(shown);
+            row.more_width = kMoreChipPadding + kMoreChipCharacter * static_cast<double>(row.more.size());
+            row.more_x = shown == 0 ? kMarkInsetX : ends[shown - 1] + kMarkGap;
+            if (shown == 0 || row.more_x + row.more_width <= right) break;
+        }
+    }
+    for (std::size_t i = 0; i < shown; ++i) row.x.push_back(i == 0 ? kMarkInsetX : ends[i - 1] + kMarkGap);
+    return row;
 }
 
 int calendar_stack_layers(int count) { return std::clamp(count - 1, 0, 2); }

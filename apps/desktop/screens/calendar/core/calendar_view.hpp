@@ -102,9 +102,21 @@ struct CalendarMarkSize {
     friend bool operator==(const CalendarMarkSize&, const CalendarMarkSize&) = default;
 };
 CalendarMarkSize calendar_mark_size(double cell_height);
-// The distance between the left edges of neighbouring marks: a 6 px gap while they fit, evenly
-// overlapping once they do not, the last one ending 16 inside the cell; 0 for fewer than two.
-double calendar_mark_step(double cell_width, double mark_width, int marks);
+// How the marks of a day cell sit along its bottom edge, none over another nor past the cell:
+// from 8 inside its left edge to 8 inside its right one, in order, 6 apart, each as wide as
+// `mark_width` and the card edges and count badge it draws past its right edge (4 for each card
+// edge, `calendar_stack_layers` of its count). The marks that fit are shown; when some do not, a
+// chip "+N" (N: the entries of the marks left out, a mark of a count below 1 counting as one)
+// follows the last one shown, fewer marks being shown to make room for it, and stands alone at
+// the left when not even one mark fits beside it. A width that is not a number fits nothing.
+struct CalendarMarkRow {
+    std::vector<double> x;  // the left edge of each mark shown
+    std::string more;       // "+N", or "" when every mark shows
+    double more_x = 0;
+    double more_width = 0;  // 8 plus 7 for each character of `more`
+    friend bool operator==(const CalendarMarkRow&, const CalendarMarkRow&) = default;
+};
+CalendarMarkRow calendar_mark_row(double cell_width, double mark_width, const std::vector<int>& counts);
 // The card edges drawn behind a mark that stands for `count` items: 0, 1 for two, 2 for more.
 int calendar_stack_layers(int count);
 // The count badge of a mark: "×" and the count, shown from a count of 2.

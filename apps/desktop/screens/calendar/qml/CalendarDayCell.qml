@@ -2,7 +2,8 @@ import QtQuick
 import Nortavine
 
 // One day of the month grid: its number in a round badge (filled with the accent on today), and
-// along its bottom edge a poster mark for each title that has something that day. The selected
+// along its bottom edge a poster mark for each title that has something that day, as many as fit
+// side by side, and "+N" for the entries of the rest. The selected
 // day is tinted and edged in the accent; the keyboard-focused day gets a text-coloured edge.
 // Takes the keyboard focus when the focus position names it and reports its rectangle; Return,
 // Space, a click or the accessible action raise `chosen`. Other keys go on to the page.
@@ -32,7 +33,16 @@ Item {
     readonly property bool ringShown: activeFocus && FocusState.keyboardActive
     readonly property string label: CalendarLayout.dayLabel(dayNumber, entryCount, gameCount)
     readonly property var markSize: CalendarLayout.markSize(cellHeight)
-    readonly property real markStep: CalendarLayout.markStep(cellWidth, markSize.width, markCount)
+    readonly property var markCounts: {
+        const counts = []
+        for (let i = 0; i < markCount; ++i) {
+            const mark = marks.get !== undefined ? marks.get(i) : marks[i]
+            counts.push(mark && mark.count !== undefined ? Number(mark.count) : 1)
+        }
+        return counts
+    }
+    readonly property var markRow: CalendarLayout.markRow(cellWidth, markSize.width, markCounts)
+    readonly property real markY: cellHeight - markSize.height - 8
     readonly property bool requested: FocusState.keyboardActive && FocusState.zone === "content" && focusGroup >= 0
                                       && FocusState.focusGroup === focusGroup && FocusState.focusRow === place.focusRow
                                       && FocusState.focusIndex === place.focusColumn
@@ -80,6 +90,8 @@ Item {
 
     Rectangle {
         objectName: "badge"
+        // Over the card edges a stacked mark draws above itself in a short cell.
+        z: 1
         x: 6
         y: 6
         width: 26
@@ -109,8 +121,31 @@ Item {
             record: model.modelData !== undefined ? model.modelData : model
             markWidth: cell.markSize.width
             markHeight: cell.markSize.height
-            x: 8 + index * cell.markStep
-            y: cell.cellHeight - cell.markSize.height - 8
+            visible: index < cell.markRow.x.length
+            x: visible ? cell.markRow.x[index] : 0
+            y: cell.markY
+        }
+    }
+
+    // "+N": the entries of the marks there is no room for, after the last mark shown.
+    Rectangle {
+        objectName: "moreMarks"
+        visible: cell.markRow.more !== ""
+        x: cell.markRow.moreX
+        width: cell.markRow.moreWidth
+        height: 18
+        y: cell.markY + (cell.markSize.height - height) / 2
+        radius: 9
+        color: Theme.surfaceRaised
+        border.width: 1
+        border.color: "#24FFFFFF"
+        Text {
+            anchors.centerIn: parent
+            text: cell.markRow.more
+            textFormat: Text.PlainText
+            font.pixelSize: 10
+            font.weight: 700
+            color: Theme.text
         }
     }
 }

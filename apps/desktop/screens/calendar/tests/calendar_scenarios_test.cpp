@@ -11,6 +11,7 @@
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/details_page.hpp"
 #include "nortavine/contracts/services/page.hpp"
 
 #include <QAbstractItemModel>
@@ -52,12 +53,13 @@ public:
         return requests_;
     }
 
-    static CalendarItem episode(const std::string& id, const std::string& title, const std::string& subtitle) {
+    static CalendarItem episode(const std::string& id, const std::string& title, const std::string& subtitle,
+                                std::uint32_t season = 1, std::uint32_t number = 1) {
         MediaRef ref;
         ref.id = MediaId{MediaIdKind::Imdb, id};
         ref.title = title;
         ref.kind = MediaKind::Series;
-        return CalendarItem{"imdb:" + id, title, subtitle, std::nullopt, std::nullopt, ref};
+        return CalendarItem{"imdb:" + id, title, subtitle, std::nullopt, std::nullopt, ref, EpisodeRef{ref.id, season, number}};
     }
 
     static PageContent month() {
@@ -77,7 +79,7 @@ public:
                                  CalendarItem{"nhl:1", "A @ B", "NHL \u00b7 7:00 PM", std::nullopt, std::nullopt, std::nullopt}};
         region.days[10].items = {episode("tt4", "Slow Horses", "S4 \u00b7 E1"), episode("tt5", "Shrinking", "S2 \u00b7 E1")};
         region.days[20].items = {episode("tt2", "Severance", "S2 \u00b7 E1")};
-        region.days[21].items = {episode("tt3", "Andor", "S2 \u00b7 E4")};
+        region.days[21].items = {episode("tt3", "Andor", "S2 \u00b7 E4", 2, 4)};
         region.focus_day = 13;
         content.regions.emplace_back(region);
         return content;
@@ -116,21 +118,52 @@ QQuickItem* item_named(QQuickItem* from, const QString& name) {
     return nullptr;
 }
 
-const std::vector<CompositionEntry>& table() {
-    static const std::vector<CompositionEntry> entries{
+// Every series as a details page of two seasons: S1 E1-E3 and S2 E1-E5, in that order.
+class SeriesDetails final : public DetailsPageService {
+public:
+    Task<ServiceOutcome<DetailsPageContent>> details_page(IdentityState, MediaRef title) override {
+        DetailsPageContent details;
+        details.meta.id = title.id;
+        details.meta.title = title.title;
+        details.meta.kind = MediaKind::Series;
+        for (const auto& [season, count] : {std::pair<std::uint32_t, std::uint32_t>{1, 3}, {2, 5}})
+            for (std::uint32_t number = 1; number <= count; ++number) {
+                EpisodeInfo episode;
+                episode.title = title.id;
+                episode.season = season;
+                episode.episode = number;
+                episode.name = "Chapter " + std::to_string(number);
+                details.meta.episodes.push_back(std::move(episode));
+            }
+        co_return details;
+    }
+};
+
+const std::vector<CompositionEntry>& table(bool with_details) {
+    static const std::vector<CompositionEntry> calendar_only{
         {"calendar", "Calendar", "1.0.0", {"CalendarPage@1"}, {}, {"calendar"}, {}},
     };
-    return entries;
+    static const std::vector<CompositionEntry> with_series{
+        {"calendar", "Calendar", "1.0.0", {"CalendarPage@1"}, {}, {"calendar"}, {}},
+        {"media-details", "Media details", "1.0.0", {"DetailsPage@1"}, {}, {}, {}},
+    };
+    return with_details ? with_series : calendar_only;
 }
 
 class Scene : public scene_support::ShellScene {
 public:
-    Scene() : ShellScene("nortavine-calendar-") {
+    // `with_details`: an entry opened shows its series' details page.
+    explicit Scene(bool with_details = false) : ShellScene("nortavine-calendar-") {
         LinkedModules modules;
         modules.emplace_back("calendar", std::make_unique<FunctionModule>([page = page](ModuleContext& context) {
             return context.provide(typed_capability<PageService>(*parse_capability_key("CalendarPage@1")), page);
         }));
-        start(table(), std::move(modules), [this](ModuleHost&) {
+        if (with_details)
+            modules.emplace_back("media-details", std::make_unique<FunctionModule>([](ModuleContext& context) {
+                return context.provide(typed_capability<DetailsPageService>(*parse_capability_key("DetailsPage@1")),
+                                       std::make_shared<SeriesDetails>());
+            }));
+        start(table(with_details), std::move(modules), [this](ModuleHost&) {
             for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")},
                                        {"focusGroup", 0}, {"focusRow", 0}, {"focusIndex", 0}, {"navIndex", 0},
                                        {"keyboardActive", false}, {"holdRect", false}})
@@ -330,6 +363,32 @@ TEST(CalendarScreen, BackReturnsToTheChosenDayAndItsFocus) {
         ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::Details; }));
         EXPECT_EQ(scene.controller->route().title.title, c.rows[static_cast<std::size_t>(c.entry)]);
     }
+}
+
+// Return on a new episode's entry opens its series on that episode: its season chosen and its
+// card focused, whatever the series' own first episode is. Back from the page, and a series
+// opened elsewhere, open as before.
+TEST(CalendarScreen, AnEpisodeEntryOpensItsSeriesOnThatEpisode) {
+    Scene scene(true);
+    scene.open();
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.choose_day(1, 21); // the 22nd: Andor S2 · E4
+    scene.controller->focus().timers().reapply.fire();
+    scene.focus_at(1, 6, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "activateCard", Q_ARG(int, 1), Q_ARG(int, 0)));
+    const auto details = [&] { return scene.root()->property("detailsData").toMap(); };
+    ASSERT_TRUE(process_until([&] {
+        return scene.controller->route().kind == Route::Kind::Details && details().value("title").toString() == "Andor";
+    }));
+    EXPECT_EQ(scene.controller->route().episode, (EpisodeRef{MediaId{MediaIdKind::Imdb, "tt3"}, 2, 4}));
+    EXPECT_EQ(details().value("playLabel").toString(), "Play S1 E1") << "Play still names the series' first episode";
+    EXPECT_EQ(details().value("selectedSeason").toInt(), 1) << "Season 2 chosen";
+    auto* episodes = qobject_cast<QAbstractItemModel*>(details().value("episodes").value<QObject*>());
+    ASSERT_NE(episodes, nullptr);
+    EXPECT_EQ(episodes->rowCount(), 5);
+    scene.controller->focus().timers().write.fire();
+    EXPECT_EQ(scene.focus()->property("zone").toString(), QStringLiteral("details"));
+    EXPECT_EQ(scene.position(), std::make_tuple(2, 0, 3)) << "the card of E4 among Season 2's";
 }
 
 TEST(CalendarScreen, ANoticeAfterTheMonthIsDrawnBelowIt) {

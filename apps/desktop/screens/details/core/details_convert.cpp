@@ -11,8 +11,74 @@ namespace nortavine::desktop {
 namespace {
 
 constexpr std::string_view kImdbSource = "IMDb";
+constexpr double kLongestRuntimeMinutes = 10000;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+int number_of(std::string_view digits) {
+    int value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
+int days_in_month(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// "YYYY-MM-DD" at the start of `text`, the shape a date is written in (not yet checked).
+bool starts_like_a_date(std::string_view text) {
+    return text.size() >= 10 && all_digits(text.substr(0, 4)) && text[4] == '-' && all_digits(text.substr(5, 2)) &&
+           text[7] == '-' && all_digits(text.substr(8, 2));
+}
 
 } // namespace
+
+std::optional<std::string> runtime_text(std::string_view runtime) {
+    const std::string_view text = trim_unicode_white_space(runtime);
+    if (text.empty()) return std::nullopt;
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const bool bare_number = all_digits(whole) && (fraction.empty() || all_digits(fraction));
+    if (!bare_number) return std::string(text);
+    // At most the digits that can matter: a longer number is past any running time anyway.
+    if (whole.size() > 6) return std::nullopt;
+    double minutes = number_of(whole);
+    if (!fraction.empty()) minutes += (fraction.front() - '0') / 10.0;
+    const auto rounded = static_cast<long long>(minutes + 0.5);
+    if (rounded < 1 || static_cast<double>(rounded) >= kLongestRuntimeMinutes) return std::nullopt;
+    return std::to_string(rounded) + " min";
+}
+
+std::optional<std::string> release_date_text(std::string_view released) {
+    const std::string_view text = trim_unicode_white_space(released);
+    if (text.size() != 4 && text.size() != 7 && text.size() != 10) return std::nullopt;
+    if (!all_digits(text.substr(0, 4))) return std::nullopt;
+    if (text.size() >= 7) {
+        if (text[4] != '-' || !all_digits(text.substr(5, 2))) return std::nullopt;
+        const int month = number_of(text.substr(5, 2));
+        if (month < 1 || month > 12) return std::nullopt;
+        if (text.size() == 10) {
+            if (text[7] != '-' || !all_digits(text.substr(8, 2))) return std::nullopt;
+            const int day = number_of(text.substr(8, 2));
+            if (day < 1 || day > days_in_month(number_of(text.substr(0, 4)), month)) return std::nullopt;
+        }
+    }
+    return std::string(text);
+}
+
+std::optional<std::string> release_info_text(std::string_view release) {
+    const std::string_view text = trim_unicode_white_space(release);
+    if (text.empty()) return std::nullopt;
+    if (starts_like_a_date(text)) return release_date_text(text.substr(0, 10));
+    return std::string(text);
+}
 
 std::vector<TrailerRowData> trailer_rows(const std::vector<TrailerLink>& trailers) {
     const std::size_t count = std::min(trailers.size(), kDetailsTrailerRows);
@@ -39,8 +105,10 @@ std::vector<std::string> rating_texts(const std::vector<TitleRating>& ratings) {
 std::string details_meta_line(const DetailsPageContent& details) {
     const TitleDetail& meta = details.meta;
     std::vector<std::string> parts{kind_word(meta.kind)};
-    if (meta.release) parts.push_back(*meta.release);
-    if (meta.runtime) parts.push_back(*meta.runtime);
+    if (meta.release)
+        if (std::optional<std::string> release = release_info_text(*meta.release)) parts.push_back(std::move(*release));
+    if (meta.runtime)
+        if (std::optional<std::string> runtime = runtime_text(*meta.runtime)) parts.push_back(std::move(*runtime));
     std::vector<std::string> ratings = rating_texts(details.ratings);
     if (!ratings.empty()) {
         for (std::string& text : ratings) parts.push_back(std::move(text));
@@ -75,7 +143,7 @@ EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, con
     row.label = "E" + std::to_string(episode.episode);
     row.title = shown_text(episode.name, kShownTitleLength);
     row.overview = shown_text(episode.overview.value_or(""), kShownOverviewLength);
-    row.released = episode.released.value_or("");
+    if (episode.released) row.released = release_date_text(*episode.released).value_or("");
     row.subtitle = row.released;
     row.still_source = episode.thumbnail.value_or("");
     const auto match = std::find_if(progress.begin(), progress.end(), [&](const ProgressEntry& entry) {
@@ -88,6 +156,16 @@ EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, con
         row.progress = static_cast<float>(std::clamp(fraction, 0.0, 1.0));
     }
     return row;
+}
+
+std::optional<int> episode_row_in_season(const std::vector<EpisodeInfo>& episodes, const EpisodeRef& episode) {
+    int row = 0;
+    for (const EpisodeInfo& info : episodes) {
+        if (info.season != episode.season) continue;
+        if (info.episode == episode.episode) return row;
+        ++row;
+    }
+    return std::nullopt;
 }
 
 std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season) {

@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nortavine::desktop {
@@ -27,8 +29,23 @@ inline constexpr std::size_t kDetailsCastRows = 20;
 inline constexpr std::size_t kDetailsTrailerRows = 3;
 inline constexpr std::size_t kDetailsRelatedRows = 20;
 
+// A running time as the page shows it: a bare number is minutes ("136" and "136.0" read
+// "136 min", a fraction rounded to the nearest minute); a text that carries its own unit ("2h
+// 16min", "136 min") stays as written, trimmed. None for an empty text, and for a number that is
+// no running time (below one minute, or 10000 minutes and more).
+std::optional<std::string> runtime_text(std::string_view runtime);
+// A release date as the page shows it: a year ("2019"), a year and month ("2019-05") or a date
+// ("2019-05-19") of the calendar, as written. None for anything else: a day or month that does
+// not exist ("2005-03-36", "2019-02-29", "2019-13-01") or a text of another shape.
+std::optional<std::string> release_date_text(std::string_view released);
+// The release text of the meta line: a year or span ("2018-2020", "2020-") as the add-on prints
+// it, except that a text starting like a date ("YYYY-MM-DD") shows as that date when it is one
+// and not at all when it is not.
+std::optional<std::string> release_info_text(std::string_view release);
+
 // "Source value" for each rating except IMDb's, which the details view shows apart.
 std::vector<std::string> rating_texts(const std::vector<TitleRating>& ratings);
+// The facts of the title joined by "  ·  ": its kind, release text, running time and ratings.
 std::string details_meta_line(const DetailsPageContent& details);
 // The play label (`play_label` of details_play.hpp): it names what Play plays.
 std::string details_play_label(const DetailsPageContent& details);
@@ -36,6 +53,11 @@ std::string details_play_label(const DetailsPageContent& details);
 std::vector<SeasonChipData> season_chips(const std::vector<std::uint32_t>& seasons);
 std::string library_word(LibraryStatus status);
 EpisodeRowData episode_row_to_ui(const std::vector<ProgressEntry>& progress, const EpisodeInfo& episode);
+// The focus group of the episode cards on the details view (after the action row and the season
+// chips), and the row of `episode` among the cards of its season (its season's episodes in list
+// order); none when the title has no such episode.
+inline constexpr int kDetailsEpisodesGroup = 2;
+std::optional<int> episode_row_in_season(const std::vector<EpisodeInfo>& episodes, const EpisodeRef& episode);
 // The episode rows of one season, in list order.
 std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season);
 // The details record. `selected_season` indexes `seasons`; the episode rows are those of that

@@ -137,6 +137,7 @@ struct CalendarItem {
     std::optional<std::string> image;   // poster or badge address
     std::optional<std::string> detail;  // overview, or venue and broadcasters
     std::optional<MediaRef> media;      // the title an entry opens; none for a game
+    std::optional<EpisodeRef> episode;  // the episode a new-episode entry announces
     friend bool operator==(const CalendarItem&, const CalendarItem&) = default;
 };
 

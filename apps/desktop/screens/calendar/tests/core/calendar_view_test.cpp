@@ -169,7 +169,7 @@ TEST(CalendarGrid, WhereADaySitsAndItsFocus) {
     EXPECT_EQ(calendar_entry_focus_row(30, 6, 0), 7);
 }
 
-TEST(CalendarMarks, SizeStepLayersAndBadge) {
+TEST(CalendarMarks, SizeLayersAndBadge) {
     struct Size {
         double cell_height;
         double height;
@@ -180,22 +180,6 @@ TEST(CalendarMarks, SizeStepLayersAndBadge) {
         EXPECT_NEAR(size.width, s.height * 2 / 3, 1e-12) << s.cell_height;
     }
 
-    struct Step {
-        const char* what;
-        double cell_width;
-        double mark_width;
-        int marks;
-        double step;
-    };
-    const Step steps[] = {
-        {"none", 96, 48, 0, 0},
-        {"one sits at the left", 96, 48, 1, 0},
-        {"two that fit keep a 6 px gap", 200, 48, 2, 54},
-        {"three in a 96 wide cell overlap", 96, 48, 3, 12},
-        {"ten in a narrow cell overlap evenly", 60, 26, 10, 10.0 / 9},
-    };
-    for (const Step& s : steps) EXPECT_NEAR(calendar_mark_step(s.cell_width, s.mark_width, s.marks), s.step, 1e-12) << s.what;
-
     struct Count {
         int count;
         int layers;
@@ -205,6 +189,44 @@ TEST(CalendarMarks, SizeStepLayersAndBadge) {
                            Count{3, 2, "\u00d7" "3"}, Count{7, 2, "\u00d7" "7"}, Count{12, 2, "\u00d7" "12"}}) {
         EXPECT_EQ(calendar_stack_layers(c.count), c.layers) << c.count;
         EXPECT_EQ(calendar_mark_badge(c.count), c.badge) << c.count;
+    }
+}
+
+// A busy day never draws a mark over another or past its cell: what does not fit is counted.
+TEST(CalendarMarks, TheMarksThatFitAndACountOfTheRest) {
+    struct Case {
+        const char* what;
+        double cell_width;
+        double mark_width;
+        std::vector<int> counts;
+        CalendarMarkRow row;
+    };
+    const Case cases[] = {
+        {"none", 96, 48, {}, {}},
+        {"one sits at the left", 96, 48, {1}, {{8}, "", 0, 0}},
+        {"two that fit keep a 6 px gap", 200, 48, {1, 1}, {{8, 62}, "", 0, 0}},
+        {"a stack's card edges keep the next one off", 200, 48, {3, 1}, {{8, 70}, "", 0, 0}},
+        {"three in a 96 wide cell: one and the rest counted", 96, 48, {1, 1, 1}, {{8}, "+2", 62, 22}},
+        {"the chip takes the place of a mark that would fit", 120, 48, {1, 1, 1}, {{8}, "+2", 62, 22}},
+        {"the chip counts the entries left out", 96, 48, {2, 3, 1}, {{8}, "+4", 66, 22}},
+        {"ten games on a wide day", 300, 26, std::vector<int>(10, 1), {{8, 40, 72, 104, 136, 168, 200, 232}, "+2", 264, 22}},
+        {"a narrow cell shows the chip alone", 60, 30, {1, 1}, {{}, "+2", 8, 22}},
+        {"a count below one is one entry", 60, 30, {0, -3}, {{}, "+2", 8, 22}},
+        {"twelve left out", 60, 30, std::vector<int>(12, 1), {{}, "+12", 8, 29}},
+        {"a width that is not a number", kNaN, 30, {1}, {{}, "+1", 8, 22}},
+    };
+    for (const Case& c : cases) {
+        const CalendarMarkRow row = calendar_mark_row(c.cell_width, c.mark_width, c.counts);
+        EXPECT_EQ(row, c.row) << c.what;
+        // Nothing drawn over another, nothing past the cell's right inset.
+        double end = 0;
+        for (std::size_t i = 0; i < row.x.size(); ++i) {
+            EXPECT_GE(row.x[i], end + (i == 0 ? 8 : 6)) << c.what;
+            end = row.x[i] + c.mark_width + 4 * calendar_stack_layers(c.counts[i]);
+        }
+        if (!std::isnan(c.cell_width)) {
+            EXPECT_LE(std::max(end, row.more_x + row.more_width), c.cell_width - 8) << c.what;
+        }
     }
 }
 

@@ -200,24 +200,66 @@ TestCase {
         const cell = findChild(view, "day13")
         const first = findChild(cell, "mark0")
         const second = findChild(cell, "mark1")
-        // 96 x 128.8 cells: marks 72 x 48 along the bottom, 8 in; two overlap, the second ending
-        // 16 inside the cell.
+        // 96 x 128.8 cells: marks 72 x 48 along the bottom, 8 in. The second does not fit beside
+        // the first's card edge: it is left out, and "+1" counts it after the first.
         compare(first.height, 72)
         compare(first.width, 48)
         compare(first.x, 8)
         fuzzyCompare(first.y, 128.8 - 72 - 8, 0.001)
-        compare(second.x, 8 + 24)
+        compare(second.visible, false)
+        const more = findChild(cell, "moreMarks")
+        verify(more.visible)
+        compare(more.children[0].text, "+1")
+        compare(more.x, 8 + 48 + 4 + 6)
+        verify(more.x + more.width <= cell.width - 8)
+        verify(more.y >= first.y && more.y + more.height <= first.y + first.height)
         verify(findChild(first, "stackLayer0") !== null)
         compare(findChild(first, "stackLayer1"), null)
         verify(findChild(first, "countBadge").visible)
         compare(findChild(second, "countBadge").visible, false)
         compare(findChild(first, "fallbackTitle").text, "Dark")
+        compare(findChild(findChild(view, "day20"), "moreMarks").visible, false)
 
         const three = findChild(findChild(view, "day20"), "mark0")
         const back = findChild(three, "stackLayer0")
         compare(back.x, 8)
         compare(back.y, -8)
         compare(findChild(three, "stackLayer1").x, 4)
+    }
+
+    // A day of ten games, in a wide view and in one so narrow that the panel goes below: the logos
+    // shown stand side by side inside the cell, and "+N" counts the rest.
+    function test_busy_day_marks_never_overlap() {
+        const games = []
+        for (let i = 0; i < 10; ++i)
+            games.push({ poster: "", title: "Team " + i + " @ Team " + (i + 1), count: 1, hasPoster: false })
+        const days = []
+        for (let d = 1; d <= 31; ++d)
+            days.push({ label: "Day " + d, day: d, entryCount: 0, gameCount: 0, today: false, marks: [] })
+        days[19] = { label: "Tuesday 20 January", day: 20, entryCount: 10, gameCount: 10, today: false, marks: games }
+        for (const width of [1700, 1100, 600]) {
+            const view = makeView({ width: width, region: january({ dayRows: days }) })
+            const cell = findChild(view, "day19")
+            let shown = 0
+            let end = 0
+            for (let i = 0; i < 10; ++i) {
+                const mark = findChild(cell, "mark" + i)
+                if (!mark.visible) {
+                    for (let j = i + 1; j < 10; ++j)
+                        compare(findChild(cell, "mark" + j).visible, false, "marks are left out from the end")
+                    break
+                }
+                verify(mark.x >= end + (i === 0 ? 8 : 6), "mark " + i + " at " + width)
+                end = mark.x + mark.width
+                ++shown
+            }
+            const more = findChild(cell, "moreMarks")
+            verify(shown < 10, "ten do not fit at " + width)
+            verify(more.visible)
+            compare(more.children[0].text, "+" + (10 - shown))
+            verify(more.x >= (shown === 0 ? 8 : end + 6))
+            verify(more.x + more.width <= cell.width - 8, "the chip inside the cell at " + width)
+        }
     }
 
     // ---- keys and pointer

@@ -87,6 +87,65 @@ TEST(DetailsMetaLine, StarRatingOnlyWithoutOtherRatings) {
     EXPECT_EQ(details_meta_line(series), "Series");
 }
 
+// Outside metadata as the page shows it: a running time always with its unit, a date only when
+// the calendar has it, the rest of the title shown all the same.
+TEST(DetailsOutsideTexts, RuntimesCarryTheirUnit) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"136", "136 min"},         {"136.0", "136 min"},       {" 45 ", "45 min"},
+        {"45.5", "46 min"},         {"136.", "136 min"},        {"1", "1 min"},
+        {"9999", "9999 min"},       {"136 min", "136 min"},     {"2h 16min", "2h 16min"},
+        {" 45m ", "45m"},           {"0", std::nullopt},        {"0.2", std::nullopt},
+        {"10000", std::nullopt},    {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},         {"   ", std::nullopt},
+    };
+    for (const auto& [given, shown] : cases) EXPECT_EQ(runtime_text(given), shown) << given;
+}
+
+TEST(DetailsOutsideTexts, OnlyDatesOfTheCalendarAreShown) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"2005-03-31", "2005-03-31"}, {"2024-02-29", "2024-02-29"}, {"2000-02-29", "2000-02-29"},
+        {"2019", "2019"},             {"2019-05", "2019-05"},       {"2005-03-36", std::nullopt},
+        {"2019-02-29", std::nullopt}, {"1900-02-29", std::nullopt}, {"2019-04-31", std::nullopt},
+        {"2019-13-01", std::nullopt}, {"2019-00-10", std::nullopt}, {"2019-05-00", std::nullopt},
+        {"2019/05/19", std::nullopt}, {"soon", std::nullopt},       {"", std::nullopt},
+        {"20a9-05-19", std::nullopt}, {"2019-5-19", std::nullopt},
+    };
+    for (const auto& [given, shown] : cases) EXPECT_EQ(release_date_text(given), shown) << given;
+
+    // The meta line's release text is a year or span as printed, unless it starts like a date.
+    const std::pair<const char*, std::optional<std::string>> infos[] = {
+        {"2018-2020", "2018-2020"}, {"2020-", "2020-"}, {"2019", "2019"},
+        {"2019-10-04T00:00:00.000Z", "2019-10-04"}, {"2005-03-36", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [given, shown] : infos) EXPECT_EQ(release_info_text(given), shown) << given;
+}
+
+TEST(DetailsOutsideTexts, TheTitleShowsWithoutWhatCannotBeShown) {
+    DetailsPageContent movie = details_of(MediaKind::Movie);
+    movie.meta.release = "2005";
+    movie.meta.runtime = "136";
+    movie.meta.imdb_rating = "7.5";
+    EXPECT_EQ(details_meta_line(movie), "Movie  \u00b7  2005  \u00b7  136 min  \u00b7  \u2605 7.5");
+    movie.meta.release = "2005-03-36";
+    movie.meta.runtime = "0";
+    EXPECT_EQ(details_meta_line(movie), "Movie  \u00b7  \u2605 7.5");
+
+    DetailsPageContent series = details_of(MediaKind::Series);
+    EpisodeInfo sixth = episode(1, 6);
+    sixth.released = "2005-03-36";
+    sixth.overview = "Plot.";
+    EpisodeInfo first = episode(1, 1);
+    first.released = "2005-03-01";
+    series.meta.episodes = {first, sixth};
+    const DetailsPageData data = details_to_ui(series, 0);
+    ASSERT_EQ(data.episodes.size(), 2U);
+    EXPECT_EQ(data.episodes[0].released, "2005-03-01");
+    EXPECT_EQ(data.episodes[1].released, "");
+    EXPECT_EQ(data.episodes[1].subtitle, "");
+    EXPECT_EQ(data.episodes[1].title, "Episode 6");
+    EXPECT_EQ(data.episodes[1].overview, "Plot.");
+}
+
 TEST(DetailsRecord, FillsTextsLibraryWordAndSelectedSeasonRows) {
     DetailsPageContent series = details_of(MediaKind::Series);
     series.meta.genres = {"Drama", "Mystery"};
@@ -110,6 +169,17 @@ TEST(DetailsRecord, FillsTextsLibraryWordAndSelectedSeasonRows) {
                                                            {LibraryStatus::SignedOut, "signed-out"},
                                                            {LibraryStatus::Undetermined, "unavailable"}};
     for (const auto& [status, word] : words) EXPECT_EQ(library_word(status), word);
+}
+
+TEST(DetailsRecord, AnEpisodeSitsAmongTheCardsOfItsSeason) {
+    const std::vector<EpisodeInfo> episodes{episode(0, 1), episode(1, 1), episode(2, 3), episode(1, 2), episode(2, 1)};
+    const MediaId series{MediaIdKind::Imdb, "tt9"};
+    const std::pair<EpisodeRef, std::optional<int>> cases[] = {
+        {{series, 2, 1}, 1}, {{series, 2, 3}, 0}, {{series, 1, 2}, 1}, {{series, 0, 1}, 0},
+        {{series, 2, 2}, std::nullopt}, {{series, 3, 1}, std::nullopt},
+    };
+    for (const auto& [ref, row] : cases)
+        EXPECT_EQ(episode_row_in_season(episodes, ref), row) << "S" << ref.season << " E" << ref.episode;
 }
 
 TEST(DetailsRecord, SeasonChipsNameSpecialsLast) {
