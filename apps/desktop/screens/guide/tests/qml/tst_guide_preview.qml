@@ -389,6 +389,29 @@ TestCase {
         compare(t.actions.watchButton.label, "Watch live")
     }
 
+    // A finished programme that cannot be replayed offers its channel live, never a Watch that
+    // can only say it cannot: the request names the index past the row's programmes.
+    function test_finished_without_catch_up_offers_the_channel() {
+        const t = makePane()
+        const next = region()
+        next.channels[0].programmes[0].hasCatchUp = false
+        t.page.region = next
+        t.page.select(0, 0)
+        compare(t.actions.watchButton.label, "Watch live")
+        mouseClick(t.actions.watchButton)
+        compare(watchSpy.count, 1)
+        compare(args(watchSpy, 0), [0, 3])
+        // The channel plays in the preview: the same action opens the player.
+        t.page.previewPlaying = true
+        t.page.previewChannel = 0
+        compare(t.actions.watchButton.label, "Fullscreen")
+        // With its replay back, Watch names the programme itself.
+        t.page.region = region()
+        compare(t.actions.watchButton.label, "Watch")
+        mouseClick(t.actions.watchButton)
+        compare(args(watchSpy, 1), [0, 0])
+    }
+
     function test_favourite_button_follows_the_channel() {
         const t = makePane()
         const fav = t.actions.favouriteButton
