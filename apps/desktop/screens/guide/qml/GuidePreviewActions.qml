@@ -14,8 +14,10 @@ Row {
 
     property Item page: null
 
-    readonly property var channel: page && page.selectedChannelData ? page.selectedChannelData : ({})
-    readonly property var programme: page && page.selectedProgrammeData ? page.selectedProgrammeData : ({})
+    // The selected records, or empty ones (also while the page is being taken down).
+    function recordOf(value) { return value !== null && typeof value === "object" ? value : ({}) }
+    readonly property var channel: recordOf(page ? page.selectedChannelData : null)
+    readonly property var programme: recordOf(page ? page.selectedProgrammeData : null)
     readonly property bool favourite: !!channel.favourite
     // A finished programme offers Watch only when it can be replayed; otherwise the channel live.
     readonly property var primary: GuidePreviewRules.primaryAction(

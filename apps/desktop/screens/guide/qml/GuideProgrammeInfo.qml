@@ -11,8 +11,10 @@ Item {
 
     property Item page: null
 
-    readonly property var channel: page && page.selectedChannelData ? page.selectedChannelData : ({})
-    readonly property var programme: page && page.selectedProgrammeData ? page.selectedProgrammeData : ({})
+    // The selected records, or empty ones (also while the page is being taken down).
+    function recordOf(value) { return value !== null && typeof value === "object" ? value : ({}) }
+    readonly property var channel: recordOf(page ? page.selectedChannelData : null)
+    readonly property var programme: recordOf(page ? page.selectedProgrammeData : null)
     readonly property bool onNow: !!programme.onAir
     readonly property string channelLineText: GuidePreviewRules.channelLine(textOf(channel.number), textOf(channel.name))
     readonly property string timeLineText: GuidePreviewRules.timeLine(textOf(programme.timeText), textOf(programme.category))

@@ -570,6 +570,38 @@ TestCase {
         compare(PreviewArea.x, box.mapToItem(null, 0, 0).x)
     }
 
+    // The page goes (the player opens, another page shows) while the items above it stay and
+    // move: the box it held says nothing more, and no error comes of it.
+    Component {
+        id: boxHolderComponent
+        Item {
+            property alias slot: slot
+            Loader {
+                id: slot
+                active: true
+                sourceComponent: GuidePreviewBox {}
+            }
+        }
+    }
+    function test_preview_area_left_alone_once_the_box_is_gone() {
+        failOnWarning(/./)
+        const holder = createTemporaryObject(boxHolderComponent, keySink, { x: 10, y: 10 })
+        verify(holder !== null)
+        tryVerify(() => PreviewArea.width === 420)
+        const placed = PreviewArea.x
+        holder.slot.active = false
+        holder.x = 200
+        holder.y = 300
+        wait(0) // the calls put off to the next turn run
+        waitForRendering(holder)
+        compare(PreviewArea.x, placed)
+        // A box made anew follows its ancestors again.
+        holder.slot.active = true
+        tryVerify(() => PreviewArea.x === holder.slot.item.mapToItem(null, 0, 0).x)
+        holder.x = 40
+        tryVerify(() => PreviewArea.x === holder.slot.item.mapToItem(null, 0, 0).x)
+    }
+
     function test_placeholder_while_nothing_plays() {
         const t = makePane()
         const box = t.pane.previewBox
