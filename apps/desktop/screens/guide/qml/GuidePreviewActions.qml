@@ -18,12 +18,12 @@ Row {
     function recordOf(value) { return value !== null && typeof value === "object" ? value : ({}) }
     readonly property var channel: recordOf(page ? page.selectedChannelData : null)
     readonly property var programme: recordOf(page ? page.selectedProgrammeData : null)
-    readonly property bool favourite: !!channel.favourite
+    readonly property bool favourite: !!(channel || {}).favourite
     // A finished programme offers Watch only when it can be replayed; otherwise the channel live.
     readonly property var primary: GuidePreviewRules.primaryAction(
         !!page && page.previewPlaying, page ? page.previewChannel : -1, page ? page.selectedChannel : 0,
-        page ? page.selectedProgramme : 0, page ? page.countOf(channel.programmes) : 0, !!programme.finished,
-        !!programme.hasCatchUp)
+        page ? page.selectedProgramme : 0, page ? page.countOf((channel || {}).programmes) : 0, !!(programme || {}).finished,
+        !!(programme || {}).hasCatchUp)
     readonly property string primaryLabel: primary.label
     readonly property string favouriteLabel: GuidePreviewRules.favouriteLabel(favourite)
     // The star and label of the favourite button: dark on its filled body, else the text colour.
