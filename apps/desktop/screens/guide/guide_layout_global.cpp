@@ -25,14 +25,27 @@ double GuideLayout::window_minutes() const { return kGuideWindowMinutes; }
 double GuideLayout::channel_tile_width() const { return kGuideChannelTileWidth; }
 double GuideLayout::row_spacing() const { return kGuideRowSpacing; }
 
-double GuideLayout::minuteScale(double gridWidth) const { return guide_minute_scale(gridWidth); }
-double GuideLayout::cellX(double offsetMinutes, double gridWidth) const { return guide_cell_x(offsetMinutes, gridWidth); }
-double GuideLayout::cellWidth(double lengthMinutes, double gridWidth) const {
-    return guide_cell_width(lengthMinutes, gridWidth);
+namespace {
+GuideAxis axis_of(bool compact) {
+    // The compact layout's axis does not hang on the page's size, only on its being compact.
+    return compact ? guide_page_layout(0, 0, 0).axis : GuideAxis{};
 }
-double GuideLayout::tickX(int index, double gridWidth) const { return guide_tick_x(index, gridWidth); }
-QVariant GuideLayout::nowLineX(double nowOffsetMinutes, double gridWidth) const {
-    const auto x = guide_now_line_x(nowOffsetMinutes, gridWidth);
+} // namespace
+
+double GuideLayout::minuteScale(double gridWidth, bool compact) const {
+    return guide_minute_scale(gridWidth, axis_of(compact));
+}
+double GuideLayout::cellX(double offsetMinutes, double gridWidth, bool compact) const {
+    return guide_cell_x(offsetMinutes, gridWidth, axis_of(compact));
+}
+double GuideLayout::cellWidth(double lengthMinutes, double gridWidth, bool compact) const {
+    return guide_cell_width(lengthMinutes, gridWidth, axis_of(compact));
+}
+double GuideLayout::tickX(int index, double gridWidth, bool compact) const {
+    return guide_tick_x(index, gridWidth, axis_of(compact));
+}
+QVariant GuideLayout::nowLineX(double nowOffsetMinutes, double gridWidth, bool compact) const {
+    const auto x = guide_now_line_x(nowOffsetMinutes, gridWidth, axis_of(compact));
     return x ? QVariant(static_cast<double>(*x)) : QVariant();
 }
 
@@ -92,6 +105,7 @@ int GuideLayout::rowToReveal(const QString& zone, int group, int row, int channe
 }
 QVariantMap GuideLayout::pageFrame(double width, double height, double inset) const {
     const GuidePageFrame frame = guide_page_frame(width, height, inset);
+    const GuidePageLayout layout = guide_page_layout(width, height, inset);
     return {
         {QStringLiteral("contentWidth"), frame.content_width},
         {QStringLiteral("previewY"), frame.preview_y},
@@ -101,10 +115,25 @@ QVariantMap GuideLayout::pageFrame(double width, double height, double inset) co
         {QStringLiteral("lowerHeight"), frame.lower_height},
         {QStringLiteral("gridX"), frame.grid_x},
         {QStringLiteral("gridWidth"), frame.grid_width},
+        {QStringLiteral("compact"), layout.compact},
+        {QStringLiteral("inset"), layout.inset},
+        {QStringLiteral("paneHeight"), layout.pane_height},
+        {QStringLiteral("previewWidth"), layout.preview_width},
+        {QStringLiteral("previewHeight"), layout.pane_height},
+        {QStringLiteral("categoryWidth"), layout.category_width},
+        {QStringLiteral("tileWidth"), layout.axis.tile_width},
+        {QStringLiteral("rowSpacing"), layout.axis.row_spacing},
+        {QStringLiteral("windowMinutes"), layout.axis.window_minutes},
+        {QStringLiteral("stepGroupWidth"), layout.step_group_width},
+        {QStringLiteral("stepIconsOnly"), layout.step_icons_only},
+        {QStringLiteral("descriptionShown"), layout.description_shown},
+        {QStringLiteral("logoShown"), layout.logo_shown},
     };
 }
 
-double GuideLayout::gridWidth(double width, double inset) const { return guide_grid_width(width, inset); }
+double GuideLayout::gridWidth(double width, double height, double inset) const {
+    return guide_grid_width(width, height, inset);
+}
 double GuideLayout::channelListY(bool noticeShown, double noticeHeight) const {
     return guide_channel_list_y(noticeShown, noticeHeight);
 }

@@ -33,11 +33,13 @@ public:
     // Pixels per minute of a grid `gridWidth` wide; a cell's left edge and width in its row's
     // programme area; the i-th time mark's left edge in the timeline; the now line's left edge in
     // row coordinates (undefined while the window does not hold the present).
-    Q_INVOKABLE double minuteScale(double gridWidth) const;
-    Q_INVOKABLE double cellX(double offsetMinutes, double gridWidth) const;
-    Q_INVOKABLE double cellWidth(double lengthMinutes, double gridWidth) const;
-    Q_INVOKABLE double tickX(int index, double gridWidth) const;
-    Q_INVOKABLE QVariant nowLineX(double nowOffsetMinutes, double gridWidth) const;
+    // `compact`: the page's compact layout (its narrower tile and two-hour window), as pageFrame
+    // tells it.
+    Q_INVOKABLE double minuteScale(double gridWidth, bool compact = false) const;
+    Q_INVOKABLE double cellX(double offsetMinutes, double gridWidth, bool compact = false) const;
+    Q_INVOKABLE double cellWidth(double lengthMinutes, double gridWidth, bool compact = false) const;
+    Q_INVOKABLE double tickX(int index, double gridWidth, bool compact = false) const;
+    Q_INVOKABLE QVariant nowLineX(double nowOffsetMinutes, double gridWidth, bool compact = false) const;
 
     // ---- frame
     // A list's new contentY that keeps the focus highlight (window rect `rectX`, `rectY`,
@@ -53,10 +55,13 @@ public:
     // from its index, not from the list's estimate (see guide_list_reveal).
     Q_INVOKABLE QVariant channelRowReveal(double contentY, double listHeight, double contentHeight, int row) const;
     // The page's areas for its size and side inset: `contentWidth`, `previewY`, `infoX`,
-    // `infoWidth`, `lowerY`, `lowerHeight`, `gridX`, `gridWidth` (see core/guide_layout.hpp).
+    // `infoWidth`, `lowerY`, `lowerHeight`, `gridX`, `gridWidth`, and the measures of the layout
+    // picked for that size: `compact`, `inset`, `paneHeight`, `previewWidth`, `previewHeight`,
+    // `categoryWidth`, `tileWidth`, `rowSpacing`, `windowMinutes`, `stepGroupWidth`,
+    // `stepIconsOnly`, `descriptionShown`, `logoShown` (see core/guide_layout.hpp).
     Q_INVOKABLE QVariantMap pageFrame(double width, double height, double inset) const;
-    // The guide grid's width (the minute axis's base) for a page `width` wide.
-    Q_INVOKABLE double gridWidth(double width, double inset) const;
+    // The guide grid's width (the minute axis's base) for a page `width` × `height`.
+    Q_INVOKABLE double gridWidth(double width, double height, double inset) const;
     // The channel list's top within the grid, with or without the notice line above it.
     Q_INVOKABLE double channelListY(bool noticeShown, double noticeHeight) const;
     // The content height of the channel list (rows and the More channels slot); a list is as

@@ -31,9 +31,13 @@ QString GuidePreviewRules::placeholder_text() const { return preview_rule_text(k
 QString GuidePreviewRules::live_badge_text() const { return preview_rule_text(kGuideLiveBadge); }
 QString GuidePreviewRules::from_start_label() const { return preview_rule_text(kGuideFromStart); }
 
-QString GuidePreviewRules::primaryActionLabel(bool previewPlaying, int previewChannel, int selectedChannel,
-                                              bool finished) const {
-    return preview_rule_text(guide_primary_action_label(previewPlaying, previewChannel, selectedChannel, finished));
+QVariantMap GuidePreviewRules::primaryAction(bool previewPlaying, int previewChannel, int selectedChannel,
+                                             int selectedProgramme, int programmeCount, bool finished,
+                                             bool canReplay) const {
+    const GuidePrimaryAction action = guide_primary_action(previewPlaying, previewChannel, selectedChannel,
+                                                           selectedProgramme, programmeCount, finished, canReplay);
+    return {{QStringLiteral("label"), preview_rule_text(action.label)},
+            {QStringLiteral("programme"), action.programme}};
 }
 QString GuidePreviewRules::favouriteLabel(bool favourite) const { return preview_rule_text(guide_favourite_label(favourite)); }
 

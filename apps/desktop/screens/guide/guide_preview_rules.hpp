@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -33,9 +34,12 @@ public:
     QString live_badge_text() const;
     QString from_start_label() const;
 
-    // "Fullscreen", "Watch" or "Watch live"; "Favourite" or "Add to favourites".
-    Q_INVOKABLE QString primaryActionLabel(bool previewPlaying, int previewChannel, int selectedChannel,
-                                           bool finished) const;
+    // The primary action: `label` ("Fullscreen", "Watch" or "Watch live") and `programme`, the
+    // index its Watch names (past the row's programmes for the channel live); see
+    // guide_primary_action. "Favourite" or "Add to favourites".
+    Q_INVOKABLE QVariantMap primaryAction(bool previewPlaying, int previewChannel, int selectedChannel,
+                                          int selectedProgramme, int programmeCount, bool finished,
+                                          bool canReplay) const;
     Q_INVOKABLE QString favouriteLabel(bool favourite) const;
     // "101  ·  News 24", or the name alone; "20:00 – 21:00  ·  Sports", or the range alone.
     Q_INVOKABLE QString channelLine(const QString& number, const QString& name) const;

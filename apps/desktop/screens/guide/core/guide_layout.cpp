@@ -12,21 +12,44 @@ bool finite(double value) { return std::isfinite(value); }
 
 } // namespace
 
-double guide_grid_width(double width, double inset) {
-    return at_least_zero(width - (2 * inset) - kGuideCategoryWidth - kGuideColumnSpacing);
+GuidePageLayout guide_page_layout(double width, double height, double inset) {
+    GuidePageLayout layout;
+    layout.inset = finite(inset) ? inset : 0;
+    layout.compact = (finite(width) && width < kGuideCompactBelowWidth) || (finite(height) && height < kGuideCompactBelowHeight);
+    if (!layout.compact) return layout;
+    layout.inset = std::min(layout.inset, 24.0);
+    layout.top = 12;
+    layout.area_spacing = 12;
+    layout.bottom = 12;
+    layout.pane_height = 126;
+    layout.preview_width = 224; // 16:9 with the pane's height
+    layout.preview_spacing = 16;
+    layout.category_width = 150;
+    layout.column_spacing = 12;
+    layout.step_group_width = 132;
+    layout.step_icons_only = true;
+    layout.description_shown = false;
+    layout.logo_shown = false;
+    layout.axis = GuideAxis{.tile_width = 132, .row_spacing = 6, .window_minutes = 120};
+    return layout;
 }
 
 GuidePageFrame guide_page_frame(double width, double height, double inset) {
     GuidePageFrame frame;
-    frame.content_width = at_least_zero(width - (2 * inset));
-    frame.preview_y = kGuidePageTop;
-    frame.info_x = kGuidePreviewBoxWidth + kGuidePreviewSpacing;
+    const GuidePageLayout layout = guide_page_layout(width, height, inset);
+    frame.content_width = at_least_zero(width - (2 * layout.inset));
+    frame.preview_y = layout.top;
+    frame.info_x = layout.preview_width + layout.preview_spacing;
     frame.info_width = at_least_zero(frame.content_width - frame.info_x);
-    frame.lower_y = kGuidePageTop + kGuidePaneHeight + kGuideAreaSpacing;
-    frame.lower_height = at_least_zero(height - frame.lower_y - kGuidePageBottom);
-    frame.grid_x = (finite(inset) ? inset : 0) + kGuideCategoryWidth + kGuideColumnSpacing;
-    frame.grid_width = guide_grid_width(width, inset);
+    frame.lower_y = layout.top + layout.pane_height + layout.area_spacing;
+    frame.lower_height = at_least_zero(height - frame.lower_y - layout.bottom);
+    frame.grid_x = layout.inset + layout.category_width + layout.column_spacing;
+    frame.grid_width = at_least_zero(frame.content_width - layout.category_width - layout.column_spacing);
     return frame;
+}
+
+double guide_grid_width(double width, double height, double inset) {
+    return guide_page_frame(width, height, inset).grid_width;
 }
 
 double guide_channel_list_y(bool notice_shown, double notice_height) {

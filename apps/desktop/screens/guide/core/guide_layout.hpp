@@ -7,6 +7,8 @@
 // positions are relative to the page unless said otherwise.
 #pragma once
 
+#include "screens/guide/core/guide_records.hpp"
+
 #include <optional>
 
 namespace nortavine::desktop {
@@ -26,8 +28,43 @@ inline constexpr double kGuideChannelRowSpacing = 6;
 inline constexpr double kGuideMoreSlotHeight = 48;     // the More channels button's slot
 inline constexpr double kGuideScrollMargin = 4;        // kept between the focused element and a list's edge
 
+// ---- the page's layout for its size
+
+// A page narrower than this, or lower than the next, takes the compact layout: a small window
+// (860 × 560, the more so beside the sidebar) leaves the wide one two rows and cells of "…".
+inline constexpr double kGuideCompactBelowWidth = 1100;
+inline constexpr double kGuideCompactBelowHeight = 620;
+
+// The measures the page is laid out with. The wide layout is the one the constants above give;
+// the compact one keeps every element (and so every focus position) but makes room for the grid:
+// a smaller preview box (16:9) and tighter margins, a narrower category column, a narrower
+// channel tile (the number and name, no logo), the time-step buttons as icons (Now keeps its
+// word), and a window of two hours, the step of Earlier and Later, instead of four.
+struct GuidePageLayout {
+    bool compact = false;
+    double inset = 0;             // the side inset: the theme's on a wide page, at most 24 on a compact one
+    double top = kGuidePageTop;
+    double area_spacing = kGuideAreaSpacing;
+    double bottom = kGuidePageBottom;
+    double pane_height = kGuidePaneHeight;
+    double preview_width = kGuidePreviewBoxWidth;
+    double preview_spacing = kGuidePreviewSpacing;
+    double category_width = kGuideCategoryWidth;
+    double column_spacing = kGuideColumnSpacing;
+    double step_group_width = 250; // "Earlier", "Now", "Later" over the tiles
+    bool step_icons_only = false;
+    bool description_shown = true; // the programme's description in the information column
+    bool logo_shown = true;        // the channel's logo in its tile
+    GuideAxis axis;
+    friend bool operator==(const GuidePageLayout&, const GuidePageLayout&) = default;
+};
+// The layout for a page `width` × `height` whose theme insets pages by `inset`. A size that is no
+// number counts as wide.
+GuidePageLayout guide_page_layout(double width, double height, double inset);
+
 // The page's areas for a page `width` × `height` with the side inset `inset` (the theme's page
-// padding). Widths and heights never come out negative: a page too small for an area gives it 0.
+// padding), in the layout guide_page_layout picks for that size. Widths and heights never come
+// out negative: a page too small for an area gives it 0.
 struct GuidePageFrame {
     double content_width = 0;   // the preview pane and the lower area, both at x = inset
     double preview_y = 0;       // the preview pane, kGuidePaneHeight high
@@ -41,9 +78,10 @@ struct GuidePageFrame {
 };
 GuidePageFrame guide_page_frame(double width, double height, double inset);
 
-// The guide grid's width: the page less both insets, the category column and its gap. The minute
-// axis is (grid width − 258) / 240 px a minute, so every cell, tick and the now line hang on it.
-double guide_grid_width(double width, double inset);
+// The guide grid's width: the page less both insets, the category column and its gap, in the
+// layout of the page's size. The minute axis is (grid width − tile − gap) / window minutes px a
+// minute, so every cell, tick and the now line hang on it.
+double guide_grid_width(double width, double height, double inset);
 
 // The channel list's top within the guide grid: below the time bar, and below the notice line
 // (`notice_height` high) while one shows.

@@ -17,11 +17,13 @@ std::string joined(std::string_view first, std::string_view second) {
 }
 } // namespace
 
-std::string_view guide_primary_action_label(bool preview_playing, int preview_channel, int selected_channel,
-                                            bool finished) {
-    if (preview_playing && preview_channel >= 0 && preview_channel == selected_channel && !finished)
-        return "Fullscreen";
-    return finished ? "Watch" : "Watch live";
+GuidePrimaryAction guide_primary_action(bool preview_playing, int preview_channel, int selected_channel,
+                                        int selected_programme, int programme_count, bool finished, bool can_replay) {
+    if (finished && can_replay) return {"Watch", selected_programme};
+    // A finished programme without a replay: the channel, live.
+    const int programme = finished ? std::max(programme_count, 0) : selected_programme;
+    if (preview_playing && preview_channel >= 0 && preview_channel == selected_channel) return {"Fullscreen", programme};
+    return {"Watch live", programme};
 }
 
 std::string_view guide_favourite_label(bool favourite) { return favourite ? "Favourite" : "Add to favourites"; }

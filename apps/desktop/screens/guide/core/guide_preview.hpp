@@ -25,12 +25,22 @@ inline constexpr double kGuideProgressMaxWidth = 360;
 inline constexpr double kGuideStatusMaxWidth = 400;
 inline constexpr double kGuideStatusPadding = 10; // on either side of the status text
 
-// What the primary action reads: "Fullscreen" while the preview plays the selected channel and
-// the selected programme has not finished (watching hands the preview over to the player);
-// otherwise "Watch" for a finished programme (catch-up) and "Watch live" for the rest. A preview
-// channel below 0 (the playing channel is not listed) never matches a selection.
-std::string_view guide_primary_action_label(bool preview_playing, int preview_channel, int selected_channel,
-                                            bool finished);
+// What the primary action offers: its label, and the programme index its Watch names.
+struct GuidePrimaryAction {
+    std::string_view label;
+    int programme = 0;
+    friend bool operator==(const GuidePrimaryAction&, const GuidePrimaryAction&) = default;
+};
+// "Watch" for a finished programme that can be replayed (`can_replay`: its channel keeps it for
+// catch-up); Watch plays it from the provider's archive. A finished programme that cannot be
+// replayed offers its channel instead, as for any other programme: "Fullscreen" while the preview
+// plays the selected channel (watching hands the preview over to the player), else "Watch live";
+// Watch then names the index past the channel's `programme_count` programmes, which stands for
+// the channel itself, so that it plays live rather than saying that the programme cannot be
+// watched. A preview channel below 0 (the playing channel is not listed) never matches a
+// selection.
+GuidePrimaryAction guide_primary_action(bool preview_playing, int preview_channel, int selected_channel,
+                                        int selected_programme, int programme_count, bool finished, bool can_replay);
 // "Favourite" for a favourite channel, else "Add to favourites".
 std::string_view guide_favourite_label(bool favourite);
 

@@ -20,18 +20,29 @@ inline constexpr double kGuideNowLineWidth = 2;
 
 // ---- where things sit on the minute axis, for a grid `grid_width` wide
 
-// The width of one minute: the grid less the channel tile and its gap, over the 240 minutes.
+// What the minute axis hangs on: the tile at the left of a row and its gap, and the minutes the
+// grid's width shows. The wide page's is the default; a narrow page's is narrower and shorter
+// (guide_page_layout in core/guide_layout.hpp).
+struct GuideAxis {
+    double tile_width = kGuideChannelTileWidth;
+    double row_spacing = kGuideRowSpacing;
+    double window_minutes = kGuideWindowMinutes;
+    friend bool operator==(const GuideAxis&, const GuideAxis&) = default;
+};
+
+// The width of one minute: the grid less the channel tile and its gap, over the window's minutes
+// (240 on a wide page).
 // Negative for a grid narrower than 258; nothing clamps it.
-double guide_minute_scale(double grid_width);
+double guide_minute_scale(double grid_width, const GuideAxis& axis = {});
 // A cell's left edge within the row's programme area, and its width (a 4 px gap after it, never
 // narrower than 6).
-float guide_cell_x(double offset_minutes, double grid_width);
-float guide_cell_width(double length_minutes, double grid_width);
+float guide_cell_x(double offset_minutes, double grid_width, const GuideAxis& axis = {});
+float guide_cell_width(double length_minutes, double grid_width, const GuideAxis& axis = {});
 // The i-th tick's left edge within the timeline (it marks minute 30·i).
-float guide_tick_x(int index, double grid_width);
+float guide_tick_x(int index, double grid_width, const GuideAxis& axis = {});
 // The now line's left edge in row coordinates, centring its 2 px on the minute `now_offset`;
 // absent while the offset is negative (the window does not hold the present).
-std::optional<float> guide_now_line_x(double now_offset_minutes, double grid_width);
+std::optional<float> guide_now_line_x(double now_offset_minutes, double grid_width, const GuideAxis& axis = {});
 
 // ---- inline video
 

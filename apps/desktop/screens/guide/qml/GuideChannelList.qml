@@ -18,9 +18,10 @@ Item {
     readonly property bool hasMore: !!region.hasMore
     readonly property real gridWidth: page ? page.gridWidth : 0
     // Every row and the More channels slot are this wide: the list's width, at least a tile and its gap.
-    readonly property real viewportWidth: Math.max(width, 258)
+    readonly property bool compact: !!page && page.compact === true
+    readonly property real viewportWidth: Math.max(width, page && page.frame ? page.frame.tileWidth + page.frame.rowSpacing : 258)
     readonly property var nowLineX: region.nowOffsetMinutes === undefined || region.nowOffsetMinutes === null
-                                    ? undefined : GuideLayout.nowLineX(Number(region.nowOffsetMinutes), gridWidth)
+                                    ? undefined : GuideLayout.nowLineX(Number(region.nowOffsetMinutes), gridWidth, compact)
     // The rows, 60 high and 6 apart, and the More channels slot after them.
     readonly property real contentHeight: GuideLayout.channelContentHeight(channelCount, hasMore)
 

@@ -50,7 +50,11 @@ Item {
     }
     readonly property bool previewing: !!page && GuideLayout.tilePreviewing(page.previewPlaying, page.previewChannel, channelIndex)
 
-    implicitWidth: 258
+    // The tile and its gap: 250 and 8, or the compact page's narrower ones.
+    readonly property real tileWidth: page && page.frame ? page.frame.tileWidth : 250
+    readonly property real areaX: tileWidth + (page && page.frame ? page.frame.rowSpacing : 8)
+
+    implicitWidth: areaX
     implicitHeight: 60
     height: 60
     // Drawn once into a texture, then copied each frame (see above); drawn again only when
@@ -66,6 +70,8 @@ Item {
         hasLogo: row.hasLogo
         favourite: row.favourite
         previewing: row.previewing
+        width: row.tileWidth
+        logoShown: !page || !page.frame || page.frame.logoShown !== false
     }
 
     // Under the cells (they take no pointer events): hover and clicks for the whole programme area,
@@ -88,8 +94,8 @@ Item {
     Item {
         id: programmeArea
         objectName: "programmeArea"
-        x: 258
-        width: Math.max(row.width - 258, 0)
+        x: row.areaX
+        width: Math.max(row.width - row.areaX, 0)
         height: 60
         clip: true
 

@@ -14,6 +14,8 @@ Rectangle {
     property bool hasLogo: false
     property bool favourite: false
     property bool previewing: false
+    // A compact page's tile: narrower, the number and the name without the logo frame.
+    property bool logoShown: true
 
     width: 250
     height: 60
@@ -40,6 +42,7 @@ Rectangle {
 
     Rectangle {
         objectName: "logoFrame"
+        visible: tile.logoShown
         x: 50
         y: 14
         width: 44
@@ -63,8 +66,8 @@ Rectangle {
 
     Text {
         objectName: "name"
-        x: 104
-        width: Math.max(240 - x - (star.visible ? star.width + 10 : 0), 0)
+        x: tile.logoShown ? 104 : 46
+        width: Math.max(tile.width - 10 - x - (star.visible ? star.width + 10 : 0), 0)
         height: 60
         verticalAlignment: Text.AlignVCenter
         text: tile.name
@@ -83,7 +86,7 @@ Rectangle {
         objectName: "favouriteStar"
         active: tile.favourite
         visible: active
-        x: 240 - 12
+        x: tile.width - 10 - 12
         y: (60 - 12) / 2
         width: 12
         height: 12

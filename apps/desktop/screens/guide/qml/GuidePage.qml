@@ -40,8 +40,11 @@ Item {
     readonly property var selectedProgrammeData: rowOf(selectedChannelData ? selectedChannelData.programmes : null, selectedProgramme)
 
     // ---- the frame: every area's place for the page's size (the page inset on both sides)
-    readonly property real inset: Theme.pagePadding
-    readonly property var frame: GuideLayout.pageFrame(width, height, inset)
+    // A narrow or low page takes the compact layout (GuideLayout.pageFrame tells which, and its
+    // measures): a smaller preview box, a narrower category column and tile, a two-hour window.
+    readonly property var frame: GuideLayout.pageFrame(width, height, Theme.pagePadding)
+    readonly property real inset: frame.inset
+    readonly property bool compact: frame.compact === true
     readonly property real contentWidth: frame.contentWidth
     readonly property real infoColumnWidth: frame.infoWidth
     readonly property real lowerAreaHeight: frame.lowerHeight
@@ -50,9 +53,9 @@ Item {
     // The channel list is as wide as the grid; its rows (and the More channels slot) too, but
     // never narrower than a row's tile and gap.
     readonly property real channelListWidth: gridWidth
-    readonly property real channelRowWidth: Math.max(channelListWidth, GuideLayout.channelTileWidth + GuideLayout.rowSpacing)
+    readonly property real channelRowWidth: Math.max(channelListWidth, frame.tileWidth + frame.rowSpacing)
     // The video box, in page coordinates (the preview pane publishes its window rectangle).
-    readonly property rect previewBox: Qt.rect(inset, frame.previewY, 420, 236)
+    readonly property rect previewBox: Qt.rect(inset, frame.previewY, frame.previewWidth, frame.previewHeight)
     readonly property bool noticeShown: !!region && typeof region.emptyMessage === "string" && region.emptyMessage !== ""
     readonly property bool moreShown: !!region && region.hasMore === true
     readonly property real channelContentHeight: GuideLayout.channelContentHeight(countOf(channels), moreShown)
@@ -144,7 +147,7 @@ Item {
         x: page.inset
         y: page.frame.previewY
         width: page.contentWidth
-        height: 236
+        height: page.frame.paneHeight
     }
 
     Item {
@@ -161,7 +164,7 @@ Item {
             page: page
             x: 0
             y: 0
-            width: 210
+            width: page.frame.categoryWidth
             height: lowerArea.height
         }
 

@@ -4,8 +4,9 @@ import Nortavine
 // The preview pane's three actions, left-aligned 10 px apart, each as wide as its content + 40
 // (a longer label pushes the ones after it; in a column too narrow for the labels the last ones
 // show their icon alone):
-// "Watch live" / "Watch" / "Fullscreen" raises the page's `watch`, "From start" its
-// `watchFromStart`, both with the selection as it is at that moment, and "Add to favourites" /
+// "Watch live" / "Watch" / "Fullscreen" raises the page's `watch` (a finished programme that
+// cannot be replayed names its channel live), "From start" its `watchFromStart`, both with the
+// selection as it is at that moment, and "Add to favourites" /
 // "Favourite" its `toggleFavourite` with the selected channel. Focus positions (0, 0, 0 … 2).
 Row {
     id: row
@@ -13,12 +14,17 @@ Row {
 
     property Item page: null
 
-    readonly property var channel: page && page.selectedChannelData ? page.selectedChannelData : ({})
-    readonly property var programme: page && page.selectedProgrammeData ? page.selectedProgrammeData : ({})
-    readonly property bool favourite: !!channel.favourite
-    readonly property string primaryLabel: GuidePreviewRules.primaryActionLabel(
+    // The selected records, or empty ones (also while the page is being taken down).
+    function recordOf(value) { return value !== null && typeof value === "object" ? value : ({}) }
+    readonly property var channel: recordOf(page ? page.selectedChannelData : null)
+    readonly property var programme: recordOf(page ? page.selectedProgrammeData : null)
+    readonly property bool favourite: !!(channel || {}).favourite
+    // A finished programme offers Watch only when it can be replayed; otherwise the channel live.
+    readonly property var primary: GuidePreviewRules.primaryAction(
         !!page && page.previewPlaying, page ? page.previewChannel : -1, page ? page.selectedChannel : 0,
-        !!programme.finished)
+        page ? page.selectedProgramme : 0, page ? page.countOf((channel || {}).programmes) : 0, !!(programme || {}).finished,
+        !!(programme || {}).hasCatchUp)
+    readonly property string primaryLabel: primary.label
     readonly property string favouriteLabel: GuidePreviewRules.favouriteLabel(favourite)
     // The star and label of the favourite button: dark on its filled body, else the text colour.
     readonly property color favouriteColor: favourite ? "#FF0B0C10" : Theme.text
@@ -45,7 +51,7 @@ Row {
         focusRow: 0
         focusColumn: 0
         iconOnly: row.iconOnlyCount >= 3
-        onActivated: if (row.page) row.page.watch(row.page.selectedChannel, row.page.selectedProgramme)
+        onActivated: if (row.page) row.page.watch(row.page.selectedChannel, row.primary.programme)
     }
 
     GuidePillButton {

@@ -22,26 +22,40 @@ Rectangle {
 
     // The whole rectangle at once, and only once the box has its size: a box still being laid out
     // (a page made anew on Back from the player) would tell the video to fill the window for a
-    // moment.
+    // moment. A box on its way out (its page left for the player) tells nothing.
     function publishPreviewArea() {
-        if (!box.Window.window || !(box.width > 0) || !(box.height > 0)) return
+        if (!box || !box.Window.window || !(box.width > 0) || !(box.height > 0)) return
         const corner = box.mapToItem(null, 0, 0)
         PreviewArea.place(corner.x, corner.y, box.width, box.height)
     }
 
-    // Every item up the tree: a move of any of them moves the box in the window. The connections
-    // go with the box when it is destroyed.
+    // Every item up the tree: a move of any of them moves the box in the window. The items above
+    // the page outlive it, so the box lets go of them when it goes.
     // Moves of several of them in one turn (a layout) are told once, where the box ends up.
-    function schedulePublish() { Qt.callLater(box.publishPreviewArea) }
+    function schedulePublish() { if (box) Qt.callLater(box.publishPreviewArea) }
+    property var watched: []
     function watchAncestors() {
+        if (!box) return
+        const items = []
         for (let item = box; item; item = item.parent) {
             item.xChanged.connect(box, box.schedulePublish)
             item.yChanged.connect(box, box.schedulePublish)
+            items.push(item)
         }
+        watched = items
         publishPreviewArea()
+    }
+    function releaseAncestors() {
+        for (const item of watched) {
+            if (!item) continue
+            item.xChanged.disconnect(box, box.schedulePublish)
+            item.yChanged.disconnect(box, box.schedulePublish)
+        }
+        watched = []
     }
     // Once the page has placed its pieces: the box's first place is its laid-out one.
     Component.onCompleted: Qt.callLater(box.watchAncestors)
+    Component.onDestruction: releaseAncestors()
     Window.onWindowChanged: publishPreviewArea()
 
     FrameAnimation {

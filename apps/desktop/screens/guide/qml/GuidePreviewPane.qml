@@ -12,12 +12,14 @@ Item {
     property Item page: null
 
     // The gap between the box and the information column.
-    readonly property real columnGap: 24
-    readonly property real infoColumnWidth: Math.max(width - GuidePreviewRules.previewWidth - columnGap, 0)
+    readonly property real columnGap: page && page.compact ? 16 : 24
+    readonly property real boxWidth: page && page.frame ? page.frame.previewWidth : GuidePreviewRules.previewWidth
+    readonly property real boxHeight: page && page.frame ? page.frame.previewHeight : GuidePreviewRules.previewHeight
+    readonly property real infoColumnWidth: Math.max(width - boxWidth - columnGap, 0)
     readonly property alias previewBox: box
     readonly property alias infoColumn: info
 
-    implicitHeight: GuidePreviewRules.previewHeight
+    implicitHeight: boxHeight
 
     // Writes the box's window rectangle into `PreviewArea` (the box also does so by itself
     // whenever it moves).
@@ -28,14 +30,16 @@ Item {
         page: pane.page
         x: 0
         y: 0
+        width: pane.boxWidth
+        height: pane.boxHeight
     }
 
     GuideProgrammeInfo {
         id: info
         page: pane.page
-        x: GuidePreviewRules.previewWidth + pane.columnGap
+        x: pane.boxWidth + pane.columnGap
         y: 0
         width: pane.infoColumnWidth
-        height: GuidePreviewRules.previewHeight
+        height: pane.boxHeight
     }
 }

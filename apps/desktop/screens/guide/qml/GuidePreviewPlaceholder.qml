@@ -33,6 +33,7 @@ Item {
         font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
         color: Theme.textMuted
         wrapMode: Text.NoWrap
+        elide: Text.ElideRight
         maximumLineCount: 1
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -17,14 +17,14 @@ Item {
         id: labelBox
         objectName: "statusBox"
         x: 10
-        y: 200
-        width: GuidePreviewRules.statusBoxWidth(label.implicitWidth)
+        y: status.height - 36
+        width: Math.min(GuidePreviewRules.statusBoxWidth(label.implicitWidth), Math.max(status.width - 20, 0))
         height: 26
 
         Text {
             id: label
             objectName: "statusText"
-            width: GuidePreviewRules.statusTextWidth(implicitWidth)
+            width: Math.min(GuidePreviewRules.statusTextWidth(implicitWidth), Math.max(labelBox.width - 20, 0))
             x: (labelBox.width - width) / 2
             y: (labelBox.height - height) / 2
             text: GuidePreviewRules.statusText(status.status)

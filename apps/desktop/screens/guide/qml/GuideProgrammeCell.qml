@@ -32,6 +32,7 @@ Item {
     readonly property bool hasCatchUp: !!(programme && programme.hasCatchUp)
 
     readonly property real gridWidth: page ? page.gridWidth : 0
+    readonly property bool compact: !!page && page.compact === true
     readonly property bool hovered: pointerCell !== null && pointerCell === cell
     readonly property bool hasFocus: activeFocus
     readonly property bool ringShown: activeFocus && FocusState.keyboardActive
@@ -41,9 +42,9 @@ Item {
                                       && FocusState.focusRow === channelIndex && FocusState.focusIndex === programmeIndex
     readonly property var look: GuideLayout.cellLook(onAir, finished, hovered, ringShown, selected)
 
-    x: GuideLayout.cellX(offsetMinutes, gridWidth)
+    x: GuideLayout.cellX(offsetMinutes, gridWidth, compact)
     y: 0
-    width: GuideLayout.cellWidth(lengthMinutes, gridWidth)
+    width: GuideLayout.cellWidth(lengthMinutes, gridWidth, compact)
     height: 60
     activeFocusOnTab: true
 

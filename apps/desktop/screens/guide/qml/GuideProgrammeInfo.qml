@@ -11,18 +11,22 @@ Item {
 
     property Item page: null
 
-    readonly property var channel: page && page.selectedChannelData ? page.selectedChannelData : ({})
-    readonly property var programme: page && page.selectedProgrammeData ? page.selectedProgrammeData : ({})
-    readonly property bool onNow: !!programme.onAir
-    readonly property string channelLineText: GuidePreviewRules.channelLine(textOf(channel.number), textOf(channel.name))
-    readonly property string timeLineText: GuidePreviewRules.timeLine(textOf(programme.timeText), textOf(programme.category))
+    // The selected records, or empty ones (also while the page is being taken down).
+    function recordOf(value) { return value !== null && typeof value === "object" ? value : ({}) }
+    readonly property var channel: recordOf(page ? page.selectedChannelData : null)
+    readonly property var programme: recordOf(page ? page.selectedProgrammeData : null)
+    readonly property bool onNow: !!(programme || {}).onAir
+    readonly property string channelLineText: GuidePreviewRules.channelLine(textOf((channel || {}).number), textOf((channel || {}).name))
+    readonly property string timeLineText: GuidePreviewRules.timeLine(textOf((programme || {}).timeText), textOf((programme || {}).category))
     readonly property alias actions: actionRow
+    // The compact page's shorter pane: a smaller title, no description.
+    readonly property bool compact: !!page && page.compact === true
 
     function textOf(value) { return value === undefined || value === null ? "" : String(value) }
 
     Column {
         width: info.width
-        spacing: 6
+        spacing: info.compact ? 4 : 6
 
         Text {
             objectName: "channelLine"
@@ -42,9 +46,9 @@ Item {
         Text {
             objectName: "title"
             width: info.width
-            text: info.textOf(info.programme.title)
+            text: info.textOf((info.programme || {}).title)
             textFormat: Text.PlainText
-            font.pixelSize: 26
+            font.pixelSize: info.compact ? 20 : 26
             font.weight: Font.ExtraBold
             font.letterSpacing: -0.4
             color: Theme.text
@@ -89,15 +93,16 @@ Item {
             visible: active
             sourceComponent: GuideLiveProgressBar {
                 columnWidth: info.width
-                fraction: Number(info.programme.progress) || 0
+                fraction: Number((info.programme || {}).progress) || 0
             }
         }
 
         Text {
             objectName: "description"
+            visible: !info.compact
             width: info.width
             height: Math.min(implicitHeight, 60)
-            text: info.textOf(info.programme.description)
+            text: info.textOf((info.programme || {}).description)
             textFormat: Text.PlainText
             font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
             color: Theme.textMuted
@@ -109,6 +114,7 @@ Item {
 
         Item {
             objectName: "spacer"
+            visible: !info.compact
             width: 1
             height: 4
         }

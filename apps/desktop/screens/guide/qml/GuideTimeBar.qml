@@ -18,6 +18,10 @@ Item {
     readonly property bool laterEnabled: laterStep !== ""
     readonly property var labels: region.timeLabels ? region.timeLabels : []
     readonly property real gridWidth: page ? page.gridWidth : 0
+    // The compact page's: its time-step buttons as icons ("Now" keeps its word) over its narrower
+    // tiles, and its two-hour window.
+    readonly property bool compact: !!page && page.compact === true
+    readonly property real timelineX: page && page.frame ? page.frame.tileWidth + page.frame.rowSpacing : 258
 
     implicitHeight: 32
 
@@ -31,15 +35,16 @@ Item {
         id: stepGroup
         objectName: "stepGroup"
         z: 1
-        width: 250
+        width: bar.page && bar.page.frame ? bar.page.frame.stepGroupWidth : 250
         height: 32
-        spacing: 6
+        spacing: bar.compact ? 4 : 6
 
         GuidePillButton {
             objectName: "earlierButton"
             label: "Earlier"
             iconName: "back"
             compact: true
+            iconOnly: bar.compact
             focusGroup: 2
             focusRow: 0
             focusColumn: 0
@@ -60,6 +65,7 @@ Item {
             label: "Later"
             iconName: "forward"
             compact: true
+            iconOnly: bar.compact
             focusGroup: 2
             focusRow: 0
             focusColumn: 2
@@ -78,7 +84,7 @@ Item {
         }
         return longest
     }
-    readonly property int tickStride: GuideLayout.tickStride(GuideLayout.tickX(1, gridWidth) - GuideLayout.tickX(0, gridWidth),
+    readonly property int tickStride: GuideLayout.tickStride(GuideLayout.tickX(1, gridWidth, compact) - GuideLayout.tickX(0, gridWidth, compact),
                                                              labelMetrics.advanceWidth)
     TextMetrics {
         id: labelMetrics
@@ -90,8 +96,8 @@ Item {
     Item {
         id: timeline
         objectName: "timeline"
-        x: 258
-        width: Math.max(bar.width - 258, 0)
+        x: bar.timelineX
+        width: Math.max(bar.width - bar.timelineX, 0)
         height: 32
         clip: true
 
@@ -103,7 +109,7 @@ Item {
                 objectName: "tick" + index
                 // In a narrow grid only every few marks show, so that their labels stand apart.
                 visible: index % bar.tickStride === 0
-                x: GuideLayout.tickX(index, bar.gridWidth)
+                x: GuideLayout.tickX(index, bar.gridWidth, bar.compact)
                 y: (32 - height) / 2
                 text: modelData === undefined || modelData === null ? "" : String(modelData)
                 textFormat: Text.PlainText

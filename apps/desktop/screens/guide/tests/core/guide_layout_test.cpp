@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -23,29 +24,78 @@ TEST(GuidePageFrame, AreasForThePageSize) {
     const Case cases[] = {
         // content 1504; preview 28..264; lower area from 284, 596 high; grid at 278, 1274 wide
         {"1600 x 900", 1600, 900, 48, {1504, 28, 444, 1060, 284, 596, 278, 1274}},
-        // an 860 x 560 window less the 68 px top bar
-        {"860 x 492", 860, 492, 48, {764, 28, 444, 320, 284, 188, 278, 534}},
+        // an 860 x 560 window less the 68 px top bar: the compact layout (inset 24, a 224 x 126
+        // preview, a 150 px category column)
+        {"860 x 492", 860, 492, 48, {812, 12, 240, 572, 150, 330, 186, 650}},
         // a 1920 x 1080 window less the top bar
         {"1920 x 1012", 1920, 1012, 48, {1824, 28, 444, 1380, 284, 708, 278, 1594}},
         // another inset moves both areas and changes the content and grid widths together
         {"inset 24", 1600, 900, 24, {1552, 28, 444, 1108, 284, 596, 254, 1322}},
         // too small for the lower area, the information column and the grid: all 0, never negative
-        {"tiny", 300, 200, 48, {204, 28, 444, 0, 284, 0, 278, 0}},
-        {"nothing", 0, 0, 48, {0, 28, 444, 0, 284, 0, 278, 0}},
+        {"tiny", 300, 200, 48, {252, 12, 240, 12, 150, 38, 186, 90}},
+        {"nothing", 0, 0, 48, {0, 12, 240, 0, 150, 0, 186, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(guide_page_frame(c.width, c.height, c.inset), c.frame) << c.what;
-        EXPECT_EQ(guide_grid_width(c.width, c.inset), c.frame.grid_width) << c.what;
+        EXPECT_EQ(guide_grid_width(c.width, c.height, c.inset), c.frame.grid_width) << c.what;
     }
 }
 
 TEST(GuidePageFrame, OnlyTheLowerAreaFollowsTheHeight) {
-    for (const double height : {492.0, 700.0, 900.0, 1400.0}) {
+    for (const double height : {620.0, 700.0, 900.0, 1400.0}) {
         const GuidePageFrame frame = guide_page_frame(1600, height, 48);
         EXPECT_EQ(frame.preview_y, 28) << height;
         EXPECT_EQ(frame.lower_y, 284) << height;
         EXPECT_EQ(frame.lower_y + frame.lower_height + 20, height) << height;
     }
+}
+
+// Which layout a page gets, and what a household can read in it: at 860 x 560 with the top bar
+// (page 860 x 492) and beside the sidebar (page 612 x 560) the compact layout still shows at least
+// four channel rows and half-hour cells wide enough for a word, where the wide one had two rows
+// and cells of "…" (28 px for four hours beside the sidebar).
+TEST(GuidePageLayout, CompactForNarrowOrLowPagesAndReadableThere) {
+    struct Case {
+        const char* what;
+        double width;
+        double height;
+        bool compact;
+        double window_minutes;
+    };
+    const Case cases[] = {
+        {"860 x 560, top bar", 860, 492, true, 120},
+        {"860 x 560, sidebar", 612, 560, true, 120},
+        {"1280 x 800, top bar", 1280, 732, false, 240},
+        {"1280 x 800, sidebar", 1032, 800, true, 120},
+        {"1920 x 1080, top bar", 1920, 1012, false, 240},
+        {"1920 x 1080, sidebar", 1672, 1080, false, 240},
+        {"wide but low", 1600, 600, true, 120},
+        {"just wide and high enough", 1100, 620, false, 240},
+        {"no size", kNoLength, kNoLength, false, 240},
+    };
+    for (const Case& c : cases) {
+        const GuidePageLayout layout = guide_page_layout(c.width, c.height, 48);
+        EXPECT_EQ(layout.compact, c.compact) << c.what;
+        EXPECT_EQ(layout.axis.window_minutes, c.window_minutes) << c.what;
+        EXPECT_EQ(layout.inset, c.compact ? 24 : 48) << c.what;
+        if (!std::isfinite(c.width)) continue;
+        const GuidePageFrame frame = guide_page_frame(c.width, c.height, 48);
+        // The rows below the time bar, and a half-hour cell's width on the minute axis.
+        const double rows_room = frame.lower_height - guide_channel_list_y(false, 0);
+        const int rows = static_cast<int>((rows_room + kGuideChannelRowSpacing) / (kGuideChannelRowHeight + kGuideChannelRowSpacing));
+        EXPECT_GE(rows, 4) << c.what;
+        EXPECT_GE(guide_cell_width(30, frame.grid_width, layout.axis), 60) << c.what;
+        // The pieces of the pane and the lower area fit the page.
+        EXPECT_LE(layout.inset + layout.category_width + layout.column_spacing + frame.grid_width, c.width - layout.inset + 0.001)
+            << c.what;
+        EXPECT_LE(layout.axis.tile_width + layout.axis.row_spacing, frame.grid_width) << c.what;
+    }
+    // The compact layout keeps the preview 16:9 and the time-step buttons over the tiles.
+    const GuidePageLayout compact = guide_page_layout(612, 560, 48);
+    EXPECT_EQ(compact.preview_width * 9, compact.pane_height * 16);
+    EXPECT_LE(compact.step_group_width, compact.axis.tile_width);
+    EXPECT_TRUE(compact.step_icons_only);
+    EXPECT_EQ(guide_page_layout(1920, 1012, 48), GuidePageLayout{.inset = 48});
 }
 
 TEST(GuidePageFrame, ChannelListBelowTheTimeBarAndNotice) {

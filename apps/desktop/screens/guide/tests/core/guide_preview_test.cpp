@@ -1,6 +1,7 @@
-// The guide preview pane's texts and sizes: the primary action's three labels against the
-// preview state, the favourite label, the two-part lines that leave out an empty part with its
-// joiner, the status label and its box, and the live progress bar's widths.
+// The guide preview pane's texts and sizes: the primary action's three labels and the programme
+// its Watch names against the preview state and whether a finished programme can be replayed,
+// the favourite label, the two-part lines that leave out an empty part with its joiner, the
+// status label and its box, and the live progress bar's widths.
 #include "screens/guide/core/guide_preview.hpp"
 
 #include <gtest/gtest.h>
@@ -11,29 +12,41 @@
 namespace nortavine::desktop {
 namespace {
 
-TEST(GuidePreviewActions, PrimaryLabelFollowsThePreviewAndTheProgramme) {
+TEST(GuidePreviewActions, PrimaryActionFollowsThePreviewAndTheProgramme) {
+    // The selected row has 4 programmes and programme 2 is selected; Watch names `programme`.
     struct Case {
         const char* what;
         bool playing;
         int preview_channel;
         int selected_channel;
         bool finished;
+        bool can_replay;
         const char* label;
+        int programme;
     };
     const Case cases[] = {
-        {"nothing plays", false, -1, 0, false, "Watch live"},
-        {"nothing plays, finished", false, -1, 0, true, "Watch"},
-        {"the selected channel plays, on now or to come", true, 3, 3, false, "Fullscreen"},
-        {"the selected channel plays, finished programme", true, 3, 3, true, "Watch"},
-        {"another channel plays", true, 3, 4, false, "Watch live"},
-        {"another channel plays, finished", true, 3, 4, true, "Watch"},
-        {"the index matches but no preview plays", false, 3, 3, false, "Watch live"},
-        {"the playing channel is not listed", true, -1, -1, false, "Watch live"},
-        {"first channel plays and is selected", true, 0, 0, false, "Fullscreen"},
+        {"nothing plays", false, -1, 0, false, false, "Watch live", 2},
+        {"nothing plays, finished with a replay", false, -1, 0, true, true, "Watch", 2},
+        {"nothing plays, finished, no catch-up: the channel live", false, -1, 0, true, false, "Watch live", 4},
+        {"the selected channel plays, on now or to come", true, 3, 3, false, false, "Fullscreen", 2},
+        {"the selected channel plays, finished with a replay", true, 3, 3, true, true, "Watch", 2},
+        {"the selected channel plays, finished, no catch-up", true, 3, 3, true, false, "Fullscreen", 4},
+        {"another channel plays", true, 3, 4, false, false, "Watch live", 2},
+        {"another channel plays, finished with a replay", true, 3, 4, true, true, "Watch", 2},
+        {"another channel plays, finished, no catch-up", true, 3, 4, true, false, "Watch live", 4},
+        {"a replay of a programme on now changes nothing", false, -1, 0, false, true, "Watch live", 2},
+        {"the index matches but no preview plays", false, 3, 3, false, false, "Watch live", 2},
+        {"the playing channel is not listed", true, -1, -1, false, false, "Watch live", 2},
+        {"first channel plays and is selected", true, 0, 0, false, false, "Fullscreen", 2},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(guide_primary_action_label(c.playing, c.preview_channel, c.selected_channel, c.finished), c.label)
-            << c.what;
+    for (const Case& c : cases) {
+        const GuidePrimaryAction action =
+            guide_primary_action(c.playing, c.preview_channel, c.selected_channel, 2, 4, c.finished, c.can_replay);
+        EXPECT_EQ(action.label, c.label) << c.what;
+        EXPECT_EQ(action.programme, c.programme) << c.what;
+    }
+    // A row without programmes (its placeholder cell selected) names index 0 for the channel.
+    EXPECT_EQ(guide_primary_action(false, -1, 0, 0, 0, true, false), (GuidePrimaryAction{"Watch live", 0}));
 }
 
 TEST(GuidePreviewActions, FavouriteLabel) {

@@ -124,35 +124,49 @@ TestCase {
     // ---- the frame
 
     function test_areas_data() {
+        // Wide: inset 48, the preview pane 28..264 with its 420 x 236 box, the lower area from 284,
+        // the category column 210 wide, the grid 20 further. Compact (a narrow or low page): inset
+        // 24, the pane 12..138 with a 224 x 126 box, the lower area from 150, the category column
+        // 150 wide, the grid 12 further, a 132 px tile and a two-hour window.
         return [
-            // Content width 1504; the preview pane from 28 to 264; the lower area from 284, 596
-            // high; the category column 210 wide at 48; the grid at 278, 1274 wide.
-            { tag: "1600 x 900", w: 1600, h: 900, content: 1504, info: 1060, lower: 596, grid: 1274 },
-            { tag: "860 x 560 window, top bar", w: 860, h: 492, content: 764, info: 320, lower: 188, grid: 534 },
-            { tag: "1920 x 1080 window, top bar", w: 1920, h: 1012, content: 1824, info: 1380, lower: 708, grid: 1594 },
-            { tag: "860 x 560 window, side bar", w: 612, h: 560, content: 516, info: 72, lower: 256, grid: 286 },
-            { tag: "1920 x 1080 window, side bar", w: 1672, h: 1080, content: 1576, info: 1132, lower: 776, grid: 1346 },
+            { tag: "1600 x 900", w: 1600, h: 900, compact: false, content: 1504, info: 1060, lower: 596, grid: 1274 },
+            { tag: "860 x 560 window, top bar", w: 860, h: 492, compact: true, content: 812, info: 572, lower: 330, grid: 650 },
+            { tag: "1920 x 1080 window, top bar", w: 1920, h: 1012, compact: false, content: 1824, info: 1380, lower: 708, grid: 1594 },
+            { tag: "860 x 560 window, side bar", w: 612, h: 560, compact: true, content: 564, info: 324, lower: 398, grid: 402 },
+            { tag: "1920 x 1080 window, side bar", w: 1672, h: 1080, compact: false, content: 1576, info: 1132, lower: 776, grid: 1346 },
         ]
     }
 
     function test_areas(row) {
         const page = makePage(row.w, row.h, regionOf(30))
+        const m = row.compact ? { inset: 24, top: 12, pane: 126, box: 224, lowerY: 150, categories: 150, gap: 12 }
+                              : { inset: 48, top: 28, pane: 236, box: 420, lowerY: 284, categories: 210, gap: 20 }
+        compare(page.compact, row.compact)
         compare(page.contentWidth, row.content)
         compare(page.infoColumnWidth, row.info)
         compare(page.lowerAreaHeight, row.lower)
         compare(page.gridWidth, row.grid)
-        compare(page.gridWidth, row.w - 2 * 48 - 210 - 20)
+        compare(page.gridWidth, row.w - 2 * m.inset - m.categories - m.gap)
         compare(page.channelListWidth, row.grid)
 
-        compareRect(inPage(page, part(page, "guidePreviewPane")), { x: 48, y: 28, width: row.content, height: 236 }, "preview pane")
-        compareRect(page.previewBox, { x: 48, y: 28, width: 420, height: 236 }, "video box")
-        compareRect(inPage(page, part(page, "guideLowerArea")), { x: 48, y: 284, width: row.content, height: row.lower }, "lower area")
-        compareRect(inPage(page, part(page, "guideCategoryColumn")), { x: 48, y: 284, width: 210, height: row.lower }, "categories")
-        compareRect(inPage(page, part(page, "guideGrid")), { x: 278, y: 284, width: row.grid, height: row.lower }, "grid")
-        compareRect(inPage(page, part(page, "guideTimeBar")), { x: 278, y: 284, width: row.grid, height: 32 }, "time bar")
+        const gridX = m.inset + m.categories + m.gap
+        compareRect(inPage(page, part(page, "guidePreviewPane")), { x: m.inset, y: m.top, width: row.content, height: m.pane }, "preview pane")
+        compareRect(page.previewBox, { x: m.inset, y: m.top, width: m.box, height: m.pane }, "video box")
+        compareRect(inPage(page, part(page, "guidePreviewBox")), page.previewBox, "the box drawn where the video goes")
+        compareRect(inPage(page, part(page, "guideLowerArea")), { x: m.inset, y: m.lowerY, width: row.content, height: row.lower }, "lower area")
+        compareRect(inPage(page, part(page, "guideCategoryColumn")), { x: m.inset, y: m.lowerY, width: m.categories, height: row.lower }, "categories")
+        compareRect(inPage(page, part(page, "guideGrid")), { x: gridX, y: m.lowerY, width: row.grid, height: row.lower }, "grid")
+        compareRect(inPage(page, part(page, "guideTimeBar")), { x: gridX, y: m.lowerY, width: row.grid, height: 32 }, "time bar")
         // Thirty rows do not fit: the list takes the rest of the grid below the time bar.
-        compareRect(inPage(page, part(page, "guideChannelList")), { x: 278, y: 324, width: row.grid, height: row.lower - 40 },
+        compareRect(inPage(page, part(page, "guideChannelList")), { x: gridX, y: m.lowerY + 40, width: row.grid, height: row.lower - 40 },
                     "channel list")
+        // What a household reads: at least four rows, and half-hour cells wide enough for a word
+        // (the wide layout at 860 x 560 had two rows and cells of "…").
+        verify(Math.floor((row.lower - 40 + 6) / 66) >= 4, "rows shown")
+        const info = part(page, "guideProgrammeInfo")
+        verify(info.childrenRect.height <= m.pane + 0.5, "the information column fits its pane: " + info.childrenRect.height)
+        const cell = findChild(part(page, "guideChannelList"), "guideProgrammeCell")
+        if (cell) verify(cell.width >= 60, "cell width " + cell.width)
 
         // Nothing of the frame reaches past the page.
         for (const name of ["guidePreviewPane", "guideLowerArea", "guideCategoryColumn", "guideGrid", "guideTimeBar",

@@ -389,6 +389,29 @@ TestCase {
         compare(t.actions.watchButton.label, "Watch live")
     }
 
+    // A finished programme that cannot be replayed offers its channel live, never a Watch that
+    // can only say it cannot: the request names the index past the row's programmes.
+    function test_finished_without_catch_up_offers_the_channel() {
+        const t = makePane()
+        const next = region()
+        next.channels[0].programmes[0].hasCatchUp = false
+        t.page.region = next
+        t.page.select(0, 0)
+        compare(t.actions.watchButton.label, "Watch live")
+        mouseClick(t.actions.watchButton)
+        compare(watchSpy.count, 1)
+        compare(args(watchSpy, 0), [0, 3])
+        // The channel plays in the preview: the same action opens the player.
+        t.page.previewPlaying = true
+        t.page.previewChannel = 0
+        compare(t.actions.watchButton.label, "Fullscreen")
+        // With its replay back, Watch names the programme itself.
+        t.page.region = region()
+        compare(t.actions.watchButton.label, "Watch")
+        mouseClick(t.actions.watchButton)
+        compare(args(watchSpy, 1), [0, 0])
+    }
+
     function test_favourite_button_follows_the_channel() {
         const t = makePane()
         const fav = t.actions.favouriteButton
@@ -545,6 +568,38 @@ TestCase {
         PreviewArea.x = 0
         t.pane.publishPreviewArea()
         compare(PreviewArea.x, box.mapToItem(null, 0, 0).x)
+    }
+
+    // The page goes (the player opens, another page shows) while the items above it stay and
+    // move: the box it held says nothing more, and no error comes of it.
+    Component {
+        id: boxHolderComponent
+        Item {
+            property alias slot: slot
+            Loader {
+                id: slot
+                active: true
+                sourceComponent: GuidePreviewBox {}
+            }
+        }
+    }
+    function test_preview_area_left_alone_once_the_box_is_gone() {
+        failOnWarning(/./)
+        const holder = createTemporaryObject(boxHolderComponent, keySink, { x: 10, y: 10 })
+        verify(holder !== null)
+        tryVerify(() => PreviewArea.width === 420)
+        const placed = PreviewArea.x
+        holder.slot.active = false
+        holder.x = 200
+        holder.y = 300
+        wait(0) // the calls put off to the next turn run
+        waitForRendering(holder)
+        compare(PreviewArea.x, placed)
+        // A box made anew follows its ancestors again.
+        holder.slot.active = true
+        tryVerify(() => PreviewArea.x === holder.slot.item.mapToItem(null, 0, 0).x)
+        holder.x = 40
+        tryVerify(() => PreviewArea.x === holder.slot.item.mapToItem(null, 0, 0).x)
     }
 
     function test_placeholder_while_nothing_plays() {
