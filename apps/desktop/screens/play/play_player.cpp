@@ -61,6 +61,7 @@ QVariantMap player_view_map(const PlayerViewData& view) {
     map.insert(QStringLiteral("hasNext"), view.has_next);
     map.insert(QStringLiteral("nextLabel"), QString::fromStdString(view.next_label));
     map.insert(QStringLiteral("live"), view.live);
+    map.insert(QStringLiteral("seekable"), view.seekable);
     map.insert(QStringLiteral("skipLabel"), QString::fromStdString(view.skip_label));
     map.insert(QStringLiteral("skipTo"), view.skip_to);
     map.insert(QStringLiteral("error"), QString::fromStdString(view.error));

@@ -59,6 +59,7 @@ PlayerKeyView overlay_view_of(const QVariantMap& map, OverlayViewTexts& texts) {
     view.volume = map.value(QStringLiteral("volume")).toDouble();
     view.has_next = map.value(QStringLiteral("hasNext")).toBool();
     view.live = map.value(QStringLiteral("live")).toBool();
+    view.seekable = map.value(QStringLiteral("seekable"), true).toBool();
     view.fullscreen = map.value(QStringLiteral("fullscreen")).toBool();
     view.track_rows = map.value(QStringLiteral("trackRows")).toInt();
     view.channel_rows = map.value(QStringLiteral("channelRows")).toInt();
