@@ -105,6 +105,7 @@ void PlayScreen::on_player_controls_changed(bool shown, double bar_height, doubl
 void PlayScreen::play_choice(StreamChoice choice) {
     PlaybackState& playback = state_;
     if (!playback.picker) return; // a link or a file plays only while its picker is open
+    end_finding_notice();
     SourcePickerState picker = std::move(*std::exchange(playback.picker, std::nullopt));
     if (!picker.settings_known) {
         app_.set_root("sourcePickerOpen", false);
@@ -125,6 +126,13 @@ void PlayScreen::play_from_picker(SourcePickerState picker, StreamChoice choice)
     if (!found) {
         app_.show_notice(QString::fromUtf8(kNoPlayerText));
         return;
+    }
+    // A file opened by the household plays as itself: the title it was opened from keeps its
+    // resume point and progress, and no next episode follows it.
+    if (choice.as_itself) {
+        picker.title = local_file_title(choice.url);
+        picker.episode.reset();
+        picker.start.reset();
     }
     PlayRequest request;
     request.title = picker.title;
