@@ -93,6 +93,7 @@ QVariantMap overlay_outcome_map(const PlayerKeyOutcome& outcome) {
     QVariantMap map = overlay_state_map(outcome.state);
     map.insert(QStringLiteral("accepted"), outcome.accepted);
     map.insert(QStringLiteral("refocus"), outcome.refocus);
+    map.insert(QStringLiteral("hideControls"), outcome.hide_controls);
     map.insert(QStringLiteral("command"), outcome.command ? overlay_signal_name(outcome.command->kind) : QString());
     map.insert(QStringLiteral("value"), outcome.command ? outcome.command->value : 0.0);
     return map;

@@ -218,7 +218,12 @@ PlayerKeyDecision on_control_bar(PlayerKeyState state, const PlayerKeyView& view
         }
         return player_passed_on(state);
     case PlayerKey::Escape:
-    case PlayerKey::Back:
+    case PlayerKey::Back: {
+        state.focused_control = -1;
+        PlayerKeyDecision left = player_taken(state);
+        left.outcome.hide_controls = true;
+        return left;
+    }
     case PlayerKey::Tab:
         state.focused_control = -1;
         return player_taken(state);

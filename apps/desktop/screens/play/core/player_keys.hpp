@@ -130,6 +130,9 @@ struct PlayerKeyOutcome {
     std::optional<PlayerKeyCommand> command;
     bool accepted = false; // the key goes no further
     bool refocus = false;  // a track was chosen: the key region takes the focus back
+    // Escape or Back left the control bar: the controls hide too, so that the key shows, and the
+    // next one closes the player.
+    bool hide_controls = false;
     friend bool operator==(const PlayerKeyOutcome&, const PlayerKeyOutcome&) = default;
 };
 

@@ -163,6 +163,7 @@ Item {
             menuOpen = true
         }
         if (out.refocus) keyRegion.forceActiveFocus()
+        if (out.hideControls) controlsVisible = false
     }
 
     function raise(command, value) {

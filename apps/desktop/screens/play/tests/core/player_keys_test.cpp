@@ -265,6 +265,26 @@ TEST(PlayerKeys, ControlBar) {
     }
 }
 
+// Each Escape shows what it did: on the bar it leaves the controls and hides them, the next one
+// closes the player. Up and Tab leave the bar with the controls still shown.
+TEST(PlayerKeys, EscapeOnTheBarHidesTheControlsAndTheNextOneCloses) {
+    for (const K key : {K::Escape, K::Back}) {
+        const PlayerKeyOutcome left = player_key_pressed(bar(1), playing(), key, false);
+        EXPECT_EQ(left.state, none());
+        EXPECT_TRUE(left.accepted);
+        EXPECT_TRUE(left.hide_controls);
+        EXPECT_EQ(describe(left.command), "");
+        const PlayerKeyOutcome closed = player_key_pressed(left.state, playing(), key, false);
+        EXPECT_EQ(describe(closed.command), "close");
+        EXPECT_FALSE(closed.hide_controls);
+    }
+    for (const K key : {K::Up, K::Tab}) {
+        const PlayerKeyOutcome left = player_key_pressed(bar(2), playing(), key, false);
+        EXPECT_EQ(left.state, none());
+        EXPECT_FALSE(left.hide_controls);
+    }
+}
+
 // What cannot seek shows no seek controls: the focus steps over them, and no key seeks.
 TEST(PlayerKeys, WhatCannotSeekNeitherSeeksNorFocusesTheSeekControls) {
     const KeyCase cases[] = {
