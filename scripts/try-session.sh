@@ -96,7 +96,8 @@ try_keyring_stop() {
 }
 
 # The clips every stream of the try-outs' add-ons plays (and every trailer), made by ffmpeg once
-# and kept in the build folder, so that later runs start at once: 90 s each, 640x360, a moving
+# and kept in the build folder, so that later runs start at once: 90 s each (the length
+# tools/seed-library records its part-watched movies with), 640x360, a moving
 # picture (so that a glance tells the player plays) and a tone in an English audio track. Each is
 # written under a passing name first, so that a run stopped half way leaves no half clip. Sets
 # `clips` to their folder; the add-on server plays them when NORTAVINE_TRY_CLIPS names it.

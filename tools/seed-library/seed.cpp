@@ -127,15 +127,16 @@ std::expected<SeedReport, std::string> seed_library(const SeedOptions& options) 
         if (!titles) return std::unexpected(titles.error());
         report.saved.insert(report.saved.end(), titles->begin(), titles->end());
         if (!movie_page) continue;
-        // The movies after the saved ones, watched a quarter, half, three quarters ... of the way,
-        // an hour apart.
+        // The movies after the saved ones, as long as the clips the try-outs play and watched 40,
+        // 50, 60, 40 ... seconds of the way (past the first 30 s, which are never resumed), an hour
+        // apart: Resume starts inside what plays.
         auto watched = first_titles(pages[i], MediaKind::Movie, options.watching, options.movies);
         if (!watched) return std::unexpected(watched.error());
         const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch()).count();
         for (std::size_t n = 0; n < watched->size(); ++n) {
-            const std::chrono::nanoseconds duration = std::chrono::minutes(100);
-            const std::chrono::nanoseconds position = std::chrono::minutes(25 * (1 + static_cast<int>(n % 3)));
+            const std::chrono::nanoseconds duration = kWatchedLength;
+            const std::chrono::nanoseconds position = std::chrono::seconds(30 + 10 * (1 + static_cast<int>(n % 3)));
             report.watching.push_back(ProgressEntry{(*watched)[n], std::nullopt, position, duration,
                                                     now - static_cast<std::int64_t>(n) * 3600, false});
         }

@@ -15,6 +15,7 @@
 #include "nortavine/contracts/ids.hpp"
 #include "nortavine/contracts/media.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -28,6 +29,10 @@ class CredentialStore;
 }
 
 namespace nortavine::tools {
+
+// The length the part-watched movies are recorded with: that of the clips the try-outs play
+// (scripts/try-session.sh), so that their resume points lie inside what plays.
+inline constexpr std::chrono::seconds kWatchedLength{90};
 
 struct SeedOptions {
     std::filesystem::path data_folder;  // must not exist yet, or be empty

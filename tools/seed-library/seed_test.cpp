@@ -175,7 +175,13 @@ TEST(SeedLibrary, AFreshFolderOpensSignedInToTheFamilyWithTheAddonsTitlesSaved) 
     std::vector<std::pair<std::string, float>> watching;
     for (const ProgressEntry& entry : opened.watching)
         watching.emplace_back(entry.title.title, watched_fraction(entry).value_or(-1));
-    EXPECT_EQ(watching, (std::vector<std::pair<std::string, float>>{{"Broken Kingdom", 0.25F}, {"Distant River", 0.5F}}));
+    EXPECT_EQ(watching, (std::vector<std::pair<std::string, float>>{{"Broken Kingdom", 40.0F / 90.0F},
+                                                                     {"Distant River", 50.0F / 90.0F}}));
+    // Resume starts inside the try-outs' clips: a point past their end would finish the title at once.
+    for (const ProgressEntry& entry : opened.watching) {
+        EXPECT_EQ(entry.duration, std::chrono::nanoseconds(tools::kWatchedLength)) << entry.title.title;
+        EXPECT_LT(entry.position, std::chrono::nanoseconds(std::chrono::seconds(90))) << entry.title.title;
+    }
 }
 
 TEST(SeedLibrary, RefusesAFolderInUseAndAnAddonThatCannotBeReadWithAClearSentence) {

@@ -204,6 +204,18 @@ void Controller::show_notice(const QString& text) {
     });
 }
 
+std::uint64_t Controller::show_progress_notice(const QString& text) {
+    if (!ui_ready()) return 0;
+    const std::uint64_t generation = notices_.show(text.toStdString());
+    set_root("noticeText", text);
+    notice_timer_.stop(); // the notice before it is gone; this one waits for its work
+    return generation;
+}
+
+void Controller::end_notice(std::uint64_t shown) {
+    if (shown != 0 && notices_.clear_if_current(shown)) set_root("noticeText", QString());
+}
+
 // ---------------------------------------------------------------- routes
 
 FocusSnapshot Controller::focus_snapshot() const {

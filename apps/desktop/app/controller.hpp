@@ -117,6 +117,10 @@ public:
 
     // ---- the notice
     void show_notice(const QString& text);
+    // A notice of work under way ("Finding a source…"): it stays until `end_notice` with the
+    // number this answers, when the work ends, or until another notice takes its place.
+    std::uint64_t show_progress_notice(const QString& text);
+    void end_notice(std::uint64_t shown);
     const NoticeBoard& notices() const { return notices_; }
     TimerSlot& notice_timer() { return notice_timer_; }
 

@@ -61,6 +61,7 @@ QVariantMap player_view_map(const PlayerViewData& view) {
     map.insert(QStringLiteral("hasNext"), view.has_next);
     map.insert(QStringLiteral("nextLabel"), QString::fromStdString(view.next_label));
     map.insert(QStringLiteral("live"), view.live);
+    map.insert(QStringLiteral("seekable"), view.seekable);
     map.insert(QStringLiteral("skipLabel"), QString::fromStdString(view.skip_label));
     map.insert(QStringLiteral("skipTo"), view.skip_to);
     map.insert(QStringLiteral("error"), QString::fromStdString(view.error));
@@ -104,6 +105,7 @@ void PlayScreen::on_player_controls_changed(bool shown, double bar_height, doubl
 void PlayScreen::play_choice(StreamChoice choice) {
     PlaybackState& playback = state_;
     if (!playback.picker) return; // a link or a file plays only while its picker is open
+    end_finding_notice();
     SourcePickerState picker = std::move(*std::exchange(playback.picker, std::nullopt));
     if (!picker.settings_known) {
         app_.set_root("sourcePickerOpen", false);
@@ -124,6 +126,13 @@ void PlayScreen::play_from_picker(SourcePickerState picker, StreamChoice choice)
     if (!found) {
         app_.show_notice(QString::fromUtf8(kNoPlayerText));
         return;
+    }
+    // A file opened by the household plays as itself: the title it was opened from keeps its
+    // resume point and progress, and no next episode follows it.
+    if (choice.as_itself) {
+        picker.title = local_file_title(choice.url);
+        picker.episode.reset();
+        picker.start.reset();
     }
     PlayRequest request;
     request.title = picker.title;

@@ -54,6 +54,9 @@ struct StreamChoice {
     std::string url; // an address, or a local file's path
     std::vector<SubtitleEntry> subtitles;
     PlayOrigin origin = PlayOrigin::Outside;
+    // A file the household opened itself: it plays as itself (`local_file_title`), from its
+    // start, and leaves the picker's title, its resume point and its progress alone.
+    bool as_itself = false;
 };
 
 // "Open file…": the file chooser over the picker, from the moment it opens until it closes or a
@@ -89,6 +92,9 @@ struct PlaybackState {
     std::optional<std::pair<SourcePickerState, StreamChoice>> waiting;
     // The root's `sourceRows`: one model for the screen's life, its rows changed in place.
     QPointer<SourceRowModel> source_rows;
+    // "Finding a source for S1 E2…" while an episode's sources are looked for behind it (the
+    // notice's number, 0 none): it ends with the answer, the picker closing or a stream chosen.
+    std::uint64_t finding_notice = 0;
 
     // What plays now.
     std::optional<MediaRef> playing_media;
@@ -229,7 +235,8 @@ private:
     };
     void apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceListReply> outcome);
     void playback_settings_read(std::uint64_t opening, PlaybackPreferences read);
-    // Takes the picker and plays `choice` with its title, episode, settings and resume position.
+    // Takes the picker and plays `choice` with its settings, and its title, episode and resume
+    // position unless the choice plays as itself.
     void play_choice(StreamChoice choice);
     void play_from_picker(SourcePickerState picker, StreamChoice choice);
     // A trailer's address, played as it is.
@@ -240,6 +247,7 @@ private:
     void start_player_timer();
     void end_fullscreen_view();
     void write_source_rows(std::vector<SourceRowData> rows);
+    void end_finding_notice();
     // The chooser in the start folder; a folder listed (`folder` "" for the start folder) with row
     // `came_from` highlighted when it lands; a listing landed.
     void open_file_chooser();

@@ -203,6 +203,7 @@ void PlayScreen::open_source_list(const MediaRef& title, std::optional<EpisodeRe
     const SourceListOpening opening = source_list_opening(episode, manual);
 
     // A picker open before, and a stream waiting for its settings, go with their reads.
+    end_finding_notice();
     playback.picker_reads.cancel();
     playback.picker_reads = CancelSource();
     playback.waiting.reset();
@@ -213,7 +214,8 @@ void PlayScreen::open_source_list(const MediaRef& title, std::optional<EpisodeRe
     write_source_rows({});
     app_.set_root("sourcePickerMessage", QString());
     app_.set_root("sourcePickerOpen", opening.visible_now);
-    if (!opening.notice.empty()) app_.show_notice(QString::fromStdString(opening.notice));
+    if (!opening.notice.empty())
+        playback.finding_notice = app_.show_progress_notice(QString::fromStdString(opening.notice));
 
     SourcePickerState picker;
     picker.opening = ++playback.openings;
@@ -253,6 +255,10 @@ void PlayScreen::open_source_list(const MediaRef& title, std::optional<EpisodeRe
                                          });
 }
 
+void PlayScreen::end_finding_notice() {
+    if (const std::uint64_t shown = std::exchange(state_.finding_notice, 0)) app_.end_notice(shown);
+}
+
 void PlayScreen::write_source_rows(std::vector<SourceRowData> rows) {
     PlaybackState& playback = state_;
     if (!playback.source_rows) {
@@ -285,6 +291,9 @@ void PlayScreen::apply_source_list(const SourceListAsk& ask, TaskOutcome<SourceL
 
     const bool current = playback.picker && playback.picker->opening == ask.opening;
     if (!current) return; // closed or replaced since: no rows, no message, no stream
+    // The search is over, whatever it found: the first source plays, the picker shows, or it
+    // says what went wrong.
+    end_finding_notice();
     if (!outcome) {
         app_.set_root("sourcesLoading", false);
         app_.show_notice(QString::fromUtf8(kTaskFailedText) + QString::fromStdString(outcome.error().text));
@@ -377,6 +386,7 @@ void PlayScreen::play_local_file(const QString& file_url) {
     StreamChoice choice;
     choice.url = path.toStdString();
     choice.origin = PlayOrigin::Household;
+    choice.as_itself = true;
     play_choice(std::move(choice));
 }
 
@@ -398,6 +408,7 @@ void PlayScreen::start_download(int row) {
 
 void PlayScreen::close_source_picker() {
     PlaybackState& playback = state_;
+    end_finding_notice();
     // A stream already chosen (and waiting for the settings) keeps its reads.
     if (playback.picker) {
         playback.picker.reset();

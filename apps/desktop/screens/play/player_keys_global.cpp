@@ -59,6 +59,7 @@ PlayerKeyView overlay_view_of(const QVariantMap& map, OverlayViewTexts& texts) {
     view.volume = map.value(QStringLiteral("volume")).toDouble();
     view.has_next = map.value(QStringLiteral("hasNext")).toBool();
     view.live = map.value(QStringLiteral("live")).toBool();
+    view.seekable = map.value(QStringLiteral("seekable"), true).toBool();
     view.fullscreen = map.value(QStringLiteral("fullscreen")).toBool();
     view.track_rows = map.value(QStringLiteral("trackRows")).toInt();
     view.channel_rows = map.value(QStringLiteral("channelRows")).toInt();
@@ -92,6 +93,7 @@ QVariantMap overlay_outcome_map(const PlayerKeyOutcome& outcome) {
     QVariantMap map = overlay_state_map(outcome.state);
     map.insert(QStringLiteral("accepted"), outcome.accepted);
     map.insert(QStringLiteral("refocus"), outcome.refocus);
+    map.insert(QStringLiteral("hideControls"), outcome.hide_controls);
     map.insert(QStringLiteral("command"), outcome.command ? overlay_signal_name(outcome.command->kind) : QString());
     map.insert(QStringLiteral("value"), outcome.command ? outcome.command->value : 0.0);
     return map;

@@ -86,6 +86,17 @@ std::vector<SourceRowData> source_rows(const RankedSources& ranked) {
     return rows;
 }
 
+MediaRef local_file_title(std::string_view path) {
+    std::string_view name = path;
+    if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (const auto dot = name.find_last_of('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    MediaRef title;
+    title.id = MediaId{MediaIdKind::Game, std::string(kLocalFileId)};
+    title.title = std::string(name);
+    title.kind = MediaKind::Other;
+    return title;
+}
+
 TrackMenu audio_track_menu(const std::vector<TrackEntry>& tracks) {
     TrackMenu menu;
     bool found = false;

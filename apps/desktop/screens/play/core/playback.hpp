@@ -83,6 +83,15 @@ std::string subtitle_tracks_text(std::size_t count);
 // One row per ranked stream, in order; the row at the answer's best-match index is marked.
 std::vector<SourceRowData> source_rows(const RankedSources& ranked);
 
+// ---- a local file
+
+// What a file the household opened itself plays as: itself, not the title whose picker it was
+// opened from. Its name is the file's own (without its extension; the whole name when that
+// leaves nothing); it is of the kind that keeps no watch progress and no next episode, under an
+// id no module keeps anything for.
+MediaRef local_file_title(std::string_view path);
+inline constexpr std::string_view kLocalFileId = "local-file";
+
 // ---- the track menus
 
 struct TrackRowData {

@@ -156,22 +156,33 @@ std::optional<PlayerKeyDecision> on_end_panel(PlayerKeyState state, const Player
     }
 }
 
-int player_next_control(int from, int delta, bool has_next) {
-    int n = std::clamp(from + delta, 0, kLastPlayerControl);
-    if (n == kControlNextEpisode && !has_next) {
-        n = std::clamp(n + delta, 0, kLastPlayerControl);
+// The controls shown: the seek controls only for what can seek, the next episode only when
+// there is one.
+bool player_control_shown(int control, const PlayerKeyView& view) {
+    if (control == kControlBack10 || control == kControlForward30) return view.seekable;
+    if (control == kControlNextEpisode) return view.has_next;
+    return control >= 0 && control <= kLastPlayerControl;
+}
+
+// The next control shown from `from` in the direction `delta`, stepping over the hidden ones;
+// `from` itself at either end.
+int player_next_control(int from, int delta, const PlayerKeyView& view) {
+    for (int n = from + delta; n >= 0 && n <= kLastPlayerControl; n += delta) {
+        if (player_control_shown(n, view)) {
+            return n;
+        }
     }
-    return n;
+    return std::clamp(from, 0, kLastPlayerControl);
 }
 
 PlayerKeyDecision activate_control(PlayerKeyState state, const PlayerKeyView& view) {
     switch (state.focused_control) {
     case kControlBack10:
-        return player_seek_by(state, kSeekBackControl);
+        return view.seekable ? player_seek_by(state, kSeekBackControl) : player_taken(state);
     case kControlPause:
         return player_taken(state, PlayerKeyCommandKind::TogglePause);
     case kControlForward30:
-        return player_seek_by(state, kSeekForwardControl);
+        return view.seekable ? player_seek_by(state, kSeekForwardControl) : player_taken(state);
     case kControlNextEpisode:
         return player_taken(state, PlayerKeyCommandKind::NextEpisode);
     case kControlAudio:
@@ -190,10 +201,10 @@ PlayerKeyDecision activate_control(PlayerKeyState state, const PlayerKeyView& vi
 PlayerKeyDecision on_control_bar(PlayerKeyState state, const PlayerKeyView& view, PlayerKey key) {
     switch (key) {
     case PlayerKey::Left:
-        state.focused_control = player_next_control(state.focused_control, -1, view.has_next);
+        state.focused_control = player_next_control(state.focused_control, -1, view);
         return player_step(state);
     case PlayerKey::Right:
-        state.focused_control = player_next_control(state.focused_control, +1, view.has_next);
+        state.focused_control = player_next_control(state.focused_control, +1, view);
         return player_step(state);
     case PlayerKey::Up:
         if (state.focused_control == kControlVolume) {
@@ -207,7 +218,12 @@ PlayerKeyDecision on_control_bar(PlayerKeyState state, const PlayerKeyView& view
         }
         return player_passed_on(state);
     case PlayerKey::Escape:
-    case PlayerKey::Back:
+    case PlayerKey::Back: {
+        state.focused_control = -1;
+        PlayerKeyDecision left = player_taken(state);
+        left.outcome.hide_controls = true;
+        return left;
+    }
     case PlayerKey::Tab:
         state.focused_control = -1;
         return player_taken(state);
@@ -251,11 +267,12 @@ PlayerKeyDecision on_picture(PlayerKeyState state, const PlayerKeyView& view, Pl
     if (key == PlayerKey::Space || key == PlayerKey::K || (key == PlayerKey::Return && !view.live)) {
         return player_taken(state, PlayerKeyCommandKind::TogglePause);
     }
-    if (key == PlayerKey::Left) {
-        return player_seek_by(state, -kSeekKeyStep);
-    }
-    if (key == PlayerKey::Right) {
-        return player_seek_by(state, kSeekKeyStep);
+    if (key == PlayerKey::Left || key == PlayerKey::Right) {
+        // What cannot seek takes them all the same: they do nothing rather than move the focus.
+        if (!view.seekable) {
+            return player_step(state);
+        }
+        return player_seek_by(state, key == PlayerKey::Left ? -kSeekKeyStep : kSeekKeyStep);
     }
     if (switcher) {
         return in_channel_switcher(state, view, key);

@@ -47,9 +47,9 @@ PlayerKey player_key_of_text(std::u32string_view text);
 
 // The controls of the control bar, in focus order; `focused_control` holds one of them or -1.
 enum PlayerControl : int {
-    kControlBack10 = 0,
+    kControlBack10 = 0,    // reachable only while what plays can seek
     kControlPause = 1,
-    kControlForward30 = 2,
+    kControlForward30 = 2, // reachable only while what plays can seek
     kControlNextEpisode = 3, // reachable only while the record has a next episode
     kControlAudio = 4,
     kControlSubtitles = 5,
@@ -71,6 +71,9 @@ struct PlayerKeyView {
     double volume = 0;
     bool has_next = false;
     bool live = false;       // a channel of the live guide is playing
+    // What plays can seek (`player_can_seek`); when it cannot, the seek controls are not shown
+    // (Left and Right step over them) and the keys that seek are taken and do nothing.
+    bool seekable = true;
     bool fullscreen = false; // the player's full-screen view is on
     int track_rows = 0;      // rows of the open track menu
     int channel_rows = 0;    // rows of the channel switcher
@@ -127,6 +130,9 @@ struct PlayerKeyOutcome {
     std::optional<PlayerKeyCommand> command;
     bool accepted = false; // the key goes no further
     bool refocus = false;  // a track was chosen: the key region takes the focus back
+    // Escape or Back left the control bar: the controls hide too, so that the key shows, and the
+    // next one closes the player.
+    bool hide_controls = false;
     friend bool operator==(const PlayerKeyOutcome&, const PlayerKeyOutcome&) = default;
 };
 

@@ -67,6 +67,10 @@ std::string_view player_state_text(PlayerState state, nanoseconds since_start, b
     return "error";
 }
 
+bool player_can_seek(std::optional<nanoseconds> duration, bool live) {
+    return !live && duration && *duration > nanoseconds{0};
+}
+
 std::string next_episode_label(std::uint32_t season, std::uint32_t episode) {
     return "Next: S" + std::to_string(season) + " E" + std::to_string(episode);
 }
@@ -96,6 +100,7 @@ PlayerViewData player_view_data(const PlayerStatus& status, const PlayerViewInpu
         view.next_label = next_episode_label(inputs.next_episode->season, inputs.next_episode->episode);
     }
     view.live = inputs.live;
+    view.seekable = player_can_seek(status.duration, inputs.live);
     if (const auto segment = find_skip_segment(inputs.skip_segments, position)) {
         const SkipSegment& found = inputs.skip_segments[*segment];
         view.skip_label = skip_label(found.kind);

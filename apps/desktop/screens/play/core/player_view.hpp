@@ -73,6 +73,7 @@ struct PlayerViewData {
     bool has_next = false;      // [hasNext]
     std::string next_label;     // "Next: S1 E2", "" without a next episode [nextLabel]
     bool live = false;          // the playing channel is one of the guide's [live]
+    bool seekable = false;      // `player_can_seek` [seekable]
     std::string skip_label;     // "Skip intro", "Skip recap", "Skip credits" or "" [skipLabel]
     double skip_to = 0;         // the offered segment's end in seconds, 0 when none [skipTo]
     std::string error;          // the player's sentence while the state word is "error" [error]
@@ -87,6 +88,10 @@ struct PlayerViewInputs {
     bool live = false;                       // the playing channel is in the live guide
     std::vector<SkipSegment> skip_segments;  // the current title's, ordered as the service gave them
 };
+
+// Whether what plays can seek: its length is known and it is not a live channel. What cannot
+// seek shows no seek controls, and the keys that seek do nothing.
+bool player_can_seek(std::optional<std::chrono::nanoseconds> duration, bool live);
 
 // "Next: S" season " E" episode.
 std::string next_episode_label(std::uint32_t season, std::uint32_t episode);

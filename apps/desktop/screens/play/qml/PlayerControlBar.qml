@@ -3,7 +3,7 @@ import Nortavine
 
 // The player's control bar at the bottom, over a scrim that darkens the picture towards the edge:
 // the seek row, then the nine controls in focus order: back 10 seconds, pause / resume, forward
-// 30 seconds, the next episode (only when there is one), then on the right the audio menu, the
+// 30 seconds (the two only for what can seek), the next episode (only when there is one), then on the right the audio menu, the
 // subtitle menu, night mode, the volume and full-screen view. In a wide window the track controls
 // and the next episode name what they hold; in a narrow one they are icons only.
 Item {
@@ -60,6 +60,7 @@ Item {
                 objectName: "control0"
                 index: 0
                 anchors.verticalCenter: parent.verticalCenter
+                visible: bar.overlay.seekable
                 focused: bar.overlay.focusedControl === index
                 icon: "rewind"
                 caption: "10"
@@ -82,6 +83,7 @@ Item {
                 objectName: "control2"
                 index: 2
                 anchors.verticalCenter: parent.verticalCenter
+                visible: bar.overlay.seekable
                 focused: bar.overlay.focusedControl === index
                 icon: "skip"
                 caption: "30"

@@ -79,6 +79,8 @@ Item {
     readonly property bool hasNext: !!field("hasNext", false)
     readonly property string nextLabel: String(field("nextLabel", ""))
     readonly property bool live: !!field("live", false)
+    // What plays can seek: without, the seek controls are not shown and nothing seeks.
+    readonly property bool seekable: !!field("seekable", false)
     readonly property string skipLabel: String(field("skipLabel", ""))
     readonly property real skipTo: Number(field("skipTo", 0))
     readonly property string errorText: String(field("error", ""))
@@ -125,7 +127,7 @@ Item {
                  returnHeld: returnHeld }
     }
     function keyView() {
-        return { status: status, skipLabel: skipLabel, skipTo: skipTo, volume: volume, hasNext: hasNext, live: live,
+        return { status: status, skipLabel: skipLabel, skipTo: skipTo, volume: volume, hasNext: hasNext, live: live, seekable: seekable,
                  fullscreen: fullscreen, trackRows: trackRows, channelRows: channelRows, channelIndex: channelIndex,
                  menuCurrent: menuCurrent }
     }
@@ -161,6 +163,7 @@ Item {
             menuOpen = true
         }
         if (out.refocus) keyRegion.forceActiveFocus()
+        if (out.hideControls) controlsVisible = false
     }
 
     function raise(command, value) {

@@ -2,15 +2,15 @@ import QtQuick
 import Nortavine
 
 // The seek row of the control bar: the position, the bar, the length. A click on the bar seeks
-// there; a drag moves the knob and seeks where it is let go. Without a length (none reported, or a
-// live channel) the bar is empty and does not seek; a live channel shows "LIVE" instead of its
-// position.
+// there; a drag moves the knob and seeks where it is let go. What cannot seek (no length
+// reported, or a live channel) has an empty bar that does not seek; a live channel shows "LIVE"
+// instead of its position.
 Item {
     id: row
 
     property Item overlay: null
 
-    readonly property bool seekable: overlay.duration > 0 && !overlay.live
+    readonly property bool seekable: overlay.seekable
     property bool dragging: false
     property real dragFraction: 0
     readonly property real fraction: dragging ? dragFraction : PlayerKeys.seekFraction(overlay.position, overlay.duration)

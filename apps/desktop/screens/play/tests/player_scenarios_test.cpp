@@ -411,11 +411,13 @@ public:
         ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, QGenericArgument(QMetaType::fromType<Args>().name(), &args)...))
             << signal;
     }
-    void play(const MediaRef& title, std::optional<EpisodeRef> episode = std::nullopt, bool manual = false) {
+    void play(const MediaRef& title, std::optional<EpisodeRef> episode = std::nullopt, bool manual = false,
+              std::optional<std::chrono::milliseconds> start = std::nullopt) {
         PlaybackRequest request;
         request.title = title;
         request.episode = std::move(episode);
         request.manual = manual;
+        request.start = start;
         controller->start_playback(std::move(request));
     }
     bool picker_open() const { return property("sourcePickerOpen").toBool(); }
@@ -674,6 +676,53 @@ TEST(PlayerScenarios, AutoplayEpisodesChannelsAndTheMessageLine) {
     }
 }
 
+// "Finding a source…" stands for the search behind it: it stays while the search goes on, and
+// goes the moment it ends: the first source plays, the picker shows, the search fails, or the
+// user leaves.
+TEST(PlayerScenarios, TheFindingNoticeEndsWithItsSearch) {
+    Scene scene;
+    auto door = closed_door();
+    scene.sources->set("tt9:2:5", {source("A", "https://cdn.example/a.mkv")});
+    scene.sources->hold("tt9:2:5", door);
+    scene.play(kDark, dark_episode(2, 5));
+    EXPECT_EQ(scene.text("noticeText"), "Finding a source for S2 E5…");
+    scene.controller->notice_timer().fire(); // the time any other notice stays
+    EXPECT_EQ(scene.text("noticeText"), "Finding a source for S2 E5…") << "the search goes on";
+    door->open();
+    ASSERT_TRUE(process_until([&] { return !scene.player->plays().empty(); }));
+    EXPECT_EQ(scene.text("noticeText"), "") << "found and playing";
+
+    // Autoplay off: the picker shows, the notice goes.
+    scene.raise("closePlayer");
+    scene.preferences->set("playback.autoplay", "off");
+    scene.play(kDark, dark_episode(2, 5));
+    EXPECT_EQ(scene.text("noticeText"), "Finding a source for S2 E5…");
+    ASSERT_TRUE(process_until([&] { return scene.picker_open(); }));
+    EXPECT_EQ(scene.text("noticeText"), "");
+
+    // A failed search says so in the picker it shows.
+    scene.raise("closeSourcePicker");
+    scene.sources->set("tt9:2:6", ServiceOutcome<RankedSources>(make_service_error(
+                                      ServiceErrorKind::Unavailable, "Your source add-ons could not be reached.")));
+    scene.play(kDark, dark_episode(2, 6));
+    ASSERT_TRUE(process_until([&] { return scene.picker_open(); }));
+    EXPECT_EQ(scene.text("sourcePickerMessage"), "Your source add-ons could not be reached.");
+    EXPECT_EQ(scene.text("noticeText"), "");
+
+    // Left before anything was found; a notice shown since is not cut short by the search's end.
+    scene.raise("closeSourcePicker");
+    door->close();
+    scene.play(kDark, dark_episode(2, 5));
+    scene.raise("closeSourcePicker");
+    EXPECT_EQ(scene.text("noticeText"), "");
+    scene.play(kDark, dark_episode(2, 5));
+    scene.raise("playLink", QStringLiteral("ftp://video.example/dark.mkv"));
+    EXPECT_EQ(scene.text("noticeText"), "Paste a link that starts with http:// or https://");
+    door->open();
+    ASSERT_TRUE(process_until([&] { return scene.picker_open(); }));
+    EXPECT_EQ(scene.text("noticeText"), "Paste a link that starts with http:// or https://");
+}
+
 // An answer belongs to the opening it was asked for: once that picker is closed or another one
 // took its place, it fills no rows and starts no stream.
 TEST(PlayerScenarios, AnAnswerForAPickerClosedOrReplacedChangesNothing) {
@@ -908,7 +957,7 @@ TEST(PlayerScenarios, TheFileChooserWalksTheHouseholdsFoldersToAFile) {
     const PlayRequest played = scene.player->plays().front();
     EXPECT_EQ(played.url, (folders.films / "Dune (2021) #1 100%.mkv").string());
     EXPECT_EQ(played.origin, PlayOrigin::Household);
-    EXPECT_EQ(played.title, kDune);
+    EXPECT_EQ(played.title.title, "Dune (2021) #1 100%");
     EXPECT_TRUE(played.subtitles.empty());
     EXPECT_FALSE(scene.chooser_open());
     EXPECT_FALSE(scene.picker_open());
@@ -1013,6 +1062,52 @@ DetailsPageContent dark_details() {
         details.meta.episodes.push_back(episode);
     }
     return details;
+}
+
+// "Open file…" in the picker of an episode the household is part way through: the file plays as
+// itself, under its own name and from its start, with no next episode, and what the player
+// reports of it (progress, its end) is not the episode's; the episode's picker, when opened
+// again, still starts at its resume point.
+TEST(PlayerScenarios, AFileOpenedFromATitlesPickerPlaysAsItselfFromItsStart) {
+    Scene scene;
+    HouseholdFolders folders;
+    scene.preferences->set("playback.autoplay", "off");
+    scene.sources->set("tt9:1:10", {source("Dark stream", "https://cdn.example/dark-1-10.mkv")});
+    scene.details->set("tt9", dark_details());
+    scene.controller->push_route(Route::details(kDark), true);
+    ASSERT_TRUE(process_until([&] { return scene.controller->shown_episodes(kDark.id).has_value(); }));
+    scene.play(kDark, dark_episode(1, 10), true, std::chrono::minutes(25));
+    ASSERT_TRUE(process_until([&] { return scene.answer_in(); }));
+    const int before = scene.listed();
+    scene.raise("openLocalFile");
+    ASSERT_TRUE(scene.listing_after(before));
+    scene.raise("fileChooserChoose", scene.chooser_row("Dune (2021) #1 100%.mkv"));
+    ASSERT_EQ(scene.player->plays().size(), 1u);
+    const PlayRequest played = scene.player->plays().front();
+    EXPECT_EQ(played.url, (folders.films / "Dune (2021) #1 100%.mkv").string());
+    EXPECT_EQ(played.title.title, "Dune (2021) #1 100%");
+    EXPECT_EQ(played.title.kind, MediaKind::Other) << "the kind no watch progress is kept for";
+    EXPECT_NE(played.title.id, kDark.id);
+    EXPECT_FALSE(played.episode);
+    EXPECT_FALSE(played.start_seconds) << "a file starts at its own beginning";
+    EXPECT_EQ(scene.text("view"), "player");
+    scene.tick();
+    EXPECT_FALSE(scene.view().value("hasNext").toBool()) << "no episode follows a file";
+    const PlaybackState& playback = scene.screen<PlayScreen>().playback();
+    ASSERT_TRUE(playback.playing_media);
+    EXPECT_EQ(playback.playing_media->title, "Dune (2021) #1 100%");
+    EXPECT_FALSE(playback.playing_episode);
+
+    // A source row of the same picker plays the episode itself, from its resume point.
+    scene.raise("closePlayer");
+    scene.play(kDark, dark_episode(1, 10), true, std::chrono::minutes(25));
+    ASSERT_TRUE(process_until([&] { return scene.answer_in(); }));
+    scene.raise("playSource", 0);
+    ASSERT_EQ(scene.player->plays().size(), 2u);
+    const PlayRequest episode = scene.player->plays().back();
+    EXPECT_EQ(episode.title, kDark);
+    EXPECT_EQ(episode.episode, dark_episode(1, 10));
+    EXPECT_EQ(episode.start_seconds, std::optional<double>(1500));
 }
 
 TEST(PlayerScenarios, TheNextEpisodeIsTheSmallestLaterOne) {

@@ -79,6 +79,24 @@ TEST(SourcePicker, OnlyWebLinksPlay) {
     for (const auto& [text, link] : cases) EXPECT_EQ(web_link(text), link) << text;
 }
 
+// A file the household opened plays under its own name, as nothing any module keeps progress for.
+TEST(SourcePicker, ALocalFilePlaysAsItself) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/me/Films/Dune (2021) #1 100%.mkv", "Dune (2021) #1 100%"},
+        {"/home/me/Films/The.Long.Night.2019.mp4", "The.Long.Night.2019"},
+        {"/home/me/Films/clip", "clip"},
+        {"/home/me/Films/.mkv", ".mkv"},
+        {"relative.webm", "relative"},
+    };
+    for (const auto& [path, name] : cases) {
+        const MediaRef title = local_file_title(path);
+        EXPECT_EQ(title.title, name) << path;
+        EXPECT_EQ(title.kind, MediaKind::Other) << path;
+        EXPECT_EQ(title.id, (MediaId{MediaIdKind::Game, std::string(kLocalFileId)})) << path;
+        EXPECT_FALSE(title.poster) << path;
+    }
+}
+
 TEST(SourcePicker, MessageLineAfterTheAnswer) {
     const std::string none = std::string(kNoSourcesModuleText);
     struct Case {

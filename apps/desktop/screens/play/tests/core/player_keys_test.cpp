@@ -110,6 +110,11 @@ PlayerKeyView live(int rows, int index) {
     v.channel_index = index;
     return v;
 }
+// A stream that cannot seek (a live channel, or no length known).
+PlayerKeyView unseekable(PlayerKeyView v) {
+    v.seekable = false;
+    return v;
+}
 PlayerKeyView fullscreen() {
     auto v = playing();
     v.fullscreen = true;
@@ -254,6 +259,50 @@ TEST(PlayerKeys, ControlBar) {
          bar(1)},
         {"f on the bar is passed on", bar(1), playing(), K::F, false, "", false, bar(1)},
         {"a control past the last activates nothing", bar(12), playing(), K::Return, false, "", true, bar(12)},
+    };
+    for (const auto& c : cases) {
+        check(c);
+    }
+}
+
+// Each Escape shows what it did: on the bar it leaves the controls and hides them, the next one
+// closes the player. Up and Tab leave the bar with the controls still shown.
+TEST(PlayerKeys, EscapeOnTheBarHidesTheControlsAndTheNextOneCloses) {
+    for (const K key : {K::Escape, K::Back}) {
+        const PlayerKeyOutcome left = player_key_pressed(bar(1), playing(), key, false);
+        EXPECT_EQ(left.state, none());
+        EXPECT_TRUE(left.accepted);
+        EXPECT_TRUE(left.hide_controls);
+        EXPECT_EQ(describe(left.command), "");
+        const PlayerKeyOutcome closed = player_key_pressed(left.state, playing(), key, false);
+        EXPECT_EQ(describe(closed.command), "close");
+        EXPECT_FALSE(closed.hide_controls);
+    }
+    for (const K key : {K::Up, K::Tab}) {
+        const PlayerKeyOutcome left = player_key_pressed(bar(2), playing(), key, false);
+        EXPECT_EQ(left.state, none());
+        EXPECT_FALSE(left.hide_controls);
+    }
+}
+
+// What cannot seek shows no seek controls: the focus steps over them, and no key seeks.
+TEST(PlayerKeys, WhatCannotSeekNeitherSeeksNorFocusesTheSeekControls) {
+    const KeyCase cases[] = {
+        {"Left on the picture seeks nothing and stays", none(), unseekable(playing()), K::Left, false, "", true, none()},
+        {"Right on the picture seeks nothing and stays", none(), unseekable(playing()), K::Right, false, "", true,
+         none()},
+        {"in the switcher of a live stream Right seeks nothing", switcher(3), unseekable(live(5, 2)), K::Right, false,
+         "", true, switcher(3)},
+        {"Left from pause stays on pause", bar(1), unseekable(playing()), K::Left, false, "", true, bar(1)},
+        {"Right from pause steps over forward 30 and the missing next episode", bar(1), unseekable(playing()),
+         K::Right, false, "", true, bar(4)},
+        {"with a next episode Right from pause lands on it", bar(1), unseekable(with_next(playing())), K::Right, false,
+         "", true, bar(3)},
+        {"Left from audio lands on pause", bar(4), unseekable(playing()), K::Left, false, "", true, bar(1)},
+        {"a seek control focused before seeks nothing", bar(2), unseekable(playing()), K::Return, false, "", true,
+         bar(2)},
+        {"held Right on the picture still seeks nothing", none(), unseekable(playing()), K::Right, true, "", true,
+         none()},
     };
     for (const auto& c : cases) {
         check(c);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ TEST(PlayerView, RecordFromStatus) {
     want.next_label = "Next: S1 E2";
     want.skip_label = "Skip intro";
     want.skip_to = 70;
+    want.seekable = true;
     EXPECT_EQ(player_view_data(status, inputs), want);
 
     // Nothing known: no length, no position, no next episode, the segment left behind.
@@ -146,6 +148,7 @@ TEST(PlayerView, RecordFromStatus) {
     EXPECT_EQ(view.skip_label, "");
     EXPECT_EQ(view.skip_to, 0);
     EXPECT_TRUE(view.live);
+    EXPECT_FALSE(view.seekable);
     EXPECT_EQ(view.error, "") << "the sentence shows only with the error state";
 
     bare.state = PlayerState::Error;
@@ -158,6 +161,32 @@ TEST(PlayerView, RecordFromStatus) {
 
 // Ticks of the overlay's 1000 ms timer against what happens between them. Which control has the
 // focus plays no part: the controls hide with one focused too, and it keeps the focus.
+// Only a stream with a known length that is not a live channel can seek.
+TEST(PlayerView, WhatCanSeek) {
+    const struct {
+        const char* what;
+        std::optional<nanoseconds> duration;
+        bool live;
+        bool seekable;
+    } cases[] = {
+        {"a file with its length", 5650s, false, true},
+        {"a stream whose length is not known (yet)", std::nullopt, false, false},
+        {"a length of 0", 0s, false, false},
+        {"a live channel", std::nullopt, true, false},
+        {"a live channel reporting the length of its window", 30s, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(player_can_seek(c.duration, c.live), c.seekable);
+        PlayerStatus status;
+        status.state = PlayerState::Playing;
+        status.duration = c.duration;
+        PlayerViewInputs inputs;
+        inputs.live = c.live;
+        EXPECT_EQ(player_view_data(status, inputs).seekable, c.seekable);
+    }
+}
+
 TEST(PlayerView, ControlsHideOnTheThirdIdleTick) {
     enum IdleStep { Tick, Wake };
     const struct {

@@ -47,7 +47,7 @@ TestCase {
     function record(extra) {
         const r = { status: "playing", title: "The Long Night", positionText: "12:04", durationText: "1:34:10",
                     position: 724, duration: 5650, audioTrack: "English 5.1", subtitleTrack: "", volume: 50,
-                    nightMode: false, paused: false, hasNext: false, nextLabel: "", live: false, skipLabel: "",
+                    nightMode: false, paused: false, hasNext: false, nextLabel: "", live: false, seekable: true, skipLabel: "",
                     skipTo: 0, error: "" }
         for (const key in extra) r[key] = extra[key]
         return r
@@ -68,6 +68,9 @@ TestCase {
         }
         overlay.start()
         tryVerify(() => overlay.keyRegion.activeFocus)
+        // The seek controls came with the record: the control row is laid out again before a click
+        // aims at one of its controls.
+        tryVerify(() => !isPolishScheduled(part(overlay, "control1").parent))
         return host
     }
 
@@ -119,6 +122,12 @@ TestCase {
             { tag: "f toggles full screen", keys: ["f"], log: [["toggleFullscreen"]] },
             { tag: "F is passed on", keys: ["F"], log: [], passed: 1 },
             { tag: "escape closes the player", keys: [Qt.Key_Escape], log: [["close"]] },
+            { tag: "bar: escape leaves and hides the controls", keys: [Qt.Key_Tab, Qt.Key_Escape], log: [],
+              after: { focusedControl: -1, controlsVisible: false } },
+            { tag: "bar: the second escape closes", keys: [Qt.Key_Down, Qt.Key_Escape, Qt.Key_Escape],
+              log: [["close"]] },
+            { tag: "bar: up leaves with the controls shown", keys: [Qt.Key_Tab, Qt.Key_Up], log: [],
+              after: { focusedControl: -1, controlsVisible: true } },
             { tag: "escape leaves full screen first", props: { fullscreen: true }, keys: [Qt.Key_Escape],
               log: [["toggleFullscreen"]] },
             { tag: "page up without live is passed on", keys: [Qt.Key_PageUp], log: [], passed: 1 },
@@ -154,6 +163,37 @@ TestCase {
         compare(JSON.stringify(host.log), JSON.stringify(data.log))
         compare(host.passed.length, data.passed || 0)
         for (const name in data.after || {}) compare(host.overlay[name], data.after[name], name)
+    }
+
+    // A live stream, or one whose length is not known, cannot seek: the seek controls are not
+    // shown, the focus steps over them and no key seeks; the seek bar takes no click.
+    function test_what_cannot_seek_shows_no_seek_controls_and_seeks_with_no_key() {
+        const host = makeHost({})
+        const overlay = host.overlay
+        overlay.playerState = record({ seekable: false, duration: 0, durationText: "--:--" })
+        verify(!part(overlay, "control0").visible)
+        verify(!part(overlay, "control2").visible)
+        verify(part(overlay, "control1").visible)
+        verify(!part(overlay, "seekTouch").enabled)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Tab)
+        compare(overlay.focusedControl, 1)
+        keyClick(Qt.Key_Left)
+        compare(overlay.focusedControl, 1)
+        keyClick(Qt.Key_Right)
+        compare(overlay.focusedControl, 4)
+        keyClick(Qt.Key_Left)
+        compare(overlay.focusedControl, 1)
+        compare(JSON.stringify(host.log), "[]")
+        compare(host.passed.length, 0)
+
+        // Once its length is known it can: the controls are back.
+        overlay.playerState = record({})
+        verify(part(overlay, "control0").visible)
+        verify(part(overlay, "control2").visible)
+        keyClick(Qt.Key_Left)
+        compare(overlay.focusedControl, 0)
     }
 
     function test_a_key_shows_the_controls_and_marks_keys_in_use() {
@@ -559,7 +599,7 @@ TestCase {
     function test_switcher_opens_on_the_playing_channel_and_watches_the_chosen_one() {
         const host = makeHost({ channels: channels(30), channelIndex: 5, channelText: "105 · Channel 5" })
         const overlay = host.overlay
-        overlay.playerState = record({ live: true, duration: 0, durationText: "--:--" })
+        overlay.playerState = record({ live: true, seekable: false, duration: 0, durationText: "--:--" })
         verify(part(overlay, "channelBanner") !== null)
         keyClick(Qt.Key_Return)
         verify(overlay.channelsOpen)
@@ -575,7 +615,7 @@ TestCase {
         const playing = part(overlay, "channelRow5")
         compare(playing.border.width, 0)
         verify(Qt.colorEqual(playing.color, "#14FFFFFF"))
-        // Pause and seeks still work; other keys are swallowed.
+        // Pause still works; the live stream does not seek; other keys are swallowed.
         keyClick(Qt.Key_Space)
         keyClick(Qt.Key_Right)
         keyClick("s")
@@ -588,7 +628,7 @@ TestCase {
         overlay.channelChosen.connect(function() { openWhenChosen = overlay.channelsOpen })
         keyClick(Qt.Key_Return)
         compare(openWhenChosen, false)
-        compare(JSON.stringify(host.log), JSON.stringify([["togglePause"], ["seekBy", 10], ["channelChosen", 6]]))
+        compare(JSON.stringify(host.log), JSON.stringify([["togglePause"], ["channelChosen", 6]]))
         verify(part(overlay, "channelBanner") !== null)
     }
 
