@@ -254,7 +254,10 @@ void Controller::push_route(Route route, bool record) {
 void Controller::navigate() {
     if (!ui_ready()) return;
     const Route current = route();
-    if (auto marked = current.marked_page_id()) set_root("pageId", utf8_text(*marked));
+    if (auto marked = current.marked_page_id()) {
+        set_root("pageId", utf8_text(*marked));
+        focus_->follow_shown_page();
+    }
     if (!current.page_index()) {
         switch (current.kind) {
         case Route::Kind::Player: set_root("view", QStringLiteral("player")); break;

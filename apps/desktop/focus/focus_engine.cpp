@@ -97,6 +97,19 @@ bool FocusEngine::overlay_open() const {
 std::size_t FocusEngine::nav_entries() const { return rows_of(app_.root_value("navItems")); }
 
 int FocusEngine::current_nav_entry() const {
+    return desktop::current_nav_entry(nav_entry_ids(), app_.root_value("pageId").toString().toStdString());
+}
+
+void FocusEngine::follow_shown_page() {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
+    if (!focus) return;
+    const auto entry = nav_entry_following_page(focus->property("zone").toString().toStdString(), nav_entry_ids(),
+                                                app_.root_value("pageId").toString().toStdString());
+    if (entry) focus->setProperty("navIndex", clamp_nav_index(*entry, nav_entries()));
+}
+
+std::vector<std::string> FocusEngine::nav_entry_ids() const {
     std::vector<std::string> ids;
     const QVariant items = plain_variant(app_.root_value("navItems"));
     if (auto* model = qobject_cast<QAbstractItemModel*>(items.value<QObject*>())) {
@@ -107,7 +120,7 @@ int FocusEngine::current_nav_entry() const {
     } else {
         for (const QVariant& entry : items.toList()) ids.push_back(plain_variant(entry).toMap().value(QStringLiteral("id")).toString().toStdString());
     }
-    return desktop::current_nav_entry(ids, app_.root_value("pageId").toString().toStdString());
+    return ids;
 }
 
 std::vector<std::string> FocusEngine::shown_pages() const {

@@ -45,6 +45,10 @@ public:
     void focus_initial();
     // The focus to the chrome's entry `index` (below 0: the entry of the page shown), after 50 ms.
     void focus_navigation(int index);
+    // The page shown changed: the chrome holding the focus moves its ring onto that page's entry,
+    // whatever opened it (a shortcut key, a remote key, Back, a call), so that Return there opens
+    // the page on screen. Nothing while the focus is elsewhere or the page has no entry.
+    void follow_shown_page();
     // A free-form screen (the settings) takes the keyboard focus: zone "other", `tick` + 1.
     void hand_focus_to_screen();
     // The element the focus names takes it again, 50 ms after the UI rebuilt its items.
@@ -89,6 +93,7 @@ private:
     void focus_nav_entry(int index);
     ShownContent shown_content(int columns) const;
     int current_nav_entry() const;
+    std::vector<std::string> nav_entry_ids() const;
     std::size_t nav_entries() const;
     bool overlay_open() const;
     void run_tab_search(TabSearch search);

@@ -229,6 +229,15 @@ int current_nav_entry(const std::vector<std::string>& entry_ids, std::string_vie
     return current_page_id == "settings" ? as_int(entry_ids.size()) : 0;
 }
 
+std::optional<int> nav_entry_following_page(std::string_view zone, const std::vector<std::string>& entry_ids,
+                                            std::string_view page_id) {
+    if (zone != "nav" || page_id.empty()) return std::nullopt;
+    const auto found = std::find(entry_ids.begin(), entry_ids.end(), page_id);
+    if (found != entry_ids.end()) return static_cast<int>(found - entry_ids.begin());
+    if (page_id == "settings") return as_int(entry_ids.size());
+    return std::nullopt;
+}
+
 int clamp_nav_index(int index, std::size_t entries) {
     return std::clamp(index, 0, as_int(nav_entry_count(entries)) - 1);
 }

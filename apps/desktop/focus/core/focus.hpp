@@ -195,6 +195,12 @@ FocusPosition guide_entry_target(const GuideShape& guide, GuideMemory memory);
 std::size_t nav_entry_count(std::size_t entries);
 // The entry of the page shown; settings is the first fixed position; anything else is 0.
 int current_nav_entry(const std::vector<std::string>& entry_ids, std::string_view current_page_id);
+// The ring follows the page shown: when the page `page_id` comes on screen while the focus is in
+// zone `zone`, the chrome entry the ring moves to. The page's own entry (settings: the first
+// fixed position); none while the focus is elsewhere, or for a page the chrome has no entry for
+// (the ring stays where it is).
+std::optional<int> nav_entry_following_page(std::string_view zone, const std::vector<std::string>& entry_ids,
+                                            std::string_view page_id);
 // The chrome index `index` comes to: at most the last position, at least 0.
 int clamp_nav_index(int index, std::size_t entries);
 // The entry that moving the focus to the chrome ends on, 50 ms after the zone became "nav": a

@@ -506,6 +506,41 @@ TEST(FocusMoves, ThePageKeysMoveTheChromesRingWithThePage) {
     EXPECT_EQ(scene.nav_index(), scene.entry_of(stepped));
 }
 
+// Whatever opens a page (the "h" key, a call, Back), the chrome's ring moves onto that page's
+// entry at once, so Return there opens the page on screen, not the one the ring was left on.
+TEST(FocusMoves, TheChromesRingFollowsThePageShownWhateverOpenedIt) {
+    Scene scene;
+    scene.open("for-you", "For you");
+    scene.open("discover", "Discover");
+    for (int up = 0; up < 5 && scene.position().zone != "nav"; ++up) scene.key("up");
+    ASSERT_EQ(scene.position().zone, "nav");
+    scene.timers().navigation.fire();
+    ASSERT_EQ(scene.nav_index(), scene.entry_of("discover"));
+    // The ring walks on to Library; the page stays Discover.
+    while (scene.nav_index() != scene.entry_of("library") && scene.nav_index() < 6) scene.key("right");
+    ASSERT_EQ(scene.nav_index(), scene.entry_of("library"));
+
+    QVariant handled;
+    ASSERT_TRUE(QMetaObject::invokeMethod(scene.root(), "handleKeyPress", Q_RETURN_ARG(QVariant, handled),
+                                          Q_ARG(QVariant, int(Qt::Key_H)), Q_ARG(QVariant, QStringLiteral("h")),
+                                          Q_ARG(QVariant, 0)));
+    ASSERT_TRUE(handled.toBool());
+    scene.wait_for_content("For you");
+    EXPECT_EQ(scene.position().zone, "nav");
+    EXPECT_EQ(scene.nav_index(), scene.entry_of("for-you")) << "the h key";
+
+    scene.controller->open_page(QStringLiteral("search"));
+    scene.wait_for_content("Search");
+    EXPECT_EQ(scene.position().zone, "nav");
+    EXPECT_EQ(scene.nav_index(), scene.entry_of("search")) << "a call";
+
+    scene.back();
+    scene.wait_for_content("For you");
+    scene.timers().navigation.fire(); // Back from a page left from the chrome places it anew
+    EXPECT_EQ(scene.position().zone, "nav");
+    EXPECT_EQ(scene.nav_index(), scene.entry_of("for-you")) << "Back";
+}
+
 // A form without a focus map, its fields in Tab order: three on the first row, two on the second
 // (one of them nearer the middle of the first row's second field), one on the third.
 QQuickItem* make_form(Scene& scene) {

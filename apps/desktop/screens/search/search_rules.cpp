@@ -76,4 +76,16 @@ QString SearchRules::entryOutcome(int ownRequest, int endedRequest, bool confirm
     return QStringLiteral("not-ours");
 }
 
+QString SearchRules::typedKey(int key, const QString& text, int modifiers) const {
+    const bool shortcut = (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+    // Backspace types "\b" on most systems; the key code decides where the text is left out.
+    const std::u32string typed = key == Qt::Key_Backspace ? std::u32string(U"\b") : text.toStdU32String();
+    switch (search_typed_key(typed, shortcut)) {
+    case SearchTypedKey::Type: return QStringLiteral("type");
+    case SearchTypedKey::Delete: return QStringLiteral("delete");
+    case SearchTypedKey::Nothing: break;
+    }
+    return QString();
+}
+
 } // namespace nortavine::desktop

@@ -1,8 +1,8 @@
 // The search page's rules for QML (import Nortavine): the singleton `SearchRules` answers the
 // column's width, the list's heading, icon and rows (recent searches or suggestions), the room
 // the rows get and their scroll to the focused row, where the focus goes when its suggestion
-// row is gone, and what an ended on-screen entry means to the query field. It only wraps
-// core/search_page.hpp.
+// row is gone, what an ended on-screen entry means to the query field, and what a key typed on
+// a keyboard does in the column. It only wraps core/search_page.hpp.
 #pragma once
 
 #include <QObject>
@@ -51,6 +51,10 @@ public:
     Q_INVOKABLE QVariant focusAfterRows(const QString& zone, int group, int row, int index, int section, int count) const;
     // "not-ours", "cancelled" or "confirmed".
     Q_INVOKABLE QString entryOutcome(int ownRequest, int endedRequest, bool confirmed) const;
+    // A keyboard key the column's elements let through (its key code, text and modifiers):
+    // "type" (its text goes into the query), "delete" (the query's last character goes) or ""
+    // (the window's).
+    Q_INVOKABLE QString typedKey(int key, const QString& text, int modifiers) const;
 
 private:
     explicit SearchRules(QObject* parent = nullptr) : QObject(parent) {}

@@ -230,6 +230,26 @@ TEST(FocusMap, GuideEntry) {
     for (const auto& c : cases) EXPECT_EQ(guide_entry_target(c.guide, c.memory), c.expected) << c.name;
 }
 
+TEST(FocusMap, TheChromesRingFollowsThePageShown) {
+    const std::vector<std::string> ids{"for-you", "search", "discover", "anime"};
+    struct Case {
+        const char* what;
+        const char* zone;
+        const char* page;
+        std::optional<int> entry;
+    };
+    const Case cases[] = {
+        {"the page's own entry", "nav", "for-you", 0},
+        {"another entry", "nav", "anime", 3},
+        {"settings: the first fixed position", "nav", "settings", 4},
+        {"a page the chrome has no entry for", "nav", "library", std::nullopt},
+        {"no page (the details view)", "nav", "", std::nullopt},
+        {"the focus in the page", "content", "for-you", std::nullopt},
+        {"the focus in the details view", "details", "search", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nav_entry_following_page(c.zone, ids, c.page), c.entry) << c.what;
+}
+
 TEST(FocusMap, ChromeEntries) {
     const std::vector<std::string> ids{"for-you", "search", "discover", "library"};
     EXPECT_EQ(current_nav_entry(ids, "discover"), 2);

@@ -54,6 +54,27 @@ std::optional<FocusPosition> search_focus_after_rows(std::string_view zone, Focu
     return FocusPosition{section, kSearchKeyboardLastRow, 0};
 }
 
+namespace {
+
+// A character that shows: no control character (C0, DEL, C1), no surrogate half, and none of
+// the private-use characters that name special keys (the arrows, F13..F24, Back).
+bool search_prints(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    if (c >= 0xE000 && c <= 0xF8FF) return false;
+    return c <= 0x10FFFF;
+}
+
+} // namespace
+
+SearchTypedKey search_typed_key(std::u32string_view text, bool shortcut) {
+    if (shortcut || text.empty()) return SearchTypedKey::Nothing;
+    if (text == U"\b") return SearchTypedKey::Delete;
+    for (char32_t c : text)
+        if (!search_prints(c)) return SearchTypedKey::Nothing;
+    return SearchTypedKey::Type;
+}
+
 SearchFieldEntry search_field_entry(int own_request, int ended_request, bool confirmed) {
     if (own_request < 0 || own_request != ended_request) return SearchFieldEntry::NotOurs;
     return confirmed ? SearchFieldEntry::Confirmed : SearchFieldEntry::Cancelled;

@@ -61,6 +61,14 @@ double search_rows_scroll(double scroll, double view_height, int count, int inde
 // last row. Empty when the position names something that still exists (or is elsewhere).
 std::optional<FocusPosition> search_focus_after_rows(std::string_view zone, FocusPosition at, int section, int count);
 
+// A key of a physical keyboard that reached the column unused (the field's scope, a key or a
+// list row let it through): `text` is what it types, `shortcut` whether Control, Alt or Meta is
+// held. Printable text types into the query (a letter is a letter here, "h" included); Backspace
+// (U+0008) deletes its last character; anything else (arrows, the remote's keys, Tab, Escape,
+// Return, a shortcut, no text at all) is the window's.
+enum class SearchTypedKey { Nothing, Type, Delete };
+SearchTypedKey search_typed_key(std::u32string_view text, bool shortcut);
+
 // What an ended on-screen entry means to the field waiting for `own_request` (-1: none) when
 // the entry that ended is `ended_request`: not its own, cancelled, or confirmed.
 enum class SearchFieldEntry { NotOurs, Cancelled, Confirmed };

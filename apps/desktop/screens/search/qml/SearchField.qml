@@ -11,7 +11,8 @@ import Nortavine
 //   then `edited` and `submitted` are raised with it;
 // - the pointer: a click leaves keyboard mode and turns typing in place on; every change raises
 //   `edited` with the whole text, Return `submitted` (once per press); Escape or Back hand the
-//   keys back to the field's scope, and losing the keys ends typing.
+//   keys back to the field's scope, and losing the keys ends typing. A key typed on a keyboard
+//   anywhere in the column turns typing in place on the same way (`typeIn`, from the page).
 // Every other key travels on to the page host and the window (the arrows move the focus).
 FocusScope {
     id: field
@@ -58,6 +59,17 @@ FocusScope {
         field.editing = true
         input.forceActiveFocus(Qt.MouseFocusReason)
         input.cursorPosition = input.length
+    }
+    // A key typed on a keyboard elsewhere in the column: typing in place starts with its text at
+    // the end of the field's (an empty text only starts it), reported as an edit.
+    function typeIn(text) {
+        field.startTyping()
+        if (text.length === 0)
+            return
+        // Set, not inserted: an insert would report the edit by itself on some Qt versions.
+        input.text = input.text + text
+        input.cursorPosition = input.length
+        field.edited(input.text)
     }
     // The accessible actions of the text input: a new value, and a selection.
     function setText(text) {

@@ -3,7 +3,8 @@ import Nortavine
 
 // The search page: one column at the left of the page, the query field, the key area and the
 // list of recent searches or suggestions. It shows the query the application hands it and
-// reports edits, keys, submissions and chosen suggestions; the application owns the query.
+// reports edits, keys, submissions and chosen suggestions; the application owns the query. Keys
+// typed on a keyboard while the keys are in the column type into the field.
 //
 // Focus positions (zone "content", group `section`): the field is row -1, the key area rows 0 to
 // 6, the list's rows 7 and up. When the list loses the row the position names (it shrank, or
@@ -64,6 +65,32 @@ Item {
     // The accessible actions of the field: a new value (reported as an edit), and a selection.
     function setQueryText(text) { field.setText(text) }
     function selectQueryRange(start, end) { field.selectRange(start, end) }
+
+    // A key of a physical keyboard that the field, a key or a list row let through: printable
+    // text types into the query wherever the keys are in the column ("h" is a letter here),
+    // Backspace deletes the query's last character. Either way the keys go to the field's text
+    // input, as a click there would take them: keyboard mode ends (so that no element the focus
+    // position names takes the keys back while the page reloads) and the position moves to the
+    // field, which the next arrow key starts from.
+    function typeFromKeyboard(typed, text) {
+        FocusState.keyboardActive = false
+        FocusState.zone = "content"
+        FocusState.focusIndex = 0
+        FocusState.focusRow = SearchRules.fieldRow
+        FocusState.focusGroup = page.section
+        if (typed === "delete")
+            page.keyPressed("delete")
+        field.typeIn(typed === "type" ? text : "")
+    }
+    Keys.onPressed: (event) => {
+        const typed = SearchRules.typedKey(event.key, event.text, event.modifiers)
+        if (typed === "") {
+            event.accepted = false
+            return
+        }
+        event.accepted = true
+        page.typeFromKeyboard(typed, event.text)
+    }
 
     // The position named a row the list no longer has: on to the one that takes its place.
     function recoverFocus() {

@@ -17,6 +17,7 @@
 #include <QAbstractItemModel>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QVariant>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -166,6 +167,11 @@ public:
                                               Q_ARG(QVariant, 0)));
         ASSERT_TRUE(handled.toBool()) << "key " << key;
     }
+    // Keys of a physical keyboard, delivered to the window as the system delivers them.
+    void type(const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) QTest::keyClick(root(), *c);
+    }
+    void tap(Qt::Key key) { QTest::keyClick(root(), key); }
     void open(const char* page_id, const char* title) {
         raise("openPage", QString::fromUtf8(page_id));
         ASSERT_TRUE(process_until([&] { return !loading() && text("pageTitle") == QString::fromUtf8(title); })) << page_id;
@@ -274,6 +280,48 @@ TEST(SearchTyping, OnScreenKeysFollowTheKeyRules) {
     settle(350ms);
     scene.open_search();
     EXPECT_EQ(scene.column().query, "z");
+}
+
+TEST(SearchTyping, AKeyboardTypesIntoTheQueryFromAnyKeyOfTheColumn) {
+    SearchScene scene;
+    scene.open_search();
+    scene.root()->show();
+    scene.root()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scene.root()));
+    // On the "Space" key, as Down from the chrome leaves it.
+    scene.focus_at({0, 0, 0});
+    ASSERT_TRUE(process_until([&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return item && item->property("keyId").toString() == QStringLiteral("space");
+    }));
+
+    // "h" is the first letter of the query here, not the way home.
+    scene.type("harbor");
+    EXPECT_EQ(scene.text("pageTitle"), QStringLiteral("Search"));
+    EXPECT_EQ(scene.column().query, "harbor");
+    ASSERT_TRUE(process_until([&] { return scene.searches() == 1 && !scene.loading(); }));
+    EXPECT_EQ(scene.catalog->searches(), std::vector<std::string>{"harbor"});
+    ASSERT_TRUE(process_until([&] { return !scene.controller->focus().timers().write.active(); }));
+
+    // The reload took nothing from the field: the typing goes on, blanks included.
+    scene.type(" one");
+    EXPECT_EQ(scene.column().query, "harbor one");
+    ASSERT_TRUE(process_until([&] { return scene.searches() == 2 && !scene.loading(); }));
+    EXPECT_EQ(scene.catalog->searches().back(), "harbor one");
+
+    // The arrows start from the field: down onto "Space", up again onto the field, where a
+    // letter types on.
+    scene.tap(Qt::Key_Down);
+    EXPECT_EQ(scene.spot(), (FocusPosition{0, 0, 0}));
+    scene.tap(Qt::Key_Up);
+    EXPECT_EQ(scene.spot(), (FocusPosition{0, -1, 0}));
+    ASSERT_TRUE(process_until([&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return item && item->objectName() == QStringLiteral("fieldScope");
+    }));
+    scene.type("s");
+    EXPECT_EQ(scene.column().query, "harbor ones");
+    EXPECT_EQ(scene.text("pageTitle"), QStringLiteral("Search"));
 }
 
 // ---------------------------------------------------------------- submitting

@@ -176,5 +176,42 @@ TEST(SearchPage, EndedEntryOutcome) {
     }
 }
 
+TEST(SearchPage, KeysTypedOnAKeyboard) {
+    struct Case {
+        const char* what;
+        std::u32string_view text;
+        bool shortcut;
+        SearchTypedKey expected;
+    };
+    const Case cases[] = {
+        {"a letter", U"m", false, SearchTypedKey::Type},
+        {"h is a letter too", U"h", false, SearchTypedKey::Type},
+        {"a capital (Shift)", U"H", false, SearchTypedKey::Type},
+        {"a digit", U"7", false, SearchTypedKey::Type},
+        {"a blank", U" ", false, SearchTypedKey::Type},
+        {"punctuation", U":", false, SearchTypedKey::Type},
+        {"an accented letter", U"\u00E9", false, SearchTypedKey::Type},
+        {"a letter outside the first plane", U"\U0001D49C", false, SearchTypedKey::Type},
+        {"a composed text", U"e\u0301", false, SearchTypedKey::Type},
+        {"Backspace", U"\b", false, SearchTypedKey::Delete},
+        {"Control+h", U"h", true, SearchTypedKey::Nothing},
+        {"Control+Backspace", U"\b", true, SearchTypedKey::Nothing},
+        {"no text (a modifier, an arrow on most systems)", U"", false, SearchTypedKey::Nothing},
+        {"Return", U"\r", false, SearchTypedKey::Nothing},
+        {"Tab", U"\t", false, SearchTypedKey::Nothing},
+        {"Escape", U"\x1B", false, SearchTypedKey::Nothing},
+        {"Delete", U"\x7F", false, SearchTypedKey::Nothing},
+        {"a C1 control", U"\u0085", false, SearchTypedKey::Nothing},
+        {"an arrow's text", U"\uF700", false, SearchTypedKey::Nothing},
+        {"a remote key's text (F16)", U"\uF713", false, SearchTypedKey::Nothing},
+        {"Back", U"\uF748", false, SearchTypedKey::Nothing},
+        {"a letter with a control after it", U"a\n", false, SearchTypedKey::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(search_typed_key(c.text, c.shortcut), c.expected);
+    }
+}
+
 } // namespace
 } // namespace nortavine::desktop

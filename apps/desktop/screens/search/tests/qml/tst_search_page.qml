@@ -223,9 +223,69 @@ TestCase {
         verify(!page.editing)
         compare(page.field.text, "a")
         compare(scope.keys, [], "Escape is taken")
+        // A letter typed on the field's scope starts typing in place again where it ended.
         keyClick(Qt.Key_B)
-        compare(page.field.text, "a", "no typing once typing in place ended")
-        compare(scope.events, ["edited:a"])
+        verify(page.editing)
+        compare(page.field.text, "ab")
+        compare(scope.events, ["edited:a", "edited:ab"])
+    }
+
+    // Keys typed on a keyboard while the keys are anywhere in the column: into the field.
+    function test_typing_on_a_keyboard_from_anywhere_in_the_column_data() {
+        return [
+            { tag: "the field", row: -1, index: 0 },
+            { tag: "an action key", row: 0, index: 1 },
+            { tag: "a letter key", row: 3, index: 2 },
+            { tag: "a recent search", row: 7, index: 0 },
+        ]
+    }
+
+    function test_typing_on_a_keyboard_from_anywhere_in_the_column(row) {
+        const scope = makePage({ query: "du", recentSearches: ["dune"], suggestions: ["dune"] })
+        const page = scope.page
+        FocusState.keyboardActive = true
+        focusAt(row.row, row.index)
+        const holder = page.Window.activeFocusItem
+        verify(holder !== null && holder !== page.field.input, "an element of the column holds the keys")
+        verify(!page.editing)
+        // "h" is a letter here, a capital types as it is.
+        keyClick(Qt.Key_H)
+        keyClick("A")
+        keyClick(Qt.Key_R)
+        compare(scope.events, ["edited:duh", "edited:duhA", "edited:duhAr"])
+        compare(page.field.text, "duhAr")
+        verify(page.editing)
+        verify(page.field.input.activeFocus)
+        compare(scope.keys, [], "nothing typed reached the window")
+        // The position is the field's, keyboard mode ended as after a click: the next arrow
+        // starts from the field.
+        verify(!FocusState.keyboardActive)
+        compare([FocusState.zone, FocusState.focusGroup, FocusState.focusRow, FocusState.focusIndex],
+                ["content", 0, -1, 0])
+        keyClick(Qt.Key_Down)
+        compare(scope.keys, [Qt.Key_Down])
+    }
+
+    function test_backspace_deletes_and_other_keys_pass_on() {
+        const scope = makePage({ query: "dune" })
+        const page = scope.page
+        FocusState.keyboardActive = true
+        focusAt(2, 1)
+        // Shortcuts, the arrows and the remote's keys are the window's; nothing is typed.
+        keyClick(Qt.Key_H, Qt.ControlModifier)
+        keyClick(Qt.Key_H, Qt.AltModifier)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_F16)
+        const modifiers = [Qt.Key_Control, Qt.Key_Alt]
+        compare(scope.keys.filter(k => !modifiers.includes(k)), [Qt.Key_H, Qt.Key_H, Qt.Key_Left, Qt.Key_F16])
+        compare(scope.events, [])
+        verify(!page.editing)
+        // Backspace is the "delete" key's rule (the application takes the last character), and
+        // the typing goes on in the field.
+        keyClick(Qt.Key_Backspace)
+        compare(scope.events, ["key:delete"])
+        verify(page.editing)
+        verify(page.field.input.activeFocus)
     }
 
     function test_return_while_typing_submits_once_per_press() {
