@@ -2,6 +2,7 @@
 
 #include "frame/globals.hpp"
 #include "kit/core/brushes.hpp"
+#include "kit/core/button_looks.hpp"
 
 #include <QQmlEngine>
 
@@ -87,6 +88,23 @@ QVariantMap Brushes::player_bottom_scrim() const { return map_of_brush(brushes::
 QVariantMap Brushes::picker_panel() const { return map_of_brush(brushes::picker_panel(skin_of(*theme_))); }
 QVariantMap Brushes::picker_glow() const { return map_of_brush(brushes::picker_glow(skin_of(*theme_))); }
 QColor Brushes::root_accent() const { return color_of_rgba(brushes::kRootAccent); }
+
+QVariantMap Brushes::button_looks() const {
+    const brushes::ButtonColours colours{rgba_of_color(theme_->bg()),     rgba_of_color(theme_->surface()),
+                                         rgba_of_color(theme_->text()),   rgba_of_color(theme_->accent()),
+                                         rgba_of_color(theme_->accent_text()), rgba_of_color(theme_->danger())};
+    QVariantMap looks;
+    for (const auto& look : brushes::button_looks(colours))
+        looks.insert(QString::fromUtf8(look.kind.data(), static_cast<qsizetype>(look.kind.size())),
+                     QVariantMap{{QStringLiteral("ground"), color_of_rgba(look.ground)},
+                                 {QStringLiteral("underlay"), color_of_rgba(look.underlay)},
+                                 {QStringLiteral("fill"), color_of_rgba(look.fill)},
+                                 {QStringLiteral("caption"), color_of_rgba(look.caption)},
+                                 {QStringLiteral("border"), color_of_rgba(look.border)},
+                                 {QStringLiteral("ring"), color_of_rgba(look.ring)},
+                                 {QStringLiteral("ringHalo"), color_of_rgba(look.ring_halo)}});
+    return looks;
+}
 
 QVariantMap Brushes::playerControlFill(int mode) const { return map_of_brush(brushes::player_control_fill(mode)); }
 QVariantMap Brushes::pickerBadge(bool gold) const { return map_of_brush(brushes::picker_badge(gold)); }

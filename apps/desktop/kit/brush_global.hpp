@@ -47,6 +47,9 @@ class Brushes final : public QObject {
     Q_PROPERTY(QVariantMap pickerPanel READ picker_panel NOTIFY brushesChanged)
     Q_PROPERTY(QVariantMap pickerGlow READ picker_glow NOTIFY brushesChanged)
     Q_PROPERTY(QColor rootAccent READ root_accent CONSTANT)
+    // The colours of each button kind (core/button_looks.hpp): {kind: {ground, underlay, fill,
+    // caption, border, ring, ringHalo}}.
+    Q_PROPERTY(QVariantMap buttonLooks READ button_looks NOTIFY brushesChanged)
 
 public:
     static Brushes* instance();
@@ -69,6 +72,7 @@ public:
     QVariantMap picker_panel() const;
     QVariantMap picker_glow() const;
     QColor root_accent() const;
+    QVariantMap button_looks() const;
 
     // The brushes that depend on a value of the screen showing them (fixed colours only).
     Q_INVOKABLE QVariantMap playerControlFill(int mode) const;

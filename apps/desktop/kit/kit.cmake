@@ -32,8 +32,9 @@ list(APPEND desktop_qml_files
 # brush is made of and the arithmetic (gradient lines for any angle and size, alpha fractions, HSV
 # brighten and darken) are in core; the Brushes singleton hands them to QML with the Theme's
 # colours, and BrushFill paints one.
-list(APPEND desktop_core_sources kit/core/brushes.hpp kit/core/brushes.cpp)
-list(APPEND desktop_core_tests kit/tests/core/brushes_test.cpp)
+list(APPEND desktop_core_sources kit/core/brushes.hpp kit/core/brushes.cpp kit/core/button_looks.hpp
+  kit/core/button_looks.cpp)
+list(APPEND desktop_core_tests kit/tests/core/brushes_test.cpp kit/tests/core/button_looks_test.cpp)
 list(APPEND desktop_ui_sources kit/brush_global.hpp kit/brush_global.cpp kit/radial_brush_fill.hpp
   kit/radial_brush_fill.cpp)
 list(APPEND desktop_qml_files kit/qml/BrushFill.qml kit/qml/AccentFill.qml kit/qml/SoftShadow.qml)

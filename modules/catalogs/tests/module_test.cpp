@@ -319,9 +319,11 @@ TEST_F(CatalogsTest, ListPutsProvidersFirstThenEachAddonsCatalogs) {
     const std::vector<CatalogInfo> expected{
         // CatalogSourceBroken@1 fails its list and is left out.
         {"src\x1f" "CatalogSourcePlex@1\x1flib1", "Plex Films", {"Animation", "Horror"}, MediaKind::Movie},
-        {"src\x1f" "CatalogSourceTmdb@1\x1fpopular", "Popular Movies", {"Action", "Family"}, MediaKind::Movie},
+        // Two "Popular Movies" say who offers each.
+        {"src\x1f" "CatalogSourceTmdb@1\x1fpopular", "Popular Movies · TMDB", {"Action", "Family"}, MediaKind::Movie},
         {"src\x1f" "CatalogSourceTmdb@1\x1ftv\x1fpopular", "Popular Series", {"Drama"}, MediaKind::Series},
-        {addon_key(alpha, "movie", "top"), "Popular Movies", {"Action", "Family", "Animation"}, MediaKind::Movie},
+        {addon_key(alpha, "movie", "top"), "Popular Movies · Alpha", {"Action", "Family", "Animation"},
+         MediaKind::Movie},
         {addon_key(alpha, "series", "top"), "top Series", {"Drama", "Family"}, MediaKind::Series},
         {addon_key(alpha, "movie", "byyear"), "By Year Movies", {}, MediaKind::Movie},
         {addon_key(beta, "movie", "new"), "New Movies", {"Horror", "Animation"}, MediaKind::Movie},
@@ -343,8 +345,8 @@ TEST_F(CatalogsTest, KidsProfilesSeeOnlyChildrensCatalogsAndGenres) {
     for (const auto& info : *catalogs) seen.emplace_back(info.name, info.genres);
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::vector<std::string>>>{
                         {"Plex Films", {"Animation"}},
-                        {"Popular Movies", {"Family"}},
-                        {"Popular Movies", {"Family", "Animation"}},
+                        {"Popular Movies · TMDB", {"Family"}},
+                        {"Popular Movies · Alpha", {"Family", "Animation"}},
                         {"top Series", {"Family"}},
                     }));
 }

@@ -15,13 +15,17 @@ import Nortavine
 // outside the pill) shows while it has the focus, or `highlighted`, and keys are in use. On
 // gaining focus it reports its window rectangle. The parent's layout gives the width; the button
 // is at least its caption + 28 (compact, qr) or + 40 (primary, secondary) wide.
+// `danger` marks a confirmation's risky choice ("Yes" to closing): its caption and hairline in
+// the danger colour on a neutral pill, without the accent underlay, so that it reads at a glance
+// (the colours of every kind are `Brushes.buttonLooks`).
 FocusScope {
     id: button
 
     property string label: ""
-    property color textColor: kind === "primary" ? Theme.accentText
-                                                 : selected ? "#FF0B0C10" : Theme.text
-    property color borderColor: "#14FFFFFF"
+    property bool danger: false
+    readonly property var look: Brushes.buttonLooks[danger && compact ? "danger" : kind] || Brushes.buttonLooks.secondary
+    property color textColor: selected ? "#FF0B0C10" : look.caption
+    property color borderColor: look.border
     property bool highlighted: false
     property bool selected: false
     // "compact", "primary", "secondary" or "qr"; anything else draws as "secondary".
@@ -47,12 +51,13 @@ FocusScope {
 
     function press() { button.activated() }
 
-    // The compact pill's accent underlay: the pill in the accent at 45 %.
+    // The compact pill's accent underlay: the pill in the accent at 45 % (none under a danger one).
     Rectangle {
-        visible: button.compact
+        objectName: "underlay"
+        visible: button.compact && button.look.underlay.a > 0
         anchors.fill: parent
         radius: height / 2
-        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
+        color: button.look.underlay
     }
 
     AccentFill {
@@ -88,7 +93,7 @@ FocusScope {
         height: button.pillHeight + 6
         radius: height / 2
         color: "transparent"
-        border.color: Theme.text
+        border.color: button.look.ring
         border.width: button.ringShown ? 2 : 0
     }
 

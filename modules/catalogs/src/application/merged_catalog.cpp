@@ -1,5 +1,7 @@
 #include "application/merged_catalog.hpp"
 
+#include "application/catalog_names.hpp"
+
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/network/request.hpp"
 #include "nortavine/runtime/gather.hpp"
@@ -154,7 +156,8 @@ CatalogPage previews_to_page(const std::vector<MetaPreview>& previews, MediaKind
     return page;
 }
 
-std::vector<CatalogInfo> addon_catalog_infos(const std::vector<InstalledAddon>& addons) {
+std::vector<CatalogInfo> addon_catalog_infos(const std::vector<InstalledAddon>& addons,
+                                             std::vector<std::string>* sources) {
     std::vector<CatalogInfo> infos;
     for (const auto& addon : addons) {
         for (const auto& catalog : addon.manifest.catalogs) {
@@ -166,6 +169,7 @@ std::vector<CatalogInfo> addon_catalog_infos(const std::vector<InstalledAddon>& 
             info.genres = catalog_genre_options(catalog);
             info.kind = kind->first;
             infos.push_back(std::move(info));
+            if (sources) sources->push_back(addon.manifest.name);
         }
     }
     return infos;
@@ -192,15 +196,24 @@ Task<ServiceResult<std::vector<CatalogInfo>>> list_catalogs(std::shared_ptr<Cata
     auto [lists, addons] = co_await gather_all(std::move(listing), std::move(installing));
 
     std::vector<CatalogInfo> catalogs;
+    std::vector<std::string> sources;
     for (std::size_t i = 0; i < providers.size(); ++i) {
         auto& listed = lists[i];
         if (!listed.is_ready()) continue;
         for (auto& info : listed.value()) {
             info.key = provider_catalog_key(providers[i].first, info.key);
             catalogs.push_back(std::move(info));
+            sources.push_back(catalog_source_name(providers[i].first.name));
         }
     }
-    for (auto& info : addon_catalog_infos(addons)) catalogs.push_back(std::move(info));
+    for (auto& info : addon_catalog_infos(addons, &sources)) catalogs.push_back(std::move(info));
+
+    // Two entries that read alike say who offers each.
+    std::vector<std::string> names;
+    names.reserve(catalogs.size());
+    for (auto& info : catalogs) names.push_back(std::move(info.name));
+    name_alike_catalogs(names, sources);
+    for (std::size_t i = 0; i < catalogs.size(); ++i) catalogs[i].name = std::move(names[i]);
 
     if (*kids) keep_kids_catalogs(catalogs);
     if (catalogs.empty())

@@ -51,8 +51,10 @@ MediaKind default_kind_for_type(std::string_view type);
 // The usable items of an add-on page; has_more when the reply held a full page.
 CatalogPage previews_to_page(const std::vector<MetaPreview>& previews, MediaKind default_kind);
 
-// The browsable movie and series catalogues of the add-ons, in listing order.
-std::vector<CatalogInfo> addon_catalog_infos(const std::vector<InstalledAddon>& addons);
+// The browsable movie and series catalogues of the add-ons, in listing order; `sources`, when
+// given, gets the name of the add-on offering each.
+std::vector<CatalogInfo> addon_catalog_infos(const std::vector<InstalledAddon>& addons,
+                                             std::vector<std::string>* sources = nullptr);
 // Keeps the catalogues with a children's genre, and only their children's genres.
 void keep_kids_catalogs(std::vector<CatalogInfo>& catalogs);
 

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Nortavine
 
-// The confirmation in place of the power row: the question and "Yes" (in the danger colour) and
-// "Cancel", at their own widths at the left.
+// The confirmation in place of the power row: the question and "Yes" (a danger pill: the danger
+// colour on a neutral fill) and "Cancel", at their own widths at the left.
 Item {
     id: confirm
 
@@ -37,8 +37,7 @@ Item {
             objectName: "yes"
             width: implicitWidth
             label: "Yes"
-            textColor: Theme.danger
-            borderColor: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.5)
+            danger: true
             highlighted: confirm.highlightedColumn === 0
             onClicked: confirm.clicked(0)
             onActivated: confirm.chosen(0)

@@ -39,6 +39,22 @@ Item {
     Accessible.name: accessibleName
     Accessible.onPressAction: button.activated()
 
+    readonly property var look: Brushes.buttonLooks[primary ? "player-primary" : "player"]
+    // The light pause button's ring stands apart from it: a dark halo fills the gap between the
+    // two while the ring shows.
+    readonly property real ringGap: primary ? 4 : 1
+
+    Rectangle {
+        objectName: "ringHalo"
+        x: -button.ringGap
+        y: -button.ringGap
+        width: parent.width + 2 * button.ringGap
+        height: parent.height + 2 * button.ringGap
+        radius: height / 2
+        color: button.look.ringHalo
+        visible: button.ringShown && button.look.ringHalo.a > 0
+    }
+
     // The film every control is drawn on, lighter under the pointer or the keys.
     BrushFill {
         id: film
@@ -62,14 +78,14 @@ Item {
 
     Rectangle {
         objectName: "focusRing"
-        x: -4
-        y: -4
-        width: parent.width + 8
-        height: parent.height + 8
+        x: -3 - button.ringGap
+        y: -3 - button.ringGap
+        width: parent.width + 6 + 2 * button.ringGap
+        height: parent.height + 6 + 2 * button.ringGap
         radius: height / 2
         color: "transparent"
         border.width: 3
-        border.color: Theme.text
+        border.color: button.look.ring
         visible: button.ringShown
     }
 

@@ -75,7 +75,9 @@ std::optional<double> follow_focus(FocusedRect rect, ScrollArea area) {
     const double lowest = std::min(finite_or(area.height, 0) - finite_or(area.viewport, 0), 0.0);
     const double top = area.y + kScrollMargin;
     const double bottom = area.y + area.height - kScrollMargin;
-    if (rect.y < top) return std::clamp(offset + (top - rect.y), lowest, 0.0);
+    const double lead = std::max(finite_or(rect.lead, 0), 0.0);
+    const double shown_top = rect.height + lead <= bottom - top ? rect.y - lead : rect.y;
+    if (shown_top < top) return std::clamp(offset + (top - shown_top), lowest, 0.0);
     if (rect.y + rect.height > bottom) return std::clamp(offset - (rect.y + rect.height - bottom), lowest, 0.0);
     return std::nullopt;
 }

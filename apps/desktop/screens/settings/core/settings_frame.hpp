@@ -45,11 +45,14 @@ double content_area_height(double frame_height);
 // negative further down), `area` the visible height and `viewport` the content's height. Answers
 // the new offset, or nothing when the control lies left of the area (the section list) or
 // already inside it with 24 to spare. The offset never goes above 0 nor below area − viewport
-// (content shorter than the area stays at its top).
+// (content shorter than the area stays at its top). `lead` is how far above the control its card
+// begins (the card's heading): moving up, the heading shows with the control whenever the two
+// fit between the margins.
 struct FocusedRect {
     double x = 0;
     double y = 0;
     double height = 0;
+    double lead = 0;
 };
 struct ScrollArea {
     double x = 0;

@@ -25,6 +25,8 @@ FocusScope {
     // Where phone values come from and where "QR code" opens the phone form (tests give a stand-in
     // with submitCount, shown, hasValue(id), valueOf(id) and openPhoneForm(title, fields)).
     property var phone: PhoneInput
+    // The frame keeps the card's heading in view with the focused control (SettingsFrame).
+    readonly property bool leadsFocus: true
 
     readonly property alias header: header
     readonly property alias signInPanel: signInPanel

@@ -144,11 +144,22 @@ FocusScope {
         else requestSectionFocus()
     }
 
-    // The shown focus rectangle moved: keep it inside the content area with 24 to spare.
+    // How far above the focused control its card begins (a card marks itself `leadsFocus`): its
+    // heading shows with it; 0 outside a card.
+    function focusLead() {
+        for (let item = settingsFrame.Window.activeFocusItem; item && item !== scroller; item = item.parent) {
+            if (item.leadsFocus === true)
+                return Math.max(0, FocusState.shownY - item.mapToItem(null, 0, 0).y)
+        }
+        return 0
+    }
+
+    // The shown focus rectangle moved: keep it inside the content area with 24 to spare, with its
+    // card's heading when the two fit.
     function keepFocusVisible() {
         const origin = scroller.mapToItem(null, 0, 0)
         const answer = SettingsFrameRules.followFocus(FocusState.shownX, FocusState.shownY, FocusState.shownHeight,
-                                                      origin.x, origin.y, -scroller.contentY,
+                                                      focusLead(), origin.x, origin.y, -scroller.contentY,
                                                       scroller.height, scroller.contentHeight)
         if (answer.move) scroller.contentY = -answer.offset
     }

@@ -228,4 +228,19 @@ TestCase {
         compare(host.seen, ["power restart", "power close"])
         verify(!FocusState.keyboardActive)
     }
+
+    // "Yes" to a power action reads at a glance: the danger colour on a neutral pill, with no
+    // accent under it; "Cancel" keeps the menu's accent-tinted pill.
+    function test_confirmation_choices_look() {
+        const host = makeHost()
+        host.menu.pendingPower = "close"
+        const confirm = part(host.menu, "confirmSlot").item
+        const yes = part(confirm, "yes")
+        const cancel = part(confirm, "cancel")
+        compare(part(yes, "caption").color, Brushes.buttonLooks.danger.caption)
+        compare(part(yes, "caption").color, Theme.danger)
+        verify(!part(yes, "underlay").visible)
+        verify(part(cancel, "underlay").visible)
+        compare(part(cancel, "caption").color, Theme.text)
+    }
 }

@@ -790,4 +790,21 @@ TestCase {
         verify(box.y + box.height < seek.y - 12, "end panel bottom " + (box.y + box.height) + " seek " + seek.y)
         verify(box.x >= 24 && box.x + box.width <= data.width - 24)
     }
+
+    // The light pause button's focus ring stands apart from it: a dark halo between the two; the
+    // other controls' rings need none.
+    function test_pause_focus_ring_stands_apart() {
+        const host = makeHost({})
+        const overlay = host.overlay
+        keyClick(Qt.Key_Tab)
+        const pause = part(overlay, "control1")
+        verify(pause.ringShown)
+        const halo = part(pause, "ringHalo")
+        const ring = part(pause, "focusRing")
+        verify(halo.visible)
+        compare(halo.color, Brushes.buttonLooks["player-primary"].ringHalo)
+        verify(halo.color.a > 0.8 && halo.color.hslLightness < 0.1, "a dark halo")
+        verify(ring.x + ring.border.width <= halo.x, "the ring is outside the halo")
+        verify(!part(part(overlay, "control2"), "ringHalo").visible)
+    }
 }

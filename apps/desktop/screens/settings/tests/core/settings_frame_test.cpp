@@ -121,6 +121,13 @@ TEST(SettingsFrameScroll, KeepsTheFocusedControlInsideTheMargins) {
         {"short content", {420, 580, 42}, {400, 100, 0, 500, 300}, 0.0},
         // the section list lies left of the area: it never scrolls the page.
         {"in the section list", {60, 900, 48}, top, std::nullopt},
+        // a card's heading 120 above the control shows with it, 24 below the area's top.
+        {"above, with its card's heading", {420, 90, 42, 120}, scrolled, -600 + 154.0},
+        {"inside, its heading above the area", {420, 130, 42, 120}, scrolled, -600 + 114.0},
+        {"inside with its heading", {420, 300, 42, 120}, top, std::nullopt},
+        // a heading too far above to show with the control: the control alone.
+        {"a heading that does not fit", {420, 90, 42, 420}, scrolled, -600 + 34.0},
+        {"below, its heading already in view", {420, 580, 42, 120}, top, -(580 + 42 - 576.0)},
     };
     for (const Case& c : cases) EXPECT_EQ(follow_focus(c.rect, c.area), c.offset) << c.what;
 }
