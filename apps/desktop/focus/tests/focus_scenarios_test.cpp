@@ -626,7 +626,7 @@ TEST(FocusPlacement, TheDetailsViewGetsItsFirstButtonAndItsOwnMoves) {
     QVariantMap details;
     details.insert(QStringLiteral("playLabel"), QStringLiteral("Play"));
     details.insert(QStringLiteral("libraryWord"), QStringLiteral("saved"));
-    details.insert(QStringLiteral("trailers"), QVariantList{QVariantMap{}});
+    details.insert(QStringLiteral("trailers"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Trailer")}}});
     details.insert(QStringLiteral("seasons"), QVariantList{1, 2});
     details.insert(QStringLiteral("episodes"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}});
     scene.root()->setProperty("detailsData", details);
@@ -654,7 +654,8 @@ TEST(FocusPlacement, TheDetailsViewTakesTheFocusUnlessTheChromeVisiblyHoldsIt) {
     QVariantMap details;
     details.insert(QStringLiteral("playLabel"), QString());
     details.insert(QStringLiteral("libraryWord"), QStringLiteral("signed-out"));
-    details.insert(QStringLiteral("trailers"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}});
+    const QVariantMap trailer{{QStringLiteral("name"), QStringLiteral("Trailer")}}; // each row names its trailer, as the screen's rows do
+    details.insert(QStringLiteral("trailers"), QVariantList{trailer, trailer, trailer});
     details.insert(QStringLiteral("related"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}, QVariantMap{}});
     scene.root()->setProperty("detailsData", details);
 
