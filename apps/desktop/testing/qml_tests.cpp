@@ -1,12 +1,19 @@
-// Runs the Qt Quick tests of the screens (tests/qml/tst_*.qml) against the Nortavine module.
+// Runs the Qt Quick tests of the screens (tests/qml/tst_*.qml) against the Nortavine module. A
+// QML warning fails the test function it happens in (QmlWarningCheck below).
+#include "qml_warnings.hpp"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/qtestcase.h>
+
+#include <memory>
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
@@ -39,6 +46,56 @@ public:
     }
 };
 
+// Every QML warning fails the running test function, naming the message, unless the test allows
+// it (`ignoreWarning`, which takes precedence): a message handler stacked over Qt Test's hands
+// each one to Qt Test's fail-on-warning just before Qt Test's own handler sees it. Qt Test
+// installs its handler when its logging starts, which the first test case would do; it is
+// started here instead, before any test file loads, so that this handler sits over it from the
+// first message on. A QML warning this handler cannot hand over fails the run at its end.
+class QmlWarningCheck {
+public:
+    void watch(QQmlEngine* engine) {
+        if (below_) return;
+        QQmlComponent component(engine);
+        component.setData("import QtTest\nTestResult {}", QUrl(QStringLiteral("qrc:/qml_warning_check/Start.qml")));
+        const std::unique_ptr<QObject> result(component.create());
+        if (result) QMetaObject::invokeMethod(result.get(), "startLogging");
+        below_ = qInstallMessageHandler(&QmlWarningCheck::check_message);
+        over_qt_test_ = result != nullptr;
+    }
+
+    // Before Qt Test stops logging: its handler goes back on top, so that its stop puts back the
+    // handler it found.
+    void finish() {
+        if (!below_) return;
+        if (over_qt_test_) qInstallMessageHandler(below_);
+        if (unhanded_ > 0)
+            QTest::qFail(qPrintable(QStringLiteral("%1 QML warning(s) outside Qt Test's logging").arg(unhanded_)),
+                         __FILE__, __LINE__);
+    }
+
+private:
+    static void check_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!nortavine::testing_support::is_qml_warning(type, context, message)) {
+            below_(type, context, message);
+        } else if (!over_qt_test_) {
+            ++unhanded_;
+            below_(type, context, message);
+        } else if (type == QtWarningMsg) {
+            // Qt Test's handler, next, fails the running test with it unless the test ignores it.
+            QTest::failOnWarning(qPrintable(message));
+            below_(type, context, message);
+        } else {
+            below_(type, context, message);
+            if (type == QtCriticalMsg) QTest::qFail(qPrintable(QStringLiteral("QML error: ") + message), context.file, context.line);
+        }
+    }
+
+    static inline QtMessageHandler below_ = nullptr;
+    static inline bool over_qt_test_ = false;
+    static inline int unhanded_ = 0;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 
@@ -47,11 +104,15 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("testKeys"), &keys_);
         engine->rootContext()->setContextProperty(QStringLiteral("testLayout"), &layout_);
+        warnings_.watch(engine);
     }
+
+    void cleanupTestCase() { warnings_.finish(); }
 
 private:
     TestKeys keys_;
     TestLayout layout_;
+    QmlWarningCheck warnings_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(desktop_qml_tests, Setup)

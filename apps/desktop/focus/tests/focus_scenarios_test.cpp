@@ -17,6 +17,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -654,6 +655,23 @@ TEST(FocusMoves, TheSettingsViewTakesTheFocusFromTheChrome) {
 }
 
 // The details view has its own map: the action buttons, seasons, episodes, related titles.
+namespace {
+
+// Trailer rows as the details screen gives them: a model whose rows name their trailer (the
+// action row's buttons need the name).
+QAbstractItemModel* trailer_rows(QObject* owner, int count) {
+    auto* rows = new QStandardItemModel(owner);
+    rows->setItemRoleNames({{Qt::UserRole + 1, "name"}});
+    for (int i = 0; i < count; ++i) {
+        auto* row = new QStandardItem;
+        row->setData(QStringLiteral("Trailer %1").arg(i + 1), Qt::UserRole + 1);
+        rows->appendRow(row);
+    }
+    return rows;
+}
+
+} // namespace
+
 TEST(FocusPlacement, TheDetailsViewGetsItsFirstButtonAndItsOwnMoves) {
     Scene scene;
     scene.focus()->setProperty("keyboardActive", true);
@@ -661,7 +679,7 @@ TEST(FocusPlacement, TheDetailsViewGetsItsFirstButtonAndItsOwnMoves) {
     QVariantMap details;
     details.insert(QStringLiteral("playLabel"), QStringLiteral("Play"));
     details.insert(QStringLiteral("libraryWord"), QStringLiteral("saved"));
-    details.insert(QStringLiteral("trailers"), QVariantList{QVariantMap{}});
+    details.insert(QStringLiteral("trailers"), QVariant::fromValue<QObject*>(trailer_rows(scene.root(), 1)));
     details.insert(QStringLiteral("seasons"), QVariantList{1, 2});
     details.insert(QStringLiteral("episodes"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}});
     scene.root()->setProperty("detailsData", details);
@@ -689,7 +707,7 @@ TEST(FocusPlacement, TheDetailsViewTakesTheFocusUnlessTheChromeVisiblyHoldsIt) {
     QVariantMap details;
     details.insert(QStringLiteral("playLabel"), QString());
     details.insert(QStringLiteral("libraryWord"), QStringLiteral("signed-out"));
-    details.insert(QStringLiteral("trailers"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}});
+    details.insert(QStringLiteral("trailers"), QVariant::fromValue<QObject*>(trailer_rows(scene.root(), 3)));
     details.insert(QStringLiteral("related"), QVariantList{QVariantMap{}, QVariantMap{}, QVariantMap{}, QVariantMap{}});
     scene.root()->setProperty("detailsData", details);
 

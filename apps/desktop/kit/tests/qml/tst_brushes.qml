@@ -326,12 +326,13 @@ TestCase {
     function test_a_fill_follows_its_brush_through_the_kept_meshes() {
         if (GraphicsInfo.api !== GraphicsInfo.OpenGL)
             skip("coloured vertices are drawn by the OpenGL renderer only")
+        let scene = null
         const centre = () => {
             waitForRendering(scene)
             return grabImage(scene).pixel(100, 75)
         }
         Theme.accent = "#FFFF8040"
-        const scene = createTemporaryObject(glowComponent, testCase)
+        scene = createTemporaryObject(glowComponent, testCase)
         const orange = centre()
         Theme.accent = "#FF4080FF"
         const blue = centre()

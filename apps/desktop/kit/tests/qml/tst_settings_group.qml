@@ -693,8 +693,10 @@ TestCase {
         host.page.requestedGroup = 1
         compare(host.page.previewTile, null)
         host.page.regions.setProperty(1, "hasPreview", true)
+        ignoreWarning(/Cannot open: file:\/\/\/nonexistent\.png/)
         host.page.regions.setProperty(1, "image", "file:///nonexistent.png")
         verify(host.page.previewTile !== null)
+        tryCompare(findChild(host.page.previewTile, "picture"), "status", Image.Error)
         compare(findChild(host.page.previewTile, "frame").color, Theme.surface)
         compare(findChild(host.page.previewTile, "picture").Accessible.name, "Preview of Playback")
     }

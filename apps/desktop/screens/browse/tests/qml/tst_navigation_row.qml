@@ -155,6 +155,8 @@ TestCase {
     // ---- what a tile shows
 
     function test_texts_icons_and_pictures() {
+        // The runner has no artwork provider: the picture's address is refused (once).
+        ignoreWarning(/Invalid image provider: image:\/\/artwork\/7/)
         const strip = createTemporaryObject(stripComponent, testCase, { width: 1000 })
         strip.tiles = [
             { label: "<b>Discover</b>", target: "discover?genre=Drama", image: "", hasImage: false },
@@ -176,6 +178,7 @@ TestCase {
         // A picture takes the icon's place.
         verify(!findChild(tiles[2], "icon").visible)
         verify(findChild(tiles[2], "picture").visible)
+        tryCompare(findChild(tiles[2], "picture"), "status", Image.Error)
         verify(!findChild(tiles[0], "picture").visible)
         // The icon sits centred in the tile.
         const icon = findChild(tiles[1], "icon")

@@ -377,6 +377,9 @@ TestCase {
         ]
     }
     function test_logos_whole_posters_cropped(data) {
+        // The pictures start on an address that cannot load (each warns once), then get theirs.
+        ignoreWarning(/CalendarDayMark\.qml.*Cannot open: file:\/\/\/nowhere\/logo\.png/)
+        ignoreWarning(/CalendarEntryRow\.qml.*Cannot open: file:\/\/\/nowhere\/logo\.png/)
         const days = []
         for (let d = 1; d <= 31; ++d)
             days.push({ label: "Day " + d, day: d, entryCount: 0, gameCount: 0, today: false, marks: [] })
@@ -387,7 +390,8 @@ TestCase {
         const pictures = [findChild(findChild(view, "day13"), "poster"), findChild(findChild(view, "entry0"), "poster")]
         for (const picture of pictures) {
             verify(picture.visible)
-            compare(picture.fillMode, Image.PreserveAspectCrop) // nothing loaded yet
+            tryCompare(picture, "status", Image.Error)
+            compare(picture.fillMode, Image.PreserveAspectCrop) // nothing loaded
             picture.source = "data:image/png;base64," + data.picture
             tryCompare(picture, "status", Image.Ready)
             compare(picture.fillMode, data.fill)
