@@ -186,6 +186,20 @@ void FocusEngine::set_focus(const QString& zone, FocusPosition to) {
     focus->setProperty("focusIndex", to.column);
 }
 
+GuideShape FocusEngine::shown_guide() const {
+    if (!app_.ui_ready()) return {};
+    ShownContent content = shown_content(1);
+    if (!is_guide_page(content)) return {};
+    return std::move(content.regions.front().guide);
+}
+
+void FocusEngine::place_guide_focus(FocusPosition to) {
+    if (to.region == guide_area::kProgrammes)
+        guide_memory_ = GuideMemory{static_cast<std::uint64_t>(std::max(to.row, 0)),
+                                    static_cast<std::uint64_t>(std::max(to.column, 0))};
+    set_focus(QStringLiteral("content"), to);
+}
+
 void FocusEngine::focus_nav_entry(int index) {
     QObject* focus = app_.global("FocusState");
     if (!focus) return;

@@ -82,6 +82,11 @@ public:
     Timers& timers() { return timers_; }
     // The programme-grid position last focused on the guide.
     GuideMemory guide_memory() const { return guide_memory_; }
+    // The guide shown, as its focus moves see it (empty when the page shown is no guide).
+    GuideShape shown_guide() const;
+    // Moves the focus to a place of the guide the screen chose; a programme cell is remembered
+    // as the guide's last.
+    void place_guide_focus(FocusPosition to);
 
 public slots:
     void on_move_focus(const QString& direction, int columns);

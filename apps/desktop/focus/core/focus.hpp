@@ -67,7 +67,8 @@ struct GuideShape {
     std::vector<std::string> category_ids;
     std::string selected_category;
     std::vector<std::vector<GuideProgrammeShape>> channels;
-    bool has_more = false; // "More channels" is shown
+    bool has_more = false;    // "More channels" is shown
+    double now_minutes = -1;  // the present within the guide window; below 0 when outside it
 };
 
 // What the focus needs to know of one region of the shown page. Fill the fields of its kind;
@@ -180,10 +181,13 @@ inline constexpr int kMoreChannels = 4;
 inline constexpr int kSearchField = 5;
 } // namespace guide_area
 
-// The programme grid position last focused on the guide; kept for the life of the app.
+// The programme grid position last focused on the guide; kept for the life of the app. Moving
+// between channels keeps the time the focus is at (minutes into the guide window; below 0 when
+// the cell's own time counts: its start, or the present for the programme on air).
 struct GuideMemory {
     std::uint64_t row = 0;
     std::uint64_t column = 0;
+    double minutes = -1;
     friend bool operator==(const GuideMemory&, const GuideMemory&) = default;
 };
 

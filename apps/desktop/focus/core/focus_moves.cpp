@@ -62,20 +62,23 @@ FocusMove first_in_zone(const std::string& zone, const MoveInput& input) {
 
 int clamped_int(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT32_MAX)); }
 
-// The programme of a channel that lines up with time offset `t`: the one on air, else the one
-// running at `t`, else the last that started by `t`, else the first.
 std::optional<int> on_air_programme(const std::vector<GuideProgrammeShape>& programmes) {
     const auto on_air = std::find_if(programmes.begin(), programmes.end(), [](const auto& p) { return p.on_air; });
     if (on_air == programmes.end()) return std::nullopt;
     return clamped_int(static_cast<std::size_t>(on_air - programmes.begin()));
 }
 
+bool runs_at(const GuideProgrammeShape& programme, double t) {
+    return programme.offset_minutes <= t && t < programme.offset_minutes + programme.length_minutes;
+}
+
+// The programme of a channel that lines up with time `t`: the one running at `t`, else the one
+// on air, else the last that started by `t`, else the first.
 int guide_pick(const std::vector<GuideProgrammeShape>& programmes, double t) {
-    if (auto on_air = on_air_programme(programmes)) return *on_air;
     for (std::size_t i = 0; i < programmes.size(); ++i) {
-        if (programmes[i].offset_minutes <= t && t < programmes[i].offset_minutes + programmes[i].length_minutes)
-            return clamped_int(i);
+        if (runs_at(programmes[i], t)) return clamped_int(i);
     }
+    if (auto on_air = on_air_programme(programmes)) return *on_air;
     int last = 0;
     for (std::size_t i = 0; i < programmes.size(); ++i) {
         if (programmes[i].offset_minutes <= t) last = clamped_int(i);
@@ -83,10 +86,23 @@ int guide_pick(const std::vector<GuideProgrammeShape>& programmes, double t) {
     return last;
 }
 
-FocusMove guide_target(FocusPosition to) {
+// The time the focus is at on `cell` (channel `row`, programme `column`): the time kept from the
+// moves between channels that led here while it lies within the cell, else the present for the
+// programme on air, else the cell's start.
+double focus_time(const GuideProgrammeShape& cell, double now, const GuideMemory& memory, int row, int column) {
+    if (memory.minutes >= 0 && memory.row == static_cast<std::uint64_t>(row) &&
+        memory.column == static_cast<std::uint64_t>(column) && runs_at(cell, memory.minutes))
+        return memory.minutes;
+    if (cell.on_air && now >= 0)
+        return std::clamp(now, cell.offset_minutes, cell.offset_minutes + std::max(cell.length_minutes, 0.0));
+    return cell.offset_minutes;
+}
+
+FocusMove guide_target(FocusPosition to, double minutes = -1) {
     FocusMove move = set_focus("content", to);
     if (to.region == guide_area::kProgrammes)
-        move.guide_memory = GuideMemory{static_cast<std::uint64_t>(to.row), static_cast<std::uint64_t>(to.column)};
+        move.guide_memory =
+            GuideMemory{static_cast<std::uint64_t>(to.row), static_cast<std::uint64_t>(to.column), minutes};
     return move;
 }
 
@@ -135,12 +151,17 @@ FocusMove guide_move(FocusDirection d, const MoveInput& input) {
         const auto& programmes = guide.channels[static_cast<std::size_t>(r)];
         const int count = clamped_int(programmes.size());
         const int cc = count == 0 ? 0 : std::min(c, count - 1);
-        const double t = count == 0 ? 0.0 : programmes[static_cast<std::size_t>(cc)].offset_minutes;
-        const auto pick = [&](int channel) { return guide_pick(guide.channels[static_cast<std::size_t>(channel)], t); };
+        const double t = count == 0 ? 0.0
+                                    : focus_time(programmes[static_cast<std::size_t>(cc)], guide.now_minutes,
+                                                 input.content.guide_memory, r, cc);
+        // To another channel: the programme at the same time, and the time kept for the next move.
+        const auto to_channel = [&](int channel) {
+            return guide_target({3, channel, guide_pick(guide.channels[static_cast<std::size_t>(channel)], t)}, t);
+        };
         switch (d) {
-        case D::Up: return r == 0 ? at(guide_area::kTimeBar, 0, 1) : at(3, r - 1, pick(r - 1));
+        case D::Up: return r == 0 ? at(guide_area::kTimeBar, 0, 1) : to_channel(r - 1);
         case D::Down:
-            if (r + 1 < n) return at(3, r + 1, pick(r + 1));
+            if (r + 1 < n) return to_channel(r + 1);
             return guide.has_more ? at(guide_area::kMoreChannels, 0, 0) : none;
         case D::Left: return cc == 0 ? at(guide_area::kCategories, s, 0) : at(3, r, cc - 1);
         case D::Right: return cc + 1 < count ? at(3, r, cc + 1) : none;

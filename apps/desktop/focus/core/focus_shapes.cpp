@@ -47,6 +47,7 @@ RegionShape region_shape(const PageRegionData& region) {
                 cells.push_back({cell.on_air, cell.offset_minutes, cell.length_minutes});
         }
         shape.guide.has_more = region.has_more;
+        shape.guide.now_minutes = region.now_offset_minutes;
         break;
     case RegionKind::Hero:
     case RegionKind::SettingsGroup:

@@ -8,7 +8,9 @@
 #include "app/controller_texts.hpp"
 #include "content/page_models.hpp"
 #include "content/shown_page.hpp"
+#include "focus/focus_engine.hpp"
 #include "frame/globals.hpp"
+#include "screens/guide/core/guide_side.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/sources.hpp"
@@ -101,6 +103,7 @@ void GuideScreen::bind() {
         {SIGNAL(liveStepChannel(int)), SLOT(on_step_channel(int))},
         {SIGNAL(liveSelectChannel(int)), SLOT(on_select_channel(int))},
         {SIGNAL(viewChanged()), SLOT(on_inline_video_changed())},
+        {SIGNAL(reloadCurrentPage(int)), SLOT(on_more_channels(int))},
     };
     app_.connect_root_signals(this, kBindings);
     PreviewArea* area = PreviewArea::instance();
@@ -133,9 +136,30 @@ void GuideScreen::route_leaving(bool) {
 void GuideScreen::route_shown(const Route& route) { shown_ = route.kind; }
 
 void GuideScreen::page_applied() {
+    const std::size_t before = state_.live_channels ? state_.live_channels->channels.size() : 0;
     // Handed over: a guide of thousands of channels is not copied again on every page applied.
     state_.live_channels = live_channels_of(std::exchange(page_.guide, std::nullopt));
     refresh_live_channel_list();
+    place_guide_focus(before);
+}
+
+void GuideScreen::place_guide_focus(std::size_t channels_before) {
+    const std::optional<MediaId> follow = std::exchange(state_.follow_channel, std::nullopt);
+    const std::optional<std::size_t> more_from = std::exchange(state_.more_from, std::nullopt);
+    if (!app_.ui_ready() || !state_.live_channels) return;
+    FocusEngine& focus = app_.focus();
+    if (follow) {
+        if (const std::optional<GuideCell> cell = live_follow_cell(state_.live_channels, *follow, unix_now()))
+            focus.place_guide_focus({guide_area::kProgrammes, static_cast<int>(cell->channel),
+                                     static_cast<int>(cell->programme)});
+        return;
+    }
+    if (more_from && *more_from == channels_before) {
+        const FocusSnapshot now = focus.snapshot();
+        if (const std::optional<FocusPosition> to = guide_focus_after_more_loaded(
+                now.zone, {now.region, now.row, now.column}, focus.shown_guide(), channels_before, focus.guide_memory()))
+            focus.place_guide_focus(*to);
+    }
 }
 
 void GuideScreen::playback_starting() {
@@ -227,6 +251,7 @@ void GuideScreen::apply_live_play_result(std::uint64_t generation, const MediaRe
         return;
     case LivePlayMode::FullScreen:
         state_.live_preview.reset();
+        state_.player_channel = media.id;
         set_inline_video_flag(false);
         if (asks.live_playback_started) asks.live_playback_started(media, true);
         return;
@@ -258,6 +283,7 @@ void GuideScreen::apply_watch(const LiveWatch& watch) {
     case LiveWatch::Kind::OpenPlayer: {
         // The preview becomes the player: playback goes on, only the view changes.
         state_.live_preview.reset();
+        if (watch.media) state_.player_channel = watch.media->id;
         set_inline_video_flag(false);
         if (const ScreenAsks& asks = app_.serve(); asks.open_live_player) asks.open_live_player();
         return;
@@ -354,7 +380,10 @@ bool GuideScreen::leave_live_player() {
     const auto& history = app_.routes().routes();
     const bool back_to_guide = !history.empty() && history.back() == Route::of(Route::Kind::LiveTv);
     if (!live_back_to_preview(state_.live_channels, playing, back_to_guide)) return false;
-    // The channel goes on in the preview box of the guide shown again.
+    // The channel goes on in the preview box of the guide shown again; changed in the player, the
+    // guide's focus goes to it.
+    if (state_.player_channel != playing->id) state_.follow_channel = playing->id;
+    state_.player_channel.reset();
     state_.live_preview = playing;
     app_.set_root("nowPlayingTitle", QString::fromStdString(playing->title));
     set_inline_video_flag(true);
@@ -405,5 +434,15 @@ void GuideScreen::on_toggle_favourite(int channel) { toggle_channel_favourite(ch
 void GuideScreen::on_step_channel(int step) { step_live_channel(step); }
 void GuideScreen::on_select_channel(int row) { live_select_channel(row); }
 void GuideScreen::on_inline_video_changed() { sync_inline_video_area(); }
+
+void GuideScreen::on_more_channels(int) {
+    // Only "More channels" itself, reached by keys: the guide's button is the focus position.
+    state_.more_from.reset();
+    if (!app_.ui_ready() || page_.first_region_kind != "guide" || !state_.live_channels) return;
+    const FocusSnapshot now = app_.focus().snapshot();
+    if (now.zone == "content" && FocusPosition{now.region, now.row, now.column} ==
+                                     FocusPosition{guide_area::kMoreChannels, 0, 0})
+        state_.more_from = state_.live_channels->channels.size();
+}
 
 } // namespace nortavine::desktop

@@ -59,6 +59,14 @@ struct LiveState {
     std::optional<VideoArea> inline_video_area;
     // The root's `liveChannels`: one model for the screen's life, its rows changed in place.
     QPointer<RecordListModel> rows;
+    // The channel the player was opened with from the guide, while it shows.
+    std::optional<MediaId> player_channel;
+    // Another channel the player handed back to the preview: the guide's focus goes to it when
+    // its page is applied again.
+    std::optional<MediaId> follow_channel;
+    // "More channels" was activated with the focus on it while this many channels were listed:
+    // the focus goes back to the row they continue from when the next ones are applied.
+    std::optional<std::size_t> more_from;
 };
 
 class GuideScreen final : public Screen {
@@ -111,6 +119,7 @@ public slots:
     void on_step_channel(int step);
     void on_select_channel(int row);
     void on_inline_video_changed();
+    void on_more_channels(int region);
 
 private:
     void apply_live_play_result(std::uint64_t generation, const MediaRef& media, LivePlayMode mode,
@@ -122,6 +131,9 @@ private:
     void invalidate_play_requests();
     void play_zap_target();
     void clear_channel_banner();
+    // After a page applied: the focus follows a channel handed back by the player, or returns
+    // from "More channels" to the row the list continues from.
+    void place_guide_focus(std::size_t channels_before);
 
     ShownPage& page_;
     LiveState state_;

@@ -108,9 +108,10 @@ FocusMove day(int region, int row, int column, int chosen) {
     m.select_day = std::pair{region, chosen};
     return m;
 }
-FocusMove programme(int channel, int column) {
+// `minutes`: the time a move between channels keeps (below 0: none).
+FocusMove programme(int channel, int column, double minutes = -1) {
     FocusMove m = content(guide_area::kProgrammes, channel, column);
-    m.guide_memory = GuideMemory{static_cast<std::uint64_t>(channel), static_cast<std::uint64_t>(column)};
+    m.guide_memory = GuideMemory{static_cast<std::uint64_t>(channel), static_cast<std::uint64_t>(column), minutes};
     return m;
 }
 FocusMove nav(int index) {
@@ -269,9 +270,10 @@ TEST(MoveFocus, Guide) {
         {"down from the last channel reaches More channels", on_page(guide, {3, 2, 0}), "down", content(4, 0, 0)},
         {"without more channels it stays", on_page(no_more, {3, 2, 0}), "down", kStay},
         {"left from a first programme goes to the chosen category", on_page(guide, {3, 1, 0}), "left", content(1, 1, 0)},
-        {"between channels the programme on air wins", on_page(guide, {3, 1, 1}), "up", programme(0, 1)},
-        {"else the programme at the same time", on_page(guide, {3, 0, 2}), "down", programme(1, 1)},
-        {"a channel without programmes: its first cell", on_page(guide, {3, 1, 1}), "down", programme(2, 0)},
+        {"between channels the programme at the same time, here on air", on_page(guide, {3, 1, 1}), "up",
+         programme(0, 1, 60)},
+        {"else the programme at the same time", on_page(guide, {3, 0, 2}), "down", programme(1, 1, 90)},
+        {"a channel without programmes: its first cell", on_page(guide, {3, 1, 1}), "down", programme(2, 0, 60)},
         {"right along a channel", on_page(guide, {3, 0, 0}), "right", programme(0, 1)},
         {"right from a channel's last programme stays", on_page(guide, {3, 1, 1}), "right", kStay},
         {"a channel past the list goes to the entry", on_page(guide, {3, 7, 0}), "right", programme(0, 1)},
@@ -302,6 +304,36 @@ TEST(MoveFocus, Guide) {
         {"search field up: the primary preview button", on_page(guide, {5, 0, 0}), "up", content(0, 0, 0)},
         {"search field left: the chrome", on_page(guide, {5, 0, 0}), "left", nav(2)},
         {"search field right: the guide's entry", on_page(guide, {5, 0, 0}), "right", programme(0, 1)},
+    });
+}
+
+// The window starts at 18:00, now is 19:10 (70). Channel 0: 18:00-18:25, 18:25-19:05 and
+// 19:05-19:30 (on air). Channel 1: 18:20-18:50, 18:50-19:00, 19:00-19:30 (on air). Channel 2:
+// 18:30-19:00 (finished), 19:00-19:30 (on air), 19:30-20:30. Channel 3: only 19:00-19:30 (on
+// air) and 19:30-20:00.
+TEST(MoveFocus, GuideMovesBetweenChannelsKeepTheTimeOfTheFocus) {
+    RegionShape shape = region(RegionKind::Guide);
+    shape.guide.now_minutes = 70;
+    shape.guide.channels = {{{false, 0, 25}, {false, 25, 40}, {true, 65, 25}},
+                            {{false, 20, 30}, {false, 50, 10}, {true, 60, 30}},
+                            {{false, 30, 30}, {true, 60, 30}, {false, 90, 60}},
+                            {{true, 60, 30}, {false, 90, 30}}};
+    const std::vector<RegionShape> guide{shape};
+    const auto from = [&](int channel, int column, GuideMemory memory = {}) {
+        MoveInput in = on_page(guide, {3, channel, column});
+        in.content.guide_memory = memory;
+        return in;
+    };
+    check({
+        {"up from a finished 18:30: the programme at 18:30, not the one on air", from(2, 0), "up",
+         programme(1, 0, 30)},
+        {"again up: still 18:30, not the start of the cell it came to", from(1, 0, {1, 0, 30}), "up",
+         programme(0, 1, 30)},
+        {"a kept time of another cell does not count", from(1, 0, {2, 0, 30}), "up", programme(0, 0, 20)},
+        {"from the programme on air the time is now: on air above too", from(2, 1), "up", programme(1, 2, 70)},
+        {"from on air to a channel whose programme at now started earlier", from(1, 2), "up", programme(0, 2, 70)},
+        {"a later programme keeps its time", from(2, 2), "down", programme(3, 1, 90)},
+        {"nothing at that time: the programme on air", from(2, 0), "down", programme(3, 0, 30)},
     });
 }
 

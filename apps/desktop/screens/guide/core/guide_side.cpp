@@ -46,4 +46,16 @@ std::optional<FocusPosition> guide_focus_after_more_channels(std::string_view zo
     return FocusPosition{guide_area::kProgrammes, channel_count - 1, 0};
 }
 
+std::optional<FocusPosition> guide_focus_after_more_loaded(std::string_view zone, FocusPosition position,
+                                                           const GuideShape& guide, std::size_t channels_before,
+                                                           GuideMemory memory) {
+    const FocusPosition button{guide_area::kMoreChannels, 0, 0};
+    const int now_listed = static_cast<int>(std::min<std::size_t>(guide.channels.size(), INT32_MAX));
+    if (zone != "content") return std::nullopt;
+    if (position != button && position != guide_focus_after_more_channels(zone, button, now_listed)) return std::nullopt;
+    if (channels_before == 0 || guide.channels.empty()) return std::nullopt;
+    const std::uint64_t row = std::min(channels_before, guide.channels.size()) - 1;
+    return guide_entry_target(guide, memory.row == row ? memory : GuideMemory{row, 0});
+}
+
 } // namespace nortavine::desktop

@@ -52,4 +52,13 @@ double guide_more_channels_x(double viewport_width, double button_width);
 std::optional<FocusPosition> guide_focus_after_more_channels(std::string_view zone, FocusPosition position,
                                                              int channel_count);
 
+// Where the focus goes when the next channels have arrived after "More channels" was activated
+// with the focus on it (`channels_before` channels were listed then): the channel row the list
+// continues from, at the programme last focused there (`memory`), else at its first programme
+// (the one on air for the first channel). Only while the position is still on the button, or where
+// the button's going away put it (see above); absent otherwise, and with no channel before or now.
+std::optional<FocusPosition> guide_focus_after_more_loaded(std::string_view zone, FocusPosition position,
+                                                           const GuideShape& guide, std::size_t channels_before,
+                                                           GuideMemory memory);
+
 } // namespace nortavine::desktop

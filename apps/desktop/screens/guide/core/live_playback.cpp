@@ -87,6 +87,17 @@ int live_channel_index(const std::optional<LiveChannels>& live, const MediaId& m
     return -1;
 }
 
+std::optional<GuideCell> live_follow_cell(const std::optional<LiveChannels>& live, const MediaId& channel,
+                                          std::int64_t clock) {
+    const int index = live_channel_index(live, channel);
+    if (index < 0) return std::nullopt;
+    const GuideChannel& shown = live->channels[static_cast<std::size_t>(index)];
+    GuideCell cell{static_cast<std::size_t>(index), 0};
+    if (const GuideProgramme* on_air = live_on_air(shown, clock))
+        cell.programme = static_cast<std::size_t>(on_air - shown.programmes.data());
+    return cell;
+}
+
 int live_playing_index(const std::optional<LiveChannels>& live, const std::optional<MediaRef>& playing) {
     return playing ? live_channel_index(live, playing->id) : -1;
 }

@@ -121,10 +121,23 @@ struct LiveStreamChoice {
 };
 LiveStreamChoice live_stream_choice(const ServiceOutcome<RankedSources>& answer);
 
+// A cell of the guide's programme grid: channel row and programme column.
+struct GuideCell {
+    std::size_t channel = 0;
+    std::size_t programme = 0;
+    friend bool operator==(const GuideCell&, const GuideCell&) = default;
+};
+
 // Whether leaving the player keeps `playing` going in the guide's preview: it is one of the
 // guide's channels and the route Back returns to is the guide (`back_to_guide`).
 bool live_back_to_preview(const std::optional<LiveChannels>& live, const std::optional<MediaRef>& playing,
                           bool back_to_guide);
+
+// Where the guide's programme grid takes the focus when the player hands `channel` back to the
+// preview after the channel was changed there: that channel's row (its index in `live`) at the
+// programme on air at `clock`, else its first; absent when the channel is none of the guide's.
+std::optional<GuideCell> live_follow_cell(const std::optional<LiveChannels>& live, const MediaId& channel,
+                                          std::int64_t clock);
 
 // The area inline video wants now: the box's margins while inline video is on (`active`), the
 // window shows the page with the guide (`guide_shown`) and the box has a size; none otherwise

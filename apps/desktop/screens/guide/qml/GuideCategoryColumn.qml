@@ -124,6 +124,9 @@ Item {
         clip: true
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
+        // The focus engine moves the focus between the rows: the list must not take the arrows
+        // itself (it would hand the keys to a row's outside, away from the ring and Return).
+        keyNavigationEnabled: false
         // One delegate per row, reading its category from the page: a new region with as many
         // categories keeps the rows (and the focus in them); another count makes them again.
         model: column.categoryCount

@@ -93,7 +93,7 @@ public:
             std::lock_guard lock(mutex_);
             logos = logos_;
         }
-        PageContent page = content();
+        PageContent page = content(request.page);
         if (!logos.empty()) {
             auto& channels = std::get<GuideRegion>(page.regions.front()).channels;
             channels[2].logo = logos + "sport.png";
@@ -107,7 +107,8 @@ public:
         co_return ServiceResult<void>{};
     }
 
-    static PageContent content() {
+    // Each step of "More channels" (`more`) lists two channels more ("Extra 1", ...), on air.
+    static PageContent content(std::uint64_t more = 0) {
         const std::int64_t now = unix_now();
         const std::int64_t anchor = now - (now % 1800);
         GuideRegion guide;
@@ -135,6 +136,12 @@ public:
         kids.number = 4;
         kids.programmes = {programme("Cartoons", now - 600, now + 600)};
         guide.channels = {news, films, sport, kids};
+        for (std::uint64_t i = 1; i <= 2 * more; ++i) {
+            GuideChannel extra;
+            extra.channel = channel_ref("extra-" + std::to_string(i), "Extra " + std::to_string(i));
+            extra.programmes = {programme("Show", now - 600, now + 600)};
+            guide.channels.push_back(extra);
+        }
         PageContent page;
         page.title = "Live TV";
         page.regions.emplace_back(std::move(guide));
@@ -697,6 +704,83 @@ TEST(GuideScenarios, FavouritesKeepTheFocusAndMoreChannelsAsksTheNextStep) {
     scene.raise("liveToggleFavourite", kSport);
     Scene::settle(100ms);
     EXPECT_EQ(scene.page->actions().size(), 1U);
+}
+
+// By keys: Down from the last channel to "More channels", Return: the next channels arrive and
+// the focus is back on the row they continue from, where it was, not on the button now far below.
+TEST(GuideScenarios, AfterMoreChannelsTheFocusIsOnTheRowTheListContinuesFrom) {
+    Scene scene;
+    scene.open_guide();
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.focus()->setProperty("focusGroup", 3);
+    scene.focus()->setProperty("focusRow", kSport);
+    scene.focus()->setProperty("focusIndex", 0);
+    FocusEngine& focus = scene.controller->focus();
+    focus.move_focus(QStringLiteral("down"), 4);
+    focus.move_focus(QStringLiteral("down"), 4);
+    ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 4, 0, 0})) << "on More channels";
+
+    scene.raise("reloadCurrentPage", 0);
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 6; }));
+    Scene::settle(100ms);
+    EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kKids, 0})) << "Kids' programme, the row before the new ones";
+    focus.move_focus(QStringLiteral("down"), 4);
+    EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kKids + 1, 0})) << "Down: the first new channel";
+
+    // Up from the button the second time, while the next ones load: they arrive, the focus stays.
+    focus.move_focus(QStringLiteral("down"), 4);
+    focus.move_focus(QStringLiteral("down"), 4);
+    ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 4, 0, 0}));
+    scene.raise("reloadCurrentPage", 0);
+    focus.move_focus(QStringLiteral("up"), 4);
+    focus.move_focus(QStringLiteral("up"), 4);
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 8; }));
+    Scene::settle(100ms);
+    EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kKids + 1, 0})) << "where the user took it";
+}
+
+// Full screen from the preview, a channel change there, Back: the preview goes on with the new
+// channel, and the guide's focus and its selected programme follow it.
+TEST(GuideScenarios, AfterAChannelChangeInThePlayerTheGuideFollowsTheChannelWatched) {
+    Scene scene;
+    scene.open_guide();
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.focus()->setProperty("focusGroup", 3);
+    scene.focus()->setProperty("focusRow", kSport);
+    scene.focus()->setProperty("focusIndex", 0);
+    scene.watch(kSport, 0);
+    ASSERT_TRUE(scene.plays(1));
+    scene.watch(kSport, 0);
+    ASSERT_EQ(scene.route(), Route::Kind::Player);
+    scene.raise("liveStepChannel", -2);
+    scene.live().zap_timer.fire();
+    ASSERT_TRUE(scene.plays(2));
+    ASSERT_EQ(scene.playing(), channel_ref("news", "News"));
+
+    scene.raise("closePlayer");
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv);
+    EXPECT_EQ(scene.live().live_preview, channel_ref("news", "News"));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
+    ASSERT_TRUE(process_until([&] {
+        return scene.controller->focus().snapshot() == FocusSnapshot{"content", 3, kNews, kHeadlines};
+    })) << "on News' programme on air";
+    EXPECT_EQ(scene.controller->focus().guide_memory(), (GuideMemory{kNews, kHeadlines}));
+    ASSERT_TRUE(process_until([&] {
+        QObject* page = scene.root()->findChild<QObject*>(QStringLiteral("guidePage"));
+        return page && page->property("selectedChannel").toInt() == kNews &&
+               page->property("selectedProgramme").toInt() == kHeadlines;
+    })) << "the header shows News";
+
+    // Full screen and back without a change: the focus stays where the user had it.
+    scene.focus()->setProperty("focusGroup", 0);
+    scene.focus()->setProperty("focusRow", 0);
+    scene.focus()->setProperty("focusIndex", 0);
+    scene.watch(kNews, kHeadlines);
+    ASSERT_EQ(scene.route(), Route::Kind::Player);
+    scene.raise("closePlayer");
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.controller->focus().snapshot(), (FocusSnapshot{"content", 0, 0, 0}));
 }
 
 TEST(GuideScenarios, AChannelCardsPlayOpensThePlayerAndBackStopsIt) {

@@ -115,5 +115,43 @@ TEST(GuideSide, FocusAfterMoreChannelsGoesAway) {
     }
 }
 
+// Six channels listed after three were: channel 0 has its second programme on air, channel 2 three
+// programmes.
+TEST(GuideSide, FocusAfterMoreChannelsArrived) {
+    GuideShape six;
+    six.channels = {{{false, 0, 30}, {true, 30, 60}}, {{true, 0, 60}}, {{false, 0, 30}, {true, 30, 30}, {false, 60, 60}},
+                    {{true, 0, 60}}, {{true, 0, 60}}, {{true, 0, 60}}};
+    six.has_more = true;
+    GuideShape two = six;
+    two.channels.resize(2);
+    struct Case {
+        const char* what;
+        const char* zone;
+        FocusPosition position;
+        const GuideShape& guide;
+        std::size_t before;
+        GuideMemory memory;
+        std::optional<FocusPosition> expected;
+    };
+    const Case cases[] = {
+        {"on the button: the row the list continues from, its programme last focused", "content", {4, 0, 0}, six, 3,
+         {2, 2}, FocusPosition{3, 2, 2}},
+        {"a remembered column past the row's programmes is limited", "content", {4, 0, 0}, six, 3, {2, 9},
+         FocusPosition{3, 2, 2}},
+        {"remembered on another row: the row's first programme", "content", {4, 0, 0}, six, 3, {1, 0},
+         FocusPosition{3, 2, 0}},
+        {"the first channel: its programme on air", "content", {4, 0, 0}, six, 1, {4, 0}, FocusPosition{3, 0, 1}},
+        {"where the button's going away put it", "content", {3, 1, 0}, two, 3, {2, 1}, FocusPosition{3, 1, 0}},
+        {"moved elsewhere meanwhile: stays", "content", {1, 0, 0}, six, 3, {2, 2}, std::nullopt},
+        {"on another programme: stays", "content", {3, 0, 1}, six, 3, {2, 2}, std::nullopt},
+        {"in another zone: stays", "nav", {4, 0, 0}, six, 3, {2, 2}, std::nullopt},
+        {"no channel listed before", "content", {4, 0, 0}, six, 0, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(guide_focus_after_more_loaded(c.zone, c.position, c.guide, c.before, c.memory), c.expected);
+    }
+}
+
 } // namespace
 } // namespace nortavine::desktop

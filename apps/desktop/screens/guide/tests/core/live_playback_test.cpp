@@ -215,6 +215,17 @@ TEST(LivePlayer, LeavingKeepsThePreviewOnlyForAGuideChannelOpenedFromTheGuide) {
     EXPECT_FALSE(live_back_to_preview(std::nullopt, live.channels[1].channel, true)) << "no guide";
 }
 
+TEST(LivePlayer, TheGuideFollowsTheChannelHandedBack) {
+    const LiveChannels live = guide();
+    EXPECT_EQ(live_follow_cell(live, live.channels[0].channel.id, kNow), (GuideCell{0, 2})) << "News: Headlines on air";
+    EXPECT_EQ(live_follow_cell(live, live.channels[0].channel.id, kNow + 1800), (GuideCell{0, 3})) << "later: Later";
+    EXPECT_EQ(live_follow_cell(live, live.channels[0].channel.id, kNow + 7200), (GuideCell{0, 0})) << "none on air";
+    EXPECT_EQ(live_follow_cell(live, live.channels[1].channel.id, kNow), (GuideCell{1, 0})) << "Films: no programmes";
+    EXPECT_EQ(live_follow_cell(live, live.channels[2].channel.id, kNow), (GuideCell{2, 0}));
+    EXPECT_EQ(live_follow_cell(live, channel_ref("replay-Early", "Early").id, kNow), std::nullopt) << "not a channel";
+    EXPECT_EQ(live_follow_cell(std::nullopt, live.channels[0].channel.id, kNow), std::nullopt) << "no guide";
+}
+
 TEST(LiveVideoArea, FittedOnlyWhileTheGuideShowsItsBox) {
     const VideoBox box{100, 50, 420, 236};
     const std::optional<VideoArea> fitted = live_video_area_wanted(true, true, box, 1000, 500);

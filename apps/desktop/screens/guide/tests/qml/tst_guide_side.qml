@@ -39,6 +39,20 @@ TestCase {
     Component { id: moreComponent; GuideMoreChannelsButton {} }
     Component { id: noticeComponent; GuideNoticeLine {} }
     Component { id: listModel; ListModel {} }
+    // The window's side of the keys: the arrows nothing inside took.
+    Component {
+        id: keyCatcher
+        Item {
+            property var arrows: []
+            width: 400
+            height: 800
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down || event.key === Qt.Key_Left
+                        || event.key === Qt.Key_Right)
+                    arrows = arrows.concat([event.key])
+            }
+        }
+    }
     Component { id: guidePageComponent; GuidePage {} }
     // A button the page shows only while the region offers more, as the channel list does.
     Component {
@@ -220,6 +234,30 @@ TestCase {
         // The list makes its new rows when it is next laid out.
         verify(testLayout.settle(column), "laid out")
         verify(rowAt(column, 4).selected)
+    }
+
+    // The arrows on a category row travel on to the window, whose focus engine moves the position;
+    // the list itself moves nothing. With every category reached so, the ring is on the row and
+    // Return chooses it.
+    function test_categoryArrowsAreTheWindowsAndEveryRowIsReached() {
+        const catcher = createTemporaryObject(keyCatcher, testCase)
+        const column = createTemporaryObject(columnComponent, catcher,
+                                             { page: makePage({ categories: categories(6) }), x: 20, y: 20,
+                                               width: 210, height: 700 })
+        waitForRendering(column)
+        for (let r = 0; r < 6; ++r) {
+            putFocus(1, r, 0)
+            const row = rowAt(column, r)
+            tryVerify(() => row.focusScope.activeFocus, 2000, "row " + r)
+            const before = catcher.arrows.length
+            keyClick(r % 2 === 0 ? Qt.Key_Down : Qt.Key_Up)
+            compare(catcher.arrows.length, before + 1, "the arrow on row " + r + " reached the window")
+            verify(row.focusScope.activeFocus && row.ringShown, "row " + r + " keeps the keys and its ring")
+            categorySpy.clear()
+            keyClick(Qt.Key_Return)
+            compare(categorySpy.count, 1, "Return on row " + r)
+            compare(categorySpy.signalArguments[0][0], "cat" + r)
+        }
     }
 
     function test_twentyCategoriesScrollToTheFocusedRow() {
