@@ -444,6 +444,9 @@ function mdblist(req, res, url) {
 // ---------------------------------------------------------------- the website account
 
 const WEBSITE_USER = { id: 'try-household', email: 'household@example.com', name: 'Household' };
+// The TV code as the website gives it: eight hexadecimal digits, in capitals.
+function tvCode() { return crypto.randomBytes(4).toString('hex').toUpperCase(); }
+
 const websitePairings = new Map(); // device code -> { number, polls, used }
 const websiteSessions = new Set();
 let websitePairingCount = 0;
@@ -469,7 +472,7 @@ function website(req, res, url) {
             const number = ++websitePairingCount;
             const deviceCode = secret(20);
             websitePairings.set(deviceCode, { number, polls: 0, used: false });
-            return answer(200, { deviceCode, userCode: shortCode(4) + '-' + shortCode(4), expiresIn: 600, interval: 2 },
+            return answer(200, { deviceCode, userCode: tvCode(), expiresIn: 600, interval: 2 },
                           ': link ' + number);
         }
         if (req.method === 'POST' && route === '/devices/poll') {

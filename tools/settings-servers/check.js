@@ -196,7 +196,8 @@ const checks = {
         const started = await api('/devices/start', { method: 'POST', body: { name: 'Nortavine' } });
         const { deviceCode, userCode, expiresIn, interval } = started.json;
         assert.ok(deviceCode && expiresIn > 0 && interval >= 1 && interval <= 5);
-        assert.match(userCode, /^[A-Z2-9]{4}-[A-Z2-9]{4}$/);
+        // The app shows only a code of exactly eight hexadecimal digits.
+        assert.match(userCode, /^[0-9A-F]{8}$/);
         assert.equal((await request(outside.origin + '/account/')).status, 200);
         const poll = (code) => api('/devices/poll', { method: 'POST', body: { deviceCode: code } });
         assert.equal((await poll('never-given')).status, 404);

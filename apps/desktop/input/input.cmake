@@ -1,13 +1,14 @@
 # Input: key texts and the navigation commands the keyboard, the remote and the game controller
 # end in, key repeat and long press, the game-controller mapping (core), the one place where Qt's
-# key codes meet our key texts and the game-controller thread (Qt).
+# key codes meet our key texts, the root window's key filter and the game-controller thread (Qt).
 list(APPEND desktop_core_sources input/core/navigation.hpp input/core/navigation.cpp input/core/keys.hpp
-  input/core/keys.cpp input/core/key_repeat.hpp input/core/key_repeat.cpp input/core/gamepad.hpp input/core/gamepad.cpp)
+  input/core/keys.cpp input/core/key_repeat.hpp input/core/key_repeat.cpp input/core/remote_presses.hpp input/core/remote_presses.cpp
+  input/core/gamepad.hpp input/core/gamepad.cpp)
 list(APPEND desktop_core_tests input/tests/core/navigation_test.cpp input/tests/core/keys_test.cpp
-  input/tests/core/key_repeat_test.cpp input/tests/core/gamepad_test.cpp)
+  input/tests/core/key_repeat_test.cpp input/tests/core/remote_presses_test.cpp input/tests/core/gamepad_test.cpp)
 list(APPEND desktop_ui_sources input/key_input.hpp input/key_input.cpp input/gamepad_thread.hpp input/gamepad_thread.cpp
   input/gamepad_wait.hpp input/gamepad_wait.cpp input/sdl_library.hpp input/sdl_library.cpp
-  input/input_driver.hpp input/input_driver.cpp)
+  input/input_driver.hpp input/input_driver.cpp input/remote_key_filter.hpp input/remote_key_filter.cpp)
 # SDL is opened by the controller thread at run time: its headers only, never its library.
 add_library(nortavine_sdl2_headers INTERFACE)
 target_include_directories(nortavine_sdl2_headers SYSTEM INTERFACE ${NORTAVINE_SDL2_INCLUDE_DIRS})

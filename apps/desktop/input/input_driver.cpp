@@ -4,6 +4,7 @@
 #include "app/queued_call.hpp"
 #include "input/gamepad_thread.hpp"
 #include "input/key_input.hpp"
+#include "input/remote_key_filter.hpp"
 
 #include <QTimer>
 
@@ -22,6 +23,7 @@ void InputDriver::bind() {
         {SIGNAL(remoteKey(QString, bool)), SLOT(on_remote_key(QString, bool))},
     };
     app_.connect_root_signals(this, kBindings);
+    if (!remote_filter_) remote_filter_ = new RemoteKeyFilter(app_.root(), this);
 }
 
 void InputDriver::start() {

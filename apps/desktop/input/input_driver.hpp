@@ -19,6 +19,7 @@ namespace nortavine::desktop {
 
 class Controller;
 class GamepadThread;
+class RemoteKeyFilter;
 
 class InputDriver final : public QObject {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
     InputDriver(Controller& app, std::function<void(NavigationCommand)> dispatch);
     ~InputDriver() override;
 
-    // Connects the root window's `remoteKey`.
+    // Connects the root window's `remoteKey` and puts the remote's key filter on the window.
     void bind();
     // The key-repeat timer and the game-controller thread.
     void start();
@@ -43,6 +44,7 @@ private:
     std::function<void(NavigationCommand)> dispatch_;
     KeyRepeatState key_repeat_;
     QTimer* key_repeat_timer_ = nullptr;
+    RemoteKeyFilter* remote_filter_ = nullptr;
     std::unique_ptr<GamepadThread> gamepad_;
 };
 

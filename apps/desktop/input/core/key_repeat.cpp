@@ -67,6 +67,13 @@ std::optional<NavigationCommand> KeyRepeatState::tick(SteadyTime now) {
     return std::nullopt;
 }
 
+std::optional<NavigationCommand> key_repeat_tick(KeyRepeatState& state, SteadyTime now) {
+    const bool late = state.last_turn && now > *state.last_turn + kKeyRepeatLateRun;
+    state.last_turn = now;
+    if (late) return std::nullopt;
+    return state.tick(now);
+}
+
 std::optional<SteadyTime> KeyRepeatState::next_due() const {
     std::optional<SteadyTime> due;
     if (hold_started && !hold_fired) due = *hold_started + kLongPressAfter;
@@ -79,6 +86,7 @@ std::optional<SteadyTime> KeyRepeatState::next_due() const {
 
 std::optional<NavigationCommand> remote_key(KeyRepeatState& state, std::u32string_view key, bool pressed,
                                             SteadyTime now) {
+    state.last_turn = now;
     if (key.size() != 1) return std::nullopt;
     const auto index = remote_key_index(key.front());
     if (!index || *index == 11) return std::nullopt; // not a remote key, or F24
@@ -87,6 +95,8 @@ std::optional<NavigationCommand> remote_key(KeyRepeatState& state, std::u32strin
             state.press_select(now);
             return std::nullopt;
         }
+        // A tap whose press went astray still counts: only a hold that sent LongPress ends silently.
+        if (!state.hold_started && !state.hold_fired) return NavigationCommand::Activate;
         return state.release_select();
     }
     const NavigationCommand command = kRemoteCommands[static_cast<std::size_t>(*index - 1)];

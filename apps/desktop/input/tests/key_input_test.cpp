@@ -1,4 +1,5 @@
 #include "input/key_input.hpp"
+#include "input/remote_key_filter.hpp"
 
 #include "testing/qt_app.hpp"
 
@@ -159,4 +160,67 @@ TEST(KeyInput, KeysSentLaterArriveOnTheNextTurnAndNotAfterTheWindowIsGone) {
     // The step was dropped with its window: running the loop does not touch freed memory.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+namespace {
+
+// Hands the remote's keys to `remote_key` as the root window's handler does, and keeps what they
+// sent.
+class RemoteWindow : public QWindow {
+public:
+    KeyRepeatState state;
+    std::vector<NavigationCommand> sent;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { hand_on(event, true); }
+    void keyReleaseEvent(QKeyEvent* event) override { hand_on(event, false); }
+
+private:
+    void hand_on(QKeyEvent* event, bool pressed) {
+        const QString remote = KeyTexts::instance()->remoteKeyText(event->key());
+        if (remote.isEmpty()) return;
+        if (auto command = remote_key(state, remote, pressed)) sent.push_back(*command);
+    }
+};
+
+struct QueuedKey {
+    QEvent::Type type;
+    int key;
+    bool auto_repeat = false;
+};
+
+} // namespace
+
+// Key events queued together reach the window in one turn of the event loop, through the filter:
+// a press moves once and the release ends it, also when the release reads as no key (the key map
+// changed between them) and when the system's own repeat comes between.
+TEST(RemoteKeyFilter, APressAndItsReleaseInOneBatchMoveOnceAndEndTheRepeat) {
+    qt_app();
+    constexpr quint32 kScan = 198;
+    const auto press = [](int key, bool repeat = false) { return QueuedKey{QEvent::KeyPress, key, repeat}; };
+    const auto release = [](int key, bool repeat = false) { return QueuedKey{QEvent::KeyRelease, key, repeat}; };
+    struct Case {
+        const char* name;
+        std::vector<QueuedKey> keys;
+        std::vector<NavigationCommand> expected;
+    };
+    const Case cases[] = {
+        {"a tap", {press(Qt::Key_F20), release(Qt::Key_F20)}, {NavigationCommand::MoveUp}},
+        {"a release read as no key", {press(Qt::Key_F20), release(0)}, {NavigationCommand::MoveUp}},
+        {"the system's repeat between", {press(Qt::Key_F20), release(Qt::Key_F20, true), press(Qt::Key_F20, true),
+                                         release(Qt::Key_F20)}, {NavigationCommand::MoveUp}},
+        {"a select tap read as no key on release", {press(Qt::Key_F13), release(0)}, {NavigationCommand::Activate}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteWindow window;
+        RemoteKeyFilter filter(&window);
+        for (const QueuedKey& k : c.keys) {
+            QCoreApplication::postEvent(&window, new QKeyEvent(k.type, k.key, Qt::NoModifier, kScan, 0, 0, QString(),
+                                                               k.auto_repeat));
+        }
+        QCoreApplication::sendPostedEvents(&window);
+        EXPECT_EQ(window.sent, c.expected);
+        EXPECT_FALSE(window.state.waiting()) << "a key is still held";
+    }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,8 +157,9 @@ TEST(RemoteKey, EmptyOrLongerTextsAreIgnored) {
     EXPECT_FALSE(state.hold_started);
 }
 
-// A timer that runs only when `next_due` says so sends what a timer running every millisecond
-// sends, at the same times, and none is needed once nothing is held.
+// A timer that runs only when `next_due` says so (the game controller's thread, which calls the
+// state's own step) sends what a timer running every millisecond sends, at the same times, and none
+// is needed once nothing is held.
 TEST(KeyRepeat, RunningOnlyWhenDueSendsWhatRunningAlwaysSends) {
     const std::vector<std::vector<KeyAt>> cases{
         held(kUp, 0, 1000),
@@ -177,12 +180,91 @@ TEST(KeyRepeat, RunningOnlyWhenDueSendsWhatRunningAlwaysSends) {
                 if (auto c = remote_key(state, text, keys[next].pressed, at(ms))) sent.push_back({ms, *c});
             }
             if (auto due = state.next_due(); due && *due <= at(ms)) {
-                if (auto c = key_repeat_tick(state, at(ms))) sent.push_back({ms, *c});
+                if (auto c = state.tick(at(ms))) sent.push_back({ms, *c});
                 else ++idle_runs;
             }
         }
         EXPECT_EQ(sent, play(keys, 1500, 0, 1)) << "keys from " << keys.front().ms << " to " << keys.back().ms;
         EXPECT_EQ(idle_runs, 0) << "a run that sent nothing";
         EXPECT_FALSE(state.waiting());
+    }
+}
+
+namespace {
+
+// A stretch [from, to) in which the UI thread is busy: no key event and no timer run happen then.
+struct Busy {
+    int from;
+    int to;
+};
+
+// As `play`, with the UI thread busy in `busy`: a run due meanwhile comes once when the thread is
+// free again, and before the key events that waited (the order in which a release could lose);
+// those are handled then, at that time, in the order they came.
+std::vector<Sent> play_busy(const std::vector<KeyAt>& keys, const std::vector<Busy>& busy, int end) {
+    constexpr int kPhase = 5;
+    constexpr int kPeriod = 16;
+    KeyRepeatState state;
+    std::vector<Sent> sent;
+    std::vector<KeyAt> waiting;
+    bool run_owed = false;
+    std::size_t next = 0;
+    const auto handle = [&](const KeyAt& key, int ms) {
+        const std::u32string text(1, key.key);
+        if (auto c = remote_key(state, text, key.pressed, at(ms))) sent.push_back({ms, *c});
+    };
+    const auto run = [&](int ms) {
+        if (auto c = key_repeat_tick(state, at(ms))) sent.push_back({ms, *c});
+    };
+    for (int ms = 0; ms <= end; ++ms) {
+        const bool scheduled = ms >= kPhase && (ms - kPhase) % kPeriod == 0;
+        const bool is_busy = std::any_of(busy.begin(), busy.end(), [ms](Busy b) { return ms >= b.from && ms < b.to; });
+        if (is_busy) {
+            run_owed = run_owed || scheduled;
+            for (; next < keys.size() && keys[next].ms == ms; ++next) waiting.push_back(keys[next]);
+            continue;
+        }
+        const bool owed = std::exchange(run_owed, false);
+        if (owed) run(ms);
+        for (const KeyAt& key : waiting) handle(key, ms);
+        waiting.clear();
+        for (; next < keys.size() && keys[next].ms == ms; ++next) handle(keys[next], ms);
+        if (scheduled && !owed) run(ms);
+    }
+    return sent;
+}
+
+} // namespace
+
+// A press sends once however short it is, repeats come only while the key is still held after the
+// repeat delay, and a release stops them even when it waited while the UI thread was busy and the
+// timer's run was due by then; the same for select, whose tap activates and never long-presses.
+TEST(KeyRepeat, AReleaseWinsWhateverThePressLengthAndTheBusyThread) {
+    using C = NavigationCommand;
+    struct Case {
+        const char* name;
+        std::vector<KeyAt> keys;
+        std::vector<Busy> busy;
+        std::vector<Sent> expected;
+    };
+    const Case cases[] = {
+        {"tap: press and release at once", held(kUp, 0, 0), {}, {{0, C::MoveUp}}},
+        {"20 ms press", held(kUp, 0, 20), {}, {{0, C::MoveUp}}},
+        {"100 ms press", held(kUp, 0, 100), {}, {{0, C::MoveUp}}},
+        {"120 ms press", held(kUp, 0, 120), {}, {{0, C::MoveUp}}},
+        {"held past the repeat delay", held(kUp, 0, 700), {}, {{0, C::MoveUp}, {405, C::MoveUp}, {533, C::MoveUp}, {661, C::MoveUp}}},
+        {"press and release waiting in one batch", held(kUp, 50, 60), {{40, 500}}, {{500, C::MoveUp}}},
+        {"released while busy past the repeat delay", held(kUp, 0, 100), {{10, 600}}, {{0, C::MoveUp}}},
+        {"released while busy until just past the repeat delay", held(kUp, 0, 100), {{10, 420}}, {{0, C::MoveUp}}},
+        {"still held after the busy stretch: the next run on time repeats",
+         held(kUp, 0, 900), {{10, 600}}, {{0, C::MoveUp}, {613, C::MoveUp}, {741, C::MoveUp}, {869, C::MoveUp}}},
+        {"select tap", held(kSelect, 0, 0), {}, {{0, C::Activate}}},
+        {"select 120 ms", held(kSelect, 0, 120), {}, {{120, C::Activate}}},
+        {"select released while busy past the long press", held(kSelect, 0, 100), {{10, 800}}, {{800, C::Activate}}},
+        {"select still held after the busy stretch", held(kSelect, 0, 1000), {{10, 700}}, {{709, C::LongPress}}},
+        {"select release whose press was not seen", {{100, kSelect, false}}, {}, {{100, C::Activate}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(play_busy(c.keys, c.busy, 1500), c.expected) << c.name;
     }
 }

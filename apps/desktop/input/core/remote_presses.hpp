@@ -1,0 +1,41 @@
+// The remote's key events as the window gets them, made whole before the root's handler sees them.
+//
+// A remote receiver's keys F13 .. F24 are not in every keyboard map: a sender may bind one to a
+// spare key code for the press and unbind it again, so that the release, read with the map of a
+// moment later, names no key at all (or another one). A release lost that way would leave a
+// direction repeating for ever, a select that never activates. The physical key (its scan code)
+// stays the same: a release of the scan code a remote key went down with is that key's release,
+// whatever key it now reads as. The system's own auto-repeat of a held remote key (a release and a
+// press marked as repeats) is dropped: the remote's repeat and long press run on our own timer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace nortavine::desktop {
+
+struct RemoteKeyVerdict {
+    enum class Kind : std::uint8_t {
+        Pass,      // deliver the event as it is
+        Drop,      // take it: nothing is delivered
+        ReleaseOf, // take it and deliver a release of the remote key `index` instead
+    };
+    Kind kind = Kind::Pass;
+    int index = 0; // F13 is 0 ... F24 is 11
+
+    friend bool operator==(const RemoteKeyVerdict&, const RemoteKeyVerdict&) = default;
+};
+
+class RemotePresses {
+public:
+    // A key event of the window: `remote_index` the remote key it reads as (none for any other
+    // key), `scan_code` its physical key (0: unknown, as for keys the app sends itself).
+    RemoteKeyVerdict key_event(std::optional<int> remote_index, std::uint32_t scan_code, bool pressed, bool auto_repeat);
+
+private:
+    // The scan code each remote key went down with; 0: up, or down with no scan code.
+    std::array<std::uint32_t, 12> held_{};
+};
+
+} // namespace nortavine::desktop
