@@ -33,25 +33,34 @@ Rectangle {
     // the page outlive it, so the box lets go of them when it goes.
     // Moves of several of them in one turn (a layout) are told once, where the box ends up.
     function schedulePublish() { if (box) Qt.callLater(box.publishPreviewArea) }
+    // The items watched and the handler they were given: while the box is being taken down its
+    // own names may already be gone, so it lets go with what it kept.
     property var watched: []
+    property var publishLater: null
     function watchAncestors() {
         if (!box) return
+        const handler = box.schedulePublish
         const items = []
         for (let item = box; item; item = item.parent) {
-            item.xChanged.connect(box, box.schedulePublish)
-            item.yChanged.connect(box, box.schedulePublish)
+            item.xChanged.connect(handler)
+            item.yChanged.connect(handler)
             items.push(item)
         }
+        publishLater = handler
         watched = items
         publishPreviewArea()
     }
     function releaseAncestors() {
-        for (const item of watched) {
-            if (!item) continue
-            item.xChanged.disconnect(box, box.schedulePublish)
-            item.yChanged.disconnect(box, box.schedulePublish)
-        }
+        const handler = publishLater
+        const items = watched
+        publishLater = null
         watched = []
+        if (!handler || !items) return
+        for (const item of items) {
+            if (!item || !item.xChanged || !item.yChanged) continue
+            item.xChanged.disconnect(handler)
+            item.yChanged.disconnect(handler)
+        }
     }
     // Once the page has placed its pieces: the box's first place is its laid-out one.
     Component.onCompleted: Qt.callLater(box.watchAncestors)

@@ -290,7 +290,11 @@ TEST_F(LiveTvEndToEnd, PreviewInTheBoxThenFullScreenAChannelChangeAndBackToThePr
     ASSERT_TRUE(process_until([&] { return app.preview_active(); }, 20s)) << "no preview started";
     EXPECT_EQ(app.text("view"), QStringLiteral("page"));
     const QRect box = app.preview_box();
-    EXPECT_EQ(box.size(), QSize(420, 236));
+    // The box of the layout the window's page has (the full one or the compact one), 16:9.
+    const auto* laid_out = app.root()->findChild<QQuickItem*>(QStringLiteral("guidePreviewBox"));
+    ASSERT_NE(laid_out, nullptr);
+    EXPECT_EQ(box.size(), laid_out->size().toSize());
+    EXPECT_NEAR(box.width() * 9.0 / 16.0, box.height(), 1.0);
     EXPECT_EQ(app.wait_for(Hue::Green, [&] { return app.box_hue(); }), Hue::Green) << "the clip's colour inside the box";
     const QImage image = app.grab();
     // Left of the box and below it: the page's background, none of the clip's colour.

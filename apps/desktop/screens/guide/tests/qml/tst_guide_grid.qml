@@ -336,6 +336,8 @@ TestCase {
     }
 
     function test_channel_logo_is_shown_once_it_is_there() {
+        // The logo's address cannot load: it warns once, and the tile still shows it as its logo.
+        ignoreWarning(/GuideChannelTile\.qml.*Cannot open: qrc:\/no-such-logo\.png/)
         const r = regionOf(1)
         r.channels[0] = channelOf(0, { logo: "qrc:/no-such-logo.png", rowFlag: false })
         const page = makePage(r)
@@ -346,6 +348,7 @@ TestCase {
         verify(logo.visible)
         compare(logo.fillMode, Image.PreserveAspectFit)
         compare(String(logo.source), "qrc:/no-such-logo.png")
+        tryCompare(logo, "status", Image.Error) // its warning stays with this test
     }
 
     // ---- the cells' looks
