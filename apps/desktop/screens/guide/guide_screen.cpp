@@ -137,10 +137,20 @@ void GuideScreen::route_shown(const Route& route) { shown_ = route.kind; }
 
 void GuideScreen::page_applied() {
     const std::size_t before = state_.live_channels ? state_.live_channels->channels.size() : 0;
+    std::vector<std::string> categories_before = std::exchange(state_.category_ids, {});
+    if (page_.guide)
+        for (const GuideCategory& category : page_.guide->categories) state_.category_ids.push_back(category.id);
     // Handed over: a guide of thousands of channels is not copied again on every page applied.
     state_.live_channels = live_channels_of(std::exchange(page_.guide, std::nullopt));
     refresh_live_channel_list();
     place_guide_focus(before);
+    if (app_.ui_ready()) {
+        FocusEngine& focus = app_.focus();
+        const FocusSnapshot now = focus.snapshot();
+        if (const std::optional<FocusPosition> to = guide_category_focus_after_reload(
+                now.zone, {now.region, now.row, now.column}, categories_before, state_.category_ids))
+            focus.place_guide_focus(*to);
+    }
 }
 
 void GuideScreen::place_guide_focus(std::size_t channels_before) {

@@ -67,6 +67,9 @@ struct LiveState {
     // "More channels" was activated with the focus on it while this many channels were listed:
     // the focus goes back to the row they continue from when the next ones are applied.
     std::optional<std::size_t> more_from;
+    // The category ids of the page applied last, in the column's order: a focused category row
+    // keeps its category when a new page adds or drops rows above it.
+    std::vector<std::string> category_ids;
 };
 
 class GuideScreen final : public Screen {

@@ -58,4 +58,17 @@ std::optional<FocusPosition> guide_focus_after_more_loaded(std::string_view zone
     return guide_entry_target(guide, memory.row == row ? memory : GuideMemory{row, 0});
 }
 
+std::optional<FocusPosition> guide_category_focus_after_reload(std::string_view zone, FocusPosition position,
+                                                               const std::vector<std::string>& before,
+                                                               const std::vector<std::string>& after) {
+    if (zone != "content" || position.region != guide_area::kCategories) return std::nullopt;
+    if (position.row < 0 || static_cast<std::size_t>(position.row) >= before.size()) return std::nullopt;
+    const std::string& id = before[static_cast<std::size_t>(position.row)];
+    const auto found = std::find(after.begin(), after.end(), id);
+    if (found == after.end()) return std::nullopt;
+    const int row = static_cast<int>(found - after.begin());
+    if (row == position.row) return std::nullopt;
+    return FocusPosition{guide_area::kCategories, row, 0};
+}
+
 } // namespace nortavine::desktop

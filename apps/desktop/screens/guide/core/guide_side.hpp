@@ -8,7 +8,9 @@
 #include "focus/core/focus.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -60,5 +62,14 @@ std::optional<FocusPosition> guide_focus_after_more_channels(std::string_view zo
 std::optional<FocusPosition> guide_focus_after_more_loaded(std::string_view zone, FocusPosition position,
                                                            const GuideShape& guide, std::size_t channels_before,
                                                            GuideMemory memory);
+
+// Where the focus goes in the category column when a page arrives with the categories `after`
+// while the position was on category row `row` of the categories `before` (a category chosen
+// brings "Recently watched" once something was watched, a channel search drops empty ones): the
+// row of the same category. Absent while the position is elsewhere, when that category is at the
+// same row still, or when it is gone (the position stays, and the focus engine keeps it in range).
+std::optional<FocusPosition> guide_category_focus_after_reload(std::string_view zone, FocusPosition position,
+                                                               const std::vector<std::string>& before,
+                                                               const std::vector<std::string>& after);
 
 } // namespace nortavine::desktop

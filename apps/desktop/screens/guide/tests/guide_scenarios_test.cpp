@@ -89,11 +89,14 @@ public:
             requests_.push_back(request);
         }
         std::string logos;
+        std::vector<GuideCategory> categories;
         {
             std::lock_guard lock(mutex_);
             logos = logos_;
+            categories = categories_;
         }
         PageContent page = content(request.page);
+        if (!categories.empty()) std::get<GuideRegion>(page.regions.front()).categories = std::move(categories);
         if (!logos.empty()) {
             auto& channels = std::get<GuideRegion>(page.regions.front()).channels;
             channels[2].logo = logos + "sport.png";
@@ -161,12 +164,18 @@ public:
         std::lock_guard lock(mutex_);
         return actions_;
     }
+    // The category column of the next answers (none: "All channels" alone).
+    void set_categories(std::vector<GuideCategory> categories) {
+        std::lock_guard lock(mutex_);
+        categories_ = std::move(categories);
+    }
 
 private:
     std::mutex mutex_;
     std::vector<PageRequest> requests_;
     std::vector<std::string> actions_;
     std::string logos_;
+    std::vector<GuideCategory> categories_;
 };
 
 // For you: one row holding a channel card (Sport).
@@ -737,6 +746,27 @@ TEST(GuideScenarios, AfterMoreChannelsTheFocusIsOnTheRowTheListContinuesFrom) {
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 8; }));
     Scene::settle(100ms);
     EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kKids + 1, 0})) << "where the user took it";
+}
+
+// By keys on a category, Return: the page comes back with "Recently watched" above it (something
+// was watched meanwhile), and the focus is still on the category chosen, not on the one above.
+TEST(GuideScenarios, TheFocusStaysOnTheCategoryChosenWhenARowComesAboveIt) {
+    Scene scene;
+    const GuideCategory all{"", "All channels", 4}, sports{"sports", "Sports", 1}, kids{"kids", "Kids", 1};
+    scene.page->set_categories({all, sports, kids});
+    scene.open_guide();
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.focus()->setProperty("focusGroup", 1);
+    scene.focus()->setProperty("focusRow", 2);
+    scene.focus()->setProperty("focusIndex", 0);
+    FocusEngine& focus = scene.controller->focus();
+    ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 1, 2, 0})) << "on Kids";
+
+    scene.page->set_categories({all, GuideCategory{"recent", "Recently watched", 1}, sports, kids});
+    scene.raise("reloadCurrentPage", 0);
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().categories.size() == 4; }));
+    Scene::settle(100ms);
+    EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 1, 3, 0})) << "still on Kids";
 }
 
 // Full screen from the preview, a channel change there, Back: the preview goes on with the new

@@ -153,5 +153,36 @@ TEST(GuideSide, FocusAfterMoreChannelsArrived) {
     }
 }
 
+// A page that adds or drops category rows keeps the focus on its category: choosing one after
+// something was watched brings "Recently watched" above it.
+TEST(GuideSide, TheFocusedCategoryKeepsItsRowWhenRowsComeAndGo) {
+    const std::vector<std::string> four{"", "sports", "news", "kids"};
+    const std::vector<std::string> with_recent{"", "recent", "sports", "news", "kids"};
+    struct Case {
+        const char* what;
+        const char* zone;
+        FocusPosition position;
+        const std::vector<std::string>& before;
+        const std::vector<std::string>& after;
+        std::optional<FocusPosition> expected;
+    };
+    const Case cases[] = {
+        {"a row added above: the same category, a row lower", "content", {1, 3, 0}, four, with_recent,
+         FocusPosition{1, 4, 0}},
+        {"a row gone above: a row higher", "content", {1, 4, 0}, with_recent, four, FocusPosition{1, 3, 0}},
+        {"the first row stays the first", "content", {1, 0, 0}, four, with_recent, std::nullopt},
+        {"the same rows: stays", "content", {1, 2, 0}, four, four, std::nullopt},
+        {"the category gone: stays", "content", {1, 1, 0}, with_recent, four, std::nullopt},
+        {"a programme focused: stays", "content", {3, 3, 0}, four, with_recent, std::nullopt},
+        {"in the navigation: stays", "nav", {1, 3, 0}, four, with_recent, std::nullopt},
+        {"a row past the old list: stays", "content", {1, 7, 0}, four, with_recent, std::nullopt},
+        {"no rows before (the first page)", "content", {1, 0, 0}, {}, four, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(guide_category_focus_after_reload(c.zone, c.position, c.before, c.after), c.expected);
+    }
+}
+
 } // namespace
 } // namespace nortavine::desktop
