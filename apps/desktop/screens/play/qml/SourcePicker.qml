@@ -463,6 +463,11 @@ Item {
                         topMargin: sourcePicker.ringRoom
                         bottomMargin: sourcePicker.ringRoom
                         keyNavigationEnabled: false
+                        // No current item: a list gives the keyboard focus to its current row
+                        // as it makes it, which took it from the row's own focus scope (the
+                        // cell under the cursor) and left the row without its ring and Return.
+                        // The cursor alone decides where the focus is.
+                        currentIndex: -1
                         boundsBehavior: Flickable.StopAtBounds
                         cacheBuffer: 200
                         delegate: SourceRow {

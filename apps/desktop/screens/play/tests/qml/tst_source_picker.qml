@@ -63,6 +63,32 @@ TestCase {
 
     Component { id: listModel; ListModel {} }
 
+    // The window's slot: it makes the picker only when the picker is wanted, with the rows the
+    // application has by then already bound, and starts it once made.
+    Component {
+        id: slotComponent
+        Item {
+            id: slotHost
+            property var rows: null
+            property var played: []
+            readonly property alias picker: slot.item
+            property alias active: slot.active
+            width: 1920
+            height: 1080
+            Loader {
+                id: slot
+                anchors.fill: parent
+                active: false
+                sourceComponent: SourcePicker {
+                    title: "Play Harbor Lights · S1 E3"
+                    rows: slotHost.rows
+                    onPlayRow: row => slotHost.played = slotHost.played.concat([row])
+                }
+                onLoaded: item.start()
+            }
+        }
+    }
+
     function sourceRow(i, extra) {
         const r = { name: "Torrentio 4K " + i, summary: "The.Long.Night.2021.2160p.WEB-DL.DDP5.1.HDR.HEVC-GRP",
                     gearText: "ThePirateBay", resolution: i % 3 === 0 ? "4K" : (i % 3 === 1 ? "1080p" : ""),
@@ -414,6 +440,24 @@ TestCase {
         tryVerify(() => rowFocused(picker, 0))
         rows.append(sourceRow(1))
         verify(rowFocused(picker, 0))
+    }
+
+    // Opened by keys once the sources are found (the next episode, an episode played from its
+    // page): the picker is made with its rows already there. The first row holds the focus
+    // itself, shows its ring and plays on Return; the list must not take the focus for its own
+    // item.
+    function test_the_first_row_of_a_picker_made_with_its_rows_holds_the_focus() {
+        FocusState.keyboardActive = true
+        const host = createTemporaryObject(slotComponent, testCase, { rows: model(2) })
+        host.active = true
+        const picker = host.picker
+        verify(picker !== null)
+        tryVerify(() => rowFocused(picker, 0))
+        waitForRendering(picker)
+        verify(rowFocused(picker, 0), "the row keeps the focus")
+        verify(part(rowAt(picker, 0), "focusRing").visible)
+        press(Qt.Key_Return)
+        compare(host.played, [0])
     }
 
     function test_rows_arriving_without_keys_in_use_take_nothing() {
