@@ -773,7 +773,8 @@ TEST(GuideScenarios, TheHerosChannelPlaysBehindThePageAndStopsWithIt) {
 TEST(GuideScenarios, TheInlineVideoFitsThePreviewBoxWhileThePageShowsIt) {
     Scene scene;
     scene.open_guide();
-    scene.root()->resize(1000, 500);
+    // Wide enough for the guide's wide layout and its 420 × 236 preview box.
+    scene.root()->resize(1600, 900);
     // The guide page's preview box says where it is once laid out.
     PreviewArea* area = PreviewArea::instance();
     Scene::settle();
@@ -787,8 +788,8 @@ TEST(GuideScenarios, TheInlineVideoFitsThePreviewBoxWhileThePageShowsIt) {
     const nortavine::VideoArea fitted = scene.player->last_area();
     EXPECT_FLOAT_EQ(fitted.left, static_cast<float>(area->x()) / static_cast<float>(scene.root()->width()));
     EXPECT_FLOAT_EQ(fitted.top, static_cast<float>(area->y()) / static_cast<float>(scene.root()->height()));
-    EXPECT_FLOAT_EQ(fitted.right, static_cast<float>(1000 - area->x() - 420) / 1000.0F);
-    EXPECT_FLOAT_EQ(fitted.bottom, static_cast<float>(500 - area->y() - 236) / 500.0F);
+    EXPECT_FLOAT_EQ(fitted.right, static_cast<float>(1600 - area->x() - 420) / 1600.0F);
+    EXPECT_FLOAT_EQ(fitted.bottom, static_cast<float>(900 - area->y() - 236) / 900.0F);
 
     // The same box again sends nothing; a moved one is sent.
     scene.player->forget_commands();
