@@ -21,6 +21,8 @@
 
 #include <QQmlEngine>
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace nortavine::desktop {
@@ -65,8 +67,22 @@ Controller::Controller(QQuickWindow* root, QQmlEngine* engine, std::unique_ptr<M
     }
 }
 
+// The player takes one state listener (`watch_state`: a second one would replace the first), so
+// the controller gives it this one and shares it: it wakes the display hold's monitor and posts
+// one telling of the screens to the UI thread (at most one on its way: a burst of changes is told
+// once, and the screens ask the player where it stands).
+struct Controller::PlayerListeners {
+    std::shared_ptr<PlayerService> player;
+    bool told = false; // the player says when its state changes
+    std::mutex mutex;
+    std::function<void()> awake; // the display hold's; guarded by `mutex`
+    std::atomic<bool> posted{false};
+};
+
 Controller::~Controller() {
     stop_input(); // the update check too
+    // No call of the player's listener is running or to come once this returns.
+    if (player_listeners_ && player_listeners_->told) player_listeners_->player->watch_state({});
     // Work still running for this controller stops; its results would find nobody.
     cancel_.cancel();
     view_reads_.cancel();
@@ -92,9 +108,20 @@ void Controller::start_input() {
             const PlayerState state = player->status().state;
             return state == PlayerState::Loading || state == PlayerState::Playing;
         };
-        watch = [player = std::move(*player)](std::function<void()> changed) {
-            return player->watch_state(std::move(changed));
-        };
+        if (player_listeners_) {
+            // The shared listener: the display hold's own comes and goes inside it.
+            if (player_listeners_->told) {
+                watch = [listeners = player_listeners_](std::function<void()> changed) {
+                    const std::lock_guard lock(listeners->mutex);
+                    listeners->awake = std::move(changed);
+                    return true;
+                };
+            }
+        } else {
+            watch = [player = std::move(*player)](std::function<void()> changed) {
+                return player->watch_state(std::move(changed));
+            };
+        }
     }
     screen_awake_ = std::make_unique<ScreenAwake>(std::move(is_playing), make_screensaver_inhibitor(), ScreenAwakeTiming{},
                                                   std::move(watch));
@@ -108,6 +135,7 @@ void Controller::stop_input() {
 }
 
 void Controller::subscribe_to_events() {
+    watch_player();
     // Runs on the publisher's thread: it only posts the work to the UI thread.
     QPointer<Controller> self(this);
     host_->event_bus()->subscribe([self](const HostEvent& event) {
@@ -121,6 +149,30 @@ void Controller::subscribe_to_events() {
             });
         }
     });
+}
+
+void Controller::watch_player() {
+    if (player_listeners_) return;
+    auto player = require_service(*host_->capabilities(), capability_player());
+    if (!player) return;
+    auto listeners = std::make_shared<PlayerListeners>();
+    listeners->player = std::move(*player);
+    QPointer<Controller> self(this);
+    // Runs on the player's thread: it wakes the monitor and only posts the rest.
+    listeners->told = listeners->player->watch_state([self, weak = std::weak_ptr<PlayerListeners>(listeners)] {
+        const std::shared_ptr<PlayerListeners> shared = weak.lock();
+        if (!shared) return;
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (shared->awake) shared->awake();
+        }
+        if (shared->posted.exchange(true)) return;
+        post_to_ui_thread([self, weak] {
+            if (const auto again = weak.lock()) again->posted.store(false);
+            if (self && self->ui_ready()) self->tell([](Screen& screen) { screen.player_state_changed(); });
+        });
+    });
+    player_listeners_ = std::move(listeners);
 }
 
 void Controller::bind_root_signals() {

@@ -76,8 +76,11 @@ public:
     // Stops them again, joining their threads; the destructor does it too.
     void stop_input();
     // Identity changes reload the preferences; restored data shows the route again; stored
-    // progress is told to the screens.
+    // progress and the player's state changes are told to the screens.
     void subscribe_to_events();
+    // Gives the player its one state listener, which the display hold shares and which tells the
+    // screens (`Screen::player_state_changed`); `subscribe_to_events` does it.
+    void watch_player();
     // Connects the frame's rows of the root window's signals, then every screen's.
     void bind_root_signals();
     // Applies the stored appearance (layout, skin, window mode) and shows the first route.
@@ -189,6 +192,9 @@ private:
     std::optional<PlaybackRequest> last_playback_;
     std::unique_ptr<InputDriver> input_;
     std::unique_ptr<ScreenAwake> screen_awake_;
+    // The player's one state listener, which the display hold and the screens share.
+    struct PlayerListeners;
+    std::shared_ptr<PlayerListeners> player_listeners_;
     std::unique_ptr<FocusEngine> focus_;
     std::unique_ptr<Appearance> appearance_;
     std::unique_ptr<UpdateCheck> update_check_;

@@ -1,7 +1,8 @@
 // A screen of the app: the class of one room under screens/. The controller tells every screen
 // what happens to the whole window (a route left or shown, Back, a page applied, a focus move, a
-// menu or full playback taking the window, progress stored), in the order the screens were added; a screen acts
-// on another only through the controller's asks (`Controller::start_playback` and the others).
+// menu or full playback taking the window, the player's state changing, progress stored), in the
+// order the screens were added; a screen acts on another only through the controller's asks
+// (`Controller::start_playback` and the others).
 #pragma once
 
 #include "nortavine/contracts/media.hpp"
@@ -44,6 +45,9 @@ public:
     virtual void menu_opening() {}
     // Full playback is about to start in the player.
     virtual void playback_starting() {}
+    // The player's state may have changed (it says so itself, on its own thread; this comes on the
+    // UI thread, once for changes close together). A player that cannot say never calls it.
+    virtual void player_state_changed() {}
     // The player took `title` (and `episode`): what plays now.
     virtual void now_playing(const MediaRef& title, const std::optional<EpisodeRef>& episode) {
         (void)title;

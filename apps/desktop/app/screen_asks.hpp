@@ -67,6 +67,9 @@ struct ScreenAsks {
     std::function<void()> stop_playback;
     // What the player plays now, as the play screen started it.
     std::function<std::optional<MediaRef>()> playing_media;
+    // Whether what plays failed, and the player's sentence then (the one its full-screen view
+    // shows under "Playback stopped"); none while it loads, plays, paused or ended.
+    std::function<std::optional<std::string>()> playback_failure;
     // (the guide screen answers these)
     // The player is being left: true when what plays goes on in the guide's preview (the
     // guide's route is shown again, playback goes on); false when playback should stop.

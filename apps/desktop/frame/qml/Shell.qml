@@ -76,6 +76,7 @@ Window {
     property int liveChannelIndex: 0
     property string liveChannelText: ""
     property string nowPlayingTitle: ""
+    property string previewMessage: ""
 
     // ---- overlays
     property bool accountMenuOpen: false
@@ -456,6 +457,7 @@ Window {
                     guideIndex: root.guideIndex
                     guideMessage: root.guideMessage
                     nowPlayingTitle: root.nowPlayingTitle
+                    previewMessage: root.previewMessage
 
                     onFocusContentRow: (region, day) => root.focusContentRow(region, day)
                     onRefreshPageAt: (row, column) => root.refreshPageAt(row, column)

@@ -42,6 +42,7 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuidePreviewBox.qml
   screens/guide/qml/GuidePreviewPlaceholder.qml
   screens/guide/qml/GuidePreviewStatus.qml
+  screens/guide/qml/GuidePreviewMessage.qml
   screens/guide/qml/GuideProgrammeInfo.qml
   screens/guide/qml/GuideLiveBadge.qml
   screens/guide/qml/GuideLiveProgressBar.qml

@@ -180,6 +180,8 @@ void GuideScreen::playback_starting() {
     state_.inline_video_area.reset();
 }
 
+void GuideScreen::player_state_changed() { refresh_preview_message(); }
+
 // ---------------------------------------------------------------- playing
 
 void GuideScreen::invalidate_play_requests() {
@@ -187,6 +189,7 @@ void GuideScreen::invalidate_play_requests() {
     state_.pending.reset();
     state_.reads.cancel();
     state_.reads = CancelSource();
+    refresh_preview_message();
 }
 
 void GuideScreen::play_live(const MediaRef& media, LivePlayMode mode) {
@@ -205,6 +208,8 @@ void GuideScreen::play_live(const MediaRef& media, LivePlayMode mode) {
     invalidate_play_requests();
     const std::uint64_t generation = state_.live_play_generation;
     state_.pending = LivePending{media.id, mode};
+    // Another channel chosen: the failure of the one before is not said over it.
+    refresh_preview_message();
     const IdentityState identity = app_.host().current_session();
     const ScreenAsks& asks = app_.serve();
     Task<PlaybackSettings> settings = asks.read_playback_settings ? asks.read_playback_settings() : default_live_settings();
@@ -221,6 +226,12 @@ void GuideScreen::apply_live_play_result(std::uint64_t generation, const MediaRe
     if (!app_.ui_ready()) return;
     if (generation != state_.live_play_generation) return; // a later request, or the route was left
     state_.pending.reset();
+    // What the preview says once nothing is on its way (again the channel before, when this
+    // request plays nothing).
+    struct Refresh {
+        GuideScreen* screen;
+        ~Refresh() { screen->refresh_preview_message(); }
+    } const refresh{this};
     if (!outcome) {
         app_.show_notice(QString::fromUtf8(kTaskFailedText) + QString::fromStdString(outcome.error().text));
         return;
@@ -414,6 +425,18 @@ void GuideScreen::stop_live_preview() {
 void GuideScreen::set_inline_video_flag(bool on) {
     if (app_.ui_ready()) PreviewArea::instance()->set_active(on);
     refresh_live_channel_list();
+    refresh_preview_message();
+}
+
+void GuideScreen::refresh_preview_message() {
+    if (!app_.ui_ready()) return;
+    const ScreenAsks& asks = app_.serve();
+    const std::optional<std::string> failure =
+        state_.live_preview && asks.playback_failure ? asks.playback_failure() : std::nullopt;
+    std::string message = live_preview_message(state_.live_preview.has_value(), state_.pending.has_value(), failure);
+    if (message == state_.preview_message) return;
+    state_.preview_message = std::move(message);
+    app_.set_root("previewMessage", QString::fromStdString(state_.preview_message));
 }
 
 void GuideScreen::sync_inline_video_area() {

@@ -4,7 +4,8 @@
 // player (`Player@1`) in one of three modes (the preview, the player, a channel change in the
 // player), answers the guide's Watch, From start and favourite, steps channels in the player with
 // a 450 ms delay and a 3 s channel banner, fills the player's channel list, takes the channel back
-// into the preview when the player is left, and fits the preview's video into its box.
+// into the preview when the player is left, says in the preview box why its channel's stream
+// failed (the player's sentence), and fits the preview's video into its box.
 //
 // Each play request has its number (`live_play_generation`): an answer applies only while no
 // later request was made and the user has not left the route it was made on. The decisions are
@@ -70,6 +71,8 @@ struct LiveState {
     // The category ids of the page applied last, in the column's order: a focused category row
     // keeps its category when a new page adds or drops rows above it.
     std::vector<std::string> category_ids;
+    // The root's `previewMessage`: why the channel in the preview does not play, "" while it does.
+    std::string preview_message;
 };
 
 class GuideScreen final : public Screen {
@@ -87,6 +90,7 @@ public:
     void route_shown(const Route& route) override;
     void page_applied() override;
     void playback_starting() override;
+    void player_state_changed() override;
 
     // Starts playing `media` (a channel or a catch-up programme) in `mode`.
     void play_live(const MediaRef& media, LivePlayMode mode);
@@ -111,6 +115,9 @@ public:
     void refresh_live_channel_list();
     // The banner of channel `index` for 3 s.
     void show_channel_banner(std::size_t index);
+    // `previewMessage` as the preview stands: the player's sentence over a channel whose stream
+    // failed, "" otherwise.
+    void refresh_preview_message();
 
     // What the background half of a play request answers: the streams and the settings.
     struct LivePlayReply;

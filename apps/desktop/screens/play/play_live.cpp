@@ -2,7 +2,8 @@
 // player itself, then tells this screen what plays (`live_playback_started`), promotes its preview
 // to the player (`open_live_player`) or stops it (`stop_playback`). Leaving the player asks the
 // guide first whether the channel goes on in its preview; the player view marks a channel of the
-// guide as live, which gives it the channel keys.
+// guide as live, which gives it the channel keys. Whether what plays failed, and the player's
+// sentence, is told by the same rule the player's view follows.
 #include "screens/play/play_screen.hpp"
 
 #include "app/controller.hpp"
@@ -11,6 +12,9 @@
 #include "nortavine/contracts/capabilities.hpp"
 
 #include <QVariantMap>
+
+#include <algorithm>
+#include <chrono>
 
 namespace nortavine::desktop {
 
@@ -22,6 +26,21 @@ void PlayScreen::serve_live_asks() {
     asks.open_live_player = [this] { open_live_player(); };
     asks.stop_playback = [this] { stop_playback(); };
     asks.playing_media = [this] { return state_.playing_media; };
+    asks.playback_failure = [this] { return playback_failure(); };
+}
+
+std::optional<std::string> PlayScreen::playback_failure() const {
+    if (!state_.playing_media) return std::nullopt;
+    auto player = require_service(*app_.host().capabilities(), capability_player());
+    if (!player) return std::nullopt;
+    // The overlay's own rule: the state word and the sentence its end panel shows.
+    PlayerViewInputs inputs;
+    const auto since = std::chrono::steady_clock::now() - state_.started_at;
+    inputs.since_start = std::max(std::chrono::nanoseconds(since), std::chrono::nanoseconds(0));
+    inputs.play_pending = state_.picker.has_value() || state_.waiting.has_value();
+    PlayerViewData view = player_view_data((*player)->status(), inputs);
+    if (view.status != "error") return std::nullopt;
+    return std::move(view.error);
 }
 
 void PlayScreen::live_playback_started(const MediaRef& media, bool show_player) {

@@ -32,7 +32,7 @@ TestCase {
             ["settingsState", "record"],
             ["playerState", "record"], ["playerTracks", "model"], ["playerTracksIndex", "int", 0],
             ["liveChannels", "model"], ["liveChannelIndex", "int", 0], ["liveChannelText", "string", ""],
-            ["nowPlayingTitle", "string", ""],
+            ["nowPlayingTitle", "string", ""], ["previewMessage", "string", ""],
             ["accountMenuOpen", "bool", false], ["accountMenuItems", "model"], ["canAddUsers", "bool", false],
             ["currentAccountIndex", "int", -1], ["bugReportOpen", "bool", false], ["bugReportSending", "bool", false],
             ["bugReportStatus", "string", ""], ["titleMenuOpen", "bool", false], ["titleMenuItems", "model"],

@@ -29,6 +29,7 @@ Item {
     property int guideIndex: -1
     property string guideMessage: ""
     property string nowPlayingTitle: ""
+    property string previewMessage: ""
     property string pageId: ""
 
     // ---- derived: what the pieces read
@@ -228,6 +229,7 @@ Item {
             previewPlaying: hostItem.videoCutout
             previewChannel: hostItem.guideIndex
             previewStatus: hostItem.nowPlayingTitle
+            previewMessage: hostItem.previewMessage
             onSelectCategory: (id) => hostItem.choosePageOption("group", id)
             onStepTime: (value) => hostItem.choosePageOption("time", value)
             onWatch: (channel, programme) => hostItem.liveCatchUp(channel, programme)

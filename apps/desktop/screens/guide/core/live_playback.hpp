@@ -1,7 +1,8 @@
 // Live TV's decisions, without Qt: which guide channel and programme an index names, what Watch
 // and From start do with it, where a channel step lands, what the channel banner and the player's
 // channel list say, which answer of a stream lookup plays, when leaving the player falls back to
-// the guide's preview, and how inline video is fitted into the preview box.
+// the guide's preview, what the preview box says when its stream failed, and how inline video is
+// fitted into the preview box.
 //
 // Every function here is pure: it keeps no state and never fails. Times are Unix seconds.
 #pragma once
@@ -138,6 +139,13 @@ bool live_back_to_preview(const std::optional<LiveChannels>& live, const std::op
 // programme on air at `clock`, else its first; absent when the channel is none of the guide's.
 std::optional<GuideCell> live_follow_cell(const std::optional<LiveChannels>& live, const MediaId& channel,
                                           std::int64_t clock);
+
+// The line the preview box shows over a channel whose stream failed: the player's own sentence
+// (`failure`, the one its full-screen view shows under "Playback stopped") while a channel is in
+// the preview (`previewing`) and no other is on its way (`request_pending`: it was chosen and is
+// being looked up); "" otherwise: nothing failed, or it failed without a sentence, the preview
+// ended, or another channel was chosen.
+std::string live_preview_message(bool previewing, bool request_pending, const std::optional<std::string>& failure);
 
 // The area inline video wants now: the box's margins while inline video is on (`active`), the
 // window shows the page with the guide (`guide_shown`) and the box has a size; none otherwise

@@ -22,6 +22,8 @@ Item {
     property bool previewPlaying: false
     property int previewChannel: -1
     property string previewStatus: ""
+    // Why the channel in the preview does not play; "" while it does.
+    property string previewMessage: ""
 
     // ---- the selection: the row and cell the preview pane describes
     property int selectedChannel: 0

@@ -4,8 +4,9 @@ import Nortavine
 // The guide's 420 × 236 preview box: a rounded frame with a hairline, filled with the surface
 // colour until a preview plays and see-through while one does, so the video drawn under the
 // window shows in it. It holds the placeholder while nothing plays and the status label while a
-// preview does. It writes its window rectangle into `PreviewArea` when it is made and whenever it
-// or anything it sits in moves, and follows it frame by frame while inline video plays.
+// preview does, with the player's sentence over it when the channel's stream failed. It writes
+// its window rectangle into `PreviewArea` when it is made and whenever it or anything it sits in
+// moves, and follows it frame by frame while inline video plays.
 Rectangle {
     id: box
     objectName: "guidePreviewBox"
@@ -84,5 +85,12 @@ Rectangle {
         anchors.fill: parent
         active: box.playing
         sourceComponent: GuidePreviewStatus { status: box.page ? box.page.previewStatus : "" }
+    }
+
+    Loader {
+        objectName: "messageSlot"
+        anchors.fill: parent
+        active: box.playing && !!box.page && box.page.previewMessage !== ""
+        sourceComponent: GuidePreviewMessage { text: box.page ? box.page.previewMessage : "" }
     }
 }

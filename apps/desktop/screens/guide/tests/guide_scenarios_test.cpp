@@ -4,7 +4,8 @@
 // failed lookups, channel steps (three within 450 ms play the third, the banner shows each), the
 // player's channel list, answers that come late (another request, another page, a closed
 // player), leaving the player for the preview, favourites and "More channels", a channel card's
-// Play from another page, negative indices, and the inline video fitted into the preview box.
+// Play from another page, negative indices, the inline video fitted into the preview box, and the
+// player's sentence in the preview box when a previewed stream fails.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
 #include "focus/focus_engine.hpp"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -203,8 +205,20 @@ public:
         if (!refusal_.empty()) return std::unexpected(refusal_);
         plays_.push_back(std::move(request));
         status_.state = PlayerState::Playing;
+        status_.error.clear();
         return {};
     }
+    // Says when its state changes, as the real player does: `fail` and `recover` tell it from a
+    // thread of their own.
+    bool watch_state(std::function<void()> changed) override {
+        std::lock_guard lock(watch_mutex_);
+        watch_ = std::move(changed);
+        return true;
+    }
+    // The stream stops with the player's sentence.
+    void fail(std::string sentence) { change(PlayerState::Error, std::move(sentence)); }
+    // The stream plays again.
+    void recover() { change(PlayerState::Playing, ""); }
     void command(PlayerCommand command) override {
         std::lock_guard lock(mutex_);
         if (std::holds_alternative<player_command::Stop>(command)) {
@@ -250,7 +264,21 @@ public:
     }
 
 private:
+    void change(PlayerState state, std::string sentence) {
+        {
+            std::lock_guard lock(mutex_);
+            status_.state = state;
+            status_.error = std::move(sentence);
+        }
+        std::thread([this] {
+            std::lock_guard lock(watch_mutex_);
+            if (watch_) watch_();
+        }).join();
+    }
+
     mutable std::mutex mutex_;
+    std::mutex watch_mutex_;
+    std::function<void()> watch_;
     std::string refusal_;
     PlayerStatus status_;
     std::vector<PlayRequest> plays_;
@@ -442,6 +470,54 @@ TEST(GuideScenarios, WatchTwicePreviewsThenOpensThePlayerAndBackReturnsToThePrev
     EXPECT_FALSE(scene.live().live_preview);
     EXPECT_FALSE(scene.playing());
     EXPECT_EQ(stops(scene.player->commands()), 1);
+}
+
+TEST(GuideScenarios, AStreamThatFailsInThePreviewSaysThePlayersSentenceUntilAnotherChannelPlays) {
+    const QString sentence = QStringLiteral("This video couldn't be opened.");
+    Scene scene;
+    scene.open_guide();
+    scene.watch(kNews, kHeadlines);
+    ASSERT_TRUE(scene.plays(1));
+    EXPECT_EQ(scene.text("previewMessage"), "") << "it plays";
+
+    // The player finds the stream can't be opened: the preview says so in the player's words.
+    scene.player->fail(sentence.toStdString());
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage") == sentence; }));
+    EXPECT_EQ(scene.text("nowPlayingTitle"), "News") << "the status line still names the channel";
+
+    // The same channel plays again: the sentence goes.
+    scene.player->recover();
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage").isEmpty(); }));
+    scene.player->fail(sentence.toStdString());
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage") == sentence; }));
+
+    // Another channel chosen: the sentence goes at once, while its stream is looked up, and stays
+    // gone once it plays.
+    auto sport = closed_door();
+    scene.sources->hold("sport", sport);
+    scene.watch(kSport, 0);
+    EXPECT_EQ(scene.text("previewMessage"), "");
+    sport->open();
+    ASSERT_TRUE(scene.plays(2));
+    Scene::settle(100ms);
+    EXPECT_EQ(scene.text("previewMessage"), "");
+    EXPECT_EQ(scene.live().live_preview, channel_ref("sport", "Sport"));
+
+    // A failure in the full-screen player is the player's to show, not the preview's; Back hands
+    // the failed channel to the preview, which says why it is black.
+    scene.watch(kSport, 0);
+    ASSERT_EQ(scene.route(), Route::Kind::Player);
+    scene.player->fail(sentence.toStdString());
+    ASSERT_TRUE(process_until([&] { return scene.property("playerState").toMap().value("error").toString() == sentence; }));
+    EXPECT_EQ(scene.text("previewMessage"), "");
+    scene.raise("closePlayer");
+    ASSERT_EQ(scene.route(), Route::Kind::LiveTv);
+    EXPECT_EQ(scene.text("previewMessage"), sentence);
+
+    // Another page: the preview stops and its sentence goes with it.
+    scene.raise("openPage", QStringLiteral("for-you"));
+    EXPECT_FALSE(scene.live().live_preview);
+    EXPECT_EQ(scene.text("previewMessage"), "");
 }
 
 TEST(GuideScenarios, FinishedProgrammesCatchUpAndTheirNotices) {

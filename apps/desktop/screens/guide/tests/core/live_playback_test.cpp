@@ -1,7 +1,8 @@
 // Live TV's decisions: what Watch and From start do (finished programmes, catch-up, the
 // placeholder cell, the channel in the preview, a play already on its way, negative indices),
 // where a channel step lands, the banner and the player's channel rows, which stream answer plays,
-// when leaving the player keeps the preview, and when inline video is fitted into its box.
+// when leaving the player keeps the preview, what the preview says when its stream failed, and
+// when inline video is fitted into its box.
 #include "screens/guide/core/live_playback.hpp"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,26 @@ TEST(LivePlayer, TheGuideFollowsTheChannelHandedBack) {
     EXPECT_EQ(live_follow_cell(live, live.channels[2].channel.id, kNow), (GuideCell{2, 0}));
     EXPECT_EQ(live_follow_cell(live, channel_ref("replay-Early", "Early").id, kNow), std::nullopt) << "not a channel";
     EXPECT_EQ(live_follow_cell(std::nullopt, live.channels[0].channel.id, kNow), std::nullopt) << "no guide";
+}
+
+TEST(LivePreviewMessage, ThePlayersSentenceWhileTheFailedChannelIsInThePreview) {
+    const std::string sentence = "This video couldn't be opened.";
+    struct Case {
+        const char* what;
+        bool previewing;
+        bool pending;
+        std::optional<std::string> failure;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"the preview's stream failed", true, false, sentence, sentence},
+        {"the preview plays", true, false, std::nullopt, ""},
+        {"another channel was chosen and is being looked up", true, true, sentence, ""},
+        {"the first channel chosen, still on its way", false, true, sentence, ""},
+        {"no preview (stopped, or handed to the player)", false, false, sentence, ""},
+        {"failed without a sentence", true, false, std::string(), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(live_preview_message(c.previewing, c.pending, c.failure), c.expected) << c.what;
 }
 
 TEST(LiveVideoArea, FittedOnlyWhileTheGuideShowsItsBox) {

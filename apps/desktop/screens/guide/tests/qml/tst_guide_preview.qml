@@ -5,7 +5,8 @@ import Nortavine
 // The guide's preview pane and its pill button: the button's looks, keys, clicks and focus; the
 // action labels for each preview state; the requests with the selection of the moment and once
 // per press; the preview box's rectangle in `PreviewArea`; the placeholder and status label; the
-// information column's lines, the "LIVE" badge and the progress bar.
+// information column's lines, the "LIVE" badge and the progress bar; the player's sentence over a
+// preview whose stream failed.
 TestCase {
     id: testCase
     name: "GuidePreview"
@@ -28,6 +29,7 @@ TestCase {
             property bool previewPlaying: false
             property int previewChannel: -1
             property string previewStatus: ""
+            property string previewMessage: ""
             property int selectedChannel: 0
             property int selectedProgramme: 0
             readonly property var channels: region && region.channels ? region.channels : null
@@ -656,6 +658,33 @@ TestCase {
         verify(findChild(box, "guidePreviewPlaceholder") !== null)
         tryVerify(() => findChild(box, "guidePreviewStatus") === null)
         verify(Qt.colorEqual(box.color, Theme.surface))
+    }
+
+    function test_message_over_a_preview_that_failed() {
+        const sentence = "This video couldn't be opened."
+        const t = makePane({ previewStatus: "News 24", previewMessage: sentence })
+        const box = t.pane.previewBox
+        compare(findChild(box, "guidePreviewMessage"), null, "nothing plays: the placeholder alone")
+        t.page.previewPlaying = true
+        tryVerify(() => findChild(box, "guidePreviewMessage") !== null)
+        const text = findChild(box, "messageText")
+        const plate = findChild(box, "messagePlate")
+        compare(text.text, sentence)
+        compare(text.textFormat, Text.PlainText)
+        compare(text.Accessible.name, sentence)
+        verify(!text.truncated)
+        compare(findChild(box, "statusText").text, "● News 24", "the status line stays")
+        // Centred across the box, above the status line.
+        fuzzyCompare(plate.x + plate.width / 2, box.width / 2, 0.5)
+        verify(plate.y > 0)
+        verify(plate.y + plate.height <= findChild(box, "statusBox").y)
+        // A long sentence wraps inside the box.
+        t.page.previewMessage = "The video couldn't be shown, and this is a much longer sentence than any the player says today."
+        verify(plate.width <= box.width)
+        verify(text.lineCount > 1)
+        // The channel plays again: the message goes.
+        t.page.previewMessage = ""
+        tryVerify(() => findChild(box, "guidePreviewMessage") === null)
     }
 
     // ---- the information column
