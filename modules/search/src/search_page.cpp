@@ -57,21 +57,6 @@ std::vector<std::string> suggestions_from(const std::vector<MediaRef>& results) 
 
 constexpr log::Logger kLog("search");
 
-// What the page says under the field when there is nothing to browse: the catalogue module is
-// missing, the sources could not be reached, or they list no movies or series.
-MessageRegion no_catalog_notice() {
-    return MessageRegion{"Search results aren't available",
-                         "The Catalogs module isn't installed, so there is nothing to search."};
-}
-MessageRegion unreachable_notice() {
-    return MessageRegion{"Your sources can't be reached right now",
-                         "Nothing can be listed here at the moment. Type a title to search, or try again later."};
-}
-MessageRegion nothing_to_browse_notice() {
-    return MessageRegion{"Nothing to browse yet",
-                         "Your sources list no movies or series here. Type a title to search them."};
-}
-
 } // namespace
 
 SearchPageService::SearchPageService(StorageLocation location, std::shared_ptr<CapabilityReader> capabilities,
@@ -103,7 +88,6 @@ Task<PageContent> SearchPageService::empty_query_page(IdentityState identity) {
     if (!found) {
         std::vector<std::string> recent = co_await recent_searches(identity);
         regions.emplace_back(SearchRegion{std::string(), std::move(recent), {}});
-        regions.emplace_back(no_catalog_notice());
         co_return make_search_page(std::move(regions));
     }
     std::shared_ptr<CatalogService> catalog = std::move(*found);
@@ -113,11 +97,7 @@ Task<PageContent> SearchPageService::empty_query_page(IdentityState identity) {
     auto listing = catalog->list_catalogs(identity);
     auto [recent, listed] = co_await gather_all(std::move(recalling), std::move(listing));
     regions.emplace_back(SearchRegion{std::string(), std::move(recent), {}});
-    if (!listed) {
-        kLog.warning("nothing to browse: the catalogues were not listed: " + listed.error().message);
-        regions.emplace_back(unreachable_notice());
-        co_return make_search_page(std::move(regions));
-    }
+    if (!listed) co_return make_search_page(std::move(regions));
 
     // The first page of the first movie catalogue and of the first series catalogue, asked at once.
     static constexpr std::array<MediaKind, 2> kKinds{MediaKind::Movie, MediaKind::Series};
@@ -132,26 +112,14 @@ Task<PageContent> SearchPageService::empty_query_page(IdentityState identity) {
     }
     auto pages = co_await gather(std::move(asks));
     std::array<std::vector<MediaRef>, 2> rows;
-    std::size_t failed = 0;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
+    for (std::size_t i = 0; i < pages.size(); ++i)
         if (pages[i].is_ready()) rows[asked_kinds[i]] = std::move(pages[i].value().items);
-        if (pages[i].is_failed()) {
-            ++failed;
-            kLog.warning("a catalogue page to browse failed: " + pages[i].error().message);
-        }
-    }
 
     auto merged = interleave(std::move(rows[0]), std::move(rows[1]), kMaxBrowseCards);
     if (!merged.empty()) {
         TitlesRegion titles{{}, "Movies and series", false};
         for (auto& title : merged) titles.items.push_back(page_item(std::move(title)));
         regions.emplace_back(std::move(titles));
-    } else if (failed > 0 && failed == pages.size()) {
-        regions.emplace_back(unreachable_notice());
-    } else {
-        kLog.info("nothing to browse: " + std::to_string(listed->size()) + " catalogues listed, " +
-                  std::to_string(asked_kinds.size()) + " of movies or series asked, none with titles");
-        regions.emplace_back(nothing_to_browse_notice());
     }
     co_return make_search_page(std::move(regions));
 }
@@ -161,7 +129,8 @@ Task<PageContent> SearchPageService::query_page(IdentityState identity, std::str
     auto found = require_service(*capabilities_, capability_catalog());
     if (!found) {
         regions.emplace_back(SearchRegion{std::move(query), {}, {}});
-        regions.emplace_back(no_catalog_notice());
+        regions.emplace_back(MessageRegion{"Search results aren't available",
+                                           "The Catalogs module isn't installed, so there is nothing to search."});
         co_return make_search_page(std::move(regions));
     }
     std::shared_ptr<CatalogService> catalog = std::move(*found);

@@ -173,9 +173,8 @@ TEST_F(SearchHistory, AStorageFailureIsLoggedOnceAndTheActionStillSucceeds) {
     ::testing::internal::CaptureStderr();
     auto page = content(std::nullopt, kAccount);
     std::string read_log = ::testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(page.regions.empty());
-    EXPECT_EQ(page.regions.front(), PageRegion{SearchRegion{}});
-    EXPECT_THAT(read_log, ::testing::Not(HasSubstr("[search] storage")));
+    EXPECT_EQ(page.regions, (std::vector<PageRegion>{SearchRegion{}}));
+    EXPECT_THAT(read_log, ::testing::Not(HasSubstr("[search]")));
 }
 
 TEST(SearchHistoryStore, RecentGivesAtMostThreeNewestOfTheScopeFirst) {

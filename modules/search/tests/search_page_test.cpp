@@ -108,12 +108,9 @@ TEST_F(SearchPage, ResultsGiveSuggestionsCardsOrANotice) {
     }
 }
 
-TEST_F(SearchPage, WithoutTheCatalogueBothPagesExplainUnderTheField) {
+TEST_F(SearchPage, WithoutTheCatalogueTheQueryPageExplainsAndTheBrowsePageIsBare) {
     start(/*with_catalogs=*/false);
-    EXPECT_EQ(content(std::nullopt, kAccount).regions,
-              (std::vector<PageRegion>{SearchRegion{},
-                                       MessageRegion{"Search results aren't available",
-                                                     "The Catalogs module isn't installed, so there is nothing to search."}}));
+    EXPECT_EQ(content(std::nullopt, kAccount).regions, (std::vector<PageRegion>{SearchRegion{}}));
     EXPECT_EQ(content("matrix").regions,
               (std::vector<PageRegion>{
                   SearchRegion{"matrix", {}, {}},
@@ -129,10 +126,7 @@ TEST_F(SearchPage, BrowseRowInterleavesTheFirstMovieAndSeriesPages) {
         std::map<std::string, ServiceOutcome<CatalogPage>> pages;
         std::vector<std::string> asked;    // catalogue keys, in call order
         std::vector<std::string> row;      // ids of the row; empty: no row at all
-        const char* notice = nullptr;      // without a row: the notice's title under the field
     };
-    const char* const unreachable = "Your sources can't be reached right now";
-    const char* const nothing = "Nothing to browse yet";
     auto ids = [](std::initializer_list<std::pair<std::string, std::pair<int, int>>> runs) {
         std::vector<std::string> out;
         for (const auto& [prefix, range] : runs)
@@ -167,15 +161,8 @@ TEST_F(SearchPage, BrowseRowInterleavesTheFirstMovieAndSeriesPages) {
         {"a failed movie page leaves the series", both,
          {{"movies-a", down}, {"series-a", page_of(numbered("s", 2, MediaKind::Series))}},
          {"movies-a", "series-a"}, ids({{"s", {1, 2}}})},
-        {"empty pages give no row", both, {}, {"movies-a", "series-a"}, {}, nothing},
-        {"no catalogue of movies or series", std::vector<CatalogInfo>{catalog("other-a", MediaKind::Other)}, {}, {}, {},
-         nothing},
-        {"no catalogue at all", std::vector<CatalogInfo>{}, {}, {}, {}, nothing},
-        {"a failed list gives no row", std::unexpected(down), {{"movies-a", page_of(numbered("m", 3))}}, {}, {},
-         unreachable},
-        {"every page failed", both, {{"movies-a", down}, {"series-a", down}}, {"movies-a", "series-a"}, {},
-         unreachable},
-        {"a failed page and an empty one", both, {{"movies-a", down}}, {"movies-a", "series-a"}, {}, nothing},
+        {"empty pages give no row", both, {}, {"movies-a", "series-a"}, {}},
+        {"a failed list gives no row", std::unexpected(down), {{"movies-a", page_of(numbered("m", 3))}}, {}, {}},
     };
     start();
     for (const auto& c : cases) {
@@ -190,15 +177,9 @@ TEST_F(SearchPage, BrowseRowInterleavesTheFirstMovieAndSeriesPages) {
         for (const auto& key : c.asked) expected_calls.push_back(PageCall{CatalogPageRequest{key, std::nullopt, 0}, {}});
         EXPECT_THAT(script_->take_calls(), ::testing::UnorderedElementsAreArray(expected_calls));
 
-        ASSERT_EQ(page.regions.size(), 2u);
+        ASSERT_EQ(page.regions.size(), c.row.empty() ? 1u : 2u);
         EXPECT_TRUE(std::holds_alternative<SearchRegion>(page.regions[0]));
-        if (c.row.empty()) {
-            // The field stays, and the page says why there is nothing under it.
-            ASSERT_TRUE(std::holds_alternative<MessageRegion>(page.regions[1]));
-            EXPECT_EQ(std::get<MessageRegion>(page.regions[1]).title, c.notice);
-            EXPECT_FALSE(std::get<MessageRegion>(page.regions[1]).text.empty());
-            continue;
-        }
+        if (c.row.empty()) continue;
         ASSERT_TRUE(std::holds_alternative<TitlesRegion>(page.regions[1]));
         const auto& row = std::get<TitlesRegion>(page.regions[1]);
         EXPECT_EQ(row.title, "Movies and series");
