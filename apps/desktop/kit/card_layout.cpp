@@ -81,9 +81,9 @@ QVariantMap CardLayout::gridPlace(int index, int columns, double scale) const {
 
 QVariant CardLayout::stripFollow(double stripX, double stripY, double stripHeight, double visibleWidth,
                                  double contentWidth, double offset, double focusX, double focusY,
-                                 double focusWidth) const {
+                                 double focusWidth, bool leads) const {
     const std::optional<double> target = cards::strip_follow(
-        {stripX, stripY, stripHeight, visibleWidth, contentWidth, offset}, {focusX, focusY, focusWidth});
+        {stripX, stripY, stripHeight, visibleWidth, contentWidth, offset}, {focusX, focusY, focusWidth, leads});
     return target ? QVariant(*target) : QVariant();
 }
 

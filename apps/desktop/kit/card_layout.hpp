@@ -47,7 +47,7 @@ public:
     // stays.
     Q_INVOKABLE QVariant stripFollow(double stripX, double stripY, double stripHeight, double visibleWidth,
                                      double contentWidth, double offset, double focusX, double focusY,
-                                     double focusWidth) const;
+                                     double focusWidth, bool leads) const;
 
     // A key pressed on a card (`key` is a Qt key code); the cards themselves are CardBody, this
     // serves a button that presses as a card without a menu does.

@@ -75,8 +75,10 @@ std::optional<double> strip_follow(const StripView& strip, const FocusRect& focu
     if (focus.x < strip.x) return std::min(strip.x - focus.x + strip.offset + kLeftInset, 0.0);
     const double right_limit = strip.x + strip.visible_width - kRightInset;
     const double right = focus.x + focus.width;
-    if (right > right_limit)
-        return std::max(strip.visible_width - strip.content_width, strip.offset - (right - right_limit));
+    if (right > right_limit) {
+        const double past = focus.leads ? focus.x - (strip.x + kLeftInset) : right - right_limit;
+        return std::max(strip.visible_width - strip.content_width, strip.offset - past);
+    }
     return std::nullopt;
 }
 

@@ -94,12 +94,14 @@ Item {
     }
     onVisibleWidthChanged: Later.call(contentRow, contentRow.keepFocusedCard)
 
-    // Keeps the focused card in view whenever the shown focus rectangle changes.
+    // Keeps the focused card in view whenever the shown focus rectangle changes; the featured
+    // card, grown past the right edge, takes the strip's left edge.
     function follow() {
         const corner = strip.mapToItem(null, 0, 0)
         const target = CardLayout.stripFollow(corner.x, corner.y, strip.height, strip.width, contentExtent,
                                               strip.originX - strip.contentX, FocusState.shownX,
-                                              FocusState.shownY, FocusState.shownWidth)
+                                              FocusState.shownY, FocusState.shownWidth,
+                                              focusedCard >= 0 && focusedCard === currentIndex)
         if (target === undefined) return
         scroll.stop()
         scroll.to = strip.originX - target

@@ -100,6 +100,14 @@ TEST(StripFollow, KeepsTheFocusedCardInView) {
         {"the row's buttons above the strip: nothing", strip, {48 + 977, 460, 123}, std::nullopt},
         {"the next row below: nothing", strip, {48 + 977, 754.5, 123}, std::nullopt},
         {"the strip's last line of pixels still counts", strip, {48 + 977, 754, 123}, -148.0},
+        // The featured card, grown past the right edge, takes the left edge: the card before it
+        // goes whole out of view rather than showing its last 25 px.
+        {"the featured card leads the strip", {48, 500, 429, 564, 2000, 0}, {48 + 141, 500, 400, true}, -133.0},
+        {"the featured card leads, never past the end", {48, 500, 429, 564, 650, 0}, {48 + 141, 500, 400, true},
+         -86.0},
+        {"the featured card in view: nothing", {48, 500, 429, 564, 2000, 0}, {48, 500, 400, true}, std::nullopt},
+        {"the featured card left of the strip: 8 inside", {48, 500, 429, 564, 2000, -300}, {48 - 100, 500, 400, true},
+         -192.0},
     };
     for (const Case& c : cases) EXPECT_EQ(strip_follow(c.strip, c.focus), c.target) << c.what;
 }
