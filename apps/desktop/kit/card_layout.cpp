@@ -81,10 +81,15 @@ QVariantMap CardLayout::gridPlace(int index, int columns, double scale) const {
 
 QVariant CardLayout::stripFollow(double stripX, double stripY, double stripHeight, double visibleWidth,
                                  double contentWidth, double offset, double focusX, double focusY,
-                                 double focusWidth, bool leads) const {
+                                 double focusWidth) const {
     const std::optional<double> target = cards::strip_follow(
-        {stripX, stripY, stripHeight, visibleWidth, contentWidth, offset}, {focusX, focusY, focusWidth, leads});
+        {stripX, stripY, stripHeight, visibleWidth, contentWidth, offset}, {focusX, focusY, focusWidth});
     return target ? QVariant(*target) : QVariant();
+}
+
+double CardLayout::featuredStripOffset(int index, double cardWidth, double featuredWidth, double visibleWidth,
+                                       double contentWidth) const {
+    return cards::featured_strip_offset(index, cardWidth, featuredWidth, visibleWidth, contentWidth);
 }
 
 QVariantMap CardLayout::keyPressed(const QVariantMap& press, int key, bool hasMenu, bool autoRepeat) const {

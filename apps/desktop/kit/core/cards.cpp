@@ -75,11 +75,17 @@ std::optional<double> strip_follow(const StripView& strip, const FocusRect& focu
     if (focus.x < strip.x) return std::min(strip.x - focus.x + strip.offset + kLeftInset, 0.0);
     const double right_limit = strip.x + strip.visible_width - kRightInset;
     const double right = focus.x + focus.width;
-    if (right > right_limit) {
-        const double past = focus.leads ? focus.x - (strip.x + kLeftInset) : right - right_limit;
-        return std::max(strip.visible_width - strip.content_width, strip.offset - past);
-    }
+    if (right > right_limit)
+        return std::max(strip.visible_width - strip.content_width, strip.offset - (right - right_limit));
     return std::nullopt;
+}
+
+double featured_strip_offset(int index, double card_width, double featured_width, double visible_width,
+                             double content_width) {
+    const double left = std::max(index, 0) * (finite_or_zero(card_width) + kRowSpacing);
+    if (left + finite_or_zero(featured_width) <= finite_or_zero(visible_width) - kRightInset) return 0;
+    const double end = std::min(finite_or_zero(visible_width) - finite_or_zero(content_width), 0.0);
+    return std::clamp(kLeftInset - left, end, 0.0);
 }
 
 CardReaction card_key_pressed(CardPress press, CardKey key, bool has_menu, bool auto_repeat) {

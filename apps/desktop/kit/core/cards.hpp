@@ -74,17 +74,20 @@ struct FocusRect {
     double x = 0;
     double y = 0;
     double width = 0;
-    // The element leads the strip (the featured card): brought in from the right, its left edge
-    // goes 8 px inside the strip's, so that no card before it shows cut at the left edge.
-    bool leads = false;
 };
 
 // The offset the strip scrolls to so that the focused element (window coordinates) is in view:
-// 8 px inside the left edge, or 48 px inside the right edge (a leading element: 8 px inside the
-// left edge), never past either end of the strip.
+// 8 px inside the left edge, or 48 px inside the right edge, never past either end of the strip.
 // Nothing when the element is not in the strip's band (the row's buttons, other rows) or is in
 // view already.
 std::optional<double> strip_follow(const StripView& strip, const FocusRect& focus);
+
+// Where the strip stands while its focused card is the featured one (the card at `index`, every
+// card before it `card_width` wide), once the cards have their sizes: at its start when the
+// featured card shows whole there, 48 px inside the right edge; else the featured card 8 px
+// inside the left edge, so that no card before it shows cut; never past the end.
+double featured_strip_offset(int index, double card_width, double featured_width, double visible_width,
+                             double content_width);
 
 // ---- a card's keys and pointer
 

@@ -100,16 +100,30 @@ TEST(StripFollow, KeepsTheFocusedCardInView) {
         {"the row's buttons above the strip: nothing", strip, {48 + 977, 460, 123}, std::nullopt},
         {"the next row below: nothing", strip, {48 + 977, 754.5, 123}, std::nullopt},
         {"the strip's last line of pixels still counts", strip, {48 + 977, 754, 123}, -148.0},
-        // The featured card, grown past the right edge, takes the left edge: the card before it
-        // goes whole out of view rather than showing its last 25 px.
-        {"the featured card leads the strip", {48, 500, 429, 564, 2000, 0}, {48 + 141, 500, 400, true}, -133.0},
-        {"the featured card leads, never past the end", {48, 500, 429, 564, 650, 0}, {48 + 141, 500, 400, true},
-         -86.0},
-        {"the featured card in view: nothing", {48, 500, 429, 564, 2000, 0}, {48, 500, 400, true}, std::nullopt},
-        {"the featured card left of the strip: 8 inside", {48, 500, 429, 564, 2000, -300}, {48 - 100, 500, 400, true},
-         -192.0},
     };
     for (const Case& c : cases) EXPECT_EQ(strip_follow(c.strip, c.focus), c.target) << c.what;
+}
+
+// While the focused card is the featured one the strip stands where no card before it shows
+// cut: a 564 px strip of 123 px posters, the featured card 400 wide.
+TEST(StripFollow, TheFeaturedCardLeadsTheStrip) {
+    struct Case {
+        const char* what;
+        int index;
+        double content_width;
+        double offset;
+    };
+    const Case cases[] = {
+        {"the first card: the strip's start", 0, 3000, 0},
+        {"the second card, 25 px too wide for the start: it leads, the first goes whole", 1, 3000, -133},
+        {"a card far along leads", 7, 3000, -(7 * 141 - 8)},
+        {"never past the end", 7, 1200, 564 - 1200},
+        {"a short row: as far as it goes", 1, 589, -25},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(featured_strip_offset(c.index, 123, 400, 564, c.content_width), c.offset) << c.what;
+    // A wider strip shows the second card featured whole beside the first: the start.
+    EXPECT_EQ(featured_strip_offset(1, 123, 400, 1000, 3000), 0);
 }
 
 TEST(StripFollow, ContentWidth) {

@@ -432,6 +432,36 @@ TestCase {
         leaveFocus()
     }
 
+    // Right from the featured card to the next, which the hero then previews: the first card
+    // shrinks back as the second grows, and the strip ends with the featured card leading it,
+    // the card before it wholly out of view rather than cut at the strip's left edge.
+    function test_the_featured_card_crops_no_card_before_it() {
+        const host = makeHost({ width: 612, height: 560, pageRegions: regionsOf(["hero", "row:8", "row:8"]) })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        host.heroRow = 1
+        host.heroColumn = 0
+        host.heroShown = true
+        focusOn(1, 0, 0)
+        const section = list.itemAtIndex(host.sections.sectionOf(1, 0))
+        verify(section, "the row's section is made")
+        const strip = findChild(section, "strip")
+        const row = strip.parent
+        tryVerify(() => strip.itemAtIndex(0) && strip.itemAtIndex(0).width === row.featuredWidth, 2000, "the first card grown")
+        focusOn(1, 0, 1)
+        tryVerify(() => strip.itemAtIndex(1) && strip.itemAtIndex(1).activeFocus, 2000, "the second card has the focus")
+        wait(0)
+        host.heroColumn = 1
+        const first = strip.itemAtIndex(0)
+        const second = strip.itemAtIndex(1)
+        tryVerify(() => second.width === row.featuredWidth && first.width === row.cardSize.width, 2000, "the cards resized")
+        const left = strip.mapToItem(null, 0, 0).x
+        const firstRight = () => first.mapToItem(null, 0, 0).x + first.width
+        tryVerify(() => firstRight() <= left + 0.5 && second.mapToItem(null, 0, 0).x >= left, 1000,
+                  "the first card ends at " + firstRight() + ", the strip begins at " + left)
+        leaveFocus()
+    }
+
     function test_discover_title_shows_with_its_filters_data() { return smallPages() }
 
     // Up from the grid onto the filters, the first region: the page's heading above them shows
