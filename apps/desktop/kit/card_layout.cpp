@@ -87,6 +87,11 @@ QVariant CardLayout::stripFollow(double stripX, double stripY, double stripHeigh
     return target ? QVariant(*target) : QVariant();
 }
 
+double CardLayout::featuredStripOffset(int index, double cardWidth, double featuredWidth, double visibleWidth,
+                                       double contentWidth) const {
+    return cards::featured_strip_offset(index, cardWidth, featuredWidth, visibleWidth, contentWidth);
+}
+
 QVariantMap CardLayout::keyPressed(const QVariantMap& press, int key, bool hasMenu, bool autoRepeat) const {
     return reaction_map(cards::card_key_pressed(press_from(press), card_key(key), hasMenu, autoRepeat));
 }

@@ -48,6 +48,9 @@ public:
     Q_INVOKABLE QVariant stripFollow(double stripX, double stripY, double stripHeight, double visibleWidth,
                                      double contentWidth, double offset, double focusX, double focusY,
                                      double focusWidth) const;
+    // Where the strip stands while its focused card at `index` is the featured one.
+    Q_INVOKABLE double featuredStripOffset(int index, double cardWidth, double featuredWidth, double visibleWidth,
+                                           double contentWidth) const;
 
     // A key pressed on a card (`key` is a Qt key code); the cards themselves are CardBody, this
     // serves a button that presses as a card without a menu does.

@@ -18,7 +18,15 @@ std::optional<double> scroll_target(const ScrollInput& input) {
         const double margin = std::clamp(input.view_height - (input.rect_height + lead), 0.0, 82.0);
         return std::clamp(input.offset + (top - (input.view_top + margin)), low, high);
     }
-    if (input.rect_y < input.view_top + 90) return std::max(input.offset - (input.view_top + 90 - input.rect_y), low);
+    // Elsewhere the element's top at least 90 below the list's top, and its lead (a row's or a
+    // grid's title, the page's heading above its first region) whole inside the list when the
+    // two fit above the bottom margin.
+    double up = 0;
+    if (input.rect_y < input.view_top + 90) up = input.view_top + 90 - input.rect_y;
+    const double lead = std::max(input.lead, 0.0);
+    if (lead > 0 && input.rect_height + lead <= input.view_height - 40)
+        up = std::max(up, input.view_top - (input.rect_y - lead));
+    if (up > 0) return std::max(input.offset - up, low);
     const double bottom = input.rect_y + input.rect_height;
     const double limit = input.view_top + input.view_height - 40;
     if (bottom > limit) return std::min(input.offset + (bottom - limit), high);

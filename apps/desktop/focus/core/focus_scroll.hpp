@@ -16,15 +16,17 @@ struct ScrollInput {
     double view_height = 0;
     double rect_y = 0;          // the focused element in window coordinates
     double rect_height = 0;
-    // What belongs above the element and shows with it: its row's header, this much above the
-    // element's top (0: nothing).
+    // What belongs above the element and shows with it: its row's header, a grid's title above
+    // its first line, the page's heading above its first region; this much above the element's
+    // top (0: nothing).
     double lead = 0;
 };
 
 // Where the list moves to, or none to stay: to the top when `at_top`; on a hero page the
 // element with its lead (its row's header) whole below the list's top, which the hero band ends
-// at, 82 below it when there is room; elsewhere at least 90 below the top and its bottom at
-// least 40 above the bottom. Always within min..max; an element of no height moves nothing.
+// at, 82 below it when there is room; elsewhere at least 90 below the top, its lead whole below
+// the top when the two fit, and its bottom at least 40 above the bottom. Always within min..max;
+// an element of no height moves nothing.
 std::optional<double> scroll_target(const ScrollInput& input);
 
 } // namespace nortavine::desktop

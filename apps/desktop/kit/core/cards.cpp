@@ -80,6 +80,14 @@ std::optional<double> strip_follow(const StripView& strip, const FocusRect& focu
     return std::nullopt;
 }
 
+double featured_strip_offset(int index, double card_width, double featured_width, double visible_width,
+                             double content_width) {
+    const double left = std::max(index, 0) * (finite_or_zero(card_width) + kRowSpacing);
+    if (left + finite_or_zero(featured_width) <= finite_or_zero(visible_width) - kRightInset) return 0;
+    const double end = std::min(finite_or_zero(visible_width) - finite_or_zero(content_width), 0.0);
+    return std::clamp(kLeftInset - left, end, 0.0);
+}
+
 CardReaction card_key_pressed(CardPress press, CardKey key, bool has_menu, bool auto_repeat) {
     CardReaction out{press};
     switch (key) {

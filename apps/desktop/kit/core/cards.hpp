@@ -82,6 +82,13 @@ struct FocusRect {
 // view already.
 std::optional<double> strip_follow(const StripView& strip, const FocusRect& focus);
 
+// Where the strip stands while its focused card is the featured one (the card at `index`, every
+// card before it `card_width` wide), once the cards have their sizes: at its start when the
+// featured card shows whole there, 48 px inside the right edge; else the featured card 8 px
+// inside the left edge, so that no card before it shows cut; never past the end.
+double featured_strip_offset(int index, double card_width, double featured_width, double visible_width,
+                             double content_width);
+
 // ---- a card's keys and pointer
 
 enum class CardKey : std::uint8_t { Activate /* Return, Enter, Space */, Menu, Other };

@@ -94,17 +94,35 @@ Item {
     }
     onVisibleWidthChanged: Later.call(contentRow, contentRow.keepFocusedCard)
 
-    // Keeps the focused card in view whenever the shown focus rectangle changes.
+    // Keeps the focused card in view whenever the shown focus rectangle changes. While the focused
+    // card is the featured one the strip goes where it stands once the cards have their sizes (a
+    // card before it may still be shrinking back), so that no card before it shows cut.
+    readonly property bool focusedFeatured: focusedCard >= 0 && focusedCard === currentIndex
     function follow() {
+        if (focusedFeatured) {
+            followFeatured()
+            return
+        }
         const corner = strip.mapToItem(null, 0, 0)
         const target = CardLayout.stripFollow(corner.x, corner.y, strip.height, strip.width, contentExtent,
                                               strip.originX - strip.contentX, FocusState.shownX,
                                               FocusState.shownY, FocusState.shownWidth)
         if (target === undefined) return
+        scrollStrip(target)
+    }
+    function followFeatured() {
+        const target = CardLayout.featuredStripOffset(focusedCard, cardSize.width, featuredWidth, strip.width, contentExtent)
+        if (scroll.running ? Math.abs(scroll.to - (strip.originX - target)) < 0.5
+                           : Math.abs(strip.originX - strip.contentX - target) < 0.5)
+            return
+        scrollStrip(target)
+    }
+    function scrollStrip(target) {
         scroll.stop()
         scroll.to = strip.originX - target
         scroll.start()
     }
+    onFocusedFeaturedChanged: if (focusedFeatured) followFeatured()
     Connections {
         target: FocusState
         function onShownSerialChanged() { contentRow.follow() }

@@ -104,6 +104,28 @@ TEST(StripFollow, KeepsTheFocusedCardInView) {
     for (const Case& c : cases) EXPECT_EQ(strip_follow(c.strip, c.focus), c.target) << c.what;
 }
 
+// While the focused card is the featured one the strip stands where no card before it shows
+// cut: a 564 px strip of 123 px posters, the featured card 400 wide.
+TEST(StripFollow, TheFeaturedCardLeadsTheStrip) {
+    struct Case {
+        const char* what;
+        int index;
+        double content_width;
+        double offset;
+    };
+    const Case cases[] = {
+        {"the first card: the strip's start", 0, 3000, 0},
+        {"the second card, 25 px too wide for the start: it leads, the first goes whole", 1, 3000, -133},
+        {"a card far along leads", 7, 3000, -(7 * 141 - 8)},
+        {"never past the end", 7, 1200, 564 - 1200},
+        {"a short row: as far as it goes", 1, 589, -25},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(featured_strip_offset(c.index, 123, 400, 564, c.content_width), c.offset) << c.what;
+    // A wider strip shows the second card featured whole beside the first: the start.
+    EXPECT_EQ(featured_strip_offset(1, 123, 400, 1000, 3000), 0);
+}
+
 TEST(StripFollow, ContentWidth) {
     EXPECT_EQ(strip_content_width(0, 123, -1, 400), 48);
     EXPECT_EQ(strip_content_width(3, 123, -1, 400), 3 * 123 + 2 * 18 + 48);

@@ -97,9 +97,23 @@ Item {
     // Moves the list to `target` over 280 ms, easing out.
     function scrollTo(target) {
         scroller.stop()
+        scrollingToTop = target <= pageList.originY + 0.5
         if (Math.abs(pageList.contentY - target) < 0.5) return
         scroller.to = target
         scroller.start()
+    }
+
+    // The list's top is known exactly only once the sections above are made: a move to the top
+    // follows the top as the list finds it, and never ends above it.
+    property bool scrollingToTop: false
+    Connections {
+        target: pageList
+        function onOriginYChanged() {
+            if (hostItem.scrollingToTop && scroller.running) hostItem.scrollTo(pageList.originY)
+        }
+    }
+    function keepInBounds() {
+        if (pageList.contentY < pageList.originY) pageList.contentY = pageList.originY
     }
 
     // The page's first frame is on the screen: only then does the list make the sections off
@@ -126,23 +140,70 @@ Item {
 
     function followFocus() {
         if (!scrollAreaShown || placingSection) return
+        followedSection = focusedSection()
+        followedOffset = followedSection ? FocusState.shownY - followedSection.mapToItem(null, 0, 0).y : 0
+        scrollToRect(FocusState.shownY)
+    }
+
+    function scrollToRect(rectY) {
         const top = pageList.mapToItem(null, 0, 0).y
         const lowest = pageList.originY
         const highest = pageList.originY + pageList.contentHeight - pageList.height
         const target = PageLayout.scrollTarget(atPageTop, firstIsHero, pageList.contentY, lowest, highest, top, pageList.height,
-                                               FocusState.shownY, FocusState.shownHeight, focusedLead())
+                                               rectY, FocusState.shownHeight, focusedLead(rectY))
         if (target !== undefined) scrollTo(target)
     }
 
-    // How far above the focused element its section begins (a row's header and menu buttons),
-    // which shows with it; 0 off the page's content or when its section is not made.
-    function focusedLead() {
-        if (FocusState.zone !== "content") return 0
+    // The section of the page's content that holds the focus, when it is made.
+    function focusedSection() {
+        if (FocusState.zone !== "content") return null
         const at = sectionModel.sectionOf(FocusState.focusGroup, FocusState.focusRow)
-        const section = at >= 0 ? pageList.itemAtIndex(at) : null
+        return at >= 0 ? pageList.itemAtIndex(at) : null
+    }
+
+    // How far above the focused element (at `rectY`) its section begins (a row's header and menu
+    // buttons), with the headings right above that belong to it (a grid's title over its first
+    // line, the page's heading over its first region): they show with it. 0 off the page's
+    // content or when its section is not made.
+    function focusedLead(rectY) {
+        const section = focusedSection()
         if (!section) return 0
-        const sectionTop = section.mapToItem(null, 0, 0).y
-        return Math.max(0, FocusState.shownY - sectionTop)
+        const kinds = sectionModel.kinds()
+        let headTop = section.mapToItem(null, 0, 0).y
+        for (let i = section.index - 1; i >= 0; --i) {
+            const before = pageList.itemAtIndex(i)
+            const heading = kinds[i] === "message"
+                            || (kinds[i] === "gridHeader" && (!before || before.regionIndex === section.regionIndex))
+            if (!heading) break
+            // Scrolled off and not made: the page's heading begins where the list does.
+            if (before) headTop = before.mapToItem(null, 0, 0).y
+            else if (i === 0) headTop = pageList.mapToItem(null, 0, 0).y + pageList.originY - pageList.contentY
+            else break
+        }
+        return Math.max(0, rectY - headTop)
+    }
+
+    // The focused element moved with the page's layout since it reported (a featured card above it
+    // shrinking back, the hero band growing or shrinking): follow it again where it stands now.
+    property Item followedSection: null
+    property real followedOffset: 0
+    function followAgain() {
+        const section = followedSection
+        if (!section || !FocusState.keyboardActive || !scrollAreaShown || placingSection) return
+        if (section !== focusedSection()) {
+            followedSection = null
+            return
+        }
+        scrollToRect(section.mapToItem(null, 0, 0).y + followedOffset)
+    }
+    Connections {
+        target: hostItem.followedSection
+        function onYChanged() { Qt.callLater(hostItem.followAgain) }
+    }
+    Connections {
+        target: pageList
+        function onYChanged() { Qt.callLater(hostItem.followAgain) }
+        function onHeightChanged() { Qt.callLater(hostItem.followAgain) }
     }
 
     // A focus position inside the page whose section has no delegate: bring the section into
@@ -312,6 +373,7 @@ Item {
             duration: 280
             easing.type: Easing.Bezier
             easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+            onFinished: hostItem.keepInBounds()
         }
     }
 

@@ -223,7 +223,14 @@ TEST(PageLayoutScroll, FocusFollowTargets) {
          {false, true, 500, 0, 3000, 100, 1000, 600, 200, 60}, 500 + 540 - 182.0},
         {"hero page, a low window: the header at the list's top, never under the band",
          {false, true, 500, 0, 3000, 100, 300, 600, 250, 60}, 500 + 540 - 100.0},
-        {"elsewhere the lead changes nothing", {false, false, 500, 0, 3000, 100, 1000, 400, 200, 60}, std::nullopt},
+        {"elsewhere a lead inside the list changes nothing", {false, false, 500, 0, 3000, 100, 1000, 400, 200, 60},
+         std::nullopt},
+        {"elsewhere a lead above the list's top comes whole into view",
+         {false, false, 500, 0, 3000, 100, 1000, 250, 60, 200}, 500 - 50.0},
+        {"the page's heading above the first region: back to the top", {false, false, 80, 0, 3000, 100, 460, 190, 56, 170},
+         0.0},
+        {"a lead that would push the element past the bottom margin: the element alone",
+         {false, false, 500, 0, 3000, 100, 460, 250, 260, 170}, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(scroll_target(c.input), c.want) << c.name;
 

@@ -348,11 +348,12 @@ TestCase {
                                 pageRegions: regionsOf(["hero", "row:4", "row:4", "row:4", "row:4", "row:4", "row:4"]) })
         waitForRendering(host)
         const list = findChild(host, "pageList")
+        // The card index first: on its way the position never names a card of the row.
+        FocusState.focusIndex = 40
         FocusState.keyboardActive = true
         FocusState.zone = "content"
         FocusState.focusGroup = 2
         FocusState.focusRow = 0
-        FocusState.focusIndex = 40
         const section = list.itemAtIndex(host.sections.sectionOf(2, 0))
         verify(section, "the row's section is made")
         const listTop = list.mapToItem(null, 0, 0).y
@@ -363,6 +364,128 @@ TestCase {
         FocusState.zone = "nav"
         FocusState.zone = "content"
         FocusState.keyboardActive = false
+    }
+
+    // ---- at 860 x 560: the focused element and its heading inside the visible page
+
+    // The page area of an 860 x 560 window in each skin: beside the 248 px sidebar, or under the
+    // 68 px top bar.
+    function smallPages() {
+        return [{ tag: "sidebar", w: 612, h: 560, roomy: true }, { tag: "top bar", w: 860, h: 492, roomy: false }]
+    }
+
+    function focusOn(group, row, item) {
+        FocusState.focusIndex = item
+        FocusState.focusRow = row
+        FocusState.focusGroup = group
+        FocusState.keyboardActive = true
+        FocusState.zone = "content"
+    }
+
+    function leaveFocus() {
+        FocusState.zone = "nav"
+        FocusState.zone = "content"
+        FocusState.keyboardActive = false
+    }
+
+    function windowTop(item) { return item.mapToItem(null, 0, 0).y }
+
+    function test_for_you_row_heading_and_card_in_view_data() { return smallPages() }
+
+    // The focus goes down from a row whose card the hero previews to the next row: the preview
+    // ends, the featured card above shrinks back and the hero band grows again. The new row's
+    // heading and its focused card end up inside the list, below the band. (Under the top bar
+    // the band leaves 262 px: the heading and the card's picture show, its captions may not.)
+    function test_for_you_row_heading_and_card_in_view(page) {
+        const host = makeHost({ width: page.w, height: page.h,
+                                pageRegions: regionsOf(["hero", "row:8", "row:8", "row:8", "row:8"]) })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        host.heroRow = 1
+        host.heroColumn = 0
+        host.heroShown = true
+        focusOn(1, 0, 0)
+        const above = list.itemAtIndex(host.sections.sectionOf(1, 0))
+        verify(above, "the featured row's section is made")
+        const aboveRow = findChild(above, "strip").parent
+        tryVerify(() => aboveRow.stripHeight === CardLayout.stripHeight(Theme.cardScale, false, true, aboveRow.featuredWidth),
+                  2000, "the featured row grown")
+        // Down: the next row's first card takes the focus and reports; then the preview ends.
+        focusOn(2, 0, 0)
+        tryVerify(() => !!list.itemAtIndex(host.sections.sectionOf(2, 0)), 2000, "the focused row's section is made")
+        const section = list.itemAtIndex(host.sections.sectionOf(2, 0))
+        const strip = findChild(section, "strip")
+        tryVerify(() => strip.itemAtIndex(0) && strip.itemAtIndex(0).activeFocus, 2000, "the card has the focus")
+        wait(0)
+        host.heroShown = false
+        tryVerify(() => aboveRow.stripHeight === CardLayout.stripHeight(Theme.cardScale, false, false, aboveRow.featuredWidth),
+                  2000, "the row above shrunk back")
+        const heading = findChild(section, "rowTitle")
+        const card = strip.itemAtIndex(0)
+        const inView = () => {
+            const top = windowTop(list)
+            const shown = page.roomy ? card.height : 184.5 * Theme.cardScale
+            return windowTop(heading) >= top + 8 && windowTop(card) + shown <= top + list.height
+        }
+        tryVerify(inView, 2000, "heading at " + windowTop(heading) + ", card " + windowTop(card) + ".."
+                  + (windowTop(card) + card.height) + ", list " + windowTop(list) + ".." + (windowTop(list) + list.height))
+        leaveFocus()
+    }
+
+    // Right from the featured card to the next, which the hero then previews: the first card
+    // shrinks back as the second grows, and the strip ends with the featured card leading it,
+    // the card before it wholly out of view rather than cut at the strip's left edge.
+    function test_the_featured_card_crops_no_card_before_it() {
+        const host = makeHost({ width: 612, height: 560, pageRegions: regionsOf(["hero", "row:8", "row:8"]) })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        host.heroRow = 1
+        host.heroColumn = 0
+        host.heroShown = true
+        focusOn(1, 0, 0)
+        const section = list.itemAtIndex(host.sections.sectionOf(1, 0))
+        verify(section, "the row's section is made")
+        const strip = findChild(section, "strip")
+        const row = strip.parent
+        tryVerify(() => strip.itemAtIndex(0) && strip.itemAtIndex(0).width === row.featuredWidth, 2000, "the first card grown")
+        focusOn(1, 0, 1)
+        tryVerify(() => strip.itemAtIndex(1) && strip.itemAtIndex(1).activeFocus, 2000, "the second card has the focus")
+        wait(0)
+        host.heroColumn = 1
+        const first = strip.itemAtIndex(0)
+        const second = strip.itemAtIndex(1)
+        tryVerify(() => second.width === row.featuredWidth && first.width === row.cardSize.width, 2000, "the cards resized")
+        const left = strip.mapToItem(null, 0, 0).x
+        const firstRight = () => first.mapToItem(null, 0, 0).x + first.width
+        tryVerify(() => firstRight() <= left + 0.5 && second.mapToItem(null, 0, 0).x >= left, 1000,
+                  "the first card ends at " + firstRight() + ", the strip begins at " + left)
+        leaveFocus()
+    }
+
+    function test_discover_title_shows_with_its_filters_data() { return smallPages() }
+
+    // Up from the grid onto the filters, the first region: the page's heading above them shows
+    // whole with them, not cut at the list's top.
+    function test_discover_title_shows_with_its_filters(page) {
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: regionsOf(["filters", "grid:40"]),
+                                pageTitle: "Discover" })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        const filters = list.itemAtIndex(host.sections.sectionOf(0, 0))
+        verify(list.itemAtIndex(0) && filters, "the heading and the filters are made")
+        compare(list.itemAtIndex(0).sectionKind, "message")
+        // Scrolled down so that the filters sit 30 below the list's top, the heading cut above.
+        const filtersTop = filters.y + filters.gap
+        verify(filtersTop > 30, "the filters lie below a heading: " + filtersTop)
+        list.contentY = list.originY + filtersTop - 30
+        waitForRendering(host)
+        focusOn(0, 0, 0)
+        FocusState.reportFocusRect(48, windowTop(filters) + filters.gap, 200, 56)
+        // (The heading's section, scrolled off, may have been handed to another: asked anew.)
+        const headingTop = () => list.itemAtIndex(0) ? windowTop(list.itemAtIndex(0)) : -1e9
+        tryVerify(() => Math.abs(headingTop() - windowTop(list)) <= 1, 1000,
+                  "the heading's top at the list's top: " + headingTop() + " / " + windowTop(list))
+        leaveFocus()
     }
 
     // Paints the sections and grid cards (the pieces are still empty here) and saves the page.
