@@ -388,7 +388,7 @@ Item {
         active: hostItem.pageSlots.placeholderPage && !hostItem.rehearsed
         asynchronous: true
         sourceComponent: PageRehearsal {}
-        onLoaded: Qt.callLater(() => { hostItem.rehearsed = true })
+        onLoaded: Qt.callLater(() => { if (hostItem) hostItem.rehearsed = true })
     }
 
     Loader {
