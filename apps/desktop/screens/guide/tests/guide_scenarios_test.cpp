@@ -401,6 +401,13 @@ public:
         }));
         controller->focus().timers().write.fire();
     }
+    // The focus at (group, row, index) of the guide, by keys.
+    void keys_at(int group, int row, int index) {
+        focus()->setProperty("keyboardActive", true);
+        focus()->setProperty("focusGroup", group);
+        focus()->setProperty("focusRow", row);
+        focus()->setProperty("focusIndex", index);
+    }
     PageRegionData guide() const { return regions() ? regions()->record(0) : PageRegionData{}; }
     void watch(int channel, int programme) { raise("liveCatchUp", channel, programme); }
     void from_start(int channel, int programme) { raise("liveWatchFromStart", channel, programme); }
@@ -796,10 +803,7 @@ TEST(GuideScenarios, FavouritesKeepTheFocusAndMoreChannelsAsksTheNextStep) {
 TEST(GuideScenarios, AfterMoreChannelsTheFocusIsOnTheRowTheListContinuesFrom) {
     Scene scene;
     scene.open_guide();
-    scene.focus()->setProperty("keyboardActive", true);
-    scene.focus()->setProperty("focusGroup", 3);
-    scene.focus()->setProperty("focusRow", kSport);
-    scene.focus()->setProperty("focusIndex", 0);
+    scene.keys_at(3, kSport, 0);
     FocusEngine& focus = scene.controller->focus();
     focus.move_focus(QStringLiteral("down"), 4);
     focus.move_focus(QStringLiteral("down"), 4);
@@ -831,10 +835,7 @@ TEST(GuideScenarios, TheFocusStaysOnTheCategoryChosenWhenARowComesAboveIt) {
     const GuideCategory all{"", "All channels", 4}, sports{"sports", "Sports", 1}, kids{"kids", "Kids", 1};
     scene.page->set_categories({all, sports, kids});
     scene.open_guide();
-    scene.focus()->setProperty("keyboardActive", true);
-    scene.focus()->setProperty("focusGroup", 1);
-    scene.focus()->setProperty("focusRow", 2);
-    scene.focus()->setProperty("focusIndex", 0);
+    scene.keys_at(1, 2, 0);
     FocusEngine& focus = scene.controller->focus();
     ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 1, 2, 0})) << "on Kids";
 
@@ -850,10 +851,7 @@ TEST(GuideScenarios, TheFocusStaysOnTheCategoryChosenWhenARowComesAboveIt) {
 TEST(GuideScenarios, AfterAChannelChangeInThePlayerTheGuideFollowsTheChannelWatched) {
     Scene scene;
     scene.open_guide();
-    scene.focus()->setProperty("keyboardActive", true);
-    scene.focus()->setProperty("focusGroup", 3);
-    scene.focus()->setProperty("focusRow", kSport);
-    scene.focus()->setProperty("focusIndex", 0);
+    scene.keys_at(3, kSport, 0);
     scene.watch(kSport, 0);
     ASSERT_TRUE(scene.plays(1));
     scene.watch(kSport, 0);
