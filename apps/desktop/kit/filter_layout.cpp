@@ -53,10 +53,12 @@ bool FilterLayout::choiceReported(int index, int count, const QString& optionId,
     return filters::choice_reported(index, option_count_of(count), optionId.toStdString(), selectedId.toStdString());
 }
 
-QVariantList FilterLayout::barCells(double width, int count) const {
-    QVariantList cells;
-    for (const filters::Cell& cell : filters::bar_cells(width, option_count_of(count))) cells.append(map_of_cell(cell));
-    return cells;
+QVariantMap FilterLayout::barCell(double width, int count, int index) const {
+    return map_of_cell(filters::bar_cell(width, option_count_of(count), index));
+}
+
+double FilterLayout::barContentWidth(double width, int count) const {
+    return filters::bar_content_width(width, option_count_of(count));
 }
 
 QVariantMap FilterLayout::chipStrip(const QVariantList& labelWidths) const {

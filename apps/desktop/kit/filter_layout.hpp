@@ -29,8 +29,11 @@ public:
     // `move` is "up", "down", "home" or "end"; anything else keeps the highlight.
     Q_INVOKABLE int moveHighlight(int highlighted, int count, const QString& move) const;
     Q_INVOKABLE bool choiceReported(int index, int count, const QString& optionId, const QString& selectedId) const;
-    // [{x, width}] of `count` drop-downs in a bar `width` wide.
-    Q_INVOKABLE QVariantList barCells(double width, int count) const;
+    // {x, width} of drop-down `index` of `count` in a bar `width` wide; an empty cell for an
+    // index outside them (a delegate on its way out while the filters change).
+    Q_INVOKABLE QVariantMap barCell(double width, int count, int index) const;
+    // Where the last of `count` drop-downs ends; 0 without any.
+    Q_INVOKABLE double barContentWidth(double width, int count) const;
     // {chips: [{x, width}], contentWidth} of chips with these label widths.
     Q_INVOKABLE QVariantMap chipStrip(const QVariantList& labelWidths) const;
     Q_INVOKABLE double scrollToShow(double current, double x, double width, double viewWidth, double contentWidth,

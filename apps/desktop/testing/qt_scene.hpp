@@ -32,10 +32,15 @@ class ShellScene {
 public:
     // The data folder is a fresh one in the temporary folder, named after `folder_prefix`.
     explicit ShellScene(const std::string& folder_prefix) : folder_(make_folder(folder_prefix)) {}
+    // On a data folder of the caller's, which stays: a second scene on it is the app restarted.
+    struct KeptFolder {
+        std::filesystem::path path;
+    };
+    explicit ShellScene(KeptFolder folder) : folder_(std::move(folder.path)), keep_folder_(true) {}
     ~ShellScene() {
         controller.reset();
         std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        if (!keep_folder_) std::filesystem::remove_all(folder_, ignored);
     }
     ShellScene(const ShellScene&) = delete;
     ShellScene& operator=(const ShellScene&) = delete;
@@ -93,6 +98,7 @@ private:
     }
 
     std::filesystem::path folder_;
+    bool keep_folder_ = false;
     QGuiApplication& app_ = scene_app(); // before the engine
     QQmlApplicationEngine engine_;
     QQuickWindow* root_ = nullptr;

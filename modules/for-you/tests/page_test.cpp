@@ -92,6 +92,56 @@ TEST_F(ForYou, TheFirstEightCataloguesMakeRowsInListOrder) {
     EXPECT_TRUE(script_->log->asked("page key7 skip 0"));
 }
 
+// Catalogues that answer without titles (TMDB or Trakt connected with nothing in them, a
+// service signed out) give no row and leave their place to the next; a failing one keeps it.
+TEST_F(ForYou, CataloguesWithoutTitlesLeaveTheirPlaceToTheNext) {
+    // One letter per catalogue in list order: T titles, e empty, 0 a page of none, s signed
+    // out, f failed.
+    struct Case {
+        std::string answers;
+        std::vector<int> rows;
+        int asked_up_to; // the last catalogue asked for its page
+    };
+    const Case cases[] = {
+        {"eeeeee00TT", {8, 9}, 9},
+        {"eeeTTTTTTTTTTs", {3, 4, 5, 6, 7, 8, 9, 10}, 10},
+        {"ssssssssssss", {}, 11},
+        {"ffffffffTT", {}, 7},
+        {"eefTTTTTTTTT", {3, 4, 5, 6, 7, 8, 9}, 9},
+    };
+    for (bool concurrent : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.answers + (concurrent ? " at once" : " one by one"));
+            script_ = std::make_shared<Script>();
+            std::vector<CatalogInfo> infos;
+            for (std::size_t i = 0; i < c.answers.size(); ++i) {
+                const std::string key = "key" + std::to_string(i);
+                infos.push_back(catalogue(key, "Catalogue " + std::to_string(i)));
+                switch (c.answers[i]) {
+                case 'T': script_->pages.insert_or_assign(key, page_of({movie("tt" + std::to_string(100 + i))})); break;
+                case '0': script_->pages.insert_or_assign(key, page_of({})); break;
+                case 's': script_->pages.insert_or_assign(key, ServiceOutcome<CatalogPage>::signed_out()); break;
+                case 'f': script_->pages.insert_or_assign(key, ServiceOutcome<CatalogPage>(make_request_error("broken"))); break;
+                default: break; // not scripted: empty
+                }
+            }
+            script_->catalogs = infos;
+            auto content = page({}, concurrent);
+            std::vector<std::string> expected;
+            if (!c.rows.empty()) expected.push_back("hero imdb:tt" + std::to_string(100 + c.rows.front()));
+            for (int i : c.rows) expected.push_back(for_you::home_row_id("key" + std::to_string(i)));
+            if (expected.empty()) {
+                EXPECT_TRUE(content.is_empty()) << "no row at all: the page has nothing to show";
+            } else {
+                ASSERT_TRUE(content.is_ready());
+                EXPECT_EQ(region_ids(content.value()), expected);
+            }
+            EXPECT_TRUE(script_->log->asked("page key" + std::to_string(c.asked_up_to) + " skip 0"));
+            EXPECT_FALSE(script_->log->asked("page key" + std::to_string(c.asked_up_to + 1) + " skip 0"));
+        }
+    }
+}
+
 TEST_F(ForYou, TheHeroIsTheFirstTitleThatIsNotLive) {
     script_->catalogs = std::vector<CatalogInfo>{catalogue("live", "Live"), catalogue("empty", "Empty"), catalogue("films", "Films")};
     script_->pages.insert_or_assign("live", page_of({channel("a"), channel("b")}));

@@ -60,6 +60,17 @@ std::vector<Cell> bar_cells(double bar_width, std::size_t count) {
     return cells;
 }
 
+Cell bar_cell(double bar_width, std::size_t count, std::int64_t index) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= count) return {};
+    return bar_cells(bar_width, count)[static_cast<std::size_t>(index)];
+}
+
+double bar_content_width(double bar_width, std::size_t count) {
+    if (count == 0) return 0;
+    const Cell last = bar_cell(bar_width, count, static_cast<std::int64_t>(count) - 1);
+    return last.x + last.width;
+}
+
 ChipStrip chip_strip(const std::vector<double>& label_widths) {
     constexpr double kEnd = 4;
     constexpr double kGap = 8;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,11 @@ struct Cell {
 // The drop-downs of a bar `bar_width` wide: equal shares, 14 apart, each at least 160 wide (too
 // many for the bar run past its end, and the bar scrolls).
 std::vector<Cell> bar_cells(double bar_width, std::size_t count);
+// The cell of drop-down `index` of `count`; an index outside them (a drop-down on its way out
+// as the filters change) gets an empty cell at the start.
+Cell bar_cell(double bar_width, std::size_t count, std::int64_t index);
+// How far the drop-downs reach: the end of the last one, 0 without any.
+double bar_content_width(double bar_width, std::size_t count);
 
 // The chips of one filter: each its label's width + 28, 8 apart, 4 before the first.
 struct ChipStrip {

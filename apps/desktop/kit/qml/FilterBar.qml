@@ -16,7 +16,6 @@ Item {
     readonly property var filters: region && region.filterRows ? region.filterRows : null
     readonly property int count: !filters ? 0 : filters.length !== undefined ? filters.length
                                                 : filters.count !== undefined ? filters.count : 0
-    readonly property var cells: FilterLayout.barCells(strip.width, count)
 
     implicitHeight: count > 0 ? 68 : 0
 
@@ -30,7 +29,7 @@ Item {
         x: 48
         width: Math.max(bar.width - 96, 0)
         height: 68
-        contentWidth: bar.count > 0 ? bar.cells[bar.count - 1].x + bar.cells[bar.count - 1].width : 0
+        contentWidth: FilterLayout.barContentWidth(width, bar.count)
         contentHeight: 68
         interactive: contentWidth > width
         clip: contentWidth > width
@@ -49,8 +48,9 @@ Item {
                 required property int index
                 required property var model
                 objectName: "filter" + index
-                x: index < bar.cells.length ? bar.cells[index].x : 0
-                width: index < bar.cells.length ? bar.cells[index].width : 160
+                readonly property var cell: FilterLayout.barCell(strip.width, bar.count, index)
+                x: cell.x
+                width: cell.width
                 filter: ({ id: model.id, label: model.label, selectedId: model.selectedId,
                            selectedIndex: model.selectedIndex, options: model.options })
                 focusGroup: bar.regionIndex

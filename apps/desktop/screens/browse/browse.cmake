@@ -45,7 +45,8 @@ list(APPEND desktop_model_tests screens/browse/tests/page_sections_test.cpp)
 # For you, Discover and Library end to end: a catalogue add-on made with the official add-on SDK
 # (Node.js on 127.0.0.1) behind the real modules in one host, shown by the controller in the real
 # root window. Its node_modules live outside the sources (modules/catalogs/tests/addon-server).
-set(desktop_addon_page_modules catalogs discover for_you library media_details profiles search settings watch_progress)
+set(desktop_addon_page_modules catalogs discover for_you library media_details profiles search settings tmdb trakt
+  watch_progress)
 set(desktop_addon_page_libs)
 set(desktop_addon_pages_built ${NORTAVINE_BUILD_TESTS})
 foreach(module ${desktop_addon_page_modules})
@@ -63,7 +64,7 @@ if(desktop_addon_pages_built)
     NORTAVINE_ADDON_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/modules/catalogs/tests/addon-server/addon.js")
   target_link_libraries(desktop_addon_pages_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
                         nortavine_module_host nortavine_runtime nortavine_log Qt6::Quick ${desktop_addon_page_libs}
-                        GTest::gtest GTest::gtest_main)
+                        nortavine_test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(desktop_addon_pages_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "integration" TIMEOUT 120
                ENVIRONMENT "NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")

@@ -117,6 +117,7 @@ QVariantMap ServiceCardRules::pieces(const QVariantMap& state) const {
     input.sign_in_code = string_of(state, "signInCode");
     input.qr_code = string_of(state, "qrCode");
     input.connected = state.value(QStringLiteral("connected")).toBool();
+    input.badge = state.value(QStringLiteral("hasBadge"), true).toBool();
     input.fields = state.value(QStringLiteral("fields")).toInt();
     input.actions = state.value(QStringLiteral("actions")).toInt();
     const ServiceCardPieces p = service_card_pieces(input);
@@ -132,7 +133,6 @@ QVariantMap ServiceCardRules::pieces(const QVariantMap& state) const {
             {QStringLiteral("help"), p.help}};
 }
 
-QString ServiceCardRules::badgeText(bool connected) const { return card_text(service_badge_text(connected)); }
 
 QString ServiceCardRules::instruction(const QString& address) const {
     return QString::fromStdString(sign_in_instruction(address.toStdString()));

@@ -45,7 +45,6 @@ public:
     double qrSide() const;
 
     Q_INVOKABLE QVariantMap pieces(const QVariantMap& state) const;
-    Q_INVOKABLE QString badgeText(bool connected) const;
     Q_INVOKABLE QString instruction(const QString& address) const;
     Q_INVOKABLE QString codeLabel(const QString& code) const;
     Q_INVOKABLE QString phoneKey(const QString& title, const QString& fieldId) const;

@@ -70,6 +70,7 @@ QVariantMap state_card_row(const ServiceRow& card, const QString& picture) {
             {QStringLiteral("status"), state_text(card.status)},
             {QStringLiteral("section"), state_text(card.section)},
             {QStringLiteral("connected"), card.connected},
+            {QStringLiteral("hasBadge"), card.badge},
             {QStringLiteral("formRows"), form},
             {QStringLiteral("phoneRows"), phone},
             {QStringLiteral("actionRows"), actions}};

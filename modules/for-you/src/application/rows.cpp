@@ -70,36 +70,48 @@ Task<CatalogRows> catalog_rows(State state, std::shared_ptr<CatalogService> cata
         result.failure = std::move(listed.error().message);
         co_return result;
     }
-    auto& infos = *listed;
-    if (infos.size() > kCatalogRows) infos.resize(kCatalogRows);
-    std::vector<ServiceOutcome<CatalogPage>> pages;
-    if (state->concurrent) {
-        std::vector<Task<ServiceOutcome<CatalogPage>>> asks;
-        for (const auto& info : infos) {
-            CatalogPageRequest request{info.key, std::nullopt, 0};
-            asks.push_back(catalog->catalog_page(identity, std::move(request)));
+    // Up to eight catalogues make rows, in list order. A catalogue that answers without titles
+    // (an empty list, a service that is not connected) gives no row and leaves its place to the
+    // next one, so sources that have nothing yet never hide the ones that do; a page that fails
+    // keeps its place, so a page load while offline asks no more than eight.
+    const auto& infos = *listed;
+    std::size_t next = 0;
+    std::size_t places = 0;
+    while (places < kCatalogRows && next < infos.size()) {
+        const std::size_t batch = std::min(kCatalogRows - places, infos.size() - next);
+        std::vector<ServiceOutcome<CatalogPage>> pages;
+        if (state->concurrent) {
+            std::vector<Task<ServiceOutcome<CatalogPage>>> asks;
+            for (std::size_t i = next; i < next + batch; ++i) {
+                CatalogPageRequest request{infos[i].key, std::nullopt, 0};
+                asks.push_back(catalog->catalog_page(identity, std::move(request)));
+            }
+            pages = co_await gather(std::move(asks));
+        } else {
+            for (std::size_t i = next; i < next + batch; ++i) {
+                CatalogPageRequest request{infos[i].key, std::nullopt, 0};
+                pages.push_back(co_await catalog->catalog_page(identity, std::move(request)));
+            }
         }
-        pages = co_await gather(std::move(asks));
-    } else {
-        for (const auto& info : infos) {
-            CatalogPageRequest request{info.key, std::nullopt, 0};
-            pages.push_back(co_await catalog->catalog_page(identity, std::move(request)));
+        for (std::size_t k = 0; k < batch; ++k) {
+            const CatalogInfo& info = infos[next + k];
+            if (pages[k].is_failed()) ++places;
+            if (!pages[k].is_ready() || pages[k].value().items.empty()) continue;
+            ++places;
+            auto& items = pages[k].value().items;
+            if (!result.hero) {
+                auto first = std::find_if(items.begin(), items.end(),
+                                          [](const MediaRef& title) { return title.kind != MediaKind::Other; });
+                if (first != items.end()) result.hero = *first;
+            }
+            std::vector<PageItem> cards;
+            for (auto& title : items) {
+                if (cards.size() == kRowItems) break;
+                cards.push_back(title_item(std::move(title)));
+            }
+            result.rows.push_back(row_of(info.name, home_row_id(info.key), std::move(cards)));
         }
-    }
-    for (std::size_t i = 0; i < infos.size(); ++i) {
-        if (!pages[i].is_ready()) continue;
-        auto& items = pages[i].value().items;
-        if (!result.hero) {
-            auto first = std::find_if(items.begin(), items.end(),
-                                      [](const MediaRef& title) { return title.kind != MediaKind::Other; });
-            if (first != items.end()) result.hero = *first;
-        }
-        std::vector<PageItem> cards;
-        for (auto& title : items) {
-            if (cards.size() == kRowItems) break;
-            cards.push_back(title_item(std::move(title)));
-        }
-        result.rows.push_back(row_of(infos[i].name, home_row_id(infos[i].key), std::move(cards)));
+        next += batch;
     }
     co_return result;
 }

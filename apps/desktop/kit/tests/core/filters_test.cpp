@@ -106,6 +106,24 @@ TEST(FilterBar, EqualSharesNeverBelow160) {
     EXPECT_EQ(bar_cells(1576, 1)[0], (Cell{0, 1576}));
 }
 
+// One drop-down's cell and the bar's reach as the filters change under it: an index outside
+// the filters there are now (a delegate on its way out) gets an empty cell, never another's.
+TEST(FilterBar, OneCellAndTheReachForAnyIndex) {
+    struct Case {
+        std::size_t count;
+        std::int64_t index;
+        Cell cell;
+    };
+    const Case cases[] = {
+        {3, 0, {0, 292}},       {3, 2, {612, 292}},  {2, 1, {459, 445}}, {7, 6, {6 * 174, 160}},
+        {2, 2, {}},             {2, -1, {}},         {0, 0, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bar_cell(904, c.count, c.index), c.cell) << c.count << " " << c.index;
+    EXPECT_EQ(bar_content_width(904, 0), 0);
+    EXPECT_EQ(bar_content_width(904, 2), 904);
+    EXPECT_EQ(bar_content_width(904, 7), 7 * 160 + 6 * 14);
+}
+
 TEST(FilterChips, StripOfLabelWidths) {
     const ChipStrip empty = chip_strip({});
     EXPECT_TRUE(empty.chips.empty());

@@ -82,6 +82,44 @@ TestCase {
         compare(empty.implicitHeight, 0)
     }
 
+    // The page's filters change under a bar that is shown (Discover loses its Genre filter once
+    // TMDB's catalogues lead, gains one back, or has none left): the drop-downs and the strip's
+    // width follow at once, and nothing is read past the filters there are.
+    function test_filters_come_and_go_while_shown() {
+        const rows = threeFilters()
+        const bar = makeBar(rows)
+        const strip = findChild(bar, "strip")
+        const year = { id: "year", label: "Year", selectedId: "y0", selectedIndex: 0, options: options(11, "y") }
+        const catalog = { id: "catalog", label: "Catalog", selectedId: "c0", selectedIndex: 0, options: options(3, "c") }
+        const steps = [
+            { name: "Genre removed", change: () => rows.remove(1), labels: ["Type", "Year"] },
+            { name: "a filter added", change: () => rows.insert(1, catalog), labels: ["Type", "Catalog", "Year"] },
+            { name: "in place, then the last one gone", change: () => { rows.set(1, year); rows.remove(2) },
+              labels: ["Type", "Year"] },
+            { name: "three at the end", change: () => { rows.append(catalog); rows.append(catalog); rows.append(year) },
+              labels: ["Type", "Year", "Catalog", "Catalog", "Year"] },
+            { name: "all gone", change: () => rows.clear(), labels: [] },
+            { name: "back again", change: () => rows.append(year), labels: ["Year"] },
+        ]
+        for (const step of steps) {
+            step.change()
+            const n = step.labels.length
+            compare(bar.count, n, step.name)
+            compare(bar.implicitHeight, n > 0 ? 68 : 0, step.name)
+            // Equal shares of the 904 wide strip, 14 apart.
+            const share = n > 0 ? (904 - 14 * (n - 1)) / n : 0
+            compare(strip.contentWidth, n > 0 ? 904 : 0, step.name)
+            for (let i = 0; i < n; ++i) {
+                const select = findChild(bar, "filter" + i)
+                verify(select, step.name + ": filter " + i)
+                compare(select.x, i * (share + 14), step.name)
+                compare(select.width, share, step.name)
+                compare(findChild(select, "caption").text, step.labels[i], step.name)
+            }
+            verify(!findChild(bar, "filter" + n), step.name + ": no drop-down past the filters")
+        }
+    }
+
     function test_too_many_drop_downs_scroll_to_the_focused_one() {
         const many = []
         for (let i = 0; i < 7; ++i)

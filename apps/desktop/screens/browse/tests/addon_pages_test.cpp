@@ -1,10 +1,13 @@
 // For you, Discover and Library end to end: a catalogue add-on made with the official add-on SDK
 // (run by Node.js on 127.0.0.1) is the built-in catalogue, the real modules serve the pages in
 // one host, and the controller shows them in the real root window (offscreen) through
-// `pageRegions`, each with its rows or grid of cards, then goes back through them.
+// `pageRegions`, each with its rows or grid of cards, then goes back through them. Beside it,
+// TMDB and Trakt connected with nothing in their lists (scripted on 127.0.0.1) leave For you
+// the built-in catalogue's rows, also after a restart.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
 #include "focus/focus_engine.hpp"
+#include "scripted_server.hpp"
 #include "sdk_addon_server.hpp"
 #include "testing/qt_scene.hpp"
 
@@ -18,15 +21,21 @@
 #include "nortavine/modules/profiles.hpp"
 #include "nortavine/modules/search.hpp"
 #include "nortavine/modules/settings.hpp"
+#include "nortavine/modules/tmdb.hpp"
+#include "nortavine/modules/trakt.hpp"
 #include "nortavine/modules/watch_progress.hpp"
 #include "nortavine/runtime/wait.hpp"
+#include "nortavine/system/credential_store.hpp"
 
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,19 +76,60 @@ const ShownRegion* first_of_kind(const std::vector<ShownRegion>& regions, std::s
     return nullptr;
 }
 
+LinkedModules page_modules(const std::string& manifest_url) {
+    LinkedModules modules;
+    modules.emplace_back("catalogs", new_catalogs_module(manifest_url));
+    modules.emplace_back("discover", new_discover_module());
+    modules.emplace_back("for-you", new_for_you_module());
+    modules.emplace_back("library", new_library_module());
+    modules.emplace_back("media-details", new_media_details_module());
+    modules.emplace_back("profiles", new_profiles_module());
+    modules.emplace_back("search", new_search_module());
+    modules.emplace_back("settings", new_settings_module());
+    modules.emplace_back("watch-progress", new_watch_progress_module());
+    return modules;
+}
+
+// TMDB and Trakt on 127.0.0.1, both connected in `credentials`, with nothing in any list.
+struct EmptySources {
+    explicit EmptySources(CredentialStore& credentials) {
+        const std::string no_results = R"({"page":1,"results":[],"total_pages":0,"total_results":0})";
+        for (const char* path : {"/3/movie/popular", "/3/tv/popular", "/3/movie/top_rated", "/3/tv/top_rated",
+                                 "/3/trending/movie/week", "/3/trending/tv/week"})
+            tmdb.serve(path, no_results);
+        tmdb.serve("/3/genre/movie/list", R"({"genres":[]})");
+        tmdb.serve("/3/genre/tv/list", R"({"genres":[]})");
+        for (const char* path : {"/sync/watchlist/movies/added", "/sync/watchlist/shows/added", "/recommendations/movies",
+                                 "/recommendations/shows", "/movies/trending", "/shows/trending", "/sync/watched/shows"})
+            trakt.serve(path, "[]");
+        const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+        const std::chrono::year_month_day date(today);
+        char day[16];
+        std::snprintf(day, sizeof day, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+        trakt.serve("/calendars/my/shows/" + std::string(day) + "/14", "[]");
+        (void)credentials.write("tmdb-api-key", "tmdb-key");
+        (void)credentials.write("trakt-client", R"({"id":"client-1","secret":"secret-1"})");
+        (void)credentials.write("trakt-token:" + fmt_account_id(*kSignedIn.account_id()) + ":default",
+                                R"({"access":"access-1","refresh":"refresh-1","expires_at":4102444800,"username":"ada"})");
+    }
+    testing_support::ScriptedServer tmdb{8};
+    testing_support::ScriptedServer trakt{8};
+};
+
 class AddonScene : public scene_support::ShellScene {
 public:
     explicit AddonScene(const std::string& manifest_url) : ShellScene("nortavine-addon-pages-") {
-        LinkedModules modules;
-        modules.emplace_back("catalogs", new_catalogs_module(manifest_url));
-        modules.emplace_back("discover", new_discover_module());
-        modules.emplace_back("for-you", new_for_you_module());
-        modules.emplace_back("library", new_library_module());
-        modules.emplace_back("media-details", new_media_details_module());
-        modules.emplace_back("profiles", new_profiles_module());
-        modules.emplace_back("search", new_search_module());
-        modules.emplace_back("settings", new_settings_module());
-        modules.emplace_back("watch-progress", new_watch_progress_module());
+        start(composition(), page_modules(manifest_url),
+              [](ModuleHost& host) { host.identity()->set_identity(kSignedIn); });
+    }
+    // With TMDB and Trakt as `sources` serve them, on a data folder that outlives the scene.
+    AddonScene(const std::string& manifest_url, const std::filesystem::path& folder,
+               std::shared_ptr<CredentialStore> credentials, const EmptySources& sources)
+        : ShellScene(KeptFolder{folder}) {
+        LinkedModules modules = page_modules(manifest_url);
+        modules.emplace_back("tmdb", new_tmdb_module(credentials, TmdbOptions{sources.tmdb.address(), "http://127.0.0.1:9"}));
+        modules.emplace_back("trakt", new_trakt_module(credentials, TraktOptions{sources.trakt.address(), "http://127.0.0.1:9", {}}));
         start(composition(), std::move(modules), [](ModuleHost& host) { host.identity()->set_identity(kSignedIn); });
     }
 
@@ -220,6 +270,42 @@ TEST(AddonPages, ForYouDiscoverAndLibraryReachPageRegionsWithTheirCards) {
     scene.place_focus();
     EXPECT_EQ(scene.controller->route(), Route::page(0));
     EXPECT_EQ(scene.spot(), on_top_movies);
+}
+
+// TMDB's six catalogues and Trakt's eight come before the built-in catalogue's in the list,
+// all of them empty: they make no row and leave the rows to the catalogue that has titles,
+// on the first start and again when the app starts on the same data folder.
+TEST(AddonPages, SourcesWithNothingInThemLeaveForYouToTheCatalogueWithTitles) {
+    if (testing_support::node_tests_skipped()) GTEST_SKIP() << "NORTAVINE_SKIP_NODE_TESTS=1";
+    auto started = SdkAddonServer::start(NORTAVINE_ADDON_SERVER_SCRIPT, 15s);
+    ASSERT_TRUE(started) << started.error();
+    auto credentials = std::make_shared<MemoryCredentialStore>();
+    EmptySources sources(*credentials);
+    std::random_device random;
+    const auto folder = std::filesystem::temp_directory_path() / ("nortavine-empty-sources-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+
+    for (const char* run : {"first start", "after a restart"}) {
+        SCOPED_TRACE(run);
+        sources.tmdb.clear_log();
+        sources.trakt.clear_log();
+        AddonScene scene((*started)->manifest_url(), folder, credentials, sources);
+        scene.controller->navigate();
+        const std::vector<ShownRegion> home = scene.wait_for_cards(QStringLiteral("For you"), "row");
+        ASSERT_FALSE(home.empty());
+        EXPECT_EQ(home.front().kind, "hero");
+        std::vector<std::pair<std::string, std::size_t>> rows;
+        for (const ShownRegion& region : home) {
+            EXPECT_NE(region.kind, "notice") << region.title;
+            if (region.kind == "row") rows.emplace_back(region.title, region.cards.size());
+        }
+        EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::size_t>>{{"Top Movies", 20}, {"Top Series", 2}}));
+        // The sources were asked and had nothing: they were there, just empty.
+        EXPECT_GT(sources.tmdb.hits("/3/movie/popular"), 0);
+        EXPECT_GT(sources.trakt.hits("/sync/watchlist/movies/added"), 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace nortavine::desktop

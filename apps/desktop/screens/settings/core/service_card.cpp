@@ -24,7 +24,7 @@ bool stop_exists(const CardStops& stops, CardStop stop) {
 
 ServiceCardPieces service_card_pieces(const ServiceCardState& state) {
     ServiceCardPieces pieces;
-    pieces.badge = std::string(service_badge_text(state.connected));
+    if (state.badge) pieces.badge = std::string(service_badge_text(state.connected));
     pieces.title = !state.title.empty();
     pieces.status = !state.status.empty();
     pieces.sign_in = !state.sign_in_code.empty();

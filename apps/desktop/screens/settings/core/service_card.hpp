@@ -28,12 +28,13 @@ struct ServiceCardState {
     std::string sign_in_code;
     std::string qr_code; // the sign-in address as an image address, "" none
     bool connected = false;
+    bool badge = true; // the card stands for a service one connects to (false: nothing to connect)
     int fields = 0;
     int actions = 0;
 };
 
 struct ServiceCardPieces {
-    std::string badge;          // "Connected" or "Not connected"
+    std::string badge;          // "Connected" or "Not connected"; "" for a card with nothing to connect
     bool title = false;         // the title line
     bool status = false;        // the status line
     bool sign_in = false;       // the device-code panel: only a code shows it, an address alone does not

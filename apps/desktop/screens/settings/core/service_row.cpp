@@ -1,5 +1,7 @@
 #include "screens/settings/core/service_row.hpp"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace nortavine::desktop {
@@ -29,10 +31,17 @@ ServiceRow service_card_to_ui(const ConnectionCard& card) {
     return row;
 }
 
+bool service_card_shows_connection(std::string_view service_name) {
+    static constexpr std::array<std::string_view, 5> kOwnFeatures{
+        "ConnectionHome", "ConnectionDownloads", "ConnectionCalendar", "ConnectionCollections", "ConnectionZAbout"};
+    return std::ranges::find(kOwnFeatures, service_name) == kOwnFeatures.end();
+}
+
 ServiceRow settings_card_row(const CapabilityKey& service, const ConnectionCard& card) {
     ServiceRow row = service_card_to_ui(card);
     row.service = fmt_capability_key(service);
     row.section = service.name == "ConnectionNortaAccount" ? "addons" : "services";
+    row.badge = service_card_shows_connection(service.name);
     return row;
 }
 

@@ -9,6 +9,7 @@
 #include "nortavine/contracts/ids.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nortavine::desktop {
@@ -48,6 +49,7 @@ struct ServiceRow {
     std::string status;
     std::string section;        // "addons" for the website account's card, "services" for the others
     bool connected = false;
+    bool badge = false;         // the "Connected" / "Not connected" badge: a service one connects to
     std::vector<ServiceFormRow> form_rows;
     std::vector<ServicePhoneRow> phone_rows;
     std::vector<ServiceActionRow> action_rows;
@@ -59,8 +61,14 @@ struct ServiceRow {
 // its form row and its phone row alike: what the service keeps is never shown or sent to a phone.
 ServiceRow service_card_to_ui(const ConnectionCard& card);
 
-// The card's row as the settings show it: `service_card_to_ui` with the service's key and the
-// card's section (the website account's card sits with the add-ons).
+// Whether the card of the capability named `service_name` ("ConnectionTrakt") stands for a
+// service one connects to (an account, a key, a server, a provider) and so shows whether it is
+// connected. The cards of the app's own features (the home rows, downloads, the sports calendar,
+// collections, About) have nothing to connect and show no badge.
+bool service_card_shows_connection(std::string_view service_name);
+
+// The card's row as the settings show it: `service_card_to_ui` with the service's key, the
+// card's section (the website account's card sits with the add-ons) and its badge.
 ServiceRow settings_card_row(const CapabilityKey& service, const ConnectionCard& card);
 
 } // namespace nortavine::desktop

@@ -115,9 +115,37 @@ std::vector<AvatarRow> avatar_rows(const std::vector<std::string>& avatars) {
     return rows;
 }
 
+namespace {
+
+bool ascii_letter_or_digit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The name has the word "kids" in it, in any case ("Kids", "The kids' room"); a byte of another
+// script next to it makes it part of a longer word.
+bool name_says_kids(std::string_view name) {
+    constexpr std::string_view kWord = "kids";
+    for (std::size_t at = 0; at + kWord.size() <= name.size(); ++at) {
+        bool same = true;
+        for (std::size_t i = 0; i < kWord.size() && same; ++i) {
+            const char c = name[at + i];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == kWord[i];
+        }
+        if (!same) continue;
+        const auto part_of_word = [](char c) { return ascii_letter_or_digit(c) || static_cast<unsigned char>(c) >= 0x80; };
+        const bool starts = at == 0 || !part_of_word(name[at - 1]);
+        const bool ends = at + kWord.size() == name.size() || !part_of_word(name[at + kWord.size()]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string profile_label(const ProfileSummary& profile) {
     std::string label = profile.avatar + " " + profile.name;
-    if (profile.kids) label += " (Kids)";
+    // Said once: a kids profile named "Kids" needs no " (Kids)" after its name.
+    if (profile.kids && !name_says_kids(profile.name)) label += " (Kids)";
     return label;
 }
 

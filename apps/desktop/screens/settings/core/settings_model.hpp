@@ -102,7 +102,7 @@ struct AvatarRow {
 std::vector<AvatarRow> avatar_rows(const std::vector<std::string>& avatars);
 
 struct ProfileRow {
-    std::string label; // avatar, space, name, and " (Kids)" for a kids profile
+    std::string label; // avatar, space, name, and " (Kids)" for a kids profile whose name does not say so
     bool active = false;
     bool has_pin = false;
     friend bool operator==(const ProfileRow&, const ProfileRow&) = default;

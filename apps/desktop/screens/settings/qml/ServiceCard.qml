@@ -47,11 +47,14 @@ FocusScope {
     readonly property string signInCode: textOf("signInCode")
     readonly property string qrCode: textOf("qrCode")
     readonly property bool connected: !!(card.service && card.service.connected)
+    // Whether the card has a connection to show (the rows say; one that does not say has).
+    readonly property bool hasBadge: !(card.service && card.service.hasBadge === false)
     readonly property var pieces: ServiceCardRules.pieces({ title: card.title, status: card.status,
                                                             description: card.description,
                                                             signInAddress: card.signInAddress,
                                                             signInCode: card.signInCode, qrCode: card.qrCode,
-                                                            connected: card.connected, fields: fieldModel.count,
+                                                            connected: card.connected, hasBadge: card.hasBadge,
+                                                            fields: fieldModel.count,
                                                             actions: actionModel.count })
 
     implicitHeight: ServiceCardRules.cardHeight(header.height + (signInPanel.visible ? signInPanel.height : 0)
@@ -368,6 +371,7 @@ FocusScope {
                 title: card.title
                 status: card.status
                 connected: card.connected
+                badgeLabel: card.pieces.badge
             }
 
             DeviceSignInPanel {

@@ -2,14 +2,17 @@ import QtQuick
 import Nortavine
 
 // A connection card's header: the service's name over its own status line on the left (each
-// hidden while empty, both wrapping) and the "Connected" / "Not connected" badge on the right,
-// centred in the row's height. At least 64 high; taller when the texts wrap. Takes no focus.
+// hidden while empty, both wrapping) and, for a service one connects to, the "Connected" / "Not
+// connected" badge on the right, centred in the row's height (without a badge the texts take the
+// whole width). At least 64 high; taller when the texts wrap. Takes no focus.
 Item {
     id: header
 
     property string title: ""
     property string status: ""
     property bool connected: false
+    // The badge's text as the card's rules say; "" shows none.
+    property string badgeLabel: ""
 
     readonly property alias titleText: titleText
     readonly property alias statusText: statusText
@@ -23,7 +26,7 @@ Item {
         id: textColumn
         objectName: "headerTexts"
         x: 20
-        width: Math.max(header.width - 40 - 24 - badge.width, 0)
+        width: Math.max(header.width - 40 - (badge.visible ? 24 + badge.width : 0), 0)
         y: 14 + Shared.centreIn(header.height - 28, implicitHeight)
         spacing: 3
 
@@ -60,6 +63,7 @@ Item {
     Rectangle {
         id: badge
         objectName: "badge"
+        visible: header.badgeLabel !== ""
         x: header.width - 20 - width
         y: 14 + Shared.centreIn(header.height - 28, height)
         width: badgeText.implicitWidth + 20
@@ -71,7 +75,7 @@ Item {
             id: badgeText
             objectName: "badgeText"
             anchors.centerIn: parent
-            text: ServiceCardRules.badgeText(header.connected)
+            text: header.badgeLabel
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: Font.DemiBold

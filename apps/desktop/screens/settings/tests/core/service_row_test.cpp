@@ -1,3 +1,4 @@
+#include "screens/settings/core/service_card.hpp"
 #include "screens/settings/core/service_row.hpp"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,40 @@ TEST(ServiceCardRow, TheSettingsRowNamesItsServiceAndPage) {
         EXPECT_EQ(row.service, c.key);
         EXPECT_EQ(row.section, c.section) << c.key;
         EXPECT_EQ(row.form_rows.at(0).value, "") << "the secret stays off the screen";
+    }
+}
+
+// A badge says whether a service is connected, so only the cards of services one connects to
+// have one; the cards of the app's own features say nothing of a connection, whatever their
+// `connected` flag (Home's arranged rows, a download made, About's update check).
+TEST(ServiceCardRow, OnlyServicesOneConnectsToShowTheBadge) {
+    const struct {
+        const char* key;
+        bool connected;
+        const char* badge;
+    } cases[] = {
+        {"ConnectionTrakt@1", true, "Connected"},
+        {"ConnectionTmdb@1", false, "Not connected"},
+        {"ConnectionNortaAccount@1", false, "Not connected"},
+        {"ConnectionPlex@1", true, "Connected"},
+        {"ConnectionJellyfin@1", false, "Not connected"},
+        {"ConnectionIptv@1", true, "Connected"},
+        {"ConnectionHome@1", false, ""},
+        {"ConnectionHome@1", true, ""},
+        {"ConnectionDownloads@1", false, ""},
+        {"ConnectionCalendar@1", true, ""},
+        {"ConnectionCollections@1", true, ""},
+        {"ConnectionZAbout@1", true, ""},
+        {"ConnectionHomeServer@1", true, "Connected"}, // another service, not the Home card
+    };
+    for (const auto& c : cases) {
+        ConnectionCard card = tmdb_card();
+        card.connected = c.connected;
+        const ServiceRow row = settings_card_row(*parse_capability_key(c.key), card);
+        ServiceCardState state;
+        state.connected = row.connected;
+        state.badge = row.badge;
+        EXPECT_EQ(service_card_pieces(state).badge, c.badge) << c.key;
     }
 }
 

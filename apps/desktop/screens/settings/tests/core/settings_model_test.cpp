@@ -1,6 +1,7 @@
 // The settings view model's rules: the section list under the lock, who is signed in, the avatar
 // grid, profile chips and the PIN wait, the preference reading forms, the add-on sync line and
 // the rows the household's tasks pick.
+#include "screens/settings/core/profiles_page.hpp"
 #include "screens/settings/core/settings_model.hpp"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,32 @@ TEST(SettingsProfiles, LabelsAndTheActiveChip) {
     const auto rows = profile_rows(profiles, IdentityState::profile(AccountId{0, 5}, ProfileId{0, 2}));
     EXPECT_EQ(rows, (std::vector<ProfileRow>{{"🐻 Mum", false, true}, {"🐻 Tom (Kids)", true, false}}));
     for (const auto& row : profile_rows(profiles, IdentityState::account(AccountId{0, 5}))) EXPECT_FALSE(row.active);
+}
+
+// Each thing once: a kids profile whose name already says "Kids" gets no " (Kids)" after it;
+// the chip then adds " (PIN)" once for a profile with a PIN.
+TEST(SettingsProfiles, AKidsProfileSaysKidsOnce) {
+    const struct {
+        const char* name;
+        bool kids;
+        bool pin;
+        const char* chip;
+    } cases[] = {
+        {"Kids", true, true, "🐻 Kids (PIN)"},
+        {"kids", true, false, "🐻 kids"},
+        {"The KIDS' room", true, false, "🐻 The KIDS' room"},
+        {"Tom", true, true, "🐻 Tom (Kids) (PIN)"},
+        {"Kidston", true, false, "🐻 Kidston (Kids)"},   // another word
+        {"Skids", true, false, "🐻 Skids (Kids)"},
+        {"Kidsé", true, false, "🐻 Kidsé (Kids)"},       // a longer word in another script
+        {"Kids", false, true, "🐻 Kids (PIN)"},           // a grown-up's profile named Kids
+        {"Mum", false, false, "🐻 Mum"},
+    };
+    for (const auto& c : cases) {
+        const auto rows = profile_rows({profile(1, c.name, c.pin, c.kids)}, IdentityState::account(AccountId{0, 5}));
+        ASSERT_EQ(rows.size(), 1U);
+        EXPECT_EQ(profile_chip_label(rows[0].label, rows[0].has_pin), c.chip) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------- choosing rows

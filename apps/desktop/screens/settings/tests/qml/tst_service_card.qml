@@ -189,6 +189,26 @@ TestCase {
         }
     }
 
+    // A card with nothing to connect (Home, Downloads, About) shows no badge, connected or not,
+    // and its texts take the header's whole width; a service's card gets its badge back.
+    function test_a_card_with_nothing_to_connect_has_no_badge() {
+        const host = makeHost()
+        const card = host.card
+        for (const connected of [false, true]) {
+            card.service = tmdb({ service: "ConnectionHome@1", title: "Home", status: "Default rows.",
+                                  hasBadge: false, connected: connected })
+            waitForRendering(card)
+            verify(!card.header.badge.visible, "connected: " + connected)
+            compare(card.header.badgeText.text, "")
+            compare(card.header.statusText.width, card.header.width - 40)
+        }
+        card.service = tmdb({ hasBadge: true, connected: true })
+        waitForRendering(card)
+        verify(card.header.badge.visible)
+        compare(card.header.badgeText.text, "Connected")
+        compare(card.header.statusText.width, card.header.width - 40 - 24 - card.header.badge.width)
+    }
+
     function test_outside_texts_are_plain() {
         const host = makeHost()
         const card = host.card
