@@ -53,8 +53,9 @@ p{color:#9aa1ad}
 // sends everything changed (autofill included) to /form-submit; sends run one after another;
 // a ping every 5 s keeps the link alive. Once the TV has closed the form (its answer "Gone", to a
 // send or a ping) or "Send to TV" has gone through, the page is done: it says so, its inputs and
-// button are disabled, and it sends and pings no more. Status texts are set as text, never as
-// markup.
+// button are disabled, and it sends and pings no more. A send or ping that cannot reach the TV at
+// all (the link has stopped, or the phone left the Wi-Fi) says so in words; the next ping that
+// gets through puts the first hint back. Status texts are set as text, never as markup.
 constexpr std::string_view kPhonePageScript = R"(
 (function () {
   var form = document.getElementById("f");
@@ -63,7 +64,14 @@ constexpr std::string_view kPhonePageScript = R"(
   var timer = null;
   var ping = null;
   var done = false;
+  var lost = false;
+  var hint = line.textContent;
   var queue = Promise.resolve();
+  function unreachable() {
+    if (done) return;
+    lost = true;
+    line.textContent = lostText;
+  }
   function finish(text) {
     if (done) return;
     done = true;
@@ -80,13 +88,12 @@ constexpr std::string_view kPhonePageScript = R"(
       return fetch(path + "?t=" + token, {method: "POST", headers: {"Content-Type": "application/json"}, body: body})
         .then(function (response) {
           if (done) return;
+          lost = false;
           if (response.status === 410) finish(closedText);
           else if (!response.ok) line.textContent = "Could not send. Keep the QR code open on the TV.";
           else if (path === "/form-submit") finish("Sent. Finish with Save or Sign in on the TV.");
           else line.textContent = "Updated on the TV.";
-        }, function (error) {
-          if (!done) line.textContent = String(error && error.message ? error.message : error);
-        });
+        }, unreachable);
     });
   }
   form.addEventListener("input", function (event) {
@@ -108,8 +115,13 @@ constexpr std::string_view kPhonePageScript = R"(
   });
   ping = setInterval(function () {
     fetch("/ping?t=" + token, {method: "POST"}).then(function (response) {
+      if (done) return;
       if (response.status === 410) finish(closedText);
-    }, function () {});
+      else if (lost && response.ok) {
+        lost = false;
+        line.textContent = hint;
+      }
+    }, unreachable);
   }, 5000);
 })();
 </script>
@@ -211,7 +223,8 @@ std::string phone_page_html(std::string_view title, std::span<const PhoneField> 
     page += "<button type=\"submit\">Send to TV</button>\n</form>\n";
     page += "<p id=\"s\">Then finish with Save or Sign in on the TV. Saved passwords aren't shown.</p>\n";
     page += "<script>\nvar token = \"" + phone_script_string(token) + "\";\n";
-    page += "var closedText = \"" + phone_script_string(kPhonePageClosedText) + "\";";
+    page += "var closedText = \"" + phone_script_string(kPhonePageClosedText) + "\";\n";
+    page += "var lostText = \"" + phone_script_string(kPhonePageLostText) + "\";";
     page += kPhonePageScript;
     return page;
 }

@@ -286,5 +286,38 @@ TEST(PhonePageInABrowser, AfterThePanelClosesOnTheTvThePageSaysSo) {
     }
 }
 
+// A link that has stopped altogether (a newer form took over, or the app ended) answers nothing:
+// what the phone types then brings a sentence saying the TV cannot be reached, not the browser's
+// own error, and no claim of an update.
+TEST(PhonePageInABrowser, WhenTheLinkHasStoppedThePageSaysTheTvCannotBeReached) {
+    const Tools tools;
+    if (!tools.present()) GTEST_SKIP() << "Chromium and chromedriver are not installed (Debian: chromium chromium-driver)";
+    Scene scene;
+    // The browser starts first: a child started later would inherit the link's listener and keep
+    // its port open after the link has stopped (the app's own children inherit nothing).
+    Browser browser(tools.driver, tools.chromium);
+    ASSERT_TRUE(browser.ready()) << browser.why_not();
+    PhoneInput* phone = PhoneInput::instance();
+    const QVariantMap field{{"id", "sync-email"}, {"label", "Email"}, {"value", QString()}, {"secret", false}};
+    emit phone->openPhoneForm(QStringLiteral("Add-on sync"), {field});
+    ASSERT_TRUE(process_until([&] { return phone->shown(); })) << scene.text("noticeText").toStdString();
+
+    browser.open(phone->address().toStdString());
+    const std::string input = browser.find("input[name='sync-email']");
+    ASSERT_FALSE(input.empty());
+    browser.type(input, "me@home");
+    ASSERT_TRUE(process_until([&] { return page_status(browser) == "Updated on the TV."; }, std::chrono::seconds(10)));
+
+    const PhoneLinkHandle* link = scene.screen<PhoneScreen>().link();
+    ASSERT_NE(link, nullptr);
+    link->stop();
+    ASSERT_TRUE(process_until([&] { return !link->running(); }));
+    browser.type(input, ".net");
+    EXPECT_TRUE(process_until([&] { return page_status(browser) == std::string(kPhonePageLostText); },
+                              std::chrono::seconds(10)))
+        << page_status(browser);
+    EXPECT_FALSE(page_form_disabled(browser)) << "a phone back on the Wi-Fi may still send";
+}
+
 } // namespace
 } // namespace nortavine::desktop::phone_browser
