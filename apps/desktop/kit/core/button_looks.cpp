@@ -57,6 +57,9 @@ std::array<ButtonLook, kButtonKindCount> button_looks(const ButtonColours& c) {
         // A light ring beside a light button: a dark halo parts the two.
         {"player-primary", kPlayerGround, kClear, from_argb(0xFFFFFFFFu), from_argb(0xFF0B0C10u), kClear, c.text,
          from_argb(0xE6000000u), false},
+        // Deep enough in the accent that its caption reads, light or dark accent alike; never the
+        // text colour, which is the focus ring's.
+        {"chosen", c.surface, kClear, with_alpha(c.accent, 0.8), c.text, kClear, c.text, kClear, true},
     }};
 }
 

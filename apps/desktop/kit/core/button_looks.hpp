@@ -40,13 +40,15 @@ struct ButtonLook {
     Rgba border;
     Rgba ring;
     Rgba ring_halo;
-    bool confirmation = false; // a confirmation's choice (its caption must read clearly)
+    bool confirmation = false; // a caption that must read clearly: a confirmation's choice, a chosen option
 };
 
 // The pill buttons of the menus and settings ("compact", "danger": a confirmation's risky choice
-// such as "Yes" to closing, "primary", "secondary", "qr") and the player's controls ("player",
-// "player-primary": the light pause button), in that order.
-inline constexpr std::size_t kButtonKindCount = 7;
+// such as "Yes" to closing, "primary", "secondary", "qr"), the player's controls ("player",
+// "player-primary": the light pause button), and the chosen option of a settings choice
+// ("chosen": filled with the accent, on a settings card; its focus ring is every control's), in
+// that order.
+inline constexpr std::size_t kButtonKindCount = 8;
 std::array<ButtonLook, kButtonKindCount> button_looks(const ButtonColours& colours);
 
 // The pill as seen: underlay and fill over the ground.

@@ -1,13 +1,14 @@
 import QtQuick
 import Nortavine
 
-// A choice among a few: a pill 42 high, as wide as its label + 40, over an accent underlay
-// (45 %) that shows through its translucent fill; the chosen one (`selected`) is filled with the
-// text colour and its label drawn dark. A settings control: reached by Tab, not by a click; a
-// click leaves keyboard mode, takes the focus and raises `activated`; Return or Space raise it
-// once per press (a held key, or one still held from the control before, does nothing more). The
-// ring (2 px, 3 px outside) shows while it has the focus and keys are in use; on gaining focus it
-// reports its window rectangle.
+// A choice among a few: a pill 42 high, as wide as its label + 40, in a faint white tint with a
+// hairline. The chosen one (`selected`) is marked by a sign of its own, never by the focus look:
+// filled in the accent (`Brushes.buttonLooks.chosen`), a check mark before its label and the label
+// in bold, inside the same width (choosing never moves the choices). A settings control: reached by Tab, not by a click; a click leaves
+// keyboard mode, takes the focus and raises `activated`; Return or Space raise it once per press
+// (a held key, or one still held from the control before, does nothing more). The ring (2 px,
+// 3 px outside), every control's focus look, shows while it has the focus and keys are in use;
+// on gaining focus it reports its window rectangle.
 FocusScope {
     id: chip
 
@@ -19,23 +20,18 @@ FocusScope {
     readonly property alias hasFocus: focusArea.activeFocus
     readonly property alias hovered: touch.containsMouse
     readonly property bool ringShown: focusArea.activeFocus && FocusState.keyboardActive
+    readonly property var chosenLook: Brushes.buttonLooks.chosen
 
-    implicitWidth: caption.implicitWidth + 40
+    implicitWidth: restingCaption.implicitWidth + 40
     implicitHeight: 42
     height: 42
-
-    Rectangle {
-        anchors.fill: parent
-        radius: Theme.radiusPill
-        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
-    }
 
     Rectangle {
         id: body
         objectName: "body"
         anchors.fill: parent
         radius: Theme.radiusPill
-        color: chip.selected ? Theme.text : chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
+        color: chip.selected ? chip.chosenLook.fill : chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
         border.width: chip.selected ? 0 : 1
         border.color: "#14FFFFFF"
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
@@ -97,17 +93,44 @@ FocusScope {
         }
     }
 
+    // The label as it rests, which gives the width.
     Text {
-        id: caption
-        objectName: "caption"
-        anchors.centerIn: parent
+        id: restingCaption
+        visible: false
         text: chip.label
         textFormat: Text.PlainText
         font.pixelSize: 14
         font.weight: Font.DemiBold
-        color: chip.selected ? "#FF0B0C10" : Theme.text
-        maximumLineCount: 1
-        Accessible.role: Accessible.StaticText
-        Accessible.name: chip.label
+    }
+
+    Row {
+        id: content
+        objectName: "content"
+        anchors.centerIn: parent
+        spacing: 4
+
+        IconGlyph {
+            objectName: "check"
+            visible: chip.selected
+            anchors.verticalCenter: parent.verticalCenter
+            name: "check"
+            size: 14
+            strokeWidth: 2.4
+            color: caption.color
+        }
+
+        Text {
+            id: caption
+            objectName: "caption"
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.label
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            font.weight: chip.selected ? Font.Bold : Font.DemiBold
+            color: chip.selected ? chip.chosenLook.caption : Theme.text
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: chip.label
+        }
     }
 }

@@ -7,7 +7,9 @@ import Nortavine
 //   owner's keyboard cursor on it.
 // - "primary": 42 high, the accent gradient fill, caption 14 px weight 600 in `Theme.accentText`.
 // - "secondary": 42 high, a translucent white fill with a hairline, caption 14 px weight 600;
-//   `selected` fills it with the text colour (a chosen account).
+//   `selected` marks it chosen (a chosen display mode) with a sign of its own, never the focus
+//   look: the accent fill of `Brushes.buttonLooks.chosen`, a check mark before the caption and
+//   the caption in bold, inside the same width.
 // - "qr": 34 high, the "qr" icon (and the caption after it when there is one), secondary look.
 // Every kind but "compact" is a focusable settings control: it is reached by Tab, not by a click;
 // a click leaves keyboard mode, takes the focus and acts; Return or Space act once per press (a
@@ -24,7 +26,8 @@ FocusScope {
     property string label: ""
     property bool danger: false
     readonly property var look: Brushes.buttonLooks[danger && compact ? "danger" : kind] || Brushes.buttonLooks.secondary
-    property color textColor: selected ? "#FF0B0C10" : look.caption
+    readonly property var chosenLook: Brushes.buttonLooks.chosen
+    property color textColor: selected ? chosenLook.caption : look.caption
     property color borderColor: look.border
     property bool highlighted: false
     property bool selected: false
@@ -43,7 +46,7 @@ FocusScope {
     readonly property real pillHeight: compact || kind === "qr" ? 34 : 42
     readonly property real contentWidth: kind === "qr"
                                          ? 16 + (label !== "" ? 6 + caption.implicitWidth : 0)
-                                         : caption.implicitWidth
+                                         : restingCaption.implicitWidth
 
     implicitWidth: contentWidth + (compact || kind === "qr" ? 28 : 40)
     implicitHeight: pillHeight
@@ -74,7 +77,7 @@ FocusScope {
         anchors.fill: parent
         radius: height / 2
         color: button.kind === "primary" ? "transparent"
-             : button.selected ? Theme.text
+             : button.selected ? button.chosenLook.fill
              : button.hovered ? "#24FFFFFF" : "#14FFFFFF"
         border.width: button.kind === "primary" || button.selected ? 0 : 1
         border.color: button.borderColor
@@ -139,9 +142,21 @@ FocusScope {
         }
     }
 
+    // The caption as it rests, which gives the width: a chosen one's bold caption and check
+    // mark take part of the padding.
+    Text {
+        id: restingCaption
+        visible: false
+        text: button.label
+        textFormat: Text.PlainText
+        font.pixelSize: button.compact ? 13 : 14
+        font.weight: Font.DemiBold
+    }
+
     Row {
+        objectName: "content"
         anchors.centerIn: parent
-        spacing: 6
+        spacing: button.kind === "qr" ? 6 : 4
 
         IconGlyph {
             objectName: "qrIcon"
@@ -149,6 +164,16 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             name: "qr"
             size: 16
+            color: button.textColor
+        }
+
+        IconGlyph {
+            objectName: "check"
+            visible: button.selected && button.kind !== "qr"
+            anchors.verticalCenter: parent.verticalCenter
+            name: "check"
+            size: 14
+            strokeWidth: 2.4
             color: button.textColor
         }
 
@@ -160,7 +185,7 @@ FocusScope {
             text: button.label
             textFormat: Text.PlainText
             font.pixelSize: button.compact ? 13 : 14
-            font.weight: Font.DemiBold
+            font.weight: button.selected ? Font.Bold : Font.DemiBold
             color: button.textColor
             maximumLineCount: 1
             Accessible.role: Accessible.StaticText

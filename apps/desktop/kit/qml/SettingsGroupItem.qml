@@ -2,7 +2,9 @@ import QtQuick
 import Nortavine
 
 // One item of a settings group's grid: a pill 34 high showing the item's text, at least its
-// cell's width and its label + 28, filled with the text colour while it is the group's value. A
+// cell's width and its label + 28. While it is the group's value it wears the chosen mark, never
+// the focus look: the accent fill of `Brushes.buttonLooks.chosen`, a check mark before its label
+// (18 more) and the label in bold. A
 // click leaves keyboard mode, takes the focus and raises `clicked`; Return or Space raise it once
 // per press; other keys go on to the page. The tile never marks itself: the group's next record
 // does. On gaining focus it writes its window rectangle, and reports it while keys are in use.
@@ -32,27 +34,22 @@ FocusScope {
     readonly property alias focusTarget: focusArea
     readonly property alias hasFocus: focusArea.activeFocus
     readonly property bool ringShown: focusArea.activeFocus && FocusState.keyboardActive
-    readonly property real tileWidth: isNaN(caption.implicitWidth) ? cellWidth : Math.max(cellWidth, caption.implicitWidth + 28)
+    // The check mark and its gap, before the chosen item's label.
+    readonly property real markWidth: isSelected ? 14 + 4 : 0
+    readonly property real tileWidth: isNaN(restingCaption.implicitWidth) ? cellWidth : Math.max(cellWidth, restingCaption.implicitWidth + markWidth + 28)
 
     objectName: "option"
     width: tileWidth
     height: 34
-    implicitWidth: caption.implicitWidth + 28
+    implicitWidth: restingCaption.implicitWidth + markWidth + 28
     implicitHeight: 34
-
-    // The accent shadow behind the translucent body.
-    Rectangle {
-        anchors.fill: parent
-        radius: Theme.radiusPill
-        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
-    }
 
     Rectangle {
         id: body
         objectName: "body"
         anchors.fill: parent
         radius: 999
-        color: tile.isSelected ? Theme.text : touch.containsMouse ? "#24FFFFFF" : "#14FFFFFF"
+        color: tile.isSelected ? Brushes.buttonLooks.chosen.fill : touch.containsMouse ? "#24FFFFFF" : "#14FFFFFF"
         border.width: tile.isSelected ? 0 : 1
         border.color: "#14FFFFFF"
         Behavior on color { ColorAnimation { duration: Theme.durationFast } }
@@ -109,16 +106,42 @@ FocusScope {
         border.width: tile.ringShown ? 2 : 0
     }
 
+    // The label as it rests, which gives the width.
     Text {
-        id: caption
-        objectName: "caption"
-        anchors.centerIn: parent
+        id: restingCaption
+        visible: false
         text: tile.text
         textFormat: Text.PlainText
-        font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+        font.pixelSize: 13
         font.weight: Font.DemiBold
-        color: tile.isSelected ? "#FF100C0B" : Theme.text
-        Accessible.role: Accessible.StaticText
-        Accessible.name: tile.text
+    }
+
+    Row {
+        objectName: "content"
+        anchors.centerIn: parent
+        spacing: 4
+
+        IconGlyph {
+            objectName: "check"
+            visible: tile.isSelected
+            anchors.verticalCenter: parent.verticalCenter
+            name: "check"
+            size: 14
+            strokeWidth: 2.4
+            color: caption.color
+        }
+
+        Text {
+            id: caption
+            objectName: "caption"
+            anchors.verticalCenter: parent.verticalCenter
+            text: tile.text
+            textFormat: Text.PlainText
+            font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
+            font.weight: tile.isSelected ? Font.Bold : Font.DemiBold
+            color: tile.isSelected ? Brushes.buttonLooks.chosen.caption : Theme.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: tile.text
+        }
     }
 }

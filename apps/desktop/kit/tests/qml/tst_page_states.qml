@@ -436,6 +436,12 @@ TestCase {
         tryVerify(() => { options.length = 0; walk(slot); return options.length === 3 })
         compare(options.map(o => o.label), ["Small", "Medium", "midnight"])
         compare(options.map(o => o.selected), [false, true, false])
+        // The option in force wears its own mark (the accent fill, a check, a bold label), not
+        // the focus ring's colour.
+        compare(options.map(o => findChild(o, "check").visible), [false, true, false])
+        compare(options.map(o => findChild(o, "caption").font.weight), [Font.DemiBold, Font.Bold, Font.DemiBold])
+        tryVerify(() => Qt.colorEqual(findChild(options[1], "body").color, Brushes.buttonLooks.chosen.fill))
+        verify(!Qt.colorEqual(findChild(options[1], "body").color, Theme.text))
         // The positioners place the pills on the next frame.
         tryVerify(() => options[2].mapToItem(null, 0, 0).y > options[0].mapToItem(null, 0, 0).y + 34)
         mouseClick(options[0])

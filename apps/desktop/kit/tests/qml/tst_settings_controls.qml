@@ -49,7 +49,10 @@ TestCase {
         FocusState.keyboardActive = true
         return host
     }
-    function cleanup() { FocusState.keyboardActive = false }
+    function cleanup() {
+        FocusState.keyboardActive = false
+        useSkin(skins[0])
+    }
     function part(item, name) { return findChild(item, name) }
 
     function test_kinds_data() {
@@ -173,18 +176,85 @@ TestCase {
         compare(FocusState.shownSerial, shownAgain)
     }
 
-    function test_selected_fills_with_the_text_colour() {
+    // The two built-in skins' colours.
+    readonly property var skins: [
+        { tag: "Nortavine", bg: "#0b0c10", surface: "#121419", text: "#f5f7f8", accent: "#7c6cff" },
+        { tag: "Starter (streaming)", bg: "#141414", surface: "#181818", text: "#ffffff", accent: "#e50914" },
+    ]
+    function useSkin(skin) {
+        Theme.bg = skin.bg
+        Theme.surface = skin.surface
+        Theme.text = skin.text
+        Theme.accent = skin.accent
+    }
+
+    // What a household sees of one choice: its fill, its chosen mark (a check and a bold caption)
+    // and its ring.
+    function lookOf(control, bodyName) {
+        const check = part(control, "check")
+        return {
+            fill: String(part(control, bodyName).color),
+            check: check !== null && check.visible,
+            bold: part(control, "caption").font.weight === Font.Bold,
+            ring: part(control, "ring").border.width > 0,
+            ringColor: String(part(control, "ring").border.color),
+        }
+    }
+
+    // The chosen mark and the focus ring are two different signs: focused-not-chosen,
+    // chosen-not-focused and chosen-and-focused each look their own, in both skins; the chosen
+    // one is never filled in the ring's colour, and the ring is the same on every control.
+    function test_chosen_and_focus_look_apart_data() {
+        const rows = []
+        for (const skin of skins) {
+            rows.push({ tag: skin.tag + " chip", skin: skin, name: "chip", body: "body" })
+            rows.push({ tag: skin.tag + " secondary", skin: skin, name: "secondary", body: "pill" })
+        }
+        return rows
+    }
+    function test_chosen_and_focus_look_apart(data) {
+        useSkin(data.skin)
         const host = makeHost()
-        const body = part(host.chip, "body")
-        host.chip.selected = false
-        compare(body.border.width, 1)
-        host.chip.selected = true
-        tryCompare(body, "color", Theme.text)
-        compare(body.border.width, 0)
-        compare(Qt.colorEqual(part(host.chip, "caption").color, "#FF0B0C10"), true)
-        host.secondary.selected = true
-        tryCompare(part(host.secondary, "pill"), "color", Theme.text)
-        compare(Qt.colorEqual(part(host.secondary, "caption").color, "#FF0B0C10"), true)
+        const control = host[data.name]
+        const looks = {}
+        for (const chosen of [false, true]) {
+            for (const focused of [false, true]) {
+                control.selected = chosen
+                if (focused) control.forceActiveFocus()
+                else host.before.forceActiveFocus()
+                wait(Theme.durationFast + 50) // the fill's colour animation
+                looks[(chosen ? "chosen" : "plain") + (focused ? "+focus" : "")] = lookOf(control, data.body)
+            }
+        }
+        for (const name in looks) {
+            const look = looks[name]
+            const chosen = name.startsWith("chosen")
+            const focused = name.endsWith("+focus")
+            compare(look.check, chosen, name + ": the check mark is the chosen sign")
+            compare(look.bold, chosen, name + ": the caption is bold when chosen")
+            compare(look.ring, focused, name + ": the ring is the focus sign")
+            verify(Qt.colorEqual(look.ringColor, Theme.text), name + ": the one focus ring")
+            verify(!Qt.colorEqual(look.fill, Theme.text), name + ": never filled in the ring's colour")
+        }
+        verify(looks["plain"].fill === looks["plain+focus"].fill, "focus leaves the fill alone")
+        verify(looks["chosen"].fill === looks["chosen+focus"].fill, "focus leaves the chosen fill alone")
+        verify(looks["plain"].fill !== looks["chosen"].fill, "the chosen fill is its own")
+        verify(Qt.colorEqual(looks["chosen"].fill, Brushes.buttonLooks.chosen.fill))
+        // Every pair of states tells apart.
+        const names = Object.keys(looks)
+        for (let i = 0; i < names.length; ++i)
+            for (let j = i + 1; j < names.length; ++j)
+                verify(JSON.stringify(looks[names[i]]) !== JSON.stringify(looks[names[j]]), names[i] + " vs " + names[j])
+        // Choosing never moves the choices: the mark and the bold caption fit the same width.
+        control.selected = false
+        const resting = control.implicitWidth
+        control.selected = true
+        compare(control.implicitWidth, resting)
+        const content = part(control, "content")
+        verify(content.implicitWidth <= control.width - 16, "the mark and caption inside the pill")
+        const check = part(control, "check")
+        verify(check.mapToItem(control, 0, 0).x >= 8 && check.x + check.width <= part(control, "caption").x,
+               "the check mark before the caption")
     }
 
     // The kinds side by side, the secondary one chosen and the chip focused under keys.

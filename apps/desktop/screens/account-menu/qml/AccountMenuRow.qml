@@ -3,7 +3,8 @@ import Nortavine
 
 // A pill-shaped chip of the account menu, 284 x 42, with an icon and a label: an account (the
 // person icon; a check mark before the signed-in account, a lock after one with a password; the
-// signed-in account's chip filled in the text colour), or one of the entries "Add user" and
+// signed-in account's chip filled in the accent of `Brushes.buttonLooks.chosen` with its name in
+// bold, never in the focus ring's colour), or one of the entries "Add user" and
 // "Settings" with their own icons. The chip under the menu's cursor wears a ring while keys are
 // in use. A click, or the accessible press, raises `clicked`.
 Item {
@@ -17,7 +18,7 @@ Item {
 
     readonly property bool ringShown: highlighted && FocusState.keyboardActive
     readonly property alias hovered: touch.containsMouse
-    readonly property color labelColor: current ? "#0B0C10" : Theme.text
+    readonly property color labelColor: current ? Brushes.buttonLooks.chosen.caption : Theme.text
 
     // The menu is 320 wide: a long name is cut short rather than pushed past the panel.
     implicitWidth: 284
@@ -36,7 +37,7 @@ Item {
         objectName: "chip"
         anchors.fill: parent
         radius: height / 2
-        color: row.current ? Theme.text : (row.hovered ? "#24FFFFFF" : "#14FFFFFF")
+        color: row.current ? Brushes.buttonLooks.chosen.fill : (row.hovered ? "#24FFFFFF" : "#14FFFFFF")
         border.width: row.current ? 0 : 1
         border.color: "#14FFFFFF"
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
@@ -83,7 +84,7 @@ Item {
             text: row.label
             textFormat: Text.PlainText
             font.pixelSize: 14
-            font.weight: Font.DemiBold
+            font.weight: row.current ? Font.Bold : Font.DemiBold
             color: row.labelColor
             verticalAlignment: Text.AlignVCenter
             maximumLineCount: 1

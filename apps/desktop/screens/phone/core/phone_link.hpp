@@ -162,6 +162,18 @@ std::optional<std::map<std::string, std::string>> parse_phone_changes(std::strin
 // its line feeds. Ill-formed bytes are kept as they are (the JSON reader lets none through).
 std::string phone_field_text(std::string_view text, bool multiline);
 
+// What the phone page says once the TV has closed its form (the link answers "Gone"); its inputs
+// are disabled then and it sends nothing more.
+inline constexpr std::string_view kPhonePageClosedText =
+    "Closed on the TV: what you type here no longer reaches it. To type from your phone again, open "
+    "the phone panel on the TV and scan its new code.";
+
+// What the phone page says when a send or ping cannot reach the TV at all: the link has stopped
+// (some time after the form closed) or the phone is off the network.
+inline constexpr std::string_view kPhonePageLostText =
+    "Can't reach the TV. Check that this phone is on the same Wi-Fi, or open the phone panel on the "
+    "TV again and scan its new code.";
+
 // The phone page: a heading with the form title, one input per field (in order) and the
 // script that posts the changes with `token`.
 std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token);

@@ -43,6 +43,7 @@ input,textarea,button{display:block;box-sizing:border-box;width:100%;padding:16p
 input,textarea{background:#1b1e26;color:#f5f7f8}
 button{background:#7c6cff;color:#fff;font-weight:700;margin-top:24px}
 p{color:#9aa1ad}
+:disabled{opacity:.5}
 </style>
 </head>
 <body>
@@ -50,36 +51,61 @@ p{color:#9aa1ad}
 
 // The page's behaviour: every input is recorded and sent 150 ms after the last one; "Send to TV"
 // sends everything changed (autofill included) to /form-submit; sends run one after another;
-// a ping every 5 s keeps the link alive. Status texts are set as text, never as markup.
+// a ping every 5 s keeps the link alive. Once the TV has closed the form (its answer "Gone", to a
+// send or a ping) or "Send to TV" has gone through, the page is done: it says so, its inputs and
+// button are disabled, and it sends and pings no more. A send or ping that cannot reach the TV at
+// all (the link has stopped, or the phone left the Wi-Fi) says so in words; the next ping that
+// gets through puts the first hint back. Status texts are set as text, never as markup.
 constexpr std::string_view kPhonePageScript = R"(
 (function () {
   var form = document.getElementById("f");
   var line = document.getElementById("s");
   var changes = {};
   var timer = null;
+  var ping = null;
+  var done = false;
+  var lost = false;
+  var hint = line.textContent;
   var queue = Promise.resolve();
+  function unreachable() {
+    if (done) return;
+    lost = true;
+    line.textContent = lostText;
+  }
+  function finish(text) {
+    if (done) return;
+    done = true;
+    clearTimeout(timer);
+    clearInterval(ping);
+    line.textContent = text;
+    var controls = form.querySelectorAll("input, textarea, button");
+    for (var i = 0; i < controls.length; i++) controls[i].disabled = true;
+  }
   function send(path) {
     var body = JSON.stringify(changes);
     queue = queue.catch(function () {}).then(function () {
+      if (done) return;
       return fetch(path + "?t=" + token, {method: "POST", headers: {"Content-Type": "application/json"}, body: body})
         .then(function (response) {
-          if (!response.ok) line.textContent = "Could not send. Keep the QR code open on the TV.";
-          else if (path === "/form-submit") line.textContent = "Sent. Finish with Save or Sign in on the TV.";
+          if (done) return;
+          lost = false;
+          if (response.status === 410) finish(closedText);
+          else if (!response.ok) line.textContent = "Could not send. Keep the QR code open on the TV.";
+          else if (path === "/form-submit") finish("Sent. Finish with Save or Sign in on the TV.");
           else line.textContent = "Updated on the TV.";
-        }, function (error) {
-          line.textContent = String(error && error.message ? error.message : error);
-        });
+        }, unreachable);
     });
   }
   form.addEventListener("input", function (event) {
     var input = event.target;
-    if (!input || !input.name) return;
+    if (done || !input || !input.name) return;
     changes[input.name] = input.value;
     clearTimeout(timer);
     timer = setTimeout(function () { send("/form"); }, 150);
   });
   form.addEventListener("submit", function (event) {
     event.preventDefault();
+    if (done) return;
     clearTimeout(timer);
     var inputs = form.querySelectorAll("input[name], textarea[name]");
     for (var i = 0; i < inputs.length; i++) {
@@ -87,8 +113,15 @@ constexpr std::string_view kPhonePageScript = R"(
     }
     send("/form-submit");
   });
-  setInterval(function () {
-    fetch("/ping?t=" + token, {method: "POST"}).catch(function () {});
+  ping = setInterval(function () {
+    fetch("/ping?t=" + token, {method: "POST"}).then(function (response) {
+      if (done) return;
+      if (response.status === 410) finish(closedText);
+      else if (lost && response.ok) {
+        lost = false;
+        line.textContent = hint;
+      }
+    }, unreachable);
   }, 5000);
 })();
 </script>
@@ -189,7 +222,9 @@ std::string phone_page_html(std::string_view title, std::span<const PhoneField> 
     }
     page += "<button type=\"submit\">Send to TV</button>\n</form>\n";
     page += "<p id=\"s\">Then finish with Save or Sign in on the TV. Saved passwords aren't shown.</p>\n";
-    page += "<script>\nvar token = \"" + phone_script_string(token) + "\";";
+    page += "<script>\nvar token = \"" + phone_script_string(token) + "\";\n";
+    page += "var closedText = \"" + phone_script_string(kPhonePageClosedText) + "\";\n";
+    page += "var lostText = \"" + phone_script_string(kPhonePageLostText) + "\";";
     page += kPhonePageScript;
     return page;
 }

@@ -35,6 +35,7 @@ namespace {
 
 using nlohmann::json;
 using scene_support::process_until;
+using scene_support::settle;
 
 constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -162,6 +163,20 @@ public:
     }
 };
 
+// The page's status line.
+std::string page_status(Browser& browser) {
+    const json text = browser.script("const s = document.getElementById('s'); return s ? s.textContent : '';");
+    return text.is_string() ? text.get<std::string>() : std::string();
+}
+
+// Whether every input and button of the page's form is disabled.
+bool page_form_disabled(Browser& browser) {
+    const json all = browser.script(
+        "const c = Array.from(document.querySelectorAll('#f input, #f textarea, #f button'));"
+        "return c.length > 0 && c.every(e => e.disabled);");
+    return all.is_boolean() && all.get<bool>();
+}
+
 struct Tools {
     QString driver = QStandardPaths::findExecutable(QStringLiteral("chromedriver"));
     QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
@@ -220,6 +235,88 @@ TEST(PhonePageInABrowser, TypingReachesTheKeyboardAndSendToTvConfirmsAndCloses) 
     EXPECT_TRUE(entry->accepted());
     EXPECT_EQ(entry->text(), "abc from the phone");
     EXPECT_FALSE(phone->shown());
+    // The page is done: it says what to do on the TV, and its form takes nothing more.
+    ASSERT_TRUE(process_until([&] { return page_status(browser) == "Sent. Finish with Save or Sign in on the TV."; },
+                              std::chrono::seconds(15)))
+        << page_status(browser);
+    EXPECT_TRUE(page_form_disabled(browser));
+}
+
+// Once the panel has closed on the TV, the page says so, its form is disabled, and nothing it
+// sends or claims makes it look as if the TV still changed: whether the phone types meanwhile
+// (its send is answered "Gone") or is left alone (its next ping is).
+TEST(PhonePageInABrowser, AfterThePanelClosesOnTheTvThePageSaysSo) {
+    const Tools tools;
+    if (!tools.present()) GTEST_SKIP() << "Chromium and chromedriver are not installed (Debian: chromium chromium-driver)";
+    const std::string closed(kPhonePageClosedText);
+    for (const bool typing_after : {true, false}) {
+        SCOPED_TRACE(typing_after ? "typing after the closing" : "left alone after the closing");
+        Scene scene;
+        TextEntry* entry = TextEntry::instance();
+        PhoneInput* phone = PhoneInput::instance();
+        entry->openTextEntry(QString(), QStringLiteral("Search"), false);
+        const QVariantMap field{{"id", "keyboard"}, {"label", entry->label()}, {"value", QString()}, {"secret", false}};
+        emit phone->openPhoneForm(QStringLiteral("Search"), {field});
+        ASSERT_TRUE(process_until([&] { return phone->shown(); })) << scene.text("noticeText").toStdString();
+
+        Browser browser(tools.driver, tools.chromium);
+        ASSERT_TRUE(browser.ready()) << browser.why_not();
+        browser.open(phone->address().toStdString());
+        const std::string input = browser.find("input[name='keyboard']");
+        ASSERT_FALSE(input.empty());
+        browser.type(input, "dune");
+        ASSERT_TRUE(process_until([&] { return entry->text() == "dune"; }, std::chrono::seconds(15)));
+        ASSERT_TRUE(process_until([&] { return page_status(browser) == "Updated on the TV."; }, std::chrono::seconds(5)));
+
+        emit phone->closePhone();
+        ASSERT_FALSE(phone->shown());
+        if (typing_after) {
+            // As the phone's keyboard types: the value changes and the input event fires.
+            browser.script("const i = document.querySelector(\"input[name='keyboard']\");"
+                           "if (!i.disabled) { i.value += ' 2'; i.dispatchEvent(new Event('input', {bubbles: true})); }"
+                           "return true;");
+        }
+        // A ping comes every 5 s.
+        EXPECT_TRUE(process_until([&] { return page_status(browser) == closed; }, std::chrono::seconds(8)))
+            << page_status(browser);
+        EXPECT_TRUE(page_form_disabled(browser));
+        settle(std::chrono::milliseconds(300));
+        EXPECT_EQ(page_status(browser), closed) << "nothing claims an update after";
+        EXPECT_EQ(entry->text(), "dune") << "the TV's text is left alone";
+    }
+}
+
+// A link that has stopped altogether (a newer form took over, or the app ended) answers nothing:
+// what the phone types then brings a sentence saying the TV cannot be reached, not the browser's
+// own error, and no claim of an update.
+TEST(PhonePageInABrowser, WhenTheLinkHasStoppedThePageSaysTheTvCannotBeReached) {
+    const Tools tools;
+    if (!tools.present()) GTEST_SKIP() << "Chromium and chromedriver are not installed (Debian: chromium chromium-driver)";
+    Scene scene;
+    // The browser starts first: a child started later would inherit the link's listener and keep
+    // its port open after the link has stopped (the app's own children inherit nothing).
+    Browser browser(tools.driver, tools.chromium);
+    ASSERT_TRUE(browser.ready()) << browser.why_not();
+    PhoneInput* phone = PhoneInput::instance();
+    const QVariantMap field{{"id", "sync-email"}, {"label", "Email"}, {"value", QString()}, {"secret", false}};
+    emit phone->openPhoneForm(QStringLiteral("Add-on sync"), {field});
+    ASSERT_TRUE(process_until([&] { return phone->shown(); })) << scene.text("noticeText").toStdString();
+
+    browser.open(phone->address().toStdString());
+    const std::string input = browser.find("input[name='sync-email']");
+    ASSERT_FALSE(input.empty());
+    browser.type(input, "me@home");
+    ASSERT_TRUE(process_until([&] { return page_status(browser) == "Updated on the TV."; }, std::chrono::seconds(10)));
+
+    const PhoneLinkHandle* link = scene.screen<PhoneScreen>().link();
+    ASSERT_NE(link, nullptr);
+    link->stop();
+    ASSERT_TRUE(process_until([&] { return !link->running(); }));
+    browser.type(input, ".net");
+    EXPECT_TRUE(process_until([&] { return page_status(browser) == std::string(kPhonePageLostText); },
+                              std::chrono::seconds(10)))
+        << page_status(browser);
+    EXPECT_FALSE(page_form_disabled(browser)) << "a phone back on the Wi-Fi may still send";
 }
 
 } // namespace

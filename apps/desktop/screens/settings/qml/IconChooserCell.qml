@@ -2,7 +2,8 @@ import QtQuick
 import Nortavine
 
 // One tile of the icon grid: the icon on its colour, brighter under the pointer or the focus,
-// a white ring while it is the shown icon and the focus ring while keys are in use. A click, or
+// a check mark in an accent badge at its top right while it is the shown icon (its own sign, not
+// a ring: the ring is the focus, shown while keys are in use). A click, or
 // Return or Space once per press, or the accessible press, picks it (nothing is saved). Arrows
 // move the focus within the grid's eight columns (EditUserRules.gridKey); the keys it does not
 // take go on to the frame.
@@ -82,13 +83,26 @@ Item {
     }
 
     Rectangle {
-        objectName: "selectionRing"
-        anchors.fill: parent
-        radius: 10
-        color: "transparent"
-        border.color: "#FFFFFF"
-        border.width: cell.selected ? 4 : 0
+        objectName: "chosenBadge"
         visible: cell.selected
+        x: cell.size - width - 5
+        y: 5
+        width: 24
+        height: 24
+        radius: 12
+        color: Brushes.buttonLooks.chosen.fill
+        // A dark edge parts it from a tile of the same colour.
+        border.width: 2
+        border.color: "#99000000"
+
+        IconGlyph {
+            objectName: "check"
+            anchors.centerIn: parent
+            name: "check"
+            size: 16
+            strokeWidth: 2.4
+            color: Brushes.buttonLooks.chosen.caption
+        }
     }
 
     Rectangle {

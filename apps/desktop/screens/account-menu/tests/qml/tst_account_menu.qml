@@ -87,6 +87,14 @@ TestCase {
         compare(host.menu.focusRow, 1)
         compare(ringOf(part(host.menu, "user1")), 2)
         compare(ringOf(part(host.menu, "user0")), 0)
+        // The signed-in account's mark is its own, never the ring's colour: the accent fill and a
+        // bold name; the others rest.
+        const chip = (n) => part(part(host.menu, "user" + n), "chip")
+        verify(Qt.colorEqual(chip(1).color, Brushes.buttonLooks.chosen.fill))
+        verify(!Qt.colorEqual(chip(1).color, Theme.text))
+        compare(part(part(host.menu, "user1"), "label").font.weight, Font.Bold)
+        compare(part(part(host.menu, "user0"), "label").font.weight, Font.DemiBold)
+        verify(!Qt.colorEqual(chip(0).color, chip(1).color))
         // Without keys in use no ring shows.
         FocusState.keyboardActive = false
         compare(ringOf(part(host.menu, "user1")), 0)

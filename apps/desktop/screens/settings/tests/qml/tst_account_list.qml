@@ -112,11 +112,20 @@ TestCase {
         }
         compare(frame.chosenAccountIndex, data.row)
         compare(frame.seen, data.seen)
-        // The chosen look: filled in the text colour, a dark name, no border.
-        tryCompare(findChild(target, "pillBody"), "color", Theme.text)
+        // The chosen look, its own sign and not the focus ring's: the accent fill, a check mark
+        // before the name in bold, no border; the others keep their hairline and no mark.
+        tryVerify(() => Qt.colorEqual(findChild(target, "pillBody").color, Brushes.buttonLooks.chosen.fill))
         compare(findChild(target, "pillBody").border.width, 0)
-        compare(findChild(target, "label").color, Qt.color("#0B0C10"))
-        compare(findChild(pill(frame, data.row === 0 ? 1 : 0), "pillBody").border.width, 1)
+        verify(findChild(target, "check").visible)
+        compare(findChild(target, "label").font.weight, Font.Bold)
+        const other = pill(frame, data.row === 0 ? 1 : 0)
+        compare(findChild(other, "pillBody").border.width, 1)
+        verify(!findChild(other, "check").visible)
+        // The mark stands before the name, inside the pill.
+        const check = findChild(target, "check")
+        const label = findChild(target, "label")
+        verify(check.x >= 0 && check.x + check.width <= label.x, "check " + check.x + " label " + label.x)
+        verify(label.x + label.width <= target.width)
     }
 
     function test_choosing_a_user_again_signs_in_again_and_another_moves_the_mark() {

@@ -164,6 +164,16 @@ TestCase {
         compare(shownIcon(frame), iconAt(5), "the header shows the pick at once")
         verify(cell(frame, 5).selected)
         verify(!cell(frame, 2).selected)
+        // The shown icon wears its check badge, the focus ring only where the focus is: the two
+        // never look alike.
+        verify(findChild(cell(frame, 5), "chosenBadge").visible)
+        verify(!findChild(cell(frame, 2), "chosenBadge").visible)
+        focusCell(frame, 2)
+        verify(findChild(cell(frame, 2), "ring").visible)
+        verify(!findChild(cell(frame, 5), "ring").visible)
+        verify(!findChild(cell(frame, 2), "chosenBadge").visible, "the focus is no chosen mark")
+        verify(!Qt.colorEqual(findChild(cell(frame, 5), "chosenBadge").color, Theme.text))
+        focusCell(frame, 5)
         compare(frame.saved, [], "a pick stores nothing")
         focusCell(frame, 6)
         keyClick(Qt.Key_Space)
