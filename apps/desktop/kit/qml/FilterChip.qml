@@ -1,8 +1,9 @@
 import QtQuick
 import Nortavine
 
-// One option of a page filter as a pill. The option in force is filled in the text colour with a
-// dark label. Takes the keyboard focus when the focus position names it (zone "content",
+// One option of a page filter as a pill. The option in force is filled in the accent
+// (`Brushes.buttonLooks.chosen`), a mark apart from the white focus ring. Takes the keyboard focus
+// when the focus position names it (zone "content",
 // (region, filter, option)) and reports its rectangle; Return, Space or a click raises `chosen`.
 Item {
     id: chip
@@ -41,20 +42,13 @@ Item {
         FocusState.reportFocusRect(corner.x, corner.y, width, 34)
     }
 
-    // The accent under the pill tints the translucent unselected fill.
-    Rectangle {
-        anchors.fill: body
-        radius: height / 2
-        color: Shared.withAlpha(Theme.accent, 0.45)
-    }
-
     Rectangle {
         id: body
         objectName: "body"
         width: chip.width
         height: 34
         radius: height / 2
-        color: chip.selected ? Theme.text : chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
+        color: chip.selected ? Brushes.buttonLooks.chosen.fill : chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
         border.width: chip.selected ? 0 : 1
         border.color: "#14FFFFFF"
         Behavior on color { ColorAnimation { duration: Theme.durationFast } }
@@ -66,7 +60,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
             font.weight: 600
-            color: chip.selected ? "#FF0B0C10" : Theme.text
+            color: chip.selected ? Brushes.buttonLooks.chosen.caption : Theme.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             maximumLineCount: 1

@@ -9,8 +9,9 @@ Item {
     id: chip
 
     property string label: ""
-    // The option in force on the page: its pill is filled with the text colour, its label and
-    // glyph in the page's background colour, so it stands out from across the room.
+    // The option in force on the page: its pill is filled in the accent
+    // (`Brushes.buttonLooks.chosen`), so it stands out from across the room and never reads as
+    // the focus ring.
     property bool selected: false
     required property int index
     property real columnWidth: 244
@@ -41,20 +42,12 @@ Item {
         }
     }
 
-    // The base under the pill: the accent at alpha 0.45, as under every pill of the page.
-    Rectangle {
-        objectName: "base"
-        anchors.fill: parent
-        radius: height / 2
-        color: Shared.withAlpha(Theme.accent, 0.45)
-    }
-
     Rectangle {
         id: pill
         objectName: "pill"
         anchors.fill: parent
         radius: height / 2
-        color: chip.selected ? Theme.text : chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
+        color: chip.selected ? Brushes.buttonLooks.chosen.fill : chip.hovered ? "#24FFFFFF" : "#14FFFFFF"
         border.width: chip.selected ? 0 : 1
         border.color: "#14FFFFFF"
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
@@ -111,7 +104,7 @@ Item {
             y: (34 - 15) / 2
             name: "back"
             size: 15
-            color: chip.selected ? Theme.bg : Theme.text
+            color: chip.selected ? Brushes.buttonLooks.chosen.caption : Theme.text
         }
 
         Text {
@@ -124,7 +117,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
             font.weight: Font.DemiBold
-            color: chip.selected ? Theme.bg : Theme.text
+            color: chip.selected ? Brushes.buttonLooks.chosen.caption : Theme.text
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText

@@ -37,7 +37,8 @@ Item {
     implicitHeight: column.implicitHeight + 28
     height: implicitHeight
 
-    // A focusable pill: the option's label, tinted while it is in force.
+    // A focusable pill: the option's label, filled in the accent while it is in force
+    // (`Brushes.buttonLooks.chosen`), never the focus ring's look.
     component OptionPill: Item {
         id: pill
         property string label: ""
@@ -52,7 +53,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: height / 2
-            color: pill.selected ? Theme.text : touch.containsMouse ? "#24FFFFFF" : "#14FFFFFF"
+            color: pill.selected ? Brushes.buttonLooks.chosen.fill : touch.containsMouse ? "#24FFFFFF" : "#14FFFFFF"
             border.width: pill.selected ? 0 : 1
             border.color: "#14FFFFFF"
             Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
@@ -69,7 +70,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            color: pill.selected ? Theme.bg : Theme.text
+            color: pill.selected ? Brushes.buttonLooks.chosen.caption : Theme.text
         }
         MouseArea {
             id: touch

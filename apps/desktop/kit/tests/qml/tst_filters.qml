@@ -306,8 +306,9 @@ TestCase {
         // The option in force is marked.
         verify(findChild(first, "chip1").selected)
         verify(!findChild(first, "chip0").selected)
-        compare(findChild(findChild(first, "chip1"), "body").color, Theme.text)
-        compare(findChild(findChild(first, "chip1"), "label").color, "#0b0c10")
+        verify(Qt.colorEqual(findChild(findChild(first, "chip1"), "body").color, Brushes.buttonLooks.chosen.fill))
+        verify(Qt.colorEqual(findChild(findChild(first, "chip1"), "label").color, Brushes.buttonLooks.chosen.caption))
+        verify(Qt.colorEqual(findChild(findChild(first, "chip0"), "body").color, "#14FFFFFF"))
         // A choice sends the filter's id and the option's id.
         mouseClick(findChild(second, "chip2"))
         compare(chooseSpy.count, 1)

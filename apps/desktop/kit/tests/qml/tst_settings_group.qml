@@ -574,7 +574,7 @@ TestCase {
         compare(findChild(chips[0], "icon").name, "back")
         // The option in force stands out; the others keep the resting tint.
         compare(chips.map(c => c.selected), [false, true, false])
-        verify(Qt.colorEqual(findChild(chips[1], "pill").color, Theme.text))
+        verify(Qt.colorEqual(findChild(chips[1], "pill").color, Brushes.buttonLooks.chosen.fill))
         verify(Qt.colorEqual(findChild(chips[0], "pill").color, "#14FFFFFF"))
     }
 

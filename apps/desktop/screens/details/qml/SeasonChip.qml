@@ -1,9 +1,9 @@
 import QtQuick
 import Nortavine
 
-// One season of the Episodes section's chips; the selected one is filled. It takes the keyboard
-// focus when the focus position names it (zone "details", group 1, row 0, its index) and
-// reports its rectangle; Return or Space (once per press, never a held key's repeats), a click
+// One season of the Episodes section's chips; the selected one is filled in the accent, never the
+// focus ring's look. It takes the keyboard focus when the focus position names it (zone "details",
+// group 1, row 0, its index) and reports its rectangle; Return or Space (once per press, never a held key's repeats), a click
 // or the accessible press raise `view.selectSeason(index)`, the already selected chip too.
 Item {
     id: chip
@@ -52,21 +52,13 @@ Item {
     Component.onCompleted: if (focused) forceActiveFocus()
     onActiveFocusChanged: if (activeFocus) Later.call(chip, chip.report)
 
-    // The accent under the pill, seen through an unselected chip's light film.
-    Rectangle {
-        objectName: "shadow"
-        anchors.fill: pill
-        radius: height / 2
-        color: Shared.withAlpha(Theme.accent, 0.45)
-    }
-
     Rectangle {
         id: pill
         objectName: "pill"
         width: chip.width
         height: 34
         radius: height / 2
-        color: chip.selected ? Theme.text : (chip.hovered ? "#24FFFFFF" : "#14FFFFFF")
+        color: chip.selected ? Brushes.buttonLooks.chosen.fill : (chip.hovered ? "#24FFFFFF" : "#14FFFFFF")
         border.width: chip.selected ? 0 : 1
         border.color: "#14FFFFFF"
         Behavior on color { ColorAnimation { duration: Theme.durationFast } }
@@ -81,7 +73,7 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
         font.weight: 600
-        color: chip.selected ? "#FF0B0C10" : Theme.text
+        color: chip.selected ? Brushes.buttonLooks.chosen.caption : Theme.text
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -322,9 +322,11 @@ TestCase {
         compare(chips.map(c => c.label), ["Season 1", "Season 2", "Specials"])
         compare(chips.map(c => c.selected), [false, true, false])
         const selectedPill = findChild(chips[1], "pill")
-        compare(selectedPill.color, Theme.text)
+        // The chosen season wears the chosen look, never the focus ring's white.
+        verify(Qt.colorEqual(selectedPill.color, Brushes.buttonLooks.chosen.fill))
+        verify(!Qt.colorEqual(selectedPill.color, Theme.text))
         compare(selectedPill.border.width, 0)
-        compare(findChild(chips[1], "label").color, "#0b0c10")
+        verify(Qt.colorEqual(findChild(chips[1], "label").color, Brushes.buttonLooks.chosen.caption))
         compare(findChild(chips[0], "pill").border.width, 1)
         compare(chips[0].height, 34)
         compare(chips[0].y, 4)
