@@ -63,6 +63,10 @@ QVariantMap CardLayout::featuredSize(double width) const { return size_map(cards
 
 double CardLayout::featuredWidth(double viewportWidth) const { return cards::featured_width(viewportWidth); }
 
+double CardLayout::featuredWidthIn(double viewportWidth, double viewHeight, double lead) const {
+    return cards::featured_width_in(viewportWidth, viewHeight, lead);
+}
+
 double CardLayout::stripHeight(double scale, bool wide, bool featured, double featuredWidth) const {
     return cards::strip_height(scale, wide ? cards::CardShape::Wide : cards::CardShape::Poster, featured, featuredWidth);
 }
@@ -90,6 +94,15 @@ QVariant CardLayout::stripFollow(double stripX, double stripY, double stripHeigh
 double CardLayout::featuredStripOffset(int index, double cardWidth, double featuredWidth, double visibleWidth,
                                        double contentWidth) const {
     return cards::featured_strip_offset(index, cardWidth, featuredWidth, visibleWidth, contentWidth);
+}
+
+double CardLayout::featuredStripTail(int index, double cardWidth, double featuredWidth, double visibleWidth,
+                                     double contentWidth) const {
+    return cards::featured_strip_tail(index, cardWidth, featuredWidth, visibleWidth, contentWidth);
+}
+
+double CardLayout::stripRestOffset(double offset, double cardWidth, double visibleWidth, double contentWidth) const {
+    return cards::strip_rest_offset(offset, cardWidth, visibleWidth, contentWidth);
 }
 
 QVariantMap CardLayout::keyPressed(const QVariantMap& press, int key, bool hasMenu, bool autoRepeat) const {

@@ -39,6 +39,9 @@ public:
     // The same for the featured card `width` wide.
     Q_INVOKABLE QVariantMap featuredSize(double width) const;
     Q_INVOKABLE double featuredWidth(double viewportWidth) const;
+    // The featured width in a page list `viewHeight` high under a row lead `lead` high (see
+    // cards::featured_width_in); a `viewHeight` that is no number sets no limit.
+    Q_INVOKABLE double featuredWidthIn(double viewportWidth, double viewHeight, double lead) const;
     Q_INVOKABLE double stripHeight(double scale, bool wide, bool featured, double featuredWidth) const;
     Q_INVOKABLE double stripContentWidth(int count, double cardWidth, int featuredIndex, double featuredWidth) const;
     // {line, column, x, y} of the grid card at `index`.
@@ -51,6 +54,11 @@ public:
     // Where the strip stands while its focused card at `index` is the featured one.
     Q_INVOKABLE double featuredStripOffset(int index, double cardWidth, double featuredWidth, double visibleWidth,
                                            double contentWidth) const;
+    // The room after the cards that lets the featured card at `index` lead (cards::featured_strip_tail).
+    Q_INVOKABLE double featuredStripTail(int index, double cardWidth, double featuredWidth, double visibleWidth,
+                                         double contentWidth) const;
+    // Where a strip the focus has left rests (cards::strip_rest_offset).
+    Q_INVOKABLE double stripRestOffset(double offset, double cardWidth, double visibleWidth, double contentWidth) const;
 
     // A key pressed on a card (`key` is a Qt key code); the cards themselves are CardBody, this
     // serves a button that presses as a card without a menu does.

@@ -11,11 +11,12 @@ std::optional<double> scroll_target(const ScrollInput& input) {
     if (input.rect_height <= 0) return std::nullopt;
     if (input.hero_page) {
         // The element and its row's header together, 82 below the list's top, less when they
-        // would then run past the list's bottom (a featured card on a low window): all of them
-        // show when they can, and the header never goes under the hero band above the list.
+        // would then come closer than 16 to the list's bottom (a featured card on a low window):
+        // all of them show, clear of both edges, when they can, and the header never goes under
+        // the hero band above the list.
         const double lead = std::max(input.lead, 0.0);
         const double top = input.rect_y - lead;
-        const double margin = std::clamp(input.view_height - (input.rect_height + lead), 0.0, 82.0);
+        const double margin = std::clamp(input.view_height - (input.rect_height + lead) - 16, 0.0, 82.0);
         return std::clamp(input.offset + (top - (input.view_top + margin)), low, high);
     }
     // Elsewhere the element's top at least 90 below the list's top, and its lead (a row's or a

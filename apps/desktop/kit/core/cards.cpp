@@ -47,6 +47,14 @@ CardSize featured_size(double width) {
 
 double featured_width(double viewport_width) { return std::min(finite_or_zero(viewport_width) - 112, kFeaturedMaxWidth); }
 
+double featured_width_in(double viewport_width, double view_height, double lead) {
+    const double width = featured_width(viewport_width);
+    if (!std::isfinite(view_height)) return width;
+    // The lead, the 16:9 picture and the panel, and the margin below, within the list's height.
+    const double picture = view_height - finite_or_zero(lead) - kFeaturedPanel - kFeaturedViewMargin;
+    return std::max(std::min(width, picture * 16 / 9), 0.0);
+}
+
 double strip_height(double scale, CardShape shape, bool featured, double featured_width) {
     if (featured) return finite_or_zero(featured_width) * 9 / 16 + kStripBelowFeatured;
     return card_size(scale, shape).art_height + kStripBelowCards;
@@ -86,6 +94,29 @@ double featured_strip_offset(int index, double card_width, double featured_width
     if (left + finite_or_zero(featured_width) <= finite_or_zero(visible_width) - kRightInset) return 0;
     const double end = std::min(finite_or_zero(visible_width) - finite_or_zero(content_width), 0.0);
     return std::clamp(kLeftInset - left, end, 0.0);
+}
+
+double featured_strip_tail(int index, double card_width, double featured_width, double visible_width,
+                           double content_width) {
+    const double left = std::max(index, 0) * (finite_or_zero(card_width) + kRowSpacing);
+    const double visible = finite_or_zero(visible_width);
+    if (left + finite_or_zero(featured_width) <= visible - kRightInset) return 0;
+    // Leading, the featured card stands 8 px inside the left edge: the strip scrolls by
+    // left - 8, which its content must allow.
+    return std::max(visible + (left - kLeftInset) - finite_or_zero(content_width), 0.0);
+}
+
+double strip_rest_offset(double offset, double card_width, double visible_width, double content_width) {
+    const double end = std::min(finite_or_zero(visible_width) - finite_or_zero(content_width), 0.0);
+    const double at = std::clamp(finite_or_zero(offset), end, 0.0);
+    const double pitch = finite_or_zero(card_width) + kRowSpacing;
+    if (!(pitch > 0) || at >= 0) return at;
+    const double shown_from = -at; // the content's x at the strip's left edge
+    const double k = std::floor(shown_from / pitch);
+    const double into = shown_from - (k * pitch);
+    // The edge falls inside card k: it shows whole (back by less than a card).
+    if (into > 0 && into < finite_or_zero(card_width)) return k == 0 ? 0.0 : std::min(kLeftInset - (k * pitch), 0.0);
+    return at;
 }
 
 CardReaction card_key_pressed(CardPress press, CardKey key, bool has_menu, bool auto_repeat) {

@@ -38,6 +38,14 @@ CardSize card_size(double scale, CardShape shape);
 CardSize featured_size(double width);
 // A row's featured width: the viewport less 112, at most 400.
 double featured_width(double viewport_width);
+// The same on a page whose list of rows is `view_height` high, where what shows above the card
+// with it (the gap above its row, the row's header and the space under it) is `lead` high: no
+// wider than lets the lead and the whole featured card (its picture and panel, the Play button
+// last) show in the list with 16 px clear below, never below 0. A height that is no number sets
+// no limit (a row off any page list).
+double featured_width_in(double viewport_width, double view_height, double lead);
+// The room kept clear below a featured card in the page's list.
+inline constexpr double kFeaturedViewMargin = 16;
 // The height of a row's strip: the featured card's picture + 204 while the row shows one, else the
 // card's artwork + 70.
 double strip_height(double scale, CardShape shape, bool featured, double featured_width);
@@ -88,6 +96,18 @@ std::optional<double> strip_follow(const StripView& strip, const FocusRect& focu
 // inside the left edge, so that no card before it shows cut; never past the end.
 double featured_strip_offset(int index, double card_width, double featured_width, double visible_width,
                              double content_width);
+// The room a strip `visible_width` wide needs after its cards (`content_width`, the end padding
+// with them) for its featured card at `index` to lead when it does not show whole at the start:
+// a short row (two cards, the second featured) or a card near the end would otherwise stop at
+// the end with the card before it cut at the left edge. 0 when the cards reach far enough or
+// the featured card shows at the start.
+double featured_strip_tail(int index, double card_width, double featured_width, double visible_width,
+                           double content_width);
+
+// Where a strip of cards `card_width` wide (none featured) rests once the focus has left its row,
+// from its scroll `offset` (0 or negative): within its ends, and with no card cut at its leading
+// edge: a card the left edge cuts shows whole, 8 px inside it (the start for the first card).
+double strip_rest_offset(double offset, double card_width, double visible_width, double content_width);
 
 // ---- a card's keys and pointer
 

@@ -24,6 +24,9 @@ Item {
     property bool forwardToHost: true
     // Where the host's page list puts the row, when that is known as it is made (-1 otherwise).
     property real pageTop: -1
+    // What the page list shows above the row with it when the row takes the focus (the gap
+    // above the row's section).
+    property real leadAbove: 0
 
     property string title: region && region.title !== undefined ? String(region.title) : ""
     property var cards: region && region.cards ? region.cards : null
@@ -33,7 +36,11 @@ Item {
     property bool active: !!host && regionIndex >= 0 && !!host.heroShown && host.heroRow === regionIndex
     property int currentIndex: active ? host.heroColumn : -1
     property var featuredItem: host && host.heroItem ? host.heroItem : ({})
-    property real featuredWidth: CardLayout.featuredWidth(host && host.contentWidth > 0 ? host.contentWidth : width + 48)
+    // As wide as the viewport allows, and on a page no wider than lets the row's header and the
+    // whole featured card show in the page's list, clear of its edges (a low window).
+    property real featuredWidth: CardLayout.featuredWidthIn(host && host.contentWidth > 0 ? host.contentWidth : width + 48,
+                                                            host && host.list ? host.list.height : NaN,
+                                                            leadAbove + header.height + 6)
 
     readonly property int cardsFocusRow: focusRow + (showMenu ? 1 : 0)
     readonly property int focusedCard: FocusState.keyboardActive && FocusState.zone === focusZone
@@ -43,7 +50,12 @@ Item {
     readonly property var cardSize: CardLayout.cardSize(Theme.cardScale, landscape)
     // The size a featured card grows to (one answer for every card of the row).
     readonly property var featuredCardSize: CardLayout.featuredSize(featuredWidth)
-    readonly property real contentExtent: CardLayout.stripContentWidth(cardCount, cardSize.width, currentIndex, featuredWidth)
+    readonly property real cardsExtent: CardLayout.stripContentWidth(cardCount, cardSize.width, currentIndex, featuredWidth)
+    // While a card is featured, room after the cards lets it lead where the row would otherwise
+    // end too soon (two cards, the second featured), so that the card before it never shows cut.
+    readonly property real featuredTail: currentIndex >= 0
+                                         ? CardLayout.featuredStripTail(currentIndex, cardSize.width, featuredWidth, width, cardsExtent) : 0
+    readonly property real contentExtent: cardsExtent + featuredTail
     readonly property real visibleWidth: Math.min(width, contentExtent)
     property real stripHeight: CardLayout.stripHeight(Theme.cardScale, landscape, active, featuredWidth)
     Behavior on stripHeight { NumberAnimation { duration: Theme.durationSlow; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
@@ -79,7 +91,10 @@ Item {
         scroll.stop()
         strip.positionViewAtIndex(focusedCard, ListView.Contain)
     }
-    onFocusedCardChanged: bringFocusedCard()
+    onFocusedCardChanged: {
+        bringFocusedCard()
+        if (focusedCard < 0) Later.call(contentRow, contentRow.rest)
+    }
     Component.onCompleted: Later.call(contentRow, contentRow.bringFocusedCard)
     onCardsHeldBackChanged: if (!cardsHeldBack) Later.call(contentRow, contentRow.bringFocusedCard)
 
@@ -105,24 +120,53 @@ Item {
         }
         const corner = strip.mapToItem(null, 0, 0)
         const target = CardLayout.stripFollow(corner.x, corner.y, strip.height, strip.width, contentExtent,
-                                              strip.originX - strip.contentX, FocusState.shownX,
+                                              cardsStart() - strip.contentX, FocusState.shownX,
                                               FocusState.shownY, FocusState.shownWidth)
         if (target === undefined) return
         scrollStrip(target)
     }
     function followFeatured() {
         const target = CardLayout.featuredStripOffset(focusedCard, cardSize.width, featuredWidth, strip.width, contentExtent)
-        if (scroll.running ? Math.abs(scroll.to - (strip.originX - target)) < 0.5
-                           : Math.abs(strip.originX - strip.contentX - target) < 0.5)
+        if (scroll.running ? Math.abs(scroll.to - (cardsStart() - target)) < 0.5
+                           : Math.abs(cardsStart() - strip.contentX - target) < 0.5)
             return
         scrollStrip(target)
     }
+    // Where the first card stands in the list's content, which the strip's offsets count from:
+    // the list's origin only estimates it once cards before the ones it has made changed their
+    // sizes (the featured card shrinking back). Every card before the first one made is as wide
+    // as the row's cards.
+    function cardsStart() {
+        for (let i = 0; i < strip.count; ++i) {
+            const card = strip.itemAtIndex(i)
+            if (card) return card.x - i * (cardSize.width + strip.spacing)
+        }
+        return strip.originX
+    }
     function scrollStrip(target) {
         scroll.stop()
-        scroll.to = strip.originX - target
+        scroll.to = cardsStart() - target
         scroll.start()
     }
     onFocusedFeaturedChanged: if (focusedFeatured) followFeatured()
+    // The list moves its origin as the cards before the featured one change their sizes (the one
+    // that was featured shrinking back): the strip stands again where the featured card leads.
+    Connections {
+        target: strip
+        function onOriginXChanged() { if (contentRow.focusedFeatured) Later.call(contentRow, contentRow.followFeatured) }
+    }
+
+    // A row the focus has left, its cards back to their sizes, rests on a whole card: none cut at
+    // its left edge (the strip may have followed a card to the right edge, or let a featured
+    // card lead past its end).
+    function rest() {
+        if (focusedCard >= 0 || active) return
+        const offset = cardsStart() - strip.contentX
+        const target = CardLayout.stripRestOffset(offset, cardSize.width, strip.width, contentExtent)
+        if (Math.abs(target - offset) < 0.5) return
+        scrollStrip(target)
+    }
+    onActiveChanged: if (!active) Later.call(contentRow, contentRow.rest)
     Connections {
         target: FocusState
         function onShownSerialChanged() { contentRow.follow() }
@@ -180,7 +224,7 @@ Item {
         height: contentRow.stripHeight
         orientation: ListView.Horizontal
         spacing: 18
-        rightMargin: 48
+        rightMargin: 48 + contentRow.featuredTail
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false

@@ -13,6 +13,7 @@ list(APPEND desktop_qml_files
   screens/guide/qml/GuideChannelRow.qml
   screens/guide/qml/GuideProgrammeCell.qml
   screens/guide/qml/GuideCategoryColumn.qml
+  screens/guide/qml/GuideCategoryChooser.qml
   screens/guide/qml/GuideSearchField.qml
   screens/guide/qml/GuideMoreChannelsButton.qml
   screens/guide/qml/GuideNoticeLine.qml

@@ -128,6 +128,11 @@ QVariantMap GuideLayout::pageFrame(double width, double height, double inset) co
         {QStringLiteral("stepIconsOnly"), layout.step_icons_only},
         {QStringLiteral("descriptionShown"), layout.description_shown},
         {QStringLiteral("logoShown"), layout.logo_shown},
+        {QStringLiteral("categoriesFolded"), layout.categories_folded},
+        {QStringLiteral("barHeight"), layout.bar_height},
+        {QStringLiteral("chooserWidth"), layout.chooser_width},
+        {QStringLiteral("gridY"), frame.grid_y},
+        {QStringLiteral("searchWidth"), frame.search_width},
     };
 }
 

@@ -58,7 +58,9 @@ public:
     // `infoWidth`, `lowerY`, `lowerHeight`, `gridX`, `gridWidth`, and the measures of the layout
     // picked for that size: `compact`, `inset`, `paneHeight`, `previewWidth`, `previewHeight`,
     // `categoryWidth`, `tileWidth`, `rowSpacing`, `windowMinutes`, `stepGroupWidth`,
-    // `stepIconsOnly`, `descriptionShown`, `logoShown` (see core/guide_layout.hpp).
+    // `stepIconsOnly`, `descriptionShown`, `logoShown`, and with the categories folded into the
+    // chooser (`categoriesFolded`) the bar's `barHeight`, `chooserWidth` and `searchWidth`, and
+    // the grid's top below it, `gridY` (see core/guide_layout.hpp).
     Q_INVOKABLE QVariantMap pageFrame(double width, double height, double inset) const;
     // The guide grid's width (the minute axis's base) for a page `width` × `height`.
     Q_INVOKABLE double gridWidth(double width, double height, double inset) const;

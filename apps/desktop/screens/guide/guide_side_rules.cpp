@@ -64,4 +64,37 @@ QVariant GuideSideRules::focusAfterMoreChannels(const QString& zone, int group, 
                        {QStringLiteral("index"), target->column}};
 }
 
+QVariantMap GuideSideRules::chooserPanel(double areaWidth, double areaHeight, double chooserWidth, int count) const {
+    const GuideChooserPanel panel = guide_chooser_panel(areaWidth, areaHeight, chooserWidth, count);
+    return {{QStringLiteral("x"), panel.x},
+            {QStringLiteral("y"), panel.y},
+            {QStringLiteral("width"), panel.width},
+            {QStringLiteral("height"), panel.height},
+            {QStringLiteral("headingY"), panel.heading_y},
+            {QStringLiteral("listX"), panel.list_x},
+            {QStringLiteral("listY"), panel.list_y},
+            {QStringLiteral("listWidth"), panel.list_width},
+            {QStringLiteral("listHeight"), panel.list_height}};
+}
+
+QVariantMap GuideSideRules::foldedKey(int group, int row, int index, const QString& key, bool listOpen, int selectedRow,
+                                      int count) const {
+    const GuideFoldedAnswer answer =
+        guide_folded_key(FocusPosition{group, row, index}, key.toStdString(), listOpen, selectedRow, count);
+    const auto step = [&] {
+        switch (answer.step) {
+        case GuideFoldedStep::Stay: return QStringLiteral("stay");
+        case GuideFoldedStep::Move: return QStringLiteral("move");
+        case GuideFoldedStep::Open: return QStringLiteral("open");
+        case GuideFoldedStep::Close: return QStringLiteral("close");
+        case GuideFoldedStep::Pass: break;
+        }
+        return QStringLiteral("pass");
+    }();
+    return {{QStringLiteral("step"), step},
+            {QStringLiteral("group"), answer.to.region},
+            {QStringLiteral("row"), answer.to.row},
+            {QStringLiteral("index"), answer.to.column}};
+}
+
 } // namespace nortavine::desktop

@@ -43,6 +43,17 @@ public:
     Q_INVOKABLE QVariant focusAfterMoreChannels(const QString& zone, int group, int row, int index,
                                                 int channelCount) const;
 
+    // The folded page's category panel under the chooser (see guide_chooser_panel): `x`, `y`,
+    // `width`, `height`, `headingY`, `listX`, `listY`, `listWidth`, `listHeight`, in the lower
+    // area's coordinates.
+    Q_INVOKABLE QVariantMap chooserPanel(double areaWidth, double areaHeight, double chooserWidth, int count) const;
+    // What `key` ("up", "down", "left", "right", "select", "back") does at the focus position
+    // (`group`, `row`, `index`) of the folded page (see guide_folded_key): `step` "pass" (the
+    // page-wide focus map's), "stay", "move", "open" or "close", and the position `group`, `row`,
+    // `index` it names.
+    Q_INVOKABLE QVariantMap foldedKey(int group, int row, int index, const QString& key, bool listOpen, int selectedRow,
+                                      int count) const;
+
 private:
     explicit GuideSideRules(QObject* parent = nullptr) : QObject(parent) {}
 };

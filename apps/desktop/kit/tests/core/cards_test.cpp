@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace nortavine::desktop::cards {
@@ -48,6 +50,35 @@ TEST(CardSizes, FeaturedCardAndStripHeights) {
     EXPECT_EQ(featured_width(480), 368);
     EXPECT_EQ(featured_width(512), 400);
     EXPECT_EQ(featured_width(1672), 400);
+}
+
+// The featured card on a low page: the gap above its row, the row's header and the whole card
+// (the Play button at the panel's foot) fit the page's list with 16 px clear below.
+TEST(CardSizes, FeaturedWidthForTheListHeight) {
+    struct Case {
+        const char* what;
+        double viewport;
+        double view_height;
+        double lead;
+        double width;
+    };
+    const Case cases[] = {
+        // 860 x 560 with the top bar: the list under the 80 px hero band is 412 high; a row with
+        // its buttons leads by 36 + 34 + 6. 400 wide the card needed 76 + 409 = 485.
+        {"860 x 560, top bar", 812, 412, 76, (412 - 76 - 184 - 16) * 16.0 / 9},
+        // beside the sidebar the list is 480 high: a little narrower than 400
+        {"860 x 560, sidebar", 564, 480, 76, (480 - 76 - 184 - 16) * 16.0 / 9},
+        {"1920 x 1080: the width rule", 1824, 900, 76, 400},
+        {"a narrow viewport: the width rule", 480, 2000, 76, 368},
+        {"no list height: no limit", 1824, std::numeric_limits<double>::quiet_NaN(), 76, 400},
+        {"no room at all: 0, never negative", 1824, 100, 76, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(featured_width_in(c.viewport, c.view_height, c.lead), c.width) << c.what;
+        if (!std::isfinite(c.view_height) || c.width <= 0) continue;
+        // The lead and the card fit, clear of both edges.
+        EXPECT_LE(c.lead + featured_size(c.width).height + kFeaturedViewMargin, c.view_height + 1e-9) << c.what;
+    }
 }
 
 TEST(CardSizes, GridPlaces) {
@@ -124,6 +155,56 @@ TEST(StripFollow, TheFeaturedCardLeadsTheStrip) {
         EXPECT_EQ(featured_strip_offset(c.index, 123, 400, 564, c.content_width), c.offset) << c.what;
     // A wider strip shows the second card featured whole beside the first: the start.
     EXPECT_EQ(featured_strip_offset(1, 123, 400, 1000, 3000), 0);
+}
+
+// A row of two cards (or a card near a row's end) stopped at the end with the card before the
+// featured one cut at the left edge: the room after the cards lets the featured card lead.
+TEST(StripFollow, RoomForTheFeaturedCardToLead) {
+    struct Case {
+        const char* what;
+        int index;
+        double content_width;
+        double tail;
+    };
+    const Case cases[] = {
+        // two posters and the featured 400: 123 + 18 + 400 + 48 = 589; leading needs 564 + 133
+        {"two cards, the second featured", 1, 589, 564 + 133 - 589},
+        {"a card near the end", 7, 1200, 564 + 7 * 141 - 8 - 1200},
+        {"a long row reaches far enough", 7, 3000, 0},
+        {"the first card shows at the start", 0, 589, 0},
+    };
+    for (const Case& c : cases) {
+        const double tail = featured_strip_tail(c.index, 123, 400, 564, c.content_width);
+        EXPECT_EQ(tail, c.tail) << c.what;
+        // With that room the featured card leads: 8 px inside the left edge, or at the start.
+        const double offset = featured_strip_offset(c.index, 123, 400, 564, c.content_width + tail);
+        EXPECT_EQ(offset, c.index == 0 ? 0 : 8 - c.index * 141) << c.what;
+    }
+    // A strip wide enough shows the second card whole beside the first: no room needed.
+    EXPECT_EQ(featured_strip_tail(1, 123, 400, 1000, 589), 0);
+}
+
+// A row the focus has left rests with no card cut at its left edge: 123 px posters at a 141 px
+// pitch in a 564 px strip of 3000.
+TEST(StripFollow, ARowTheFocusLeftRestsOnAWholeCard) {
+    struct Case {
+        const char* what;
+        double offset;
+        double rest;
+    };
+    const Case cases[] = {
+        {"at the start", 0, 0},
+        {"the first card cut: the start", -60, 0},
+        {"a card 8 px inside the edge stays", -(3 * 141 - 8), -(3 * 141 - 8)},
+        {"the edge in the gap before a card stays", -(3 * 141 - 10), -(3 * 141 - 10)},
+        {"the fourth card cut: it shows whole, 8 inside", -(3 * 141 + 50), -(3 * 141 - 8)},
+        {"a card flush with the edge stays", -(3 * 141), -(3 * 141)},
+        {"past the end: the end, then whole", -2900, -(int((3000 - 564) / 141) * 141 - 8)},
+        {"past the start: the start", 30, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(strip_rest_offset(c.offset, 123, 564, 3000), c.rest) << c.what;
+    // A row shorter than its strip rests at its start.
+    EXPECT_EQ(strip_rest_offset(-40, 123, 564, 400), 0);
 }
 
 TEST(StripFollow, ContentWidth) {

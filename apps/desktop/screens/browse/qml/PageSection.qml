@@ -95,6 +95,7 @@ Item {
             region: section.region
             width: section.pieceWidth
             pageTop: section.placedTop >= 0 ? section.placedTop + section.gap : -1
+            leadAbove: section.gap
         }
     }
     Component {

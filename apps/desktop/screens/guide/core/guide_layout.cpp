@@ -31,6 +31,13 @@ GuidePageLayout guide_page_layout(double width, double height, double inset) {
     layout.description_shown = false;
     layout.logo_shown = false;
     layout.axis = GuideAxis{.tile_width = 132, .row_spacing = 6, .window_minutes = 120};
+    if (finite(width) && width < kGuideFoldCategoriesBelowWidth) {
+        layout.categories_folded = true;
+        layout.category_width = 0;
+        layout.column_spacing = 0;
+        layout.bar_height = kGuideBarHeight;
+        layout.chooser_width = kGuideChooserWidth;
+    }
     return layout;
 }
 
@@ -45,6 +52,10 @@ GuidePageFrame guide_page_frame(double width, double height, double inset) {
     frame.lower_height = at_least_zero(height - frame.lower_y - layout.bottom);
     frame.grid_x = layout.inset + layout.category_width + layout.column_spacing;
     frame.grid_width = at_least_zero(frame.content_width - layout.category_width - layout.column_spacing);
+    if (layout.categories_folded) {
+        frame.grid_y = layout.bar_height + kGuideBarSpacing;
+        frame.search_width = at_least_zero(frame.content_width - layout.chooser_width - kGuideBarSpacing);
+    }
     return frame;
 }
 

@@ -34,6 +34,14 @@ inline constexpr double kGuideScrollMargin = 4;        // kept between the focus
 // (860 × 560, the more so beside the sidebar) leaves the wide one two rows and cells of "…".
 inline constexpr double kGuideCompactBelowWidth = 1100;
 inline constexpr double kGuideCompactBelowHeight = 620;
+// A compact page narrower than this folds the category column into a chooser: beside the column
+// a half-hour cell would get under 100 px (66, about eight characters, beside the sidebar at
+// 860 × 560), where a title needs a dozen. The search field and the chooser then stand in a bar
+// over the grid, which takes the page's whole width.
+inline constexpr double kGuideFoldCategoriesBelowWidth = 780;
+inline constexpr double kGuideBarHeight = 42;      // the folded layout's bar: the search field, the chooser
+inline constexpr double kGuideBarSpacing = 8;      // below the bar, and between its field and the chooser
+inline constexpr double kGuideChooserWidth = 200;  // the category chooser at the bar's right end
 
 // The measures the page is laid out with. The wide layout is the one the constants above give;
 // the compact one keeps every element (and so every focus position) but makes room for the grid:
@@ -51,6 +59,11 @@ struct GuidePageLayout {
     double preview_spacing = kGuidePreviewSpacing;
     double category_width = kGuideCategoryWidth;
     double column_spacing = kGuideColumnSpacing;
+    // The category column folded into the chooser, in a bar over the grid with the search field:
+    // `category_width` and `column_spacing` are then 0 (nothing stands beside the grid).
+    bool categories_folded = false;
+    double bar_height = 0;    // the bar over the grid; 0 without one
+    double chooser_width = 0; // the chooser in it
     double step_group_width = 250; // "Earlier", "Now", "Later" over the tiles
     bool step_icons_only = false;
     bool description_shown = true; // the programme's description in the information column
@@ -74,6 +87,11 @@ struct GuidePageFrame {
     double lower_height = 0;
     double grid_x = 0;          // the guide grid, within the page
     double grid_width = 0;      // also the width that scales the minute axis
+    // With the categories folded: the grid's top within the lower area (below the bar), and the
+    // bar's search field's width (the chooser stands right of it, at the content's right edge).
+    // Both 0 without the bar.
+    double grid_y = 0;
+    double search_width = 0;
     friend bool operator==(const GuidePageFrame&, const GuidePageFrame&) = default;
 };
 GuidePageFrame guide_page_frame(double width, double height, double inset);

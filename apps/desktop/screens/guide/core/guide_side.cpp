@@ -71,4 +71,56 @@ std::optional<FocusPosition> guide_category_focus_after_reload(std::string_view 
     return FocusPosition{guide_area::kCategories, row, 0};
 }
 
+GuideChooserPanel guide_chooser_panel(double area_width, double area_height, double chooser_width, int count) {
+    const auto length = [](double value) { return std::isfinite(value) ? std::max(value, 0.0) : 0.0; };
+    constexpr double kPadding = 8;
+    GuideChooserPanel panel;
+    panel.width = std::min(length(chooser_width), length(area_width));
+    panel.x = length(area_width) - panel.width;
+    panel.y = kGuideSearchFieldHeight + 6;
+    panel.heading_y = panel.y + kPadding;
+    panel.list_x = panel.x + kPadding;
+    panel.list_y = panel.heading_y + kGuideCategoryHeadingHeight + kGuideSideSpacing;
+    panel.list_width = length(panel.width - (2 * kPadding));
+    const double room = length(area_height) - panel.list_y - (2 * kPadding);
+    panel.list_height = std::min(length(room), guide_category_content_height(count));
+    panel.height = std::min(panel.list_y - panel.y + panel.list_height + kPadding, length(length(area_height) - panel.y));
+    panel.height = length(panel.height);
+    return panel;
+}
+
+GuideFoldedAnswer guide_folded_key(FocusPosition at, std::string_view key, bool list_open, int selected_row, int count) {
+    using S = GuideFoldedStep;
+    const auto move = [](int area, int row, int column) { return GuideFoldedAnswer{S::Move, {area, row, column}}; };
+    const GuideFoldedAnswer pass;
+    const GuideFoldedAnswer stay{S::Stay, at};
+    const int k = std::max(count, 0);
+    const int s = k == 0 ? 0 : std::clamp(selected_row, 0, k - 1);
+    const FocusPosition now{guide_area::kTimeBar, 0, 1};
+    switch (at.region) {
+    case guide_area::kSearchField:
+        if (key == "down") return move(now.region, now.row, now.column);
+        if (key == "right") return k == 0 ? stay : move(guide_area::kCategories, s, 0);
+        return pass;
+    case guide_area::kTimeBar:
+        return key == "up" ? move(guide_area::kSearchField, 0, 0) : pass;
+    case guide_area::kCategories: {
+        const int r = k == 0 ? 0 : std::clamp(at.row, 0, k - 1);
+        if (!list_open) {
+            if (key == "up") return move(guide_area::kPreviewButtons, 0, 0);
+            if (key == "down") return move(now.region, now.row, now.column);
+            if (key == "left") return move(guide_area::kSearchField, 0, 0);
+            if (key == "select") return k == 0 ? stay : GuideFoldedAnswer{S::Open, {guide_area::kCategories, s, 0}};
+            return pass;
+        }
+        if (key == "up") return r > 0 ? move(guide_area::kCategories, r - 1, 0) : stay;
+        if (key == "down") return r + 1 < k ? move(guide_area::kCategories, r + 1, 0) : stay;
+        if (key == "left" || key == "right") return stay;
+        if (key == "back") return GuideFoldedAnswer{S::Close, {guide_area::kCategories, r, 0}};
+        return pass;
+    }
+    default: return pass;
+    }
+}
+
 } // namespace nortavine::desktop

@@ -7,6 +7,7 @@
 
 #include "focus/core/focus.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,5 +72,50 @@ std::optional<FocusPosition> guide_focus_after_more_loaded(std::string_view zone
 std::optional<FocusPosition> guide_category_focus_after_reload(std::string_view zone, FocusPosition position,
                                                                const std::vector<std::string>& before,
                                                                const std::vector<std::string>& after);
+
+// ---- the folded category column (a compact page too narrow for the column, see
+// guide_page_layout): the search field and the category chooser in a bar over the grid, the
+// chooser opening the category list in a panel below it.
+
+// The panel under the chooser, in the coordinates of the column's area (the lower area's width
+// `area_width` and height `area_height`): right-aligned with the chooser, `chooser_width` wide,
+// 6 below the bar; the heading "CATEGORIES" 8 inside it, then the list 8 below the heading, as
+// tall as its `count` rows within the area (8 kept below the list inside the panel, 8 below the
+// panel). Lengths never come out negative.
+struct GuideChooserPanel {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double heading_y = 0;
+    double list_x = 0;
+    double list_y = 0;
+    double list_width = 0;
+    double list_height = 0;
+    friend bool operator==(const GuideChooserPanel&, const GuideChooserPanel&) = default;
+};
+GuideChooserPanel guide_chooser_panel(double area_width, double area_height, double chooser_width, int count);
+
+// What a key does on the folded page's bar, its chooser and list, and the time steps below the
+// bar, where the page-wide focus map (which has the search field over a category column beside
+// the grid) would go astray. `key` is "up", "down", "left", "right", "select" or "back"; the
+// chooser stands for the category row the focus position names while the list is closed
+// (`list_open` false); `selected_row` is the region's category's row, of `count`.
+// - on the search field, Down goes to "Now" (the first thing under the bar), Right to the
+//   chooser (nothing without categories);
+// - on the time steps, Up goes to the search field above them;
+// - on the closed chooser, Up goes to the preview's first action, Down to "Now", Left to the
+//   search field; Return or Space open the list at the region's category; Right is the page's
+//   (the grid);
+// - in the open list, Up and Down move along it and stop at its ends, Left and Right do
+//   nothing, Back closes it (the focus back on the chooser); Return is the row's own.
+// Every other key, and every key elsewhere, is the page-wide map's (`Pass`).
+enum class GuideFoldedStep : std::uint8_t { Pass, Stay, Move, Open, Close };
+struct GuideFoldedAnswer {
+    GuideFoldedStep step = GuideFoldedStep::Pass;
+    FocusPosition to{};  // where the focus position goes (Move, Open; Close: where it stays)
+    friend bool operator==(const GuideFoldedAnswer&, const GuideFoldedAnswer&) = default;
+};
+GuideFoldedAnswer guide_folded_key(FocusPosition at, std::string_view key, bool list_open, int selected_row, int count);
 
 } // namespace nortavine::desktop

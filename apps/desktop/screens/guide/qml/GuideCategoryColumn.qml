@@ -10,6 +10,14 @@ import Nortavine
 // a focused row it has not made yet is brought into view first, whole and with the 4 px margin
 // (`GuideSideRules.categoryRowReveal`), so it can take the focus; and it scrolls to keep the
 // shown focus highlight in view (`GuideLayout.listScroll`).
+// On a page too narrow for the column (`page.categoriesFolded`) the column spans the lower area:
+// the search field and the category chooser stand side by side in the bar over the grid, and
+// the heading and the list open in a panel under the chooser (`GuideSideRules.chooserPanel`),
+// drawn over the grid. While the list is closed the chooser holds the keyboard focus for the
+// category rows; Return or Space on it open the list at the region's category, Back closes it
+// and a category chosen closes it, the focus back on the chooser each time; the focus leaving
+// the rows closes it too. The keys that the page-wide focus map would send astray there are
+// the page's `foldedStep`.
 Item {
     id: column
     objectName: "guideCategoryColumn"
@@ -28,6 +36,21 @@ Item {
                                       ? FocusState.focusRow : -1
     // Set while focusNamedRow places a row it brings in.
     property bool revealing: false
+    // The folded column: the chooser in the bar, and whether its list is open.
+    readonly property bool folded: !!page && page.categoriesFolded === true
+    property bool listOpen: false
+    readonly property bool listShown: !folded || listOpen
+    readonly property var panel: GuideSideRules.chooserPanel(column.width, column.height,
+                                                             page && page.frame ? page.frame.chooserWidth : 0,
+                                                             categoryCount)
+    readonly property alias chooser: chooser
+    // The region's category's row (0 when it is not listed).
+    readonly property int selectedRow: {
+        for (let i = 0; i < categoryCount; ++i)
+            if (GuideSideRules.categorySelected(String(categoryAt(i).id), selectedId))
+                return i
+        return 0
+    }
 
     implicitWidth: 210
     implicitHeight: GuideSideRules.categoryListY + GuideSideRules.categoryContentHeight(categoryCount)
@@ -45,6 +68,11 @@ Item {
     // before the list has placed it, so once placed it reports itself again.
     function focusNamedRow() {
         const row = column.focusedRow
+        if (column.folded && !column.listOpen) {
+            if (row >= 0)
+                chooser.takeFocus()
+            return
+        }
         if (row < 0 || row >= list.count)
             return
         let brought = false
@@ -69,7 +97,42 @@ Item {
         else if (brought)
             item.reportFocus()
     }
-    onFocusedRowChanged: focusNamedRow()
+    onFocusedRowChanged: {
+        // The focus left the rows (or keys are no longer in use): the folded list closes.
+        if (column.focusedRow < 0)
+            column.listOpen = false
+        focusNamedRow()
+    }
+
+    function openList() {
+        column.listOpen = true
+        Qt.callLater(column.focusNamedRow)
+    }
+    function closeList() {
+        column.listOpen = false
+        if (column.focusedRow >= 0)
+            chooser.takeFocus()
+    }
+    onListOpenChanged: if (!listOpen && column.focusedRow >= 0) chooser.takeFocus()
+    onFoldedChanged: {
+        column.listOpen = false
+        Qt.callLater(column.focusNamedRow)
+    }
+
+    // The folded column's keys on the chooser and in its list (the search field has its own).
+    Keys.onPressed: (event) => {
+        event.accepted = false
+        if (!column.folded || !column.page || FocusState.focusGroup !== 1)
+            return
+        const step = column.page.foldedStep(event, column.listOpen)
+        if (step === "pass")
+            return
+        event.accepted = true
+        if (step === "open")
+            column.openList()
+        else if (step === "close")
+            column.closeList()
+    }
 
     // Not while a row is brought in (see focusNamedRow): it may report itself as it is made,
     // before the list has placed it, and does again once placed.
@@ -94,14 +157,45 @@ Item {
         page: column.page
         x: 0
         y: 0
-        width: column.width
+        width: column.folded ? column.page.frame.searchWidth : column.width
+    }
+
+    GuideCategoryChooser {
+        id: chooser
+        objectName: "guideCategoryChooser"
+        visible: column.folded
+        x: column.width - width
+        y: 0
+        width: column.page && column.page.frame ? column.page.frame.chooserWidth : 0
+        label: column.categoryCount > 0 ? String(column.categoryAt(column.selectedRow).label || "") : "Categories"
+        open: column.listOpen
+        onClicked: (wasOpen) => column.listOpen = !wasOpen
+    }
+
+    // The folded list's panel, over the grid; it takes the pointer inside it.
+    Rectangle {
+        objectName: "categoryPanel"
+        visible: column.folded && column.listOpen
+        x: column.panel.x
+        y: column.panel.y
+        width: column.panel.width
+        height: column.panel.height
+        radius: 12
+        color: Theme.surfaceRaised
+        border.width: 1
+        border.color: Theme.tint14
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
     }
 
     Text {
         objectName: "heading"
-        x: 0
-        y: 42 + 8
-        width: column.width
+        visible: column.listShown
+        x: column.folded ? column.panel.listX + 14 : 0
+        y: column.folded ? column.panel.headingY : 42 + 8
+        width: column.folded ? Math.max(column.panel.listWidth - 14, 0) : column.width
         height: 28
         text: "CATEGORIES"
         font.pixelSize: 11
@@ -117,10 +211,11 @@ Item {
     ListView {
         id: list
         objectName: "categoryList"
-        x: 0
-        y: GuideSideRules.categoryListY
-        width: Math.min(column.width, 210)
-        height: GuideSideRules.categoryListHeight(column.height, column.categoryCount)
+        visible: column.listShown
+        x: column.folded ? column.panel.listX : 0
+        y: column.folded ? column.panel.listY : GuideSideRules.categoryListY
+        width: column.folded ? column.panel.listWidth : Math.min(column.width, 210)
+        height: column.folded ? column.panel.listHeight : GuideSideRules.categoryListHeight(column.height, column.categoryCount)
         clip: true
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
@@ -143,8 +238,15 @@ Item {
             label: textOf(category ? category.label : "")
             count: category ? Number(category.count) || 0 : 0
             selected: column ? GuideSideRules.categorySelected(categoryId, column.selectedId) : false
-            focusRequest: column ? column.focusedRow === index : false
-            onActivated: if (column && column.page) column.page.selectCategory(categoryId)
+            // Folded, the rows take the focus only while their list is open (the chooser holds it else).
+            focusRequest: column ? column.listShown && column.focusedRow === index : false
+            onActivated: {
+                if (!column || !column.page)
+                    return
+                column.page.selectCategory(categoryId)
+                if (column.folded)
+                    column.closeList()
+            }
         }
     }
 }

@@ -50,6 +50,9 @@ Item {
     readonly property real contentWidth: frame.contentWidth
     readonly property real infoColumnWidth: frame.infoWidth
     readonly property real lowerAreaHeight: frame.lowerHeight
+    // A page too narrow for the category column folds it into a chooser in a bar over the grid,
+    // beside the search field; the grid then spans the content's width below the bar.
+    readonly property bool categoriesFolded: frame.categoriesFolded === true
     // The guide grid's width: the minute axis is (gridWidth − 258) / 240 px a minute.
     readonly property real gridWidth: frame.gridWidth
     // The channel list is as wide as the grid; its rows (and the More channels slot) too, but
@@ -75,6 +78,44 @@ Item {
     readonly property bool earlierFocused: focusIsAt(2, 0, 0)
     readonly property bool nowFocused: focusIsAt(2, 0, 1)
     readonly property bool laterFocused: focusIsAt(2, 0, 2)
+
+    // ---- the folded page's keys
+    // On the bar's search field and chooser, in the chooser's list and on the time steps below the
+    // bar, some keys go elsewhere than the page-wide focus map would send them (see
+    // GuideSideRules.foldedKey): this takes such a key, writes the position it names, and answers
+    // the step ("pass": the key is not taken and travels on; "open", "close": the chooser's list is
+    // to open or close).
+    function keyName(event) {
+        switch (event.key) {
+        case Qt.Key_Up: return "up"
+        case Qt.Key_Down: return "down"
+        case Qt.Key_Left: return "left"
+        case Qt.Key_Right: return "right"
+        case Qt.Key_Escape:
+        case Qt.Key_Back: return "back"
+        }
+        return Shared.isActivation(event) ? "select" : ""
+    }
+    function foldedStep(event, listOpen) {
+        if (!categoriesFolded || FocusState.zone !== "content")
+            return "pass"
+        const key = keyName(event)
+        if (key === "")
+            return "pass"
+        const answer = GuideSideRules.foldedKey(FocusState.focusGroup, FocusState.focusRow, FocusState.focusIndex, key,
+                                                listOpen, categoryColumn.selectedRow, countOf(categories))
+        if (answer.step === "pass")
+            return "pass"
+        FocusState.keyboardActive = true
+        if (answer.step === "move" || answer.step === "open") {
+            // Row and column first: the group changes last, so no position on the way names
+            // another element.
+            FocusState.focusRow = answer.row
+            FocusState.focusIndex = answer.index
+            FocusState.focusGroup = answer.group
+        }
+        return answer.step
+    }
 
     // ---- requests, handled by the page host
     signal watch(int channel, int programme)
@@ -166,7 +207,9 @@ Item {
             page: page
             x: 0
             y: 0
-            width: page.frame.categoryWidth
+            // Folded, it spans the lower area (its bar, and its list's panel over the grid).
+            z: page.categoriesFolded ? 2 : 0
+            width: page.categoriesFolded ? page.contentWidth : page.frame.categoryWidth
             height: lowerArea.height
         }
 
@@ -174,9 +217,9 @@ Item {
             id: grid
             objectName: "guideGrid"
             x: page.frame.gridX - page.inset
-            y: 0
+            y: page.frame.gridY
             width: page.gridWidth
-            height: lowerArea.height
+            height: Math.max(lowerArea.height - y, 0)
 
             GuideTimeBar {
                 id: timeBar

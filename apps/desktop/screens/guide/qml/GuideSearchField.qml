@@ -113,6 +113,12 @@ FocusScope {
             focus: true
             activeFocusOnTab: true
             Keys.onPressed: (event) => {
+                // On the folded page's bar some arrows go elsewhere than the page-wide map says.
+                if (FocusState.focusGroup === 5 && field.page && typeof field.page.foldedStep === "function"
+                    && field.page.foldedStep(event, false) !== "pass") {
+                    event.accepted = true
+                    return
+                }
                 if (!Shared.isActivation(event)) {
                     event.accepted = false
                     return

@@ -38,6 +38,10 @@ Item {
         width: bar.page && bar.page.frame ? bar.page.frame.stepGroupWidth : 250
         height: 32
         spacing: bar.compact ? 4 : 6
+        // On the folded page Up goes to the bar's search field above, not to the preview.
+        Keys.onPressed: (event) => {
+            event.accepted = FocusState.focusGroup === 2 && !!bar.page && typeof bar.page.foldedStep === "function" && bar.page.foldedStep(event, false) !== "pass"
+        }
 
         GuidePillButton {
             objectName: "earlierButton"

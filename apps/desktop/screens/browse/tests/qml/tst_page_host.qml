@@ -462,6 +462,141 @@ TestCase {
         leaveFocus()
     }
 
+    function test_the_featured_card_shows_whole_with_its_heading_data() { return smallPages() }
+
+    // The hero previews the focused card: it grows into the featured card, whose panel ends in
+    // the Play button. Under the top bar at 860 x 560 the list under the hero band is 412 high,
+    // where the 400 px card and the row's heading needed 449: the card is sized to the list, and
+    // the heading and the whole card show with a margin above and below.
+    function test_the_featured_card_shows_whole_with_its_heading(page) {
+        const host = makeHost({ width: page.w, height: page.h,
+                                pageRegions: regionsOf(["hero", "row:8", "row:8", "row:8", "row:8"]) })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        focusOn(2, 0, 0)
+        // Found anew each time: the list hands a section scrolled away to another.
+        const section = () => list.itemAtIndex(host.sections.sectionOf(2, 0))
+        const strip = () => section() ? findChild(section(), "strip") : null
+        const card = () => strip() ? strip().itemAtIndex(0) : null
+        tryVerify(() => card() && card().activeFocus, 2000, "the card has the focus")
+        wait(0)
+        host.heroRow = 2
+        host.heroColumn = 0
+        host.heroShown = true
+        const row = () => strip().parent
+        tryVerify(() => card() && card().width === row().featuredWidth
+                        && row().stripHeight === CardLayout.stripHeight(Theme.cardScale, false, true, row().featuredWidth),
+                  2000, "the card grown")
+        const cardHeight = () => CardLayout.featuredSize(row().featuredWidth).height
+        const heading = () => findChild(section(), "rowTitle")
+        const inView = () => {
+            if (!card()) return false
+            const top = windowTop(list)
+            return windowTop(heading()) >= top + 8 && windowTop(card()) + cardHeight() <= top + list.height - 8
+        }
+        tryVerify(inView, 2000, "heading at " + windowTop(heading()) + ", card " + windowTop(card()) + ".."
+                  + (windowTop(card()) + cardHeight()) + ", list " + windowTop(list) + ".." + (windowTop(list) + list.height))
+        verify(row().featuredWidth >= 240, "still a featured card: " + row().featuredWidth)
+        leaveFocus()
+    }
+
+    function test_a_featured_card_far_along_leads_data() { return smallPages() }
+
+    // The hero previews a card far along a row, past the right edge: it grows and leads the
+    // strip, the card before it wholly out of view, once the hero band and the card have their
+    // sizes.
+    function test_a_featured_card_far_along_leads(page) {
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: regionsOf(["hero", "row:12", "row:8"]) })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        const section = list.itemAtIndex(host.sections.sectionOf(1, 0))
+        const strip = findChild(section, "strip")
+        const row = strip.parent
+        for (let i = 0; i <= 6; ++i) {
+            focusOn(1, 0, i)
+            tryVerify(() => strip.itemAtIndex(i) && strip.itemAtIndex(i).activeFocus, 2000, "card " + i + " has the focus")
+        }
+        wait(0)
+        host.heroRow = 1
+        host.heroColumn = 6
+        host.heroShown = true
+        const card = strip.itemAtIndex(6)
+        const before = strip.itemAtIndex(5)
+        tryVerify(() => card.width === row.featuredWidth && row.featuredWidth > 0, 2000, "the card grown")
+        const left = strip.mapToItem(null, 0, 0).x
+        const beforeRight = () => before.mapToItem(null, 0, 0).x + before.width
+        tryVerify(() => beforeRight() <= left + 0.5 && Math.abs(card.mapToItem(null, 0, 0).x - (left + 8)) < 1, 2000,
+                  "the card before ends at " + beforeRight() + ", the featured card begins at " + card.mapToItem(null, 0, 0).x
+                  + ", the strip at " + left)
+        wait(600)
+        verify(beforeRight() <= left + 0.5, "still whole out of view: " + beforeRight() + " / " + left)
+        leaveFocus()
+    }
+
+    // A row of two cards, the second featured: it leads the strip (the room after it grows), so
+    // the first card is wholly out of view rather than cut at the left edge.
+    function test_a_two_card_rows_featured_second_card_leads() {
+        const host = makeHost({ width: 612, height: 560, pageRegions: regionsOf(["hero", "row:2", "row:8"]) })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        focusOn(1, 0, 1)
+        const section = list.itemAtIndex(host.sections.sectionOf(1, 0))
+        verify(section, "the row's section is made")
+        const strip = findChild(section, "strip")
+        const row = strip.parent
+        tryVerify(() => strip.itemAtIndex(1) && strip.itemAtIndex(1).activeFocus, 2000, "the second card has the focus")
+        wait(0)
+        host.heroRow = 1
+        host.heroColumn = 1
+        host.heroShown = true
+        const first = strip.itemAtIndex(0)
+        const second = strip.itemAtIndex(1)
+        tryVerify(() => second.width === row.featuredWidth, 2000, "the second card grown")
+        const left = strip.mapToItem(null, 0, 0).x
+        const firstRight = () => first.mapToItem(null, 0, 0).x + first.width
+        tryVerify(() => firstRight() <= left + 0.5 && second.mapToItem(null, 0, 0).x >= left, 1000,
+                  "the first card ends at " + firstRight() + ", the strip begins at " + left)
+        verify(second.mapToItem(null, 0, 0).x + second.width <= left + strip.width + 0.5, "the featured card whole")
+        leaveFocus()
+    }
+
+    // Right along a row to a card past its right edge, then down: the row the focus left rests on
+    // a whole card, none cut at its left edge.
+    function test_a_row_the_focus_left_rests_on_a_whole_card() {
+        const host = makeHost({ width: 860, height: 492, pageRegions: regionsOf(["hero", "row:12", "row:8"]) })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        focusOn(1, 0, 0)
+        const section = list.itemAtIndex(host.sections.sectionOf(1, 0))
+        verify(section, "the row's section is made")
+        const strip = findChild(section, "strip")
+        for (let i = 1; i <= 6; ++i) {
+            focusOn(1, 0, i)
+            tryVerify(() => strip.itemAtIndex(i) && strip.itemAtIndex(i).activeFocus, 2000, "card " + i + " has the focus")
+        }
+        const left = strip.mapToItem(null, 0, 0).x
+        const cutAtTheLeft = () => {
+            for (let i = 0; i < 12; ++i) {
+                const card = strip.itemAtIndex(i)
+                if (!card) continue
+                const x = card.mapToItem(null, 0, 0).x
+                if (x < left - 0.5 && x + card.width > left + 0.5) return i
+            }
+            return -1
+        }
+        // Following the card to the right edge, the strip cuts a card at the left one.
+        tryVerify(() => cutAtTheLeft() >= 0, 2000, "the strip followed the card to the right edge")
+        // Down, as the focus engine writes it: the group first.
+        FocusState.focusGroup = 2
+        FocusState.focusRow = 0
+        FocusState.focusIndex = 0
+        tryVerify(() => cutAtTheLeft() < 0, 2000, "card " + cutAtTheLeft() + " cut at the left edge")
+        wait(400)
+        compare(cutAtTheLeft(), -1, "at rest")
+        verify(strip.contentX - strip.originX > 0, "resting on a whole card, not back at the start")
+        leaveFocus()
+    }
+
     function test_discover_title_shows_with_its_filters_data() { return smallPages() }
 
     // Up from the grid onto the filters, the first region: the page's heading above them shows

@@ -31,9 +31,13 @@ TEST(GuidePageFrame, AreasForThePageSize) {
         {"1920 x 1012", 1920, 1012, 48, {1824, 28, 444, 1380, 284, 708, 278, 1594}},
         // another inset moves both areas and changes the content and grid widths together
         {"inset 24", 1600, 900, 24, {1552, 28, 444, 1108, 284, 596, 254, 1322}},
+        // an 860 x 560 window beside the 248 px sidebar: the categories fold into the chooser in a
+        // bar over the grid (42 high, 8 above the grid), the grid takes the content's width, the
+        // search field all of the bar but the 200 px chooser and its gap
+        {"612 x 560", 612, 560, 48, {564, 12, 240, 324, 150, 398, 24, 564, 50, 356}},
         // too small for the lower area, the information column and the grid: all 0, never negative
-        {"tiny", 300, 200, 48, {252, 12, 240, 12, 150, 38, 186, 90}},
-        {"nothing", 0, 0, 48, {0, 12, 240, 0, 150, 0, 186, 0}},
+        {"tiny", 300, 200, 48, {252, 12, 240, 12, 150, 38, 24, 252, 50, 44}},
+        {"nothing", 0, 0, 48, {0, 12, 240, 0, 150, 0, 24, 0, 50, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(guide_page_frame(c.width, c.height, c.inset), c.frame) << c.what;
@@ -81,7 +85,7 @@ TEST(GuidePageLayout, CompactForNarrowOrLowPagesAndReadableThere) {
         if (!std::isfinite(c.width)) continue;
         const GuidePageFrame frame = guide_page_frame(c.width, c.height, 48);
         // The rows below the time bar, and a half-hour cell's width on the minute axis.
-        const double rows_room = frame.lower_height - guide_channel_list_y(false, 0);
+        const double rows_room = frame.lower_height - frame.grid_y - guide_channel_list_y(false, 0);
         const int rows = static_cast<int>((rows_room + kGuideChannelRowSpacing) / (kGuideChannelRowHeight + kGuideChannelRowSpacing));
         EXPECT_GE(rows, 4) << c.what;
         EXPECT_GE(guide_cell_width(30, frame.grid_width, layout.axis), 60) << c.what;
@@ -96,6 +100,46 @@ TEST(GuidePageLayout, CompactForNarrowOrLowPagesAndReadableThere) {
     EXPECT_LE(compact.step_group_width, compact.axis.tile_width);
     EXPECT_TRUE(compact.step_icons_only);
     EXPECT_EQ(guide_page_layout(1920, 1012, 48), GuidePageLayout{.inset = 48});
+}
+
+// A compact page too narrow for the category column beside the grid folds it into the chooser:
+// beside the sidebar at 860 x 560 a half-hour cell had 66 px (about eight characters); folded it
+// gets over 100, a dozen. Wider pages keep the column, and no page keeps it with cells that narrow.
+TEST(GuidePageLayout, NarrowPagesFoldTheCategoryColumn) {
+    struct Case {
+        const char* what;
+        double width;
+        double height;
+        bool folded;
+    };
+    const Case cases[] = {
+        {"860 x 560, sidebar", 612, 560, true},
+        {"860 x 560, top bar", 860, 492, false},
+        {"1280 x 800, sidebar", 1032, 800, false},
+        {"just wide enough for the column", 780, 560, false},
+        {"just too narrow", 779, 560, true},
+        {"narrow and high", 700, 1000, true},
+        {"wide but low", 1600, 600, false},
+        {"no size", kNoLength, kNoLength, false},
+    };
+    for (const Case& c : cases) {
+        const GuidePageLayout layout = guide_page_layout(c.width, c.height, 48);
+        EXPECT_EQ(layout.categories_folded, c.folded) << c.what;
+        if (!std::isfinite(c.width)) continue;
+        const GuidePageFrame frame = guide_page_frame(c.width, c.height, 48);
+        EXPECT_GE(guide_cell_width(30, frame.grid_width, layout.axis), 100) << c.what;
+        if (c.folded) {
+            EXPECT_EQ(layout.category_width + layout.column_spacing, 0) << c.what;
+            EXPECT_EQ(frame.grid_x, layout.inset) << c.what;
+            EXPECT_EQ(frame.grid_y, layout.bar_height + kGuideBarSpacing) << c.what;
+            // The field, its gap and the chooser fill the bar.
+            EXPECT_EQ(frame.search_width + kGuideBarSpacing + layout.chooser_width, frame.content_width) << c.what;
+        } else {
+            EXPECT_EQ(frame.grid_y, 0) << c.what;
+            EXPECT_EQ(frame.search_width, 0) << c.what;
+            EXPECT_EQ(layout.bar_height, 0) << c.what;
+        }
+    }
 }
 
 TEST(GuidePageFrame, ChannelListBelowTheTimeBarAndNotice) {

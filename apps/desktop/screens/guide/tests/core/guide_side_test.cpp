@@ -184,5 +184,80 @@ TEST(GuideSide, TheFocusedCategoryKeepsItsRowWhenRowsComeAndGo) {
     }
 }
 
+// The folded page's category panel: under the chooser at the bar's right end, as tall as its
+// rows within the lower area, its list inside its padding.
+TEST(GuideSide, ChooserPanelUnderTheChooser) {
+    struct Case {
+        const char* what;
+        double width;
+        double height;
+        int count;
+        GuideChooserPanel panel;
+    };
+    const Case cases[] = {
+        // 860 x 560 beside the sidebar: six categories, 6 x 40 + 5 x 2 high
+        {"six categories", 564, 398, 6, {364, 48, 200, 302, 56, 372, 92, 184, 250}},
+        // more rows than fit: the list takes the room left above the panel's padding and margin
+        {"twenty categories", 564, 398, 20, {364, 48, 200, 342, 56, 372, 92, 184, 290}},
+        {"no category", 564, 398, 0, {364, 48, 200, 52, 56, 372, 92, 184, 0}},
+        // an area lower than the heading: nothing negative
+        {"too low", 564, 60, 6, {364, 48, 200, 12, 56, 372, 92, 184, 0}},
+        {"no size", kSideNotANumber, kSideNotANumber, 6, {0, 48, 0, 0, 56, 8, 92, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(guide_chooser_panel(c.width, c.height, 200, c.count), c.panel) << c.what;
+}
+
+// The keys of the folded page, where the page-wide map (search field over a category column beside
+// the grid) would go astray: the bar's field and chooser side by side over the time steps.
+TEST(GuideSide, FoldedKeysFollowTheBar) {
+    using S = GuideFoldedStep;
+    const FocusPosition search{guide_area::kSearchField, 0, 0};
+    const FocusPosition now{guide_area::kTimeBar, 0, 1};
+    const FocusPosition watch{guide_area::kPreviewButtons, 0, 0};
+    const auto category = [](int row) { return FocusPosition{guide_area::kCategories, row, 0}; };
+    struct Case {
+        const char* what;
+        FocusPosition at;
+        const char* key;
+        bool open;
+        GuideFoldedAnswer answer;
+    };
+    // Six categories, the region's the third (row 2).
+    const Case cases[] = {
+        {"field: Down to Now under the bar", search, "down", false, {S::Move, now}},
+        {"field: Right to the chooser, at the region's category", search, "right", false, {S::Move, category(2)}},
+        {"field: Up is the page's (the preview)", search, "up", false, {}},
+        {"field: Left is the page's (the sidebar)", search, "left", false, {}},
+        {"field: Return opens its entry", search, "select", false, {}},
+        {"Earlier: Up to the field", {guide_area::kTimeBar, 0, 0}, "up", false, {S::Move, search}},
+        {"Later: Up to the field", {guide_area::kTimeBar, 0, 2}, "up", false, {S::Move, search}},
+        {"Now: Down is the page's (the grid)", now, "down", false, {}},
+        {"Earlier: Left is the page's (the chooser)", {guide_area::kTimeBar, 0, 0}, "left", false, {}},
+        {"chooser: Up to the preview", category(2), "up", false, {S::Move, watch}},
+        {"chooser: Down to Now", category(2), "down", false, {S::Move, now}},
+        {"chooser: Left to the field", category(2), "left", false, {S::Move, search}},
+        {"chooser: Right is the page's (the grid)", category(2), "right", false, {}},
+        {"chooser: Return opens the list at the region's category", category(5), "select", false, {S::Open, category(2)}},
+        {"chooser: Back is the page's", category(2), "back", false, {}},
+        {"list: Up", category(2), "up", true, {S::Move, category(1)}},
+        {"list: Up at the first row stays", category(0), "up", true, {S::Stay, category(0)}},
+        {"list: Down", category(2), "down", true, {S::Move, category(3)}},
+        {"list: Down at the last row stays", category(5), "down", true, {S::Stay, category(5)}},
+        {"list: Left stays", category(3), "left", true, {S::Stay, category(3)}},
+        {"list: Right stays", category(3), "right", true, {S::Stay, category(3)}},
+        {"list: Back closes it, the focus on the chooser", category(4), "back", true, {S::Close, category(4)}},
+        {"list: Return is the row's", category(4), "select", true, {}},
+        {"a programme: the page's", {guide_area::kProgrammes, 0, 0}, "left", false, {}},
+        {"the preview: the page's", watch, "down", false, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(guide_folded_key(c.at, c.key, c.open, 2, 6), c.answer) << c.what;
+
+    // Without categories the chooser opens nothing and the field's Right stays.
+    EXPECT_EQ(guide_folded_key(search, "right", false, 0, 0), (GuideFoldedAnswer{S::Stay, search}));
+    EXPECT_EQ(guide_folded_key(category(0), "select", false, 0, 0), (GuideFoldedAnswer{S::Stay, category(0)}));
+    // A selected row out of range opens at the nearest row.
+    EXPECT_EQ(guide_folded_key(category(0), "select", false, 9, 6), (GuideFoldedAnswer{S::Open, category(5)}));
+}
+
 } // namespace
 } // namespace nortavine::desktop

@@ -132,7 +132,6 @@ TestCase {
             { tag: "1600 x 900", w: 1600, h: 900, compact: false, content: 1504, info: 1060, lower: 596, grid: 1274 },
             { tag: "860 x 560 window, top bar", w: 860, h: 492, compact: true, content: 812, info: 572, lower: 330, grid: 650 },
             { tag: "1920 x 1080 window, top bar", w: 1920, h: 1012, compact: false, content: 1824, info: 1380, lower: 708, grid: 1594 },
-            { tag: "860 x 560 window, side bar", w: 612, h: 560, compact: true, content: 564, info: 324, lower: 398, grid: 402 },
             { tag: "1920 x 1080 window, side bar", w: 1672, h: 1080, compact: false, content: 1576, info: 1132, lower: 776, grid: 1346 },
         ]
     }
@@ -175,6 +174,114 @@ TestCase {
             verify(r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0, name)
             verify(r.x + r.width <= row.w && r.y + r.height <= row.h, name + " inside the page")
         }
+    }
+
+    // Beside the sidebar at 860 x 560 the page is too narrow for the category column: it folds
+    // into the chooser, in a bar over the grid with the search field, and the grid takes the
+    // content's width below the bar (half-hour cells of over 100 px instead of 66).
+    function test_folded_areas() {
+        const page = makePage(612, 560, regionOf(30))
+        verify(page.compact)
+        verify(page.categoriesFolded)
+        compare(page.contentWidth, 564)
+        compare(page.lowerAreaHeight, 398)
+        compare(page.gridWidth, 564)
+        compareRect(inPage(page, part(page, "guideSearchField")), { x: 24, y: 150, width: 356, height: 42 }, "search field")
+        const chooser = part(page, "guideCategoryChooser")
+        verify(chooser.visible)
+        compareRect(inPage(page, chooser), { x: 388, y: 150, width: 200, height: 42 }, "chooser")
+        compare(chooser.label, "News")
+        verify(!part(page, "categoryList").visible, "the list stays closed")
+        compareRect(inPage(page, part(page, "guideGrid")), { x: 24, y: 200, width: 564, height: 348 }, "grid")
+        compareRect(inPage(page, part(page, "guideChannelList")), { x: 24, y: 240, width: 564, height: 308 }, "channel list")
+        verify(Math.floor((308 + 6) / 66) >= 4, "rows shown")
+        const halfHour = GuideLayout.cellWidth(30, page.gridWidth, page.compact)
+        verify(halfHour >= 100, "a half-hour cell " + halfHour)
+
+        // A page wide enough keeps the column: no chooser, the list shown under the field.
+        page.width = 860
+        verify(!page.categoriesFolded)
+        verify(!chooser.visible)
+        verify(part(page, "categoryList").visible)
+        compareRect(inPage(page, part(page, "guideCategoryColumn")), { x: 24, y: 150, width: 150, height: 398 }, "column")
+    }
+
+    // Row and column first, the group last, as the page writes a position.
+    function moveFocusTo(group, row, column) {
+        FocusState.focusRow = row
+        FocusState.focusIndex = column
+        FocusState.focusGroup = group
+    }
+    function comparePosition(group, row, column, what) {
+        compare([FocusState.focusGroup, FocusState.focusRow, FocusState.focusIndex], [group, row, column], what)
+    }
+
+    // The chooser by keys: it holds the focus for the category rows while its list is closed,
+    // opens the list at the region's category, walks it, chooses or closes it, and the focus comes
+    // back to it each time; the bar's field, the chooser and the time steps reach one another as
+    // they stand.
+    function test_folded_chooser_by_keys() {
+        const page = makePage(612, 560, regionOf(3))
+        const chosen = createTemporaryObject(spyComponent, testCase, { target: page, signalName: "selectCategory" })
+        const chooser = part(page, "guideCategoryChooser")
+        const list = part(page, "categoryList")
+        const field = part(page, "guideSearchField")
+        FocusState.keyboardActive = true
+        FocusState.zone = "content"
+        moveFocusTo(3, 0, 0)
+        moveFocusTo(1, 1, 0) // Left from the grid: the region's category
+        tryVerify(() => chooser.focusScope.activeFocus, 1000, "the chooser holds the focus")
+        verify(chooser.ringShown)
+        verify(!list.visible)
+
+        keyClick(Qt.Key_Return)
+        tryVerify(() => list.visible && list.itemAtIndex(1) && list.itemAtIndex(1).focusScope.activeFocus, 1000,
+                  "the list opens on the region's category")
+        verify(part(page, "categoryPanel").visible)
+        keyClick(Qt.Key_Up)
+        comparePosition(1, 0, 0, "up the list")
+        tryVerify(() => list.itemAtIndex(0).focusScope.activeFocus, 1000)
+        keyClick(Qt.Key_Up)
+        comparePosition(1, 0, 0, "the first row stays")
+        keyClick(Qt.Key_Escape)
+        verify(!list.visible, "Back closes the list")
+        verify(chooser.focusScope.activeFocus, "the focus back on the chooser")
+        compare(chosen.count, 0)
+
+        keyClick(Qt.Key_Return)
+        tryVerify(() => list.visible && list.itemAtIndex(1).focusScope.activeFocus, 1000, "opens at the region's category again")
+        keyClick(Qt.Key_Up)
+        tryVerify(() => list.itemAtIndex(0).focusScope.activeFocus, 1000)
+        keyClick(Qt.Key_Return)
+        compare(chosen.count, 1)
+        compare(chosen.signalArguments[0][0], "*favourites")
+        verify(!list.visible, "choosing closes the list")
+        verify(chooser.focusScope.activeFocus, "the focus back on the chooser after a choice")
+
+        // Around the bar.
+        keyClick(Qt.Key_Left)
+        comparePosition(5, 0, 0, "chooser, Left: the field")
+        tryVerify(() => field.hasFocus, 1000)
+        keyClick(Qt.Key_Right)
+        comparePosition(1, 1, 0, "field, Right: the chooser at the region's category")
+        tryVerify(() => chooser.focusScope.activeFocus, 1000)
+        keyClick(Qt.Key_Down)
+        comparePosition(2, 0, 1, "chooser, Down: Now")
+        keyClick(Qt.Key_Up)
+        comparePosition(5, 0, 0, "Now, Up: the field")
+        keyClick(Qt.Key_Down)
+        comparePosition(2, 0, 1, "field, Down: Now")
+        moveFocusTo(1, 1, 0)
+        tryVerify(() => chooser.focusScope.activeFocus, 1000)
+        keyClick(Qt.Key_Up)
+        comparePosition(0, 0, 0, "chooser, Up: the preview's first action")
+
+        // The focus leaving the rows closes an open list.
+        moveFocusTo(1, 1, 0)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => list.visible, 1000)
+        moveFocusTo(3, 0, 0)
+        verify(!list.visible, "the focus left: the list closed")
     }
 
     // Nothing but the preview pane's own box draws inside the video box: while a channel plays
