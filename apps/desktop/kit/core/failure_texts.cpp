@@ -69,18 +69,20 @@ std::optional<NetworkFailureText> read_network_failure_text(std::string_view mes
     return std::nullopt;
 }
 
-std::string failure_text(std::string_view message, FailureSource source, std::string_view service_name) {
-    const std::string who = service_name.empty() ? std::string("The service") : std::string(service_name);
-    if (const auto network = read_network_failure_text(message))
-        return source == FailureSource::Addon ? addon_text(*network) : service_text(*network, who);
-    if (reads_as_sentence(message)) return std::string(message);
-    if (source == FailureSource::Addon) return "The add-on couldn't be added. Try again later.";
-    if (service_name.empty()) return "Something went wrong. Try again later.";
-    return who + " couldn't do that. Try again later.";
+std::string notice_failure_text(std::string_view message, FailureSource source, std::string_view service_name) {
+    const auto network = read_network_failure_text(message);
+    if (!network) return std::string(message);
+    if (source == FailureSource::Addon) return addon_text(*network);
+    return service_text(*network, service_name.empty() ? std::string("The service") : std::string(service_name));
 }
 
 std::string failure_text(const ServiceError& error, FailureSource source, std::string_view service_name) {
-    return failure_text(error.message, source, service_name);
+    const std::string_view message = error.message;
+    if (read_network_failure_text(message) || reads_as_sentence(message))
+        return notice_failure_text(message, source, service_name);
+    if (source == FailureSource::Addon) return "The add-on couldn't be added. Try again later.";
+    if (service_name.empty()) return "Something went wrong. Try again later.";
+    return std::string(service_name) + " couldn't do that. Try again later.";
 }
 
 std::string shown_failure_text(const log::Logger& log, std::string_view doing, const ServiceError& error,

@@ -38,8 +38,10 @@ std::optional<NetworkFailureText> read_network_failure_text(std::string_view mes
 // kept as it is; any other text (developer words, starting with a small letter) gives a plain
 // "went wrong" sentence.
 std::string failure_text(const ServiceError& error, FailureSource source, std::string_view service_name = {});
-// The same for a message that reached the page without its error (a page's notice region).
-std::string failure_text(std::string_view message, FailureSource source, std::string_view service_name = {});
+// A page's notice text, which a module may have made of a service's message ("Search failed" and
+// why): a network failure's text becomes the household's sentence; any other text is the module's
+// own and is kept.
+std::string notice_failure_text(std::string_view message, FailureSource source, std::string_view service_name = {});
 
 // The same, with the error's own message written to `log` as "<doing>: <message>" whenever the
 // household's sentence is not that message, so the detail is kept where the failure is shown.

@@ -90,8 +90,10 @@ TEST(FailureTexts, EveryLowerLayerFailureBecomesAHouseholdSentence) {
         const std::string text = failure_text(c.error, c.source, c.service);
         EXPECT_EQ(text, c.expected);
         EXPECT_TRUE(household_sentence(text)) << text;
-        // A page's notice that kept only the message reads the same.
-        EXPECT_EQ(failure_text(c.error.message, c.source, c.service), text);
+        // A page's notice that kept only the message reads the same when it was a network
+        // failure's; any other notice text is the module's own and stays.
+        const bool network = read_network_failure_text(c.error.message).has_value();
+        EXPECT_EQ(notice_failure_text(c.error.message, c.source, c.service), network ? text : c.error.message);
     }
 }
 
