@@ -56,9 +56,20 @@ Item {
         onTriggered: if (!keyArea.activeFocus && !closeButton.hasFocus) keyArea.forceActiveFocus()
     }
 
+    // The dimmed window; over the keyboard it leaves the band of the typed text undimmed, so what
+    // the phone types reads as clearly as the card.
     Rectangle {
         objectName: "backdrop"
-        anchors.fill: parent
+        width: panel.width
+        height: panel.keepsBandClear ? Math.max(0, TextEntry.fieldTop - 8) : panel.height
+        color: "#CC000000"
+    }
+    Rectangle {
+        objectName: "backdropBelow"
+        visible: panel.keepsBandClear
+        y: TextEntry.fieldBottom + 8
+        width: panel.width
+        height: Math.max(0, panel.height - y)
         color: "#CC000000"
     }
 

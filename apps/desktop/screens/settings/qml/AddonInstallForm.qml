@@ -84,7 +84,9 @@ Item {
         SettingsTextField {
             id: addressField
             objectName: "addressField"
-            width: AddonListRules.fieldWidth(form.width, installButton.implicitWidth)
+            // While the busy sign shows it stands beside "Install", on the same line.
+            width: AddonListRules.fieldWidth(form.width, installButton.implicitWidth
+                                             + (busySign.visible ? addressLine.spacing + busySign.width : 0))
             height: 42
             label: AddonListRules.addressName
             accessibleName: AddonListRules.addressName

@@ -160,6 +160,12 @@ TestCase {
         verify(!overlaps(card, title), "the field's name stays in sight: card " + card + ", name " + title)
         verify(!overlaps(card, field), "the typed text stays in sight: card " + card + ", text " + field)
         verify(card[1] >= 0 && card[1] + card[3] <= data.height, "the whole card is in the window: " + card)
+        // The band itself is left undimmed; the rest of the window is dimmed.
+        const above = windowRect(part(panel, "backdrop"))
+        const below = windowRect(part(panel, "backdropBelow"))
+        verify(!overlaps(above, field) && !overlaps(below, field) && !overlaps(above, title))
+        compare(above[1], 0)
+        compare(below[1] + below[3], data.height)
         // The keyboard gone, the band goes with it and the card is centred again.
         TextEntry.closeTextEntry(false)
         compare([TextEntry.fieldTop, TextEntry.fieldBottom], [0, 0])

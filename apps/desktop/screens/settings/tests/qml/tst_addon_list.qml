@@ -292,7 +292,8 @@ TestCase {
         ]
     }
     function test_a_running_install_shows_a_busy_sign_and_install_cannot_be_pressed_twice(data) {
-        const frame = makeFrame([builtin], { kind: "catalog" })
+        // The small window's column: the sign has to fit beside "Installing…" there too.
+        const frame = makeFrame([builtin], { kind: "catalog", width: smallWidth })
         const list = frame.list
         const form = list.installForm
         const address = "http://127.0.0.1:7001/manifest.json"
@@ -326,6 +327,8 @@ TestCase {
         waitForRendering(frame)
         verify(form.busySign.visible, "the busy sign turns while the add-on's server is asked")
         verify(form.busySign.running)
+        compare(form.busySign.y, list.installButton.y, "on the line of the box and the button")
+        verify(form.busySign.x + form.busySign.width <= form.width - 20, "inside the card")
         compare(list.installButton.label, "Installing\u2026")
         compare(list.installButton.opacity, 0.4)
         press()
