@@ -2,8 +2,10 @@
 
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
+#include "kit/core/failure_texts.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/log/log.hpp"
 
 #include <QPointer>
 
@@ -11,7 +13,15 @@
 #include <utility>
 
 namespace nortavine::desktop {
+
 namespace {
+
+constexpr log::Logger kAccountLog("accounts");
+
+// An account's failure as the household reads it; the service's own words go to the log.
+QString account_failure(std::string_view doing, const ServiceError& error) {
+    return QString::fromStdString(shown_failure_text(kAccountLog, doing, error, FailureSource::Service));
+}
 
 std::shared_ptr<AccountsService> accounts_of(Controller& app) {
     auto found = require_service(*app.host().capabilities(), capability_accounts());
@@ -58,7 +68,7 @@ void sign_in_task(Controller& app, AccountSummary account, std::string password)
         sign_in(std::move(accounts), account.id, password_or_none(std::move(password))),
         [owner, name = std::move(account.name)](ServiceResult<void> done) {
             if (!owner) return;
-            if (!done) owner->show_notice(QString::fromStdString(done.error().message));
+            if (!done) owner->show_notice(account_failure("signing in failed", done.error()));
             else owner->show_notice(QStringLiteral("Signed in as ") + QString::fromStdString(name));
         });
 }
@@ -77,12 +87,12 @@ void create_account_task(Controller& app, std::string name, std::optional<std::s
         [owner, added = std::move(added)](Creation done) {
             if (!owner) return;
             if (!done.created) {
-                owner->show_notice(QString::fromStdString(done.created.error().message));
+                owner->show_notice(account_failure("the account could not be created", done.created.error()));
                 return;
             }
             if (done.sign_in_failed) {
                 // The master exists although nobody is signed in to it: the views show it.
-                owner->show_notice(QString::fromStdString(done.sign_in_failed->message));
+                owner->show_notice(account_failure("signing in failed", *done.sign_in_failed));
                 if (added) added();
                 return;
             }

@@ -11,6 +11,7 @@
 #include "frame/update_check.hpp"
 #include "input/input_driver.hpp"
 #include "input/key_input.hpp"
+#include "kit/core/failure_texts.hpp"
 #include "kit/qr_image_provider.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -402,7 +403,7 @@ void Controller::open_in_browser(const QString& address) {
     run_ui_task<std::string>(open_with_desktop_off_ui(host_->runtime(), std::move(*target)), [self](std::string error) {
         if (!self || error.empty()) return;
         kLog.warning("the browser could not be opened: {}", error);
-        self->show_notice(QStringLiteral("Couldn't open the browser: ") + QString::fromStdString(error));
+        self->show_notice(QString::fromStdString(browser_failure_text(error)));
     });
 }
 

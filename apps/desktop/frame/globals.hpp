@@ -324,6 +324,10 @@ class TextEntry final : public QObject {
     Q_PROPERTY(bool password READ password WRITE set_password NOTIFY passwordChanged)
     Q_PROPERTY(int requestId READ request_id WRITE set_request_id NOTIFY requestIdChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // The band of the window, top to bottom, where the keyboard shows the field's name and the
+    // typed text while it is up (both 0 otherwise): the phone panel over it keeps clear of it.
+    Q_PROPERTY(double fieldTop READ field_top WRITE set_field_top NOTIFY fieldTopChanged)
+    Q_PROPERTY(double fieldBottom READ field_bottom WRITE set_field_bottom NOTIFY fieldBottomChanged)
 
 public:
     static TextEntry* instance();
@@ -343,6 +347,10 @@ public:
     void set_request_id(int value) { if (assign(request_id_, value)) emit requestIdChanged(); }
     QString text() const { return text_; }
     Q_INVOKABLE void setText(const QString& value) { if (assign(text_, value)) emit textChanged(); }
+    double field_top() const { return field_top_; }
+    void set_field_top(double value) { if (assign(field_top_, value)) emit fieldTopChanged(); }
+    double field_bottom() const { return field_bottom_; }
+    void set_field_bottom(double value) { if (assign(field_bottom_, value)) emit fieldBottomChanged(); }
 
     Q_INVOKABLE int openTextEntry(const QString& text, const QString& label, bool password);
     Q_INVOKABLE void closeTextEntry(bool accepted);
@@ -360,6 +368,8 @@ signals:
     void passwordChanged();
     void requestIdChanged();
     void textChanged();
+    void fieldTopChanged();
+    void fieldBottomChanged();
 
 private:
     explicit TextEntry(QObject* parent = nullptr) : QObject(parent) {}
@@ -371,6 +381,8 @@ private:
     bool password_{false};
     int request_id_{0};
     QString text_{};
+    double field_top_{0};
+    double field_bottom_{0};
 };
 
 // The id of the phone form field that carries the text-entry value.
@@ -401,6 +413,8 @@ class PhoneInput final : public QObject {
     Q_PROPERTY(int submitCount READ submit_count WRITE set_submit_count NOTIFY submitCountChanged)
     Q_PROPERTY(QString status READ status WRITE set_status NOTIFY statusChanged)
     Q_PROPERTY(QString title READ title WRITE set_title NOTIFY titleChanged)
+    // What to do, as fits the form: finish it on the TV, or let "Send to TV" enter the text.
+    Q_PROPERTY(QString instructions READ instructions WRITE set_instructions NOTIFY instructionsChanged)
     Q_PROPERTY(QString address READ address WRITE set_address NOTIFY addressChanged)
     Q_PROPERTY(bool shown READ shown WRITE set_shown NOTIFY shownChanged)
 
@@ -416,6 +430,8 @@ public:
     void set_status(const QString& value) { if (assign(status_, value)) emit statusChanged(); }
     QString title() const { return title_; }
     void set_title(const QString& value) { if (assign(title_, value)) emit titleChanged(); }
+    QString instructions() const { return instructions_; }
+    void set_instructions(const QString& value) { if (assign(instructions_, value)) emit instructionsChanged(); }
     QString address() const { return address_; }
     void set_address(const QString& value) { if (assign(address_, value)) emit addressChanged(); }
     bool shown() const { return shown_; }
@@ -433,6 +449,7 @@ signals:
     void submitCountChanged();
     void statusChanged();
     void titleChanged();
+    void instructionsChanged();
     void addressChanged();
     void shownChanged();
     // fields: PhoneField objects (id, label, value, secret), read as maps.
@@ -446,6 +463,7 @@ private:
     int submit_count_{0};
     QString status_{};
     QString title_{};
+    QString instructions_{};
     QString address_{};
     bool shown_{false};
     HasValue has_value_;

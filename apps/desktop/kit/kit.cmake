@@ -39,6 +39,11 @@ list(APPEND desktop_ui_sources kit/brush_global.hpp kit/brush_global.cpp kit/rad
   kit/radial_brush_fill.cpp)
 list(APPEND desktop_qml_files kit/qml/BrushFill.qml kit/qml/AccentFill.qml kit/qml/SoftShadow.qml)
 
+# What a household reads when something fails, from the lower layers' errors (the detail goes to
+# the log where the failure is shown).
+list(APPEND desktop_core_sources kit/core/failure_texts.hpp kit/core/failure_texts.cpp)
+list(APPEND desktop_core_tests kit/tests/core/failure_texts_test.cpp)
+
 # The page's states and small regions: error, loading and skeleton pages, the settings-styled
 # header page, the page message, notices and "Load more"; their sizes are plain rules in core,
 # handed to QML by the PageStateLayout singleton.

@@ -1,6 +1,9 @@
 #include "content/core/convert.hpp"
 
 #include "content/core/guide_cells.hpp"
+#include "kit/core/failure_texts.hpp"
+
+#include "nortavine/log/log.hpp"
 
 #include "nortavine/text/ascii.hpp"
 #include "nortavine/text/scan.hpp"
@@ -354,7 +357,14 @@ PageRegionData page_region_record(const PageRegion& region) {
             } else if constexpr (std::is_same_v<T, MessageRegion>) {
                 record.kind = "notice";
                 record.title = shown_text(section.title, kShownTitleLength);
-                record.description = shown_text(section.text, kShownOverviewLength);
+                // A page's notice may carry a service's failure ("Search failed" and why): the
+                // household reads it in its own words, the service's words go to the log.
+                const std::string text = notice_failure_text(section.text, FailureSource::Service);
+                if (text != section.text) {
+                    static constexpr log::Logger kPageLog("pages");
+                    kPageLog.warning(section.title + ": " + section.text);
+                }
+                record.description = shown_text(text, kShownOverviewLength);
             } else if constexpr (std::is_same_v<T, CalendarRegion>) {
                 record = calendar_region_record(section);
             } else {

@@ -70,12 +70,17 @@ TEST(BrowserScenario, OtherAddressesStartNothingAndStayOutOfTheLog) {
     }
 }
 
-TEST(BrowserScenario, ABrowserThatFailsIsANotice) {
+TEST(BrowserScenario, ABrowserThatFailsIsANoticeInTheHouseholdsWordsWithTheDetailInTheLog) {
     FakeXdgOpen fake(3);
+    LogCapture log;
     Scene scene;
     open_in_browser(scene, QStringLiteral("https://example.org/"));
     ASSERT_TRUE(process_until([&] { return !scene.notice().isEmpty(); }));
-    EXPECT_EQ(scene.notice(), QStringLiteral("Couldn't open the browser: xdg-open ended with 3"));
+    EXPECT_EQ(scene.notice(), QStringLiteral("No web browser could be opened."));
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) {
+        return line.find("xdg-open ended with 3") != std::string::npos;
+    })) << "the launcher's own words are kept for the log";
 }
 
 } // namespace

@@ -138,12 +138,15 @@ void AccountMenuScreen::power_action(const QString& action) {
     }
     if (!power_) power_ = make_login_manager_power();
     QPointer<AccountMenuScreen> self(this);
-    SystemPower::Done done = [self](std::optional<std::string> problem) {
+    const PowerAction asked = *request == PowerRequest::Restart ? PowerAction::Restart : PowerAction::PowerOff;
+    SystemPower::Done done = [self, asked](std::optional<PowerFailure> failure) {
         if (!self) return;
-        if (problem) {
-            // The computer stays on, and so does Nortavine.
-            self->app_.show_notice(QString::fromUtf8(kPowerFailedText.data(), static_cast<qsizetype>(kPowerFailedText.size())) +
-                                   QString::fromStdString(*problem));
+        if (failure) {
+            // The computer stays on, and so does Nortavine; the login manager's words go to the log.
+            kLog.warning(std::string(asked == PowerAction::Restart ? "the computer could not be restarted: "
+                                                                   : "the computer could not be powered off: ") +
+                         failure->detail);
+            self->app_.show_notice(QString::fromStdString(power_failure_text(asked, failure->problem)));
             return;
         }
         self->close_application();

@@ -15,10 +15,29 @@ const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
 constexpr int kCallTimeoutMs = 10000;
 
-// The reason of a failed call: the login manager's own message, else the error's name.
-std::string problem_of(const QDBusError& error) {
+// Why a call failed: nobody on the bus answers to the login manager's name, it refused for want
+// of rights (a television has nobody to type a password), or something else; the detail is the
+// login manager's own message, else the error's name.
+PowerFailure failure_of(const QDBusError& error) {
     const QString message = error.message().trimmed();
-    return (message.isEmpty() ? error.name() : message).toStdString();
+    PowerFailure failure{PowerProblem::Failed, (message.isEmpty() ? error.name() : message).toStdString()};
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+    case QDBusError::Disconnected:
+        failure.problem = PowerProblem::Unreachable;
+        break;
+    case QDBusError::AccessDenied:
+        failure.problem = PowerProblem::NotAllowed;
+        break;
+    default:
+        if (error.name() == QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
+            failure.problem = PowerProblem::NotAllowed;
+        break;
+    }
+    return failure;
 }
 
 class LoginManagerPower final : public SystemPower {
@@ -31,7 +50,7 @@ public:
 private:
     void call(const QString& method, Done done) {
         if (!bus_.isConnected()) {
-            done(std::string(kNoSystemBusText));
+            done(PowerFailure{PowerProblem::Unreachable, kNoSystemBusText});
             return;
         }
         QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -42,7 +61,7 @@ private:
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
                          [done = std::move(done)](QDBusPendingCallWatcher* finished) {
                              finished->deleteLater();
-                             if (finished->isError()) done(problem_of(finished->error()));
+                             if (finished->isError()) done(failure_of(finished->error()));
                              else done(std::nullopt);
                          });
     }

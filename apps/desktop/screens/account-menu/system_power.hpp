@@ -1,8 +1,11 @@
 // Restarting and shutting down the computer through the login manager (org.freedesktop.login1 on
 // the system bus: Reboot and PowerOff). The request is asynchronous and bounded in time; `done`
-// runs later on the UI thread with nothing when the login manager took the request, or with the
-// reason it could not: no system bus, no login manager, or a refusal such as missing rights.
+// runs later on the UI thread with nothing when the login manager took the request, or with why it
+// could not: no system bus or no login manager (unreachable), a refusal for missing rights (not
+// allowed), or anything else; with the detail for the log.
 #pragma once
+
+#include "kit/core/failure_texts.hpp"
 
 #include <functional>
 #include <memory>
@@ -13,9 +16,15 @@ class QDBusConnection;
 
 namespace nortavine::desktop {
 
+struct PowerFailure {
+    PowerProblem problem = PowerProblem::Failed;
+    std::string detail; // for the log: the login manager's own message, or what was missing
+    friend bool operator==(const PowerFailure&, const PowerFailure&) = default;
+};
+
 class SystemPower {
 public:
-    using Done = std::function<void(std::optional<std::string> problem)>;
+    using Done = std::function<void(std::optional<PowerFailure> failure)>;
     virtual ~SystemPower() = default;
     virtual void restart(Done done) = 0;
     virtual void power_off(Done done) = 0;

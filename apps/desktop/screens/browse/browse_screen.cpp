@@ -11,6 +11,7 @@
 #include "content/core/convert.hpp"
 #include "focus/core/focus_back.hpp"
 #include "focus/focus_engine.hpp"
+#include "kit/core/failure_texts.hpp"
 #include "screens/browse/core/card_activation.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -231,7 +232,8 @@ void BrowseScreen::apply_page_answer(std::uint64_t generation, std::size_t index
         const UnavailableReason reason = app_.host().capability_status(answer.missing().key);
         app_.set_root("pageMessage", QString::fromStdString(unavailable_text(page_title(index), module_status(reason))));
     } else {
-        app_.set_root("pageMessage", QString::fromStdString(answer.error().message));
+        app_.set_root("pageMessage", QString::fromStdString(shown_failure_text(kLog, "the page could not be loaded",
+                                                                                 answer.error(), FailureSource::Service)));
     }
 }
 
@@ -496,7 +498,8 @@ void BrowseScreen::run_page_action(std::size_t index, std::string action_id) {
                                      [self, index](ServiceResult<void> done) {
                                          if (!self) return;
                                          if (!done) {
-                                             self->app_.show_notice(QString::fromStdString(done.error().message));
+                                             self->app_.show_notice(QString::fromStdString(shown_failure_text(
+                                                 kLog, "a page action failed", done.error(), FailureSource::Service)));
                                              return;
                                          }
                                          // The page the user went to meanwhile keeps its own load.
@@ -528,7 +531,8 @@ void BrowseScreen::run_row_action(int row, const QString& action) {
                                      [self, page](ServiceResult<void> done) {
                                          if (!self) return;
                                          if (!done) {
-                                             self->app_.show_notice(QString::fromStdString(done.error().message));
+                                             self->app_.show_notice(QString::fromStdString(shown_failure_text(
+                                                 kLog, "a page action failed", done.error(), FailureSource::Service)));
                                              return;
                                          }
                                          if (self->app_.route().page_index() == page) self->load_page(page);

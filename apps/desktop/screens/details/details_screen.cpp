@@ -6,6 +6,7 @@
 #include "artwork/artwork_loader.hpp"
 #include "content/core/convert.hpp"
 #include "focus/focus_engine.hpp"
+#include "kit/core/failure_texts.hpp"
 #include "screens/details/core/details_convert.hpp"
 #include "screens/details/core/details_play.hpp"
 
@@ -230,7 +231,9 @@ void DetailsScreen::open_details() {
                 self->app_.set_root("detailsMessage",
                                QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))));
             } else if (answer.is_failed()) {
-                self->app_.set_root("detailsMessage", QString::fromStdString(answer.error().message));
+                self->app_.set_root("detailsMessage",
+                                    QString::fromStdString(shown_failure_text(kLog, "the details could not be loaded",
+                                                                              answer.error(), FailureSource::Service)));
             } else {
                 self->app_.set_root("detailsMessage", utf8_text(kDetailsNotFound));
             }
@@ -577,7 +580,8 @@ void DetailsScreen::toggle_library() {
                 return;
             }
             if (!*outcome) {
-                self->app_.show_notice(QString::fromStdString(outcome->error().message));
+                self->app_.show_notice(QString::fromStdString(shown_failure_text(
+                    kLog, "the library could not be changed", outcome->error(), FailureSource::Service)));
                 return;
             }
             // Only the title the change was made for takes the new state, wherever the user is.

@@ -77,6 +77,10 @@ void PhoneScreen::on_open_phone_form(const QString& title, const QVariantList& r
         if (field.secret) state_.secrets.insert(field.id);
     }
     const std::uint64_t generation = state_.generation;
+    // The keyboard's own entry is entered by "Send to TV"; every other form waits for its button.
+    PhoneLinkOptions options = options_;
+    options.finish = state_.owner ? PhoneFinish::BySending : PhoneFinish::OnTheTv;
+    state_.finish = options.finish;
 
     // Called on a runtime thread for each message: it only posts the message to the UI thread.
     QPointer<PhoneScreen> self(this);
@@ -86,7 +90,7 @@ void PhoneScreen::on_open_phone_form(const QString& title, const QVariantList& r
         };
         post_to_ui_thread(std::move(step));
     };
-    app_.run_ui_task<StartResult>(start_phone_link(title.toStdString(), std::move(fields), std::move(on_message), options_),
+    app_.run_ui_task<StartResult>(start_phone_link(title.toStdString(), std::move(fields), std::move(on_message), options),
                                   [self, generation, title](StartResult result) {
                                       if (self) self->link_started(generation, title, std::move(result));
                                   });
@@ -113,6 +117,8 @@ void PhoneScreen::link_started(std::uint64_t generation, const QString& title, S
     phone->set_qr_code(picture);
     phone->set_address(QString::fromStdString(address));
     phone->set_title(title);
+    const std::string_view instructions = phone_panel_instructions(state_.finish);
+    phone->set_instructions(QString::fromUtf8(instructions.data(), static_cast<qsizetype>(instructions.size())));
     phone->set_status(QString());
     phone->set_shown(true);
     state_.link.emplace(std::move(*result));

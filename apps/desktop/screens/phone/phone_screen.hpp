@@ -65,6 +65,7 @@ private:
         std::map<std::string, std::string> values;
         std::set<std::string> secrets; // the ids of the form's secret fields
         std::optional<int> owner;
+        PhoneFinish finish = PhoneFinish::OnTheTv;
         bool closed = false; // the panel was closed: the link's messages are dropped
     };
     State state_;

@@ -88,6 +88,10 @@ QString AddonListRules::installHint() const { return addon_list_text(kAddonInsta
 QString AddonListRules::addressPlaceholder() const { return addon_list_text(kAddonAddressPlaceholder); }
 QString AddonListRules::addressName() const { return addon_list_text(kAddonAddressName); }
 QString AddonListRules::installLabel() const { return addon_list_text(kAddonInstallLabel); }
+
+QString AddonListRules::installButtonLabel(bool installing) const {
+    return addon_list_text(addon_install_label(installing));
+}
 QString AddonListRules::removeLabel() const { return addon_list_text(kAddonRemoveLabel); }
 
 QString AddonListRules::rowDetail(const QString& description, const QString& address) const {

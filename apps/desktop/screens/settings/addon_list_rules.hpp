@@ -45,6 +45,7 @@ public:
     Q_INVOKABLE QString rowDetail(const QString& description, const QString& address) const;
     Q_INVOKABLE bool showsRemove(bool removable) const;
     Q_INVOKABLE double fieldWidth(double blockWidth, double buttonWidth) const;
+    Q_INVOKABLE QString installButtonLabel(bool installing) const;
     // `addresses`: the manifest address of each row shown.
     Q_INVOKABLE bool installListed(const QString& sent, const QVariantList& addresses) const;
     // `key` is a Qt key code; `removables`: the removable flag of each row.

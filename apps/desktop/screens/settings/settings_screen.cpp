@@ -5,6 +5,7 @@
 #include "app/queued_call.hpp"
 #include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
+#include "kit/core/failure_texts.hpp"
 #include "screens/settings/settings_screen_gathering.hpp"
 #include "screens/settings/settings_screen_state.hpp"
 
@@ -16,6 +17,7 @@
 #include "nortavine/contracts/services/preferences.hpp"
 #include "nortavine/contracts/services/profiles.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
+#include "nortavine/log/log.hpp"
 
 #include <QPointer>
 
@@ -33,6 +35,12 @@ std::shared_ptr<I> screen_service_of(const CapabilityReader& reader, const Capab
 }
 
 QString screen_text(const std::string& value) { return QString::fromStdString(value); }
+
+// A failed settings change as the household reads it; the service's own message goes to the log.
+QString screen_failure(const ServiceError& error) {
+    static constexpr log::Logger kFailureLog("settings");
+    return screen_text(shown_failure_text(kFailureLog, "a settings change failed", error, FailureSource::Service));
+}
 
 std::optional<std::string> screen_text_or_none(const QString& value) {
     if (value.isEmpty()) return std::nullopt;
@@ -284,6 +292,7 @@ SettingsViewContext SettingsScreen::context_now() const {
     context.modules = screen_module_status_lines(app_.host());
     context.now_unix = static_cast<std::int64_t>(std::time(nullptr));
     context.addon_sync_busy = addon_sync_busy_;
+    context.addon_installing = addon_installing_.toStdString();
     return context;
 }
 
@@ -345,7 +354,7 @@ void SettingsScreen::delete_account(int row) {
                                           [self, name = chosen.name](ServiceResult<void> done) {
                                               if (!self) return;
                                               if (!done) {
-                                                  self->app_.show_notice(screen_text(done.error().message));
+                                                  self->app_.show_notice(screen_failure(done.error()));
                                                   return;
                                               }
                                               self->app_.show_notice(QStringLiteral("Deleted the account ") + screen_text(name) +
@@ -365,7 +374,7 @@ void SettingsScreen::unlock_settings(const QString& password) {
                                           [self](ServiceResult<void> done) {
                                               if (!self) return;
                                               if (!done) {
-                                                  self->app_.show_notice(screen_text(done.error().message));
+                                                  self->app_.show_notice(screen_failure(done.error()));
                                                   return;
                                               }
                                               self->app_.show_notice(QStringLiteral(
@@ -384,7 +393,7 @@ void SettingsScreen::edit_account(const QString& name, const QString& icon) {
         [self](ServiceResult<AccountSummary> done) {
             if (!self) return;
             if (!done) {
-                self->app_.show_notice(screen_text(done.error().message));
+                self->app_.show_notice(screen_failure(done.error()));
                 return;
             }
             // The account button and the account line follow the new name and icon.
@@ -405,7 +414,7 @@ void SettingsScreen::create_profile(const QString& name, bool kids) {
         [self](ServiceResult<ProfileSummary> done) {
             if (!self) return;
             if (!done) {
-                self->app_.show_notice(screen_text(done.error().message));
+                self->app_.show_notice(screen_failure(done.error()));
                 return;
             }
             self->app_.show_notice(QStringLiteral("Profile ") + screen_text(done->name) + QStringLiteral(" created"));
@@ -433,7 +442,7 @@ void SettingsScreen::select_profile(int row) {
     QPointer<SettingsScreen> self(this);
     app_.run_ui_task<ServiceResult<void>>(enter_in_background(std::move(profiles), *account, choice.profile, std::nullopt),
                                           [self](ServiceResult<void> done) {
-                                              if (self && !done) self->app_.show_notice(screen_text(done.error().message));
+                                              if (self && !done) self->app_.show_notice(screen_failure(done.error()));
                                           });
 }
 
@@ -447,7 +456,7 @@ void SettingsScreen::unlock_profile(const QString& pin) {
     app_.run_ui_task<ServiceResult<void>>(
         enter_in_background(std::move(profiles), *account, waiting, pin.toStdString()), [self](ServiceResult<void> done) {
             if (!self || done) return;
-            self->app_.show_notice(screen_text(done.error().message));
+            self->app_.show_notice(screen_failure(done.error()));
             self->refresh_settings();
         });
 }
@@ -463,7 +472,7 @@ void SettingsScreen::set_profile_pin(const QString& pin) {
         set_pin_in_background(std::move(profiles), *identity.account_id(), *active, screen_text_or_none(pin)),
         [self, removing](ServiceResult<void> done) {
             if (!self) return;
-            if (!done) self->app_.show_notice(screen_text(done.error().message));
+            if (!done) self->app_.show_notice(screen_failure(done.error()));
             else self->app_.show_notice(removing ? QStringLiteral("PIN removed.") : QStringLiteral("PIN set for this profile."));
             self->refresh_settings();
         });

@@ -151,6 +151,9 @@ private:
     void set_addon_sync_busy(bool busy);
     // Whether a link or a sync may start now: not while one runs.
     bool addon_sync_idle() const { return !addon_sync_busy_; }
+    // The kind of add-on being installed ("" when none), on the screen at once: one install runs
+    // at a time.
+    void set_addon_installing(const QString& kind);
     // The connection service of the card at that place of the last gathering, or null.
     std::shared_ptr<ConnectionService> connection_service_at(int card) const;
     // The image://qr address of each card's QR code; a picture goes into the store only when it
@@ -179,6 +182,7 @@ private:
 
     ConnectionFormValues form_values_;
     bool addon_sync_busy_ = false;
+    QString addon_installing_;
     struct CardPicture {
         QrImage image;
         QString address;

@@ -5,6 +5,7 @@
 
 #include "app/controller.hpp"
 #include "app/queued_call.hpp"
+#include "kit/core/failure_texts.hpp"
 #include "kit/qr_image_provider.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -12,6 +13,7 @@
 #include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/source_addons.hpp"
+#include "nortavine/log/log.hpp"
 
 #include <QPointer>
 
@@ -21,6 +23,8 @@
 namespace nortavine::desktop {
 namespace {
 
+constexpr log::Logger kLog("settings");
+
 template <class I>
 std::shared_ptr<I> services_find(const CapabilityReader& reader, const Capability<I>& capability) {
     auto found = require_service(reader, capability);
@@ -28,6 +32,11 @@ std::shared_ptr<I> services_find(const CapabilityReader& reader, const Capabilit
 }
 
 QString services_text(const std::string& value) { return QString::fromStdString(value); }
+
+// The household's words for a failure a service reported, its own message kept for the log.
+QString services_failure(std::string_view doing, const ServiceError& error, std::string_view service_name = {}) {
+    return services_text(shown_failure_text(kLog, doing, error, FailureSource::Service, service_name));
+}
 
 QString services_failed_text(const TaskFailure& failure) {
     return QStringLiteral("A background task failed: ") + services_text(failure.text);
@@ -112,8 +121,16 @@ QString services_picture_name(const std::string& service) {
 
 // ---------------------------------------------------------------- add-ons
 
+void SettingsScreen::set_addon_installing(const QString& kind) {
+    if (addon_installing_ == kind) return;
+    addon_installing_ = kind;
+    rebuild();
+}
+
 void SettingsScreen::install_addon(const QString& kind, const QString& address) {
     if (address.trimmed().isEmpty()) return;
+    // A second press while an add-on's server is still asked starts nothing.
+    if (!addon_installing_.isEmpty()) return;
     const std::shared_ptr<CapabilityReader> reader = app_.host().capabilities();
     const IdentityState identity = app_.host().current_session();
     std::optional<Task<ServiceResult<AddonListing>>> work;
@@ -124,18 +141,27 @@ void SettingsScreen::install_addon(const QString& kind, const QString& address) 
         work.emplace(services_add_catalog(std::move(addons), identity, address.toStdString()));
     }
     if (!work) return; // the module is not there: nothing happens
+    set_addon_installing(services_source_kind(kind) ? QStringLiteral("source") : QStringLiteral("catalog"));
     QPointer<SettingsScreen> self(this);
-    app_.run_ui_task<ServiceResult<AddonListing>>(std::move(*work), [self](ServiceResult<AddonListing> added) {
-        if (!self) return;
-        if (!added) {
-            // The service checked the address and the manifest before storing anything: the
-            // list stays as it was, and the notice says why.
-            self->app_.show_notice(services_text(added.error().message));
-            return;
-        }
-        self->app_.show_notice(QStringLiteral("Installed ") + services_text(added->name));
-        self->refresh_settings();
-    });
+    services_run_to_the_end<ServiceResult<AddonListing>>(
+        app_, std::move(*work), [self](TaskOutcome<ServiceResult<AddonListing>> outcome) {
+            if (!self) return;
+            self->set_addon_installing(QString());
+            if (!outcome) {
+                if (outcome.error().kind == TaskFailure::Kind::Failed) self->app_.show_notice(services_failed_text(outcome.error()));
+                return;
+            }
+            ServiceResult<AddonListing>& added = *outcome;
+            if (!added) {
+                // The service checked the address and the manifest before storing anything: the
+                // list stays as it was, and the notice says why.
+                self->app_.show_notice(services_text(
+                    shown_failure_text(kLog, "the add-on could not be installed", added.error(), FailureSource::Addon)));
+                return;
+            }
+            self->app_.show_notice(QStringLiteral("Installed ") + services_text(added->name));
+            self->refresh_settings();
+        });
 }
 
 void SettingsScreen::remove_addon(const QString& kind, int row) {
@@ -158,7 +184,7 @@ void SettingsScreen::remove_addon(const QString& kind, int row) {
     app_.run_ui_task<ServiceResult<void>>(std::move(*work), [self](ServiceResult<void> removed) {
         if (!self) return;
         if (!removed) {
-            self->app_.show_notice(services_text(removed.error().message));
+            self->app_.show_notice(services_failure("the add-on could not be removed", removed.error()));
             return;
         }
         self->app_.show_notice(QStringLiteral("Add-on removed"));
@@ -179,16 +205,17 @@ void SettingsScreen::link_addon_sync(const QString& email, const QString& passwo
     auto sync = services_find(*app_.host().capabilities(), capability_addon_sync());
     if (!sync) return;
     set_addon_sync_busy(true);
+    std::string name = sync->display_name();
     QPointer<SettingsScreen> self(this);
     services_run_to_the_end<ServiceResult<SyncReport>>(
         app_, services_link_and_sync(std::move(sync), app_.host().current_session(), email.toStdString(), password.toStdString()),
-        [self](TaskOutcome<ServiceResult<SyncReport>> outcome) {
+        [self, name = std::move(name)](TaskOutcome<ServiceResult<SyncReport>> outcome) {
             if (!self) return;
             self->set_addon_sync_busy(false);
             if (!outcome) {
                 if (outcome.error().kind == TaskFailure::Kind::Failed) self->app_.show_notice(services_failed_text(outcome.error()));
             } else if (!*outcome) {
-                self->app_.show_notice(services_text(outcome->error().message));
+                self->app_.show_notice(services_failure("the add-on sync failed", outcome->error(), name));
             } else {
                 const SyncReport& report = **outcome;
                 self->app_.show_notice(QStringLiteral("Linked. Imported %1 catalog and %2 source add-on(s).")
@@ -204,16 +231,17 @@ void SettingsScreen::sync_addons_now() {
     auto sync = services_find(*app_.host().capabilities(), capability_addon_sync());
     if (!sync) return;
     set_addon_sync_busy(true);
+    std::string name = sync->display_name();
     QPointer<SettingsScreen> self(this);
     services_run_to_the_end<ServiceResult<SyncReport>>(
         app_, services_sync_now(std::move(sync), app_.host().current_session()),
-        [self](TaskOutcome<ServiceResult<SyncReport>> outcome) {
+        [self, name = std::move(name)](TaskOutcome<ServiceResult<SyncReport>> outcome) {
             if (!self) return;
             self->set_addon_sync_busy(false);
             if (!outcome) {
                 if (outcome.error().kind == TaskFailure::Kind::Failed) self->app_.show_notice(services_failed_text(outcome.error()));
             } else if (!*outcome) {
-                self->app_.show_notice(services_text(outcome->error().message));
+                self->app_.show_notice(services_failure("the add-on sync failed", outcome->error(), name));
             } else {
                 const SyncReport& report = **outcome;
                 const std::uint64_t added = std::uint64_t{report.catalog_added} + report.source_added;
@@ -231,11 +259,14 @@ void SettingsScreen::unlink_addon_sync() {
     if (!addon_sync_idle()) return;
     auto sync = services_find(*app_.host().capabilities(), capability_addon_sync());
     if (!sync) return;
+    std::string name = sync->display_name();
     QPointer<SettingsScreen> self(this);
     app_.run_ui_task<ServiceResult<void>>(services_unlink(std::move(sync), app_.host().current_session()),
-                                          [self](ServiceResult<void> done) {
+                                          [self, name = std::move(name)](ServiceResult<void> done) {
                                               if (!self) return;
-                                              if (!done) self->app_.show_notice(services_text(done.error().message));
+                                              if (!done)
+                                                  self->app_.show_notice(
+                                                      services_failure("the add-on sync could not be unlinked", done.error(), name));
                                               else
                                                   self->app_.show_notice(QStringLiteral(
                                                       "Stremio account unlinked. Imported add-ons were kept."));
@@ -263,13 +294,15 @@ void SettingsScreen::save_connection(int card) {
     if (!connection) return;
     // The card's typed values leave the store with this submit; untouched fields are not sent.
     FieldValues values = form_values_.take(*card_service_at(data_, card));
+    std::string name = data_.cards[static_cast<std::size_t>(card)].card.title;
     QPointer<SettingsScreen> self(this);
     app_.run_ui_task<ServiceResult<std::string>>(
         services_card_submit(std::move(connection), app_.host().current_session(), std::move(values)),
-        [self](ServiceResult<std::string> done) {
+        [self, name = std::move(name)](ServiceResult<std::string> done) {
             if (!self) return;
             // The service's confirmation, possibly empty (which empties the notice line).
-            self->app_.show_notice(done ? services_text(*done) : services_text(done.error().message));
+            self->app_.show_notice(done ? services_text(*done)
+                                        : services_failure("a service card could not be saved", done.error(), name));
             self->refresh_settings();
         });
 }
@@ -277,12 +310,13 @@ void SettingsScreen::save_connection(int card) {
 void SettingsScreen::connection_action(int card, const QString& action_id) {
     auto connection = connection_service_at(card);
     if (!connection) return;
+    std::string name = data_.cards[static_cast<std::size_t>(card)].card.title;
     QPointer<SettingsScreen> self(this);
     app_.run_ui_task<ServiceResult<std::string>>(
         services_card_action(std::move(connection), app_.host().current_session(), action_id.toStdString()),
-        [self](ServiceResult<std::string> done) {
+        [self, name = std::move(name)](ServiceResult<std::string> done) {
             if (!self) return;
-            if (!done) self->app_.show_notice(services_text(done.error().message));
+            if (!done) self->app_.show_notice(services_failure("a service card's action failed", done.error(), name));
             else if (!done->empty()) self->app_.show_notice(services_text(*done));
             self->refresh_settings();
         });

@@ -141,6 +141,7 @@ QVariantMap settings_state_map(const SettingsView& view, const std::vector<QStri
     state.insert(QStringLiteral("subtitleBackground"), view.subtitle_background);
     state.insert(QStringLiteral("addonSyncAvailable"), view.addon_sync_available);
     state.insert(QStringLiteral("addonSyncBusy"), view.addon_sync_busy);
+    state.insert(QStringLiteral("addonInstalling"), QString::fromStdString(view.addon_installing));
     state.insert(QStringLiteral("addonSyncLinked"), view.addon_sync_linked);
     return state;
 }

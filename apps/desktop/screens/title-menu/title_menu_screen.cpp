@@ -4,6 +4,7 @@
 #include "app/controller_texts.hpp"
 #include "app/library_change.hpp"
 #include "focus/core/routes.hpp"
+#include "kit/core/failure_texts.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/library.hpp"
@@ -247,7 +248,8 @@ void TitleMenuScreen::set_library_saved(const MediaRef& title, bool save) {
                                           [self, name = title.title, save](ServiceResult<void> done) {
                                          if (!self) return;
                                          if (!done) {
-                                             self->app_.show_notice(QString::fromStdString(done.error().message));
+                                             self->app_.show_notice(QString::fromStdString(shown_failure_text(
+                                                 kLog, "a title could not be changed", done.error(), FailureSource::Service)));
                                              return;
                                          }
                                          self->app_.show_notice(QString::fromStdString(library_notice(name, save)));
@@ -266,7 +268,8 @@ void TitleMenuScreen::set_watched(const MediaRef& title, bool watched) {
                                      [self, name = title.title, watched](ServiceResult<void> done) {
                                          if (!self) return;
                                          if (!done) {
-                                             self->app_.show_notice(QString::fromStdString(done.error().message));
+                                             self->app_.show_notice(QString::fromStdString(shown_failure_text(
+                                                 kLog, "a title could not be changed", done.error(), FailureSource::Service)));
                                              return;
                                          }
                                          self->app_.show_notice(QString::fromStdString(watched_notice(name, watched)));

@@ -166,6 +166,29 @@ TEST(ShownText, AMegabyteTitleOrOverviewFromOutsideIsCutWhenConverted) {
     EXPECT_EQ(page.row_items.at(0).at(0).title, huge);
 }
 
+TEST(PageNotices, AServicesFailureInANoticeReadsInTheHouseholdsWordsAndAModulesOwnTextStays) {
+    struct Case {
+        MessageRegion notice;
+        const char* description;
+    };
+    const Case cases[] = {
+        {{"Search failed", "could not connect: Connection refused"}, "The service couldn't be reached. Check your connection."},
+        {{"Search failed", "the server took too long to respond"}, "The service didn't answer. Try again later."},
+        {{"Couldn't load catalogs", "unexpected response: malformed JSON: unexpected end of document at line 1, column 53"},
+         "The service sent an answer Nortavine can't read."},
+        {{"No results for \u201Cx\u201D", "Try a different title or spelling."}, "Try a different title or spelling."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice.text);
+        PageContent content;
+        content.regions = {c.notice};
+        const ConvertedPage page = convert_page_content(content);
+        ASSERT_EQ(page.regions.size(), 1U);
+        EXPECT_EQ(page.regions[0].title, c.notice.title);
+        EXPECT_EQ(page.regions[0].description, c.description);
+    }
+}
+
 // ---- details
 
 TEST(DurationLabel, MinutesBelowAnHourHoursFromOneHourOn) {

@@ -108,7 +108,6 @@ std::string_view power_question(std::string_view action);
 // What a power action id asks of the system; none for an id the menu never sends.
 enum class PowerRequest : std::uint8_t { Restart, PowerOff, Close };
 std::optional<PowerRequest> power_request(std::string_view action);
-inline constexpr std::string_view kPowerFailedText = "The computer couldn't be powered off: ";
 
 // ---- geometry
 struct PanelPlace {

@@ -93,7 +93,7 @@ private:
 // Answers every request at once, as the test set it.
 class FakePower final : public SystemPower {
 public:
-    explicit FakePower(std::vector<std::string>& calls, std::optional<std::string> refuse)
+    explicit FakePower(std::vector<std::string>& calls, std::optional<PowerFailure> refuse)
         : calls_(calls), refuse_(std::move(refuse)) {}
     void restart(Done done) override {
         calls_.push_back("restart");
@@ -106,7 +106,7 @@ public:
 
 private:
     std::vector<std::string>& calls_;
-    std::optional<std::string> refuse_;
+    std::optional<PowerFailure> refuse_;
 };
 
 const std::vector<CompositionEntry>& with_accounts() {
@@ -155,7 +155,7 @@ public:
 
     std::shared_ptr<Accounts> accounts = std::make_shared<Accounts>();
     std::vector<std::string> power_calls;
-    std::optional<std::string> refuse;
+    std::optional<PowerFailure> refuse;
     int quits = 0;
 };
 
@@ -264,12 +264,27 @@ TEST(AccountMenuScenes, PowerActions) {
         EXPECT_EQ(scene.quits, 3);
     }
     {
-        // A refusal keeps Nortavine open and says why.
-        Scene scene;
-        scene.screen<AccountMenuScreen>().use_power(std::make_unique<FakePower>(scene.power_calls, "not allowed"));
-        scene.raise("powerAction", QStringLiteral("shutdown"));
-        EXPECT_TRUE(scene.notice_is("The computer couldn't be powered off: not allowed"));
-        EXPECT_EQ(scene.quits, 0);
+        // A refusal keeps Nortavine open and says, in the household's words, which action failed;
+        // the login manager's own words go to the log only.
+        struct Case {
+            const char* action;
+            PowerFailure failure;
+            const char* notice;
+        };
+        const Case cases[] = {
+            {"shutdown", {PowerProblem::NotAllowed, "Interactive authentication required."},
+             "This computer can't be shut down from Nortavine."},
+            {"restart", {PowerProblem::Unreachable, kNoSystemBusText}, "This computer can't be restarted from Nortavine."},
+            {"restart", {PowerProblem::Failed, "Timeout was reached"}, "The computer couldn't be restarted. Try again."},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.action);
+            Scene scene;
+            scene.screen<AccountMenuScreen>().use_power(std::make_unique<FakePower>(scene.power_calls, c.failure));
+            scene.raise("powerAction", QString::fromLatin1(c.action));
+            EXPECT_TRUE(scene.notice_is(c.notice));
+            EXPECT_EQ(scene.quits, 0);
+        }
     }
 }
 

@@ -69,10 +69,10 @@ protected:
     void serve() { ASSERT_TRUE(bus_->serve()); }
 
     // The answer of one request, once it came.
-    std::optional<std::optional<std::string>> ask(bool restart) {
+    std::optional<std::optional<PowerFailure>> ask(bool restart) {
         auto power = make_login_manager_power(QDBusConnection::sessionBus());
-        std::optional<std::optional<std::string>> answer;
-        SystemPower::Done done = [&answer](std::optional<std::string> problem) { answer = std::move(problem); };
+        std::optional<std::optional<PowerFailure>> answer;
+        SystemPower::Done done = [&answer](std::optional<PowerFailure> failure) { answer = std::move(failure); };
         if (restart) power->restart(std::move(done));
         else power->power_off(std::move(done));
         process_until([&] { return answer.has_value(); });
@@ -96,29 +96,30 @@ TEST_F(SessionBusPower, RestartAndPowerOffAskTheLoginManagerWithoutAPasswordProm
     EXPECT_EQ(fake_->calls(), (std::vector<std::string>{"Reboot quiet", "PowerOff quiet"}));
 }
 
-TEST_F(SessionBusPower, ARefusalComesBackWithTheLoginManagersReason) {
+TEST_F(SessionBusPower, ARefusalIsNotAllowedWithTheLoginManagersReasonForTheLog) {
     fake_->refuse = true;
     serve();
     const auto answer = ask(false);
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, std::optional<std::string>("Interactive authentication required."));
+    EXPECT_EQ(*answer, (PowerFailure{PowerProblem::NotAllowed, "Interactive authentication required."}));
     EXPECT_TRUE(fake_->calls().empty());
 }
 
-TEST_F(SessionBusPower, NoLoginManagerIsAProblemNotASuccess) {
+TEST_F(SessionBusPower, NoLoginManagerIsUnreachableNotASuccess) {
     const auto answer = ask(true);
     ASSERT_TRUE(answer.has_value());
     ASSERT_TRUE(answer->has_value());
-    EXPECT_FALSE((*answer)->empty());
+    EXPECT_EQ((*answer)->problem, PowerProblem::Unreachable);
+    EXPECT_FALSE((*answer)->detail.empty());
 }
 
-TEST(SystemPower, NoBusIsSaid) {
+TEST(SystemPower, NoBusIsUnreachable) {
     qt_app();
     auto power = make_login_manager_power(QDBusConnection(QStringLiteral("never-connected")));
-    std::optional<std::optional<std::string>> answer;
-    power->restart([&answer](std::optional<std::string> problem) { answer = std::move(problem); });
+    std::optional<std::optional<PowerFailure>> answer;
+    power->restart([&answer](std::optional<PowerFailure> failure) { answer = std::move(failure); });
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, std::optional<std::string>(kNoSystemBusText));
+    EXPECT_EQ(*answer, (PowerFailure{PowerProblem::Unreachable, kNoSystemBusText}));
 }
 
 #include "system_power_test.moc"

@@ -41,6 +41,21 @@ Item {
     // Run by the root right after the slot made the overlay: the keys go into the keyboard.
     function start() { keyArea.forceActiveFocus() }
 
+    // Where the field's name and the typed text stand in the window, for the phone panel that may
+    // come over the keyboard (TextEntry.fieldTop and fieldBottom; 0 and 0 once the keyboard goes).
+    readonly property real fieldBandTop: overlay.windowHeight - overlay.panelHeight - 24 + 22
+    readonly property real fieldBandBottom: overlay.windowHeight - overlay.panelHeight - 24 + 110
+    onFieldBandTopChanged: TextEntry.fieldTop = fieldBandTop
+    onFieldBandBottomChanged: TextEntry.fieldBottom = fieldBandBottom
+    Component.onCompleted: {
+        TextEntry.fieldTop = fieldBandTop
+        TextEntry.fieldBottom = fieldBandBottom
+    }
+    Component.onDestruction: {
+        TextEntry.fieldTop = 0
+        TextEntry.fieldBottom = 0
+    }
+
     function appendText(s) { TextEntry.setText(TextEntry.text + s) }
 
     function apply(result) {

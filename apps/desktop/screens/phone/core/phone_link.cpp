@@ -63,6 +63,7 @@ struct PhoneLinkState {
     std::vector<PhoneField> fields;
     std::string token;
     std::function<void(PhoneMessage)> on_message;
+    PhoneFinish finish = PhoneFinish::OnTheTv;
     PhoneLinkLimits limits;
     PhoneClock clock;
     std::shared_ptr<PhoneLinkFlags> flags;
@@ -190,7 +191,7 @@ PhoneAnswer phone_route(PhoneLinkState& state, PhonePeer peer, const PhoneReques
     if (state.flags->linger.load()) return phone_gone();
     const std::string_view path = phone_request_path(head.target);
     if (head.method == "GET" && path == "/") {
-        return phone_ok("text/html; charset=utf-8", phone_page_html(state.title, state.fields, state.token));
+        return phone_ok("text/html; charset=utf-8", phone_page_html(state.title, state.fields, state.token, state.finish));
     }
     if (head.method == "POST" && path == "/ping") return phone_ok("text/plain", "ok");
     if (head.method == "POST" && (path == "/form" || path == "/form-submit")) {
@@ -501,6 +502,7 @@ Task<std::expected<PhoneLinkHandle, std::string>> start_phone_link(std::string t
     }
     state->token = std::move(*token);
     state->on_message = std::move(on_message);
+    state->finish = options.finish;
     state->limits = options.limits;
     state->clock = options.clock ? std::move(options.clock)
                                  : PhoneClock([] { return std::chrono::steady_clock::now(); });

@@ -46,6 +46,16 @@ struct PhoneMessage {
     friend bool operator==(const PhoneMessage&, const PhoneMessage&) = default;
 };
 
+// How the form on the TV is finished once the phone has sent it: with the form's own button on the
+// TV ("Save", "Sign in"), or, for the on-screen keyboard's entry, by "Send to TV" itself, which
+// enters the text.
+enum class PhoneFinish : std::uint8_t { OnTheTv, BySending };
+// What says so: the phone page's line under the form, its status once "Send to TV" went through,
+// and the panel's instructions on the TV.
+std::string_view phone_page_hint(PhoneFinish finish);
+std::string_view phone_sent_status(PhoneFinish finish);
+std::string_view phone_panel_instructions(PhoneFinish finish);
+
 // The server's fixed limits. Tests shorten the waits; the app keeps the defaults.
 //
 // A peer is the address a connection comes from. A peer that has shown the link's token (a
@@ -77,6 +87,8 @@ using PhoneClock = std::function<std::chrono::steady_clock::time_point()>;
 
 struct PhoneLinkOptions {
     PhoneLinkLimits limits{};
+    // What the page tells the phone about finishing the form.
+    PhoneFinish finish = PhoneFinish::OnTheTv;
     // Empty: std::chrono::steady_clock::now.
     PhoneClock clock;
     // The dotted IPv4 address to listen on and to put in the page address instead of the
@@ -174,8 +186,9 @@ inline constexpr std::string_view kPhonePageLostText =
     "Can't reach the TV. Check that this phone is on the same Wi-Fi, or open the phone panel on the "
     "TV again and scan its new code.";
 
-// The phone page: a heading with the form title, one input per field (in order) and the
-// script that posts the changes with `token`.
-std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token);
+// The phone page: a heading with the form title, one input per field (in order), the line that
+// says how the form is finished, and the script that posts the changes with `token`.
+std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token,
+                            PhoneFinish finish = PhoneFinish::OnTheTv);
 
 } // namespace nortavine::desktop

@@ -91,7 +91,7 @@ constexpr std::string_view kPhonePageScript = R"(
           lost = false;
           if (response.status === 410) finish(closedText);
           else if (!response.ok) line.textContent = "Could not send. Keep the QR code open on the TV.";
-          else if (path === "/form-submit") finish("Sent. Finish with Save or Sign in on the TV.");
+          else if (path === "/form-submit") finish(sent);
           else line.textContent = "Updated on the TV.";
         }, unreachable);
     });
@@ -196,7 +196,26 @@ std::optional<std::map<std::string, std::string>> parse_phone_changes(std::strin
     return changes;
 }
 
-std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token) {
+std::string_view phone_page_hint(PhoneFinish finish) {
+    if (finish == PhoneFinish::BySending) return "Send to TV enters it on the TV.";
+    return "Then finish with Save or Sign in on the TV. Saved passwords aren't shown.";
+}
+
+std::string_view phone_sent_status(PhoneFinish finish) {
+    if (finish == PhoneFinish::BySending) return "Sent. It's entered on the TV.";
+    return "Sent. Finish with Save or Sign in on the TV.";
+}
+
+std::string_view phone_panel_instructions(PhoneFinish finish) {
+    if (finish == PhoneFinish::BySending)
+        return "Scan with a phone on the same Wi-Fi and type there. It appears here as you type. Press Send to TV "
+               "on the phone to enter it.";
+    return "Scan with a phone on the same Wi-Fi and fill in the fields. They appear here as you type. Press Send to "
+           "TV on the phone, then finish with Save or Sign in here.";
+}
+
+std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token,
+                            PhoneFinish finish) {
     std::string page(kPhonePageHead);
     page += "<h2>" + escape_html(title) + "</h2>\n";
     page += "<p>Type here; it appears on the TV as you type.</p>\n";
@@ -221,10 +240,12 @@ std::string phone_page_html(std::string_view title, std::span<const PhoneField> 
         page += ">\n";
     }
     page += "<button type=\"submit\">Send to TV</button>\n</form>\n";
-    page += "<p id=\"s\">Then finish with Save or Sign in on the TV. Saved passwords aren't shown.</p>\n";
-    page += "<script>\nvar token = \"" + phone_script_string(token) + "\";\n";
-    page += "var closedText = \"" + phone_script_string(kPhonePageClosedText) + "\";\n";
-    page += "var lostText = \"" + phone_script_string(kPhonePageLostText) + "\";";
+    // Our own text, with no markup characters in it.
+    page += "<p id=\"s\">" + std::string(phone_page_hint(finish)) + "</p>\n";
+    page += "<script>\nvar token = \"" + phone_script_string(token) + "\";";
+    page += "\nvar sent = \"" + phone_script_string(phone_sent_status(finish)) + "\";";
+    page += "\nvar closedText = \"" + phone_script_string(kPhonePageClosedText) + "\";";
+    page += "\nvar lostText = \"" + phone_script_string(kPhonePageLostText) + "\";";
     page += kPhonePageScript;
     return page;
 }

@@ -8,6 +8,10 @@ import Nortavine
 // The values typed on the phone go to the form's own fields, not here. Escape, Back and Return
 // close it, as do Close and a click beside the card; every other key goes on to the window. While
 // it is up it keeps the keys. It reads `PhoneInput` and raises only `PhoneInput.closePhone`.
+// Over the on-screen keyboard (`TextEntry.open`) the card keeps clear of the band where the
+// keyboard shows the field's name and the typed text: under it when it fits there, else above
+// it, so the text typed on the phone stays in sight (a window too short for either keeps the whole
+// card in it, as low as it goes).
 Item {
     id: panel
 
@@ -16,7 +20,23 @@ Item {
     // The column's own height: its present children and the gaps between them.
     readonly property real columnHeight: column.implicitHeight
     readonly property real cardHeight: 56 + Math.max(236, columnHeight)
-    readonly property string instructions: "Scan with a phone on the same Wi-Fi and fill in the fields. They appear here as you type. Press Send to TV on the phone, then finish with Save or Sign in here."
+    readonly property string instructions: PhoneInput.instructions !== "" ? PhoneInput.instructions
+        : "Scan with a phone on the same Wi-Fi and fill in the fields. They appear here as you type. Press Send to TV on the phone, then finish with Save or Sign in here."
+    // The keyboard's band to keep clear (none while no keyboard is beneath).
+    readonly property bool keepsBandClear: TextEntry.open && TextEntry.fieldBottom > TextEntry.fieldTop
+    readonly property real centredY: (height - cardHeight) / 2
+    readonly property real cardY: {
+        if (!keepsBandClear || centredY >= TextEntry.fieldBottom + 12 || centredY + cardHeight <= TextEntry.fieldTop - 12)
+            return centredY
+        const below = TextEntry.fieldBottom + 12
+        if (below + cardHeight <= height - 12)
+            return below
+        const above = TextEntry.fieldTop - 12 - cardHeight
+        if (above >= 12)
+            return above
+        // Too short for either: the whole card stays in the window, as low as it goes.
+        return Math.max(0, Math.min(below, height - cardHeight))
+    }
 
     readonly property alias card: card
     readonly property alias keyArea: keyArea
@@ -36,9 +56,20 @@ Item {
         onTriggered: if (!keyArea.activeFocus && !closeButton.hasFocus) keyArea.forceActiveFocus()
     }
 
+    // The dimmed window; over the keyboard it leaves the band of the typed text undimmed, so what
+    // the phone types reads as clearly as the card.
     Rectangle {
         objectName: "backdrop"
-        anchors.fill: parent
+        width: panel.width
+        height: panel.keepsBandClear ? Math.max(0, TextEntry.fieldTop - 8) : panel.height
+        color: "#CC000000"
+    }
+    Rectangle {
+        objectName: "backdropBelow"
+        visible: panel.keepsBandClear
+        y: TextEntry.fieldBottom + 8
+        width: panel.width
+        height: Math.max(0, panel.height - y)
         color: "#CC000000"
     }
 
@@ -83,7 +114,7 @@ Item {
             id: card
             objectName: "phoneCard"
             x: (panel.width - panel.cardWidth) / 2
-            y: (panel.height - panel.cardHeight) / 2
+            y: panel.cardY
             width: panel.cardWidth
             height: panel.cardHeight
             color: Theme.surface

@@ -44,6 +44,7 @@ public:
         phone()->set_submit_count(0);
         phone()->set_status(QString());
         phone()->set_title(QString());
+        phone()->set_instructions(QString());
         phone()->set_address(QString());
         phone()->set_qr_code(QUrl());
         static const std::vector<CompositionEntry> none;
@@ -87,6 +88,16 @@ public:
         return answer ? answer->status : -1;
     }
     int post(const std::string& path, const std::string& body) const { return post(phone()->address(), path, body); }
+
+    // The page the phone opens from the QR code ("" when it did not come).
+    static std::string page() {
+        const QUrl url(phone()->address());
+        httplib::Client client("127.0.0.1", url.port());
+        client.set_connection_timeout(5);
+        client.set_read_timeout(5);
+        const auto answer = client.Get("/?t=" + QUrlQuery(url).queryItemValue(QStringLiteral("t")).toStdString());
+        return answer && answer->status == 200 ? answer->body : std::string();
+    }
 
     // Posts and waits until the UI thread has applied the message.
     ::testing::AssertionResult deliver(const std::string& path, const std::string& body) {
@@ -153,6 +164,35 @@ TEST(PhoneScreen, TypingOnThePhoneReachesTheKeyboardAndSendToTvConfirmsIt) {
     EXPECT_EQ(phone->submit_count(), 3);
     EXPECT_EQ(phone->valueOf(QStringLiteral("keyboard")), "");
     EXPECT_EQ(Scene::entry()->text(), "hello world") << "a closed text entry is left alone";
+}
+
+TEST(PhoneScreen, TheHintsSayWhatFinishesTheForm) {
+    // The keyboard's entry (Search, a name, ...) has no Save or Sign in: Send to TV enters it.
+    {
+        Scene scene;
+        scene.open_keyboard(QString(), QStringLiteral("Search movies and series"));
+        scene.hand_keyboard_to_phone();
+        ASSERT_TRUE(scene.link_shown());
+        EXPECT_EQ(Scene::phone()->title(), "Search movies and series");
+        EXPECT_EQ(Scene::phone()->instructions(),
+                  "Scan with a phone on the same Wi-Fi and type there. It appears here as you type. Press Send to TV on "
+                  "the phone to enter it.");
+        const std::string page = Scene::page();
+        EXPECT_NE(page.find("<p id=\"s\">Send to TV enters it on the TV.</p>"), std::string::npos);
+        EXPECT_EQ(page.find("Save or Sign in"), std::string::npos);
+    }
+    // A settings form is finished with its own button on the TV.
+    {
+        Scene scene;
+        QVariantMap email{{"id", "sync-email"}, {"label", "Email"}, {"value", ""}, {"secret", false}};
+        scene.open_form(QStringLiteral("Add-on sync"), {email});
+        ASSERT_TRUE(scene.link_shown());
+        EXPECT_EQ(Scene::phone()->instructions(),
+                  "Scan with a phone on the same Wi-Fi and fill in the fields. They appear here as you type. Press Send "
+                  "to TV on the phone, then finish with Save or Sign in here.");
+        EXPECT_NE(Scene::page().find("<p id=\"s\">Then finish with Save or Sign in on the TV. Saved passwords aren't shown.</p>"),
+                  std::string::npos);
+    }
 }
 
 TEST(PhoneScreen, ALinkLeftRunningForAnEarlierTextEntryNeverChangesALaterOne) {

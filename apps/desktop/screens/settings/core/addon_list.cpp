@@ -59,6 +59,10 @@ std::string addon_row_detail(std::string_view description, std::string_view addr
     return detail;
 }
 
+std::string_view addon_install_label(bool installing) {
+    return installing ? kAddonInstallingLabel : kAddonInstallLabel;
+}
+
 double addon_field_width(double block_width, double button_width) {
     const double inner = std::max(0.0, addon_length(block_width) - 2 * kAddonFormInset);
     const double room = inner - kAddonFormSpacing - addon_length(button_width);

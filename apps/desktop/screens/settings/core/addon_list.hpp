@@ -24,11 +24,13 @@ namespace nortavine::desktop {
 
 inline constexpr std::string_view kAddonInstallHeading = "Install an add-on";
 inline constexpr std::string_view kAddonInstallHint = "Paste the add-on's manifest address.";
-// The address box's placeholder, also the caption of its on-screen entry.
+// The address box's placeholder: an example of what goes in it.
 inline constexpr std::string_view kAddonAddressPlaceholder = "https://\u2026/manifest.json";
-// What assistive technology calls the address box.
+// The address box's name: what assistive technology calls it, and the heading of its on-screen
+// entry and of its phone page.
 inline constexpr std::string_view kAddonAddressName = "Add-on address";
 inline constexpr std::string_view kAddonInstallLabel = "Install";
+inline constexpr std::string_view kAddonInstallingLabel = "Installing\u2026";
 inline constexpr std::string_view kAddonRemoveLabel = "Remove";
 
 struct AddonEntry {
@@ -62,6 +64,11 @@ double addon_field_width(double block_width, double button_width);
 // be no manifest address is never shown. The form keeps what was typed until then, so a failing
 // install leaves it there to mend.
 bool addon_install_listed(std::string_view sent, const std::vector<std::string>& addresses);
+
+// While an add-on is being installed (an add-on's server may take its time) "Install" reads
+// "Installing…" on the list that sent it, and no list sends another: the button, Return in the box
+// and a confirmed on-screen entry all do nothing until the answer is in.
+std::string_view addon_install_label(bool installing);
 
 // ---- keys and focus
 

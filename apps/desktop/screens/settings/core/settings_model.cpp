@@ -273,6 +273,7 @@ SettingsView build_settings_view(const SettingsSnapshot& data, const SettingsVie
     view.subtitle_background = preferences.subtitle_background;
     view.addon_sync_available = context.addon_sync_available;
     view.addon_sync_busy = context.addon_sync_busy;
+    view.addon_installing = context.addon_installing;
     view.addon_sync_linked = data.addon_sync && data.addon_sync->email.has_value();
 
     SettingsSectionInputs sections;

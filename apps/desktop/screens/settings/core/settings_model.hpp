@@ -172,6 +172,7 @@ struct SettingsViewContext {
     bool display_full_screen = false;
     std::string addon_sync_name = "Stremio";
     bool addon_sync_busy = false;
+    std::string addon_installing; // the kind of add-on being installed ("catalog", "source"); "" = none
     std::vector<std::string> modules;
     std::int64_t now_unix = 0;
 };
@@ -196,6 +197,7 @@ struct SettingsView {
     std::string subtitle_size;
     std::string addon_sync_name;
     std::string addon_sync_status;
+    std::string addon_installing;
     int pin_profile_index = -1;
     int skin_index = 0;
     bool anime_dub_first = false;

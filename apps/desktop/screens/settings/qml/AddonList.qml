@@ -9,6 +9,8 @@ import Nortavine
 //   raise `frame.installAddon(kind, address)` with the address exactly as typed. The address stays
 //   in the box until the list shows that add-on (it is emptied then, unless it was changed since),
 //   so a failing install leaves it there to mend; one already in the list empties it at once.
+// - While an install runs the forms of both lists send nothing more; the one that sent it shows
+//   "Installing…" and a busy sign (`installingKind`, from the settings state).
 // - The rows follow the settings in place by address (AddonListRows): a rebuild that changes
 //   nothing keeps every row and the focus on it. When the row whose "Remove" has the focus goes,
 //   the focus moves to the "Remove" now in its place, else the one above, else the address box.
@@ -24,6 +26,8 @@ FocusScope {
     // AddonRow maps (`name`, `description`, `address`, `removable`), an array or a list model.
     property var addons: []
     property string emptyText: ""
+    // The kind of add-on being installed ("catalog", "source"; "" = none): the install form waits.
+    property string installingKind: ""
 
     readonly property alias rowCount: rowRepeater.count
     readonly property alias installForm: installForm
@@ -222,6 +226,8 @@ FocusScope {
         AddonInstallForm {
             id: installForm
             width: column.width
+            busy: list.installingKind !== ""
+            installing: list.installingKind === list.kind
             onInstallRequested: address => list.install(address)
         }
     }

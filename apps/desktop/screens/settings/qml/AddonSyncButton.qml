@@ -1,8 +1,8 @@
 import QtQuick
 import Nortavine
 
-// A button of the add-on sync block: the kit's PillButton that, while a link or sync runs
-// (`busy`), is drawn at 0.4 and acts on nothing: it keeps the focus, Return and Space are still
+// A button of the add-ons page (the add-on sync block's, and "Install"): the kit's PillButton that,
+// while a link, a sync or an install runs (`busy`), is drawn at 0.4 and acts on nothing: it keeps the focus, Return and Space are still
 // taken (once per press, the kit's rule) and do nothing, a click neither acts nor moves the focus,
 // and the accessible press does nothing either. `triggered()` is the button's action.
 PillButton {

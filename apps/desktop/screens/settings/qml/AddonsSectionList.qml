@@ -10,6 +10,8 @@ Item {
     property Item frame: null
     property string kind: "catalog"
     property var addons: []
+    // The kind of add-on being installed, "" when none.
+    property string installingKind: ""
     readonly property bool catalog: kind !== "source"
     readonly property alias heading: heading
     readonly property alias card: card
@@ -61,6 +63,7 @@ Item {
                 frame: block.frame
                 kind: block.kind
                 addons: block.addons
+                installingKind: block.installingKind
                 emptyText: block.catalog ? AddonsPageRules.catalogEmpty : AddonsPageRules.sourceEmpty
             }
         }

@@ -20,6 +20,8 @@ FocusScope {
         const value = settingsState ? settingsState[name] : undefined
         return value !== undefined && value !== null ? String(value) : ""
     }
+    // The kind of add-on being installed ("catalog", "source"; "" = none).
+    readonly property string installingKind: textOf("addonInstalling")
     function listOf(name) {
         const value = settingsState ? settingsState[name] : undefined
         return value !== undefined && value !== null ? value : []
@@ -82,6 +84,7 @@ FocusScope {
                 frame: page.frame
                 kind: "catalog"
                 addons: page.listOf("catalogAddons")
+                installingKind: page.installingKind
                 onHoldsFocusChanged: if (holdsFocus) page.focusedPiece = "catalog"
             }
         }
@@ -97,6 +100,7 @@ FocusScope {
                 frame: page.frame
                 kind: "source"
                 addons: page.listOf("sourceAddons")
+                installingKind: page.installingKind
                 onHoldsFocusChanged: if (holdsFocus) page.focusedPiece = "source"
             }
         }

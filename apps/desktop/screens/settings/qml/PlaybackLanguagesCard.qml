@@ -88,7 +88,7 @@ PlaybackCard {
             objectName: "audioField"
             implicitWidth: 280
             width: Math.min(280, audioRow.innerWidth)
-            label: card.texts.languagePlaceholder
+            label: card.texts.audioFieldName
             accessibleName: card.texts.audioFieldName
             placeholder: card.texts.languagePlaceholder
             phoneFieldId: card.texts.audioPhoneId
@@ -105,7 +105,7 @@ PlaybackCard {
             objectName: "subtitleField"
             implicitWidth: 280
             width: Math.min(280, subtitleRow.innerWidth)
-            label: card.texts.languagePlaceholder
+            label: card.texts.subtitleFieldName
             accessibleName: card.texts.subtitleFieldName
             placeholder: card.texts.languagePlaceholder
             phoneFieldId: card.texts.subtitlePhoneId

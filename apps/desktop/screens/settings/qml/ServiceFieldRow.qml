@@ -94,7 +94,8 @@ Item {
         x: row.stacked ? 20 : Math.max(row.width - 20 - width, 0)
         y: row.stacked ? 14 + (row.label !== "" ? listRow.titleText.implicitHeight + 8 : 0) : 14
         width: Math.min(ServiceCardRules.fieldBoxWidth, Math.max(row.width - 40, 0))
-        label: row.placeholder !== "" ? row.placeholder : row.label
+        // The on-screen entry is headed by the field's name; its example is only the placeholder.
+        label: row.label !== "" ? row.label : row.placeholder
         accessibleName: row.label
         placeholder: row.placeholder
         secret: row.secret

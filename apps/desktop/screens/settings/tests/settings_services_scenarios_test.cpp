@@ -230,6 +230,7 @@ public:
     QVariantMap state() const { return property("settingsState").toMap(); }
     QVariantList list(const char* name) const { return state().value(QString::fromLatin1(name)).toList(); }
     bool flag(const char* name) const { return state().value(QString::fromLatin1(name)).toBool(); }
+    QString state_text(const char* name) const { return state().value(QString::fromLatin1(name)).toString(); }
     QString notice() const { return text("noticeText"); }
     QStringList addon_names(const char* list_name) const {
         QStringList out;
@@ -337,6 +338,9 @@ TEST(SettingsAddons, AnAddressIsCheckedBeforeAnythingIsStoredAndTheListStays) {
     broken.serve("/manifest.json", "{\"id\": \"org.test.broken\", \"name\": ");
     FakeAddon streams;
     streams.serve("/manifest.json", source_manifest("Streams"));
+    FakeAddon wrong;
+    wrong.serve("/manifest.json", "{\"hello\": \"this is no add-on\"}");
+    FakeAddon missing; // answers 404 to everything
     Scene scene({testing_support::unreachable_url(), nullptr, {}});
     scene.open_settings();
     const QStringList catalogs = scene.addon_names("catalogAddons");
@@ -345,14 +349,18 @@ TEST(SettingsAddons, AnAddressIsCheckedBeforeAnythingIsStoredAndTheListStays) {
         const char* what;
         QString kind;
         std::string address;
-        QString notice; // "" for "some error text"
+        QString notice;
     };
     const Case cases[] = {
         {"another scheme", "source", "ftp://127.0.0.1/manifest.json", "That doesn't look like an add-on address."},
         {"a script address", "source", "javascript:alert(1)", "That doesn't look like an add-on address."},
         {"a file address", "catalog", "file:///etc/passwd", "That doesn't look like an add-on address."},
-        {"a manifest that does not parse", "source", broken.url(), ""},
-        {"nothing listening", "source", testing_support::unreachable_url(), ""},
+        // The household's words, never the reader's or the client's.
+        {"a manifest that does not parse", "source", broken.url(), "That address isn't an add-on."},
+        {"JSON that is no manifest", "catalog", wrong.url(), "That address isn't an add-on."},
+        {"no page there", "catalog", missing.url(), "There's no add-on at that address."},
+        {"nothing listening", "source", testing_support::unreachable_url(),
+         "The add-on's server couldn't be reached. Check the address and your connection."},
         // "Source" is not "source": the catalogue list, which wants catalogues.
         {"a stream add-on as a catalogue", "Source", streams.url(),
          "This add-on has no movie or series catalogs. Stream add-ons go under Sources."},
@@ -362,9 +370,7 @@ TEST(SettingsAddons, AnAddressIsCheckedBeforeAnythingIsStoredAndTheListStays) {
         const QString marked = scene.notice();
         scene.raise("installAddon", c.kind, QString::fromStdString(c.address));
         ASSERT_TRUE(scene.wait_for_notice_after(marked)) << c.what;
-        if (!c.notice.isEmpty()) {
-            EXPECT_EQ(scene.notice(), c.notice) << c.what;
-        }
+        EXPECT_EQ(scene.notice(), c.notice) << c.what;
         EXPECT_FALSE(scene.notice().startsWith(QStringLiteral("Installed"))) << c.what;
         scene.settle();
         EXPECT_EQ(scene.addon_names("catalogAddons"), catalogs) << c.what;
@@ -378,19 +384,46 @@ TEST(SettingsAddons, ASlowSourceAddonIsListedWhenItsManifestArrives) {
     slow.delay_replies(700ms);
     Scene scene({testing_support::unreachable_url(), nullptr, {}});
     scene.open_settings();
-    const int assigned = scene.settings().assignments();
+    EXPECT_EQ(scene.state_text("addonInstalling"), QString());
 
     scene.raise("installAddon", QStringLiteral("source"), QString::fromStdString(slow.url()));
+    EXPECT_EQ(scene.state_text("addonInstalling"), QStringLiteral("source")) << "the busy sign shows at once";
+    // Install pressed again, on either list, while the add-on's server is still asked: nothing more.
+    scene.raise("installAddon", QStringLiteral("source"), QString::fromStdString(slow.url()));
+    scene.raise("installAddon", QStringLiteral("catalog"), QString::fromStdString(slow.url()));
     process_until([] { return false; }, 300ms);
     EXPECT_TRUE(scene.list("sourceAddons").isEmpty()) << "nothing is listed before the manifest is there";
-    EXPECT_EQ(scene.settings().assignments(), assigned);
+    EXPECT_EQ(scene.state_text("addonInstalling"), QStringLiteral("source"));
     ASSERT_TRUE(scene.wait_for([&] { return scene.addon_names("sourceAddons") == QStringList{"Slow Streams"}; }));
     EXPECT_EQ(scene.notice(), QStringLiteral("Installed Slow Streams"));
+    EXPECT_EQ(scene.state_text("addonInstalling"), QString());
+    EXPECT_EQ(slow.hits("/manifest.json"), 1) << "one install asked the add-on once";
     EXPECT_TRUE(scene.list("sourceAddons").at(0).toMap().value("removable").toBool());
 
     scene.raise("removeAddon", QStringLiteral("source"), 0);
     ASSERT_TRUE(scene.wait_for([&] { return scene.list("sourceAddons").isEmpty(); }));
     EXPECT_EQ(scene.notice(), QStringLiteral("Add-on removed"));
+}
+
+TEST(SettingsAddons, AnAddonThatNeverAnswersSaysItsServerDidNotAnswerAndTheFormWaitsTillThen) {
+    // Longer than the HTTP client's whole-request time-out (25 s), so the client gives up first.
+    FakeAddon silent;
+    silent.serve("/manifest.json", source_manifest("Silent Streams"));
+    silent.delay_replies(27s);
+    Scene scene({testing_support::unreachable_url(), nullptr, {}});
+    scene.open_settings();
+    const QString marked = scene.notice();
+
+    scene.raise("installAddon", QStringLiteral("catalog"), QString::fromStdString(silent.url()));
+    EXPECT_EQ(scene.state_text("addonInstalling"), QStringLiteral("catalog"));
+    ASSERT_TRUE(process_until([&] { return scene.state_text("addonInstalling").isEmpty(); }, 40s));
+    EXPECT_NE(scene.notice(), marked);
+    EXPECT_EQ(scene.notice(), QStringLiteral("The add-on's server didn't answer."));
+    EXPECT_EQ(scene.addon_names("catalogAddons").size(), 1) << "the built-in catalogue only";
+    // The form takes an install again.
+    scene.raise("installAddon", QStringLiteral("catalog"), QString::fromStdString(testing_support::unreachable_url()));
+    EXPECT_EQ(scene.state_text("addonInstalling"), QStringLiteral("catalog"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.state_text("addonInstalling").isEmpty(); }));
 }
 
 // ---------------------------------------------------------------- the add-on sync

@@ -263,6 +263,16 @@ TEST(PhoneText, PageShowsFieldsAsTextAndKeepsSecretsOut) {
     EXPECT_NE(page.find("5000"), std::string::npos);
 }
 
+TEST(PhoneText, ThePageSaysWhatFinishesTheForm) {
+    const std::vector<PhoneField> fields = {{"keyboard", "Search", "", false, false}};
+    const std::string typed = phone_page_html("Search", fields, "t", PhoneFinish::BySending);
+    EXPECT_NE(typed.find("<p id=\"s\">Send to TV enters it on the TV.</p>"), std::string::npos);
+    EXPECT_EQ(typed.find("Save or Sign in"), std::string::npos);
+    const std::string form = phone_page_html("Add-on sync", fields, "t");
+    EXPECT_NE(form.find("Then finish with Save or Sign in on the TV."), std::string::npos);
+    EXPECT_EQ(form.find("Send to TV enters it"), std::string::npos);
+}
+
 TEST(PhoneText, PageTokenCannotLeaveItsString) {
     const std::string page = phone_page_html("t", {}, "ab\"</script><x>");
     EXPECT_EQ(page.find("</script><x>"), std::string::npos);

@@ -31,6 +31,7 @@ TestCase {
         PhoneInput.title = "Master account"
         PhoneInput.address = "http://192.168.1.20:40123/?t=0123456789abcdef"
         PhoneInput.status = ""
+        PhoneInput.instructions = ""
         PhoneInput.qrCode = ""
         FocusState.keyboardActive = false
         closeSpy.clear()
@@ -125,6 +126,58 @@ TestCase {
         verify(card.height > 292, "taller than the QR box needs")
         compare(card.y, (560 - card.height) / 2)
         compare(part(panel, "column").y, 0, "stacked from the top when the texts are the taller part")
+    }
+
+    // Over the on-screen keyboard the card never covers the field's name and the typed text, at
+    // the smallest window and the large one: it goes under them when it fits there, else above.
+    function test_over_the_keyboard_the_typed_text_stays_in_sight_data() {
+        return [
+            { tag: "the smallest window", width: 860, height: 560 },
+            { tag: "a large window", width: 1920, height: 1080 },
+            { tag: "1000 x 700", width: 1000, height: 700 },
+        ]
+    }
+
+    function test_over_the_keyboard_the_typed_text_stays_in_sight(data) {
+        PhoneInput.title = "Teams and leagues to follow"
+        const shell = createTemporaryObject(shellComponent, null, { width: data.width, height: data.height })
+        shell.show()
+        shell.requestActivate()
+        tryVerify(() => shell.active)
+        TextEntry.openTextEntry("Soo Greyhounds", "Teams and leagues to follow", false)
+        const keyboard = part(shell.contentItem, "textEntrySlot").item
+        verify(keyboard !== null)
+        PhoneInput.shown = true
+        const panel = part(shell.contentItem, "phoneInputSlot").item
+        verify(panel !== null)
+        waitForRendering(shell.contentItem)
+        const card = windowRect(panel.card)
+        const title = windowRect(part(keyboard, "title"))
+        const field = windowRect(part(keyboard, "fieldBox"))
+        compare(TextEntry.fieldTop, title[1])
+        compare(TextEntry.fieldBottom, field[1] + field[3])
+        const overlaps = (a, b) => a[1] < b[1] + b[3] && b[1] < a[1] + a[3]
+        verify(!overlaps(card, title), "the field's name stays in sight: card " + card + ", name " + title)
+        verify(!overlaps(card, field), "the typed text stays in sight: card " + card + ", text " + field)
+        verify(card[1] >= 0 && card[1] + card[3] <= data.height, "the whole card is in the window: " + card)
+        // The band itself is left undimmed; the rest of the window is dimmed.
+        const above = windowRect(part(panel, "backdrop"))
+        const below = windowRect(part(panel, "backdropBelow"))
+        verify(!overlaps(above, field) && !overlaps(below, field) && !overlaps(above, title))
+        compare(above[1], 0)
+        compare(below[1] + below[3], data.height)
+        // The keyboard gone, the band goes with it and the card is centred again.
+        TextEntry.closeTextEntry(false)
+        compare([TextEntry.fieldTop, TextEntry.fieldBottom], [0, 0])
+        compare(panel.card.y, (data.height - panel.card.height) / 2)
+    }
+
+    // The instructions fit what finishes the form: the keyboard's entry is entered by Send to TV.
+    function test_the_instructions_follow_the_form() {
+        PhoneInput.instructions = "Scan with a phone on the same Wi-Fi and type there. It appears here as you type. Press Send to TV on the phone to enter it."
+        const panel = showPanel()[1]
+        compare(part(panel, "instructions").text, PhoneInput.instructions)
+        verify(part(panel, "instructions").text.indexOf("Save or Sign in") < 0)
     }
 
     function test_the_status_line_comes_and_goes() {

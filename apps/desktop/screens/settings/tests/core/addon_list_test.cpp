@@ -107,6 +107,11 @@ TEST(AddonListForm, ASentAddressCountsAsShownOnceTheListHasItsManifest) {
     EXPECT_FALSE(addon_install_listed("http://127.0.0.1:7000/manifest.json", {}));
 }
 
+TEST(AddonListForm, TheListThatSentAnInstallSaysItIsInstalling) {
+    EXPECT_EQ(addon_install_label(false), "Install");
+    EXPECT_EQ(addon_install_label(true), "Installing\u2026");
+}
+
 TEST(AddonListKeys, ArrowsWalkTheRemoveButtonsTheBoxAndInstall) {
     using P = AddonPart;
     // The built-in catalogue first (no "Remove"), then two installed add-ons.

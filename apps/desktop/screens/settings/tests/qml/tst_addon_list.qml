@@ -117,7 +117,8 @@ TestCase {
         compare(findChild(form, "heading").text, "Install an add-on")
         compare(findChild(form, "hint").text, "Paste the add-on's manifest address.")
         compare(list.addressField.placeholder, "https://\u2026/manifest.json")
-        compare(list.addressField.label, "https://\u2026/manifest.json")
+        // The on-screen entry is headed by the box's name; the example is only its placeholder.
+        compare(list.addressField.label, "Add-on address")
         compare(list.addressField.accessibleName, "Add-on address")
         compare(list.addressField.phoneFieldId, "")
         compare(list.addressField.width, 300)
@@ -278,6 +279,77 @@ TestCase {
 
     // ---- installing
 
+    // While an install runs (`installingKind` from the settings state) nothing more is sent, by
+    // any way in; the list that sent it says "Installing…" beside a turning busy sign, the other
+    // list only dims its "Install"; once it is over both take an install again.
+    function test_a_running_install_shows_a_busy_sign_and_install_cannot_be_pressed_twice_data() {
+        return [
+            { tag: "click Install", how: "click" },
+            { tag: "Return on Install", how: "return" },
+            { tag: "accessible press on Install", how: "press" },
+            { tag: "Return typed into the box", how: "typed" },
+            { tag: "a confirmed on-screen entry", how: "entry" },
+        ]
+    }
+    function test_a_running_install_shows_a_busy_sign_and_install_cannot_be_pressed_twice(data) {
+        // The small window's column: the sign has to fit beside "Installing…" there too.
+        const frame = makeFrame([builtin], { kind: "catalog", width: smallWidth })
+        const list = frame.list
+        const form = list.installForm
+        const address = "http://127.0.0.1:7001/manifest.json"
+        function press() {
+            if (data.how === "entry") {
+                list.addressField.focusField()
+                keyClick(Qt.Key_Return)
+                verify(TextEntry.open)
+                TextEntry.setText(address)
+                TextEntry.closeTextEntry(true)
+            } else if (data.how === "typed") {
+                mouseClick(list.addressField)
+                keyClick(Qt.Key_End)
+                keyClick(Qt.Key_Return)
+                list.addressField.focusField()
+            } else if (data.how === "click") {
+                mouseClick(list.installButton)
+            } else if (data.how === "press") {
+                findChild(list.installButton, "pill").Accessible.pressAction()
+            } else {
+                list.installButton.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Return)
+            }
+        }
+        list.addressField.text = address
+        verify(!form.busySign.visible)
+        compare(list.installButton.label, "Install")
+        compare(list.installButton.opacity, 1)
+
+        list.installingKind = "catalog"
+        waitForRendering(frame)
+        verify(form.busySign.visible, "the busy sign turns while the add-on's server is asked")
+        verify(form.busySign.running)
+        compare(form.busySign.y, list.installButton.y, "on the line of the box and the button")
+        verify(form.busySign.x + form.busySign.width <= form.width - 20, "inside the card")
+        compare(list.installButton.label, "Installing\u2026")
+        compare(list.installButton.opacity, 0.4)
+        press()
+        compare(frame.seen, [], "nothing is sent twice")
+
+        // An install from the other list: this one's Install waits, without a sign of its own.
+        list.installingKind = "source"
+        verify(!form.busySign.visible)
+        compare(list.installButton.label, "Install")
+        compare(list.installButton.opacity, 0.4)
+        press()
+        compare(frame.seen, [])
+
+        list.installingKind = ""
+        verify(!form.busySign.visible)
+        compare(list.installButton.opacity, 1)
+        list.addressField.text = address
+        press()
+        compare(frame.seen, ["install catalog '" + address + "'"])
+    }
+
     function test_install_data() {
         return [
             { tag: "click Install", how: "click" },
@@ -296,7 +368,7 @@ TestCase {
             list.addressField.focusField()
             keyClick(Qt.Key_Return)
             verify(TextEntry.open)
-            compare(TextEntry.label, "https://\u2026/manifest.json")
+            compare(TextEntry.label, "Add-on address")
             verify(!TextEntry.password)
             TextEntry.setText(typed)
             TextEntry.closeTextEntry(true)

@@ -144,7 +144,8 @@ TestCase {
         compare(p.audioField.accessibleName, "Preferred audio languages")
         compare(p.subtitleField.accessibleName, "Preferred subtitle languages")
         compare(p.audioField.placeholder, "e.g. en,eng")
-        compare(p.audioField.label, "e.g. en,eng", "the on-screen entry's caption")
+        compare(p.audioField.label, "Preferred audio languages", "the on-screen entry's heading names the field")
+        compare(p.subtitleField.label, "Preferred subtitle languages")
     }
 
     // ---- which choice is current
@@ -403,7 +404,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         verify(TextEntry.open)
         compare(TextEntry.text, "en,eng")
-        compare(TextEntry.label, "e.g. en,eng")
+        compare(TextEntry.label, "Preferred audio languages")
         TextEntry.setText("en,de")
         TextEntry.closeTextEntry(true)
         compare(p.audioField.text, "en,de")

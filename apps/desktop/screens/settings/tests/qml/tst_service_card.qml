@@ -246,7 +246,7 @@ TestCase {
         url.focusField()
         keyClick(Qt.Key_Return)
         verify(TextEntry.open)
-        compare(TextEntry.label, "http://plex.local:32400", "the prompt is the placeholder")
+        compare(TextEntry.label, "Server address", "the heading names the field, not its example")
         verify(!TextEntry.password)
         const mine = url.field.entryRequest
 
