@@ -235,8 +235,8 @@ TEST(PhonePageInABrowser, TypingReachesTheKeyboardAndSendToTvConfirmsAndCloses) 
     EXPECT_TRUE(entry->accepted());
     EXPECT_EQ(entry->text(), "abc from the phone");
     EXPECT_FALSE(phone->shown());
-    // The page is done: it says what to do on the TV, and its form takes nothing more.
-    ASSERT_TRUE(process_until([&] { return page_status(browser) == "Sent. Finish with Save or Sign in on the TV."; },
+    // The page is done: the keyboard took the text, and its form takes nothing more.
+    ASSERT_TRUE(process_until([&] { return page_status(browser) == "Sent. It's entered on the TV."; },
                               std::chrono::seconds(15)))
         << page_status(browser);
     EXPECT_TRUE(page_form_disabled(browser));
