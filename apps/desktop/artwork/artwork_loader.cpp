@@ -817,6 +817,11 @@ std::optional<ArtworkPicture> ArtworkLoader::held_artwork(const std::string& add
     return state_->look_up(address, size, generation).picture;
 }
 
+void ArtworkLoader::note_shown(const std::string& address, ArtworkSize size, QSize shown) {
+    if (shown.isEmpty() || classify_artwork_address(address) == ArtworkSource::Refused) return;
+    state_->store->note_shown(state_->store->key_for(address, size).first, shown);
+}
+
 QQuickAsyncImageProvider* ArtworkLoader::make_image_provider() const {
     return new ArtworkImageProvider(state_->store, state_);
 }

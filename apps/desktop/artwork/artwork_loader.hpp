@@ -248,6 +248,12 @@ public:
     // has into its cards before they are made.
     std::optional<ArtworkPicture> held_artwork(const std::string& address, ArtworkSize size, std::uint64_t generation);
 
+    // The picture at `address` is to be shown at `shown` pixels (a card's artwork): its loads
+    // from now on decode it straight at that size, as a picture loaded again after it was shown
+    // is, instead of whole and then scaled again when the card asks for it. The largest size
+    // noted for it stays.
+    void note_shown(const std::string& address, ArtworkSize size, QSize shown);
+
     // Decoding waits while held (a page's first frame being made would lose the processor to it);
     // the bytes are still fetched meanwhile. Each hold is released once; the decodes held start
     // when the last hold goes, in the order their bytes came.

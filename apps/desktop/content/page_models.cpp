@@ -515,6 +515,8 @@ TitleCardModel* PageRegionModel::cards(std::size_t at) const {
     return at < rows_.size() ? rows_[at].model<TitleCardData>() : nullptr;
 }
 
+std::string PageRegionModel::kind(std::size_t at) const { return at < rows_.size() ? rows_[at].record.kind : std::string(); }
+
 bool PageRegionModel::show_calendar_day(std::size_t region, int day, std::vector<CalendarEntryData> entries) {
     if (region >= rows_.size() || rows_[region].record.kind != "calendar") return false;
     Row& row = rows_[region];

@@ -200,6 +200,8 @@ public:
     PageRegionData record(std::size_t row) const;
     // The card list of a row or grid region, or null.
     TitleCardModel* cards(std::size_t row) const;
+    // The kind of a region ("grid", "row", ...); empty outside the rows.
+    std::string kind(std::size_t row) const;
     // A calendar region shows day `day` as chosen, with `entries` in its day panel (in place, row
     // by row; a poster already on the day's marks shows at once). False for any other region.
     bool show_calendar_day(std::size_t region, int day, std::vector<CalendarEntryData> entries);

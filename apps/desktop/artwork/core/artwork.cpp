@@ -127,6 +127,14 @@ PictureSize reduced_size(PictureSize picture, PictureSize box) {
 void box_reduce_pixels(const std::uint8_t* source, std::size_t source_stride, PictureSize from,
                        std::uint8_t* destination, std::size_t destination_stride, PictureSize to) {
     if (to.width == 0 || to.height == 0 || from.width == 0 || from.height == 0) return;
+    // At its own size each pixel is its own mean: the rows are copied (a picture read straight at
+    // the size it is shown at).
+    if (from == to) {
+        for (std::uint32_t y = 0; y < to.height; ++y)
+            std::memcpy(destination + static_cast<std::size_t>(y) * destination_stride,
+                        source + static_cast<std::size_t>(y) * source_stride, static_cast<std::size_t>(to.width) * 4);
+        return;
+    }
     // Source column x adds to destination column x * to / from; each destination column covers
     // the run of source columns that map to it.
     std::vector<std::uint32_t> column_start(to.width + 1);

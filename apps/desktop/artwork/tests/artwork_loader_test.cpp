@@ -824,6 +824,44 @@ TEST_F(ArtworkLoaderTest, APictureIsHeldAtTheSizeItIsShownAt) {
     EXPECT_EQ(server_.hits("/poster.jpg"), 3) << "a card is cut from the larger picture held";
 }
 
+// A grid notes the size its card shows a poster at before asking for it: the first load decodes
+// it straight at that size (the largest noted), and the card is served from it without a second
+// fetch or a second scaling; nothing noted, it is kept whole as before.
+TEST_F(ArtworkLoaderTest, APictureNotedAsShownIsDecodedAtThatSizeOnItsFirstLoad) {
+    const QSize card(123, 185);
+    struct Case {
+        const char* path;
+        std::vector<QSize> noted;
+        QSize held;
+    };
+    const std::vector<Case> cases = {
+        {"/whole.jpg", {}, {300, 450}},
+        {"/empty.jpg", {QSize()}, {300, 450}},
+        {"/card.jpg", {card}, card},
+        {"/card.png", {card}, card},
+        {"/larger.jpg", {QSize(200, 300), card}, {200, 300}},
+    };
+    make_loader();
+    std::unique_ptr<QQuickAsyncImageProvider> provider(loader_->make_image_provider());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const bool jpeg = std::string_view(c.path).ends_with(".jpg");
+        server_.serve(c.path, image_reply(picture(300, 450, jpeg ? "JPEG" : "PNG")));
+        const std::string address = server_.address() + c.path;
+        for (const QSize& size : c.noted) loader_->note_shown(address, ArtworkSize::Portrait, size);
+        const auto loaded = load(address);
+        ASSERT_TRUE(loaded->picture);
+        EXPECT_EQ(loaded->picture->image.size(), c.held);
+        auto shown = serve(*provider, loaded->picture->key, card);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->image.size(), card);
+        EXPECT_EQ(server_.hits(c.path), 1);
+    }
+    // A refused address notes nothing and is still refused.
+    loader_->note_shown("file:///etc/passwd", ArtworkSize::Portrait, card);
+    EXPECT_TRUE(load("file:///etc/passwd")->failed);
+}
+
 // The first pictures a page asked for stay while another page loads many more, so the page shown
 // again has them at once; the pictures of a view three views back may go.
 TEST_F(ArtworkLoaderTest, TheFirstPicturesOfTheLastViewsStayWhenManyOthersAreLoaded) {

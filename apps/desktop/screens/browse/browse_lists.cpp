@@ -6,9 +6,12 @@
 #include "app/controller.hpp"
 #include "artwork/artwork_loader.hpp"
 #include "focus/focus_engine.hpp"
+#include "kit/core/cards.hpp"
 #include "screens/browse/core/page_layout.hpp"
 
 #include <QQuickWindow>
+
+#include <cmath>
 
 namespace nortavine::desktop {
 
@@ -41,12 +44,30 @@ void BrowseScreen::hear_wanted_pictures(PageRegionModel* shown) {
     if (shown) connect(shown, &PageRegionModel::itemWanted, this, &BrowseScreen::on_item_wanted);
 }
 
+// The pixels a grid card's picture is shown at: a grid's cards are posters at the window's card
+// scale, their artwork asked for at its whole pixels (CardArtwork) on the window's screen. Empty
+// when the window or its look is not there.
+QSize BrowseScreen::grid_poster_pixels() const {
+    const QObject* theme = app_.global("Theme");
+    QQuickWindow* window = app_.root();
+    if (!theme || !window) return {};
+    const cards::CardSize size = cards::card_size(theme->property("cardScale").toDouble(), cards::CardShape::Poster);
+    const double ratio = window->effectiveDevicePixelRatio();
+    return {static_cast<int>(std::ceil(std::ceil(size.art_width) * ratio)),
+            static_cast<int>(std::ceil(std::ceil(size.art_height) * ratio))};
+}
+
 void BrowseScreen::picture_wanted(int region, int item) {
     if (!app_.artwork() || !page_.regions || region < 0 || item < 0) return;
     const TitleCardModel* cards = page_.regions->cards(static_cast<std::size_t>(region));
     if (!cards || static_cast<std::size_t>(item) >= cards->rows().size()) return;
     const TitleCardData& card = cards->rows()[static_cast<std::size_t>(item)];
     if (card.has_image || card.image_source.empty()) return;
+    // A grid card asks for its poster at one size, its resting one (it has no featured form):
+    // decoded straight at that size, a poster costs a fraction of a whole decode and needs no
+    // second scaling when the card asks, a cost a long grid scrolled pays for every card it passes.
+    if (page_.regions->kind(static_cast<std::size_t>(region)) == "grid")
+        app_.artwork()->note_shown(card.image_source, ArtworkSize::Portrait, grid_poster_pixels());
     const std::uint64_t generation = page_.generation;
     app_.artwork()->request_artwork(
         card.image_source, ArtworkSize::Portrait, generation,

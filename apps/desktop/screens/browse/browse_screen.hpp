@@ -19,6 +19,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <chrono>
@@ -110,8 +111,11 @@ public:
 
     // ---- the lists (browse_lists.cpp)
     // The picture of card `item` of region `region`, asked for at Visible priority with the page
-    // applied last; nothing when it has landed already or the card has none.
+    // applied last (a grid's at the size its card shows it); nothing when it has landed already or
+    // the card has none.
     void picture_wanted(int region, int item);
+    // The pixels a grid card's poster is shown at; empty without the window or its look.
+    QSize grid_poster_pixels() const;
     // Before "Load more" on grid `region` loads: the focus goes where its first new card will be
     // (the page's reload keeps it there, limited to the cards that came).
     void focus_first_new_card(int region);
