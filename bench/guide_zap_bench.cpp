@@ -252,6 +252,7 @@ public:
         std::lock_guard lock(mutex_);
         std::fprintf(stderr, "zap draws:");
         for (const auto& at : draws_) std::fprintf(stderr, " %.1f%s", ms_between(from, at), picture_ && at >= *picture_ ? "*" : "");
+        for (const auto& at : stale_) std::fprintf(stderr, " stale(begun %.1f)", ms_between(from, at));
         std::fprintf(stderr, "\n");
     }
 

@@ -71,8 +71,11 @@ void VideoSurface::render(int framebuffer, int width, int height) {
 bool VideoSurface::before_new_picture() {
     const Engine::RequestProgress progress = engine_->latest_request();
     if (progress.request == pictured_request_) return false;
-    // Playing (or failed, or stopped): whatever libmpv draws now is the file's own.
-    if (!progress.loading || (progress.started_at_us > 0 && frame_queued(progress.started_at_us))) {
+    // Only a frame of the new file ends the cover, not the end of loading: libmpv tells that the
+    // file plays (its restart) as soon as the first frame is decoded, before that frame reaches
+    // the surface, and a draw in between would show the old picture once more. A file that
+    // shows no picture (sound only, a failure, a stop) draws black anyway.
+    if (progress.started_at_us > 0 && frame_queued(progress.started_at_us)) {
         pictured_request_ = progress.request;
         return false;
     }
