@@ -25,7 +25,8 @@
 // (this program started again with --variant NAME) and prints the median and best of its zaps;
 // the sides take turns, NORTAVINE_BENCH_ROUNDS rounds of both (default 2), medians over them;
 // the app's figures also say where its time goes (`first_draw_ms`: the first draw after the play
-// request, before the new picture; `picture_drawn_ms`: the draw showing it).
+// request, before the new picture; `picture_drawn_ms`: the draw showing it) and `stale_draws`, the
+// draws after the play requests that still showed the old channel's picture (all zaps; must be 0).
 // The target: the app's zap_ms (app and guide) at most 1.5 × the baseline's (`x_baseline`).
 //
 // The 450 ms the guide's player waits after the last Up or Down before it asks for the channel
@@ -66,6 +67,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -119,6 +121,7 @@ Channels serve_channels() {
 
 // Zap i (0 the unmeasured one) goes to green when i is even, to red when odd; red plays first.
 Colour zap_target(int i) { return i % 2 == 0 ? Colour::Green : Colour::Red; }
+Colour other(Colour colour) { return colour == Colour::Red ? Colour::Green : Colour::Red; }
 
 double median(std::vector<double> values) {
     std::ranges::sort(values);
@@ -206,6 +209,7 @@ public:
         return real_->attach(lookup, context, std::move(redraw));
     }
     void render(int framebuffer, int width, int height) override {
+        const auto begun = Clock::now();
         real_->render(framebuffer, width, height);
         std::lock_guard lock(mutex_);
         if (!first_draw_) first_draw_ = Clock::now();
@@ -215,6 +219,7 @@ public:
         bind_(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         read_(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         if (shows(target_, rgba)) picture_ = Clock::now();
+        else if (shows(other(target_), rgba)) stale_.push_back(begun);
     }
     void wait_for_picture(std::chrono::milliseconds limit) override { real_->wait_for_picture(limit); }
     void detach() override { real_->detach(); }
@@ -223,6 +228,7 @@ public:
     void expect(Colour colour) {
         std::lock_guard lock(mutex_);
         target_ = colour;
+        stale_.clear();
         draws_.clear();
         first_draw_.reset();
         picture_.reset();
@@ -235,12 +241,18 @@ public:
         std::lock_guard lock(mutex_);
         return picture_;
     }
+    // The draws begun since `from` (and since `expect`) that still showed the other channel's picture.
+    int stale_draws(Clock::time_point from) const {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(std::ranges::count_if(stale_, [&](Clock::time_point at) { return at >= from; }));
+    }
     // For a look by hand (NORTAVINE_BENCH_PHASES=1): the draws since `from`, in ms after it.
     void print_draws(Clock::time_point from) const {
         if (!std::getenv("NORTAVINE_BENCH_PHASES")) return;
         std::lock_guard lock(mutex_);
         std::fprintf(stderr, "zap draws:");
         for (const auto& at : draws_) std::fprintf(stderr, " %.1f%s", ms_between(from, at), picture_ && at >= *picture_ ? "*" : "");
+        for (const auto& at : stale_) std::fprintf(stderr, " stale(begun %.1f)", ms_between(from, at));
         std::fprintf(stderr, "\n");
     }
 
@@ -255,6 +267,7 @@ private:
     Colour target_ = Colour::Red;
     std::optional<Clock::time_point> first_draw_, picture_;
     std::vector<Clock::time_point> draws_;
+    std::vector<Clock::time_point> stale_;
 };
 
 int run_app() {
@@ -309,6 +322,7 @@ int run_app() {
 
         if (!play(Colour::Red)) throw std::runtime_error("no picture of the first channel in the window in 20 s");
         std::vector<double> zaps, first_draws, pictures;
+        int stale = 0;
         for (int i = 0; i <= kMeasuredRuns; ++i) {
             run_for(kWatched);
             const auto asked = Clock::now();
@@ -317,6 +331,7 @@ int run_app() {
                                                              static_cast<int>((*player)->status().state)));
             surface->print_draws(asked);
             if (i == 0) continue;
+            stale += surface->stale_draws(asked);
             zaps.push_back(ms_between(asked, *shown));
             first_draws.push_back(surface->first_draw() ? ms_between(asked, *surface->first_draw()) : 0);
             pictures.push_back(ms_between(asked, *surface->picture()));
@@ -325,6 +340,7 @@ int run_app() {
         out["best_ms"] = *std::ranges::min_element(zaps);
         out["first_draw_ms"] = median(first_draws);
         out["picture_drawn_ms"] = median(pictures);
+        out["stale_draws"] = stale;
         (*player)->command(player_command::Stop{});
         run_for(300ms);
     }
@@ -480,6 +496,7 @@ int run_controller() {
             throw std::runtime_error("the player did not open on the first channel");
 
         std::vector<double> zaps, from_steps, pictures;
+        int stale = 0;
         for (int i = 0; i <= kMeasuredRuns; ++i) {
             run_for(kWatched);
             const Colour target = zap_target(i);
@@ -496,6 +513,7 @@ int run_controller() {
             if (!asked) throw std::runtime_error("the channel step asked for no stream");
             surface->print_draws(*asked);
             if (i == 0) continue;
+            stale += surface->stale_draws(*asked);
             zaps.push_back(ms_between(*asked, frame));
             from_steps.push_back(ms_between(stepped, frame));
             pictures.push_back(ms_between(*asked, *surface->picture()));
@@ -504,6 +522,7 @@ int run_controller() {
         out["best_ms"] = *std::ranges::min_element(zaps);
         out["zap_from_step_ms"] = median(from_steps);
         out["picture_drawn_ms"] = median(pictures);
+        out["stale_draws"] = stale;
         (*player)->command(player_command::Stop{});
         run_for(300ms);
         controller.reset();

@@ -66,7 +66,6 @@ public:
         state->updates_folder = global_database_path(context.storage_location()).replace_filename("about-updates");
         state->capabilities = context.capabilities();
         state->runtime = context.spawner()->runtime();
-        state->site = about::update_site(site_text_);
         state->site_text = site_text_;
         state->installer = installer_;
         state->timings = timings_;

@@ -34,6 +34,7 @@ struct MpvLibrary {
     X(mpv_request_log_messages)                                                                                       \
     X(mpv_wait_event)                                                                                                 \
     X(mpv_set_wakeup_callback)                                                                                        \
+    X(mpv_wakeup)                                                                                                     \
     X(mpv_get_time_us)                                                                                                \
     X(mpv_render_context_create)                                                                                      \
     X(mpv_render_context_free)                                                                                        \

@@ -37,6 +37,10 @@ std::expected<void, std::string> VideoSurface::attach(GlProcLookup lookup, void*
         redraw_ = std::move(redraw);
     }
     context_ = context;
+    bind_framebuffer_ = reinterpret_cast<BindFramebuffer>(lookup(lookup_context, "glBindFramebuffer"));
+    disable_ = reinterpret_cast<Disable>(lookup(lookup_context, "glDisable"));
+    clear_color_ = reinterpret_cast<ClearColor>(lookup(lookup_context, "glClearColor"));
+    clear_ = reinterpret_cast<Clear>(lookup(lookup_context, "glClear"));
     mpv.mpv_render_context_set_update_callback(context_, &VideoSurface::on_update, this);
     engine_->surface_attached();
     return {};
@@ -44,6 +48,10 @@ std::expected<void, std::string> VideoSurface::attach(GlProcLookup lookup, void*
 
 void VideoSurface::render(int framebuffer, int width, int height) {
     if (!context_ || width <= 0 || height <= 0) return;
+    // While a file opens (a zap to the next channel), what libmpv has to draw is the last picture
+    // of what played before: it is still drawn, because libmpv goes on to the new file only once
+    // its frame is taken, and covered with black, so that the old channel never shows again.
+    const bool covered = before_new_picture();
     mpv_opengl_fbo target{framebuffer, width, height, 0};
     int flip = framebuffer == 0 ? 1 : 0; // the window's own framebuffer counts rows from the bottom
     // The window draws its frame around this call: waiting here for the frame's display time
@@ -57,6 +65,30 @@ void VideoSurface::render(int framebuffer, int width, int height) {
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     engine_->library().mpv_render_context_render(context_, params);
+    if (covered) cover(framebuffer);
+}
+
+bool VideoSurface::before_new_picture() {
+    const Engine::RequestProgress progress = engine_->latest_request();
+    if (progress.request == pictured_request_) return false;
+    // Only a frame of the new file ends the cover, not the end of loading: libmpv tells that the
+    // file plays (its restart) as soon as the first frame is decoded, before that frame reaches
+    // the surface, and a draw in between would show the old picture once more. A file that
+    // shows no picture (sound only, a failure, a stop) draws black anyway.
+    if (progress.started_at_us > 0 && frame_queued(progress.started_at_us)) {
+        pictured_request_ = progress.request;
+        return false;
+    }
+    return true;
+}
+
+void VideoSurface::cover(int framebuffer) {
+    if (!bind_framebuffer_ || !disable_ || !clear_color_ || !clear_) return;
+    constexpr unsigned int kFramebuffer = 0x8D40, kScissorTest = 0x0C11, kColourBuffer = 0x4000;
+    bind_framebuffer_(kFramebuffer, static_cast<unsigned int>(framebuffer));
+    disable_(kScissorTest);
+    clear_color_(0, 0, 0, 1);
+    clear_(kColourBuffer);
 }
 
 bool VideoSurface::frame_queued(std::int64_t since_us) const {
@@ -66,6 +98,13 @@ bool VideoSurface::frame_queued(std::int64_t since_us) const {
     if (result < 0) return true;
     return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 && (info.flags & MPV_RENDER_FRAME_INFO_REDRAW) == 0 &&
            info.target_time >= since_us;
+}
+
+bool VideoSurface::older_frame_queued(std::int64_t since_us) const {
+    mpv_render_frame_info info{};
+    const int result = engine_->library().mpv_render_context_get_info(context_, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info});
+    if (result < 0 || (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) == 0) return false;
+    return since_us <= 0 || info.target_time < since_us;
 }
 
 void VideoSurface::wait_for_picture(std::chrono::milliseconds limit) {
@@ -84,6 +123,9 @@ void VideoSurface::wait_for_picture(std::chrono::milliseconds limit) {
         // played before. libmpv is asked with no lock of ours held: it may call on_update with its
         // own held.
         if (progress.started_at_us > 0 && frame_queued(progress.started_at_us)) break;
+        // A frame of what played before waits to be drawn: libmpv opens the new file only once it
+        // was taken, so the draw goes on (covering it) rather than waiting for nothing.
+        if (older_frame_queued(progress.started_at_us)) break;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
         {

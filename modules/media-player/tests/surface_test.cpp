@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nortavine {
@@ -128,6 +129,16 @@ fs::path silent_halves(const std::string& name) {
     return made == 0 ? clip : fs::path();
 }
 
+// Twenty seconds of one colour without sound, made once under `name`.
+fs::path silent_colour(const std::string& name, const std::string& colour) {
+    const fs::path clip = g_folder / name;
+    const int made = run(std::string(NORTAVINE_FFMPEG) + " -hide_banner -loglevel error -y -f lavfi -i color=c=" + colour +
+                         ":s=160x120:r=25:d=20 -c:v mpeg4 -q:v 2 " + clip.string());
+    return made == 0 ? clip : fs::path();
+}
+
+constexpr std::array<int, 3> kRed{255, 0, 0};
+
 // Draws frames as a window would until the picture shows both halves, or `limit` passes.
 bool picture_shows(VideoSurfaceService& surface, OffscreenGl& gl, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -240,6 +251,52 @@ TEST_F(VideoSurface, AWaitForTheFirstPictureEndsWhenItCanBeDrawn) {
     ASSERT_TRUE(player.play(kViewer, request_for(broken.string(), "Broken")));
     EXPECT_LT(waited(20s), 10s);
     EXPECT_TRUE(state_becomes(PlayerState::Error));
+    player.command(player_command::Stop{});
+    surface.detach();
+}
+
+// A zap, from a video that plays to the next: from the play request on, no frame shows the old
+// picture again (what libmpv still has of it is covered with black) until the new one shows, and
+// the frame's wait for the new picture draws on as soon as it comes.
+TEST_F(VideoSurface, AZapNeverShowsTheOldPictureAgain) {
+    const fs::path red = silent_colour("zap-red.mkv", "0xff0000"), halves = silent_halves("zap-halves.mkv");
+    ASSERT_FALSE(red.empty() || halves.empty()) << "ffmpeg made no clip";
+    auto& player = *made.player;
+    auto& surface = *made.surface;
+    ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
+    using Picture = std::pair<std::array<int, 3>, std::array<int, 3>>; // the middle of the top and bottom halves
+    const auto is_red = [](const Picture& p) { return near(p.first, kRed) || near(p.second, kRed); };
+    const auto is_halves = [](const Picture& p) {
+        return (near(p.first, kBlue) && near(p.second, kGreen)) || (near(p.first, kGreen) && near(p.second, kBlue));
+    };
+    struct Channel {
+        const fs::path* clip;
+        bool (*shows)(const Picture&);
+    };
+    const std::vector<Channel> zaps = {{&red, +is_red}, {&halves, +is_halves}, {&red, +is_red}};
+
+    const Channel* before = nullptr;
+    for (const Channel& next : zaps) {
+        SCOPED_TRACE(next.clip->filename().string());
+        // Playing on a moment first, so that libmpv has frames of it in hand when the next comes.
+        if (before) {
+            ASSERT_TRUE(state_becomes(PlayerState::Playing)) << player.status().error;
+        }
+        ASSERT_TRUE(player.play(kViewer, request_for(next.clip->string(), "Next")));
+        int stale = 0;
+        bool shown = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+             !shown && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
+            surface.wait_for_picture(80ms);
+            surface.render(gl.framebuffer(), OffscreenGl::kWidth, OffscreenGl::kHeight);
+            const Picture drawn{gl.pixel(80, 15), gl.pixel(80, 105)};
+            shown = next.shows(drawn);
+            if (!shown && before && before->shows(drawn)) ++stale;
+        }
+        EXPECT_TRUE(shown) << player.status().error;
+        EXPECT_EQ(stale, 0) << "frames that showed the old picture after the play request";
+        before = &next;
+    }
     player.command(player_command::Stop{});
     surface.detach();
 }

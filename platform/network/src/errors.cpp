@@ -1,5 +1,7 @@
 #include "nortavine/network/http.hpp"
 
+#include "nortavine/network/curl_api.hpp"
+
 #include <fmt/format.h>
 
 namespace nortavine {
@@ -44,15 +46,14 @@ NetworkError network_error_from_http(HttpFailure failure) {
     case HttpFailure::Kind::Transfer:
         break;
     }
-    // libcurl's fixed descriptions name the failure, never the address it was met on.
-    switch (failure.code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return NetworkError::timeout();
-    case CURLE_BAD_CONTENT_ENCODING:
-        return NetworkError::unexpected(curl_easy_strerror(failure.code));
-    default:
-        return NetworkError::connect(curl_easy_strerror(failure.code));
-    }
+    // libcurl's fixed descriptions name the failure, never the address it was met on. A code
+    // comes from a loaded libcurl; without one it is only a number.
+    const auto code = static_cast<CURLcode>(failure.code);
+    if (code == CURLE_OPERATION_TIMEDOUT) return NetworkError::timeout();
+    auto api = load_curl_api();
+    std::string text = api ? std::string((*api)->easy_strerror(code)) : fmt::format("transfer error {}", failure.code);
+    if (code == CURLE_BAD_CONTENT_ENCODING) return NetworkError::unexpected(std::move(text));
+    return NetworkError::connect(std::move(text));
 }
 
 } // namespace nortavine

@@ -85,7 +85,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::optional<std::uint64_t> declared_length(CURL* easy) {
     curl_off_t length = -1;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+    if (curl_api().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(length);
 }
@@ -107,7 +107,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
 
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_api().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (transfer.error_status_fails && status >= 400 && status <= 599) {
         // The status is the answer; the body is skipped (within the cap) so the connection
         // can serve the next request.
@@ -155,7 +155,7 @@ int on_connected(void* user, char* primary_ip, char*, int, int) {
 
 Outcome finish_transfer(Transfer& transfer, CURLcode code) {
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_api().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     // A failed download leaves nothing behind before its caller hears of it.
     auto fail = [&](NetworkError error) -> Outcome {
         if (transfer.file) transfer.file->discard(transfer.abort == Transfer::Abort::Cancelled);
@@ -371,17 +371,17 @@ void FileSink::discard(bool stopped) {
 FileSink::~FileSink() { discard(); }
 
 Transfer::~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (header_list) curl_slist_free_all(header_list);
+    if (easy) curl_api().easy_cleanup(easy);
+    if (header_list) curl_api().slist_free_all(header_list);
 }
 
 void Transfer::install_callbacks() {
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &on_connected);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl_api().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_api().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_api().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_api().easy_setopt(easy, CURLOPT_PREREQFUNCTION, &on_connected);
+    curl_api().easy_setopt(easy, CURLOPT_PREREQDATA, this);
 }
 
 bool Transfer::out_of_time(std::chrono::steady_clock::time_point now) const {
@@ -410,20 +410,17 @@ std::optional<std::chrono::steady_clock::time_point> Transfer::next_check() cons
 HttpClientCore::~HttpClientCore() { shutdown(); }
 
 std::optional<std::string> HttpClientCore::start() {
-    static std::once_flag global_once;
-    static CURLcode global_result = CURLE_OK;
-    std::call_once(global_once, [] { global_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (global_result != CURLE_OK)
-        return fmt::format("could not set up libcurl: {}", curl_easy_strerror(global_result));
+    // The first client opens libcurl; without it every request fails with the loader's text.
+    if (auto loaded = load_curl_api(); !loaded) return std::move(loaded.error());
 
-    multi_ = curl_multi_init();
+    multi_ = curl_api().multi_init();
     if (!multi_) return std::string("could not set up libcurl");
     // Keep a pool of idle connections large enough for every module's hosts.
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 32L);
+    curl_api().multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 32L);
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error& e) {
-        curl_multi_cleanup(std::exchange(multi_, nullptr));
+        curl_api().multi_cleanup(std::exchange(multi_, nullptr));
         return fmt::format("could not start the HTTP thread: {}", e.code().message());
     }
     return std::nullopt;
@@ -434,7 +431,7 @@ void HttpClientCore::shutdown() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        if (multi_) curl_multi_wakeup(multi_);
+        if (multi_) curl_api().multi_wakeup(multi_);
     }
     if (thread_.joinable()) {
         // The last reference is never dropped on this client's own thread; should it be,
@@ -451,19 +448,19 @@ void HttpClientCore::shutdown() {
     }
     for (auto& transfer : left) complete(std::move(transfer), std::unexpected(shut_down_error()));
     std::lock_guard lock(mutex_);
-    if (multi_) curl_multi_cleanup(std::exchange(multi_, nullptr));
+    if (multi_) curl_api().multi_cleanup(std::exchange(multi_, nullptr));
 }
 
 void HttpClientCore::wake() {
     std::lock_guard lock(mutex_);
-    if (!stopping_ && multi_) curl_multi_wakeup(multi_);
+    if (!stopping_ && multi_) curl_api().multi_wakeup(multi_);
 }
 
 bool HttpClientCore::enqueue(std::unique_ptr<Transfer>& transfer) {
     std::lock_guard lock(mutex_);
     if (stopping_ || !multi_) return false;
     queue_.push_back(std::move(transfer));
-    curl_multi_wakeup(multi_);
+    curl_api().multi_wakeup(multi_);
     return true;
 }
 
@@ -489,8 +486,8 @@ void HttpClientCore::run() {
         }
         for (auto& transfer : incoming) {
             CURL* easy = transfer->easy;
-            if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
-                complete(std::move(transfer), std::unexpected(NetworkError::connect(curl_multi_strerror(added))));
+            if (CURLMcode added = curl_api().multi_add_handle(multi_, easy); added != CURLM_OK) {
+                complete(std::move(transfer), std::unexpected(NetworkError::connect(curl_api().multi_strerror(added))));
                 continue;
             }
             transfer->last_activity = std::chrono::steady_clock::now();
@@ -498,15 +495,15 @@ void HttpClientCore::run() {
         }
 
         int running = 0;
-        if (CURLMcode performed = curl_multi_perform(multi_, &running); performed != CURLM_OK)
-            kLog.error("transfer loop failed: {}", curl_multi_strerror(performed));
+        if (CURLMcode performed = curl_api().multi_perform(multi_, &running); performed != CURLM_OK)
+            kLog.error("transfer loop failed: {}", curl_api().multi_strerror(performed));
 
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        while (CURLMsg* message = curl_api().multi_info_read(multi_, &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             CURL* easy = message->easy_handle;
             const CURLcode result = message->data.result;
-            curl_multi_remove_handle(multi_, easy);
+            curl_api().multi_remove_handle(multi_, easy);
             auto node = active_.extract(easy);
             if (node.empty()) continue;
             Transfer& transfer = *node.mapped();
@@ -518,9 +515,9 @@ void HttpClientCore::run() {
                     continue;
                 }
                 if (*next) {
-                    if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+                    if (CURLMcode added = curl_api().multi_add_handle(multi_, easy); added != CURLM_OK) {
                         complete(std::move(node.mapped()),
-                                 std::unexpected(NetworkError::connect(curl_multi_strerror(added))));
+                                 std::unexpected(NetworkError::connect(curl_api().multi_strerror(added))));
                         continue;
                     }
                     transfer.last_activity = std::chrono::steady_clock::now();
@@ -542,7 +539,7 @@ void HttpClientCore::run() {
             const bool abandoned = transfer.waiter->settled.load();
             if (abandoned || (transfer.stall_limit && now - transfer.last_activity >= *transfer.stall_limit) ||
                 transfer.out_of_time(now)) {
-                curl_multi_remove_handle(multi_, it->first);
+                curl_api().multi_remove_handle(multi_, it->first);
                 if (!abandoned) stalled.push_back(std::move(it->second));
                 it = active_.erase(it);
             } else {
@@ -556,13 +553,13 @@ void HttpClientCore::run() {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now);
         const int wait_ms = active_.empty() ? std::numeric_limits<int>::max()
                                             : static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, 1000));
-        if (CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr); polled != CURLM_OK) {
-            kLog.error("waiting for the network failed: {}", curl_multi_strerror(polled));
+        if (CURLMcode polled = curl_api().multi_poll(multi_, nullptr, 0, wait_ms, nullptr); polled != CURLM_OK) {
+            kLog.error("waiting for the network failed: {}", curl_api().multi_strerror(polled));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     for (auto& [easy, transfer] : active_) {
-        curl_multi_remove_handle(multi_, easy);
+        curl_api().multi_remove_handle(multi_, easy);
         complete(std::move(transfer), std::unexpected(shut_down_error()));
     }
     active_.clear();

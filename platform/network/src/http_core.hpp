@@ -2,6 +2,7 @@
 // carry each result back to its coroutine.
 #pragma once
 
+#include "nortavine/network/curl_api.hpp"
 #include "nortavine/network/http.hpp"
 
 #include <atomic>

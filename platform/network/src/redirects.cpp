@@ -15,7 +15,7 @@ namespace {
 
 constexpr log::Logger kLog("network");
 
-using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+using UrlHandle = CurlUrlHandle;
 
 std::string lowercase(std::string text) {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -30,9 +30,9 @@ bool iequals(std::string_view a, std::string_view b) {
 
 std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+    if (curl_api().url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
     std::string result(text);
-    curl_free(text);
+    curl_api().free(text);
     return result;
 }
 
@@ -80,16 +80,16 @@ bool named_in(const std::array<std::string_view, N>& names, std::string_view nam
 std::expected<RedirectTarget, NetworkError> resolve_redirect(std::string_view from, std::string_view location,
                                                              std::string_view reached_at) {
     if (location.empty()) return std::unexpected(unreadable());
-    UrlHandle base(curl_url(), &curl_url_cleanup);
-    if (!base || curl_url_set(base.get(), CURLUPART_URL, std::string(from).c_str(), 0) != CURLUE_OK)
+    UrlHandle base(curl_api().url());
+    if (!base || curl_api().url_set(base.get(), CURLUPART_URL, std::string(from).c_str(), 0) != CURLUE_OK)
         return std::unexpected(unreadable());
     const auto source = origin_of(base.get());
     if (!source) return std::unexpected(unreadable());
 
     // A relative location is read against the address redirected from; an absolute one
     // replaces it whole, its user name and password included.
-    UrlHandle target(curl_url_dup(base.get()), &curl_url_cleanup);
-    if (!target || curl_url_set(target.get(), CURLUPART_URL, std::string(location).c_str(), CURLU_URLENCODE) != CURLUE_OK)
+    UrlHandle target(curl_api().url_dup(base.get()));
+    if (!target || curl_api().url_set(target.get(), CURLUPART_URL, std::string(location).c_str(), CURLU_URLENCODE) != CURLUE_OK)
         return std::unexpected(unreadable());
     const auto scheme = url_part(target.get(), CURLUPART_SCHEME);
     if (!scheme || !(iequals(*scheme, "http") || iequals(*scheme, "https")))
@@ -115,18 +115,18 @@ NetworkError local_redirect_refused() {
 
 bool Transfer::redirecting() const {
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_api().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     return is_redirect_status(status) && response.header("Location").has_value();
 }
 
 std::expected<bool, NetworkError> prepare_redirect(Transfer& transfer) {
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_api().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (!is_redirect_status(status)) return false;
     const auto location = transfer.response.header("Location");
     if (!location) return false;
     if (transfer.redirects >= transfer.max_redirects)
-        return std::unexpected(NetworkError::connect(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
+        return std::unexpected(NetworkError::connect(curl_api().easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
     const auto refuse = [](NetworkError error) {
         const auto* refusal = std::get_if<NetworkError::Connect>(&error.value);
         kLog.warning("refused a redirect: {}", refusal ? refusal->text : fmt_network_error(error));
@@ -135,7 +135,7 @@ std::expected<bool, NetworkError> prepare_redirect(Transfer& transfer) {
     // The address the redirecting server answered from, which judges a source named by a host
     // name.
     char* reached_at = nullptr;
-    if (curl_easy_getinfo(transfer.easy, CURLINFO_PRIMARY_IP, &reached_at) != CURLE_OK) reached_at = nullptr;
+    if (curl_api().easy_getinfo(transfer.easy, CURLINFO_PRIMARY_IP, &reached_at) != CURLE_OK) reached_at = nullptr;
     auto target = resolve_redirect(transfer.url, *location, reached_at ? std::string_view(reached_at) : "");
     // As browsers do: a 303 asks for the new address with GET, and so do 301 and 302 for a
     // POST; 307 and 308 repeat the request as it was.

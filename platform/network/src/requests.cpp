@@ -33,26 +33,26 @@ std::string clean_json_message(std::string_view text) {
 // The address as libcurl reads it; only http and https are taken. No request is sent for an
 // address that fails here, and the texts never repeat the address.
 std::expected<std::string, NetworkError> checked_address(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    CurlUrlHandle parsed(curl_api().url());
     if (!parsed) return std::unexpected(NetworkError::connect("the address cannot be read"));
-    if (CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
+    if (CURLUcode rc = curl_api().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
         return std::unexpected(
-            NetworkError::connect(fmt::format("the address cannot be read ({})", curl_url_strerror(rc))));
+            NetworkError::connect(fmt::format("the address cannot be read ({})", curl_api().url_strerror(rc))));
     char* scheme = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme)
+    if (curl_api().url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme)
         return std::unexpected(NetworkError::connect("the address cannot be read (no scheme)"));
     const bool web = iequals(scheme, "http") || iequals(scheme, "https");
-    curl_free(scheme);
+    curl_api().free(scheme);
     if (!web) return std::unexpected(NetworkError::connect("the address is not an http or https address"));
     char* host = nullptr;
-    const bool has_host = curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
-    curl_free(host);
+    const bool has_host = curl_api().url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+    curl_api().free(host);
     if (!has_host) return std::unexpected(NetworkError::connect("the address cannot be read (no host)"));
     char* full = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_URL, &full, 0) != CURLUE_OK || !full)
+    if (curl_api().url_get(parsed.get(), CURLUPART_URL, &full, 0) != CURLUE_OK || !full)
         return std::unexpected(NetworkError::connect("the address cannot be read"));
     std::string result(full);
-    curl_free(full);
+    curl_api().free(full);
     return result;
 }
 
@@ -73,7 +73,7 @@ bool valid_header_value(std::string_view value) {
 
 template <class Value>
 void set_option(CURL* easy, CURLoption option, Value value, CURLcode& first_failure) {
-    const CURLcode rc = curl_easy_setopt(easy, option, value);
+    const CURLcode rc = curl_api().easy_setopt(easy, option, value);
     if (rc != CURLE_OK && first_failure == CURLE_OK) first_failure = rc;
 }
 
@@ -121,7 +121,7 @@ build_transfer(const HttpClientOptions& options, HttpRequest request, bool error
     transfer->min_average_rate = request.min_average_rate;
     transfer->rate_grace = options.average_rate_grace;
 
-    transfer->easy = curl_easy_init();
+    transfer->easy = curl_api().easy_init();
     CURL* easy = transfer->easy;
     if (!easy) return std::unexpected(NetworkError::connect("could not create the request"));
 
@@ -136,7 +136,7 @@ build_transfer(const HttpClientOptions& options, HttpRequest request, bool error
     if (!download) set_option(easy, CURLOPT_ACCEPT_ENCODING, "", failure);
     if (failure != CURLE_OK) return std::unexpected(network_error_from_http(HttpFailure::transfer(failure)));
     // HTTP/2 where the server offers it over TLS; a libcurl without it still speaks HTTP/1.1.
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl_api().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     if (auto refused = detail::apply_request(*transfer)) return std::unexpected(std::move(*refused));
     transfer->install_callbacks();
     return transfer;
@@ -249,16 +249,16 @@ std::optional<NetworkError> apply_request(Transfer& transfer) {
     for (const auto& [name, value] : transfer.headers) {
         // "Name;" is libcurl's way of sending a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* extended = curl_slist_append(list, line.c_str());
+        curl_slist* extended = curl_api().slist_append(list, line.c_str());
         if (!extended) {
-            curl_slist_free_all(list);
+            curl_api().slist_free_all(list);
             return NetworkError::connect("out of memory");
         }
         list = extended;
     }
     set_option(easy, CURLOPT_HTTPHEADER, list, failure);
     // The handle is in no multi handle now, so the list of the earlier hop is no longer read.
-    if (transfer.header_list) curl_slist_free_all(transfer.header_list);
+    if (transfer.header_list) curl_api().slist_free_all(transfer.header_list);
     transfer.header_list = list;
 
     if (failure != CURLE_OK) return network_error_from_http(HttpFailure::transfer(failure));

@@ -3,6 +3,8 @@
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/network/http.hpp"
 
+#include <curl/curl.h>
+
 #include <asio/co_spawn.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>

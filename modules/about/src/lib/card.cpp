@@ -6,7 +6,7 @@
 
 namespace nortavine::about {
 
-std::string update_domain(const AboutState& state) { return state.site ? state.site->host : state.site_text; }
+std::string update_domain(const AboutState& state) { return state.site() ? state.site()->host : state.site_text; }
 
 std::string about_text(std::string_view domain_view) {
     const std::string domain(domain_view);

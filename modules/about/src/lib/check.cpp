@@ -14,18 +14,18 @@ void set_update_status(AboutState& state, std::string text) {
 Task<ServiceResult<std::optional<UpdateOffer>>> fetch_update_feed(State state) {
     using Answer = ServiceResult<std::optional<UpdateOffer>>;
     if (!state->is_running()) co_return Answer(std::nullopt);
-    if (!state->site)
+    if (!state->site())
         co_return std::unexpected(service_error_from_network(NetworkError::connect("the update site address is not valid")));
     auto client = shared_http_client();
     if (!client) co_return std::unexpected(service_error_from_network(std::move(client.error())));
     std::shared_ptr<HttpClient> held = std::move(*client);
-    std::string address = state->site->feed_url;
+    std::string address = state->site()->feed_url;
     auto feed = co_await held->fetch_json_value(std::move(address));
     if (!feed) co_return std::unexpected(service_error_from_network(std::move(feed.error())));
     if (!feed_compatible(*feed)) {
         co_return Answer(std::unexpect, ServiceError{std::string(kIncompatibleFeed), true, ServiceErrorKind::Invalid});
     }
-    auto release = validate_release(*feed, kPlatformKey, kRunningVersion, *state->site);
+    auto release = validate_release(*feed, kPlatformKey, kRunningVersion, *state->site());
     std::optional<UpdateOffer> offer;
     if (release) offer = UpdateOffer{release->version, release->url};
     {

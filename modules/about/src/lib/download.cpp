@@ -2,6 +2,7 @@
 
 #include "release/version.hpp"
 
+#include "nortavine/network/curl_api.hpp"
 #include "nortavine/network/http.hpp"
 
 #include <fcntl.h>
@@ -44,7 +45,7 @@ struct Hop {
 
 long response_status(CURL* easy) {
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_api().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     return status;
 }
 
@@ -101,7 +102,7 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using Easy = CurlEasyHandle;
 
 std::string user_agent() { return "Nortavine/" + std::string(kRunningVersion); }
 
@@ -116,23 +117,23 @@ CURLcode prepare(CURL* easy, const std::string& url, Hop& hop, const std::string
     const auto set = [&failure](CURLcode code) {
         if (failure == CURLE_OK) failure = code;
     };
-    set(curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
-    set(curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str()));
-    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+    set(curl_api().easy_setopt(easy, CURLOPT_URL, url.c_str()));
+    set(curl_api().easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str()));
+    set(curl_api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
     // Redirects are followed here, one hop at a time, and only within the update site.
-    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
-    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-    set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms));
-    set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, whole_ms));
-    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, silence_s));
-    set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body));
-    set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop));
-    set(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress));
-    set(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &hop));
-    set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
+    set(curl_api().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
+    set(curl_api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(curl_api().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(curl_api().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+    set(curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms));
+    set(curl_api().easy_setopt(easy, CURLOPT_TIMEOUT_MS, whole_ms));
+    set(curl_api().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(curl_api().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, silence_s));
+    set(curl_api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body));
+    set(curl_api().easy_setopt(easy, CURLOPT_WRITEDATA, &hop));
+    set(curl_api().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress));
+    set(curl_api().easy_setopt(easy, CURLOPT_XFERINFODATA, &hop));
+    set(curl_api().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
     return failure;
 }
 
@@ -146,7 +147,8 @@ std::expected<void, DownloadFailure> timed_out() {
 
 // Runs the hops; the file descriptor stays open for the caller.
 std::expected<void, DownloadFailure> transfer(const PackageDownload& download, AboutState& state, int fd) {
-    Easy easy(curl_easy_init(), &curl_easy_cleanup);
+    if (auto loaded = load_curl_api(); !loaded) return network_failure(NetworkError::connect(std::move(loaded.error())));
+    Easy easy(curl_api().easy_init());
     if (!easy) return network_failure(NetworkError::connect("could not create the request"));
     const std::string agent = user_agent();
     std::string url = download.url;
@@ -157,12 +159,12 @@ std::expected<void, DownloadFailure> transfer(const PackageDownload& download, A
         hop.easy = easy.get();
         hop.size = download.size;
         hop.deadline = download.deadline;
-        curl_easy_reset(easy.get());
+        curl_api().easy_reset(easy.get());
         if (const CURLcode setup = prepare(easy.get(), url, hop, agent, state.timings); setup != CURLE_OK)
             return network_failure(network_error_from_http(HttpFailure::transfer(setup)));
         // Bytes of earlier hops never reach the file (their bodies are dropped), so the counts
         // of this hop are the package's.
-        const CURLcode result = curl_easy_perform(easy.get());
+        const CURLcode result = curl_api().easy_perform(easy.get());
         switch (hop.stop) {
         case Hop::Stop::Cancelled: return network_failure(NetworkError::connect("cancelled"));
         case Hop::Stop::Deadline: return timed_out();
@@ -179,12 +181,12 @@ std::expected<void, DownloadFailure> transfer(const PackageDownload& download, A
         }
         const long status = response_status(easy.get());
         char* next = nullptr;
-        if (is_redirect(status) && curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) {
-            if (!on_update_site(next, *state.site))
+        if (is_redirect(status) && curl_api().easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) {
+            if (!on_update_site(next, *state.site()))
                 return std::unexpected(DownloadFailure{DownloadFailure::Kind::OffSite,
                                                        NetworkError::connect("redirected away from the update site")});
             if (redirects + 1 > kMostRedirects)
-                return network_failure(NetworkError::connect(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
+                return network_failure(NetworkError::connect(curl_api().easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
             url = next;
             continue;
         }

@@ -78,7 +78,7 @@ ServiceError download_error(DownloadFailure failure) {
 
 Task<ServiceResult<void>> installing(State state, UpdateOffer offer, InstallingFlag& flag) {
     const auto release = state->remembered_release();
-    if (!release || release->version != offer.version || release->url != offer.url || !state->site)
+    if (!release || release->version != offer.version || release->url != offer.url || !state->site())
         co_return std::unexpected(own_failure(kCheckBeforeInstalling));
     set_update_status(*state, "Downloading Nortavine " + release->version + "\u2026");
 

@@ -33,10 +33,15 @@ struct AboutState {
     std::shared_ptr<std::atomic<bool>> running;
     std::shared_ptr<CapabilityReader> capabilities;
     RuntimeHandle runtime;
-    // The site the feed names; none when the configured address cannot be read, and then every
-    // check fails and nothing is ever offered.
-    std::optional<UpdateSite> site;
     std::string site_text; // the configured address, for the privacy note's domain when unreadable
+
+    // The site the feed names, read from `site_text` when first asked for (by a check, off the
+    // UI thread: reading an address opens libcurl); none when the address cannot be read, and
+    // then every check fails and nothing is ever offered.
+    const std::optional<UpdateSite>& site() const {
+        std::call_once(site_once_, [this] { site_ = update_site(site_text); });
+        return site_;
+    }
     std::shared_ptr<PackageInstaller> installer;
     InstallTimings timings;
 
@@ -57,6 +62,10 @@ struct AboutState {
         std::lock_guard guard(status_lock);
         return status;
     }
+
+private:
+    mutable std::once_flag site_once_;
+    mutable std::optional<UpdateSite> site_;
 };
 
 using State = std::shared_ptr<AboutState>;

@@ -2,9 +2,9 @@
 
 #include "release/semver.hpp"
 
+#include "nortavine/network/curl_api.hpp"
 #include "nortavine/text/ascii.hpp"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -16,13 +16,13 @@ namespace nortavine::about {
 
 namespace {
 
-using ParsedUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+using ParsedUrl = CurlUrlHandle;
 
 std::optional<std::string> part_of(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+    if (curl_api().url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
     std::string result(text);
-    curl_free(text);
+    curl_api().free(text);
     return result;
 }
 
@@ -34,12 +34,13 @@ std::optional<std::uint32_t> port_number(std::string_view text) {
 }
 
 // An absolute http or https address, parsed; the path percent-encoded and its dot segments
-// resolved.
+// resolved. Nothing is readable without libcurl.
 ParsedUrl parse_absolute(std::string_view text) {
-    ParsedUrl url(curl_url(), &curl_url_cleanup);
+    if (!load_curl_api()) return nullptr;
+    ParsedUrl url(curl_api().url());
     if (!url) return url;
     const std::string owned(text);
-    if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_URLENCODE) != CURLUE_OK) url.reset();
+    if (curl_api().url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_URLENCODE) != CURLUE_OK) url.reset();
     return url;
 }
 
@@ -97,13 +98,13 @@ std::optional<UpdateSite> update_site(std::string_view origin_text) {
     auto origin = origin_of(url.get());
     if (!origin) return std::nullopt;
     // The feed address: the origin as parsed, the fixed path, nothing else.
-    if (curl_url_set(url.get(), CURLUPART_HOST, origin->host.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_SCHEME, origin->scheme.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_PATH, std::string(kFeedPath).c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK)
+    if (curl_api().url_set(url.get(), CURLUPART_HOST, origin->host.c_str(), 0) != CURLUE_OK ||
+        curl_api().url_set(url.get(), CURLUPART_SCHEME, origin->scheme.c_str(), 0) != CURLUE_OK ||
+        curl_api().url_set(url.get(), CURLUPART_PATH, std::string(kFeedPath).c_str(), 0) != CURLUE_OK ||
+        curl_api().url_set(url.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
+        curl_api().url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK ||
+        curl_api().url_set(url.get(), CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
+        curl_api().url_set(url.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK)
         return std::nullopt;
     auto feed = part_of(url.get(), CURLUPART_URL);
     if (!feed) return std::nullopt;

@@ -1,6 +1,7 @@
 // The process-wide HTTP client and its JSON helpers. The network error lives in errors.hpp, the
 // requests, replies and the helpers that read no JSON in request.hpp: a file that needs only
-// those includes them and stays clear of nlohmann-json and libcurl.
+// those includes them and stays clear of nlohmann-json. None of them brings libcurl's
+// declarations: the code that drives libcurl includes curl_api.hpp.
 #pragma once
 
 #include "nortavine/contracts/errors.hpp"
@@ -8,7 +9,6 @@
 #include "nortavine/network/errors.hpp"
 #include "nortavine/network/request.hpp"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -32,18 +32,18 @@ namespace nortavine {
 // A failure met while talking to a server, before it becomes a NetworkError.
 struct HttpFailure {
     enum class Kind : std::uint8_t {
-        Transfer,    // libcurl ended the transfer with `code`
+        Transfer,    // libcurl ended the transfer with `code` (a CURLcode)
         ErrorStatus, // the server answered with `status` (400-599)
         Decode,      // the body could not be decoded; `text` says why (no address in it)
     };
     Kind kind = Kind::Transfer;
-    CURLcode code = CURLE_OK;
+    int code = 0; // CURLE_OK
     std::uint16_t status = 0;
     std::string text;
 
-    static HttpFailure transfer(CURLcode c) { return {Kind::Transfer, c, 0, {}}; }
-    static HttpFailure error_status(std::uint16_t s) { return {Kind::ErrorStatus, CURLE_OK, s, {}}; }
-    static HttpFailure decode(std::string t) { return {Kind::Decode, CURLE_OK, 0, std::move(t)}; }
+    static HttpFailure transfer(int c) { return {Kind::Transfer, c, 0, {}}; }
+    static HttpFailure error_status(std::uint16_t s) { return {Kind::ErrorStatus, 0, s, {}}; }
+    static HttpFailure decode(std::string t) { return {Kind::Decode, 0, 0, std::move(t)}; }
 };
 
 // Time-outs become Timeout, error statuses Status, decoding failures Unexpected, and

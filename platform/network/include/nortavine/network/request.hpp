@@ -1,6 +1,6 @@
 // Requests and replies, and the helpers that send them through the process-wide HTTP client
 // without reading JSON. Files that fetch bytes, send a request of their own or download a file
-// include this; http.hpp adds the JSON helpers and the client class (nlohmann-json, libcurl).
+// include this; http.hpp adds the JSON helpers and the client class (nlohmann-json).
 //
 // One client serves the whole process: a single libcurl multi handle driven by one thread
 // of its own ("nortavine-http"), so connections to a host are reused by every module.
