@@ -328,7 +328,8 @@ void FocusEngine::focus_navigation(int index) {
 
 void FocusEngine::focus_current_later() {
     if (!app_.ui_ready()) return;
-    if (opener_) {
+    // The opener waits for the last overlay to close (a view that changed under one asks too).
+    if (opener_ && !app_.root_value("overlayShown").toBool()) {
         const OverlayOpener opener = *std::exchange(opener_, std::nullopt);
         return_after_overlays(opener);
         return;

@@ -367,7 +367,8 @@ TEST(AccountMenuScenes, ClosingGivesTheFocusBackToItsOpener) {
             if (opener_kind == Opener::AccountButton) {
                 scene.controller->focus().focus_navigation(account_place);
                 opener = scene.root()->findChild<QQuickItem*>("accountButton");
-                ASSERT_TRUE(process_until([&] { return opener && focused_item(scene) == opener; }));
+                // Held there once the window has settled (its first page applied).
+                ASSERT_TRUE(scene_support::process_until_steady([&] { return opener && focused_item(scene) == opener; }));
             } else {
                 scene.raise("openPage", QStringLiteral("settings"));
                 // A control of the page has the keys (not the anchor the page is entered by).
@@ -399,7 +400,17 @@ TEST(AccountMenuScenes, ClosingGivesTheFocusBackToItsOpener) {
                 EXPECT_TRUE(scene.power_calls.empty());
             }
             ASSERT_TRUE(process_until([&] { return !scene.menu_open(); }));
-            EXPECT_TRUE(process_until([&] { return focused_item(scene) == opener; })) << "the opener has the keys again";
+            // The chrome may be made anew meanwhile (the account's skin applied late): its account
+            // button is the opener then.
+            const auto opener_focused = [&] {
+                QQuickItem* item = focused_item(scene);
+                return item == opener || (opener_kind == Opener::AccountButton && item &&
+                                          item->objectName() == QStringLiteral("accountButton"));
+            };
+            EXPECT_TRUE(process_until(opener_focused)) << "the opener has the keys again; they are on "
+                << (focused_item(scene) ? focused_item(scene)->objectName().toStdString() : std::string("nothing")) << ", zone "
+                << scene.focus()->property("zone").toString().toStdString() << " " << scene.focus()->property("navIndex").toInt()
+                << " view " << scene.text("view").toStdString();
             EXPECT_TRUE(scene.focus()->property("keyboardActive").toBool());
             if (opener_kind == Opener::AccountButton) {
                 EXPECT_EQ(scene.focus()->property("zone").toString(), QStringLiteral("nav"));
