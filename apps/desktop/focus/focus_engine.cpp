@@ -328,6 +328,16 @@ void FocusEngine::focus_navigation(int index) {
 
 void FocusEngine::focus_current_later() {
     if (!app_.ui_ready()) return;
+    // The opener waits for the last overlay to close (a view that changed under one asks too).
+    if (opener_ && !app_.root_value("overlayShown").toBool()) {
+        const OverlayOpener opener = *std::exchange(opener_, std::nullopt);
+        return_after_overlays(opener);
+        return;
+    }
+    reapply_focus();
+}
+
+void FocusEngine::reapply_focus() {
     QObject* focus = app_.global("FocusState");
     if (!focus) return;
     window_update();
@@ -346,6 +356,76 @@ void FocusEngine::focus_current_later() {
         if (!app_.ui_ready()) return;
         if (QObject* state = app_.global("FocusState")) state->setProperty("focusIndex", reapply_column_);
     });
+}
+
+// ---------------------------------------------------------------- the overlays over the window
+
+void FocusEngine::overlay_opened() {
+    if (!app_.ui_ready()) return;
+    QObject* focus = app_.global("FocusState");
+    if (!focus) return;
+    opener_ = OverlayOpener{focus->property("zone").toString().toStdString(),
+                            {int_property(focus, "focusGroup"), int_property(focus, "focusRow"), int_property(focus, "focusIndex")},
+                            int_property(focus, "navIndex"),
+                            app_.root_value("view").toString().toStdString(),
+                            app_.root_value("pageId").toString().toStdString(),
+                            focus->property("keyboardActive").toBool()};
+}
+
+bool FocusEngine::root_answer(const char* function) const {
+    QVariant answer;
+    if (!QMetaObject::invokeMethod(app_.root(), function, Q_RETURN_ARG(QVariant, answer))) return false;
+    return plain_variant(answer).toBool();
+}
+
+void FocusEngine::return_after_overlays(const OverlayOpener& opener) {
+    QObject* focus = app_.global("FocusState");
+    if (!focus) return;
+    OverlaysClosed now;
+    now.view = app_.root_value("view").toString().toStdString();
+    now.page = app_.root_value("pageId").toString().toStdString();
+    now.keys_in_use = focus->property("keyboardActive").toBool();
+    now.opener_shown = root_answer("overlayOpenerShown");
+    now.control_focused = root_answer("controlFocused");
+    const FocusReturn back = focus_after_overlays(opener, now);
+    if (back.kind == FocusReturn::Kind::Nothing) {
+        reapply_focus();
+        return;
+    }
+    focus->setProperty("keyboardActive", back.keys_in_use);
+    switch (back.kind) {
+    case FocusReturn::Kind::Nothing: return;
+    case FocusReturn::Kind::Opener:
+        focus->setProperty("zone", QStringLiteral("other"));
+        QMetaObject::invokeMethod(app_.root(), "focusOpener");
+        return;
+    case FocusReturn::Kind::Kept: return;
+    case FocusReturn::Kind::ScreenFirst:
+        window_update();
+        hand_focus_to_screen();
+        return;
+    case FocusReturn::Kind::NavEntry:
+        if (back.keys_in_use) focus_navigation(back.nav_index);
+        else window_update();
+        return;
+    case FocusReturn::Kind::Position: {
+        window_update();
+        if (!back.keys_in_use) return;
+        const ShownContent content = shown_content(app_.root_value("gridColumns").toInt());
+        const std::optional<FocusPosition> kept =
+            back.zone == "details" ? clamp_focus(details_focus_map(content.details), back.position)
+                                   : clamp_page_focus(content.regions, focus_map(content.regions, content.layout), back.position);
+        if (!kept) return;
+        // Written as a change, so that the element it names takes the keyboard focus again.
+        set_focus(utf8_text(back.zone), FocusPosition{kept->region, kept->row, -1});
+        reapply_column_ = kept->column;
+        timers_.reapply.start(this, kFocusSettle, [this] {
+            if (!app_.ui_ready()) return;
+            if (QObject* state = app_.global("FocusState")) state->setProperty("focusIndex", reapply_column_);
+        });
+        return;
+    }
+    }
 }
 
 // ---------------------------------------------------------------- the focus-chain walk
@@ -427,6 +507,7 @@ void FocusEngine::bind() {
         {SIGNAL(focusNavigation()), SLOT(on_focus_navigation())},
         {SIGNAL(focusNextFrame(bool)), SLOT(on_focus_next_frame(bool))},
         {SIGNAL(settingsFocusRequest(bool)), SLOT(on_focus_next_frame(bool))},
+        {SIGNAL(overlayOpened()), SLOT(on_overlay_opened())},
     };
     app_.connect_root_signals(this, kBindings);
 }
@@ -438,5 +519,7 @@ void FocusEngine::on_focus_current_later() { focus_current_later(); }
 void FocusEngine::on_focus_navigation() { focus_navigation(-1); }
 
 void FocusEngine::on_focus_next_frame(bool forward) { focus_next_frame(forward); }
+
+void FocusEngine::on_overlay_opened() { overlay_opened(); }
 
 } // namespace nortavine::desktop

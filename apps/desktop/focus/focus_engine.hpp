@@ -7,6 +7,7 @@
 
 #include "app/timer_slot.hpp"
 #include "focus/core/focus.hpp"
+#include "focus/core/focus_return.hpp"
 #include "focus/core/focus_search.hpp"
 
 #include <QObject>
@@ -51,8 +52,12 @@ public:
     void follow_shown_page();
     // A free-form screen (the settings) takes the keyboard focus: zone "other", `tick` + 1.
     void hand_focus_to_screen();
-    // The element the focus names takes it again, 50 ms after the UI rebuilt its items.
+    // The element the focus names takes it again, 50 ms after the UI rebuilt its items. After the
+    // last overlay closed, the focus goes back to where it was when the first opened (see
+    // focus/core/focus_return.hpp).
     void focus_current_later();
+    // The first overlay opened over the window: the focus as it is now is where it goes back to.
+    void overlay_opened();
     // Writes zone, region, row and column, in that order.
     void set_focus(const QString& zone, FocusPosition to);
     // The key area takes the keyboard focus until the element the position names takes it.
@@ -93,9 +98,13 @@ public slots:
     void on_focus_current_later();
     void on_focus_navigation();
     void on_focus_next_frame(bool forward);
+    void on_overlay_opened();
 
 private:
     void focus_nav_entry(int index);
+    void reapply_focus();
+    void return_after_overlays(const OverlayOpener& opener);
+    bool root_answer(const char* function) const;
     ShownContent shown_content(int columns) const;
     int current_nav_entry() const;
     std::vector<std::string> nav_entry_ids() const;
@@ -109,6 +118,7 @@ private:
     Timers timers_;
     GuideMemory guide_memory_;
     int reapply_column_ = 0; // the column `timers_.reapply` gives back
+    std::optional<OverlayOpener> opener_; // the focus when the first overlay opened
     bool page_refresh_pending_ = false;
 };
 

@@ -15,7 +15,8 @@ AccountMenu {
     currentUserIndex: shell.currentAccountIndex
     canAddUsers: shell.canAddUsers
     topBarLayout: shell.navLayout === "top-bar"
-    covered: shell.bugReportOpen || shell.titleMenuOpen || shell.sourcePickerOpen
+    // Closed, it is only waiting to go: the keys are no longer its.
+    covered: !shell.accountMenuOpen || shell.bugReportOpen || shell.titleMenuOpen || shell.sourcePickerOpen
 
     onCloseMenu: shell.accountMenuOpen = false
     onSwitchUser: (row, password) => shell.switchUser(row, password)

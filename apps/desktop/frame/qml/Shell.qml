@@ -112,6 +112,7 @@ Window {
     signal setFullscreen(bool on)
     signal closeSourcePicker()
     signal focusCurrentLater()
+    signal overlayOpened()
 
     // ---- page host
     signal focusContentRow(int region, int day)
@@ -241,7 +242,7 @@ Window {
         const now = root[name]
         if (now === seen[name]) return
         seen[name] = now
-        if (!now && !playerActive) focusCurrentLater()
+        if (!now) checkOverlaysClosed()
     }
     function checkAccountMenu() { checkOverlayClosed("accountMenuOpen") }
     function checkTitleMenu() { checkOverlayClosed("titleMenuOpen") }
@@ -263,14 +264,50 @@ Window {
 
     // The phone panel closed: an overlay beneath (the on-screen keyboard, a picker, a menu)
     // takes the keys back itself; over a page, the controller places the focus again.
-    function checkPhonePanel() {
-        if (PhoneInput.shown || TextEntry.open || playerActive || sourcePickerOpen || fileChooserOpen
-                || titleMenuOpen || accountMenuOpen || bugReportOpen) return
-        focusCurrentLater()
-    }
+    function checkPhonePanel() { if (!PhoneInput.shown) checkOverlaysClosed() }
     Connections {
         target: PhoneInput
         function onShownChanged() { Qt.callLater(root.checkPhonePanel) }
+    }
+    Connections {
+        target: TextEntry
+        function onOpenChanged() { if (!TextEntry.open) Qt.callLater(root.checkOverlaysClosed) }
+    }
+
+    // ---- the overlays over the page: the menus, dialogs and pickers, the on-screen keyboard and
+    // the phone panel. The control that had the keys when the first of them opened is their
+    // opener; once the last has closed the controller gives the focus back (to the opener, else
+    // to the page's first harmless control).
+    readonly property bool overlayShown: accountMenuOpen || bugReportOpen || titleMenuOpen || sourcePickerOpen
+                                         || fileChooserOpen || TextEntry.open || PhoneInput.shown
+    // The last control outside the overlays that had the keys, and the one that had them when the
+    // first overlay opened.
+    property Item lastFocusedControl: null
+    property Item overlayOpener: null
+    function inOverlay(item) {
+        const slots = [accountMenuSlot, bugReportSlot, titleMenuSlot, sourcePickerSlot, fileChooserSlot,
+                       textEntrySlot, phoneInputSlot]
+        for (let p = item; p; p = p.parent)
+            if (slots.indexOf(p) >= 0) return true
+        return false
+    }
+    function isControl(item) {
+        return !!item && item !== keyArea && item !== contentItem && !inOverlay(item)
+    }
+    onActiveFocusItemChanged: if (isControl(activeFocusItem)) lastFocusedControl = activeFocusItem
+    onOverlayShownChanged: {
+        if (!overlayShown) return
+        overlayOpener = lastFocusedControl
+        overlayOpened()
+    }
+    function checkOverlaysClosed() {
+        if (!overlayShown && !playerActive) focusCurrentLater()
+    }
+    // Asked by the controller once they closed.
+    function overlayOpenerShown() { return !!overlayOpener && overlayOpener.visible && overlayOpener.enabled }
+    function controlFocused() { return isControl(activeFocusItem) && activeFocusItem.visible }
+    function focusOpener() {
+        if (overlayOpenerShown()) overlayOpener.forceActiveFocus()
     }
 
     // A chrome that is destroyed (a skin switch, the player, full-screen viewing) takes the focus it

@@ -40,8 +40,11 @@ std::optional<CardStop> stop_of(const QVariantMap& map) {
 }
 
 CardStops stops_of(const QVariantMap& map) {
-    return {map.value(QStringLiteral("signIn")).toBool(), map.value(QStringLiteral("fields")).toInt(),
-            map.value(QStringLiteral("buttons")).toInt()};
+    CardStops stops{map.value(QStringLiteral("signIn")).toBool(), map.value(QStringLiteral("fields")).toInt(),
+                    map.value(QStringLiteral("buttons")).toInt(), {}};
+    for (const QVariant& action : map.value(QStringLiteral("buttonActions")).toList())
+        stops.button_actions.push_back(action.toString().toStdString());
+    return stops;
 }
 
 FieldShown field_of(const QVariantMap& map) {

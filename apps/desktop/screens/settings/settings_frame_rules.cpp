@@ -84,4 +84,12 @@ QVariantMap SettingsFrameRules::sectionRowKey(int key, int index, int count, boo
             {QStringLiteral("delta"), answer.delta}};
 }
 
+int SettingsFrameRules::firstHarmless(const QStringList& actions) const {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(actions.size()));
+    for (const QString& action : actions) names.push_back(action.toStdString());
+    const auto first = rules::first_harmless(names);
+    return first ? static_cast<int>(*first) : -1;
+}
+
 } // namespace nortavine::desktop

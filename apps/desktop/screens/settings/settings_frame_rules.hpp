@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,6 +44,9 @@ public:
     // `key` is a Qt key code; answers {accepted: bool, action: "" / "move" / "enter" / "leave",
     // delta: int}.
     Q_INVOKABLE QVariantMap sectionRowKey(int key, int index, int count, bool topBarLayout) const;
+    // The control a page or card opens with, from its controls' `focusAction`s in their order:
+    // its index, or −1 when each of them undoes the household's work.
+    Q_INVOKABLE int firstHarmless(const QStringList& actions) const;
 
 private:
     explicit SettingsFrameRules(QObject* parent = nullptr) : QObject(parent) {}

@@ -126,6 +126,51 @@ TestCase {
         compare(spy.count, 1)
     }
 
+    // The overlays are one stack: the control that had the keys when the first of them opened is
+    // the opener, the controller hears of the first opening only, and of the closing once the
+    // last is gone; the opener takes the keys back while it is shown, never once it is gone.
+    function test_overlays_remember_their_opener_data() {
+        return [
+            { tag: "the on-screen keyboard alone", open: ["keyboard"], close: ["keyboard"], opened: 1, later: 1, gone: false },
+            { tag: "a menu, then the keyboard over it", open: ["accountMenuOpen", "keyboard"],
+              close: ["keyboard", "accountMenuOpen"], opened: 1, later: 1, gone: false },
+            { tag: "the phone panel over the keyboard", open: ["keyboard", "phone"], close: ["phone", "keyboard"],
+              opened: 1, later: 1, gone: false },
+            { tag: "one dialog after another", open: ["titleMenuOpen"], close: ["titleMenuOpen"], opened: 1, later: 1,
+              gone: false },
+            { tag: "the opener went while the menu was up", open: ["accountMenuOpen"], close: ["accountMenuOpen"],
+              opened: 1, later: 1, gone: true },
+        ]
+    }
+
+    function test_overlays_remember_their_opener(row) {
+        const shell = shownShell({ view: "settings" })
+        settle()
+        const opener = Qt.createQmlObject("import QtQuick; Item { width: 10; height: 10; activeFocusOnTab: true }",
+                                          shell.contentItem)
+        opener.forceActiveFocus()
+        const opened = createTemporaryObject(spyComponent, this, { target: shell, signalName: "overlayOpened" })
+        const later = createTemporaryObject(spyComponent, this, { target: shell, signalName: "focusCurrentLater" })
+        const set = (name, on) => {
+            if (name === "keyboard") { if (on) TextEntry.openTextEntry("", "Name", false); else TextEntry.closeTextEntry(false) }
+            else if (name === "phone") PhoneInput.shown = on
+            else shell[name] = on
+            settle()
+        }
+        for (const name of row.open) set(name, true)
+        compare(opened.count, row.opened)
+        verify(!opener.activeFocus, "the overlay has the keys")
+        if (row.gone) opener.visible = false
+        for (let i = 0; i < row.close.length; ++i) {
+            set(row.close[i], false)
+            compare(later.count, i === row.close.length - 1 ? row.later : 0, "asked only once the last closed")
+        }
+        compare(shell.overlayOpenerShown(), !row.gone)
+        shell.focusOpener()
+        compare(opener.activeFocus, !row.gone)
+        opener.destroy()
+    }
+
     // A skin switch rebuilds the chrome; the element the focus position names takes the focus in the
     // new chrome, the account and bug buttons of the sidebar included.
     function test_skin_switch_keeps_the_chrome_focus_data() {

@@ -94,7 +94,7 @@ TestCase {
     function test_signal_data() {
         const rows = [
             ["remoteKey", "string", "bool"], ["goBack"], ["moveFocus", "string", "int"], ["openPage", "string"],
-            ["setFullscreen", "bool"], ["closeSourcePicker"], ["focusCurrentLater"],
+            ["setFullscreen", "bool"], ["closeSourcePicker"], ["focusCurrentLater"], ["overlayOpened"],
             ["focusContentRow", "int", "int"], ["refreshPageAt", "int", "int"], ["activateCard", "int", "int"],
             ["heroSelect", "int", "int"], ["heroSelectShow", "int", "int", "bool"], ["showTitleActions", "int", "int"],
             ["heroActivate"], ["choosePageOption", "string", "string"], ["liveWatchFromStart", "int", "int"],

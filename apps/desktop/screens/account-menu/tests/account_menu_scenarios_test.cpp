@@ -13,6 +13,7 @@
 #include "nortavine/host/event_bus.hpp"
 
 #include <QKeyEvent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
@@ -345,6 +346,99 @@ TEST(AccountMenuScenes, TheMenuSteeredByKeys) {
     ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
     scene.press(Qt::Key_Escape);
     EXPECT_FALSE(scene.menu_open());
+}
+
+} // namespace nortavine::desktop::account_menu_scenarios
+
+namespace nortavine::desktop::account_menu_scenarios {
+namespace {
+
+QQuickItem* focused_item(const Scene& scene) { return scene.root()->activeFocusItem(); }
+
+bool inside(QQuickItem* item, const char* slot_name, const Scene& scene) {
+    auto* slot = scene.root()->findChild<QQuickItem*>(slot_name);
+    for (QQuickItem* p = item; p && slot; p = p->parentItem())
+        if (p == slot) return true;
+    return false;
+}
+
+} // namespace
+
+// Whatever closes the menu, the focus comes back, visible, to the control that opened it: the
+// account button (the chrome) or a control of the settings (a free-form screen), after a sign-in
+// with the on-screen keyboard's Done and after Escape on the "Shut down" question.
+TEST(AccountMenuScenes, ClosingGivesTheFocusBackToItsOpener) {
+    enum class Opener { AccountButton, SettingsControl };
+    enum class Closer { KeyboardDone, EscapeOnQuestion };
+    for (const Opener opener_kind : {Opener::AccountButton, Opener::SettingsControl}) {
+        for (const Closer closer : {Closer::KeyboardDone, Closer::EscapeOnQuestion}) {
+            SCOPED_TRACE(testing::Message() << "opener " << static_cast<int>(opener_kind) << ", closer "
+                                            << static_cast<int>(closer));
+            Scene scene;
+            scene.host().identity()->set_identity(IdentityState::account(AccountId{0, 2}));
+            scene.focus()->setProperty("keyboardActive", true);
+            QQuickItem* opener = nullptr;
+            const int account_place = static_cast<int>(scene.controller->focus().shown_pages().size());
+            if (opener_kind == Opener::AccountButton) {
+                scene.controller->focus().focus_navigation(account_place);
+                opener = scene.root()->findChild<QQuickItem*>("accountButton");
+                // Held there once the window has settled (its first page applied).
+                ASSERT_TRUE(scene_support::process_until_steady([&] { return opener && focused_item(scene) == opener; }));
+            } else {
+                scene.raise("openPage", QStringLiteral("settings"));
+                // A control of the page has the keys (not the anchor the page is entered by).
+                ASSERT_TRUE(scene_support::process_until_steady([&] {
+                    return inside(focused_item(scene), "settingsSlot", scene) &&
+                           focused_item(scene)->objectName() != QStringLiteral("contentAnchor");
+                }));
+                opener = focused_item(scene);
+            }
+            scene.open_menu();
+            ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+            if (closer == Closer::KeyboardDone) {
+                scene.press(Qt::Key_Up);     // Ada, who has a password
+                scene.press(Qt::Key_Return); // the sign-in opens on its field
+                scene.press(Qt::Key_Return); // the on-screen keyboard
+                QObject* entry = scene.engine().singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "TextEntry"));
+                ASSERT_NE(entry, nullptr);
+                ASSERT_TRUE(process_until([&] { return inside(focused_item(scene), "textEntrySlot", scene); }));
+                QMetaObject::invokeMethod(entry, "setText", Q_ARG(QString, QStringLiteral("pw")));
+                QMetaObject::invokeMethod(entry, "closeTextEntry", Q_ARG(bool, true)); // Done
+                ASSERT_TRUE(process_until([&] { return !scene.accounts->signed_in().empty(); }));
+                EXPECT_EQ(scene.accounts->signed_in().back(), "1:pw");
+            } else {
+                for (int i = 0; i < 3; ++i) scene.press(Qt::Key_Down); // from Bea to the power row
+                scene.press(Qt::Key_Right);                             // "Shut down"
+                scene.press(Qt::Key_Return);
+                ASSERT_TRUE(scene.menu_open());
+                scene.press(Qt::Key_Escape);
+                EXPECT_TRUE(scene.power_calls.empty());
+            }
+            ASSERT_TRUE(process_until([&] { return !scene.menu_open(); }));
+            // The chrome may be made anew meanwhile (the account's skin applied late): its account
+            // button is the opener then.
+            const auto opener_focused = [&] {
+                QQuickItem* item = focused_item(scene);
+                return item == opener || (opener_kind == Opener::AccountButton && item &&
+                                          item->objectName() == QStringLiteral("accountButton"));
+            };
+            EXPECT_TRUE(process_until(opener_focused)) << "the opener has the keys again; they are on "
+                << (focused_item(scene) ? focused_item(scene)->objectName().toStdString() : std::string("nothing")) << ", zone "
+                << scene.focus()->property("zone").toString().toStdString() << " " << scene.focus()->property("navIndex").toInt()
+                << " view " << scene.text("view").toStdString();
+            EXPECT_TRUE(scene.focus()->property("keyboardActive").toBool());
+            if (opener_kind == Opener::AccountButton) {
+                EXPECT_EQ(scene.focus()->property("zone").toString(), QStringLiteral("nav"));
+                EXPECT_EQ(scene.focus()->property("navIndex").toInt(), account_place);
+            } else {
+                EXPECT_EQ(scene.focus()->property("zone").toString(), QStringLiteral("other"));
+                // Down moves inside the settings, not onto the chrome.
+                scene.press(Qt::Key_Down);
+                process_until([] { return false; }, std::chrono::milliseconds(100));
+                EXPECT_NE(scene.focus()->property("zone").toString(), QStringLiteral("nav"));
+            }
+        }
+    }
 }
 
 } // namespace nortavine::desktop::account_menu_scenarios

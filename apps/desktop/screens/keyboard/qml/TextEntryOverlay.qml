@@ -110,7 +110,8 @@ Item {
     Timer {
         id: keepKeys
         interval: 0
-        onTriggered: if (!keyArea.activeFocus && !PhoneInput.shown) keyArea.forceActiveFocus()
+        // Closed, it is only waiting to go: the keys are no longer its.
+        onTriggered: if (TextEntry.open && !keyArea.activeFocus && !PhoneInput.shown) keyArea.forceActiveFocus()
     }
 
     Rectangle {

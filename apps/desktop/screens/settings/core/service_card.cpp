@@ -1,5 +1,7 @@
 #include "screens/settings/core/service_card.hpp"
 
+#include "screens/settings/core/settings_frame.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -181,7 +183,11 @@ std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop
 std::optional<CardStop> service_card_first_stop(const CardStops& stops) {
     if (stops.sign_in) return CardStop{CardPart::SignIn, 0};
     if (stops.fields > 0) return CardStop{CardPart::Field, 0};
-    if (stops.buttons > 0) return CardStop{CardPart::Button, 0};
+    for (int i = 0; i < stops.buttons; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        if (index >= stops.button_actions.size() || !settings_frame::undoes_work(stops.button_actions[index]))
+            return CardStop{CardPart::Button, i};
+    }
     return std::nullopt;
 }
 

@@ -125,6 +125,8 @@ struct CardStops {
     bool sign_in = false;
     int fields = 0;
     int buttons = 0;
+    // What each button does (its action id; "" for Save and QR code), left to right.
+    std::vector<std::string> button_actions;
 };
 enum class CardKey : std::uint8_t { Up, Down, Left, Right };
 // Up and Down go between the rows (the sign-in button, each field, the button row: into the row
@@ -132,6 +134,8 @@ enum class CardKey : std::uint8_t { Up, Down, Left, Right };
 // row. None at the card's edges (and for a stop the card does not have): the key travels on to
 // the card list and the page.
 std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key);
+// The stop the card opens with: the sign-in, else the first field, else the first button that
+// undoes nothing ("Disconnect" right after connecting never has the keys); none without one.
 std::optional<CardStop> service_card_first_stop(const CardStops& stops);
 
 // ---- the form's fields

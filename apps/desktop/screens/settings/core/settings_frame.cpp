@@ -100,4 +100,15 @@ RowKeyAnswer section_row_key(RowKey key, int index, int count, bool top_bar_layo
     return {};
 }
 
+bool undoes_work(std::string_view action) {
+    static constexpr std::string_view kUndoing[] = {"sign-out", "disconnect", "unlink", "delete", "remove"};
+    return std::find(std::begin(kUndoing), std::end(kUndoing), action) != std::end(kUndoing);
+}
+
+std::optional<std::size_t> first_harmless(const std::vector<std::string>& actions) {
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (!undoes_work(actions[i])) return i;
+    return std::nullopt;
+}
+
 } // namespace nortavine::desktop::settings_frame

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nortavine::desktop::settings_frame {
 
@@ -25,6 +26,15 @@ int selected_section(int requested, int count);
 
 // index + delta, kept inside the 32-bit range.
 int moved_index(int index, int delta);
+
+// ---- the first focus of a page or card
+// A control names what it does with its `focusAction` ("" for one that changes nothing stored:
+// a field, a choice, "Save"). Those that undo the household's work: "sign-out", "disconnect",
+// "unlink", "delete", "remove".
+bool undoes_work(std::string_view action);
+// The control a page or card opens with, among its controls in their order: the first that
+// undoes nothing; none when every control does (the keys then stay with the section list).
+std::optional<std::size_t> first_harmless(const std::vector<std::string>& actions);
 
 // Geometry of the frame (logical pixels): the panel is 272 wide, 32 from the content area, with
 // 48 of padding left and right; the content area keeps at least 50, the column at most 900.

@@ -3,7 +3,9 @@ import Nortavine
 
 // The installed modules of the About page: "INSTALLED MODULES", a card with one row per line the
 // application composed (name, version and whether it runs, or why it failed: shown as given, as
-// plain text, wrapping), and the note under it, 10 apart. It takes no focus and sends nothing.
+// plain text, wrapping), and the note under it, 10 apart. It sends nothing, yet each row is a
+// focus stop (ringed under keys, its rectangle reported), so that keys reach every row and the
+// page scrolls to it.
 Column {
     id: list
 
@@ -14,6 +16,8 @@ Column {
     readonly property alias noteText: noteText
     readonly property alias rowRepeater: rowRepeater
     function rowAt(i) { return rowRepeater.itemAt(i) }
+    // The row with the keys; null when none has them.
+    property Item focusedRow: null
 
     spacing: 10
 
@@ -41,6 +45,21 @@ Column {
         border.width: 1
         border.color: "#14FFFFFF"
 
+        // The ring of the row with the keys, while keys are in use.
+        Rectangle {
+            objectName: "moduleRing"
+            readonly property Item row: list.focusedRow
+            visible: !!row && FocusState.keyboardActive
+            x: 4
+            y: row ? rows.y + row.y + 2 : 0
+            width: moduleCard.width - 8
+            height: row ? row.height - 4 : 0
+            radius: 12
+            color: "transparent"
+            border.color: Theme.text
+            border.width: 2
+        }
+
         Column {
             id: rows
             width: moduleCard.width
@@ -51,12 +70,28 @@ Column {
                 id: rowRepeater
                 model: list.lines
                 delegate: SettingsListRow {
+                    id: moduleRow
                     required property int index
                     required property var modelData
                     width: moduleCard.width
                     detail: String(modelData)
                     showDivider: AppearancePageRules.moduleRowDivider(index)
                     minHeight: 48
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: detail
+                    onActiveFocusChanged: {
+                        if (!activeFocus) {
+                            if (list.focusedRow === moduleRow) list.focusedRow = null
+                            return
+                        }
+                        list.focusedRow = moduleRow
+                        Shared.writeFocusRect(moduleRow, width, height)
+                        if (FocusState.keyboardActive) {
+                            const p = moduleRow.mapToItem(null, 0, 0)
+                            FocusState.reportFocusRect(p.x, p.y, width, height)
+                        }
+                    }
                 }
             }
         }

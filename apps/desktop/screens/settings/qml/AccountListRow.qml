@@ -73,6 +73,7 @@ Item {
         y: 14
         sourceComponent: AccountsOnDeviceButton {
             objectName: "deleteButton"
+            readonly property string focusAction: "delete"
             label: "Delete"
             textColor: Theme.danger
             borderColor: Shared.withAlpha(Theme.danger, 0.5)

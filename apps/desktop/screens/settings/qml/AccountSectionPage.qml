@@ -54,10 +54,12 @@ Item {
 
     // The keys come into the page: the first focus stop among its pieces, in the page's order.
     function focusFirst() {
-        const candidates = [signOutSlot.item, chooserSlot.item, signInSlot.item, masterSlot.item, lockSlot.item,
-                            onDeviceSlot.item]
+        const shown = [signOutSlot.item, chooserSlot.item, signInSlot.item, masterSlot.item, lockSlot.item,
+                       onDeviceSlot.item].filter(item => !!item)
+        // Never "Sign out" while another piece can take the keys.
+        const first = SettingsFrameRules.firstHarmless(shown.map(item => item.focusAction !== undefined ? String(item.focusAction) : ""))
+        const candidates = first >= 0 ? shown.slice(first).concat(shown.slice(0, first)) : shown
         for (const item of candidates) {
-            if (!item) continue
             if (item.focusFirst) { item.focusFirst(); return true }
             if (item.focusTarget) { item.forceActiveFocus(); return true } // a kit button
             const next = item.activeFocusOnTab ? item : item.nextItemInFocusChain(true)

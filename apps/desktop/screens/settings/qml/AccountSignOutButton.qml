@@ -8,6 +8,8 @@ PillButton {
     id: button
 
     property Item frame: null
+    // Undoes the household's work: a page never opens on it.
+    readonly property string focusAction: "sign-out"
 
     label: "Sign out"
     kind: "secondary"

@@ -35,6 +35,9 @@ Item {
 
     // ---- focus stops
 
+    // The keys come into the block on the name field, never on a "Delete".
+    function focusFirst() { addForm.field.focusField() }
+
     function within(item, ancestor) {
         for (let at = item; at; at = at.parent) {
             if (at === ancestor)

@@ -80,6 +80,7 @@ Item {
         AddonSyncButton {
             id: unlinkButton
             objectName: "unlinkButton"
+            readonly property string focusAction: "unlink"
             kind: "secondary"
             label: AddonsPageRules.unlinkLabel
             busy: panel.busy

@@ -30,6 +30,7 @@ SettingsListRow {
         Layout.alignment: Qt.AlignRight | Qt.AlignTop
         sourceComponent: AccountsOnDeviceButton {
             objectName: "removeButton"
+            readonly property string focusAction: "remove"
             label: AddonListRules.removeLabel
             textColor: Theme.danger
             borderColor: Shared.withAlpha(Theme.danger, 0.5)

@@ -99,6 +99,8 @@ Item {
             required label
             required property bool main
             readonly property string actionId: rowId
+            // "disconnect" undoes the household's work: a card never opens on it.
+            readonly property string focusAction: rowId
             kind: main ? "primary" : "secondary"
             width: implicitWidth
             x: 20 + row.placeOf(actionButton).x

@@ -223,7 +223,9 @@ FocusScope {
 
     // ---- focus stops, top to bottom
     function stops() {
-        return { signIn: signInPanel.visible, fields: fieldRepeater.count, buttons: buttonItems().length }
+        const buttons = buttonItems()
+        return { signIn: signInPanel.visible, fields: fieldRepeater.count, buttons: buttons.length,
+                 buttonActions: buttons.map(b => b.focusAction !== undefined ? String(b.focusAction) : "") }
     }
     function buttonItems() { return actionRow.visible ? actionRow.buttons() : [] }
     function stopItem(stop) {

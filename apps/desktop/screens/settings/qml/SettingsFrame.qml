@@ -117,14 +117,31 @@ FocusScope {
         return false
     }
 
+    // What a control does, as its `focusAction` (or that of the button it belongs to) says.
+    function focusActionOf(item) {
+        for (let p = item; p && p !== scroller; p = p.parent)
+            if (p.focusAction !== undefined && p.focusAction !== "") return String(p.focusAction)
+        return ""
+    }
+    // The page's controls in the tab order, and the first of them that undoes nothing (never
+    // "Sign out", "Disconnect", "Unlink", "Delete" or "Remove"); null when there is none.
+    function firstHarmlessControl() {
+        const controls = []
+        for (let item = contentAnchor.nextItemInFocusChain(true); item && inPage(item) && controls.indexOf(item) < 0;
+             item = item.nextItemInFocusChain(true))
+            controls.push(item)
+        const index = SettingsFrameRules.firstHarmless(controls.map(focusActionOf))
+        return index >= 0 ? controls[index] : null
+    }
+
     function contentAnchorReached() {
         if (!contentAnchor.activeFocus || FocusState.holdRect) return
         if (enteringSection) {
             enteringSection = false
-            // The page's first control in the tab order. (The application's focus step would
-            // walk by place from the control last focused, which may be gone.)
-            const first = contentAnchor.nextItemInFocusChain(true)
-            if (settingsFrame.inPage(first))
+            // The page's first harmless control in the tab order. (The application's focus step
+            // would walk by place from the control last focused, which may be gone.)
+            const first = firstHarmlessControl()
+            if (first)
                 first.forceActiveFocus(Qt.TabFocusReason)
             else
                 requestSectionFocus()

@@ -211,6 +211,11 @@ TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
     EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 2}), f(0));
     EXPECT_EQ(service_card_first_stop(actions_only), b(0));
     EXPECT_EQ(service_card_first_stop(CardStops{}), std::nullopt);
+    // Just connected: the card opens on its first button that undoes nothing, on none when
+    // "Disconnect" is all it has (the page's next harmless control takes the keys).
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 2, {"disconnect", "sync"}}), b(1));
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 1, {"disconnect"}}), std::nullopt);
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 1, {"disconnect"}}), f(0));
 }
 
 TEST(ServiceCardFields, ASecretStartsEmptyAndTypedTextSurvivesAnUnchangedRefresh) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nortavine::desktop::settings_frame {
 namespace {
@@ -158,6 +159,29 @@ TEST(SettingsFrameRowKeys, DependOnTheLayoutAndTheRowsPlace) {
     for (const Case& c : cases)
         EXPECT_EQ(section_row_key(c.key, c.index, 5, c.top_bar), c.answer)
             << static_cast<int>(c.key) << " on row " << c.index << (c.top_bar ? " (top bar)" : " (sidebar)");
+}
+
+// A page or card opens on its first control that undoes nothing: never on "Sign out" once the
+// master account is made, never on "Disconnect" or "Unlink" once a service is linked.
+TEST(SettingsFirstFocus, SkipsTheActionsThatUndoTheHouseholdsWork) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> actions;
+        std::optional<std::size_t> first;
+    };
+    const Case cases[] = {
+        {"the account page: Sign out, the name field, Add", {"sign-out", "", ""}, 1},
+        {"the locked settings for a user: Sign out, the password field", {"sign-out", ""}, 1},
+        {"accounts on the device: Delete, Delete, the name field", {"sign-out", "delete", "delete", ""}, 3},
+        {"a service just connected: Disconnect, then the next card's field", {"disconnect", ""}, 1},
+        {"the add-on sync just linked: Sync add-ons now, Unlink", {"", "unlink"}, 0},
+        {"an add-on list: Remove, the address field", {"remove", ""}, 1},
+        {"a page of choices", {"", "", ""}, 0},
+        {"only actions that undo work: the section list keeps the keys", {"sign-out", "disconnect"}, std::nullopt},
+        {"no control at all", {}, std::nullopt},
+        {"an action named like one but not one", {"sign-out-all", "Disconnect"}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(first_harmless(c.actions), c.first) << c.what;
 }
 
 } // namespace

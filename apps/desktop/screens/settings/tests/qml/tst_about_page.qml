@@ -241,8 +241,17 @@ TestCase {
         tryVerify(() => check.hasFocus, 2000)
         keyClick(Qt.Key_Return)
         compare(actions, [[1, "check"]])
-        // The modules take no focus: Tab stays on the card.
+        // Every module row is a focus stop after it, ringed and reported, so that the frame
+        // scrolls each into view; Tab from the last stays there.
+        for (let i = 0; i < threeModules.length; ++i) {
+            const before = FocusState.shownSerial
+            keyClick(Qt.Key_Tab)
+            tryVerify(() => page.modules.rowAt(i).activeFocus)
+            verify(FocusState.shownSerial !== before, "reported")
+            verify(findChild(page.modules, "moduleRing").visible)
+        }
         keyClick(Qt.Key_Tab)
-        tryVerify(() => check.hasFocus)
+        tryVerify(() => page.modules.rowAt(threeModules.length - 1).activeFocus)
+        compare(actions, [[1, "check"]], "a row sends nothing")
     }
 }

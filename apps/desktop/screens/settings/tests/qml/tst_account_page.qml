@@ -367,8 +367,15 @@ TestCase {
         FocusState.keyboardActive = true
         verify(host.page.focusFirst())
         verify(host.page.masterForm.nameField.focusScope.activeFocus)
+        // A user in the locked settings: the password of the lock, never "Sign out".
         host.settingsState = stateOf(true, true, true, false)
         verify(host.page.focusFirst())
-        verify(host.page.signOutButton.activeFocus)
+        verify(!host.page.signOutButton.activeFocus)
+        verify(host.page.lockForm.field.focusScope.activeFocus)
+        // The master once the account is made: the new user's name, never "Sign out" nor "Delete".
+        host.settingsState = stateOf(true, true, true, true, [master, user], { isMaster: true, accountName: "Ada" })
+        verify(testLayout.settle(host), "laid out")
+        verify(host.page.focusFirst())
+        verify(host.page.accountsOnDevice.addForm.field.focusScope.activeFocus)
     }
 }

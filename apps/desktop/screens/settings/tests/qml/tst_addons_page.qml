@@ -547,7 +547,8 @@ TestCase {
         }
     }
     readonly property var frameSections: [{ group: "SOURCES", icon: "puzzle", id: "addons", title: "Add-ons" }]
-    // The catalogue list before the sync block: the page's first control is "Remove" on Cinema.
+    // The catalogue list before the sync block: the page's first control is "Remove" on Cinema,
+    // its first harmless one the address field under it.
     function inFrame(linked) {
         return stateOf(true, false, true, true, linked, { sections: frameSections, accountName: "Ada" })
     }
@@ -564,9 +565,11 @@ TestCase {
         host.frame.enterSection()
         const list = page.catalogList.list
         const form = page.syncBlock.linkForm
-        tryVerify(() => list.row(1).removeButton.activeFocus)
+        // The page opens on the address field, never on "Remove".
+        tryVerify(() => list.addressField.focusScope.activeFocus)
+        verify(!list.row(1).removeButton.activeFocus)
         // The frame's Tab walk: every control in order, and never out of the page.
-        const walk = [list.addressField.focusScope, list.installButton.focusTarget, form.emailField.focusScope,
+        const walk = [list.installButton.focusTarget, form.emailField.focusScope,
                       form.passwordField.focusScope, form.linkButton.focusTarget, form.qrButton.focusTarget]
         for (const next of walk) {
             keyClick(Qt.Key_Tab)

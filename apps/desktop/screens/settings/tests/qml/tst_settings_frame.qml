@@ -70,6 +70,57 @@ TestCase {
         }
     }
 
+    // A page whose first controls undo the household's work ("Sign out", then "Delete" inside a
+    // row), then a field, standing in for the account page once its master account is made.
+    Component {
+        id: riskyPage
+        Item {
+            property Item frame: null
+            readonly property alias safe: safe
+            readonly property alias risky: risky
+            implicitHeight: 400
+            PillButton { id: risky; objectName: "risky"; readonly property string focusAction: "sign-out"
+                         kind: "secondary"; label: "Sign out"; y: 20; width: implicitWidth }
+            Item {
+                y: 80; width: 200; height: 40
+                readonly property string focusAction: "delete"
+                PillButton { objectName: "inner"; kind: "secondary"; label: "Delete"; width: implicitWidth }
+            }
+            SettingsTextField { id: safe; objectName: "safe"; y: 160; width: 300 }
+        }
+    }
+    Component {
+        id: onlyRiskyPage
+        Item {
+            property Item frame: null
+            implicitHeight: 100
+            PillButton { objectName: "risky"; readonly property string focusAction: "disconnect"
+                         kind: "secondary"; label: "Disconnect"; y: 20; width: implicitWidth }
+        }
+    }
+
+    // A page is entered on its first control that undoes nothing; a page of nothing else leaves
+    // the keys with its section row.
+    function test_a_page_opens_on_its_first_harmless_control() {
+        const host = makeHost()
+        findChild(host.frame, "playbackPage").sourceComponent = riskyPage
+        host.frame.requestedSectionIndex = 3
+        tryVerify(() => host.frame.page !== null)
+        verify(testLayout.settle(host), "laid out")
+        focusRow(host, 3)
+        host.frame.enterSection()
+        tryVerify(() => host.frame.page.safe.focusScope.activeFocus)
+        verify(!host.frame.page.risky.hasFocus)
+
+        findChild(host.frame, "playbackPage").sourceComponent = onlyRiskyPage
+        tryVerify(() => host.frame.page !== null && host.frame.page.implicitHeight === 100)
+        verify(testLayout.settle(host), "laid out")
+        focusRow(host, 3)
+        host.frame.enterSection()
+        wait(20)
+        tryVerify(() => row(host, 3).hasFocus)
+    }
+
     function makeHost(state) {
         const host = createTemporaryObject(hostComponent, testCase)
         verify(host !== null)
