@@ -5,7 +5,7 @@ import Nortavine
 // application composed (name, version and whether it runs, or why it failed: shown as given, as
 // plain text, wrapping), and the note under it, 10 apart. It sends nothing, yet each row is a
 // focus stop (ringed under keys, its rectangle reported), so that keys reach every row and the
-// page scrolls to it.
+// page scrolls to it; the last row's rectangle takes in the note, so that it shows whole too.
 Column {
     id: list
 
@@ -86,10 +86,12 @@ Column {
                             return
                         }
                         list.focusedRow = moduleRow
-                        Shared.writeFocusRect(moduleRow, width, height)
+                        const shown = height + (index === rowRepeater.count - 1
+                                                ? rows.bottomPadding + list.spacing + noteText.height : 0)
+                        Shared.writeFocusRect(moduleRow, width, shown)
                         if (FocusState.keyboardActive) {
                             const p = moduleRow.mapToItem(null, 0, 0)
-                            FocusState.reportFocusRect(p.x, p.y, width, height)
+                            FocusState.reportFocusRect(p.x, p.y, width, shown)
                         }
                     }
                 }

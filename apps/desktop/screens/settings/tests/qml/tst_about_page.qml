@@ -250,8 +250,12 @@ TestCase {
             verify(FocusState.shownSerial !== before, "reported")
             verify(findChild(page.modules, "moduleRing").visible)
         }
+        // The last row's rectangle reaches the note's foot, so the frame scrolls the note into view.
+        const last = page.modules.rowAt(threeModules.length - 1)
+        const note = page.modules.noteText
+        compare(FocusState.focusY + FocusState.focusHeight, note.mapToItem(null, 0, 0).y + note.height)
         keyClick(Qt.Key_Tab)
-        tryVerify(() => page.modules.rowAt(threeModules.length - 1).activeFocus)
+        tryVerify(() => last.activeFocus)
         compare(actions, [[1, "check"]], "a row sends nothing")
     }
 }
