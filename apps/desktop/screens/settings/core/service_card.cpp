@@ -28,7 +28,8 @@ ServiceCardPieces service_card_pieces(const ServiceCardState& state) {
     ServiceCardPieces pieces;
     if (state.badge) pieces.badge = std::string(service_badge_text(state.connected));
     pieces.title = !state.title.empty();
-    pieces.status = !state.status.empty();
+    // A status that only says what the badge says is not said twice.
+    pieces.status = !state.status.empty() && state.status != pieces.badge;
     pieces.sign_in = !state.sign_in_code.empty();
     pieces.qr_picture = pieces.sign_in && !state.qr_code.empty();
     const bool fields = state.fields > 0;

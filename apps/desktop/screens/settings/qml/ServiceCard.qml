@@ -371,7 +371,7 @@ FocusScope {
                 id: header
                 width: card.width
                 title: card.title
-                status: card.status
+                status: card.pieces.status ? card.status : ""
                 connected: card.connected
                 badgeLabel: card.pieces.badge
             }

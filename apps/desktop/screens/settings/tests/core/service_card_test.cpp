@@ -17,7 +17,7 @@ ServiceCardState card(bool connected, int fields, int actions, std::string code 
                       std::string qr = "") {
     ServiceCardState s;
     s.title = "Trakt";
-    s.status = "Not connected";
+    s.status = "Synced 2 minutes ago";
     s.connected = connected;
     s.fields = fields;
     s.actions = actions;
@@ -99,6 +99,31 @@ TEST(ServiceCardPieces, EachStateShowsItsBlocksAndButtons) {
     EXPECT_FALSE(p.status);
     EXPECT_TRUE(p.help);
     EXPECT_EQ(p.badge, "Not connected");
+}
+
+// A status line that only repeats the badge is left out; one that says more, or a card without a
+// badge, keeps it.
+TEST(ServiceCardPieces, AStatusThatRepeatsTheBadgeIsSaidOnce) {
+    struct Case {
+        bool connected;
+        bool badge;
+        const char* status;
+        bool shown;
+    };
+    const Case cases[] = {
+        {false, true, "Not connected", false},
+        {true, true, "Connected", false},
+        {true, true, "Not connected", true},
+        {false, true, "Not connected. Fill in one of: the playlist URL.", true},
+        {true, false, "Connected", true},
+        {false, true, "", false},
+    };
+    for (const Case& c : cases) {
+        ServiceCardState s = card(c.connected, 1, 0);
+        s.badge = c.badge;
+        s.status = c.status;
+        EXPECT_EQ(service_card_pieces(s).status, c.shown) << c.status << (c.badge ? " with a badge" : "");
+    }
 }
 
 TEST(ServiceCardTexts, InstructionCodeLabelAndPhoneKeyKeepTheirTextsAsGiven) {

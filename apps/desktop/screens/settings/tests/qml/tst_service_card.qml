@@ -148,9 +148,9 @@ TestCase {
     function test_blocks_per_state_data() {
         return [
             { tag: "key form: primary Save and QR code", row: tmdb(), panel: false, fields: 1, actionRow: true,
-              save: "primary", qr: true, actions: 0, help: true, badge: "Not connected" },
+              save: "primary", qr: true, actions: 0, help: true, badge: "Not connected", shownStatus: "" },
             { tag: "form and actions: secondary Save", row: plex(), panel: false, fields: 2, actionRow: true,
-              save: "secondary", qr: true, actions: 2, help: false, badge: "Not connected" },
+              save: "secondary", qr: true, actions: 2, help: false, badge: "Not connected", shownStatus: "" },
             { tag: "a code waiting", row: trakt(), panel: true, fields: 0, actionRow: true, save: "", qr: false,
               actions: 1, help: false, badge: "Not connected" },
             { tag: "an address without a code", row: trakt({ signInCode: "" }), panel: false, fields: 0,
@@ -174,7 +174,8 @@ TestCase {
         compare(card.helpText.visible, data.help)
         waitForRendering(card)
         compare(card.header.badgeText.text, data.badge)
-        compare(card.header.statusText.text, data.row.status)
+        // A status that only repeats the badge is not said twice.
+        compare(card.header.statusText.text, data.shownStatus !== undefined ? data.shownStatus : data.row.status)
         // The card's height adds up its blocks, and the help paragraph only while there is one.
         const blocks = card.header.height + (data.panel ? card.signInPanel.height : 0)
                        + 70 * data.fields + (data.actionRow ? card.actionRow.height : 0)
