@@ -78,6 +78,7 @@ list(APPEND desktop_qml_files
   kit/qml/FilterBar.qml
   kit/qml/FilterChipsRow.qml
   kit/qml/FilterSelect.qml
+  kit/qml/FilterSelectList.qml
   kit/qml/FilterChip.qml
   kit/qml/FilterChipGroup.qml
 )
