@@ -13,6 +13,7 @@ list(APPEND desktop_qml_files
   kit/qml/PillButton.qml
   kit/qml/PaintedFill.qml
   kit/qml/RoundedGlow.qml
+  kit/qml/PreviewTileMask.qml
   kit/qml/PageScrollBar.qml
   kit/qml/SettingsTextField.qml
   kit/qml/ChoiceChip.qml
