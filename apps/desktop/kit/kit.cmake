@@ -11,6 +11,10 @@ list(APPEND desktop_core_tests kit/tests/core/cards_test.cpp)
 list(APPEND desktop_ui_sources kit/card_layout.hpp kit/card_layout.cpp kit/card_body.hpp kit/card_body.cpp)
 list(APPEND desktop_qml_files
   kit/qml/PillButton.qml
+  kit/qml/PaintedFill.qml
+  kit/qml/RoundedGlow.qml
+  kit/qml/PreviewTileMask.qml
+  kit/qml/PageScrollBar.qml
   kit/qml/SettingsTextField.qml
   kit/qml/ChoiceChip.qml
   kit/qml/ContentRow.qml
@@ -82,6 +86,7 @@ list(APPEND desktop_qml_files
   kit/qml/FilterBar.qml
   kit/qml/FilterChipsRow.qml
   kit/qml/FilterSelect.qml
+  kit/qml/FilterSelectList.qml
   kit/qml/FilterChip.qml
   kit/qml/FilterChipGroup.qml
 )

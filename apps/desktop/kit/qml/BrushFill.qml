@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Nortavine
 
 // Paints one brush (a value of Brushes) over the item, a rectangle with corners rounded by
@@ -11,7 +10,7 @@ import Nortavine
 // rectangle's gradient: cheap to make and to draw, with smooth corners. A square-cornered radial
 // brush (a glow over a band or a page) is, with Qt's OpenGL renderer, a mesh of coloured vertices
 // (RadialBrushFill): as cheap to draw, and nothing to fill first each time it is made. Any other
-// one is a shape (made only then), smoothed by multisampling on hardware renderers.
+// one is a picture painted once (made only then) and again only when the item's size changes.
 Item {
     id: fill
     property var brush: null
@@ -73,65 +72,12 @@ Item {
         objectName: "shapeFill"
         active: !!fill.brush && !fill.plain && !fill.meshed
         anchors.fill: parent
-        sourceComponent: Shape {
-            id: shape
-
-            readonly property bool radial: !!fill.brush && fill.brush.shape === "radial"
-            readonly property var line: Brushes.linearLine(fill.brush ? fill.brush.angle : 180, fill.width, fill.height)
-            readonly property var circle: Brushes.radialCircle(fill.width, fill.height)
-
-            // A square-cornered radial brush (a glow over a whole band or page) on a renderer
-            // other than OpenGL changes slowly across the item: it is drawn once at half the size
-            // and stretched smoothly, not worked out again for every pixel of every frame.
-            readonly property bool stretched: radial && fill.r === 0
-            // Hardware renderers need multisampling for smooth curved edges.
-            layer.enabled: (fill.r > 0 || stretched) && GraphicsInfo.api !== GraphicsInfo.Software
-            layer.samples: stretched ? 0 : 4
-            layer.smooth: true
-            layer.textureSize: stretched ? Qt.size(Math.max(1, Math.ceil(fill.width / 2)), Math.max(1, Math.ceil(fill.height / 2)))
-                                         : Qt.size(0, 0)
-
-            property LinearGradient linearGradient: LinearGradient {
-                x1: shape.line.x1
-                y1: shape.line.y1
-                x2: shape.line.x2
-                y2: shape.line.y2
-                GradientStop { position: fill.stopAt(0).position; color: fill.stopAt(0).color }
-                GradientStop { position: fill.stopAt(1).position; color: fill.stopAt(1).color }
-                GradientStop { position: fill.stopAt(2).position; color: fill.stopAt(2).color }
-                GradientStop { position: fill.stopAt(3).position; color: fill.stopAt(3).color }
-            }
-            property RadialGradient radialGradient: RadialGradient {
-                centerX: shape.circle.centerX
-                centerY: shape.circle.centerY
-                centerRadius: shape.circle.radius
-                focalX: shape.circle.centerX
-                focalY: shape.circle.centerY
-                focalRadius: 0
-                GradientStop { position: fill.stopAt(0).position; color: fill.stopAt(0).color }
-                GradientStop { position: fill.stopAt(1).position; color: fill.stopAt(1).color }
-                GradientStop { position: fill.stopAt(2).position; color: fill.stopAt(2).color }
-                GradientStop { position: fill.stopAt(3).position; color: fill.stopAt(3).color }
-            }
-
-            ShapePath {
-                strokeWidth: -1
-                strokeColor: "transparent"
-                // Qt's hardware renderer skips a fill whose colour is transparent even when it has a
-                // gradient: the colour must be opaque for the gradient to show.
-                fillColor: fill.brush ? "#FF000000" : "transparent"
-                fillGradient: fill.brush ? (shape.radial ? shape.radialGradient : shape.linearGradient) : null
-                startX: fill.r
-                startY: 0
-                PathLine { x: fill.width - fill.r; y: 0 }
-                PathArc { x: fill.width; y: fill.r; radiusX: fill.r; radiusY: fill.r }
-                PathLine { x: fill.width; y: fill.height - fill.r }
-                PathArc { x: fill.width - fill.r; y: fill.height; radiusX: fill.r; radiusY: fill.r }
-                PathLine { x: fill.r; y: fill.height }
-                PathArc { x: 0; y: fill.height - fill.r; radiusX: fill.r; radiusY: fill.r }
-                PathLine { x: 0; y: fill.r }
-                PathArc { x: fill.r; y: 0; radiusX: fill.r; radiusY: fill.r }
-            }
+        sourceComponent: PaintedFill {
+            radius: fill.r
+            radial: !!fill.brush && fill.brush.shape === "radial"
+            line: Brushes.linearLine(fill.brush ? fill.brush.angle : 180, width, height)
+            circle: Brushes.radialCircle(width, height)
+            stops: fill.brush && fill.brush.stops ? fill.brush.stops : []
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nortavine
 
 // The drop-down of one page filter: a box with the filter's caption, the option in force and a
@@ -34,7 +33,7 @@ Item {
     // The box has the keyboard (the bar scrolls it into view).
     readonly property bool hasFocus: box.activeFocus
     readonly property bool lit: (box.activeFocus && FocusState.keyboardActive) || isOpen
-    property alias optionList: list
+    readonly property var optionList: listLoader.item ? listLoader.item.popup : null
 
     // The options arrive as an array (the app's records) or as a list model (count and get).
     function countOf(list) {
@@ -59,16 +58,18 @@ Item {
         FocusState.focusRow = 0
         FocusState.focusIndex = focusItem
         FocusState.zone = "content"
+        if (!listLoader.item) listLoader.setSource("FilterSelectList.qml", { select: select })
+        const list = listLoader.item.popup
         if (list.opened) list.close()
         const corner = mapToItem(null, 0, 0)
         const windowHeight = Window.window ? Window.window.height : corner.y + 74 + list.height
         list.y = FilterLayout.optionListY(corner.y, windowHeight, list.height)
         list.open()
-        listScope.forceActiveFocus()
+        listLoader.item.scope.forceActiveFocus()
     }
 
     function closeList() {
-        if (list.opened) list.close()
+        if (optionList && optionList.opened) optionList.close()
         isOpen = false
         box.forceActiveFocus()
     }
@@ -176,119 +177,10 @@ Item {
         }
     }
 
-    // The list of options, drawn above the page.
-    Popup {
-        id: list
-        objectName: "optionList"
-        x: 0
+    // The list of options (FilterSelectList.qml), made at the first opening and kept.
+    Loader {
+        id: listLoader
         width: select.width
-        height: FilterLayout.optionListHeight(select.count)
-        padding: 0
-        margins: 0
-        modal: false
-        focus: true
-        // A press outside the list and its box closes it; one on the box is the box's own click.
-        closePolicy: Popup.CloseOnPressOutsideParent
-
-        onClosed: select.isOpen = false
-
-        background: Rectangle {
-            color: Theme.surfaceRaised
-            border.width: 1
-            border.color: "#14FFFFFF"
-            radius: 14
-        }
-
-        contentItem: FocusScope {
-            id: listScope
-            focus: true
-
-            // A list that loses the keyboard (another element took the focus) closes.
-            onActiveFocusChanged: {
-                if (activeFocus) return
-                select.isOpen = false
-                if (list.opened) list.close()
-            }
-
-            Keys.onPressed: (event) => {
-                FocusState.keyboardActive = true
-                let move = ""
-                switch (event.key) {
-                case Qt.Key_Up: move = "up"; break
-                case Qt.Key_Down: move = "down"; break
-                case Qt.Key_Home: move = "home"; break
-                case Qt.Key_End: move = "end"; break
-                }
-                event.accepted = true
-                if (move !== "") {
-                    select.highlighted = FilterLayout.moveHighlight(select.highlighted, select.count, move)
-                } else if (Shared.isActivation(event)) {
-                    select.choose(select.highlighted)
-                } else if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
-                    select.closeList()
-                } else if (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right && event.key !== Qt.Key_Tab
-                           && event.key !== Qt.Key_Backtab) {
-                    event.accepted = false
-                }
-            }
-
-            Flickable {
-                id: rows
-                objectName: "rows"
-                x: 6
-                y: 6
-                width: select.width - 12
-                height: Math.max(list.height - 12, 0)
-                clip: true
-                contentWidth: width
-                contentHeight: 46 * select.count
-                contentY: -FilterLayout.optionListOffset(select.count, select.highlighted)
-                boundsBehavior: Flickable.StopAtBounds
-
-                Repeater {
-                    model: select.options
-                    delegate: Rectangle {
-                        id: row
-                        required property int index
-                        readonly property var option: select.optionAt(index)
-                        readonly property bool current: select.textOf(option, "id") === select.selectedId
-                        readonly property bool highlight: index === select.highlighted
-                        objectName: "option" + index
-                        y: 46 * index
-                        width: rows.width
-                        height: 44
-                        radius: 10
-                        color: highlight ? Theme.accent : rowArea.containsMouse ? "#24FFFFFF"
-                               : current ? "#14FFFFFF" : "#00000000"
-                        Accessible.role: Accessible.Button
-                        Accessible.name: optionLabel.text
-                        Accessible.onPressAction: select.choose(index)
-
-                        Text {
-                            id: optionLabel
-                            x: 12
-                            width: select.width - 36
-                            height: 44
-                            text: select.textOf(row.option, "label")
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15
-                            font.weight: row.current ? 650 : 500
-                            color: row.highlight ? Theme.accentText : Theme.text
-                            verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-
-                        MouseArea {
-                            id: rowArea
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: select.choose(row.index)
-                        }
-                    }
-                }
-            }
-        }
+        height: select.height
     }
 }

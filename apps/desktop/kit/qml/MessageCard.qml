@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Nortavine
 
 // The full-page notice: a 460-wide card centred in the area it is given, with a round icon badge,
@@ -39,14 +38,13 @@ Item {
         width: card.width
         height: card.columnHeight
 
-        Effects.RectangularGlow {
+        RoundedGlow {
             // Drop shadow: blur 40, 16 below the card.
             x: card.cardLeft
             y: 16
             width: card.cardWidth
             height: card.columnHeight
             glowRadius: 20
-            spread: 0
             cornerRadius: Theme.length18 + glowRadius
             color: "#80000000"
         }

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Nortavine
 
 // The action of a message card: a pill in the accent gradient, centred in its slot 6 below the
@@ -32,61 +30,39 @@ Item {
         width: button.pillWidth
         height: 42
 
-        Effects.RectangularGlow {
+        RoundedGlow {
             id: glow
             objectName: "glow"
             anchors.fill: pill
             // Blur 18 under the pointer, none at rest.
             glowRadius: button.hovered ? 9 : 0
-            spread: 0
             cornerRadius: pill.height / 2 + glowRadius
             color: Shared.withAlpha(Theme.accent, 0.45)
             visible: glowRadius > 0
             Behavior on glowRadius { NumberAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
         }
 
-        Shape {
+        PaintedFill {
             id: pill
             width: group.width
             height: group.height
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.samples: 4
+            radius: height / 2
 
-            readonly property real r: Math.min(height, width) / 2
+            // The two ends of the accent gradient, eased into a new accent.
+            property color startColor: Theme.accentGradient[0]
+            property color endColor: Theme.accentGradient[1]
+            Behavior on startColor { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
+            Behavior on endColor { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
+
             // The 135 degree gradient line runs through the centre towards the bottom-right corner
             // and reaches both far corners.
             readonly property real reach: (width + height) / 4
+            line: ({ x1: width / 2 - reach, y1: height / 2 - reach, x2: width / 2 + reach, y2: height / 2 + reach })
+            stops: [{ position: 0, color: startColor }, { position: 1, color: endColor }]
 
             Accessible.role: Accessible.Button
             Accessible.name: button.text
             Accessible.onPressAction: button.clicked()
-
-            ShapePath {
-                strokeWidth: 0
-                strokeColor: "transparent"
-                fillGradient: LinearGradient {
-                    x1: pill.width / 2 - pill.reach
-                    y1: pill.height / 2 - pill.reach
-                    x2: pill.width / 2 + pill.reach
-                    y2: pill.height / 2 + pill.reach
-                    GradientStop {
-                        position: 0
-                        color: Theme.accentGradient[0]
-                        Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
-                    }
-                    GradientStop {
-                        position: 1
-                        color: Theme.accentGradient[1]
-                        Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
-                    }
-                }
-                PathSvg {
-                    readonly property real w: pill.width
-                    readonly property real h: pill.height
-                    readonly property real r: pill.r
-                    path: `M ${r} 0 H ${w - r} A ${r} ${r} 0 0 1 ${w - r} ${h} H ${r} A ${r} ${r} 0 0 1 ${r} 0 Z`
-                }
-            }
         }
 
         MouseArea {

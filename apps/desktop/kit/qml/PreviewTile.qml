@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Nortavine
 
 // The preview picture of a settings group: a 384 x 216 tile with corners rounded by 18, the
@@ -57,11 +56,12 @@ Item {
         visible: false
     }
 
-    Effects.OpacityMask {
-        objectName: "clip"
+    // The rounded picture (PreviewTileMask.qml), made with the tile where it is drawn rounded: the
+    // shader it needs is loaded with the settings page that shows a tile, not with the window.
+    Loader {
+        id: clip
         anchors.fill: parent
-        source: picture
-        maskSource: mask
         visible: tile.masked && picture.status === Image.Ready
+        Component.onCompleted: if (tile.masked) setSource("PreviewTileMask.qml", { picture: picture, mask: mask })
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nortavine
 
 // The page of settings groups: on the left a card with the page title and one tab per group, on
@@ -357,7 +356,6 @@ Item {
                 contentWidth: width
                 contentHeight: contentColumn.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
                 Column {
                     id: contentColumn
@@ -474,6 +472,7 @@ Item {
                     }
                 }
             }
+            PageScrollBar { flickable: scroller }
 
             Item {
                 id: contentExit

@@ -1,9 +1,9 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Nortavine
 
 // A blurred rounded shadow of the given rectangle (place it like the element it shades, plus the
-// offset). Drawn by a shader, so only on the hardware renderers, and only while it has a blur: a
-// card at rest carries no shader effect.
+// offset), painted once into a picture, and only while it has a blur: a card at rest carries none.
+// Not on the software renderer, whose pages go without shadows.
 Item {
     id: shadow
     property real radius: 0
@@ -13,9 +13,8 @@ Item {
     Loader {
         anchors.fill: parent
         active: GraphicsInfo.api !== GraphicsInfo.Software && shadow.blur > 0
-        sourceComponent: RectangularGlow {
+        sourceComponent: RoundedGlow {
             glowRadius: shadow.blur / 2
-            spread: 0
             color: shadow.color
             cornerRadius: Math.min(shadow.radius, shadow.width / 2, shadow.height / 2) + shadow.blur / 2
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nortavine
 
 // The current page: chooses its slots from the first regions and the page values, lays them out and
@@ -364,7 +363,6 @@ Item {
         pixelAligned: true
         delegate: PageSection { host: hostItem }
         footer: Item { width: 1; height: PageLayout.bottomInset }
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         NumberAnimation {
             id: scroller
@@ -376,6 +374,7 @@ Item {
             onFinished: hostItem.keepInBounds()
         }
     }
+    PageScrollBar { flickable: pageList }
 
     // While the process's first page waits for its data behind the skeleton, its pieces are made
     // once, hidden (PageRehearsal), so that its first frame does not also pay for loading the fonts,

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nortavine
 
 // The calendar page: the page's heading, its option row (the view choice, when region 0 is a
@@ -62,7 +61,6 @@ Item {
         contentHeight: column.height + 32 + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         NumberAnimation {
             id: scrolling
@@ -136,6 +134,7 @@ Item {
             }
         }
     }
+    PageScrollBar { flickable: page }
 
     // The focused element stays in view: its top 90 below the top, its bottom 40 above the bottom;
     // focus on the chrome or the option row returns the page to its top, focus on the month's last
