@@ -60,29 +60,28 @@ CardBody {
                     }
                 }
             }
-            // The progress bar, badge and marker: one piece for the cards that carry any of them.
+            // The progress bar, badge and marker over the artwork (in the frame, over the ring),
+            // each made only for the cards that carry it.
             Loader {
-                objectName: "decorations"
+                objectName: "progressBar"
                 parent: frame
                 z: 2
-                active: body.progress > 0 || body.badge !== "" || body.marker !== ""
-                sourceComponent: Item {
-                    Loader {
-                        objectName: "progressBar"
-                        active: body.progress > 0
-                        sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-                    }
-                    Loader {
-                        objectName: "badge"
-                        active: body.badge !== ""
-                        sourceComponent: CardBadge { card: body }
-                    }
-                    Loader {
-                        objectName: "marker"
-                        active: body.marker !== ""
-                        sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
-                    }
-                }
+                active: body.progress > 0
+                sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+            }
+            Loader {
+                objectName: "badge"
+                parent: frame
+                z: 2
+                active: body.badge !== ""
+                sourceComponent: CardBadge { card: body }
+            }
+            Loader {
+                objectName: "marker"
+                parent: frame
+                z: 2
+                active: body.marker !== ""
+                sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
             }
             // The owner's cover (the featured card), in place of the frame and captions.
             Loader {
@@ -93,29 +92,43 @@ CardBody {
         }
     }
 
-    Item {
+    // The artwork frame. While the card has no picture (a grid scrolled faster than its pictures
+    // come) or shows a fitted logo, it is the card's fill: the skin's raised surface down to its
+    // surface, with the resting 1 px edge (a plain rectangle's gradient, not a shape: a page makes
+    // a hundred cards at once). A title's picture comes rounded and edged by the picture provider:
+    // then the frame draws nothing.
+    Rectangle {
         id: frame
         objectName: "frame"
+        readonly property bool filled: !body.hasImage || body.nonTitle
         visible: !body.coverShown
         y: body.frameY
         width: body.cardWidth
         height: body.artHeight
+        radius: Theme.length12
+        color: "transparent"
+        border.width: filled ? 1 : 0
+        border.color: "#14FFFFFF"
+        gradient: filled ? fillGradient : undefined
+
+        Gradient {
+            id: fillGradient
+            GradientStop { position: 0; color: Theme.surfaceRaised }
+            GradientStop { position: 1; color: Theme.surface }
+        }
 
         // No clip here: a clip per card splits the page's drawing into a batch per card. The
         // pieces keep inside the artwork themselves (the picture comes cut to the card, the
         // placeholder's lines are limited, the progress fill stops at the card's edge).
         //
-        // The card fill under the title placeholder or a fitted logo, while the card has no
-        // picture (a grid scrolled faster than its pictures come); a title's picture comes rounded
-        // and edged by the picture provider and needs none.
+        // The title over the fill while the picture has not arrived.
         Loader {
             objectName: "placeholder"
-            active: !body.hasImage || body.nonTitle
+            active: !body.hasImage
             sourceComponent: CardTitlePlaceholder {
                 card: body
                 areaWidth: body.cardWidth
                 areaHeight: body.artHeight
-                titleShown: !body.hasImage
             }
         }
         CardArtwork {
