@@ -18,14 +18,11 @@ CardBody {
     Accessible.name: label
     Accessible.onPressAction: body.activated()
 
-    // What most cards show none of, made only while some of it shows: the highlight while the
-    // card is highlighted or settling back, the progress bar, badge and marker, and the owner's
-    // cover. A page shows a hundred cards at rest, each one Loader short of all of these.
-    Loader {
-        objectName: "extras"
-        active: body.lift > 0 || body.progress > 0 || body.badge !== "" || body.marker !== ""
-                || (body.coverShown && body.cover !== null)
-        sourceComponent: Item {
+    // What most cards show none of, made by the card only while some of it shows: the highlight
+    // while the card is highlighted or settling back, the progress bar, badge and marker, and the
+    // owner's cover. A resting card holds nothing of these, not even an empty loader.
+    extras: Component {
+        Item {
             // The shadow under the frame, and the focus ring with its glow over the artwork (drawn
             // in the frame, under the progress bar, badge and marker).
             Loader {
