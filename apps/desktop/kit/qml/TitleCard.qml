@@ -103,7 +103,9 @@ CardBody {
         width: body.cardWidth
         height: body.artHeight
         radius: Theme.length12
-        color: "transparent"
+        // The gradient paints the fill; the colour only decides, with the edge, whether the
+        // frame draws at all.
+        color: filled ? Theme.surface : "transparent"
         border.width: filled ? 1 : 0
         border.color: "#14FFFFFF"
         gradient: filled ? fillGradient : undefined
