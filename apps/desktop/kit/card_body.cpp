@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -39,6 +40,9 @@ CardBody::CardBody(QQuickItem* parent)
     setAcceptHoverEvents(true);
     setCursor(Qt::PointingHandCursor);
     connect(FocusState::instance(), &FocusState::keyboardActiveChanged, this, &CardBody::refreshHighlight);
+    for (auto change : {&CardBody::liftChanged, &CardBody::progressChanged, &CardBody::badgeChanged,
+                        &CardBody::markerChanged, &CardBody::coverShownChanged, &CardBody::coverChanged})
+        connect(this, change, this, &CardBody::refreshExtras);
 }
 
 // ---- the record
@@ -160,6 +164,48 @@ void CardBody::setCover(QQmlComponent* value) {
     emit coverChanged();
 }
 
+void CardBody::setExtras(QQmlComponent* value) {
+    if (extras_ == value) return;
+    if (extras_item_) {
+        extras_item_->setParentItem(nullptr);
+        extras_item_->deleteLater();
+        extras_item_ = nullptr;
+    }
+    extras_ = value;
+    emit extrasChanged();
+    refreshExtras();
+}
+
+void CardBody::refreshExtras() {
+    const bool wanted = extras_ && isComponentComplete() &&
+                        (lift_ > 0.0 || progress_ > 0.0 || !badge_.isEmpty() || !marker_.isEmpty() ||
+                         (cover_shown_ && cover_));
+    if (wanted == !extras_item_.isNull()) return;
+    if (!wanted) {
+        // Out of the card at once (nothing of it shows or takes the pointer), deleted later: the
+        // change may come from a binding inside it.
+        extras_item_->setParentItem(nullptr);
+        extras_item_->deleteLater();
+        extras_item_ = nullptr;
+        return;
+    }
+    QQmlContext* context = extras_->creationContext() ? extras_->creationContext() : qmlContext(this);
+    QObject* made = extras_->beginCreate(context);
+    auto* item = qobject_cast<QQuickItem*>(made);
+    if (!item) {
+        if (made) extras_->completeCreate();
+        delete made;
+        return;
+    }
+    item->setParent(this);
+    item->setParentItem(this);
+    // Under the frame and captions, as the first of the card's pieces.
+    const auto children = childItems();
+    if (!children.isEmpty() && children.first() != item) item->stackBefore(children.first());
+    extras_->completeCreate();
+    extras_item_ = item;
+}
+
 void CardBody::setFocusTarget(bool value) {
     if (!assign(focus_target_, value)) return;
     emit focusTargetChanged();
@@ -168,6 +214,7 @@ void CardBody::setFocusTarget(bool value) {
 
 void CardBody::componentComplete() {
     QQuickItem::componentComplete();
+    refreshExtras();
     if (focus_target_) forceActiveFocus();
 }
 

@@ -51,6 +51,10 @@ class CardBody : public QQuickItem {
     // frame and captions.
     Q_PROPERTY(bool coverShown READ coverShown WRITE setCoverShown NOTIFY coverShownChanged)
     Q_PROPERTY(QQmlComponent* cover READ cover WRITE setCover NOTIFY coverChanged)
+    // What most cards show none of (the highlight, progress bar, badge, marker and the cover):
+    // made by the card, under its other pieces, only while the card is lifted, carries any of them
+    // or shows its cover, so that a resting card holds no placeholder item for them.
+    Q_PROPERTY(QQmlComponent* extras READ extras WRITE setExtras NOTIFY extrasChanged)
     // The focus position names this card: it takes the keyboard focus.
     Q_PROPERTY(bool focusTarget READ focusTarget WRITE setFocusTarget NOTIFY focusTargetChanged)
     // Pointed at, or focused while keys are in use.
@@ -103,6 +107,8 @@ public:
     void setCoverShown(bool value);
     QQmlComponent* cover() const { return cover_; }
     void setCover(QQmlComponent* value);
+    QQmlComponent* extras() const { return extras_; }
+    void setExtras(QQmlComponent* value);
     bool focusTarget() const { return focus_target_; }
     void setFocusTarget(bool value);
 
@@ -142,6 +148,7 @@ signals:
     void cardHeightChanged();
     void coverShownChanged();
     void coverChanged();
+    void extrasChanged();
     void focusTargetChanged();
     void highlightedChanged();
     void isPointedChanged();
@@ -178,6 +185,8 @@ private:
     void retarget();
     void showSize(const QSizeF& size);
     void setLift(double value);
+    // Makes or lets go of the extras as the card comes to need them or not.
+    void refreshExtras();
 
     QString title_;
     QString subtitle_;
@@ -196,6 +205,8 @@ private:
     QSizeF shown_;
     bool cover_shown_ = false;
     QPointer<QQmlComponent> cover_;
+    QPointer<QQmlComponent> extras_;
+    QPointer<QQuickItem> extras_item_;
     bool focus_target_ = false;
 
     bool hovered_ = false;

@@ -18,14 +18,11 @@ CardBody {
     Accessible.name: label
     Accessible.onPressAction: body.activated()
 
-    // What most cards show none of, made only while some of it shows: the highlight while the
-    // card is highlighted or settling back, the progress bar, badge and marker, and the owner's
-    // cover. A page shows a hundred cards at rest, each one Loader short of all of these.
-    Loader {
-        objectName: "extras"
-        active: body.lift > 0 || body.progress > 0 || body.badge !== "" || body.marker !== ""
-                || (body.coverShown && body.cover !== null)
-        sourceComponent: Item {
+    // What most cards show none of, made by the card only while some of it shows: the highlight
+    // while the card is highlighted or settling back, the progress bar, badge and marker, and the
+    // owner's cover. A resting card holds nothing of these, not even an empty loader.
+    extras: Component {
+        Item {
             // The shadow under the frame, and the focus ring with its glow over the artwork (drawn
             // in the frame, under the progress bar, badge and marker).
             Loader {
@@ -60,29 +57,28 @@ CardBody {
                     }
                 }
             }
-            // The progress bar, badge and marker: one piece for the cards that carry any of them.
+            // The progress bar, badge and marker over the artwork (in the frame, over the ring),
+            // each made only for the cards that carry it.
             Loader {
-                objectName: "decorations"
+                objectName: "progressBar"
                 parent: frame
                 z: 2
-                active: body.progress > 0 || body.badge !== "" || body.marker !== ""
-                sourceComponent: Item {
-                    Loader {
-                        objectName: "progressBar"
-                        active: body.progress > 0
-                        sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
-                    }
-                    Loader {
-                        objectName: "badge"
-                        active: body.badge !== ""
-                        sourceComponent: CardBadge { card: body }
-                    }
-                    Loader {
-                        objectName: "marker"
-                        active: body.marker !== ""
-                        sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
-                    }
-                }
+                active: body.progress > 0
+                sourceComponent: CardProgressBar { card: body; areaWidth: body.cardWidth; areaHeight: body.artHeight }
+            }
+            Loader {
+                objectName: "badge"
+                parent: frame
+                z: 2
+                active: body.badge !== ""
+                sourceComponent: CardBadge { card: body }
+            }
+            Loader {
+                objectName: "marker"
+                parent: frame
+                z: 2
+                active: body.marker !== ""
+                sourceComponent: CardMarkerButton { card: body; areaWidth: body.cardWidth }
             }
             // The owner's cover (the featured card), in place of the frame and captions.
             Loader {
@@ -93,29 +89,45 @@ CardBody {
         }
     }
 
-    Item {
+    // The artwork frame. While the card has no picture (a grid scrolled faster than its pictures
+    // come) or shows a fitted logo, it is the card's fill: the skin's raised surface down to its
+    // surface, with the resting 1 px edge (a plain rectangle's gradient, not a shape: a page makes
+    // a hundred cards at once). A title's picture comes rounded and edged by the picture provider:
+    // then the frame draws nothing.
+    Rectangle {
         id: frame
         objectName: "frame"
+        readonly property bool filled: !body.hasImage || body.nonTitle
         visible: !body.coverShown
         y: body.frameY
         width: body.cardWidth
         height: body.artHeight
+        radius: Theme.length12
+        // The gradient paints the fill; the colour only decides, with the edge, whether the
+        // frame draws at all.
+        color: filled ? Theme.surface : "transparent"
+        border.width: filled ? 1 : 0
+        border.color: "#14FFFFFF"
+        gradient: filled ? fillGradient : undefined
+
+        Gradient {
+            id: fillGradient
+            GradientStop { position: 0; color: Theme.surfaceRaised }
+            GradientStop { position: 1; color: Theme.surface }
+        }
 
         // No clip here: a clip per card splits the page's drawing into a batch per card. The
         // pieces keep inside the artwork themselves (the picture comes cut to the card, the
         // placeholder's lines are limited, the progress fill stops at the card's edge).
         //
-        // The card fill under the title placeholder or a fitted logo, while the card has no
-        // picture (a grid scrolled faster than its pictures come); a title's picture comes rounded
-        // and edged by the picture provider and needs none.
+        // The title over the fill while the picture has not arrived.
         Loader {
             objectName: "placeholder"
-            active: !body.hasImage || body.nonTitle
+            active: !body.hasImage
             sourceComponent: CardTitlePlaceholder {
                 card: body
                 areaWidth: body.cardWidth
                 areaHeight: body.artHeight
-                titleShown: !body.hasImage
             }
         }
         CardArtwork {
