@@ -33,12 +33,16 @@ CardBody {
                 width: body.cardWidth
                 height: body.artHeight
                 sourceComponent: Item {
+                    // The shadow is painted once at its full blur and fades in with the lift,
+                    // rather than painted anew at each step of the lift.
                     SoftShadow {
+                        objectName: "shadow"
                         width: body.cardWidth
                         height: body.artHeight
                         radius: Theme.length12
                         color: "#99000000"
-                        blur: 24 * body.lift
+                        blur: 24
+                        opacity: body.lift
                     }
                     Rectangle {
                         objectName: "ring"
