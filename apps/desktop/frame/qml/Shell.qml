@@ -232,17 +232,12 @@ Window {
     QtObject {
         id: seen
         property string view: "page"
-        property bool accountMenuOpen: false
-        property bool titleMenuOpen: false
-        property bool sourcePickerOpen: false
-        property bool bugReportOpen: false
     }
 
+    // An overlay is judged by what it is once the turn is over: one that opened and shut within
+    // a turn (keys that came in one burst) is closed, one shut and opened again is open.
     function checkOverlayClosed(name) {
-        const now = root[name]
-        if (now === seen[name]) return
-        seen[name] = now
-        if (!now) checkOverlaysClosed()
+        if (!root[name]) checkOverlaysClosed()
     }
     function checkAccountMenu() { checkOverlayClosed("accountMenuOpen") }
     function checkTitleMenu() { checkOverlayClosed("titleMenuOpen") }

@@ -171,6 +171,36 @@ TestCase {
         opener.destroy()
     }
 
+    // A menu or dialog that opens and closes before the event loop turns (keys that came in one
+    // burst) still has the controller give the focus back.
+    function test_an_overlay_open_and_shut_in_one_turn_gives_the_focus_back_data() {
+        return [
+            { tag: "account menu", name: "accountMenuOpen" },
+            { tag: "title menu", name: "titleMenuOpen" },
+            { tag: "source picker", name: "sourcePickerOpen" },
+        ]
+    }
+
+    function test_an_overlay_open_and_shut_in_one_turn_gives_the_focus_back(row) {
+        const shell = shownShell({ view: "settings" })
+        settle()
+        const later = createTemporaryObject(spyComponent, this, { target: shell, signalName: "focusCurrentLater" })
+        shell[row.name] = true
+        shell[row.name] = false
+        settle()
+        compare(later.count, 1)
+        // Shut and opened again in one turn: it is still open, nothing to give back.
+        shell[row.name] = true
+        settle()
+        shell[row.name] = false
+        shell[row.name] = true
+        settle()
+        compare(later.count, 1)
+        shell[row.name] = false
+        settle()
+        compare(later.count, 2)
+    }
+
     // A skin switch rebuilds the chrome; the element the focus position names takes the focus in the
     // new chrome, the account and bug buttons of the sidebar included.
     function test_skin_switch_keeps_the_chrome_focus_data() {
