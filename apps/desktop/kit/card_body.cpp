@@ -190,6 +190,10 @@ void CardBody::refreshExtras() {
         return;
     }
     QQmlContext* context = extras_->creationContext() ? extras_->creationContext() : qmlContext(this);
+    // A card its list has let go of (its context already torn down, the card deleted later)
+    // makes nothing more.
+    const QQmlContext* own = qmlContext(this);
+    if (!context || !context->isValid() || !own || !own->isValid()) return;
     QObject* made = extras_->beginCreate(context);
     auto* item = qobject_cast<QQuickItem*>(made);
     if (!item) {

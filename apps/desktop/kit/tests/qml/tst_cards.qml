@@ -317,6 +317,18 @@ TestCase {
         mouseMove(testCase, 1, 700)
     }
 
+    // A card its list has let go of (the page replaced, its delegate on its way out) makes none
+    // of its pieces any more, whatever still changes on it before it is gone.
+    function test_a_card_let_go_of_makes_no_pieces() {
+        const row = makeRow(makeHost(), 4, {})
+        const card = cardAt(row, 1)
+        verify(card !== null)
+        row.strip.model = makeModel(4, { title: "Other" })
+        card.progress = 0.5
+        card.badge = "NEW"
+        wait(50)
+    }
+
     function test_row_menu_actions() {
         const host = makeHost()
         const row = makeRow(host, 5, { regionId: "trending", wideCards: true })
