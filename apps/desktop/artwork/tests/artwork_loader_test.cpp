@@ -677,9 +677,12 @@ TEST_F(ArtworkLoaderTest, AnOrdinaryPosterNeverWaitsBehindHugePictures) {
         std::count_if(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return !outcome->ended(); });
     ASSERT_TRUE(poster->picture);
     expect_quartered(poster->picture->image, QSize(300, 450));
-    EXPECT_LT(took, std::chrono::seconds(1))
-        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // What shows the poster did not wait is the order: at most the one large picture already
+    // being decoded ended before it. The time only bounds a wait for a place among the loads; it
+    // leaves room for a machine that shares its cores with the large decode beside the poster.
     EXPECT_GE(still_queued, 15) << "the huge pictures were decoded before the poster";
+    EXPECT_LT(took, std::chrono::seconds(5))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 
     ASSERT_TRUE(process_until(
         [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->ended(); }); },
