@@ -104,6 +104,17 @@ Item {
         focusNamedRow()
     }
 
+    // Whether a point of `item` lies on the folded chooser or its open list (the rest of the page
+    // closes the list when pressed).
+    function holdsPoint(item, x, y) {
+        for (const part of [chooser, panelBox]) {
+            const at = item.mapToItem(part, x, y)
+            if (part.visible && at.x >= 0 && at.y >= 0 && at.x < part.width && at.y < part.height)
+                return true
+        }
+        return false
+    }
+
     function openList() {
         column.listOpen = true
         Qt.callLater(column.focusNamedRow)
@@ -174,6 +185,7 @@ Item {
 
     // The folded list's panel, over the grid; it takes the pointer inside it.
     Rectangle {
+        id: panelBox
         objectName: "categoryPanel"
         visible: column.folded && column.listOpen
         x: column.panel.x

@@ -250,4 +250,22 @@ Item {
             }
         }
     }
+
+    // While the folded category list is open, a press anywhere on the page but the chooser and
+    // the list closes it and goes no further: a click meant to close the list neither watches a
+    // channel nor steps the time. Presses on the chooser and in the list go through to them.
+    MouseArea {
+        objectName: "categoryPanelOutside"
+        anchors.fill: parent
+        z: 10
+        visible: categoryColumn.folded && categoryColumn.listOpen
+        acceptedButtons: Qt.AllButtons
+        onPressed: (mouse) => {
+            if (categoryColumn.holdsPoint(this, mouse.x, mouse.y)) {
+                mouse.accepted = false
+                return
+            }
+            categoryColumn.listOpen = false
+        }
+    }
 }

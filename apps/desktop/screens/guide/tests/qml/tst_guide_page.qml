@@ -284,6 +284,40 @@ TestCase {
         verify(!list.visible, "the focus left: the list closed")
     }
 
+    // The chooser with the pointer: a click opens and closes it, a click on a category chooses
+    // it, and a press anywhere outside the open list closes it without reaching what lies under it.
+    function test_folded_chooser_by_pointer() {
+        const page = makePage(612, 560, regionOf(30))
+        const chosen = createTemporaryObject(spyComponent, testCase, { target: page, signalName: "selectCategory" })
+        const watched = createTemporaryObject(spyComponent, testCase, { target: page, signalName: "watch" })
+        const chooser = part(page, "guideCategoryChooser")
+        const list = part(page, "categoryList")
+        const channels = part(page, "guideChannelList")
+        const view = part(page, "channelView")
+        view.contentY = 132
+        const scrolled = view.contentY
+        mouseClick(chooser)
+        tryVerify(() => list.visible, 1000, "a click opens the list")
+        mouseClick(chooser)
+        verify(!list.visible, "a second click closes it")
+        mouseClick(chooser)
+        tryVerify(() => list.visible, 1000)
+        compare(view.contentY, scrolled, "the grid behind stays where it was")
+        const outside = [[channels, 20, channels.height - 20], [part(page, "guidePreviewPane"), 10, 10]]
+        for (const [item, x, y] of outside) {
+            mouseClick(item, x, y)
+            verify(!list.visible, "a click outside closes the list: " + item.objectName)
+            mouseClick(chooser)
+            tryVerify(() => list.visible, 1000)
+        }
+        compare(chosen.count + watched.count, 0, "nothing chosen or watched by the clicks outside")
+        const row = list.itemAtIndex(0)
+        mouseClick(row)
+        compare(chosen.count, 1)
+        verify(!list.visible, "choosing closes the list")
+        compare(view.contentY, scrolled, "the grid behind stays where it was")
+    }
+
     // Nothing but the preview pane's own box draws inside the video box: while a channel plays
     // there the window is see-through, and anything of the page over it would cover the video.
     function paintsInto(page, item, box, found) {
