@@ -22,6 +22,7 @@
 #include <cstring>
 #include <expected>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,10 @@ public:
 
     ~SdkAddonServer() {
         if (stdin_fd_ >= 0) ::close(stdin_fd_);
+        if (!output_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(output_, ignored);
+        }
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         for (int i = 0; i < 200; ++i) {
@@ -131,6 +136,14 @@ private:
         return served;
     }
 
+    bool says_it_listens() const {
+        std::ifstream in(output_);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find("add-on listening") != std::string::npos) return true;
+        return false;
+    }
+
     std::expected<void, std::string> spawn(const std::string& sdk, std::string script) {
         int pipe_fds[2];
         if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::unexpected(std::string("no pipe for the add-on server"));
@@ -139,7 +152,11 @@ private:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        // What it prints goes to a file of its own: "... add-on listening" says the port is its.
+        output_ = (std::filesystem::temp_directory_path() /
+                   ("nortavine-addon-" + std::to_string(::getpid()) + "-" + std::to_string(port_) + ".out"))
+                      .string();
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
         std::vector<std::string> env_strings;
         for (char** e = environ; *e != nullptr; ++e)
@@ -171,13 +188,16 @@ private:
                 pid_ = 0;
                 return std::unexpected("the add-on server exited early (wait status " + std::to_string(status) + ")");
             }
-            if (serves_manifest()) return {};
+            // Another server may hold the port (taken between our look and its start): only
+            // ours says it listens.
+            if (says_it_listens() && serves_manifest()) return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return std::unexpected(std::string("the add-on server did not answer in time"));
     }
 
     int port_;
+    std::string output_; // the server's standard output
     pid_t pid_ = 0;
     int stdin_fd_ = -1;
 };
