@@ -319,6 +319,9 @@ void Controller::navigate() {
         default: break;
         }
     }
+    if (route_may_play_soon(current)) {
+        if (auto player = require_service(*host_->capabilities(), capability_player())) (*player)->prepare();
+    }
     tell([&current](Screen& screen) { screen.route_shown(current); });
 }
 

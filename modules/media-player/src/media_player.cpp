@@ -1,9 +1,10 @@
 // The media-player module: one player for the whole application, started with the host.
 //
-// Opening libmpv loads a hundred-odd libraries under the dynamic loader's lock, which the window's
-// own start-up needs too (Qt loads its plugins then). So the module loads it on a thread of its
-// own a little after start-up, or at once when something needs the player itself: a status asked
-// before then is Idle, a play request or the video surface waits for it.
+// Opening libmpv loads a hundred-odd libraries (some 30 MiB resident) under the dynamic loader's
+// lock, which the window's own start-up needs too (Qt loads its plugins then). So the module
+// loads it on a thread of its own, when the app says something is likely to play soon or when
+// something needs the player itself: a status asked before then is Idle, a play request or the
+// video surface waits for it.
 #include "nortavine/modules/media_player.hpp"
 
 #include "engine.hpp"
@@ -41,7 +42,9 @@ public:
                                resolver = std::move(resolver)]() mutable {
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait_for(lock, options.load_delay, [this] { return needed_ || quitting_; });
+                const auto asked = [this] { return needed_ || quitting_; };
+                if (options.load_delay) changed_.wait_for(lock, *options.load_delay, asked);
+                else changed_.wait(lock, asked);
                 if (quitting_) {
                     error_ = "the player stopped before libmpv was loaded";
                     settled_ = true;
@@ -74,6 +77,12 @@ public:
     std::shared_ptr<Engine> now() const {
         std::lock_guard lock(mutex_);
         return engine_;
+    }
+    // Starts loading libmpv now, without waiting for it.
+    void prepare() const {
+        std::lock_guard lock(mutex_);
+        needed_ = true;
+        changed_.notify_all();
     }
     std::expected<std::shared_ptr<Engine>, std::string> wait() const {
         std::unique_lock lock(mutex_);
@@ -113,6 +122,7 @@ public:
         if (!engine) return std::unexpected(std::string("Playback isn't available."));
         return (*engine)->play(std::move(identity), std::move(request));
     }
+    void prepare() override { slot_->prepare(); }
     void command(PlayerCommand command) override {
         // Before libmpv is there nothing plays that a command could act on.
         if (auto engine = slot_->now()) engine->command(std::move(command));

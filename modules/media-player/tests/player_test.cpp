@@ -2,6 +2,8 @@
 // ffmpeg makes when the tests start.
 #include "player_fixture.hpp"
 
+#include "log_capture.hpp"
+
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
 
@@ -454,6 +456,25 @@ TEST(MediaPlayerModule, TellsItsWatcherEachChangeOfStateAndNothingWhileNothingCh
     ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string())));
     ASSERT_TRUE(until([&] { return player->status().state == PlayerState::Playing; }));
     EXPECT_EQ(told.load(), at_end) << "told after the watch was taken back";
+}
+
+// An app that only browses never opens libmpv; told that something is likely to play, the
+// module opens it on its own thread, before any play request.
+TEST(MediaPlayerModule, OpensLibmpvOnlyWhenToldPlayingIsNearOrAskedToPlay) {
+    testing_support::LogCapture log;
+    const auto opened = [](const std::vector<std::string>& lines) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find("playing through libmpv") != std::string::npos; });
+    };
+    HostedPlayer hosted(headless());
+    auto player = hosted.service(capability_player());
+    ASSERT_TRUE(player);
+    EXPECT_FALSE(log.wait_for(opened, 600ms)) << "opened with nothing to play";
+    EXPECT_EQ(player->status().state, PlayerState::Idle);
+    player->prepare();
+    EXPECT_TRUE(log.wait_for(opened, 30s)) << "prepare opens libmpv";
+    EXPECT_EQ(player->status().state, PlayerState::Idle) << "and plays nothing";
+    ASSERT_TRUE(player->play(kViewer, request_for((g_folder / "clip.mkv").string())));
 }
 
 TEST(MediaPlayerModule, StoppingBeforeLibmpvIsLoadedEndsAtOnce) {

@@ -28,6 +28,15 @@ std::optional<std::size_t> page_index(std::string_view page_id) {
     return std::nullopt;
 }
 
+bool route_may_play_soon(const Route& route) {
+    switch (route.kind) {
+    case Route::Kind::Details:
+    case Route::Kind::LiveTv:
+    case Route::Kind::Player: return true;
+    default: return false;
+    }
+}
+
 std::optional<std::size_t> Route::page_index() const {
     switch (kind) {
     case Kind::Page: return main_page;

@@ -60,6 +60,10 @@ struct Route {
     }
 };
 
+// Whether something is likely to play from this route soon (a title's page, Live TV, the player
+// itself): the player gets ready on the way in.
+bool route_may_play_soon(const Route& route);
+
 // The route a page id opens, for the ids that open routes ("for-you" ... "pc-games", "settings").
 std::optional<Route> route_for_page_id(std::string_view page_id);
 

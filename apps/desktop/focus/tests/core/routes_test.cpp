@@ -28,6 +28,22 @@ TEST(Routes, PageIdsOpenTheirRoutesAndMarkTheirChromeEntry) {
     EXPECT_FALSE(Route::of(Route::Kind::Player).marked_page_id()); // the player leaves the mark alone
 }
 
+TEST(Routes, ThePlayerGetsReadyOnTheWayToWhatPlays) {
+    const struct {
+        Route route;
+        bool may_play;
+    } cases[] = {
+        {Route::details(nortavine::MediaRef{}), true},
+        {Route::of(Route::Kind::LiveTv), true},
+        {Route::of(Route::Kind::Player), true},
+        {Route::page(0), false},
+        {Route::page(1), false},
+        {Route::of(Route::Kind::Settings), false},
+        {Route::of(Route::Kind::Calendar), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(route_may_play_soon(c.route), c.may_play) << static_cast<int>(c.route.kind);
+}
+
 TEST(Routes, HistoryKeepsFiftySkipsRepeatsAndThePlayer) {
     RouteHistory history;
     history.push(Route::page(0), true, {"page", 0, 0, 0});

@@ -29,9 +29,11 @@ struct MediaPlayerOptions {
     // The tool that turns a YouTube page into stream addresses, and how long it may take.
     std::filesystem::path trailer_tool = "yt-dlp";
     std::chrono::milliseconds trailer_timeout{20'000};
-    // The module opens libmpv this long after it started, or earlier when a play request or the
-    // video surface needs it, so that loading it does not hold up the window's first frame.
-    std::chrono::milliseconds load_delay{3'000};
+    // The module opens libmpv when a play request or the video surface needs it, or ahead of
+    // them when told something is likely to play (PlayerService::prepare), on a thread of its
+    // own: an app that only browses never holds it (its hundred-odd libraries, some 30 MiB). With
+    // a delay, it also opens libmpv that long after it started.
+    std::optional<std::chrono::milliseconds> load_delay;
     // How often the player reports; progress goes out every tenth tick.
     std::chrono::milliseconds tick{500};
     // The certificate authorities (one PEM file) that https playback trusts instead of the

@@ -110,6 +110,10 @@ public:
     virtual PlayerStatus status() const = 0;
     virtual std::vector<TrackEntry> subtitle_tracks() const = 0;
     virtual std::vector<TrackEntry> audio_tracks() const = 0;
+    // Something is likely to play soon (a title's page, the guide, a list of sources opened):
+    // the player gets ready, without waiting, so that the play request to come starts sooner.
+    // A player that is always ready does nothing.
+    virtual void prepare() {}
     // Calls `changed` each time status().state may have changed, briefly, on the thread that
     // changed it; `changed` must not call back into the player. Another call replaces it (an
     // empty function stops the calls); once that returns, the old one is neither running nor
