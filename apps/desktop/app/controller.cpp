@@ -319,9 +319,7 @@ void Controller::navigate() {
         default: break;
         }
     }
-    if (route_may_play_soon(current)) {
-        if (auto player = require_service(*host_->capabilities(), capability_player())) (*player)->prepare();
-    }
+    if (route_may_play_soon(current)) prepare_player();
     tell([&current](Screen& screen) { screen.route_shown(current); });
 }
 
@@ -411,6 +409,10 @@ void Controller::open_in_browser(const QString& address) {
 }
 
 // ---------------------------------------------------------------- between screens
+
+void Controller::prepare_player() {
+    if (auto player = require_service(*host_->capabilities(), capability_player())) (*player)->prepare();
+}
 
 void Controller::start_playback(PlaybackRequest request) {
     kLog.debug("play {}{}", request.title.title, request.episode ? " (an episode)" : "");

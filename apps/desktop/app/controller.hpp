@@ -151,6 +151,9 @@ public:
     // The asks one screen makes of another, each answered by the screen that serves it; an ask
     // nobody serves does nothing. Screens set their answers in `serve()` when they are made.
     ScreenAsks& serve() { return asks_; }
+    // Something is about to play (a route that plays, a list of sources, a hero's preview): the
+    // player gets ready meanwhile, without waiting.
+    void prepare_player();
     // The one way into playback: every Play of the details page, its menus and the hero.
     void start_playback(PlaybackRequest request);
     const std::optional<PlaybackRequest>& last_playback() const { return last_playback_; }

@@ -234,15 +234,6 @@ Window {
         property string view: "page"
     }
 
-    // An overlay is judged by what it is once the turn is over: one that opened and shut within
-    // a turn (keys that came in one burst) is closed, one shut and opened again is open.
-    function checkOverlayClosed(name) {
-        if (!root[name]) checkOverlaysClosed()
-    }
-    function checkAccountMenu() { checkOverlayClosed("accountMenuOpen") }
-    function checkTitleMenu() { checkOverlayClosed("titleMenuOpen") }
-    function checkSourcePicker() { checkOverlayClosed("sourcePickerOpen") }
-    function checkBugReport() { checkOverlayClosed("bugReportOpen") }
     function checkView() {
         if (view === seen.view) return
         seen.view = view
@@ -251,10 +242,13 @@ Window {
         else focusRoot()
     }
 
-    onAccountMenuOpenChanged: Qt.callLater(checkAccountMenu)
-    onTitleMenuOpenChanged: Qt.callLater(checkTitleMenu)
-    onSourcePickerOpenChanged: Qt.callLater(checkSourcePicker)
-    onBugReportOpenChanged: Qt.callLater(checkBugReport)
+    // An overlay is judged by what the overlays are once the turn is over: one that opened and
+    // shut within a turn (keys that came in one burst) is closed, one shut and opened again is
+    // open, and several closed in one turn ask once.
+    onAccountMenuOpenChanged: Qt.callLater(checkOverlaysClosed)
+    onTitleMenuOpenChanged: Qt.callLater(checkOverlaysClosed)
+    onSourcePickerOpenChanged: Qt.callLater(checkOverlaysClosed)
+    onBugReportOpenChanged: Qt.callLater(checkOverlaysClosed)
     onViewChanged: Qt.callLater(checkView)
 
     // The phone panel closed: an overlay beneath (the on-screen keyboard, a picker, a menu)

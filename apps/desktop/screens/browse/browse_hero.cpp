@@ -188,9 +188,7 @@ void BrowseScreen::apply_hero(HeroRegion entry, std::uint64_t generation) {
     }
 
     // Something plays behind the banner soon: the player gets ready meanwhile.
-    if (previewing || plays_at_once(entry.title)) {
-        if (auto player = require_service(*app_.host().capabilities(), capability_player())) (*player)->prepare();
-    }
+    if (previewing || plays_at_once(entry.title)) app_.prepare_player();
     if (!plays_at_once(entry.title)) {
         if (!previewing) return;
         state_.hero_trailer = pending_trailer(entry, true);

@@ -187,10 +187,9 @@ void PlayScreen::start_playback(PlaybackRequest request) {
 void PlayScreen::open_source_list(const MediaRef& title, std::optional<EpisodeRef> episode,
                                   std::optional<std::chrono::milliseconds> start, bool manual) {
     const std::shared_ptr<CapabilityReader> capabilities = app_.host().capabilities();
-    const auto player = require_service(*capabilities, capability_player());
     // The player gets ready while the sources are gathered.
-    if (player) (*player)->prepare();
-    if (!player) {
+    app_.prepare_player();
+    if (!require_service(*capabilities, capability_player())) {
         const UnavailableReason reason = app_.host().capability_status(capability_player());
         std::optional<std::string> failure;
         if (const auto status = app_.host().module_start_status("media-player");
