@@ -4,6 +4,7 @@
 // actions with a refusing system, and the menu steered by keys.
 #include "app/account_tasks.hpp"
 #include "app/controller.hpp"
+#include "focus/focus_engine.hpp"
 #include "function_module.hpp"
 #include "screens/account-menu/account_menu_screen.hpp"
 #include "testing/qt_scene.hpp"

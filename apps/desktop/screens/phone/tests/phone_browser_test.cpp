@@ -9,7 +9,6 @@
 #include "screens/phone/phone_screen.hpp"
 #include "testing/qt_scene.hpp"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -19,14 +18,19 @@
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
 
@@ -39,15 +43,67 @@ using scene_support::settle;
 
 constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
 
+extern "C" char** environ;
+
+// A program running beside the test, in a process group of its own (so that stopping it stops the
+// browser it started too), its output discarded. Started with posix_spawn, as every program a
+// test starts: QProcess starts its child with a clone that shares the test's memory, which
+// ThreadSanitizer takes for a fork of the test itself, so that the test's next thread would end
+// the program.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& argv) {
+        std::vector<char*> args;
+        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (::posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), environ) != 0) pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // Asks the group to end, then ends it after five seconds; the child is always reaped.
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(-pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
 // chromedriver on a free port of 127.0.0.1, and one browser session through it.
 class Browser {
 public:
     Browser(const QString& driver, const QString& chromium) {
         port_ = free_port();
         if (!profile_.isValid() || port_ == 0) return;
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(driver, {QStringLiteral("--port=%1").arg(port_), QStringLiteral("--allowed-ips=127.0.0.1")});
-        if (!process_.waitForStarted(10000)) return;
+        driver_.emplace(std::vector<std::string>{driver.toStdString(), "--port=" + std::to_string(port_),
+                                                 "--allowed-ips=127.0.0.1"});
+        if (!driver_->started()) return;
         client_.emplace("127.0.0.1", port_);
         client_->set_connection_timeout(2);
         client_->set_read_timeout(60);
@@ -71,11 +127,7 @@ public:
     }
     ~Browser() {
         if (!session_.empty()) call("DELETE", "/session/" + session_, json());
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(5000)) process_.kill();
-            process_.waitForFinished(5000);
-        }
+        if (driver_) driver_->stop();
     }
     Browser(const Browser&) = delete;
     Browser& operator=(const Browser&) = delete;
@@ -142,7 +194,7 @@ private:
     }
 
     QTemporaryDir profile_;
-    QProcess process_;
+    std::optional<Child> driver_;
     quint16 port_ = 0;
     std::optional<httplib::Client> client_;
     std::string session_;

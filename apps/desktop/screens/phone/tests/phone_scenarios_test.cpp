@@ -10,8 +10,9 @@
 #include "screens/phone/phone_screen.hpp"
 #include "testing/qt_scene.hpp"
 
+#include "nortavine/system/process.hpp"
+
 #include <QImage>
-#include <QProcess>
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
 
@@ -389,11 +391,14 @@ TEST(PhoneScreen, ThePanelsQrCodeReadsBackAsTheAddress) {
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("qr.png"));
     ASSERT_TRUE(drawn.save(file));
-    QProcess decoder;
-    decoder.start(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
-    ASSERT_TRUE(decoder.waitForFinished(20000));
-    EXPECT_EQ(decoder.exitCode(), 0) << decoder.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(decoder.readAllStandardOutput()).trimmed(), Scene::phone()->address());
+    // Started with posix_spawn, as every program a test starts: QProcess starts its child with a
+    // clone that shares the test's memory, which ThreadSanitizer takes for a fork of the test
+    // itself, so that the test's next thread would end the program.
+    const std::vector<std::string> decode{zbarimg.toStdString(), "--quiet", "--raw", file.toStdString()};
+    const auto decoded = run_process(decode);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->exit_code, 0);
+    EXPECT_EQ(QString::fromStdString(decoded->out).trimmed(), Scene::phone()->address());
 }
 
 TEST(PhoneScreen, ALinkThatCannotStartShowsWhyAndNoPanel) {
