@@ -275,32 +275,10 @@ function(nortavine_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   nortavine_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} nortavine_test_leak_check GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} nortavine_test_at_end GTest::gmock GTest::gtest GTest::gtest_main)
   nortavine_add_gtest_batches(${name} LABELS "${ARG_LABELS}")
 endfunction()
 
-# nortavine_add_gtest_batches(<target> [LABELS ...])
-# Declares the cases of a GoogleTest program to CTest in batches of up to 16 cases of one suite,
-# each batch one process (cmake/GTestBatches.cmake), listed again whenever the program is newer
-# than the list. Each case keeps 120 seconds of time limit, up to ten minutes a batch.
-set(NORTAVINE_GTEST_BATCHES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/GTestBatches.cmake")
-function(nortavine_add_gtest_batches target)
-  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
-  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
-  set(batches "${base}_batches.cmake")
-  file(GENERATE OUTPUT "${base}_batches_include.cmake" CONTENT
-"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
-  if(NOT EXISTS [==[${batches}]==] OR NOT [==[${batches}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
-     NOT [==[${batches}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
-    include([==[${NORTAVINE_GTEST_BATCHES_SCRIPT}]==])
-    nortavine_write_gtest_batches(PROGRAM ${target} EXECUTABLE [==[$<TARGET_FILE:${target}>]==]
-      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] OUTPUT [==[${batches}]==]
-      BATCH 16 TIMEOUT_PER_CASE 120 TIMEOUT_MAX 600 LABELS [==[${ARG_LABELS}]==])
-  endif()
-  include([==[${batches}]==])
-else()
-  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_batches_include.cmake")
-endfunction()
+# nortavine_add_gtest_batches(<target> [LABELS ...]): the cases of a GoogleTest program in CTest,
+# in batches of one suite (cmake/GTestBatches.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/GTestBatches.cmake)

@@ -50,7 +50,7 @@ if(desktop_player_e2e_built)
     NORTAVINE_E2E_ADDON_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/tests/e2e/addon.js")
   target_link_libraries(desktop_player_e2e_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
                         nortavine_module_host nortavine_runtime nortavine_log nortavine_test_support
-                        nortavine_test_httplib Qt6::Quick ${desktop_player_e2e_libs} nortavine_test_leak_check GTest::gtest)
+                        nortavine_test_httplib Qt6::Quick ${desktop_player_e2e_libs} nortavine_test_at_end GTest::gtest)
   add_test(NAME desktop_player_e2e_tests
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_player_e2e_tests>)
   set_tests_properties(desktop_player_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 180

@@ -70,7 +70,7 @@ if(NORTAVINE_BUILD_TESTS)
   add_executable(desktop_video_tests testing/qt_app.hpp frame/tests/video_view_test.cpp)
   nortavine_target_defaults(desktop_video_tests)
   target_link_libraries(desktop_video_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
-                        nortavine_module_media_player nortavine_log Qt6::Gui Qt6::OpenGL Qt6::Quick nortavine_test_leak_check GTest::gtest)
+                        nortavine_module_media_player nortavine_log Qt6::Gui Qt6::OpenGL Qt6::Quick nortavine_test_at_end GTest::gtest)
   find_program(NORTAVINE_FFMPEG ffmpeg REQUIRED)
   target_compile_definitions(desktop_video_tests PRIVATE NORTAVINE_FFMPEG="${NORTAVINE_FFMPEG}")
   target_include_directories(desktop_video_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

@@ -74,7 +74,7 @@ if(desktop_live_e2e_built)
     NORTAVINE_E2E_CLIP_DIR="${CMAKE_CURRENT_BINARY_DIR}/e2e-clips")
   target_link_libraries(desktop_live_e2e_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
                         nortavine_module_host nortavine_runtime nortavine_log nortavine_system nortavine_test_support
-                        nortavine_test_httplib Qt6::Quick ${desktop_live_e2e_libs} nortavine_test_leak_check GTest::gtest)
+                        nortavine_test_httplib Qt6::Quick ${desktop_live_e2e_libs} nortavine_test_at_end GTest::gtest)
   # Like the player's end-to-end test: one window, three scenes of about 20 s each.
   add_test(NAME desktop_live_e2e_tests
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_live_e2e_tests>)
