@@ -1,9 +1,13 @@
 // Entries from add-on streams, requests, subtitle thinning and the bounded reply readers.
 #include "adapters/addon_replies.hpp"
 #include "application/entries.hpp"
+#include "nortavine/text/shown_text.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +143,46 @@ TEST(BoundedReplyReaders, KeepAtMostTheCapButCheckEverything) {
     EXPECT_EQ(kept->back().url, "http://v/999");
     // A malformed stream after the cap still fails the reply, as it fails the protocol's reader.
     EXPECT_FALSE(read_stream_reply(body + R"(,{"url":7}]})", kMaxStreamsPerReply));
+}
+
+// A hostile add-on's stream texts, as long as a reply may carry: they are cut as the reply is
+// read on the worker, before the entry, its ranking texts or the picker's row work on them word by
+// word or line by line.
+TEST(BoundedReplyReaders, HostileStreamTextsAreCutWhileRead) {
+    // Made by doubling: "a a a …" of 16 MiB, and 8 million line feeds as JSON writes them.
+    std::string words = "a ";
+    while (words.size() < (std::size_t{16} << 20)) words += words;
+    std::string lines = "\\n";
+    while (lines.size() < 16'000'000) lines += lines;
+    const std::string big(std::size_t{1} << 20, 't');
+    struct Case {
+        const char* what;
+        std::string fields; // JSON members of the stream beside its url
+        std::function<std::string(const Stream&)> text;
+        std::size_t limit;
+    };
+    const Case cases[] = {
+        {"a 16 MiB name of one-letter words", R"("name":")" + words + '"',
+         [](const Stream& s) { return s.name.value(); }, kShownTitleLength},
+        {"an 8-million-line description", R"("description":")" + lines + '"',
+         [](const Stream& s) { return s.description.value(); }, kShownOverviewLength},
+        {"a 1 MiB title", R"("title":")" + big + '"', [](const Stream& s) { return s.title.value(); },
+         kShownOverviewLength},
+    };
+    for (const Case& c : cases) {
+        const auto kept = read_stream_reply(R"({"streams":[{"url":"https://v/1",)" + c.fields + "}]}", 1);
+        ASSERT_TRUE(kept) << c.what;
+        ASSERT_EQ(kept->size(), 1u) << c.what;
+        const std::string text = c.text(kept->front());
+        EXPECT_EQ(scalar_count(text), c.limit) << c.what;
+        EXPECT_TRUE(text.ends_with("\u2026")) << c.what;
+        // The entry made of it stays as small: the add-on's name, its name, its title with each
+        // line end made " · ".
+        const auto entry = source_entry_from_stream("https://a/manifest.json", "Add-on", kept->front(), 0);
+        ASSERT_TRUE(entry) << c.what;
+        EXPECT_LE(entry->name.size(), 4 * kShownTitleLength + 16) << c.what;
+        EXPECT_LE(entry->title.size(), 4 * kShownOverviewLength) << c.what;
+    }
 }
 
 TEST(BoundedReplyReaders, SubtitlesAreThinnedWhileRead) {

@@ -1,12 +1,14 @@
 // Stream gathering and subtitles against add-ons on 127.0.0.1 and fake providers.
 #include "application/entries.hpp"
 #include "nortavine/addons/client.hpp"
+#include "nortavine/text/shown_text.hpp"
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <span>
 
 using namespace nortavine;
 using namespace nortavine::testing_support;
@@ -268,6 +270,46 @@ std::vector<std::string> subtitle_urls(const ServiceOutcome<std::vector<Subtitle
     if (reply.is_ready())
         for (const auto& s : reply.value()) out.push_back(s.url);
     return out;
+}
+
+// An add-on whose manifest names it with megabytes: the name is cut once, when the manifest is
+// read, so that no stream entry and no subtitle label carries a copy of the whole of it. A
+// provider's texts (another device's answers) are cut as they are gathered, as an add-on's are.
+TEST(FindStreams, HostileTextsAreCutBeforeAnyEntryCopiesThem) {
+    const std::string name(std::size_t{4} << 20, 'n');
+    const std::string cut = shown_text(name, kShownTitleLength);
+    const std::string huge(std::size_t{2} << 20, 'x');
+    const std::string title = shown_text(huge, kShownTitleLength);
+    const std::string overview = shown_text(huge, kShownOverviewLength);
+    FakeAddon hostile;
+    hostile.serve("/manifest.json", manifest_json(name, R"(["stream","subtitles"])"));
+    std::vector<std::string> streams;
+    for (int i = 0; i < 3; ++i) streams.push_back(stream_json("1080p", "Film", "http://v/" + std::to_string(i)));
+    std::string body = R"({"streams":[)";
+    for (std::size_t i = 0; i < streams.size(); ++i) body += (i > 0 ? "," : "") + streams[i];
+    hostile.serve("/stream/movie/tt1.json", body + "]}");
+    hostile.serve("/subtitles/movie/tt1.json", subtitles_json({{"http://s/1", "eng"}, {"http://s/2", "fre"}}));
+    HarnessOptions options;
+    options.providers = {
+        {"SourceProviderPlex@1", provider_with({SourceEntry{"plex#1", huge, huge, huge, "/files/a.mkv", {huge, "HDR"}}})},
+    };
+    Harness harness(options);
+    harness.install(hostile.url(), test_account());
+
+    auto found = harness.run(harness.sources()->find_streams(test_account(), movie("tt1"), std::nullopt));
+    ASSERT_TRUE(found.is_ready());
+    ASSERT_EQ(found.value().size(), 4u);
+    const SourceEntry& provided = found.value().front();
+    EXPECT_TRUE((provided == SourceEntry{"plex#1", title, title, overview, "/files/a.mkv", {title, "HDR"}}))
+        << provided.name.size() << " bytes";
+    for (const SourceEntry& entry : std::span(found.value()).subspan(1)) {
+        EXPECT_TRUE(entry.provider == cut) << entry.provider.size() << " bytes";
+        EXPECT_TRUE(entry.name == cut + " \xC2\xB7 1080p") << entry.name.size() << " bytes";
+    }
+    auto subtitles = harness.run(harness.subtitles()->find_subtitles(test_account(), movie("tt1"), std::nullopt));
+    ASSERT_TRUE(subtitles.is_ready());
+    ASSERT_EQ(subtitles.value().size(), 2u);
+    EXPECT_TRUE(subtitles.value()[0].label == "eng (" + cut + ")") << subtitles.value()[0].label.size() << " bytes";
 }
 
 TEST(FindSubtitles, ThreePerLanguageAcrossAddonsInAddonOrder) {

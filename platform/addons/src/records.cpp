@@ -1,6 +1,7 @@
 #include "nortavine/addons/records.hpp"
 
 #include "nortavine/log/log.hpp"
+#include "nortavine/text/shown_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -92,12 +93,25 @@ void read_text(JsonReader& reader, std::string& out, std::string_view record, st
     }
 }
 
-// An optional text field whose null reads as absent.
-void read_nullable_text(JsonReader& reader, std::optional<std::string>& out, std::string_view record,
-                        std::string_view key) {
+// A text field of a manifest, kept cut to `limit` characters (shown_text).
+void read_cut_text(JsonReader& reader, std::string& out, std::string_view record, std::string_view key,
+                   std::size_t limit = kShownTitleLength) {
     const JsonKind kind = reader.peek();
     if (kind == JsonKind::String) {
-        out.emplace(reader.string());
+        out = shown_text(reader.string(), limit);
+    } else if (!reader.failed()) {
+        reader.fail(field_error(record, key, "a string", kind));
+    }
+}
+
+// An optional text field whose null reads as absent; a text of a manifest is kept cut to
+// `limit` characters (shown_text), any other whole.
+void read_nullable_text(JsonReader& reader, std::optional<std::string>& out, std::string_view record,
+                        std::string_view key, std::optional<std::size_t> limit = std::nullopt) {
+    const JsonKind kind = reader.peek();
+    if (kind == JsonKind::String) {
+        if (limit) out = shown_text(reader.string(), *limit);
+        else out.emplace(reader.string());
     } else if (kind == JsonKind::Null) {
         reader.null();
         out.reset();
@@ -127,10 +141,21 @@ void read_list(JsonReader& reader, std::string_view record, std::string_view key
     while (reader.next_element()) element();
 }
 
-// The lists of one manifest that were longer than their caps: each key with the longest such
-// list and what was kept of it, told in one log line once the manifest is read.
-class ListCuts {
+// What one manifest keeps: each list up to its cap, and all its lists together up to
+// kManifestMaxKeptBytes (each kept text counted with the string that holds it, each record with
+// its own size), so that caps nested in each other cannot multiply. Once that is spent every
+// element after it is skipped unread, and the catalogue or resource being read when it ran out is
+// left out whole. The lists that lost elements are told in one log line once the manifest is read:
+// each key with the longest such list and what was kept of it.
+class ManifestKeep {
 public:
+    bool spent() const { return kept_bytes_ >= kManifestMaxKeptBytes; }
+    void keep(std::size_t bytes) { kept_bytes_ += bytes; }
+    void keep_text(const std::string& text) { keep(sizeof(std::string) + text.size()); }
+    // Elements skipped because the whole manifest's share was spent, so far.
+    std::size_t skipped() const { return skipped_; }
+    void skip() { ++skipped_; }
+
     void note(std::string_view key, std::size_t found, std::size_t kept) {
         auto known = std::ranges::find(cuts_, key, &Cut::key);
         if (known == cuts_.end()) cuts_.push_back({key, found, kept});
@@ -138,11 +163,15 @@ public:
     }
 
     void log() const {
-        if (cuts_.empty()) return;
+        if (cuts_.empty() && skipped_ == 0) return;
         std::string text;
         for (const Cut& cut : cuts_) {
             if (!text.empty()) text += ", ";
             text += std::to_string(cut.kept) + " of " + std::to_string(cut.found) + " \"" + std::string(cut.key) + "\"";
+        }
+        if (skipped_ > 0) {
+            if (!text.empty()) text += ", ";
+            text += "what fits in " + std::to_string(kManifestMaxKeptBytes / 1024) + " KiB in all";
         }
         kLog.warning("an add-on's manifest lists more than an add-on needs; only the first were read: {}", text);
     }
@@ -154,43 +183,60 @@ private:
         std::size_t kept = 0;
     };
     std::vector<Cut> cuts_;
+    std::size_t kept_bytes_ = 0;
+    std::size_t skipped_ = 0;
 };
 
-// A list of which only the first `most` elements are read by `element()`; the rest are
-// skipped unread (still checked to be JSON) and noted in `cuts`.
+// Where a list sits: a list of the manifest itself tells in the log when the manifest's share
+// cut it; a list inside a catalogue or resource does not, as that record is then left out whole.
+enum class ListAt : std::uint8_t { Manifest, Record };
+
+// A list of which only the first `most` elements are read by `element()`, while the manifest's
+// share lasts; `element()` tells whether it kept what it read. The rest are skipped unread (still
+// checked to be JSON) and noted in `keep`.
 template <class Element>
 void read_capped_list(JsonReader& reader, std::string_view record, std::string_view key, std::size_t most,
-                      ListCuts& cuts, Element&& element) {
+                      ManifestKeep& keep, ListAt at, Element&& element) {
     std::size_t count = 0;
+    std::size_t kept = 0;
     read_list(reader, record, key, [&] {
-        if (count++ < most) element();
-        else reader.skip();
+        if (count++ >= most) {
+            reader.skip();
+        } else if (keep.spent()) {
+            keep.skip();
+            reader.skip();
+        } else if (element()) {
+            ++kept;
+        }
     });
-    if (count > most && !reader.failed()) cuts.note(key, count, most);
+    if (reader.failed() || kept == count) return;
+    if (count > most || at == ListAt::Manifest) keep.note(key, count, kept);
 }
 
 void read_text_list(JsonReader& reader, std::vector<std::string>& out, std::string_view record,
-                    std::string_view key, std::size_t most, ListCuts& cuts) {
+                    std::string_view key, std::size_t most, ManifestKeep& keep, ListAt at) {
     out.clear();
-    read_capped_list(reader, record, key, most, cuts, [&] {
+    read_capped_list(reader, record, key, most, keep, at, [&] {
         const JsonKind kind = reader.peek();
         if (kind == JsonKind::String) {
-            out.emplace_back(reader.string());
-        } else if (!reader.failed()) {
-            reader.fail(field_error(record, key, "an array of strings", kind));
+            keep.keep_text(out.emplace_back(shown_text(reader.string(), kShownTitleLength)));
+            return true;
         }
+        if (!reader.failed()) reader.fail(field_error(record, key, "an array of strings", kind));
+        return false;
     });
 }
 
 void read_nullable_text_list(JsonReader& reader, std::optional<std::vector<std::string>>& out,
-                             std::string_view record, std::string_view key, std::size_t most, ListCuts& cuts) {
+                             std::string_view record, std::string_view key, std::size_t most, ManifestKeep& keep,
+                             ListAt at) {
     if (reader.peek() == JsonKind::Null) {
         reader.null();
         out.reset();
         return;
     }
     std::vector<std::string> list;
-    read_text_list(reader, list, record, key, most, cuts);
+    read_text_list(reader, list, record, key, most, keep, at);
     out = std::move(list);
 }
 
@@ -201,13 +247,19 @@ std::string lenient_or_empty(JsonReader& reader) { return lenient_text(reader).v
 
 constexpr std::array<std::string_view, 3> kExtraKeys{"name", "options", "isRequired"};
 
-CatalogExtra decode_catalog_extra(JsonReader& reader, ListCuts& cuts) {
+CatalogExtra decode_catalog_extra(JsonReader& reader, ManifestKeep& keep) {
     constexpr std::string_view record = "CatalogExtra";
     CatalogExtra out;
+    keep.keep(sizeof(CatalogExtra));
     const auto seen = read_record(reader, record, kExtraKeys, [&](std::size_t i) {
         switch (i) {
-        case 0: read_text(reader, out.name, record, kExtraKeys[i]); break;
-        case 1: read_text_list(reader, out.options, record, kExtraKeys[i], kManifestMaxOptions, cuts); break;
+        case 0:
+            read_cut_text(reader, out.name, record, kExtraKeys[i]);
+            keep.keep_text(out.name);
+            break;
+        case 1:
+            read_text_list(reader, out.options, record, kExtraKeys[i], kManifestMaxOptions, keep, ListAt::Record);
+            break;
         default: read_bool(reader, out.is_required, record, kExtraKeys[i]); break;
         }
     });
@@ -217,20 +269,34 @@ CatalogExtra decode_catalog_extra(JsonReader& reader, ListCuts& cuts) {
 
 constexpr std::array<std::string_view, 5> kCatalogKeys{"type", "id", "name", "extra", "genres"};
 
-ManifestCatalog decode_manifest_catalog(JsonReader& reader, ListCuts& cuts) {
+ManifestCatalog decode_manifest_catalog(JsonReader& reader, ManifestKeep& keep) {
     constexpr std::string_view record = "ManifestCatalog";
     ManifestCatalog out;
+    keep.keep(sizeof(ManifestCatalog));
     const auto seen = read_record(reader, record, kCatalogKeys, [&](std::size_t i) {
         switch (i) {
-        case 0: read_text(reader, out.type, record, kCatalogKeys[i]); break;
-        case 1: read_text(reader, out.id, record, kCatalogKeys[i]); break;
-        case 2: read_nullable_text(reader, out.name, record, kCatalogKeys[i]); break;
+        case 0:
+            read_cut_text(reader, out.type, record, kCatalogKeys[i]);
+            keep.keep_text(out.type);
+            break;
+        case 1:
+            read_cut_text(reader, out.id, record, kCatalogKeys[i]);
+            keep.keep_text(out.id);
+            break;
+        case 2:
+            read_nullable_text(reader, out.name, record, kCatalogKeys[i], kShownTitleLength);
+            if (out.name) keep.keep_text(*out.name);
+            break;
         case 3:
             out.extra.clear();
-            read_capped_list(reader, record, kCatalogKeys[i], kManifestMaxExtras, cuts,
-                             [&] { out.extra.push_back(decode_catalog_extra(reader, cuts)); });
+            read_capped_list(reader, record, kCatalogKeys[i], kManifestMaxExtras, keep, ListAt::Record, [&] {
+                out.extra.push_back(decode_catalog_extra(reader, keep));
+                return true;
+            });
             break;
-        default: read_text_list(reader, out.genres, record, kCatalogKeys[i], kManifestMaxOptions, cuts); break;
+        default:
+            read_text_list(reader, out.genres, record, kCatalogKeys[i], kManifestMaxOptions, keep, ListAt::Record);
+            break;
         }
     });
     require(reader, seen, record, kCatalogKeys, 0);
@@ -240,10 +306,15 @@ ManifestCatalog decode_manifest_catalog(JsonReader& reader, ListCuts& cuts) {
 
 constexpr std::array<std::string_view, 3> kResourceKeys{"name", "types", "idPrefixes"};
 
-ResourceEntry decode_resource_entry(JsonReader& reader, ListCuts& cuts) {
+ResourceEntry decode_resource_entry(JsonReader& reader, ManifestKeep& keep) {
     constexpr std::string_view record = "ResourceEntry";
+    keep.keep(sizeof(ResourceEntry));
     const JsonKind kind = reader.peek();
-    if (kind == JsonKind::String) return ResourceEntry{std::string(reader.string())};
+    if (kind == JsonKind::String) {
+        ResourceEntry plain{shown_text(reader.string(), kShownTitleLength)};
+        keep.keep_text(plain.name());
+        return plain;
+    }
     if (kind != JsonKind::Object) {
         if (!reader.failed()) {
             reader.fail("ResourceEntry must be a resource name or an object with a string \"name\", not " +
@@ -256,10 +327,17 @@ ResourceEntry decode_resource_entry(JsonReader& reader, ListCuts& cuts) {
         reader, record, kResourceKeys,
         [&](std::size_t i) {
             switch (i) {
-            case 0: read_text(reader, out.name, record, kResourceKeys[i]); break;
-            case 1: read_nullable_text_list(reader, out.types, record, kResourceKeys[i], kManifestMaxTypes, cuts); break;
+            case 0:
+                read_cut_text(reader, out.name, record, kResourceKeys[i]);
+                keep.keep_text(out.name);
+                break;
+            case 1:
+                read_nullable_text_list(reader, out.types, record, kResourceKeys[i], kManifestMaxTypes, keep,
+                                        ListAt::Record);
+                break;
             default:
-                read_nullable_text_list(reader, out.id_prefixes, record, kResourceKeys[i], kManifestMaxIdPrefixes, cuts);
+                read_nullable_text_list(reader, out.id_prefixes, record, kResourceKeys[i], kManifestMaxIdPrefixes,
+                                        keep, ListAt::Record);
                 break;
             }
         },
@@ -403,6 +481,18 @@ std::vector<T> decode_reply_list(JsonReader& reader, std::string_view record, st
     return out;
 }
 
+// Reads one catalogue or resource of a manifest's list into `out`, unless the manifest's share ran
+// out while it was read: then it is left out whole, so that no catalogue is kept without some of
+// its extras or options.
+template <class T, class Decode>
+bool keep_whole(std::vector<T>& out, ManifestKeep& keep, Decode&& decode) {
+    const std::size_t skipped = keep.skipped();
+    T element = decode();
+    if (keep.skipped() != skipped) return false;
+    out.push_back(std::move(element));
+    return true;
+}
+
 } // namespace
 
 const std::string& ResourceEntry::name() const {
@@ -413,31 +503,36 @@ const std::string& ResourceEntry::name() const {
 Manifest decode_manifest(JsonReader& reader) {
     constexpr std::string_view record = "Manifest";
     Manifest out;
-    ListCuts cuts;
+    ManifestKeep keep;
     const auto seen = read_record(reader, record, kManifestKeys, [&](std::size_t i) {
         const std::string_view key = kManifestKeys[i];
         switch (i) {
-        case 0: read_text(reader, out.id, record, key); break;
-        case 1: read_text(reader, out.name, record, key); break;
-        case 2: read_text(reader, out.version, record, key); break;
-        case 3: read_text(reader, out.description, record, key); break;
+        case 0: read_cut_text(reader, out.id, record, key); break;
+        case 1: read_cut_text(reader, out.name, record, key); break;
+        case 2: read_cut_text(reader, out.version, record, key); break;
+        case 3: read_cut_text(reader, out.description, record, key, kShownOverviewLength); break;
         case 4:
             out.resources.clear();
-            read_capped_list(reader, record, key, kManifestMaxResources, cuts,
-                             [&] { out.resources.push_back(decode_resource_entry(reader, cuts)); });
+            read_capped_list(reader, record, key, kManifestMaxResources, keep, ListAt::Manifest, [&] {
+                return keep_whole(out.resources, keep, [&] { return decode_resource_entry(reader, keep); });
+            });
             break;
-        case 5: read_text_list(reader, out.types, record, key, kManifestMaxTypes, cuts); break;
+        case 5: read_text_list(reader, out.types, record, key, kManifestMaxTypes, keep, ListAt::Manifest); break;
         case 6:
             out.catalogs.clear();
-            read_capped_list(reader, record, key, kManifestMaxCatalogs, cuts,
-                             [&] { out.catalogs.push_back(decode_manifest_catalog(reader, cuts)); });
+            read_capped_list(reader, record, key, kManifestMaxCatalogs, keep, ListAt::Manifest, [&] {
+                return keep_whole(out.catalogs, keep, [&] { return decode_manifest_catalog(reader, keep); });
+            });
             break;
-        default: read_nullable_text_list(reader, out.id_prefixes, record, key, kManifestMaxIdPrefixes, cuts); break;
+        default:
+            read_nullable_text_list(reader, out.id_prefixes, record, key, kManifestMaxIdPrefixes, keep,
+                                    ListAt::Manifest);
+            break;
         }
     });
     require(reader, seen, record, kManifestKeys, 0);
     require(reader, seen, record, kManifestKeys, 1);
-    if (!reader.failed()) cuts.log();
+    if (!reader.failed()) keep.log();
     return out;
 }
 

@@ -1,12 +1,16 @@
 #include "nortavine/addons/records.hpp"
 
 #include "log_capture.hpp"
+#include "nortavine/text/shown_text.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nortavine {
@@ -216,6 +220,162 @@ TEST(ReadManifest, EveryListIsCappedAtWhatAnAddonNeeds) {
     ASSERT_TRUE(manifest.has_value());
     EXPECT_EQ(manifest->types.size(), kManifestMaxTypes);
     EXPECT_FALSE(logged_cut(log.lines(), ""));
+}
+
+// A hostile add-on's texts, each as long as a reply may be: every text is cut as it is read, to
+// the lengths the screens show, so nothing later can copy more of it.
+TEST(ReadManifest, HostileTextsAreCutWhenRead) {
+    const std::string huge(std::size_t{2} << 20, 'x');
+    const std::string title = std::string(kShownTitleLength - 1, 'x') + "\u2026";
+    const std::string overview = std::string(kShownOverviewLength - 1, 'x') + "\u2026";
+    struct Case {
+        const char* what;
+        std::string json;
+        std::function<std::string(const Manifest&)> kept;
+        const std::string& cut;
+    };
+    const std::string head = R"({"id":"a","name":"b",)";
+    const std::string text = '"' + huge + '"';
+    const std::string catalogue = R"("catalogs":[{"type":"movie","id":"top",)";
+    const Case cases[] = {
+        {"a 15 MiB name", R"({"id":"a","name":")" + std::string(std::size_t{15} << 20, 'x') + R"("})",
+         [](const Manifest& m) { return m.name; }, title},
+        {"id", R"({"name":"b","id":)" + text + "}", [](const Manifest& m) { return m.id; }, title},
+        {"version", head + R"("version":)" + text + "}", [](const Manifest& m) { return m.version; }, title},
+        {"description", head + R"("description":)" + text + "}", [](const Manifest& m) { return m.description; },
+         overview},
+        {"type", head + R"("types":[)" + text + "]}", [](const Manifest& m) { return m.types.at(0); }, title},
+        {"id prefix", head + R"("idPrefixes":[)" + text + "]}", [](const Manifest& m) { return m.id_prefixes->at(0); },
+         title},
+        {"resource name", head + R"("resources":[)" + text + "]}",
+         [](const Manifest& m) { return m.resources.at(0).name(); }, title},
+        {"detailed resource's name", head + R"("resources":[{"name":)" + text + "}]}",
+         [](const Manifest& m) { return m.resources.at(0).name(); }, title},
+        {"resource's type", head + R"("resources":[{"name":"stream","types":[)" + text + "]}]}",
+         [](const Manifest& m) { return m.resources.at(0).detailed()->types->at(0); }, title},
+        {"resource's id prefix", head + R"("resources":[{"name":"stream","idPrefixes":[)" + text + "]}]}",
+         [](const Manifest& m) { return m.resources.at(0).detailed()->id_prefixes->at(0); }, title},
+        {"catalogue type", head + R"("catalogs":[{"id":"top","type":)" + text + "}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).type; }, title},
+        {"catalogue id", head + R"("catalogs":[{"type":"movie","id":)" + text + "}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).id; }, title},
+        {"catalogue name", head + catalogue + R"("name":)" + text + "}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).name.value(); }, title},
+        {"extra name", head + catalogue + R"("extra":[{"name":)" + text + "}]}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).extra.at(0).name; }, title},
+        {"option", head + catalogue + R"("extra":[{"name":"genre","options":[)" + text + "]}]}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).extra.at(0).options.at(0); }, title},
+        {"genre", head + catalogue + R"("genres":[)" + text + "]}]}",
+         [](const Manifest& m) { return m.catalogs.at(0).genres.at(0); }, title},
+    };
+    for (const Case& c : cases) {
+        const auto manifest = read_manifest(c.json);
+        ASSERT_TRUE(manifest.has_value()) << c.what << ": " << json_error_text(manifest.error());
+        EXPECT_TRUE(c.kept(*manifest) == c.cut) << c.what << ": kept " << c.kept(*manifest).size() << " bytes";
+    }
+    // Characters are counted, not bytes.
+    std::string accents;
+    for (std::size_t i = 0; i < kShownTitleLength + 5; ++i) accents += "\u00e9";
+    const auto manifest = read_manifest(R"({"id":"a","name":")" + accents + R"("})");
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_TRUE(manifest->name == accents.substr(0, 2 * (kShownTitleLength - 1)) + "\u2026") << manifest->name.size();
+}
+
+// The memory a manifest's lists hold: each kept text with the string that holds it, each record
+// with its own size (vectors' spare room aside).
+std::size_t kept_bytes(const Manifest& m) {
+    const auto texts = [](const std::vector<std::string>& list) {
+        std::size_t bytes = 0;
+        for (const std::string& text : list) bytes += sizeof(std::string) + text.size();
+        return bytes;
+    };
+    std::size_t bytes = texts(m.types) + (m.id_prefixes ? texts(*m.id_prefixes) : 0);
+    for (const ResourceEntry& resource : m.resources) {
+        bytes += sizeof(ResourceEntry) + resource.name().size();
+        if (const auto* detailed = resource.detailed()) {
+            bytes += (detailed->types ? texts(*detailed->types) : 0) +
+                     (detailed->id_prefixes ? texts(*detailed->id_prefixes) : 0);
+        }
+    }
+    for (const ManifestCatalog& catalog : m.catalogs) {
+        bytes += sizeof(ManifestCatalog) + catalog.type.size() + catalog.id.size() + catalog.name.value_or("").size() +
+                 texts(catalog.genres);
+        for (const CatalogExtra& extra : catalog.extra) bytes += sizeof(CatalogExtra) + extra.name.size() + texts(extra.options);
+    }
+    return bytes;
+}
+
+// Caps nested in each other (catalogues × extras × options, catalogues × genres, resources × their
+// lists) would multiply within a 16 MiB manifest into millions of strings: the whole manifest keeps
+// no more than its share, only whole catalogues and resources, and says so once. A large ordinary
+// add-on reads whole, without a word.
+TEST(ReadManifest, NestedCapsCannotMultiply) {
+    const auto strings = [](std::size_t count, std::string_view text) {
+        return "[" + json_elements(count, [&](std::size_t) { return '"' + std::string(text) + '"'; }) + "]";
+    };
+    const auto catalogues = [](std::size_t count, const std::string& inside) {
+        return R"({"id":"a","name":"b","types":["movie"],"catalogs":[)" + json_elements(count, [&](std::size_t i) {
+                   return R"({"type":"movie","id":")" + std::to_string(i) + "\"," + inside + "}";
+               }) + "]}";
+    };
+    const auto extras = [&](std::size_t count, const std::string& options) {
+        return R"("extra":[)" + json_elements(count, [&](std::size_t i) {
+                   return R"({"name":"e)" + std::to_string(i) + R"(","options":)" + options + "}";
+               }) + "]";
+    };
+    struct Case {
+        const char* what;
+        std::string json;
+        bool cut; // whether the manifest's share runs out
+    };
+    const Case cases[] = {
+        {"500 catalogues × 32 extras × 254 one-letter options",
+         catalogues(kManifestMaxCatalogs, extras(kManifestMaxExtras, strings(254, "o"))), true},
+        {"500 catalogues × 32 extras × 339 empty options",
+         catalogues(kManifestMaxCatalogs, extras(kManifestMaxExtras, strings(339, ""))), true},
+        {"500 catalogues × 1000 one-letter genres",
+         catalogues(kManifestMaxCatalogs, R"("genres":)" + strings(kManifestMaxOptions, "g")), true},
+        {"32 resources × 64 types × 256 id prefixes of 300 characters",
+         R"({"id":"a","name":"b","resources":[)" + json_elements(kManifestMaxResources, [&](std::size_t) {
+             return R"({"name":"stream","types":)" + strings(kManifestMaxTypes, std::string(300, 't')) +
+                    R"(,"idPrefixes":)" + strings(kManifestMaxIdPrefixes, std::string(300, 'p')) + "}";
+         }) + "]}",
+         true},
+        {"a large ordinary add-on: 500 catalogues with 40 genres each",
+         catalogues(kManifestMaxCatalogs, R"("name":"Popular films","extra":[{"name":"genre","options":)" +
+                                              strings(40, "Documentary") + R"(},{"name":"skip"}])"),
+         false},
+    };
+    for (const Case& c : cases) {
+        testing_support::LogCapture log;
+        const auto manifest = read_manifest(c.json);
+        ASSERT_TRUE(manifest.has_value()) << c.what << ": " << json_error_text(manifest.error());
+        EXPECT_LE(kept_bytes(*manifest), kManifestMaxKeptBytes + 4096) << c.what;
+        const auto cut_lines = std::ranges::count_if(log.lines(), [](const std::string& line) {
+            return line.find("manifest lists more than an add-on needs") != std::string::npos;
+        });
+        if (!c.cut) {
+            EXPECT_EQ(manifest->catalogs.size(), kManifestMaxCatalogs) << c.what;
+            EXPECT_EQ(cut_lines, 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(cut_lines, 1) << c.what;
+        EXPECT_TRUE(logged_cut(log.lines(), "what fits in 2048 KiB in all")) << c.what;
+        // What is kept is whole: the first catalogues and resources with every extra and option.
+        EXPECT_FALSE(manifest->catalogs.empty() && manifest->resources.empty()) << c.what;
+        for (std::size_t i = 0; i < manifest->catalogs.size(); ++i) {
+            const ManifestCatalog& catalog = manifest->catalogs[i];
+            EXPECT_EQ(catalog.id, std::to_string(i)) << c.what;
+            EXPECT_TRUE(catalog.extra.empty() || catalog.extra.size() == kManifestMaxExtras) << c.what;
+            EXPECT_TRUE(catalog.genres.empty() || catalog.genres.size() == kManifestMaxOptions) << c.what;
+            for (const CatalogExtra& extra : catalog.extra)
+                EXPECT_TRUE(extra.options.size() == 254 || extra.options.size() == 339) << c.what;
+        }
+        for (const ResourceEntry& resource : manifest->resources) {
+            EXPECT_EQ(resource.detailed()->types->size(), kManifestMaxTypes) << c.what;
+            EXPECT_EQ(resource.detailed()->id_prefixes->size(), kManifestMaxIdPrefixes) << c.what;
+        }
+    }
 }
 
 TEST(ReadCatalogResponse, ReadsPreviewsLeniently) {

@@ -182,20 +182,6 @@ SettingsItemData settings_entry_to_ui(const SettingsEntry& entry) {
 
 } // namespace
 
-std::string shown_text(std::string_view text, std::size_t limit) {
-    constexpr std::string_view kEllipsis = "\u2026";
-    if (limit == 0) return {};
-    // The byte offset after `limit - 1` characters, and whether more than `limit` follow.
-    std::size_t at = 0;
-    std::size_t cut = 0;
-    for (std::size_t count = 0; at < text.size(); ++count) {
-        if (count == limit) return std::string(text.substr(0, cut)) + std::string(kEllipsis);
-        if (count == limit - 1) cut = at;
-        next_scalar(text, at);
-    }
-    return std::string(text);
-}
-
 std::string join_texts(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {

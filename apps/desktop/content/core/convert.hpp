@@ -13,6 +13,7 @@
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/pages.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
+#include "nortavine/text/shown_text.hpp" // shown_text, kShownTitleLength, kShownOverviewLength
 
 #include <cstddef>
 #include <cstdint>
@@ -28,17 +29,6 @@ namespace nortavine::desktop {
 // Separators of UI texts: between badges, and between the parts of a meta line.
 inline constexpr std::string_view kBadgeSeparator = " \u00b7 ";
 inline constexpr std::string_view kMetaSeparator = "  \u00b7  ";
-
-// The longest outside texts the screens show, in characters: a title (a card's, a hero's, a
-// page's, an episode's, a name) and an overview (a hero's, a title's, an episode's). A 1 MB
-// overview took 177 ms to lay out on the UI thread; nothing on screen shows more than these.
-inline constexpr std::size_t kShownTitleLength = 300;
-inline constexpr std::size_t kShownOverviewLength = 2000;
-
-// `text` as the screens show it: at most `limit` characters (Unicode scalar values), cut on a
-// character boundary with "…" as its last one when it is longer. Ill-formed bytes count as one
-// character each and stay as they are.
-std::string shown_text(std::string_view text, std::size_t limit);
 
 // The parts with `separator` between them.
 std::string join_texts(const std::vector<std::string>& parts, std::string_view separator);

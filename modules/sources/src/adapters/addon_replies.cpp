@@ -1,18 +1,32 @@
 #include "adapters/addon_replies.hpp"
 
 #include "application/entries.hpp"
+#include "nortavine/text/shown_text.hpp"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace nortavine::sources {
+
+namespace {
+
+void cut(std::optional<std::string>& text, std::size_t limit) {
+    if (text) *text = shown_text(*text, limit);
+}
+
+} // namespace
 
 std::expected<std::vector<Stream>, JsonError> read_stream_reply(std::string_view body, std::size_t keep) {
     return read_json_document(body, [keep](JsonReader& reader) {
         std::vector<Stream> streams;
         for_each_stream(reader, [&](Stream&& stream) {
-            if (streams.size() < keep) streams.push_back(std::move(stream));
+            if (streams.size() >= keep) return;
+            cut(stream.name, kShownTitleLength);
+            cut(stream.title, kShownOverviewLength);
+            cut(stream.description, kShownOverviewLength);
+            streams.push_back(std::move(stream));
         });
         return streams;
     });

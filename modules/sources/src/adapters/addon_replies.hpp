@@ -13,7 +13,9 @@
 
 namespace nortavine::sources {
 
-// The first `keep` streams of a stream reply, in reply order.
+// The first `keep` streams of a stream reply, in reply order, their texts cut as shown_text cuts
+// them (the name to kShownTitleLength characters, the title and the description to
+// kShownOverviewLength) before anything reads them word by word or line by line.
 std::expected<std::vector<Stream>, JsonError> read_stream_reply(std::string_view body, std::size_t keep);
 
 // The subtitles of a subtitles reply whose address is a web address, at most three per

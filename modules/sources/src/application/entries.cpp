@@ -1,6 +1,7 @@
 #include "application/entries.hpp"
 
 #include "nortavine/text/ascii.hpp"
+#include "nortavine/text/shown_text.hpp"
 
 #include <map>
 #include <utility>
@@ -61,6 +62,13 @@ SubtitleEntry subtitle_entry(const Subtitle& subtitle, std::string_view manifest
     entry.label = subtitle.lang + " (" + std::string(manifest_name) + ")";
     entry.id = subtitle.id;
     return entry;
+}
+
+void cut_source_texts(SourceEntry& entry) {
+    entry.provider = shown_text(entry.provider, kShownTitleLength);
+    entry.name = shown_text(entry.name, kShownTitleLength);
+    entry.title = shown_text(entry.title, kShownOverviewLength);
+    for (std::string& label : entry.labels) label = shown_text(label, kShownTitleLength);
 }
 
 void thin_subtitles(std::vector<SubtitleEntry>& entries) {

@@ -40,6 +40,11 @@ std::optional<SourceEntry> source_entry_from_stream(std::string_view addon_url, 
 
 SubtitleEntry subtitle_entry(const Subtitle& subtitle, std::string_view manifest_name);
 
+// A provider's entry with its texts cut as an add-on's are (shown_text): provider, name and each
+// label to kShownTitleLength characters, the title to kShownOverviewLength. A provider reads
+// another device's or service's answers; its entries reach the picker through this.
+void cut_source_texts(SourceEntry& entry);
+
 // Keeps, in order, the first three entries of each language (compared byte for byte), and of
 // those the first sixty.
 void thin_subtitles(std::vector<SubtitleEntry>& entries);

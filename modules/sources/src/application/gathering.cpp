@@ -110,8 +110,12 @@ Task<Gathered> gather_streams(State state, IdentityState identity, MediaRef titl
     auto provider_asks = ask_providers(state, identity, title, episode);
     auto [answers, provided] = co_await gather_all(std::move(addon_asks), std::move(provider_asks));
 
-    for (auto& entries : provided)
-        for (auto& entry : entries) out.entries.push_back(std::move(entry));
+    for (auto& entries : provided) {
+        for (auto& entry : entries) {
+            cut_source_texts(entry);
+            out.entries.push_back(std::move(entry));
+        }
+    }
     out.provider_entries = out.entries.size();
     out.installed = addons.size();
     std::size_t offered = 0;

@@ -1,5 +1,7 @@
 #include "screens/play/core/source_list.hpp"
 
+#include "nortavine/text/shown_text.hpp"
+
 namespace nortavine::desktop {
 
 namespace {
@@ -11,7 +13,7 @@ std::string source_episode_numbers(const EpisodeRef& episode) {
 } // namespace
 
 std::string source_picker_title(const std::string& title, const std::optional<EpisodeRef>& episode) {
-    std::string text = "Play " + title;
+    std::string text = "Play " + shown_text(title, kShownTitleLength);
     if (episode) {
         text += " · " + source_episode_numbers(*episode);
     }

@@ -14,7 +14,8 @@
 
 namespace nortavine::desktop {
 
-// "Play " + the title, and " · S1 E2" with an episode.
+// "Play " + the title (cut as a title is shown, to kShownTitleLength characters), and " · S1 E2"
+// with an episode.
 std::string source_picker_title(const std::string& title, const std::optional<EpisodeRef>& episode);
 
 struct SourceListOpening {

@@ -2,6 +2,8 @@
 
 #include "screens/settings/core/preferences.hpp"
 
+#include "nortavine/text/shown_text.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -221,10 +223,15 @@ std::vector<std::string> module_lines(const std::vector<ModuleLine>& modules) {
 
 namespace {
 
+// An add-on's name and description are its own texts: cut as a title and an overview are (an
+// add-on listed before manifests were cut when read may still carry them whole).
 std::vector<AddonRowData> addon_rows(const std::vector<AddonListing>& addons) {
     std::vector<AddonRowData> rows;
     rows.reserve(addons.size());
-    for (const AddonListing& addon : addons) rows.push_back({addon.name, addon.description, addon.url, addon.removable});
+    for (const AddonListing& addon : addons) {
+        rows.push_back({shown_text(addon.name, kShownTitleLength), shown_text(addon.description, kShownOverviewLength),
+                        addon.url, addon.removable});
+    }
     return rows;
 }
 

@@ -38,6 +38,16 @@ inline constexpr std::size_t kManifestMaxTypes = 64;     // of the manifest and 
 inline constexpr std::size_t kManifestMaxIdPrefixes = 256; // of the manifest and of each resource
 inline constexpr std::size_t kManifestMaxExtras = 32;    // of each catalogue
 inline constexpr std::size_t kManifestMaxOptions = 1000; // of each extra, and a catalogue's genres
+// What all the lists of one manifest keep together, their texts counted with the strings that hold
+// them and their records with their own size: many times what the largest add-on lists, so that
+// the caps above, nested in each other, cannot multiply. Once it is spent the elements after it
+// are skipped unread, the catalogue or resource being read when it ran out is left out whole, and
+// the same log line tells it.
+inline constexpr std::size_t kManifestMaxKeptBytes = std::size_t{2} * 1024 * 1024;
+// Every text of a manifest is cut as it is read to the lengths the app keeps of outside texts
+// (shown_text of nortavine/text/shown_text.hpp): the description to kShownOverviewLength
+// characters, every other text (id, name, version, resource names, types, id prefixes, catalogue
+// types, ids and names, extra names, options and genres) to kShownTitleLength.
 
 struct CatalogExtra {
     std::string name;                 // "search", "genre", "skip", "year", ...

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
 namespace nortavine::desktop {
 namespace {
 
@@ -16,6 +19,29 @@ TEST(SourceList, Opening) {
     EXPECT_EQ(source_list_opening(kS2E5, true), (SourceListOpening{true, false, ""}))
         << "Play manually on an episode shows the picker at once";
     EXPECT_EQ(source_list_opening(kS2E5, false), (SourceListOpening{false, true, "Finding a source for S2 E5…"}));
+}
+
+// A title from an add-on or a service heads the picker cut as a title is shown.
+TEST(SourceList, HostileTitlesHeadThePickerCut) {
+    std::string accents;
+    for (std::size_t i = 0; i < 1000; ++i) accents += "\u00e9";
+    const struct {
+        const char* what;
+        std::string title;
+        std::optional<EpisodeRef> episode;
+        std::string heading;
+    } cases[] = {
+        {"a 1 MiB title", std::string(std::size_t{1} << 20, 't'), std::nullopt,
+         "Play " + std::string(299, 't') + "\u2026"},
+        {"a 1 MiB episode's series", std::string(std::size_t{1} << 20, 't'), kS2E5,
+         "Play " + std::string(299, 't') + "\u2026 · S2 E5"},
+        {"characters, not bytes", accents, std::nullopt, "Play " + accents.substr(0, 2 * 299) + "\u2026"},
+        {"a title of exactly 300 characters", std::string(300, 't'), std::nullopt, "Play " + std::string(300, 't')},
+    };
+    for (const auto& c : cases) {
+        const std::string heading = source_picker_title(c.title, c.episode);
+        EXPECT_TRUE(heading == c.heading) << c.what << ": " << heading.size() << " bytes";
+    }
 }
 
 TEST(SourceList, AutoplaySetting) {

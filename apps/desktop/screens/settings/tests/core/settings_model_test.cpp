@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,25 @@ TEST(SettingsViewTest, DefaultsAndFlagsFromTheGathering) {
 
     data.preferences.stream_language = "any";
     EXPECT_FALSE(build_settings_view(data, context).english_streams_first);
+}
+
+// An add-on's own name and description, listed whole (an add-on installed before its manifest was
+// cut when read): the rows show them cut as a title and an overview are.
+TEST(SettingsViewTest, AddonRowsCutAnAddonsLongTexts) {
+    const std::string huge(std::size_t{1} << 20, 'x');
+    SettingsSnapshot data;
+    data.catalog_addons = {{"https://a/manifest.json", huge, huge, true}};
+    data.source_addons = {{"https://b/manifest.json", "Subs", "Subtitles", false}, {"https://c/manifest.json", huge, "", true}};
+    const SettingsView view = build_settings_view(data, SettingsViewContext{});
+    const std::string title = std::string(299, 'x') + "\u2026";
+    const std::string overview = std::string(1999, 'x') + "\u2026";
+    ASSERT_EQ(view.catalog_addons.size(), 1U);
+    EXPECT_TRUE(view.catalog_addons[0].name == title) << view.catalog_addons[0].name.size() << " bytes";
+    EXPECT_TRUE(view.catalog_addons[0].description == overview) << view.catalog_addons[0].description.size() << " bytes";
+    EXPECT_EQ(view.catalog_addons[0].address, "https://a/manifest.json");
+    ASSERT_EQ(view.source_addons.size(), 2U);
+    EXPECT_EQ(view.source_addons[0], (AddonRowData{"Subs", "Subtitles", "https://b/manifest.json", false}));
+    EXPECT_TRUE(view.source_addons[1].name == title) << view.source_addons[1].name.size() << " bytes";
 }
 
 TEST(SettingsRefresh, OnlyACardWaitingForASignInAsksAgain) {
