@@ -495,8 +495,11 @@ std::error_code phone_take_waiting(PhoneTcp::acceptor& listener, const std::shar
         std::string first(std::max<std::size_t>(state->limits.read_chunk, 1), '\0');
         const std::size_t got = read_error ? 0 : socket.read_some(asio::buffer(first), read_error);
         first.resize(read_error ? 0 : got);
-        const PhoneLineVerdict verdict =
-            phone_request_line_verdict(first, state->token, state->limits.max_head);
+        // A client that has sent all it will send, without a request line, takes no place: its
+        // request is bad now.
+        const PhoneLineVerdict verdict = read_error == asio::error::eof
+                                             ? PhoneLineVerdict::Malformed
+                                             : phone_request_line_verdict(first, state->token, state->limits.max_head);
         auto connection = std::make_shared<PhoneTcp::socket>(std::move(socket));
         PhoneConnectionPeer counted;
         std::shared_ptr<PhoneTcp::socket> evicted;

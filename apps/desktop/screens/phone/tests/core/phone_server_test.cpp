@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -885,6 +886,12 @@ TEST_F(PhoneServer, ANewPhoneIsServedWhileStrangersAttack) {
         slow = std::make_shared<SlowConnections>(std::move(options));
         return std::function<bool()>([&] { return slow->made() >= 16; });
     };
+    auto flooding = [&](std::string request) {
+        flood = std::make_shared<ConnectionFlood>(ConnectionFlood::Options{
+            .sources = loopback_sources_from("127.0.1.1", 398), .port = port, .request = std::move(request),
+            .per_second = 3300, .threads = 4, .duration = 60s, .max_connections = 200000});
+        return std::function<bool()>([&] { return flood->connected() >= 200; });
+    };
     struct Case {
         std::string name;
         std::function<std::function<bool()>()> begin;
@@ -907,14 +914,8 @@ TEST_F(PhoneServer, ANewPhoneIsServedWhileStrangersAttack) {
              return held({.sources = loopback_sources(2, 8), .port = port, .per_source = 8, .trickle = 200ms,
                           .duration = 60s});
          }},
-        {"a flood from 398 addresses",
-         [&] {
-             flood = std::make_shared<ConnectionFlood>(ConnectionFlood::Options{
-                 .sources = loopback_sources_from("127.0.1.1", 398), .port = port,
-                 .request = "GET / HTTP/1.1\r\nHost: tv\r\n\r\n", .per_second = 3300, .threads = 4,
-                 .duration = 60s, .max_connections = 200000});
-             return std::function<bool()>([&] { return flood->connected() >= 200; });
-         }},
+        {"a flood of GETs from 398 addresses", [&] { return flooding("GET / HTTP/1.1\r\nHost: tv\r\n\r\n"); }},
+        {"a flood of silent connections from 398 addresses", [&] { return flooding(""); }},
     };
     constexpr int kLoads = 20;
     int phone = 0;
