@@ -845,12 +845,14 @@ TEST_F(PhoneServer, ARequestWithoutTheTokenIsAnsweredAndClosedAtOnce) {
         const int fd = connect_from(c.source, "127.0.0.1", port, 5000ms);
         ASSERT_GE(fd, 0);
         send_all(fd, c.request);
-        // read_all gives "<still open>" when the server keeps the connection after its answer.
+        // read_all gives "<still open>" when the server neither answers nor ends its side.
         const std::string raw = read_all(fd);
-        ::close(fd);
         EXPECT_EQ(parse_reply(raw).status, c.status) << c.request.substr(0, 30) << ": " << raw.substr(0, 40);
+        // Its place is given back while the client still holds its end.
+        EXPECT_TRUE(eventually([&] { return link.connections() == 0; }))
+            << c.request.substr(0, 30) << ": the link still holds the connection";
+        ::close(fd);
     }
-    EXPECT_TRUE(eventually([&] { return link.connections() == 0; }));
     EXPECT_TRUE(received().empty());
 }
 
