@@ -73,6 +73,27 @@ inline std::vector<std::string> loopback_sources(int first, int count) {
     return out;
 }
 
+// `count` loopback addresses from `first` on (its last part at most 254), skipping those that end
+// in .0 or .255: enough for a flood from hundreds of addresses.
+inline std::vector<std::string> loopback_sources_from(const std::string& first, int count) {
+    std::vector<std::string> out;
+    in_addr parsed{};
+    if (!is_loopback_text(first) || ::inet_pton(AF_INET, first.c_str(), &parsed) != 1) return out;
+    std::uint32_t at = ntohl(parsed.s_addr);
+    while (static_cast<int>(out.size()) < count && (at >> 24) == 127) {
+        const std::uint32_t last = at & 0xff;
+        if (last != 0 && last != 255) {
+            in_addr next{};
+            next.s_addr = htonl(at);
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &next, text, sizeof text);
+            out.emplace_back(text);
+        }
+        ++at;
+    }
+    return out;
+}
+
 // Whether a connection from `source` reaches a listener of this machine on 127.0.0.1 (every
 // 127.x address is this machine's on Linux; elsewhere the tests that need it skip).
 inline bool loopback_source_usable(const std::string& source) {
@@ -91,9 +112,11 @@ inline bool loopback_source_usable(const std::string& source) {
     return client >= 0;
 }
 
-// Holds up to `per_source` connections from each source at once, each sending one byte of a
-// request head every `trickle` and never finishing it; a connection the server has closed is
-// made again at once. Stops after `duration` or `max_connections` connections made in all.
+// Holds up to `per_source` connections from each source at once: each sends `opening` as soon as
+// it is made, then one byte of `trickled` every `trickle` (a request head that never ends, by
+// default), reads and drops whatever the server sends and never closes; a connection the server
+// has closed is made again at once. Stops after `duration` or `max_connections` connections made
+// in all.
 class SlowConnections {
 public:
     struct Options {
@@ -101,6 +124,8 @@ public:
         std::string host = "127.0.0.1";
         std::uint16_t port = 0;
         std::size_t per_source = 8;
+        std::string opening;
+        std::string trickled = "GET /?t=not-the-token HTTP/1.1\r\nHost: tv\r\nX-Slow: ";
         std::chrono::milliseconds trickle{200};
         std::chrono::milliseconds duration{6000};
         std::size_t max_connections = 5000;
@@ -129,7 +154,7 @@ private:
     };
 
     void run() {
-        constexpr std::string_view head = "GET /?t=not-the-token HTTP/1.1\r\nHost: tv\r\nX-Slow: ";
+        const std::string& trickled = options_.trickled;
         std::vector<Slot> slots;
         for (const std::string& source : options_.sources)
             for (std::size_t n = 0; n < options_.per_source; ++n) slots.push_back(Slot{source});
@@ -138,12 +163,19 @@ private:
             std::size_t open = 0;
             for (Slot& slot : slots) {
                 if (slot.fd >= 0) {
-                    // A closed connection shows when a byte cannot be sent or the server's end is read.
-                    char byte = 0;
-                    const ssize_t got = ::recv(slot.fd, &byte, 1, MSG_DONTWAIT);
-                    const char next = slot.sent < head.size() ? head[slot.sent] : 'x';
-                    const bool closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ||
-                                        ::send(slot.fd, &next, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1;
+                    // A closed connection shows when the server's end is read or a byte cannot be sent.
+                    bool closed = false;
+                    char sink[512];
+                    while (true) {
+                        const ssize_t got = ::recv(slot.fd, sink, sizeof sink, MSG_DONTWAIT);
+                        if (got > 0) continue;
+                        closed = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                        break;
+                    }
+                    if (!closed && !trickled.empty()) {
+                        const char next = slot.sent < trickled.size() ? trickled[slot.sent] : 'x';
+                        closed = ::send(slot.fd, &next, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1;
+                    }
                     if (closed) {
                         ::close(slot.fd);
                         slot.fd = -1;
@@ -154,7 +186,14 @@ private:
                 if (slot.fd < 0 && made_.load() < options_.max_connections) {
                     slot.fd = connect_from(slot.source, options_.host, options_.port, std::chrono::milliseconds(500));
                     slot.sent = 0;
-                    if (slot.fd >= 0) made_.fetch_add(1);
+                    if (slot.fd >= 0) {
+                        made_.fetch_add(1);
+                        if (!options_.opening.empty() &&
+                            ::send(slot.fd, options_.opening.data(), options_.opening.size(), MSG_NOSIGNAL) < 0) {
+                            ::close(slot.fd);
+                            slot.fd = -1;
+                        }
+                    }
                 }
                 if (slot.fd >= 0) ++open;
             }

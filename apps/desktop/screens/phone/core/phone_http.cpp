@@ -1,6 +1,7 @@
 #include "screens/phone/core/phone_http.hpp"
 
 #include <limits>
+#include <optional>
 
 namespace nortavine::desktop {
 
@@ -88,6 +89,19 @@ PhoneHeadResult parse_phone_head(std::string_view head, std::size_t max_body) {
         break;
     }
     return {std::move(result), PhoneHeadError::Malformed};
+}
+
+PhoneLineVerdict phone_request_line_verdict(std::string_view buffer, std::string_view token, std::size_t max_head) {
+    if (buffer.find('\n') == std::string_view::npos)
+        return buffer.size() > max_head ? PhoneLineVerdict::Malformed : PhoneLineVerdict::Incomplete;
+    std::size_t at = 0;
+    const std::string_view line = phone_next_line(buffer, at);
+    std::size_t word_at = 0;
+    const std::string_view method = phone_next_word(line, word_at);
+    const std::string_view target = phone_next_word(line, word_at);
+    if (method.empty() || target.empty()) return PhoneLineVerdict::Malformed;
+    const std::optional<std::string_view> given = phone_request_token(target);
+    return given && phone_tokens_match(*given, token) ? PhoneLineVerdict::Token : PhoneLineVerdict::NoToken;
 }
 
 std::string_view phone_request_path(std::string_view target) { return target.substr(0, target.find('?')); }

@@ -34,6 +34,16 @@ struct PhoneHeadResult {
 };
 PhoneHeadResult parse_phone_head(std::string_view head, std::size_t max_body);
 
+// What the request line of the bytes come so far says, before the rest of the head and any body
+// (the line as parse_phone_head reads it: up to the first "\n", a "\r" before it dropped).
+enum class PhoneLineVerdict : unsigned char {
+    Incomplete, // no "\n" yet, and no more than `max_head` bytes
+    Malformed,  // no method or no target, or more than `max_head` bytes without a "\n"
+    NoToken,    // a target without `token` (see phone_request_token and phone_tokens_match)
+    Token,      // a target with `token`
+};
+PhoneLineVerdict phone_request_line_verdict(std::string_view buffer, std::string_view token, std::size_t max_head);
+
 // The path of a request target: the text before its first '?', or all of it.
 std::string_view phone_request_path(std::string_view target);
 // The access token of a request target: the rest of the first '&'-separated piece of the query

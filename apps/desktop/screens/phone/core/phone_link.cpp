@@ -12,6 +12,7 @@
 #include <asio/ip/address_v4.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/ip/udp.hpp>
+#include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
@@ -28,9 +29,12 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -47,14 +51,23 @@ constexpr std::string_view kPhoneCouldNotStart = "The phone link couldn't start:
 // A peer: the IPv4 address a connection comes from.
 using PhonePeer = asio::ip::address_v4::uint_type;
 
-// Who is connected: the peers that have shown the token and the connections open now, per peer
-// and of strangers in all. The accept loop counts a connection in as it takes it; the
-// connection's task counts it out as it ends.
+// A stranger's connection whose request line has not come yet: it holds one of the strangers'
+// places until it does, or until a newer connection takes its place.
+struct PhoneWaiting {
+    std::shared_ptr<PhoneTcp::socket> socket;
+    PhonePeer peer = 0;
+};
+
+// Who is connected: the peers that have shown the token, the connections open now per peer, and
+// the strangers' connections waiting for their request line (by the order they came in). The
+// accept loop counts a connection in as it takes it; the connection's task counts it out as it
+// ends.
 struct PhonePeers {
     std::mutex lock;
     std::set<PhonePeer> known;
     std::map<PhonePeer, std::size_t> open;
-    std::size_t strangers_open = 0;
+    std::map<std::uint64_t, PhoneWaiting> waiting;
+    std::uint64_t next_waiting = 0;
 };
 
 // What one link's accept loop and connection tasks share. Only `peers` changes.
@@ -98,12 +111,15 @@ std::expected<std::string, std::error_code> make_phone_token() {
 
 // ---- one connection
 
-// What a connection ends with: an answer, or a close without one (the deadline passed).
+// What a connection ends with: an answer, or a close without one (the deadline passed, or a newer
+// stranger took its place). An answer to a request without the token is the last thing the
+// connection does: nothing more is waited for from that client.
 struct PhoneAnswer {
     bool answered = true;
     std::string_view status;
     std::string_view content_type;
     std::string body;
+    bool refused = false;
 };
 
 PhoneAnswer phone_no_answer() { return PhoneAnswer{false, {}, {}, {}}; }
@@ -144,11 +160,11 @@ void phone_watch(const std::shared_ptr<PhoneWatchdog>& dog) {
     });
 }
 
-// One connection as it was counted in when it was taken: its peer, and whether that peer was
-// a stranger then.
+// One connection as it was counted in when it was taken: its peer, and its place among the
+// strangers' waiting connections while it holds one.
 struct PhoneConnectionPeer {
     PhonePeer address = 0;
-    bool stranger = true;
+    std::optional<std::uint64_t> waiting;
 };
 
 // Counts a connection out when it ends (it was counted in by the accept loop).
@@ -162,7 +178,7 @@ struct PhoneConnectionCount {
             const std::scoped_lock lock(state->peers.lock);
             const auto open = state->peers.open.find(from.address);
             if (open != state->peers.open.end() && --open->second == 0) state->peers.open.erase(open);
-            if (from.stranger) --state->peers.strangers_open;
+            if (from.waiting) state->peers.waiting.erase(*from.waiting);
         }
         state->flags->connections.fetch_sub(1);
     }
@@ -179,15 +195,24 @@ void phone_deliver(const PhoneLinkState& state, PhoneMessage message) {
     }
 }
 
-// The answer to a complete request. The token comes before the route: every path needs it. A
-// peer that shows it is known from then on; a link closed on the TV answers it with "Gone".
-PhoneAnswer phone_route(PhoneLinkState& state, PhonePeer peer, const PhoneRequestHead& head, std::string_view body) {
-    const std::optional<std::string_view> token = phone_request_token(head.target);
-    if (!token || !phone_tokens_match(*token, state.token)) return phone_forbidden();
-    {
-        const std::scoped_lock lock(state.peers.lock);
-        if (state.peers.known.size() < state.limits.max_known_peers) state.peers.known.insert(peer);
+// The request line has been read: the connection gives up its place among the strangers' waiting
+// ones, and a peer that showed the token is known from then on. False when the connection had
+// lost its place to a newer one before (it is being closed).
+bool phone_settle(PhoneLinkState& state, PhoneConnectionPeer& connection, PhoneLineVerdict verdict) {
+    const std::scoped_lock lock(state.peers.lock);
+    if (connection.waiting) {
+        const bool held = state.peers.waiting.erase(*connection.waiting) == 1;
+        connection.waiting.reset();
+        if (!held) return false;
     }
+    if (verdict == PhoneLineVerdict::Token && state.peers.known.size() < state.limits.max_known_peers)
+        state.peers.known.insert(connection.address);
+    return true;
+}
+
+// The answer to a complete request whose request line showed the token (which comes before the
+// route: every path needs it). A link closed on the TV answers it with "Gone".
+PhoneAnswer phone_route(PhoneLinkState& state, const PhoneRequestHead& head, std::string_view body) {
     if (state.flags->linger.load()) return phone_gone();
     const std::string_view path = phone_request_path(head.target);
     if (head.method == "GET" && path == "/") {
@@ -204,14 +229,39 @@ PhoneAnswer phone_route(PhoneLinkState& state, PhonePeer peer, const PhoneReques
     return phone_not_found();
 }
 
-// Reads one request (head, then body) and routes it. Once the head is in, the watchdog's
-// deadline moves from the head's time to the whole exchange's.
+PhoneAnswer phone_refused(PhoneAnswer answer) {
+    answer.refused = true;
+    return answer;
+}
+
+// Reads one request (request line, rest of the head, then body) and routes it, starting with the
+// bytes `buffer` already holds. The token is checked as soon as the request line is in: a request
+// without it is answered at once, its head and body never waited for. Once the head is in, the
+// watchdog's deadline moves from the head's time to the whole exchange's.
 Task<PhoneAnswer> phone_exchange(std::shared_ptr<PhoneTcp::socket> socket, std::shared_ptr<PhoneLinkState> state,
-                                 std::shared_ptr<PhoneWatchdog> dog, PhoneTime started, PhonePeer peer) {
+                                 std::shared_ptr<PhoneWatchdog> dog, PhoneTime started, PhoneConnectionPeer& peer,
+                                 std::string buffer) {
     const PhoneLinkLimits& limits = state->limits;
     std::vector<char> chunk(std::max<std::size_t>(limits.read_chunk, 1));
-    std::string buffer;
-    std::optional<std::size_t> head_end;
+    PhoneLineVerdict verdict = phone_request_line_verdict(buffer, state->token, limits.max_head);
+    while (verdict == PhoneLineVerdict::Incomplete) {
+        std::error_code error;
+        auto token = asio::redirect_error(asio::use_awaitable, error);
+        const std::size_t got = co_await socket->async_read_some(asio::buffer(chunk), token);
+        if (!socket->is_open()) co_return phone_no_answer();
+        if (error || got == 0) {
+            if (!phone_settle(*state, peer, PhoneLineVerdict::Malformed)) co_return phone_no_answer();
+            co_return phone_refused(phone_bad_request());
+        }
+        buffer.append(chunk.data(), got);
+        verdict = phone_request_line_verdict(buffer, state->token, limits.max_head);
+    }
+    if (!phone_settle(*state, peer, verdict)) co_return phone_no_answer();
+    if (verdict == PhoneLineVerdict::Malformed) co_return phone_refused(phone_bad_request());
+    if (verdict == PhoneLineVerdict::NoToken) co_return phone_refused(phone_forbidden());
+
+    std::optional<std::size_t> head_end = phone_head_end(buffer);
+    if (!head_end && buffer.size() > limits.max_head) co_return phone_bad_request();
     while (!head_end) {
         std::error_code error;
         auto token = asio::redirect_error(asio::use_awaitable, error);
@@ -242,7 +292,25 @@ Task<PhoneAnswer> phone_exchange(std::shared_ptr<PhoneTcp::socket> socket, std::
         body.append(chunk.data(), got);
     }
     body.resize(head.body_length);
-    co_return phone_route(*state, peer, head, body);
+    co_return phone_route(*state, head, body);
+}
+
+// Answers a request without the token and closes the connection at once, without waiting for
+// anything: the answer is small enough for the send buffer of a connection that has sent nothing
+// before, and of what the client sent only what has come already is read (at most `drain_limit`
+// bytes), so that the close does not reset the connection when the client sent no more. The
+// socket must not block (see phone_take_waiting). Failures end it quietly.
+void phone_refuse(PhoneTcp::socket& socket, const PhoneAnswer& answer, std::size_t drain_limit,
+                  std::size_t chunk_size) {
+    const std::string text = phone_response_text(answer.status, answer.content_type, answer.body);
+    std::error_code error;
+    asio::write(socket, asio::buffer(text), error);
+    if (!error) socket.shutdown(PhoneTcp::socket::shutdown_send, error);
+    std::vector<char> sink(std::max<std::size_t>(chunk_size, 1));
+    std::size_t drained = 0;
+    while (!error && drained <= drain_limit) drained += socket.read_some(asio::buffer(sink), error);
+    std::error_code ignored;
+    socket.close(ignored);
 }
 
 // Writes the whole answer, ends the sending side, then takes what the phone still sends until
@@ -262,21 +330,24 @@ Task<void> write_phone_response(std::shared_ptr<PhoneTcp::socket> socket, std::s
     }
 }
 
-// Serves one connection. The head has a short time of its own (a phone's arrives at once), so a
-// connection that only trickles bytes holds its place for no longer than that.
+// Serves one connection, starting with the bytes read as it was taken. The head has a short time
+// of its own (a phone's arrives at once), so a connection that only trickles bytes holds its
+// place for no longer than that.
 Task<void> handle_phone_connection(std::shared_ptr<PhoneTcp::socket> socket, std::shared_ptr<PhoneLinkState> state,
-                                   PhoneConnectionPeer peer) {
-    const PhoneConnectionCount count(state, peer);
+                                   PhoneConnectionPeer peer, std::string first) {
+    PhoneConnectionCount count(state, peer);
     const PhoneLinkLimits& limits = state->limits;
     const PhoneTime started = state->clock();
     auto dog = std::make_shared<PhoneWatchdog>(socket->get_executor(), socket, state->clock,
                                                started + std::min(limits.head_time, limits.connection_time),
                                                limits.accept_wait);
     phone_watch(dog);
-    const PhoneAnswer answer = co_await phone_exchange(socket, state, dog, started, peer.address);
-    if (answer.answered && socket->is_open()) {
+    const PhoneAnswer answer = co_await phone_exchange(socket, state, dog, started, count.from, std::move(first));
+    const std::size_t drain_limit = limits.max_head + limits.max_body;
+    if (answer.answered && answer.refused && socket->is_open()) {
+        phone_refuse(*socket, answer, drain_limit, limits.read_chunk);
+    } else if (answer.answered && socket->is_open()) {
         std::string text = phone_response_text(answer.status, answer.content_type, answer.body);
-        const std::size_t drain_limit = limits.max_head + limits.max_body;
         co_await write_phone_response(socket, std::move(text), drain_limit, limits.read_chunk);
     }
     dog->finished = true;
@@ -320,48 +391,88 @@ bool phone_linger_over(const PhoneLinkState& state) {
     return state.clock() - from > state.limits.linger_idle;
 }
 
-// The connections taken in the current second: per peer, and of strangers in all. A new second
-// starts them all again, so the table never holds more than a second's peers.
+// The connections taken in the current second, per peer. A new second starts them all again, so
+// the table never holds more than a second's peers.
 struct PhoneRate {
     PhoneTime window_start;
-    std::size_t strangers_taken = 0;
     std::map<PhonePeer, std::size_t> taken;
 };
 
-// Counts a new connection from `peer` in, or answers false when a bound refuses it.
-bool phone_admit(PhoneLinkState& state, PhoneRate& rate, PhonePeer peer, PhoneConnectionPeer& counted) {
+// The waiting connection that gives its place to a newcomer: one of the peer with the most
+// waiting connections, the oldest of them. So strangers that hold many places lose them first,
+// and a phone's connection, whose request line comes at once, is the last to go.
+using PhoneWaitingList = std::map<std::uint64_t, PhoneWaiting>;
+PhoneWaitingList::iterator phone_oldest_of_the_most(PhoneWaitingList& waiting) {
+    std::map<PhonePeer, std::size_t> per_peer;
+    for (const auto& [order, each] : waiting) ++per_peer[each.peer];
+    auto chosen = waiting.end();
+    std::size_t most = 0;
+    for (auto at = waiting.begin(); at != waiting.end(); ++at) {
+        const std::size_t count = per_peer[at->second.peer];
+        if (count > most) {
+            most = count;
+            chosen = at;
+        }
+    }
+    return chosen;
+}
+
+// Counts a new connection from `peer` in, or answers false when a bound refuses it. `verdict` is
+// what the bytes read as it was taken say: a request line without the token is only counted in
+// the second's connections (it is answered at once and holds nothing); a connection that showed
+// the token is not a stranger's; a stranger's whose request line has not come yet takes one of
+// the strangers' places, the place of an older one (closed at once: `evicted`) when all are taken.
+bool phone_admit(PhoneLinkState& state, PhoneRate& rate, PhonePeer peer, PhoneLineVerdict verdict,
+                 const std::shared_ptr<PhoneTcp::socket>& socket, PhoneConnectionPeer& counted,
+                 std::shared_ptr<PhoneTcp::socket>& evicted) {
     const PhoneLinkLimits& limits = state.limits;
     const PhoneTime now = state.clock();
     if (now - rate.window_start >= std::chrono::seconds(1)) {
         rate.window_start = now;
-        rate.strangers_taken = 0;
         rate.taken.clear();
     }
     std::size_t& peer_taken = rate.taken[peer];
     if (peer_taken >= limits.max_requests_per_second) return false;
+    ++peer_taken;
+    if (verdict == PhoneLineVerdict::NoToken || verdict == PhoneLineVerdict::Malformed) return true;
     const std::scoped_lock lock(state.peers.lock);
-    const bool stranger = !state.peers.known.contains(peer);
+    const bool stranger = !state.peers.known.contains(peer) && verdict != PhoneLineVerdict::Token;
     const auto open = state.peers.open.find(peer);
     const std::size_t peer_open = open == state.peers.open.end() ? 0 : open->second;
-    if (stranger) {
-        if (state.peers.strangers_open >= limits.max_connections || peer_open >= limits.max_peer_connections ||
-            rate.strangers_taken >= limits.max_requests_per_second)
-            return false;
-        ++state.peers.strangers_open;
-        ++rate.strangers_taken;
-    } else if (peer_open >= limits.max_known_peer_connections) {
-        return false;
+    if (peer_open >= (stranger ? limits.max_peer_connections : limits.max_known_peer_connections)) return false;
+    counted = PhoneConnectionPeer{peer, std::nullopt};
+    if (stranger && verdict == PhoneLineVerdict::Incomplete) {
+        PhoneWaitingList& waiting = state.peers.waiting;
+        if (waiting.size() >= limits.max_connections) {
+            const auto victim = phone_oldest_of_the_most(waiting);
+            if (victim == waiting.end()) return false;
+            evicted = std::move(victim->second.socket);
+            waiting.erase(victim);
+        }
+        const std::uint64_t order = state.peers.next_waiting++;
+        waiting.emplace(order, PhoneWaiting{socket, peer});
+        counted.waiting = order;
     }
-    ++peer_taken;
+    if (verdict == PhoneLineVerdict::Token && state.peers.known.size() < limits.max_known_peers)
+        state.peers.known.insert(peer);
     ++state.peers.open[peer];
-    counted = PhoneConnectionPeer{peer, stranger};
     return true;
 }
 
-// Takes the connections waiting now, at most `most`, without waiting: each is counted in and
-// served, or refused and closed at once. A flood is taken as fast as the system hands it over,
-// so the phone's connection never waits long behind it in the listener's queue. Answers the
-// error of an accept that failed other than for an empty queue.
+// Closes a connection that gave its place to a newer one, on its own strand.
+void phone_evict(std::shared_ptr<PhoneTcp::socket> socket) {
+    const asio::any_io_executor executor = socket->get_executor();
+    asio::post(executor, [socket = std::move(socket)] {
+        std::error_code ignored;
+        socket->close(ignored);
+    });
+}
+
+// Takes the connections waiting now, at most `most`, without waiting: each is read once (what has
+// come already: a phone sends its request line at once), then counted in and served, or refused
+// and closed at once. A flood is taken as fast as the system hands it over, so the phone's
+// connection never waits long behind it in the listener's queue. Answers the error of an accept
+// that failed other than for an empty queue.
 std::error_code phone_take_waiting(PhoneTcp::acceptor& listener, const std::shared_ptr<PhoneLinkState>& state,
                                    PhoneRate& rate, const asio::any_io_executor& workers, std::size_t most) {
     for (std::size_t n = 0; n < most; ++n) {
@@ -372,16 +483,44 @@ std::error_code phone_take_waiting(PhoneTcp::acceptor& listener, const std::shar
         if (error) return error;
         std::error_code peer_error;
         const PhoneTcp::endpoint remote = socket.remote_endpoint(peer_error);
-        PhoneConnectionPeer counted;
-        if (peer_error || !remote.address().is_v4() ||
-            !phone_admit(*state, rate, remote.address().to_v4().to_uint(), counted)) {
+        if (peer_error || !remote.address().is_v4()) {
             std::error_code ignored;
             socket.close(ignored);
             continue;
         }
-        state->flags->connections.fetch_add(1);
+        // Synchronous reads and writes of this socket never block from now on; its asynchronous
+        // ones are not affected.
+        std::error_code read_error;
+        socket.non_blocking(true, read_error);
+        std::string first(std::max<std::size_t>(state->limits.read_chunk, 1), '\0');
+        const std::size_t got = read_error ? 0 : socket.read_some(asio::buffer(first), read_error);
+        first.resize(read_error ? 0 : got);
+        // A client that has sent all it will send, without a request line, takes no place: its
+        // request is bad now.
+        const PhoneLineVerdict verdict = read_error == asio::error::eof
+                                             ? PhoneLineVerdict::Malformed
+                                             : phone_request_line_verdict(first, state->token, state->limits.max_head);
         auto connection = std::make_shared<PhoneTcp::socket>(std::move(socket));
-        asio::co_spawn(connection_executor, handle_phone_connection(connection, state, counted), phone_task_ended);
+        PhoneConnectionPeer counted;
+        std::shared_ptr<PhoneTcp::socket> evicted;
+        const bool admitted =
+            phone_admit(*state, rate, remote.address().to_v4().to_uint(), verdict, connection, counted, evicted);
+        if (evicted) phone_evict(std::move(evicted));
+        if (admitted && (verdict == PhoneLineVerdict::NoToken || verdict == PhoneLineVerdict::Malformed)) {
+            // Refused from its request line: answered here, so that a flood costs no task.
+            const PhoneAnswer answer = verdict == PhoneLineVerdict::NoToken ? phone_forbidden() : phone_bad_request();
+            phone_refuse(*connection, answer, state->limits.max_head + state->limits.max_body,
+                         state->limits.read_chunk);
+            continue;
+        }
+        if (!admitted) {
+            std::error_code ignored;
+            connection->close(ignored);
+            continue;
+        }
+        state->flags->connections.fetch_add(1);
+        asio::co_spawn(connection_executor, handle_phone_connection(connection, state, counted, std::move(first)),
+                       phone_task_ended);
     }
     return {};
 }
@@ -394,7 +533,7 @@ Task<void> phone_accept_loop(std::shared_ptr<PhoneTcp::acceptor> listener, std::
     const PhoneLoopEnd end(listener, state->flags);
     const PhoneLinkLimits& limits = state->limits;
     PhoneLinkFlags& flags = *state->flags;
-    PhoneRate rate{state->clock(), 0, {}};
+    PhoneRate rate{state->clock(), {}};
     asio::steady_timer wait_timer(listener->get_executor());
     // Which wait is current; a wait that ran out after its own had finished cancels nothing.
     auto round = std::make_shared<std::uint64_t>(0);

@@ -59,13 +59,17 @@ std::string_view phone_panel_instructions(PhoneFinish finish);
 // The server's fixed limits. Tests shorten the waits; the app keeps the defaults.
 //
 // A peer is the address a connection comes from. A peer that has shown the link's token (a
-// request with the right one) is known from then on; every other peer is a stranger. The bounds
-// are taken as a connection is accepted, before anything is read: strangers share
-// `max_connections` at once and `max_requests_per_second` among them, and each of them has at
-// most `max_peer_connections` at once; a known peer is outside the strangers' bounds, with its
-// own `max_known_peer_connections` at once. Each peer, known or not, has at most
-// `max_requests_per_second` connections taken in a second. So strangers, however many or
-// however slow, never take the places of the phone that opened the page.
+// request line with the right one) is known from then on; every other peer is a stranger. The
+// bounds are taken as a connection is accepted, with what it has sent already: each peer, known
+// or not, has at most `max_requests_per_second` connections taken in a second; a stranger has at
+// most `max_peer_connections` at once, a known peer (or a connection that has shown the token)
+// `max_known_peer_connections`. A stranger's connection whose request line has not come yet
+// holds one of `max_connections` places shared by all strangers; when they are all held, a new
+// connection takes the place of the oldest one of the stranger holding the most, which is closed.
+// The token is checked as soon as the request line is in: a request without it is answered and
+// closed at once, the rest of its head and its body never waited for. So strangers, however many
+// or however slow, take neither the places of the phone that opened the page nor those of a new
+// phone showing the token, whose request line comes at once.
 struct PhoneLinkLimits {
     std::size_t read_chunk = 4096;                        // bytes per read
     std::size_t max_head = 16384;                         // request head, blank line included
@@ -75,10 +79,10 @@ struct PhoneLinkLimits {
     std::chrono::milliseconds accept_wait{1000};          // longest wait between two flag checks
     std::chrono::milliseconds linger_idle{15000};         // time from the closing before a lingering link stops
     std::chrono::milliseconds accept_retry{100};          // pause after a failed accept
-    std::size_t max_connections = 16;                     // strangers' connections at once, in all
+    std::size_t max_connections = 16;                     // strangers' connections before their request line
     std::size_t max_peer_connections = 4;                 // one stranger's connections at once
     std::size_t max_known_peer_connections = 16;          // one known peer's connections at once
-    std::size_t max_requests_per_second = 40;             // connections taken per second: per peer, and of strangers in all
+    std::size_t max_requests_per_second = 40;             // connections taken per second, per peer
     std::size_t max_known_peers = 16;                     // peers remembered as known; later ones stay strangers
 };
 
@@ -169,9 +173,11 @@ std::optional<std::map<std::string, std::string>> parse_phone_changes(std::strin
                                                                       std::span<const PhoneField> fields);
 
 // A value from the phone as its field takes it: without control characters (U+0000 to U+001F,
-// U+007F to U+009F) or bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E,
-// U+2066 to U+2069), which could hide or reorder what the TV shows; a multi-line field keeps
-// its line feeds. Ill-formed bytes are kept as they are (the JSON reader lets none through).
+// U+007F to U+009F), bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069) or the format characters that hide text (without_hidden_format), which could hide or
+// reorder what the TV shows or a service gets; a multi-line field keeps its line feeds and line
+// and paragraph separators (U+2028, U+2029), every other field takes none. Ill-formed bytes are
+// kept as they are (the JSON reader lets none through).
 std::string phone_field_text(std::string_view text, bool multiline);
 
 // What the phone page says once the TV has closed its form (the link answers "Gone"); its inputs

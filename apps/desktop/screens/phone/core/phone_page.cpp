@@ -3,6 +3,7 @@
 
 #include "nortavine/json/strict.hpp"
 #include "nortavine/log/utf8.hpp"
+#include "nortavine/text/hidden.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <algorithm>
@@ -151,6 +152,9 @@ namespace {
 
 // The bidirectional controls: the Arabic letter mark, the left-to-right and right-to-left marks,
 // the embeddings, overrides and their end (U+202A to U+202E), and the isolates (U+2066 to U+2069).
+constexpr char32_t kLineSeparator = 0x2028;
+constexpr char32_t kParagraphSeparator = 0x2029;
+
 bool phone_is_bidi_control(char32_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
@@ -169,11 +173,12 @@ std::string phone_field_text(std::string_view text, bool multiline) {
             continue;
         }
         const char32_t c = utf8_code_point(text, at, length);
-        const bool dropped = (is_control(c) && !(multiline && c == U'\n')) || phone_is_bidi_control(c);
+        const bool line_break = c == U'\n' || c == kLineSeparator || c == kParagraphSeparator;
+        const bool dropped = (is_control(c) && c != U'\n') || phone_is_bidi_control(c) || (line_break && !multiline);
         if (!dropped) out.append(text.substr(at, length));
         at += length;
     }
-    return out;
+    return without_hidden_format(out);
 }
 
 std::optional<std::map<std::string, std::string>> parse_phone_changes(std::string_view body,

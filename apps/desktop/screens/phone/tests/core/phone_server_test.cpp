@@ -15,11 +15,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -573,7 +577,9 @@ TEST_F(PhoneServer, LingerSetLongAfterTheStartStillWaitsTheLingerTime) {
     EXPECT_TRUE(eventually([&] { return !link.running(); }));
 }
 
-TEST_F(PhoneServer, ConnectionsAtOnceAreBounded) {
+// Strangers' connections that have not sent their request line yet are bounded; a new one takes
+// the place of the oldest, which is closed unanswered.
+TEST_F(PhoneServer, WaitingConnectionsAreBoundedAndTheOldestGivesWay) {
     PhoneLinkLimits limits = quick_limits();
     limits.max_connections = 3;
     const PhoneLinkHandle link = start(limits);
@@ -582,17 +588,28 @@ TEST_F(PhoneServer, ConnectionsAtOnceAreBounded) {
         idle.push_back(connect_to(port));
         ASSERT_GE(idle.back(), 0);
         send_all(idle.back(), "GET");
+        ASSERT_TRUE(eventually([&] { return link.connections() == idle.size(); }));
     }
-    ASSERT_TRUE(eventually([&] { return link.connections() == 3; }));
-    // One more is closed at once, unanswered.
-    EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "");
-    EXPECT_EQ(link.connections(), 3u);
-
-    ::close(idle.back());
-    idle.pop_back();
-    ASSERT_TRUE(eventually([&] { return link.connections() == 2; }));
-    EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+    // A fourth that is still silent takes the first one's place...
+    const int fourth = connect_to(port);
+    ASSERT_GE(fourth, 0);
+    EXPECT_EQ(read_all(idle[0]), "") << "the oldest keeps its place";
+    EXPECT_TRUE(eventually([&] { return link.connections() == 3; }));
+    // ...and a fifth the second one's; it shows the token and is served.
+    const int fifth = connect_to(port);
+    ASSERT_GE(fifth, 0);
+    EXPECT_EQ(read_all(idle[1]), "");
+    send_all(fifth, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(parse_reply(read_all(fifth)).status, "200 OK");
+    // The newer ones are still there: they finish their request and are answered.
+    send_all(idle[2], " /ping?t=" + token + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(parse_reply(read_all(idle[2])).status, "404 Not Found") << "\"GET /ping\" is no route";
+    send_all(fourth, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(parse_reply(read_all(fourth)).status, "200 OK");
+    ::close(fourth);
+    ::close(fifth);
     for (const int fd : idle) ::close(fd);
+    EXPECT_TRUE(eventually([&] { return link.connections() == 0; }));
 }
 
 TEST_F(PhoneServer, RequestsPerSecondAreBounded) {
@@ -652,6 +669,7 @@ TEST_F(PhoneServer, NeitherTheAddressNorPostedValuesAreLogged) {
 using testing_support::ConnectionFlood;
 using testing_support::connect_from;
 using testing_support::loopback_sources;
+using testing_support::loopback_sources_from;
 using testing_support::loopback_source_usable;
 using testing_support::SlowConnections;
 
@@ -719,10 +737,10 @@ TEST_F(PhoneServer, OneStrangerHasOnlyAFewConnectionsAtOnce) {
     std::vector<int> held = idle_from("127.0.0.2", port, 4);
     ASSERT_EQ(held.size(), 4u);
     ASSERT_TRUE(eventually([&] { return link.connections() == 4; }));
-    // A fifth from the same address is closed at once, unanswered.
+    // A fifth from the same address is closed at once, unanswered (a request line without the
+    // token would be answered "Forbidden" at once all the same: it holds no place).
     const int fifth = connect_from("127.0.0.2", "127.0.0.1", port);
     ASSERT_GE(fifth, 0);
-    send_all(fifth, "POST /ping HTTP/1.1\r\n\r\n");
     EXPECT_EQ(read_all(fifth), "");
     ::close(fifth);
     // Another address still has its own places.
@@ -735,7 +753,7 @@ TEST_F(PhoneServer, OneStrangerHasOnlyAFewConnectionsAtOnce) {
     for (const int fd : held) ::close(fd);
 }
 
-TEST_F(PhoneServer, APeerThatShowedTheTokenIsServedWhileStrangersAreRefused) {
+TEST_F(PhoneServer, APeerThatShowedTheTokenIsServedWhileStrangersHoldThePlaces) {
     if (!loopback_source_usable("127.0.0.5")) GTEST_SKIP() << "127.0.0.2 to 127.0.0.5 cannot be sources here";
     PhoneLinkLimits limits = quick_limits();
     limits.max_connections = 3;
@@ -751,13 +769,13 @@ TEST_F(PhoneServer, APeerThatShowedTheTokenIsServedWhileStrangersAreRefused) {
     }
     ASSERT_EQ(held.size(), 3u);
     ASSERT_TRUE(eventually([&] { return link.connections() == 3; }));
-    // The strangers' places are taken: one more stranger is closed unanswered...
+    // The strangers' places are taken: a new phone that shows the token is served all the same...
     const int stranger = connect_from("127.0.0.5", "127.0.0.1", port);
     ASSERT_GE(stranger, 0);
     send_all(stranger, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(read_all(stranger), "") << "a stranger is refused even with the token while the places are taken";
+    EXPECT_EQ(parse_reply(read_all(stranger)).status, "200 OK");
     ::close(stranger);
-    // ...and the phone is served.
+    // ...and so is the phone.
     EXPECT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
     EXPECT_EQ(ask(port, post("/form?t=" + token, R"({"sync-email":"still here"})")).status, "200 OK");
     EXPECT_EQ(received().size(), 1u);
@@ -795,6 +813,143 @@ TEST_F(PhoneServer, AFloodLeavesThePhoneServed) {
     // what counts.
     EXPECT_GT(flood.connected(), 1000u) << "the flood never ran";
     EXPECT_TRUE(eventually([&] { return link.connections() == 0; }));
+}
+
+// A request without the token is answered and closed at once, from the request line alone:
+// neither the rest of the head nor a body is waited for, and the client's end is not waited on
+// (the test's clock stands still, so no deadline closes anything here).
+TEST_F(PhoneServer, ARequestWithoutTheTokenIsAnsweredAndClosedAtOnce) {
+    if (!loopback_source_usable("127.0.0.2")) GTEST_SKIP() << "127.0.0.2 cannot be a source here";
+    const PhoneLinkHandle link = start();
+    std::string wrong = token;
+    wrong.front() = wrong.front() == '0' ? '1' : '0';
+    struct Case {
+        std::string source;
+        std::string request;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.2", "GET / HTTP/1.1\r\nHost: tv\r\n\r\n", "403 Forbidden"},
+        {"127.0.0.2", "GET /favicon.ico HTTP/1.1\r\nHost: tv\r\n\r\n", "403 Forbidden"},
+        {"127.0.0.2", "POST /form HTTP/1.1\r\nContent-Length: 4096\r\n\r\n", "403 Forbidden"},
+        {"127.0.0.2", "POST /form?t=" + wrong + " HTTP/1.1\r\nContent-Length: 20\r\n\r\n{\"sync", "403 Forbidden"},
+        {"127.0.0.2", "GET /?t=" + wrong + " HTTP/1.1\r\n", "403 Forbidden"},
+        {"127.0.0.2", "GET /?t=" + wrong + " HTTP/1.1\r\nHost: t", "403 Forbidden"},
+        {"127.0.0.2", "POST /ping HTTP/1.1\n", "403 Forbidden"},
+        {"127.0.0.2", "GET\r\n", "400 Bad Request"},
+        // The phone's own address, once known, is held to the same.
+        {"127.0.0.1", "POST /form HTTP/1.1\r\nContent-Length: 4096\r\n\r\n", "403 Forbidden"},
+    };
+    ASSERT_EQ(ask(port, "POST /ping?t=" + token + " HTTP/1.1\r\n\r\n").status, "200 OK");
+    for (const Case& c : cases) {
+        const int fd = connect_from(c.source, "127.0.0.1", port, 5000ms);
+        ASSERT_GE(fd, 0);
+        send_all(fd, c.request);
+        // read_all gives "<still open>" when the server neither answers nor ends its side.
+        const std::string raw = read_all(fd);
+        EXPECT_EQ(parse_reply(raw).status, c.status) << c.request.substr(0, 30) << ": " << raw.substr(0, 40);
+        // Its place is given back while the client still holds its end.
+        EXPECT_TRUE(eventually([&] { return link.connections() == 0; }))
+            << c.request.substr(0, 30) << ": the link still holds the connection";
+        ::close(fd);
+    }
+    EXPECT_TRUE(received().empty());
+}
+
+// A new phone: one that has not loaded the page yet, so a stranger to the link, from an address
+// never seen before. Its first page load, given `limit`.
+Timed first_page_load(const std::string& phone, std::uint16_t port, const std::string& token,
+                      std::chrono::milliseconds limit) {
+    const auto begun = std::chrono::steady_clock::now();
+    Timed timed;
+    const int fd = connect_from(phone, "127.0.0.1", port, limit);
+    if (fd >= 0) {
+        send_all(fd, "GET /?t=" + token + " HTTP/1.1\r\nHost: tv\r\nAccept: text/html\r\n\r\n");
+        const Reply reply = parse_reply(read_all(fd));
+        timed.status = reply.body.find("<form id=\"f\">") == std::string::npos ? "no page: " + reply.status
+                                                                                 : reply.status;
+        ::close(fd);
+    }
+    timed.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    return timed;
+}
+
+// Strangers on other addresses keep every place they can while new phones load the page, one
+// after another, each from an address of its own: every load is served, and the figure of those
+// served within a second (what a phone needs) is written out.
+TEST_F(PhoneServer, ANewPhoneIsServedWhileStrangersAttack) {
+    if (!loopback_source_usable("127.0.2.200") || !loopback_source_usable("127.0.3.1"))
+        GTEST_SKIP() << "127.0.x.y cannot be sources here";
+    const std::string slow_body_head =
+        "POST /form HTTP/1.1\r\nHost: tv\r\nContent-Type: application/json\r\nContent-Length: 4096\r\n\r\n";
+    std::shared_ptr<SlowConnections> slow;
+    std::shared_ptr<ConnectionFlood> flood;
+    auto held = [&](SlowConnections::Options options) {
+        slow = std::make_shared<SlowConnections>(std::move(options));
+        return std::function<bool()>([&] { return slow->made() >= 16; });
+    };
+    auto flooding = [&](std::string request) {
+        flood = std::make_shared<ConnectionFlood>(ConnectionFlood::Options{
+            .sources = loopback_sources_from("127.0.1.1", 398), .port = port, .request = std::move(request),
+            .per_second = 3300, .threads = 4, .duration = 60s, .max_connections = 200000});
+        return std::function<bool()>([&] { return flood->connected() >= 200; });
+    };
+    struct Case {
+        std::string name;
+        std::function<std::function<bool()>()> begin;
+    };
+    const std::vector<Case> cases = {
+        {"4 addresses holding 4 answered GETs each",
+         [&] {
+             return held({.sources = loopback_sources(2, 4), .port = port, .per_source = 4,
+                          .opening = "GET / HTTP/1.1\r\nHost: tv\r\n\r\n", .trickled = "", .trickle = 50ms,
+                          .duration = 60s});
+         }},
+        {"4 addresses with 4 fast heads each and a body of a byte a second",
+         [&] {
+             return held({.sources = loopback_sources(2, 4), .port = port, .per_source = 4,
+                          .opening = slow_body_head, .trickled = std::string(4096, 'x'), .trickle = 1000ms,
+                          .duration = 60s});
+         }},
+        {"8 addresses with 8 slow heads each",
+         [&] {
+             return held({.sources = loopback_sources(2, 8), .port = port, .per_source = 8, .trickle = 200ms,
+                          .duration = 60s});
+         }},
+        {"a flood of GETs from 398 addresses", [&] { return flooding("GET / HTTP/1.1\r\nHost: tv\r\n\r\n"); }},
+        {"a flood of silent connections from 398 addresses", [&] { return flooding(""); }},
+    };
+    constexpr int kLoads = 20;
+    int phone = 0;
+    for (const Case& c : cases) {
+        const PhoneLinkHandle link = start(app_limits(), true);
+        const std::function<bool()> attacking = c.begin();
+        ASSERT_TRUE(eventually(attacking, 5s)) << c.name << ": the attack never started";
+        int served = 0;
+        int within_a_second = 0;
+        std::chrono::milliseconds slowest{};
+        std::string first_failure;
+        for (int n = 0; n < kLoads; ++n) {
+            ++phone;
+            const std::string address = "127.0.3." + std::to_string(phone);
+            const Timed load = first_page_load(address, port, token, 4000ms);
+            if (load.status == "200 OK") {
+                ++served;
+                if (load.took < 1s) ++within_a_second;
+                slowest = std::max(slowest, load.took);
+            } else if (first_failure.empty()) {
+                first_failure = "\"" + load.status + "\" after " + std::to_string(load.took.count()) + " ms";
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        if (slow) slow->stop();
+        if (flood) flood->stop();
+        slow.reset();
+        flood.reset();
+        std::printf("new phone, %s: %d of %d served within a second, %d served, slowest %lld ms\n", c.name.c_str(),
+                    within_a_second, kLoads, served, static_cast<long long>(slowest.count()));
+        EXPECT_EQ(served, kLoads) << c.name << "; the first failure: " << first_failure;
+    }
 }
 
 // The descriptor of the link's listener, found among the process's sockets by its port.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nortavine::desktop {
@@ -91,10 +93,49 @@ TEST(PhoneText, ParseChangesStripsControlsAndBidiControls) {
         {R"({"password":"pa\u0000ss\u202e\nword"})", Changes{{"password", "password"}}},
         {R"({"notes":"line one\r\nline two\n\u001bthree\u2029"})", Changes{{"notes", "line one\nline two\nthree\u2029"}}},
         // what is not a control stays
-        {R"({"name":"K\u00f6ln \u05e9\u05dc\u05d5\u05dd \ud83d\ude00 \u200b\u00a0x"})",
-         Changes{{"name", "K\xc3\xb6ln \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80 \xe2\x80\x8b\xc2\xa0x"}}},
+        {R"({"name":"K\u00f6ln \u05e9\u05dc\u05d5\u05dd \ud83d\ude00 \u00a0x"})",
+         Changes{{"name", "K\xc3\xb6ln \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80 \xc2\xa0x"}}},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_phone_changes(c.body, fields), c.expected) << c.body;
+}
+
+// What a hostile phone page or another device could post: a one-line field takes no line or
+// paragraph separator (a service would get them as typed), and the format characters that only
+// hide or disguise text go from every field; emoji sequences that need joiners and tags stay whole.
+TEST(PhoneText, ParseChangesDropsSeparatorsAndHiddenFormat) {
+    const std::vector<PhoneField> fields = {{"trakt-user", "User", "", false},
+                                            {"password", "Password", "", true},
+                                            {"notes", "Notes", "", false, true}};
+    const auto bytes = [](std::u8string_view text) { return std::string(text.begin(), text.end()); };
+    struct Case {
+        std::string_view field;
+        std::u8string_view sent;
+        std::u8string_view kept;
+    };
+    const Case cases[] = {
+        {"trakt-user", u8"first\u2028second\u2029third", u8"firstsecondthird"},
+        {"password", u8"pass\u2028word", u8"password"},
+        {"notes", u8"line one\u2028line two\u2029", u8"line one\u2028line two\u2029"},
+        {"trakt-user", u8"\ufeffad\u200bmin\u200d\u200c\u2060", u8"admin"},
+        {"password", u8"pa\u200bss\ufeff", u8"pass"},
+        {"notes", u8"hid\U000E0064\U000E0065\U000E006Eden\U000E007F", u8"hidden"},
+        {"trakt-user", u8"\U0001F468\u200d\U0001F469\u200d\U0001F467 fan",
+         u8"\U0001F468\u200d\U0001F469\u200d\U0001F467 fan"},
+        {"notes", u8"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F",
+         u8"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"},
+        {"trakt-user", u8"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645",
+         u8"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = "{\"" + std::string(c.field) + "\":\"" + bytes(c.sent) + "\"}";
+        const auto changes = parse_phone_changes(body, fields);
+        ASSERT_TRUE(changes) << body;
+        EXPECT_EQ(changes->at(std::string(c.field)), bytes(c.kept)) << body;
+    }
+    // The same in JSON's escapes, as the page's script writes non-ASCII text.
+    const auto escaped = parse_phone_changes(R"({"trakt-user":"a\u2028b\u200b\udb40\udc41c"})", fields);
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(escaped->at("trakt-user"), "abc");
 }
 
 TEST(PhoneText, FieldTextTable) {
@@ -209,6 +250,34 @@ TEST(PhoneText, TargetPathAndTokenTable) {
         EXPECT_EQ(phone_request_path(c.target), c.path) << c.target;
         EXPECT_EQ(phone_request_token(c.target), c.token) << c.target;
     }
+}
+
+// What the request line alone says, before the rest of the head or a body has come.
+TEST(PhoneText, RequestLineVerdictTable) {
+    const std::string token(64, 'a');
+    using V = PhoneLineVerdict;
+    struct Case {
+        std::string bytes;
+        V verdict;
+    };
+    const std::vector<Case> cases = {
+        {"", V::Incomplete},
+        {"GET /?t=" + token, V::Incomplete},
+        {"GET /?t=" + token + " HTTP/1.1\r", V::Incomplete},
+        {"GET /?t=" + token + " HTTP/1.1\r\n", V::Token},
+        {"POST /form?x=1&t=" + token + " HTTP/1.1\nContent-Length: 9\n\n{", V::Token},
+        {"GET /?t=" + token + "\r\n", V::Token}, // no protocol version
+        {"GET / HTTP/1.1\r\n", V::NoToken},
+        {"GET /?t=" + token.substr(1) + " HTTP/1.1\r\n", V::NoToken},
+        {"GET /favicon.ico HTTP/1.1\r\nHost: tv\r\n\r\n", V::NoToken},
+        {"GET HTTP/1.1 /?t=" + token + "\r\n", V::NoToken}, // the target is the second word
+        {"GET\r\n", V::Malformed},
+        {"\r\nGET /?t=" + token + " HTTP/1.1\r\n", V::Malformed},
+        {std::string(101, 'G'), V::Malformed}, // more than the head's bound without a line's end
+        {std::string(100, 'G'), V::Incomplete},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(phone_request_line_verdict(c.bytes, token, 100), c.verdict) << c.bytes.substr(0, 30);
 }
 
 TEST(PhoneText, TokensMatchOnlyWhenEqual) {
