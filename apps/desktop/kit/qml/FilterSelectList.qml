@@ -117,7 +117,7 @@ Item {
                             id: optionLabel
                             objectName: "label"
                             x: 12
-                            width: holder.select.width - 36 - 22
+                            width: holder.select.width - 36 - (row.current ? 22 : 0) // room for the check mark
                             height: 44
                             text: holder.select.textOf(row.option, "label")
                             textFormat: Text.PlainText
