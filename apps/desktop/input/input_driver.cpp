@@ -6,6 +6,7 @@
 #include "input/key_input.hpp"
 #include "input/remote_key_filter.hpp"
 
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <chrono>
@@ -23,7 +24,16 @@ void InputDriver::bind() {
         {SIGNAL(remoteKey(QString, bool)), SLOT(on_remote_key(QString, bool))},
     };
     app_.connect_root_signals(this, kBindings);
-    if (!remote_filter_) remote_filter_ = new RemoteKeyFilter(app_.root(), this);
+    // A remote key no item took (one pressed while an open list on the window's overlay has the
+    // keys) counts as the root's `remoteKey`.
+    if (!remote_filter_) {
+        remote_filter_ = new RemoteKeyFilter(
+            app_.root(),
+            [this](const QKeyEvent& key) {
+                on_remote_key(key_text_of(key.key(), {}, Qt::NoModifier), key.type() == QEvent::KeyPress);
+            },
+            this);
+    }
 }
 
 void InputDriver::start() {

@@ -2,24 +2,61 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
+
+#include <optional>
+#include <utility>
 
 namespace nortavine::desktop {
 
-RemoteKeyFilter::RemoteKeyFilter(QWindow* window, QObject* parent) : QObject(parent) {
-    if (window) window->installEventFilter(this);
+namespace {
+
+std::optional<int> remote_index(const QKeyEvent& key) {
+    if (key.key() >= Qt::Key_F13 && key.key() <= Qt::Key_F24) return key.key() - Qt::Key_F13;
+    return std::nullopt;
+}
+
+// True when the window's keys go to an item on the window's overlay (an open popup's list): a
+// popup takes every key its items leave, so none of them would come up to the content item.
+bool focus_on_overlay(QObject* watched) {
+    auto* window = qobject_cast<QQuickWindow*>(watched);
+    for (QQuickItem* item = window ? window->activeFocusItem() : nullptr; item; item = item->parentItem())
+        if (item->inherits("QQuickOverlay")) return true;
+    return false;
+}
+
+} // namespace
+
+RemoteKeyFilter::RemoteKeyFilter(QWindow* window, Untaken untaken, QObject* parent)
+    : QObject(parent), untaken_(std::move(untaken)) {
+    if (!window) return;
+    window->installEventFilter(this);
+    if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && untaken_) {
+        content_ = quick->contentItem();
+        if (content_) content_->installEventFilter(this);
+    }
 }
 
 bool RemoteKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    std::optional<int> remote;
-    if (key->key() >= Qt::Key_F13 && key->key() <= Qt::Key_F24) remote = key->key() - Qt::Key_F13;
+    const std::optional<int> remote = remote_index(*key);
+    if (content_ && watched == content_.data()) {
+        // Already made whole on its way into the window; no item on the way up took it.
+        if (!remote) return false;
+        untaken_(*key);
+        return true;
+    }
     const RemoteKeyVerdict verdict =
         presses_.key_event(remote, key->nativeScanCode(), type == QEvent::KeyPress, key->isAutoRepeat());
     switch (verdict.kind) {
-    case RemoteKeyVerdict::Kind::Pass: return false;
+    case RemoteKeyVerdict::Kind::Pass:
+        if (!remote || !untaken_ || !focus_on_overlay(watched)) return false;
+        untaken_(*key);
+        return true;
     case RemoteKeyVerdict::Kind::Drop: return true;
     case RemoteKeyVerdict::Kind::ReleaseOf: {
         // Passes this filter again as the remote key's own release, which it lets through.

@@ -109,6 +109,14 @@ FocusMap focus_map(const std::vector<RegionShape>& regions, const FocusLayout& l
         }
         map.push_back(std::move(rows));
     }
+    // A page with nothing to act on (nothing but a notice: no provider, nothing saved yet) still
+    // holds the focus: on its first notice, so the ring shows and the keys lead on from there.
+    const bool guide = !regions.empty() && regions.front().kind == RegionKind::Guide; // its own areas
+    if (!guide && !first_focusable(map)) {
+        const auto notice = std::find_if(regions.begin(), regions.end(),
+                                         [](const RegionShape& region) { return region.kind == RegionKind::Notice; });
+        if (notice != regions.end()) map[static_cast<std::size_t>(notice - regions.begin())] = {1};
+    }
     return map;
 }
 

@@ -251,6 +251,9 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
     }
 
     const FocusStep step = step_focus(map, p, d);
+    // The notice standing for a page with nothing else on it: every way off it is the chrome's.
+    if (content && step.kind != FocusStep::Kind::Moved && regions[index_of(p.region)].kind == RegionKind::Notice)
+        return current_nav(input);
     switch (step.kind) {
     case FocusStep::Kind::Moved: {
         const FocusPosition q = step.to;

@@ -13,6 +13,9 @@
 #include "nortavine/contracts/services/page.hpp"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -763,6 +766,103 @@ TEST(FocusMoves, DownFromTheChromeReachesRetryOnTheErrorPage) {
     }
     scene.key("up");
     EXPECT_EQ(scene.position().zone, "nav");
+}
+
+namespace {
+
+// A key of the remote as the window gets it: pressed and released at once.
+void remote_tap(QQuickWindow* window, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+// The nearest ancestor of the item holding the keyboard focus that has `name`, or null.
+QQuickItem* focused_with(QQuickWindow* window, const char* name) {
+    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+        if (item->property(name).isValid()) return item;
+    return nullptr;
+}
+
+PageContent catalog_filter_page() {
+    PageContent content = discover_page();
+    FiltersRegion filters;
+    filters.groups.push_back(FilterGroup{"catalog", "Catalog", {{"top", "Top"}, {"new", "New"}, {"old", "Old"}}, "top"});
+    content.regions.insert(content.regions.begin(), filters);
+    return content;
+}
+
+} // namespace
+
+// An open list of a filter select (drawn on the window's overlay, outside the root's handler)
+// takes the remote as the keyboard: its Down moves the highlight, its select chooses, and its
+// Back closes the list with the focus back on the select.
+TEST(FocusMoves, TheRemoteSteersAFiltersOpenList) {
+    Scene scene;
+    scene.discover->set(catalog_filter_page());
+    scene.open("discover", "Discover");
+    scene.root()->show();
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.controller->focus().set_focus(QStringLiteral("content"), {0, 0, 0});
+    ASSERT_TRUE(process_until([&] { return focused_with(scene.root(), "isOpen") != nullptr; })) << "the select has the keys";
+    QPointer<QQuickItem> select = focused_with(scene.root(), "isOpen");
+    const std::size_t loads = scene.discover->loads();
+
+    remote_tap(scene.root(), Qt::Key_F13);
+    ASSERT_TRUE(process_until([&] { return select && select->property("isOpen").toBool(); })) << "select opens the list";
+    EXPECT_NE(focused_with(scene.root(), "isOpen"), select) << "the list holds the keys";
+    remote_tap(scene.root(), Qt::Key_F21);
+    ASSERT_TRUE(process_until([&] { return select && select->property("highlighted").toInt() == 1; }))
+        << "Down moves the highlight";
+    remote_tap(scene.root(), Qt::Key_F13);
+    ASSERT_TRUE(process_until([&] { return !select || !select->property("isOpen").toBool(); })) << "select chooses";
+    ASSERT_TRUE(process_until([&] { return scene.discover->loads() > loads; })) << "the choice reloads the page";
+
+    ASSERT_TRUE(process_until([&] { return !scene.loading(); }));
+    scene.timers().write.fire();
+    ASSERT_TRUE(process_until([&] { return focused_with(scene.root(), "isOpen") != nullptr; })) << "the reload keeps the focus";
+    select = focused_with(scene.root(), "isOpen");
+    remote_tap(scene.root(), Qt::Key_F13);
+    ASSERT_TRUE(process_until([&] { return select && select->property("isOpen").toBool(); }));
+    remote_tap(scene.root(), Qt::Key_F14);
+    ASSERT_TRUE(process_until([&] { return select && !select->property("isOpen").toBool(); })) << "Back closes the list";
+    EXPECT_EQ(focused_with(scene.root(), "isOpen"), select) << "the select has the keys again";
+    EXPECT_EQ(scene.text("pageId"), QStringLiteral("discover")) << "Back closed only the list";
+}
+
+// A page of nothing but a message (no provider yet, nothing saved) holds the focus on its notice,
+// ring shown, and the remote's directions lead off it to the chrome (the top bar here) and back.
+TEST(FocusMoves, APageOfNothingButAMessageHoldsTheFocus) {
+    Scene scene;
+    PageContent empty;
+    empty.title = "Library";
+    empty.regions.emplace_back(MessageRegion{"Nothing saved yet", "Open any title and choose Add to Library."});
+    scene.library->set(empty);
+    ASSERT_EQ(scene.root()->property("navLayout").toString(), QStringLiteral("top-bar"));
+    scene.open("for-you", "For you");
+    scene.root()->show();
+    QMetaObject::invokeMethod(scene.root(), "focusRoot");
+    remote_tap(scene.root(), Qt::Key_F21);
+    ASSERT_TRUE(process_until([&] { return scene.position().zone == "content"; }));
+    scene.open("library", "Library");
+    ASSERT_TRUE(process_until([&] { return scene.position() == content(0, 0, 0); }));
+    ASSERT_TRUE(process_until([&] { return focused_with(scene.root(), "ringShown") != nullptr; })) << "the notice has the keys";
+    EXPECT_TRUE(focused_with(scene.root(), "ringShown")->property("ringShown").toBool());
+
+    // The top bar: Left leads to the chrome as Up does, Down back into the page.
+    remote_tap(scene.root(), Qt::Key_F22);
+    ASSERT_TRUE(process_until([&] { return scene.position().zone == "nav"; })) << "Left";
+    scene.timers().navigation.fire();
+    EXPECT_EQ(scene.nav_index(), scene.entry_of("library"));
+    remote_tap(scene.root(), Qt::Key_F21);
+    ASSERT_TRUE(process_until([&] { return scene.position() == content(0, 0, 0); })) << "Down, into the page";
+    remote_tap(scene.root(), Qt::Key_F23);
+    ASSERT_TRUE(process_until([&] { return scene.position().zone == "nav"; })) << "Right";
+    remote_tap(scene.root(), Qt::Key_F21);
+    ASSERT_TRUE(process_until([&] { return scene.position() == content(0, 0, 0); }));
+    remote_tap(scene.root(), Qt::Key_F20);
+    EXPECT_TRUE(process_until([&] { return scene.position().zone == "nav"; })) << "Up";
 }
 
 } // namespace nortavine::desktop::focus_scenarios

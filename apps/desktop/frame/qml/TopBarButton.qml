@@ -58,7 +58,8 @@ Rectangle {
         anchors.fill: parent
         color: "transparent"
         radius: 12
-        border.color: Theme.accent
+        // Every control's focus look: the accent marks the page shown (the indicator), not the focus.
+        border.color: Theme.text
         border.width: button.activeFocus && FocusState.keyboardActive ? 2 : 0
     }
 

@@ -4,6 +4,8 @@
 #include "testing/qt_app.hpp"
 
 #include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -222,5 +224,60 @@ TEST(RemoteKeyFilter, APressAndItsReleaseInOneBatchMoveOnceAndEndTheRepeat) {
         QCoreApplication::sendPostedEvents(&window);
         EXPECT_EQ(window.sent, c.expected);
         EXPECT_FALSE(window.state.waiting()) << "a key is still held";
+    }
+}
+
+namespace {
+
+// An item that takes the keys it is given, or lets them go on up.
+class KeyItem : public QQuickItem {
+public:
+    explicit KeyItem(QQuickItem* parent, bool takes) : QQuickItem(parent), takes_(takes) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->setAccepted(takes_); }
+    void keyReleaseEvent(QKeyEvent* event) override { event->setAccepted(takes_); }
+
+private:
+    bool takes_;
+};
+
+} // namespace
+
+// A remote key that no item took on its way up from the focused one (the focus in a list drawn on
+// the window's overlay, outside the root's handler) still moves: press and release reach the
+// filter's hand once each. A key an item took, and every other key, are not handed on.
+TEST(RemoteKeyFilter, ARemoteKeyNoItemTookIsHandedOn) {
+    qt_app();
+    struct Case {
+        const char* name;
+        bool item_takes;
+        int key;
+        std::vector<NavigationCommand> expected;
+    };
+    const Case cases[] = {
+        {"the remote's Down, let through", false, Qt::Key_F21, {NavigationCommand::MoveDown}},
+        {"the remote's select, let through", false, Qt::Key_F13, {NavigationCommand::Activate}},
+        {"the remote's Down, taken", true, Qt::Key_F21, {}},
+        {"a keyboard Down, let through", false, Qt::Key_Down, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickWindow window;
+        auto* list = new KeyItem(window.contentItem(), c.item_takes);
+        list->forceActiveFocus();
+        ASSERT_EQ(window.activeFocusItem(), list);
+        KeyRepeatState state;
+        std::vector<NavigationCommand> sent;
+        RemoteKeyFilter filter(&window, [&](const QKeyEvent& key) {
+            const QString remote = KeyTexts::instance()->remoteKeyText(key.key());
+            if (auto command = remote_key(state, remote, key.type() == QEvent::KeyPress)) sent.push_back(*command);
+        });
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &release);
+        EXPECT_EQ(sent, c.expected);
+        EXPECT_FALSE(state.waiting()) << "a key is still held";
     }
 }

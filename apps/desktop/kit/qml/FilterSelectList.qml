@@ -10,6 +10,7 @@ Item {
     required property Item select
     readonly property alias popup: list
     readonly property alias scope: listScope
+    readonly property var chosenLook: Brushes.buttonLooks.chosen
 
     Popup {
         id: list
@@ -87,30 +88,56 @@ Item {
                         readonly property var option: holder.select.optionAt(index)
                         readonly property bool current: holder.select.textOf(option, "id") === holder.select.selectedId
                         readonly property bool highlight: index === holder.select.highlighted
+                        // The keys' cursor wears every control's focus look (the ring), the option in
+                        // force the chosen look (the accent fill, a check mark, bold), as in Settings.
+                        readonly property bool ringShown: highlight && FocusState.keyboardActive
                         objectName: "option" + index
                         y: 46 * index
                         width: rows.width
                         height: 44
                         radius: 10
-                        color: highlight ? Theme.accent : rowArea.containsMouse ? "#24FFFFFF"
-                               : current ? "#14FFFFFF" : "#00000000"
+                        color: current ? holder.chosenLook.fill : rowArea.containsMouse || ringShown ? "#24FFFFFF" : "#00000000"
                         Accessible.role: Accessible.Button
                         Accessible.name: optionLabel.text
+                        Accessible.checkable: true
+                        Accessible.checked: row.current
                         Accessible.onPressAction: holder.select.choose(index)
+
+                        Rectangle {
+                            objectName: "ring"
+                            anchors.fill: parent
+                            radius: 10
+                            color: "transparent"
+                            border.color: Theme.text
+                            border.width: row.ringShown ? 2 : 0
+                            visible: row.ringShown
+                        }
 
                         Text {
                             id: optionLabel
+                            objectName: "label"
                             x: 12
-                            width: holder.select.width - 36
+                            width: holder.select.width - 36 - (row.current ? 22 : 0) // room for the check mark
                             height: 44
                             text: holder.select.textOf(row.option, "label")
                             textFormat: Text.PlainText
                             font.pixelSize: 15
-                            font.weight: row.current ? 650 : 500
-                            color: row.highlight ? Theme.accentText : Theme.text
+                            font.weight: row.current ? Font.Bold : 500
+                            color: row.current ? holder.chosenLook.caption : Theme.text
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             maximumLineCount: 1
+                        }
+
+                        IconGlyph {
+                            objectName: "check"
+                            visible: row.current
+                            x: row.width - 12 - 14
+                            y: 15
+                            name: "check"
+                            size: 14
+                            strokeWidth: 2.4
+                            color: optionLabel.color
                         }
 
                         MouseArea {

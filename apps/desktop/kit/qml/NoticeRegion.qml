@@ -2,14 +2,25 @@ import QtQuick
 import Nortavine
 
 // A notice region: a rounded card 48 in from the section's left edge, at most 760 wide, with an
-// information badge on the left and the region's title over its wrapped text. It takes no focus
-// and raises nothing.
+// information badge on the left and the region's title over its wrapped text. It raises nothing.
+// On a page with nothing else to act on it is the page's one focus position: it takes the
+// keyboard focus when the position names it (region `regionIndex`, row 0, column 0), rings under
+// keys and reports its rectangle; Return does nothing and the arrows lead to the chrome.
 Item {
     id: notice
 
     property Item host: null
     property int regionIndex: -1
     property var region: ({})
+
+    readonly property bool focusTarget: FocusState.keyboardActive && FocusState.zone === "content" && regionIndex >= 0
+                                        && FocusState.focusGroup === regionIndex && FocusState.focusRow === 0
+                                        && FocusState.focusIndex === 0
+    readonly property bool ringShown: scope.activeFocus && FocusState.keyboardActive
+    readonly property alias focusScope: scope
+
+    onFocusTargetChanged: if (focusTarget) scope.forceActiveFocus()
+    Component.onCompleted: if (focusTarget) scope.forceActiveFocus()
 
     readonly property string heading: region && region.title !== undefined && region.title !== null ? String(region.title) : ""
     readonly property string message: region && region.description !== undefined && region.description !== null
@@ -32,6 +43,35 @@ Item {
         border.width: 1
         border.color: "#14FFFFFF"
         radius: 18
+
+        Item {
+            id: scope
+            objectName: "focusScope"
+            anchors.fill: parent
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                Shared.writeFocusRect(card, card.width, card.height)
+                if (FocusState.keyboardActive) {
+                    const p = card.mapToItem(null, 0, 0)
+                    FocusState.reportFocusRect(p.x, p.y, card.width, card.height)
+                }
+            }
+        }
+
+        Rectangle {
+            id: ring
+            objectName: "ring"
+            x: -3
+            y: -3
+            width: card.width + 6
+            height: card.height + 6
+            radius: card.radius + 3
+            color: "transparent"
+            border.color: Theme.text
+            border.width: notice.ringShown ? 2 : 0
+            visible: notice.ringShown
+        }
 
         Rectangle {
             id: badge

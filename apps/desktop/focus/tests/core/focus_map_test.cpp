@@ -98,7 +98,7 @@ TEST(FocusMap, RowsOfEachRegionKind) {
         {"search, a query typed: the suggestions", typed, false, search_rows(3)},
         {"calendar of 30 days after 6 blanks, 2 entries", calendar_of(30, 6, 0, 2), false, {2, 7, 7, 7, 7, 7, 1, 1, 1}},
         {"calendar: negative blanks count as none", calendar_of(28, -3, 0, 0), false, {2, 7, 7, 7, 7}},
-        {"notice", shape(RegionKind::Notice), false, {}},
+        {"a notice alone: the page's one position", shape(RegionKind::Notice), false, {1}},
         {"the error page: its Retry", shape(RegionKind::ErrorPage), false, {1}},
         {"guide: its own areas, nothing in the map", guide, false, {}},
         {"unknown kind", shape(region_kind("carousel")), false, {}},
@@ -108,6 +108,26 @@ TEST(FocusMap, RowsOfEachRegionKind) {
         ASSERT_EQ(map.size(), 1u) << c.name;
         EXPECT_EQ(map.front(), c.expected) << c.name;
     }
+}
+
+// A notice takes the focus only where nothing else on the page can: the first of them then.
+TEST(FocusMap, ANoticeHoldsTheFocusOfAPageWithNothingElse) {
+    const RegionShape notice = shape(RegionKind::Notice);
+    const RegionShape empty_grid = shape(RegionKind::Grid);
+    RegionShape guide = shape(RegionKind::Guide);
+    struct Case {
+        const char* name;
+        std::vector<RegionShape> page;
+        FocusMap expected;
+    };
+    const Case cases[] = {
+        {"two notices: the first", {notice, notice}, {{1}, {}}},
+        {"after an empty grid", {empty_grid, notice}, {{}, {1}}},
+        {"beside a focusable region: none", {notice, shape(RegionKind::SettingsGroup)}, {{}, {1}}},
+        {"under the guide, whose areas are its own: none", {guide, notice}, {{}, {}}},
+        {"no notice: nothing", {empty_grid}, {{}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(focus_map(c.page, FocusLayout{4, false}), c.expected) << c.name;
 }
 
 TEST(FocusMap, DetailsAreasAndKindTexts) {
@@ -333,7 +353,9 @@ TEST(FocusPlacement, AfterContentWasApplied) {
         in.overlay_open = true;
         cases.push_back({"under an overlay: nothing", in, {false, std::nullopt}});
     }
-    cases.push_back({"a page that takes no focus", placed({shape(RegionKind::Notice)}), {true, std::nullopt}});
+    cases.push_back({"a page of nothing but a notice: the notice", placed({shape(RegionKind::Notice)}),
+                     {true, FocusPosition{0, 0, 0}}});
+    cases.push_back({"a page that takes no focus", placed({shape(RegionKind::Grid)}), {true, std::nullopt}});
     cases.push_back({"the guide: the programme on air", placed({guide}), {true, FocusPosition{3, 0, 1}}});
     {
         PlacementInput in = placed({guide});

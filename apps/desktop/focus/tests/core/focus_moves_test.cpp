@@ -166,9 +166,25 @@ TEST(MoveFocus, EdgesGoToTheChromeByLayout) {
              in.zone = "details";
              return in;
          }(), "down", content(0, 0, 0)},
-        {"a page without positions gets no focus", on_page({region(RegionKind::Notice)}, {}), "down", kStay},
+        {"a page without positions gets no focus", on_page({region(RegionKind::Grid)}, {}), "down", kStay},
         {"any other direction text does nothing", on_page(page, {1, 0, 1}), "forward", kStay},
     });
+}
+
+// A page of nothing but a message (no provider, nothing saved yet): its notice holds the focus,
+// and every direction leads off it to the page's entry, in both layouts.
+TEST(MoveFocus, EveryWayOffAMessagePageIsTheChrome) {
+    const std::vector<RegionShape> page{region(RegionKind::Notice), region(RegionKind::Notice)};
+    for (const SkinLayout layout : {SkinLayout::Sidebar, SkinLayout::TopBar}) {
+        for (const char* direction : {"up", "down", "left", "right"}) {
+            SCOPED_TRACE(direction);
+            check({{"from the notice", on_page(page, {0, 0, 0}, layout), direction, nav(2)}});
+        }
+    }
+    MoveInput from_chrome = on_page(page, {}, SkinLayout::Sidebar);
+    from_chrome.zone = "nav";
+    from_chrome.nav_index = 2;
+    check({{"from the chrome into the page: the notice", from_chrome, "right", content(0, 0, 0)}});
 }
 
 TEST(MoveFocus, AlongTheChrome) {

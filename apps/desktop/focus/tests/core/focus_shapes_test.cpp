@@ -77,7 +77,7 @@ TEST(FocusShapes, RecordsOfEachKindGiveTheirRows) {
         {"search with a query", typed, home, search_rows(5)},
         {"calendar", calendar, home, {2, 7, 7, 7, 7, 7, 1, 1, 1}},
         {"calendar, blanks below 0", no_blanks, home, {2, 7, 7, 7, 7, 2}},
-        {"notice", region("notice"), home, {}},
+        {"a notice alone: the page's one position", region("notice"), home, {1}},
         {"guide", region("guide"), home, {}},
         {"unknown kind", with_cards("banner", 3), home, {}},
     };

@@ -260,6 +260,20 @@ TestCase {
         compare(button.border.color, Theme.text)
     }
 
+    // The top bar's two buttons ring as every other control does: 2 px in the text colour.
+    function test_top_bar_button_rings_data() {
+        return [{ tag: "account", name: "accountButton", navIndex: 3 }, { tag: "report bug", name: "bugButton", navIndex: 4 }]
+    }
+
+    function test_top_bar_button_rings(row) {
+        const chrome = makeChrome("top-bar")
+        pointAt(row.navIndex)
+        const ring = findChild(findChild(chrome, row.name), "focusRing")
+        tryCompare(ring.border, "width", 2)
+        verify(Qt.colorEqual(ring.border.color, Theme.text))
+        verify(!Qt.colorEqual(ring.border.color, Theme.accent))
+    }
+
     function test_accessible_labels_data() {
         return [
             { tag: "sidebar list", layout: "sidebar", name: "navigationList", role: Accessible.List,

@@ -161,6 +161,44 @@ TestCase {
         verify(!genre.optionList.opened)
     }
 
+    // The open list wears the looks of every other list: the keys' cursor the white ring, the
+    // option in force the chosen fill with a check mark; never the accent for the cursor.
+    function test_list_rows_show_focus_and_choice_as_everywhere() {
+        const bar = makeBar(threeFilters())
+        const genre = findChild(bar, "filter1")
+        FocusState.focusGroup = 2
+        FocusState.focusIndex = 1
+        FocusState.keyboardActive = true
+        tryVerify(() => findChild(genre, "box").activeFocus)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => genre.optionList.opened)
+        keyClick(Qt.Key_Down)
+        compare(genre.highlighted, 2)
+        const list = genre.optionList.contentItem
+        const chosen = findChild(list, "option1")
+        const cursor = findChild(list, "option2")
+        const ring = findChild(cursor, "ring")
+        verify(ring.visible)
+        compare(ring.border.width, 2)
+        verify(Qt.colorEqual(ring.border.color, Theme.text))
+        verify(!Qt.colorEqual(cursor.color, Theme.accent), "the cursor is no accent fill")
+        verify(Qt.colorEqual(findChild(cursor, "label").color, Theme.text))
+        verify(!findChild(cursor, "check").visible)
+
+        verify(Qt.colorEqual(chosen.color, Brushes.buttonLooks.chosen.fill))
+        verify(Qt.colorEqual(findChild(chosen, "label").color, Brushes.buttonLooks.chosen.caption))
+        verify(findChild(chosen, "check").visible)
+        verify(!findChild(chosen, "ring").visible)
+
+        // On the option in force both show: the ring over the chosen fill.
+        keyClick(Qt.Key_Up)
+        verify(findChild(chosen, "ring").visible)
+        verify(Qt.colorEqual(chosen.color, Brushes.buttonLooks.chosen.fill))
+        verify(!findChild(cursor, "ring").visible)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !genre.optionList.opened)
+    }
+
     function test_pointer_on_the_list() {
         const bar = makeBar(threeFilters())
         const genre = findChild(bar, "filter1")
@@ -373,7 +411,7 @@ TestCase {
         }
         select.openList()
         tryVerify(() => select.optionList.opened)
-        const label = findChild(select.optionList.contentItem, "option0").children[0]
+        const label = findChild(findChild(select.optionList.contentItem, "option0"), "label")
         compare(label.text, markup)
         compare(label.textFormat, Text.PlainText)
         select.closeList()

@@ -229,6 +229,36 @@ TestCase {
         verify(message.width <= 504 - 22 - 22 - 40 - 16)
     }
 
+    // On a page with nothing else to act on the notice is the one focus position: it takes the
+    // keys when the position names it, rings, reports its card, and lets every key go on up.
+    function test_notice_holds_the_focus_it_is_given() {
+        const host = makeHost({})
+        const notice = makePiece(noticeComponent, host, { regionIndex: 1,
+            region: { kind: "notice", title: "No IPTV provider", description: "Add your playlist in Settings." } })
+        const ring = findChild(notice, "ring")
+        verify(!notice.focusScope.activeFocus)
+        verify(!ring.visible)
+
+        focusAt(1, 0, 0)
+        tryVerify(() => notice.focusScope.activeFocus)
+        verify(ring.visible)
+        compare(ring.border.color, Theme.text)
+        compare(ring.border.width, 2)
+        const p = notice.card.mapToItem(null, 0, 0)
+        compare([FocusState.focusX, FocusState.focusY, FocusState.focusWidth, FocusState.focusHeight],
+                [p.x, p.y, notice.card.width, notice.card.height])
+
+        const before = host.keysReachingHost
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Down)
+        compare(host.keysReachingHost, before + 2, "the arrows and Return are the window's")
+
+        FocusState.keyboardActive = false
+        verify(!ring.visible, "no ring under the pointer")
+        focusAt(0, 0, 0)
+        verify(!notice.focusTarget, "another region's position")
+    }
+
     // ---- page heading
 
     function test_message_page_heading() {

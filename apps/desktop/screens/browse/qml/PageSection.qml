@@ -50,6 +50,16 @@ Item {
     }
 
     objectName: "section" + index
+    // The list gives its current section (the first) the focus within it whenever it makes that
+    // section, which takes the keys from a piece the focus position named and that the list made
+    // first. A section holds no focus of its own: the element the position names takes it back.
+    onActiveFocusChanged: if (activeFocus) Qt.callLater(section.giveFocusBack)
+    function giveFocusBack() {
+        if (!activeFocus || !FocusState.keyboardActive || FocusState.zone !== "content") return
+        const column = FocusState.focusIndex
+        FocusState.focusIndex = -1
+        FocusState.focusIndex = column
+    }
     // Kept by the list for reuse: hidden, so nothing in it counts as shown or takes the keys,
     // until the list hands it a new place.
     // A section handed a new place may show another page's cards at the same indexes: its piece
