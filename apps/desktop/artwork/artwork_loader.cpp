@@ -534,7 +534,8 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
           meter(std::make_shared<ArtworkPixelMeter>()),
           store(std::make_shared<ArtworkStore>(options.cache_bytes, options.opening_views, options.opening_pictures, meter)),
           schedule(options.max_in_flight),
-          budget(options.decode_budget_bytes) {
+          budget(options.decode_budget_bytes),
+          large_lane_bytes(options.large_lane_bytes) {
         auto fetch = std::make_shared<ArtworkFetchSettings>();
         fetch->data_folder = std::move(options.data_folder);
         fetch->decode_limit_mib = options.decode_limit_mib;
@@ -667,7 +668,7 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             const std::size_t body = waiting->second.fetched->body->size();
             // The room of the one the lane fetches again is kept for it.
             if (lane_fetch || large_waiting.empty() ||
-                large_waiting_bytes + large_fetching_bytes + body <= kArtworkLargeLaneBytes) {
+                large_waiting_bytes + large_fetching_bytes + body <= large_lane_bytes) {
                 large_waiting.emplace_back(address, body);
                 large_waiting_bytes += body;
             } else {
@@ -705,7 +706,7 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
             }
         }
         while (!large_fetching && !large_let_go.empty() &&
-               (large_waiting.empty() || large_waiting_bytes + large_let_go.front().second <= kArtworkLargeLaneBytes)) {
+               (large_waiting.empty() || large_waiting_bytes + large_let_go.front().second <= large_lane_bytes)) {
             auto [next, body] = std::move(large_let_go.front());
             large_let_go.pop_front();
             const auto waiting = pending.find(next);
@@ -795,6 +796,7 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     // of those bytes and their sum; those whose bytes it let go, to be fetched again in that order
     // (with the size they had); the one it fetches again, and the room kept for its bytes; and the
     // one it decodes (holding its bytes of the budget once `large_in_budget`).
+    std::size_t large_lane_bytes;
     std::deque<std::pair<std::string, std::size_t>> large_waiting;
     std::size_t large_waiting_bytes = 0;
     std::deque<std::pair<std::string, std::size_t>> large_let_go;

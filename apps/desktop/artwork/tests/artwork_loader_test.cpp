@@ -699,6 +699,35 @@ TEST_F(ArtworkLoaderTest, AnOrdinaryPosterNeverWaitsBehindHugePictures) {
     EXPECT_EQ(loader_->loads_in_flight(), 0u);
 }
 
+// Large pictures whose bytes do not fit in the lane's budget (here: room for one body only) let
+// them go and are fetched again, one at a time, when the lane is empty: each still loads, fetched
+// twice at most.
+TEST_F(ArtworkLoaderTest, LargePicturesBeyondTheLanesBytesAreFetchedAgainAndLoad) {
+    const std::string huge = flat_png(4096, 4095, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xff, 0xff});
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back("/beyond/" + std::to_string(i) + ".png");
+        server_.serve(paths.back(), image_reply(huge));
+        server_.hold(paths.back());
+    }
+    ArtworkLoaderOptions options;
+    options.large_lane_bytes = 1;
+    make_loader(std::move(options));
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (const auto& path : paths) outcomes.push_back(ask(server_.address() + path));
+    ASSERT_TRUE(server_.wait_for_requests(paths.size()));
+    server_.release();
+    ASSERT_TRUE(process_until(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->ended(); }); },
+        std::chrono::seconds(600)));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(outcomes[i]->picture) << paths[i];
+        EXPECT_EQ(outcomes[i]->picture->image.size(), QSize(360, 360)) << paths[i];
+        EXPECT_LE(server_.hits(paths[i]), 2) << paths[i];
+    }
+    EXPECT_EQ(loader_->loads_in_flight(), 0u);
+}
+
 // The decodes under way share one budget of pixels: with room for one 2000 x 2000 picture at a
 // time, six asked at once all load, one decode after the other; with less room than one picture
 // needs, each still loads, alone.
