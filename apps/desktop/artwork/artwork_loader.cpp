@@ -534,7 +534,8 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
           meter(std::make_shared<ArtworkPixelMeter>()),
           store(std::make_shared<ArtworkStore>(options.cache_bytes, options.opening_views, options.opening_pictures, meter)),
           schedule(options.max_in_flight),
-          budget(options.decode_budget_bytes) {
+          budget(options.decode_budget_bytes),
+          large_lane_bytes(options.large_lane_bytes) {
         auto fetch = std::make_shared<ArtworkFetchSettings>();
         fetch->data_folder = std::move(options.data_folder);
         fetch->decode_limit_mib = options.decode_limit_mib;
@@ -630,14 +631,16 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     // A load's bytes are in: decoded when the budget has room, else once the decodes before it
     // have ended.
     void fetched(const std::string& address, TaskOutcome<FetchResult> outcome) {
-        if (large_fetching != address) return take_fetched(address, std::move(outcome));
+        if (large_fetching != address) return take_fetched(address, std::move(outcome), false);
         // The lane's own fetch: whatever it came to, the lane may fetch the next one it let go.
         large_fetching.reset();
-        take_fetched(address, std::move(outcome));
+        large_fetching_bytes = 0;
+        take_fetched(address, std::move(outcome), true);
         start_large();
     }
 
-    void take_fetched(const std::string& address, TaskOutcome<FetchResult> outcome) {
+    // `lane_fetch`: the lane fetched the bytes again, in the room it kept for them.
+    void take_fetched(const std::string& address, TaskOutcome<FetchResult> outcome, bool lane_fetch) {
         if (!outcome) {
             finish(address, std::unexpected(LoadFailure{std::move(outcome.error().text), false}));
             return;
@@ -656,18 +659,21 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
         if (bytes > kArtworkLargeDecodeBytes) {
             // A large picture goes to its own lane and gives its place among the loads back at
             // once, so that the pictures of ordinary size asked after it are fetched and decoded
-            // without waiting for it. The lane keeps the bytes of a few; those of one more are let
-            // go, and it is fetched again when its turn comes near.
+            // without waiting for it. The lane keeps their bytes within its own budget; those of
+            // one beyond it are let go, and it is fetched again when there is room for them.
             if (!waiting->second.in_lane) {
                 waiting->second.in_lane = true;
                 schedule.finished();
             }
+            const std::size_t body = waiting->second.fetched->body->size();
             // The room of the one the lane fetches again is kept for it.
-            if (large_waiting.size() + (large_fetching ? 1 : 0) < kArtworkLargeLaneWaiting) {
-                large_waiting.push_back(address);
+            if (lane_fetch || large_waiting.empty() ||
+                large_waiting_bytes + large_fetching_bytes + body <= large_lane_bytes) {
+                large_waiting.emplace_back(address, body);
+                large_waiting_bytes += body;
             } else {
                 waiting->second.fetched.reset();
-                large_let_go.push_back(address);
+                large_let_go.emplace_back(address, body);
             }
             start_large();
             return;
@@ -680,7 +686,8 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     // go is fetched again, one at a time, while the lane has room for its bytes.
     void start_large() {
         while (!large_decoding && !large_waiting.empty()) {
-            std::string next = std::move(large_waiting.front());
+            std::string next = std::move(large_waiting.front().first);
+            large_waiting_bytes -= large_waiting.front().second;
             large_waiting.pop_front();
             const auto waiting = pending.find(next);
             if (waiting == pending.end() || !waiting->second.fetched) continue;
@@ -698,12 +705,14 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
                 start_decode(*large_decoding);
             }
         }
-        while (!large_fetching && !large_let_go.empty() && large_waiting.size() < kArtworkLargeLaneWaiting) {
-            std::string next = std::move(large_let_go.front());
+        while (!large_fetching && !large_let_go.empty() &&
+               (large_waiting.empty() || large_waiting_bytes + large_let_go.front().second <= large_lane_bytes)) {
+            auto [next, body] = std::move(large_let_go.front());
             large_let_go.pop_front();
             const auto waiting = pending.find(next);
             if (waiting == pending.end()) continue;
             large_fetching = next;
+            large_fetching_bytes = body;
             start_fetch(next, waiting->second);
         }
         pump();
@@ -783,12 +792,16 @@ struct ArtworkLoader::State : std::enable_shared_from_this<ArtworkLoader::State>
     // Decodes wait while held; the addresses whose decoding waits, in the order their bytes came.
     int decode_holds = 0;
     std::vector<std::string> held_decodes;
-    // The large lane: the pictures whose bytes wait in it, in the order they came; those whose
-    // bytes it let go, to be fetched again in that order; the one it fetches again; and the one
-    // it decodes (holding its bytes of the budget once `large_in_budget`).
-    std::deque<std::string> large_waiting;
-    std::deque<std::string> large_let_go;
+    // The large lane: the pictures whose bytes wait in it, in the order they came, with the size
+    // of those bytes and their sum; those whose bytes it let go, to be fetched again in that order
+    // (with the size they had); the one it fetches again, and the room kept for its bytes; and the
+    // one it decodes (holding its bytes of the budget once `large_in_budget`).
+    std::size_t large_lane_bytes;
+    std::deque<std::pair<std::string, std::size_t>> large_waiting;
+    std::size_t large_waiting_bytes = 0;
+    std::deque<std::pair<std::string, std::size_t>> large_let_go;
     std::optional<std::string> large_fetching;
+    std::size_t large_fetching_bytes = 0;
     std::optional<std::string> large_decoding;
     bool large_in_budget = false;
 };

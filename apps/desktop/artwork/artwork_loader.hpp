@@ -62,6 +62,7 @@ struct ArtworkLoaderOptions {
     std::size_t max_in_flight = 8;                       // loads running at once
     int decode_limit_mib = kArtworkDecodeLimitMiB;       // the decoder's allocation bound
     std::size_t decode_budget_bytes = kArtworkDecodeBudgetBytes; // pixels the decodes under way hold together
+    std::size_t large_lane_bytes = kArtworkLargeLaneBytes; // fetched bytes the large pictures' lane keeps
     ArtworkResolver resolve;                             // none: references are refused
 };
 

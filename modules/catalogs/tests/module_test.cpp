@@ -553,7 +553,38 @@ TEST_F(CatalogsTest, SearchFailsOnlyWhenEveryCatalogueFailed) {
     auto failed = harness->run(harness->catalog()->search_catalogs(test_account(), "y"));
     ASSERT_TRUE(failed.is_failed());
     EXPECT_EQ(failed.error(),
-              (ServiceError{"the server answered with error 500", true, ServiceErrorKind::Unavailable}));
+              (ServiceError{"Alpha didn't answer the search. Try again later, or check the add-on in Settings, Add-ons.",
+                            true, ServiceErrorKind::Unavailable}));
+}
+
+// When no catalogue could answer, the search says why instead of "no results": nothing installed
+// can search (an add-on without a searchable catalogue, or one that cannot be reached), or every
+// add-on that can search failed, named each once.
+TEST_F(CatalogsTest, ASearchNothingCouldAnswerSaysWhich) {
+    FakeAddon beta;
+    beta.serve("/manifest.json", std::string(kBetaManifest));
+    for (const std::string& builtin : {beta.url(), unreachable_url()}) {
+        Harness only(builtin);
+        EXPECT_TRUE(only.run(only.catalog()->search_catalogs(test_account(), "lantern")).is_missing()) << builtin;
+    }
+
+    constexpr std::string_view kDeltaManifest = R"({
+      "id": "org.test.delta", "name": "Delta", "resources": ["catalog"], "types": ["movie"],
+      "catalogs": [{"type": "movie", "id": "found", "extra": [{"name": "search"}]}]})";
+    start();
+    FakeAddon delta;
+    install(delta, kDeltaManifest);
+    install(beta, kBetaManifest);
+    alpha.serve("/catalog/movie/top/search=lantern.json", "{}", 500);
+    alpha.serve("/catalog/series/top/search=lantern.json", "{}", 502);
+    alpha.serve("/catalog/movie/needs/search=lantern.json", "{}", 500);
+    delta.serve("/catalog/movie/found/search=lantern.json", "{}", 503);
+    auto failed = harness->run(harness->catalog()->search_catalogs(test_account(), "lantern"));
+    ASSERT_TRUE(failed.is_failed());
+    EXPECT_EQ(failed.error().message,
+              "Alpha and Delta didn't answer the search. Try again later, or check the add-ons in Settings, Add-ons.");
+    EXPECT_EQ(failed.error().kind, ServiceErrorKind::Unavailable);
+    EXPECT_TRUE(failed.error().transient);
 }
 
 TEST_F(CatalogsTest, KidsSearchKeepsChildrensTitlesAmongTheFirstTwenty) {
@@ -648,18 +679,21 @@ TEST(CatalogsOffline, SearchAndMetaFailWithTheConnectErrorOnceTheNetworkIsGone) 
 
     auto found = harness.run(harness.catalog()->search_catalogs(test_account(), "matrix"));
     ASSERT_TRUE(found.is_failed());
-    EXPECT_THAT(found.error().message, StartsWith("could not connect: "));
+    EXPECT_EQ(found.error().message,
+              "Alpha didn't answer the search. Try again later, or check the add-on in Settings, Add-ons.");
     EXPECT_EQ(found.error().kind, ServiceErrorKind::Unavailable);
     EXPECT_TRUE(found.error().transient);
 
     auto meta = harness.run(
         harness.catalog()->fetch_addon_meta(test_account(), MediaId{MediaIdKind::Imdb, "tt1"}, MediaKind::Movie));
     ASSERT_TRUE(meta.is_failed());
-    EXPECT_EQ(meta.error(), found.error());
+    EXPECT_THAT(meta.error().message, StartsWith("could not connect: "));
+    EXPECT_EQ(meta.error().kind, found.error().kind);
+    EXPECT_EQ(meta.error().transient, found.error().transient);
 
     // Before any use, an unreachable built-in add-on leaves nothing to search or to ask.
     Harness never(unreachable_url());
-    EXPECT_TRUE(never.run(never.catalog()->search_catalogs(test_account(), "matrix")).is_empty());
+    EXPECT_TRUE(never.run(never.catalog()->search_catalogs(test_account(), "matrix")).is_missing());
     EXPECT_TRUE(never.run(never.catalog()->fetch_addon_meta(test_account(), MediaId{MediaIdKind::Imdb, "tt1"},
                                                             MediaKind::Movie))
                     .is_empty());

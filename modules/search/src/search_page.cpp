@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace nortavine::search {
@@ -22,6 +23,9 @@ constexpr std::size_t kMaxSuggestions = 6;
 constexpr std::size_t kMaxResultCards = 40;
 constexpr std::size_t kMaxBrowseCards = 40;
 constexpr std::string_view kRememberAction = "remember";
+// What the page says when no installed add-on can search, and what to do about it.
+constexpr std::string_view kNoSearchingAddonText =
+    "None of your add-ons can search for titles. Add one that can in Settings, Add-ons.";
 
 PageContent make_search_page(std::vector<PageRegion> regions) {
     return PageContent{"Search", std::move(regions), std::nullopt};
@@ -150,6 +154,9 @@ Task<PageContent> SearchPageService::query_page(IdentityState identity, std::str
         regions.emplace_back(std::move(grid));
     } else if (results.is_failed()) {
         regions.emplace_back(MessageRegion{"Search failed", results.error().message});
+    } else if (results.is_missing()) {
+        // No installed add-on has a catalogue that can search: nothing was looked through.
+        regions.emplace_back(MessageRegion{"Search results aren't available", std::string(kNoSearchingAddonText)});
     } else {
         regions.emplace_back(
             MessageRegion{"No results for \u201C" + query + "\u201D", "Try a different title or spelling."});

@@ -1,5 +1,7 @@
 #include "search_fixture.hpp"
 
+#include "nortavine/contracts/capabilities.hpp"
+
 #include <gmock/gmock.h>
 
 using namespace nortavine;
@@ -94,6 +96,10 @@ TEST_F(SearchPage, ResultsGiveSuggestionsCardsOrANotice) {
         {"a failure shows the service's message", "matrix",
          ServiceError{"could not connect: Connection refused", true, ServiceErrorKind::Unavailable},
          {SearchRegion{"matrix", {}, {}}, MessageRegion{"Search failed", "could not connect: Connection refused"}}},
+        {"no add-on can search: said so, not no results", "lantern", MissingCapability{capability_catalog()},
+         {SearchRegion{"lantern", {}, {}},
+          MessageRegion{"Search results aren't available",
+                        "None of your add-ons can search for titles. Add one that can in Settings, Add-ons."}}},
         {"no results echo the query unescaped", "<b>\"x\"</b> &amp;", ServiceOutcome<std::vector<MediaRef>>::empty(),
          {SearchRegion{"<b>\"x\"</b> &amp;", {}, {}},
           MessageRegion{"No results for \u201C<b>\"x\"</b> &amp;\u201D", "Try a different title or spelling."}}},

@@ -34,10 +34,11 @@ inline constexpr std::uint64_t kArtworkMaxPixels = std::uint64_t{4096} * 4096;
 // 32 MiB): the large ones are decoded one at a time in a lane of their own, after the pictures
 // of ordinary size, which never wait behind them.
 inline constexpr std::size_t kArtworkLargeDecodeBytes = std::size_t{48} << 20;
-// The large pictures whose fetched bytes wait in that lane, at most; none of them holds one of
-// the loads in flight. One fetched while the lane is full lets its bytes go and is fetched again,
-// by the lane, when there is room.
-inline constexpr std::size_t kArtworkLargeLaneWaiting = 4;
+// The fetched bytes (as they came, not decoded) of the large pictures waiting in that lane, at
+// most: four bodies of the largest size taken, or some dozens of real posters and backdrops. None
+// of them holds one of the loads in flight. One fetched while its bytes would not fit lets them go
+// and is fetched again, by the lane, when there is room.
+inline constexpr std::size_t kArtworkLargeLaneBytes = 4 * kArtworkMaxBytes;
 // The pixels the decodes under way hold together, at most (see ArtworkDecodeBudget).
 inline constexpr std::size_t kArtworkDecodeBudgetBytes = std::size_t{256} << 20;
 

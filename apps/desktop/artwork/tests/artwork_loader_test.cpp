@@ -654,8 +654,8 @@ TEST_F(ArtworkLoaderTest, APictureJustUnderThePixelBoundIsDecodedAtItsTarget) {
 // Sixteen pictures just under the bound on pixels in 16-bit RGBA (128 MiB each to decode) are
 // asked for, then an ordinary poster: the large ones give their places among the loads back and
 // wait in a lane of their own, decoded one at a time, so the poster is fetched and decoded at once
-// while they are still queued; then every large one loads too, each fetched twice at most (the
-// lane lets the bytes of those beyond its room go), within the budget of pixels.
+// while they are still queued; then every large one loads too, each fetched once (the lane keeps
+// the bytes of those waiting for it), within the budget of pixels.
 TEST_F(ArtworkLoaderTest, AnOrdinaryPosterNeverWaitsBehindHugePictures) {
     const std::string huge = flat_png(4096, 4095, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xff, 0xff});
     std::vector<std::string> paths;
@@ -687,13 +687,44 @@ TEST_F(ArtworkLoaderTest, AnOrdinaryPosterNeverWaitsBehindHugePictures) {
     ASSERT_TRUE(process_until(
         [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->ended(); }); },
         std::chrono::seconds(600)));
+    int fetches = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(outcomes[i]->picture) << paths[i];
+        EXPECT_EQ(outcomes[i]->picture->image.size(), QSize(360, 360)) << paths[i];
+        fetches += server_.hits(paths[i]);
+    }
+    EXPECT_EQ(fetches, static_cast<int>(paths.size())) << "the large pictures were fetched " << fetches << " times";
+    EXPECT_EQ(server_.hits("/poster.png"), 1);
+    EXPECT_LE(loader_->most_decoding_bytes(), kArtworkDecodeBudgetBytes);
+    EXPECT_EQ(loader_->loads_in_flight(), 0u);
+}
+
+// Large pictures whose bytes do not fit in the lane's budget (here: room for one body only) let
+// them go and are fetched again, one at a time, when the lane is empty: each still loads, fetched
+// twice at most.
+TEST_F(ArtworkLoaderTest, LargePicturesBeyondTheLanesBytesAreFetchedAgainAndLoad) {
+    const std::string huge = flat_png(4096, 4095, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xff, 0xff});
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back("/beyond/" + std::to_string(i) + ".png");
+        server_.serve(paths.back(), image_reply(huge));
+        server_.hold(paths.back());
+    }
+    ArtworkLoaderOptions options;
+    options.large_lane_bytes = 1;
+    make_loader(std::move(options));
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (const auto& path : paths) outcomes.push_back(ask(server_.address() + path));
+    ASSERT_TRUE(server_.wait_for_requests(paths.size()));
+    server_.release();
+    ASSERT_TRUE(process_until(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->ended(); }); },
+        std::chrono::seconds(600)));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         ASSERT_TRUE(outcomes[i]->picture) << paths[i];
         EXPECT_EQ(outcomes[i]->picture->image.size(), QSize(360, 360)) << paths[i];
         EXPECT_LE(server_.hits(paths[i]), 2) << paths[i];
     }
-    EXPECT_EQ(server_.hits("/poster.png"), 1);
-    EXPECT_LE(loader_->most_decoding_bytes(), kArtworkDecodeBudgetBytes);
     EXPECT_EQ(loader_->loads_in_flight(), 0u);
 }
 

@@ -1,6 +1,7 @@
 #include "frame/core/web_address.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -59,10 +60,47 @@ bool valid_host(std::string_view host) {
     return !final_dot && labels->size() == 4 && std::ranges::all_of(*labels, plain_octet);
 }
 
+// An IPv4 address on this machine or the local network: "this network" 0.0.0.0/8 (which
+// reaches this machine), loopback, private and link-local.
+bool local_ipv4(std::uint32_t a) {
+    const auto in = [a](std::uint32_t network, unsigned bits) { return (a >> (32 - bits)) == (network >> (32 - bits)); };
+    return in(0x00000000, 8) || in(0x7F000000, 8) || in(0x0A000000, 8) || in(0xAC100000, 12) ||
+           in(0xC0A80000, 16) || in(0xA9FE0000, 16);
+}
+
+// Whether the sixteen bytes of an IPv6 address carry an IPv4 address that leads where it does:
+// - any IPv4 address mapped (::ffff:a.b.c.d, ::ffff:0:a.b.c.d) or compatible (::a.b.c.d, but not
+//   :: and ::1), or behind a NAT64 prefix: the well-known 64:ff9b::/96, and the local-use
+//   64:ff9b:1::/48, whose prefix length the local network chooses, so that where the IPv4 address
+//   sits in it (and so whether it is a local one) cannot be read;
+// - a local IPv4 address as a 6to4 site's gateway (2002:aabb:ccdd::/48), or as a Teredo server
+//   (bits 32 to 63 of 2001::/32) or client (the last 32 bits, inverted).
+bool leads_to_ipv4(const std::array<std::uint8_t, 16>& b) {
+    const auto zeros = [&](std::size_t from, std::size_t to) {
+        return std::all_of(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to),
+                           [](std::uint8_t x) { return x == 0; });
+    };
+    const auto ipv4 = [&](std::size_t from) {
+        return (std::uint32_t{b[from]} << 24) | (std::uint32_t{b[from + 1]} << 16) | (std::uint32_t{b[from + 2]} << 8) |
+               b[from + 3];
+    };
+    const bool nat64_prefix = b[0] == 0 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b;
+    const bool mapped = zeros(0, 10) && b[10] == 0xff && b[11] == 0xff;                   // ::ffff:a.b.c.d
+    const bool compatible = zeros(0, 12) && !(zeros(12, 15) && b[15] <= 1);               // ::a.b.c.d
+    const bool translated = zeros(0, 8) && b[8] == 0xff && b[9] == 0xff && zeros(10, 12); // ::ffff:0:a.b.c.d
+    const bool nat64 = nat64_prefix && zeros(4, 12);                                      // 64:ff9b::a.b.c.d
+    const bool local_use_nat64 = nat64_prefix && b[4] == 0 && b[5] == 1;                  // 64:ff9b:1::/48
+    if (mapped || compatible || translated || nat64 || local_use_nat64) return true;
+    if (b[0] == 0x20 && b[1] == 0x02) return local_ipv4(ipv4(2)); // 6to4
+    if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0)   // Teredo
+        return local_ipv4(ipv4(4)) || local_ipv4(~ipv4(12));
+    return false;
+}
+
 // "[" IPv6 "]" written plainly: up to eight groups of one to four hex digits joined by ':', with
-// one "::" standing for the groups left out. Refused: an IPv4 address inside one, written with
-// dots (::ffff:127.0.0.1) or in hex (::ffff:7f00:1, ::7f00:1, 64:ff9b::7f00:1), which leads where
-// that IPv4 address does.
+// one "::" standing for the groups left out. Refused: one with an IPv4 address inside that leads
+// where that IPv4 address does (see leads_to_ipv4), and an IPv4 address written with dots in it
+// (::ffff:127.0.0.1).
 bool valid_ip_literal(std::string_view host) {
     if (host.size() < 4 || host.front() != '[' || host.back() != ']') return false;
     const std::string_view inner = host.substr(1, host.size() - 2);
@@ -90,20 +128,19 @@ bool valid_ip_literal(std::string_view host) {
         head.resize(8 - tail.size(), 0);
         head.insert(head.end(), tail.begin(), tail.end());
     }
-    const auto zeros = [&](std::size_t from, std::size_t to) {
-        return std::all_of(head.begin() + static_cast<std::ptrdiff_t>(from), head.begin() + static_cast<std::ptrdiff_t>(to),
-                           [](std::uint16_t g) { return g == 0; });
-    };
-    const bool mapped = zeros(0, 5) && head[5] == 0xffff;                            // ::ffff:a.b.c.d
-    const bool compatible = zeros(0, 6) && !(head[6] == 0 && head[7] <= 1);          // ::a.b.c.d
-    const bool translated = zeros(0, 4) && head[4] == 0xffff && head[5] == 0;         // ::ffff:0:a.b.c.d
-    const bool nat64 = head[0] == 0x64 && head[1] == 0xff9b && zeros(2, 6);          // 64:ff9b::a.b.c.d
-    return !mapped && !compatible && !translated && !nat64;
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes[2 * i] = static_cast<std::uint8_t>(head[i] >> 8);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(head[i] & 0xff);
+    }
+    return !leads_to_ipv4(bytes);
 }
 
+// 1 to 65535: port 0 is no port a browser can reach.
 bool valid_port(std::string_view port) {
     if (port.empty() || port.size() > 5 || !std::ranges::all_of(port, is_digit)) return false;
-    return std::stoi(std::string(port)) <= 65535;
+    const int number = std::stoi(std::string(port));
+    return number >= 1 && number <= 65535;
 }
 
 // The characters an address may hold after its authority: unreserved, reserved and '%' before

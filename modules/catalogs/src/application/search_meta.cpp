@@ -1,6 +1,9 @@
 #include "application/search_meta.hpp"
 
 #include "application/merged_catalog.hpp"
+#include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/log/log.hpp"
+#include "nortavine/network/errors.hpp"
 #include "nortavine/network/request.hpp"
 #include "nortavine/runtime/gather.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -12,6 +15,19 @@
 namespace nortavine::catalogs {
 
 namespace {
+
+constexpr log::Logger kSearchLog("catalogs");
+
+// The names of the add-ons whose searches failed, for the household: "A", "A and B", "A, B and C".
+std::string failed_search_text(const std::vector<std::string>& names) {
+    std::string joined;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) joined += i + 1 == names.size() ? " and " : ", ";
+        joined += names[i];
+    }
+    return joined + " didn't answer the search. Try again later, or check " +
+           (names.size() == 1 ? "the add-on" : "the add-ons") + " in Settings, Add-ons.";
+}
 
 // The first `count` characters of UTF-8 text (never cutting one in two).
 std::string first_characters(std::string_view text, std::size_t count) {
@@ -132,11 +148,20 @@ Task<ServiceOutcome<std::vector<MediaRef>>> search_catalogs(std::shared_ptr<Cata
     }
     auto replies = co_await gather(std::move(asks));
 
+    // Nothing installed can search: not "no results", which would send the household looking
+    // for another spelling.
+    if (searched.empty()) co_return MissingCapability{capability_catalog()};
+
     std::vector<std::vector<MediaRef>> answers;
     std::optional<NetworkError> last_error;
+    std::vector<std::string> failed_addons; // their names, each once, in catalogue order
     for (std::size_t i = 0; i < replies.size(); ++i) {
         auto& previews = replies[i];
         if (!previews) {
+            const std::string& given = searched[i].first->manifest.name;
+            const std::string name = given.empty() ? "An add-on" : given;
+            kSearchLog.info("search failed at the add-on \"{}\": {}", name, fmt_network_error(previews.error()));
+            if (std::ranges::find(failed_addons, name) == failed_addons.end()) failed_addons.push_back(name);
             last_error = std::move(previews.error());
             continue;
         }
@@ -165,7 +190,13 @@ Task<ServiceOutcome<std::vector<MediaRef>>> search_catalogs(std::shared_ptr<Cata
     }
 
     if (!merged.empty()) co_return merged;
-    if (last_error && answers.empty()) co_return service_error_from_network(std::move(*last_error));
+    if (last_error && answers.empty()) {
+        // Every catalogue that can search failed: which add-ons, in the household's words; the
+        // errors themselves are in the log.
+        ServiceError failed = service_error_from_network(std::move(*last_error));
+        failed.message = failed_search_text(failed_addons);
+        co_return failed;
+    }
     co_return ServiceOutcome<std::vector<MediaRef>>::empty();
 }
 

@@ -23,9 +23,9 @@ std::string bug_report_body(std::string_view text, std::string_view version) {
 
 BugReportAnswer bug_report_answer(std::optional<std::uint16_t> status) {
     if (!status) return {};
+    if (*status >= 200 && *status <= 299) return {BugReportAnswer::Kind::Sent, *status};
     if (*status >= 300 && *status <= 399) return {BugReportAnswer::Kind::Redirected, *status};
-    if (*status >= 400 && *status <= 599) return {BugReportAnswer::Kind::Refused, *status};
-    return {BugReportAnswer::Kind::Sent, *status};
+    return {BugReportAnswer::Kind::Refused, *status};
 }
 
 std::string bug_report_result_text(const BugReportAnswer& answer) {

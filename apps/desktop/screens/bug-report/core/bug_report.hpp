@@ -34,8 +34,9 @@ struct BugReportAnswer {
 
     friend bool operator==(const BugReportAnswer&, const BugReportAnswer&) = default;
 };
-// An answer with `status` (none: no answer came): 300 to 399 did not take the report (it went
-// nowhere), 400 to 599 refuse it, every other final status counts as sent.
+// An answer with `status` (none: no answer came): only 200 to 299 took the report; 300 to 399 did
+// not take it (it went nowhere); every other status (400 to 599, and whatever a site makes up
+// outside the known ranges) refuses it.
 BugReportAnswer bug_report_answer(std::optional<std::uint16_t> status);
 // The user's text for an answer that is not Sent ("" for Sent).
 std::string bug_report_result_text(const BugReportAnswer& answer);

@@ -165,6 +165,9 @@ TEST(BugReportScenario, EachFailureShowsItsTextAndKeepsTheDialog) {
         {507, "The report file is full."},
         {500, "The report couldn't be saved (error 500). Try again later."},
         {404, "The report couldn't be saved (error 404). Try again later."},
+        // A site answering outside the known statuses did not take the report.
+        {600, "The report couldn't be saved (error 600). Try again later."},
+        {999, "The report couldn't be saved (error 999). Try again later."},
         {0, "Couldn't reach the report site. Check your connection and try again."},
     };
     for (const Case& c : cases) {

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
             if (auto held = held_.find(query); held != held_.end()) door = held->second;
         }
         if (door) co_await door->pass();
+        {
+            std::lock_guard lock(mutex_);
+            if (answer_) co_return *answer_;
+        }
         std::vector<MediaRef> found;
         for (const MediaRef& title : titles_)
             if (lower(title.title).find(lower(query)) != std::string::npos) found.push_back(title);
@@ -98,9 +103,15 @@ public:
         std::lock_guard lock(mutex_);
         return searches_;
     }
+    // Every search answers `answer` instead of the titles.
+    void answer_with(ServiceOutcome<std::vector<MediaRef>> answer) {
+        std::lock_guard lock(mutex_);
+        answer_ = std::move(answer);
+    }
 
 private:
     std::vector<MediaRef> titles_;
+    std::optional<ServiceOutcome<std::vector<MediaRef>>> answer_;
     std::mutex mutex_;
     std::vector<std::string> searches_;
     std::map<std::string, std::shared_ptr<Door>> held_;
@@ -357,6 +368,40 @@ TEST(SearchSubmit, ReturnLoadsAtOnceAndTheQueryIsRecentForThatProfileOnly) {
     scene.open("for-you", "For you");
     scene.open_search();
     EXPECT_EQ(scene.column().recent_searches, std::vector<std::string>{"dune"});
+}
+
+// A search that no catalogue could answer says so, and what to do, on the page: never "No
+// results", which would send the household looking for another spelling of a title it has.
+TEST(SearchSubmit, ASearchNothingCouldAnswerSaysSoInsteadOfNoResults) {
+    struct Case {
+        const char* name;
+        ServiceOutcome<std::vector<MediaRef>> answer;
+        std::string title;
+        std::string text;
+    };
+    const std::string failed = "Details didn't answer the search. Try again later, or check the add-on in Settings, Add-ons.";
+    const Case cases[] = {
+        {"no add-on can search", MissingCapability{capability_catalog()}, "Search results aren't available",
+         "None of your add-ons can search for titles. Add one that can in Settings, Add-ons."},
+        {"every add-on that can search failed", ServiceError{failed, true, ServiceErrorKind::Unavailable},
+         "Search failed", failed},
+        {"a real empty answer", ServiceOutcome<std::vector<MediaRef>>::empty(),
+         "No results for \u201Clantern\u201D", "Try a different title or spelling."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchScene scene;
+        scene.catalog->answer_with(c.answer);
+        scene.open_search();
+        scene.raise("openSearchPage", QStringLiteral("lantern"));
+        ASSERT_TRUE(process_until([&] { return scene.searches() == 1 && !scene.loading() && scene.column().query == "lantern"; }));
+        PageRegionModel* shown = scene.regions();
+        ASSERT_TRUE(shown != nullptr && shown->count() == 2);
+        const PageRegionData notice = shown->record(1);
+        EXPECT_EQ(notice.kind, "notice");
+        EXPECT_EQ(notice.title, c.title);
+        EXPECT_EQ(notice.description, c.text);
+    }
 }
 
 TEST(SearchSubmit, AnotherProfileFindsTheSearchFieldEmpty) {

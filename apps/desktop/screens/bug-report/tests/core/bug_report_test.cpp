@@ -55,7 +55,6 @@ TEST(BugReport, EachAnswerHasItsText) {
         {200, {Kind::Sent, 200}, ""},
         {204, {Kind::Sent, 204}, ""},
         {299, {Kind::Sent, 299}, ""},
-        {100, {Kind::Sent, 100}, ""},
         // A redirect the report was not sent on: it reached no one.
         {301, {Kind::Redirected, 301}, "The report couldn't be sent: the site sent it elsewhere."},
         {302, {Kind::Redirected, 302}, "The report couldn't be sent: the site sent it elsewhere."},
@@ -67,6 +66,12 @@ TEST(BugReport, EachAnswerHasItsText) {
         {400, {Kind::Refused, 400}, "The report couldn't be saved (error 400). Try again later."},
         {500, {Kind::Refused, 500}, "The report couldn't be saved (error 500). Try again later."},
         {599, {Kind::Refused, 599}, "The report couldn't be saved (error 599). Try again later."},
+        // Statuses outside the known ranges: only a 2xx took the report.
+        {100, {Kind::Refused, 100}, "The report couldn't be saved (error 100). Try again later."},
+        {199, {Kind::Refused, 199}, "The report couldn't be saved (error 199). Try again later."},
+        {600, {Kind::Refused, 600}, "The report couldn't be saved (error 600). Try again later."},
+        {999, {Kind::Refused, 999}, "The report couldn't be saved (error 999). Try again later."},
+        {0, {Kind::Refused, 0}, "The report couldn't be saved (error 0). Try again later."},
         {std::nullopt, {Kind::NoAnswer, 0}, "Couldn't reach the report site. Check your connection and try again."},
     };
     for (const Case& c : cases) {

@@ -58,7 +58,9 @@ public:
     virtual ~CatalogService() = default;
     virtual Task<ServiceResult<std::vector<CatalogInfo>>> list_catalogs(IdentityState identity) = 0;
     virtual Task<ServiceOutcome<CatalogPage>> catalog_page(IdentityState identity, CatalogPageRequest request) = 0;
-    // Titles of every searchable add-on catalogue; empty for no results.
+    // Titles of every searchable add-on catalogue; empty for no results. Served by nobody
+    // (MissingCapability) when no installed add-on has a catalogue that can search; a ServiceError
+    // naming the add-ons, in the household's words, when every one that can search failed.
     virtual Task<ServiceOutcome<std::vector<MediaRef>>> search_catalogs(IdentityState identity, std::string query) = 0;
     // The details of one title from the first add-on that has them; empty when none has.
     virtual Task<ServiceOutcome<TitleDetail>> fetch_addon_meta(IdentityState identity, MediaId id, MediaKind kind) = 0;
