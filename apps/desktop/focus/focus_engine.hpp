@@ -92,6 +92,9 @@ public:
     // Moves the focus to a place of the guide the screen chose; a programme cell is remembered
     // as the guide's last.
     void place_guide_focus(FocusPosition to);
+    // Forgets the programme-grid position: the grid is entered again at the programme on air on
+    // its first channel (another category's channels are listed now).
+    void forget_guide_memory() { guide_memory_ = {}; }
 
 public slots:
     void on_move_focus(const QString& direction, int columns);
