@@ -255,9 +255,39 @@ FocusScope {
         function onActiveFocusItemChanged() { settingsFrame.focusItemChanged() }
     }
 
+    // Where the control with the keys stood in the window when the shown rectangle was reported.
+    // The page growing or shrinking above it (a list taking new rows, a form replaced by what it
+    // made) moves it; once laid out, the rectangle is reported again where the control now
+    // stands, so the page keeps it in view and its ring shows.
+    property Item reportedItem: null
+    property point reportedAt: Qt.point(0, 0)
+    function noteReported() {
+        const w = settingsFrame.Window.window
+        reportedItem = w ? w.activeFocusItem : null
+        if (reportedItem) reportedAt = reportedItem.mapToItem(null, 0, 0)
+    }
+    function followMovedControl() {
+        const w = settingsFrame.Window.window
+        const f = w ? w.activeFocusItem : null
+        if (!f || f !== reportedItem || !f.visible || !FocusState.keyboardActive || FocusState.holdRect) return
+        if (!holdsFocusOf(f) || isFrameOrAbove(f)) return
+        const now = f.mapToItem(null, 0, 0)
+        const dx = now.x - reportedAt.x
+        const dy = now.y - reportedAt.y
+        if (Math.abs(dx) < 0.5 && Math.abs(dy) < 0.5) return
+        FocusState.reportFocusRect(FocusState.shownX + dx, FocusState.shownY + dy, FocusState.shownWidth, FocusState.shownHeight)
+    }
+    Connections {
+        target: scroller
+        function onContentHeightChanged() { Later.call(settingsFrame, settingsFrame.followMovedControl) }
+    }
+
     Connections {
         target: FocusState
-        function onShownSerialChanged() { settingsFrame.keepFocusVisible() }
+        function onShownSerialChanged() {
+            settingsFrame.noteReported()
+            settingsFrame.keepFocusVisible()
+        }
         function onTickChanged() { if (FocusState.keyboardActive) settingsFrame.applicationRequest() }
     }
 

@@ -596,6 +596,44 @@ TestCase {
         compare(host.entries, 1, "the page placed the keys itself; the frame never entered it anew")
     }
 
+    // The password typed on the on-screen keyboard, its Done: the link goes out and the answer
+    // comes with the lists above grown by what the sync brought. The keys are on "Sync add-ons
+    // now" (never "Unlink"), its ring shows, and the page followed it down into its view.
+    readonly property var extra: ({ name: "Details Catalog", description: "A movie and a series.",
+                                    address: "http://127.0.0.1:7001/manifest.json", removable: true })
+    function test_after_the_keyboards_done_the_focus_shows_on_what_the_link_made() {
+        const host = createTemporaryObject(frameHostComponent, testCase, { height: 560 })
+        verify(host !== null)
+        host.frame.settingsState = inFrame(false)
+        tryVerify(() => host.frame.page !== null && host.frame.page.syncBlock !== null)
+        const page = host.frame.page
+        FocusState.keyboardActive = true
+        FocusState.holdRect = false
+        host.frame.enterSection()
+        const form = page.syncBlock.linkForm
+        tryVerify(() => page.catalogList.list.addressField.focusScope.activeFocus)
+        form.passwordField.focusField()
+        tryVerify(() => form.passwordField.focusScope.activeFocus)
+        keyClick(Qt.Key_Return)
+        verify(TextEntry.open, "the on-screen keyboard")
+        TextEntry.setText("pw")
+        TextEntry.closeTextEntry(true)
+        compare(host.seen, ["link  pw"])
+        host.frame.settingsState = stateOf(true, true, true, true, true,
+                                           { sections: frameSections, accountName: "Ada",
+                                             catalogAddons: [builtIn, cinema, extra], sourceAddons: [extra] })
+        tryVerify(() => page.syncBlock.linkedPanel !== null && page.syncBlock.linkedPanel.syncButton.hasFocus)
+        const button = page.syncBlock.linkedPanel.syncButton
+        verify(!page.syncBlock.linkedPanel.unlinkButton.hasFocus)
+        const view = host.frame.scroller.mapToItem(null, 0, 0)
+        const inView = () => {
+            const at = button.mapToItem(null, 0, 0)
+            return at.y >= view.y && at.y + button.height <= view.y + host.frame.scroller.height
+        }
+        tryVerify(inView, 5000, "the page followed the button into its view")
+        verify(button.ringShown)
+    }
+
     // The page drawn at the two content widths (860 x 560 and 1920 x 1080 windows), looked at by eye.
     function test_screenshots_data() {
         const rows = []
