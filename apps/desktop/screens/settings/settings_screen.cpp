@@ -452,6 +452,9 @@ void SettingsScreen::unlock_profile(const QString& pin) {
     if (!profiles || !account) return;
     const std::optional<ProfileId> waiting = std::exchange(pin_waiting_, std::nullopt);
     if (pin_profile_index(waiting, data_.profiles) < 0) return;
+    // The wait is over as soon as the PIN is sent: the form goes now, not once the answer and the
+    // next gathering are in (the profile's chip shows it entered when that gathering lands).
+    rebuild();
     QPointer<SettingsScreen> self(this);
     app_.run_ui_task<ServiceResult<void>>(
         enter_in_background(std::move(profiles), *account, waiting, pin.toStdString()), [self](ServiceResult<void> done) {
