@@ -121,6 +121,15 @@ private:
     Timers timers_;
     GuideMemory guide_memory_;
     int reapply_column_ = 0; // the column `timers_.reapply` gives back
+    // Where the column was taken from (zone, group, row): it goes back only there.
+    struct ReapplyPlace {
+        std::string zone;
+        int group = 0;
+        int row = 0;
+        friend bool operator==(const ReapplyPlace&, const ReapplyPlace&) = default;
+    };
+    ReapplyPlace reapply_at_;
+    void start_giving_column_back();
     std::optional<OverlayOpener> opener_; // the focus when the first overlay opened
     bool page_refresh_pending_ = false;
 };
