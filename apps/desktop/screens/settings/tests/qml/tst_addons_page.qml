@@ -23,8 +23,11 @@ TestCase {
             property real contentWidth: 900
             property var seen: []
             property alias page: page
+            // Keys the page let through.
+            property var passedKeys: []
             width: 1000
             height: 1000
+            Keys.onPressed: event => { passedKeys = passedKeys.concat([event.key]); event.accepted = true }
 
             signal installAddon(string kind, string address)
             signal removeAddon(string kind, int row)
@@ -415,6 +418,33 @@ TestCase {
         // The block itself gone (signed out): the frame enters the page from its start.
         host.settingsState = stateOf(true, true, true, false, false)
         verify(!page.recoverFocus())
+    }
+
+    // The linked panel's arrows: Right and Left between its buttons; Down beside "Unlink" is taken
+    // and moves nothing (the panel ends the page; nothing below it to go to); Up travels on. On a
+    // narrow page, where "Unlink" wraps under "Sync add-ons now", Down goes to it.
+    function test_the_arrows_of_the_linked_panel_data() {
+        return [{ tag: "wide", width: 900, downTo: "sync" }, { tag: "narrow", width: 140, downTo: "unlink" }]
+    }
+    function test_the_arrows_of_the_linked_panel(data) {
+        const host = makeHost(stateOf(true, true, true, true, true), data.width)
+        const panel = host.page.syncBlock.linkedPanel
+        FocusState.keyboardActive = true
+        panel.syncButton.forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        verify((data.downTo === "sync" ? panel.syncButton : panel.unlinkButton).hasFocus, "Down")
+        compare(host.passedKeys, [], "Down is taken")
+        if (data.downTo === "unlink") return
+        keyClick(Qt.Key_Right)
+        verify(panel.unlinkButton.hasFocus, "Right")
+        keyClick(Qt.Key_Down)
+        verify(panel.unlinkButton.hasFocus, "Down beside nothing")
+        keyClick(Qt.Key_Left)
+        verify(panel.syncButton.hasFocus, "Left")
+        compare(host.passedKeys, [])
+        keyClick(Qt.Key_Up)
+        compare(host.passedKeys, [Qt.Key_Up], "Up travels on")
+        verify(panel.syncButton.hasFocus)
     }
 
     function test_focus_first_and_the_tab_walk() {
