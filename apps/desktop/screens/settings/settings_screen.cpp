@@ -426,9 +426,15 @@ void SettingsScreen::select_profile(int row) {
     auto profiles = screen_service_of(*app_.host().capabilities(), capability_profiles());
     const std::optional<AccountId> account = app_.host().current_session().account_id();
     if (!profiles || !account) return;
-    const ProfileChoice choice = choose_profile(row, data_.profiles);
+    const ProfileChoice choice = choose_profile(row, data_.profiles, app_.host().current_session().profile_id());
     switch (choice.kind) {
     case ProfileChoice::Kind::Nothing: return;
+    case ProfileChoice::Kind::Kept:
+        if (pin_waiting_) {
+            pin_waiting_.reset();
+            rebuild();
+        }
+        return;
     case ProfileChoice::Kind::AskPin:
         pin_waiting_ = choice.profile;
         rebuild();

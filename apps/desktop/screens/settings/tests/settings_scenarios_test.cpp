@@ -385,6 +385,11 @@ TEST(SettingsHousehold, ThePinWaitIsKeptByProfileAndEndsWithAnotherChoice) {
     ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("defaultScope"); }));
     EXPECT_EQ(pin_index(), -1);
     EXPECT_TRUE(scene.list("profiles").at(kid).toMap().value("active").toBool());
+    // Its chip pressed again once in: the PIN is not asked again, the profile stays entered.
+    scene.raise("selectProfile", kid);
+    scene.settle();
+    EXPECT_EQ(pin_index(), -1);
+    EXPECT_FALSE(scene.flag("defaultScope"));
 
     // An empty PIN removes it.
     scene.raise("setProfilePin", QString());
