@@ -187,6 +187,8 @@ FocusScope {
     // account just deleted, the lock just opened) leaves the focus on no control: the page
     // takes it again, as when the section is entered.
     property bool focusWasInside: false
+    // The control with the keys went away and no other has taken them yet.
+    property bool focusLost: false
     function holdsFocusOf(item) {
         if (!item) return false
         for (let p = item; p; p = p.parent)
@@ -209,11 +211,15 @@ FocusScope {
         focusedControl = holdsFocusOf(f) && !isFrameOrAbove(f) ? f : null
         if (focusedControl) {
             focusWasInside = true
+            focusLost = false
             // The arrows now move inside the settings, not in the chrome.
             if (FocusState.zone !== "other") FocusState.zone = "other"
             return
         }
-        if (focusWasInside && isFrameOrAbove(f)) Later.call(settingsFrame, settingsFrame.recoverFocus)
+        if (focusWasInside && isFrameOrAbove(f)) {
+            focusLost = true
+            Later.call(settingsFrame, settingsFrame.recoverFocus)
+        }
         focusWasInside = false
     }
     // The control with the keys. A control hidden with them (a sign-in panel that closed) keeps
@@ -237,7 +243,14 @@ FocusScope {
         let inPage = false
         for (let p = f; p && page && !inPage; p = p.parent) inPage = p === page
         if (inPage && f.visible) requestSectionFocus()
-        else enterSection()
+        else if (!recoverLostFocus()) enterSection()
+    }
+    // A request that comes while the control with the keys has just gone (the overlay it opened
+    // closed as its form went): the page places them where that control belonged, as the frame's
+    // own recovery would a turn later, not on its first control.
+    function recoverLostFocus() {
+        if (!focusLost || !page || typeof page.recoverFocus !== "function") return false
+        return !!page.recoverFocus()
     }
     function recoverFocus() {
         const w = settingsFrame.Window.window

@@ -268,7 +268,11 @@ TestCase {
         }
     }
     SignalSpy { id: unlockSpy; signalName: "unlockProfile" }
-    function test_after_the_right_pin_the_keys_are_on_the_profile_entered() {
+    function test_after_the_right_pin_the_keys_are_on_the_profile_entered_data() {
+        return [{ tag: "the frame recovers", askedAtOnce: false },
+                { tag: "the application asks for the screen's focus first", askedAtOnce: true }]
+    }
+    function test_after_the_right_pin_the_keys_are_on_the_profile_entered(data) {
         const sections = [{ group: "Profile", icon: "users", id: "profiles", title: "Profiles" }]
         const rows = [{ label: "🙂 Sam", active: false, hasPin: false }, { label: "🦊 Mia (Kids)", active: false, hasPin: true }]
         const frame = createTemporaryObject(realFrameComponent, testCase)
@@ -288,9 +292,14 @@ TestCase {
         TextEntry.closeTextEntry(true)
         compare(unlockSpy.count, 1)
         compare(unlockSpy.signalArguments[0][0], "4321")
-        // The wait over: the form goes at once; the profile is entered a moment later.
+        // The wait over: the form goes at once; the profile is entered a moment later. The
+        // keyboard's closing asks for the screen's focus at once (before the frame's own recovery).
         frame.settingsState = { sections: sections, profiles: rows, pinProfileIndex: -1, defaultScope: true }
-        tryVerify(() => page.unlockForm === null)
+        verify(page.unlockForm === null)
+        if (data.askedAtOnce) {
+            FocusState.zone = "other"
+            FocusState.tick = FocusState.tick + 1
+        }
         const mia = page.chipAt(1)
         tryVerify(() => mia.hasFocus, 2000, "the keys on Mia's chip")
         verify(!page.accountDefaultChip.hasFocus)
