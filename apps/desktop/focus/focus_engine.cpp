@@ -352,9 +352,25 @@ void FocusEngine::reapply_focus() {
     if (timers_.reapply.active()) column = reapply_column_;
     reapply_column_ = column;
     focus->setProperty("focusIndex", -1);
+    start_giving_column_back();
+}
+
+// The column written as -1 goes back once the UI has rebuilt its items, unless the focus moved
+// meanwhile (a key pressed in those 50 ms, a page that placed its own): the column belongs to the
+// place it was taken from, and written onto another would name nothing there and hide the ring.
+void FocusEngine::start_giving_column_back() {
+    QObject* focus = app_.global("FocusState");
+    if (!focus) return;
+    reapply_at_ = {focus->property("zone").toString().toStdString(), int_property(focus, "focusGroup"),
+                   int_property(focus, "focusRow")};
     timers_.reapply.start(this, kFocusSettle, [this] {
         if (!app_.ui_ready()) return;
-        if (QObject* state = app_.global("FocusState")) state->setProperty("focusIndex", reapply_column_);
+        QObject* state = app_.global("FocusState");
+        if (!state) return;
+        const ReapplyPlace now{state->property("zone").toString().toStdString(), int_property(state, "focusGroup"),
+                               int_property(state, "focusRow")};
+        if (now != reapply_at_ || int_property(state, "focusIndex") != -1) return;
+        state->setProperty("focusIndex", reapply_column_);
     });
 }
 
@@ -419,10 +435,7 @@ void FocusEngine::return_after_overlays(const OverlayOpener& opener) {
         // Written as a change, so that the element it names takes the keyboard focus again.
         set_focus(utf8_text(back.zone), FocusPosition{kept->region, kept->row, -1});
         reapply_column_ = kept->column;
-        timers_.reapply.start(this, kFocusSettle, [this] {
-            if (!app_.ui_ready()) return;
-            if (QObject* state = app_.global("FocusState")) state->setProperty("focusIndex", reapply_column_);
-        });
+        start_giving_column_back();
         return;
     }
     }

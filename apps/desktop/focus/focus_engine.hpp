@@ -92,6 +92,9 @@ public:
     // Moves the focus to a place of the guide the screen chose; a programme cell is remembered
     // as the guide's last.
     void place_guide_focus(FocusPosition to);
+    // Forgets the programme-grid position: the grid is entered again at the programme on air on
+    // its first channel (another category's channels are listed now).
+    void forget_guide_memory() { guide_memory_ = {}; }
 
 public slots:
     void on_move_focus(const QString& direction, int columns);
@@ -118,6 +121,15 @@ private:
     Timers timers_;
     GuideMemory guide_memory_;
     int reapply_column_ = 0; // the column `timers_.reapply` gives back
+    // Where the column was taken from (zone, group, row): it goes back only there.
+    struct ReapplyPlace {
+        std::string zone;
+        int group = 0;
+        int row = 0;
+        friend bool operator==(const ReapplyPlace&, const ReapplyPlace&) = default;
+    };
+    ReapplyPlace reapply_at_;
+    void start_giving_column_back();
     std::optional<OverlayOpener> opener_; // the focus when the first overlay opened
     bool page_refresh_pending_ = false;
 };

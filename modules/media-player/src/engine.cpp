@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -705,9 +706,17 @@ void Engine::handle(PlayerCommand& command) {
             if constexpr (std::is_same_v<C, TogglePause>) run_command({"cycle", "pause"});
             else if constexpr (std::is_same_v<C, SetPaused>) set_property("pause", c.paused ? "yes" : "no");
             else if constexpr (std::is_same_v<C, SeekRelative>) {
-                if (std::isfinite(c.seconds)) run_command({"seek", number_text(c.seconds).c_str(), "relative"});
+                if (!std::isfinite(c.seconds)) return;
+                // Past the end: to just before it, so that the end shows its own last picture.
+                if (const auto last = position_ ? end_seek_target(*position_ + c.seconds, duration_) : std::nullopt)
+                    run_command({"seek", number_text(*last).c_str(), "absolute+exact"});
+                else
+                    run_command({"seek", number_text(c.seconds).c_str(), "relative"});
             } else if constexpr (std::is_same_v<C, SeekAbsolute>) {
-                if (std::isfinite(c.seconds))
+                if (!std::isfinite(c.seconds)) return;
+                if (const auto last = end_seek_target(c.seconds, duration_))
+                    run_command({"seek", number_text(*last).c_str(), "absolute+exact"});
+                else
                     run_command({"seek", number_text(std::max(0.0, c.seconds)).c_str(), "absolute"});
             } else if constexpr (std::is_same_v<C, CycleAudio>) run_command({"cycle", "audio"});
             else if constexpr (std::is_same_v<C, CycleSubtitles>) run_command({"cycle", "sub"});

@@ -139,6 +139,13 @@ int subtitle_position(double lift_percent) {
 
 std::uint8_t capped_volume(unsigned volume) { return static_cast<std::uint8_t>(std::min(volume, 100u)); }
 
+std::optional<double> end_seek_target(double target, std::optional<double> duration) {
+    if (!duration || !std::isfinite(*duration) || *duration <= 0 || std::isnan(target)) return std::nullopt;
+    const double last = std::max(0.0, *duration - kEndSeekLead);
+    if (target < last) return std::nullopt;
+    return last;
+}
+
 std::vector<MpvOption> options_for(const PlaybackSettings& settings) {
     std::vector<MpvOption> options;
     options.push_back({"alang", settings.audio_languages});

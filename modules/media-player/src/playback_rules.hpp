@@ -49,6 +49,16 @@ std::vector<MpvOption> options_for(const PlaybackSettings& settings);
 // Volume as the player applies it: at most 100.
 std::uint8_t capped_volume(unsigned volume);
 
+// How far before the end a seek past it lands (seconds).
+inline constexpr double kEndSeekLead = 0.2;
+// Where a seek that would land at `target` seconds goes instead, for a file of known length
+// `duration`: a target within `kEndSeekLead` of its end or past it goes to that lead before the
+// end (0 for a shorter file), to be sought exactly. The file's last pictures are then decoded and
+// play out, so its end shows its own last picture, not the one shown before the seek (libmpv keeps
+// that picture when a seek lands past the end). Nothing when the seek lands earlier, or the
+// length is unknown, 0 or not a number.
+std::optional<double> end_seek_target(double target, std::optional<double> duration);
+
 // libmpv's subtitle position (`sub-pos`: where their bottom sits, in whole percent of the window's
 // height from its top; 100 is their own place) that keeps subtitles at least `lift_percent` of the
 // window's height above its bottom. It counts in the window's height whatever the picture's size,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include <unistd.h>
 
@@ -154,6 +155,31 @@ TEST(PlaybackOptions, SettingsBecomeMpvOptions) {
     EXPECT_EQ(options["sub-border-style"], "outline-and-shadow");
     EXPECT_EQ(options["sub-back-color"], "#00000000");
     EXPECT_FALSE(options.contains("volume")); // the player keeps its volume
+}
+
+TEST(PlaybackOptions, ASeekPastTheEndLandsJustBeforeIt) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double target;
+        std::optional<double> duration;
+        std::optional<double> to;
+    };
+    const Case cases[] = {
+        {"well before the end", 60, 100.0, std::nullopt},
+        {"just before the lead", 99.7, 100.0, std::nullopt},
+        {"within the lead", 99.9, 100.0, 100.0 - kEndSeekLead},
+        {"on the end", 100, 100.0, 100.0 - kEndSeekLead},
+        {"far past the end", 130, 100.0, 100.0 - kEndSeekLead},
+        {"a file shorter than the lead", 5, 0.1, 0.0},
+        {"no length known (a live stream)", 130, std::nullopt, std::nullopt},
+        {"a length of 0", 10, 0.0, std::nullopt},
+        {"a length that is no number", 10, nan, std::nullopt},
+        {"an endless length", 10, inf, std::nullopt},
+        {"a target that is no number", nan, 100.0, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(end_seek_target(c.target, c.duration), c.to) << c.what;
 }
 
 TEST(PlaybackOptions, ASubtitleLiftBecomesTheirPositionRoundedUpwards) {

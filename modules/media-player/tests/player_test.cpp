@@ -118,6 +118,33 @@ TEST_F(PlayerTest, PauseSeekAndReportBeforeEachCommand) {
     EXPECT_TRUE(events_.of<PlaybackFinished>().empty()) << "stopping early is not finishing";
 }
 
+// A seek far past the end, paused or playing: the file ends at its own end (its last pictures
+// decoded and played out, not the picture from before the seek), and says so once.
+TEST_F(PlayerTest, ASeekPastTheEndFinishesAtTheEnd) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        const std::size_t finished = events_.of<PlaybackFinished>().size();
+        ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
+        ASSERT_TRUE(wait_state(PlayerState::Playing));
+        ASSERT_TRUE(wait_until([&] { return player_->status().duration.has_value(); }));
+        player_->command(player_command::SetPaused{true});
+        ASSERT_TRUE(wait_state(PlayerState::Paused));
+        player_->command(player_command::SeekAbsolute{1.0});
+        ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 1.0) < 0.2; }));
+        if (!paused) {
+            player_->command(player_command::SetPaused{false});
+            ASSERT_TRUE(wait_state(PlayerState::Playing));
+        }
+        player_->command(player_command::SeekRelative{30.0});
+        if (paused) player_->command(player_command::SetPaused{false});
+        ASSERT_TRUE(wait_state(PlayerState::Ended));
+        EXPECT_NEAR(seconds(player_->status().position), 4.0, 0.1) << "at the end, not where the seek began";
+        ASSERT_TRUE(events_.wait_for<PlaybackFinished>(finished + 1));
+        player_->command(player_command::Stop{});
+        ASSERT_TRUE(wait_state(PlayerState::Idle));
+    }
+}
+
 TEST_F(PlayerTest, PreferredLanguagesPickTracksAndTracksCanBeChosen) {
     auto request = request_for(clip());
     request.settings.audio_languages = "fra,eng";

@@ -474,6 +474,25 @@ TEST(FocusTimersTest, ReapplyingTwiceGivesTheColumnBack) {
     EXPECT_FALSE(scene.timers().navigation.active());
 }
 
+// A key pressed while the column waits to be given back (the 50 ms after the player or an
+// overlay closed, taps coming fast): the focus stays where the key took it; the column of the
+// place it left is not written onto the new one, where it would name nothing and hide the ring.
+TEST(FocusTimersTest, AKeyPressedWhileTheColumnWaitsKeepsWhereItWent) {
+    Scene scene;
+    scene.open("for-you", "For you");
+    for (const char* direction : {"down", "down", "right", "right"}) scene.key(direction);
+    ASSERT_EQ(scene.position(), content(2, 0, 2));
+
+    scene.controller->focus().focus_current_later();
+    ASSERT_EQ(scene.position().column, -1);
+    scene.key("up");
+    const auto moved = scene.position();
+    ASSERT_EQ(moved.zone, "content");
+    ASSERT_NE(moved.region, 2) << "up into the row above";
+    scene.timers().reapply.fire();
+    EXPECT_EQ(scene.position(), moved);
+}
+
 // The remote's and the controller's directions arrive as arrow keys typed into the window.
 TEST(FocusMoves, RemoteDirectionsArriveAsArrowKeys) {
     Scene scene;

@@ -71,6 +71,8 @@ struct LiveState {
     // The category ids of the page applied last, in the column's order: a focused category row
     // keeps its category when a new page adds or drops rows above it.
     std::vector<std::string> category_ids;
+    // The category whose channels the guide applied last showed (none before the first guide).
+    std::optional<std::string> shown_category;
     // The root's `previewMessage`: why the channel in the preview does not play, "" while it does.
     std::string preview_message;
 };

@@ -426,9 +426,15 @@ void SettingsScreen::select_profile(int row) {
     auto profiles = screen_service_of(*app_.host().capabilities(), capability_profiles());
     const std::optional<AccountId> account = app_.host().current_session().account_id();
     if (!profiles || !account) return;
-    const ProfileChoice choice = choose_profile(row, data_.profiles);
+    const ProfileChoice choice = choose_profile(row, data_.profiles, app_.host().current_session().profile_id());
     switch (choice.kind) {
     case ProfileChoice::Kind::Nothing: return;
+    case ProfileChoice::Kind::Kept:
+        if (pin_waiting_) {
+            pin_waiting_.reset();
+            rebuild();
+        }
+        return;
     case ProfileChoice::Kind::AskPin:
         pin_waiting_ = choice.profile;
         rebuild();
@@ -452,6 +458,9 @@ void SettingsScreen::unlock_profile(const QString& pin) {
     if (!profiles || !account) return;
     const std::optional<ProfileId> waiting = std::exchange(pin_waiting_, std::nullopt);
     if (pin_profile_index(waiting, data_.profiles) < 0) return;
+    // The wait is over as soon as the PIN is sent: the form goes now, not once the answer and the
+    // next gathering are in (the profile's chip shows it entered when that gathering lands).
+    rebuild();
     QPointer<SettingsScreen> self(this);
     app_.run_ui_task<ServiceResult<void>>(
         enter_in_background(std::move(profiles), *account, waiting, pin.toStdString()), [self](ServiceResult<void> done) {

@@ -98,7 +98,15 @@ public:
             categories = categories_;
         }
         PageContent page = content(request.page);
-        if (!categories.empty()) std::get<GuideRegion>(page.regions.front()).categories = std::move(categories);
+        auto& guide = std::get<GuideRegion>(page.regions.front());
+        if (!categories.empty()) guide.categories = std::move(categories);
+        // A category chosen ("group") is marked and lists the channels from the one it names on.
+        if (const auto chosen = request.filters.find("group"); chosen != request.filters.end() && !chosen->second.empty()) {
+            guide.selected = chosen->second;
+            const auto first = std::find_if(guide.channels.begin(), guide.channels.end(),
+                                            [&](const GuideChannel& c) { return c.channel.id.value == chosen->second; });
+            guide.channels.erase(guide.channels.begin(), first);
+        }
         if (!logos.empty()) {
             auto& channels = std::get<GuideRegion>(page.regions.front()).channels;
             channels[2].logo = logos + "sport.png";
@@ -844,6 +852,42 @@ TEST(GuideScenarios, TheFocusStaysOnTheCategoryChosenWhenARowComesAboveIt) {
     ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().categories.size() == 4; }));
     Scene::settle(100ms);
     EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 1, 3, 0})) << "still on Kids";
+}
+
+// By keys on the last channel of all, Left to the categories, "Sport" chosen: its two channels
+// show, and Right goes into the first of them, not to the last row (the row kept from the list
+// before); back on "All channels" the grid starts at its first row again too.
+TEST(GuideScenarios, RightFromTheCategoriesAfterChoosingOneEntersItsFirstChannel) {
+    Scene scene;
+    const GuideCategory all{"", "All channels", 4}, sport{"sport", "Sport", 2};
+    scene.page->set_categories({all, sport});
+    scene.open_guide();
+    FocusEngine& focus = scene.controller->focus();
+    scene.keys_at(3, kSport, 0);
+    focus.move_focus(QStringLiteral("down"), 4);
+    ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kKids, 0})) << "on the last channel";
+    focus.move_focus(QStringLiteral("left"), 4);
+    ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 1, 0, 0})) << "on All channels";
+    focus.move_focus(QStringLiteral("down"), 4);
+    ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 1, 1, 0})) << "on Sport";
+
+    scene.raise("choosePageOption", QStringLiteral("group"), QStringLiteral("sport"));
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().selected_category == "sport"; }));
+    ASSERT_EQ(scene.guide().channels.size(), 2u) << "Sport and Kids";
+    Scene::settle(100ms);
+    focus.move_focus(QStringLiteral("right"), 4);
+    EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, 0, 0})) << "the first channel of Sport";
+
+    focus.move_focus(QStringLiteral("down"), 4);
+    ASSERT_EQ(focus.snapshot().row, 1);
+    focus.move_focus(QStringLiteral("left"), 4);
+    focus.move_focus(QStringLiteral("up"), 4);
+    ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 1, 0, 0})) << "on All channels";
+    scene.raise("choosePageOption", QStringLiteral("group"), QString());
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().selected_category.empty(); }));
+    Scene::settle(100ms);
+    focus.move_focus(QStringLiteral("right"), 4);
+    EXPECT_EQ(focus.snapshot().row, 0) << "the first channel of all";
 }
 
 // Full screen from the preview, a channel change there, Back: the preview goes on with the new

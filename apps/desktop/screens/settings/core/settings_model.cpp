@@ -167,11 +167,13 @@ std::optional<std::size_t> settings_row(int row, std::size_t size) {
     return static_cast<std::size_t>(row);
 }
 
-ProfileChoice choose_profile(int row, const std::vector<ProfileSummary>& profiles) {
+ProfileChoice choose_profile(int row, const std::vector<ProfileSummary>& profiles,
+                             const std::optional<ProfileId>& active) {
     if (row < 0) return {ProfileChoice::Kind::Enter, std::nullopt};
     const auto at = settings_row(row, profiles.size());
     if (!at) return {};
     const ProfileSummary& profile = profiles[*at];
+    if (active && *active == profile.id) return {ProfileChoice::Kind::Kept, profile.id};
     return {profile.has_pin ? ProfileChoice::Kind::AskPin : ProfileChoice::Kind::Enter, profile.id};
 }
 

@@ -119,14 +119,17 @@ std::optional<std::size_t> settings_row(int row, std::size_t size);
 // What choosing a profile chip does: a negative row enters the account's default scope; a
 // profile with a PIN asks for it first; a row past the list (the list changed under the chip)
 // does nothing.
+// The profile entered already (`active`) is kept: no PIN is asked again, nothing switches, and a
+// wait for another profile's PIN ends.
 struct ProfileChoice {
-    enum class Kind : std::uint8_t { Nothing, AskPin, Enter };
+    enum class Kind : std::uint8_t { Nothing, AskPin, Enter, Kept };
     Kind kind = Kind::Nothing;
     std::optional<ProfileId> profile; // AskPin: the one waiting; Enter: none for the default scope
     friend bool operator==(const ProfileChoice&, const ProfileChoice&) = default;
 };
 
-ProfileChoice choose_profile(int row, const std::vector<ProfileSummary>& profiles);
+ProfileChoice choose_profile(int row, const std::vector<ProfileSummary>& profiles,
+                             const std::optional<ProfileId>& active);
 
 // The row of the profile waiting for its PIN in `profiles`, or -1 (none waits, or it is gone).
 int pin_profile_index(const std::optional<ProfileId>& waiting, const std::vector<ProfileSummary>& profiles);

@@ -5,6 +5,7 @@ import Nortavine
 // while there is one) above "Sync add-ons now" (primary) and "Unlink" (secondary). While a link or
 // sync runs the sync button reads "Syncing…" and both are dimmed and act on nothing, yet keep the
 // focus. The panel starts no work: it raises the frame's `syncAddonsNow()` and `unlinkAddonSync()`.
+// Down never reaches "Unlink" from beside it.
 Item {
     id: panel
 
@@ -24,6 +25,34 @@ Item {
     function focusFirst() {
         syncButton.forceActiveFocus()
         return true
+    }
+
+    // The arrows between the two buttons: Left and Right to the one before or after, Up and Down
+    // to the one on the line above or below (they wrap on a narrow page). Down on the panel's last
+    // line is taken and does nothing: the panel ends the page, and a step by place from there
+    // lands sideways, on "Unlink". Any other key, and Up with nothing above, travel on.
+    Keys.onPressed: event => {
+        const order = [syncButton, unlinkButton]
+        const at = order.findIndex(c => c.hasFocus)
+        if (at < 0) return
+        const here = order[at].y
+        let next = -1
+        if (event.key === Qt.Key_Right) next = at + 1 < order.length ? at + 1 : -1
+        else if (event.key === Qt.Key_Left) next = at - 1
+        else if (event.key === Qt.Key_Down) {
+            next = order.findIndex((c, i) => i > at && c.y > here)
+            if (next < 0) {
+                event.accepted = true
+                return
+            }
+        } else if (event.key === Qt.Key_Up) {
+            for (let i = at - 1; i >= 0; --i)
+                if (order[i].y < here) { next = i; break }
+        } else return
+        if (next < 0) return
+        FocusState.keyboardActive = true
+        order[next].forceActiveFocus(Qt.TabFocusReason)
+        event.accepted = true
     }
 
     Column {

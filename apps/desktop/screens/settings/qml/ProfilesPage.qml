@@ -64,6 +64,46 @@ Item {
 
     function chipAt(row) { return row < 0 ? accountDefaultChip : chipRepeater.itemAt(row) }
 
+    // The PIN form had the keys last, for the profile of `askedRow`: when it goes with them (the
+    // PIN sent, the wait over) they go back to that profile's chip, which shows it entered once
+    // it is, never to "Account default" (which would leave it again).
+    property int askedRow: -1
+    onPinProfileIndexChanged: if (pinProfileIndex >= 0) askedRow = pinProfileIndex
+    property bool unlockHadKeys: false
+    function holds(outer, item) {
+        for (let p = item; p; p = p.parent)
+            if (p === outer) return true
+        return false
+    }
+    // A control a user acts on: it or what holds it inside the page takes Tab.
+    function isControl(item) {
+        for (let p = item; p && p !== page; p = p.parent)
+            if (p.activeFocusOnTab) return true
+        return false
+    }
+    function focusMoved() {
+        const w = page.Window.window
+        const f = w ? w.activeFocusItem : null
+        // Nowhere, on what holds the page or on a holder in it: the control was lost, not left.
+        if (!f || !holds(page, f) || !isControl(f)) return
+        const form = unlockLoader.item
+        unlockHadKeys = !!form && holds(form, f)
+    }
+    Connections {
+        target: page.Window.window
+        ignoreUnknownSignals: true
+        function onActiveFocusItemChanged() { page.focusMoved() }
+    }
+    // Asked by the frame when the focused control went away: true when the page placed the focus.
+    function recoverFocus() {
+        if (!unlockHadKeys || unlockLoader.item) return false
+        unlockHadKeys = false
+        const chip = askedRow >= 0 ? chipAt(askedRow) : null
+        if (!chip || !chip.visible) return false
+        chip.focusTarget.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
     function openPhoneForm() {
         page.phoneOpenedHere = true
         PhoneInput.openPhoneForm(ProfilesPageRules.phoneFormTitle,

@@ -187,6 +187,8 @@ FocusScope {
     // account just deleted, the lock just opened) leaves the focus on no control: the page
     // takes it again, as when the section is entered.
     property bool focusWasInside: false
+    // The control with the keys went away and no other has taken them yet.
+    property bool focusLost: false
     function holdsFocusOf(item) {
         if (!item) return false
         for (let p = item; p; p = p.parent)
@@ -209,11 +211,15 @@ FocusScope {
         focusedControl = holdsFocusOf(f) && !isFrameOrAbove(f) ? f : null
         if (focusedControl) {
             focusWasInside = true
+            focusLost = false
             // The arrows now move inside the settings, not in the chrome.
             if (FocusState.zone !== "other") FocusState.zone = "other"
             return
         }
-        if (focusWasInside && isFrameOrAbove(f)) Later.call(settingsFrame, settingsFrame.recoverFocus)
+        if (focusWasInside && isFrameOrAbove(f)) {
+            focusLost = true
+            Later.call(settingsFrame, settingsFrame.recoverFocus)
+        }
         focusWasInside = false
     }
     // The control with the keys. A control hidden with them (a sign-in panel that closed) keeps
@@ -237,7 +243,14 @@ FocusScope {
         let inPage = false
         for (let p = f; p && page && !inPage; p = p.parent) inPage = p === page
         if (inPage && f.visible) requestSectionFocus()
-        else enterSection()
+        else if (!recoverLostFocus()) enterSection()
+    }
+    // A request that comes while the control with the keys has just gone (the overlay it opened
+    // closed as its form went): the page places them where that control belonged, as the frame's
+    // own recovery would a turn later, not on its first control.
+    function recoverLostFocus() {
+        if (!focusLost || !page || typeof page.recoverFocus !== "function") return false
+        return !!page.recoverFocus()
     }
     function recoverFocus() {
         const w = settingsFrame.Window.window
@@ -255,9 +268,39 @@ FocusScope {
         function onActiveFocusItemChanged() { settingsFrame.focusItemChanged() }
     }
 
+    // Where the control with the keys stood in the window when the shown rectangle was reported.
+    // The page growing or shrinking above it (a list taking new rows, a form replaced by what it
+    // made) moves it; once laid out, the rectangle is reported again where the control now
+    // stands, so the page keeps it in view and its ring shows.
+    property Item reportedItem: null
+    property point reportedAt: Qt.point(0, 0)
+    function noteReported() {
+        const w = settingsFrame.Window.window
+        reportedItem = w ? w.activeFocusItem : null
+        if (reportedItem) reportedAt = reportedItem.mapToItem(null, 0, 0)
+    }
+    function followMovedControl() {
+        const w = settingsFrame.Window.window
+        const f = w ? w.activeFocusItem : null
+        if (!f || f !== reportedItem || !f.visible || !FocusState.keyboardActive || FocusState.holdRect) return
+        if (!holdsFocusOf(f) || isFrameOrAbove(f)) return
+        const now = f.mapToItem(null, 0, 0)
+        const dx = now.x - reportedAt.x
+        const dy = now.y - reportedAt.y
+        if (Math.abs(dx) < 0.5 && Math.abs(dy) < 0.5) return
+        FocusState.reportFocusRect(FocusState.shownX + dx, FocusState.shownY + dy, FocusState.shownWidth, FocusState.shownHeight)
+    }
+    Connections {
+        target: scroller
+        function onContentHeightChanged() { Later.call(settingsFrame, settingsFrame.followMovedControl) }
+    }
+
     Connections {
         target: FocusState
-        function onShownSerialChanged() { settingsFrame.keepFocusVisible() }
+        function onShownSerialChanged() {
+            settingsFrame.noteReported()
+            settingsFrame.keepFocusVisible()
+        }
         function onTickChanged() { if (FocusState.keyboardActive) settingsFrame.applicationRequest() }
     }
 

@@ -373,15 +373,23 @@ TEST(SettingsHousehold, ThePinWaitIsKeptByProfileAndEndsWithAnotherChoice) {
     // A wrong PIN: the module's message and no wait left; the right one enters the profile.
     scene.raise("selectProfile", kid);
     ASSERT_TRUE(scene.wait_for([&] { return pin_index() == kid; }));
+    const QString before = scene.notice();
     scene.raise("unlockProfile", QStringLiteral("0000"));
-    ASSERT_TRUE(scene.wait_for([&] { return pin_index() == -1; }));
-    EXPECT_NE(scene.notice(), QString());
+    EXPECT_EQ(pin_index(), -1) << "the form goes as soon as the PIN is sent";
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() != before && !scene.notice().isEmpty(); }));
     EXPECT_TRUE(scene.flag("defaultScope"));
     scene.raise("selectProfile", kid);
     ASSERT_TRUE(scene.wait_for([&] { return pin_index() == kid; }));
     scene.raise("unlockProfile", QStringLiteral("4321"));
+    EXPECT_EQ(pin_index(), -1) << "the form goes as soon as the PIN is sent";
     ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("defaultScope"); }));
+    EXPECT_EQ(pin_index(), -1);
     EXPECT_TRUE(scene.list("profiles").at(kid).toMap().value("active").toBool());
+    // Its chip pressed again once in: the PIN is not asked again, the profile stays entered.
+    scene.raise("selectProfile", kid);
+    scene.settle();
+    EXPECT_EQ(pin_index(), -1);
+    EXPECT_FALSE(scene.flag("defaultScope"));
 
     // An empty PIN removes it.
     scene.raise("setProfilePin", QString());

@@ -206,21 +206,28 @@ TEST(SettingsRows, NegativeAndPastTheEndPickNothing) {
     EXPECT_EQ(settings_row(2, 3), std::optional<std::size_t>(2));
 }
 
-TEST(SettingsProfileChoice, PinProfilesWaitTheOthersAreEntered) {
+TEST(SettingsProfileChoice, PinProfilesWaitTheOthersAreEnteredAndTheActiveOneIsKept) {
     const std::vector<ProfileSummary> profiles{profile(1, "Mum", true, false), profile(2, "Tom", false, true)};
     using K = ProfileChoice::Kind;
+    const std::optional<ProfileId> none;
     struct Case {
         int row;
+        std::optional<ProfileId> active;
         ProfileChoice expected;
     };
     const Case cases[] = {
-        {-1, {K::Enter, std::nullopt}}, // the account's default scope
-        {-5, {K::Enter, std::nullopt}},
-        {0, {K::AskPin, ProfileId{0, 1}}},
-        {1, {K::Enter, ProfileId{0, 2}}},
-        {2, {K::Nothing, std::nullopt}}, // the chip is from an older list
+        {-1, none, {K::Enter, std::nullopt}}, // the account's default scope
+        {-5, none, {K::Enter, std::nullopt}},
+        {0, none, {K::AskPin, ProfileId{0, 1}}},
+        {1, none, {K::Enter, ProfileId{0, 2}}},
+        {2, none, {K::Nothing, std::nullopt}}, // the chip is from an older list
+        // Entered already: its PIN is not asked again, nothing switches.
+        {0, ProfileId{0, 1}, {K::Kept, ProfileId{0, 1}}},
+        {1, ProfileId{0, 2}, {K::Kept, ProfileId{0, 2}}},
+        {0, ProfileId{0, 2}, {K::AskPin, ProfileId{0, 1}}},
+        {-1, ProfileId{0, 1}, {K::Enter, std::nullopt}},
     };
-    for (const Case& c : cases) EXPECT_EQ(choose_profile(c.row, profiles), c.expected) << c.row;
+    for (const Case& c : cases) EXPECT_EQ(choose_profile(c.row, profiles, c.active), c.expected) << c.row;
 }
 
 TEST(SettingsProfileChoice, TheWaitingProfileIsFoundByIdWhereverItMoved) {

@@ -23,8 +23,11 @@ TestCase {
             property real contentWidth: 900
             property var seen: []
             property alias page: page
+            // Keys the page let through.
+            property var passedKeys: []
             width: 1000
             height: 1000
+            Keys.onPressed: event => { passedKeys = passedKeys.concat([event.key]); event.accepted = true }
 
             signal installAddon(string kind, string address)
             signal removeAddon(string kind, int row)
@@ -417,6 +420,33 @@ TestCase {
         verify(!page.recoverFocus())
     }
 
+    // The linked panel's arrows: Right and Left between its buttons; Down beside "Unlink" is taken
+    // and moves nothing (the panel ends the page; nothing below it to go to); Up travels on. On a
+    // narrow page, where "Unlink" wraps under "Sync add-ons now", Down goes to it.
+    function test_the_arrows_of_the_linked_panel_data() {
+        return [{ tag: "wide", width: 900, downTo: "sync" }, { tag: "narrow", width: 140, downTo: "unlink" }]
+    }
+    function test_the_arrows_of_the_linked_panel(data) {
+        const host = makeHost(stateOf(true, true, true, true, true), data.width)
+        const panel = host.page.syncBlock.linkedPanel
+        FocusState.keyboardActive = true
+        panel.syncButton.forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        verify((data.downTo === "sync" ? panel.syncButton : panel.unlinkButton).hasFocus, "Down")
+        compare(host.passedKeys, [], "Down is taken")
+        if (data.downTo === "unlink") return
+        keyClick(Qt.Key_Right)
+        verify(panel.unlinkButton.hasFocus, "Right")
+        keyClick(Qt.Key_Down)
+        verify(panel.unlinkButton.hasFocus, "Down beside nothing")
+        keyClick(Qt.Key_Left)
+        verify(panel.syncButton.hasFocus, "Left")
+        compare(host.passedKeys, [])
+        keyClick(Qt.Key_Up)
+        compare(host.passedKeys, [Qt.Key_Up], "Up travels on")
+        verify(panel.syncButton.hasFocus)
+    }
+
     function test_focus_first_and_the_tab_walk() {
         const host = makeHost(stateOf(false, false, true, true, false))
         const form = host.page.syncBlock.linkForm
@@ -594,6 +624,44 @@ TestCase {
         tryVerify(() => page.syncBlock.linkForm !== null && page.syncBlock.linkForm.emailField.focusScope.activeFocus)
         compare(host.seen.length, 2, "nothing more was pressed on the way")
         compare(host.entries, 1, "the page placed the keys itself; the frame never entered it anew")
+    }
+
+    // The password typed on the on-screen keyboard, its Done: the link goes out and the answer
+    // comes with the lists above grown by what the sync brought. The keys are on "Sync add-ons
+    // now" (never "Unlink"), its ring shows, and the page followed it down into its view.
+    readonly property var extra: ({ name: "Details Catalog", description: "A movie and a series.",
+                                    address: "http://127.0.0.1:7001/manifest.json", removable: true })
+    function test_after_the_keyboards_done_the_focus_shows_on_what_the_link_made() {
+        const host = createTemporaryObject(frameHostComponent, testCase, { height: 560 })
+        verify(host !== null)
+        host.frame.settingsState = inFrame(false)
+        tryVerify(() => host.frame.page !== null && host.frame.page.syncBlock !== null)
+        const page = host.frame.page
+        FocusState.keyboardActive = true
+        FocusState.holdRect = false
+        host.frame.enterSection()
+        const form = page.syncBlock.linkForm
+        tryVerify(() => page.catalogList.list.addressField.focusScope.activeFocus)
+        form.passwordField.focusField()
+        tryVerify(() => form.passwordField.focusScope.activeFocus)
+        keyClick(Qt.Key_Return)
+        verify(TextEntry.open, "the on-screen keyboard")
+        TextEntry.setText("pw")
+        TextEntry.closeTextEntry(true)
+        compare(host.seen, ["link  pw"])
+        host.frame.settingsState = stateOf(true, true, true, true, true,
+                                           { sections: frameSections, accountName: "Ada",
+                                             catalogAddons: [builtIn, cinema, extra], sourceAddons: [extra] })
+        tryVerify(() => page.syncBlock.linkedPanel !== null && page.syncBlock.linkedPanel.syncButton.hasFocus)
+        const button = page.syncBlock.linkedPanel.syncButton
+        verify(!page.syncBlock.linkedPanel.unlinkButton.hasFocus)
+        const view = host.frame.scroller.mapToItem(null, 0, 0)
+        const inView = () => {
+            const at = button.mapToItem(null, 0, 0)
+            return at.y >= view.y && at.y + button.height <= view.y + host.frame.scroller.height
+        }
+        tryVerify(inView, 5000, "the page followed the button into its view")
+        verify(button.ringShown)
     }
 
     // The page drawn at the two content widths (860 x 560 and 1920 x 1080 windows), looked at by eye.

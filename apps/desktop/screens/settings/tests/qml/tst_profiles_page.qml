@@ -96,6 +96,8 @@ TestCase {
 
     function cleanup() {
         if (TextEntry.open) TextEntry.closeTextEntry(false)
+        TextEntry.setText("")
+        FocusState.holdRect = false
         PhoneInput.shown = false
         FocusState.keyboardActive = false
         phoneSpy.clear()
@@ -253,6 +255,60 @@ TestCase {
         verify(page.unlockForm === null)
         frame.settingsState = stateWith(testCase.threeProfiles, 1, true)
         compare(page.unlockForm.field.text, "")
+    }
+
+    // In the real frame: the PIN typed on the on-screen keyboard, its Done. The wait ends and the
+    // form goes with the keys on it: they go to the chip of the profile that asked, ring and all,
+    // which then shows the profile entered; never to "Account default", which would leave it.
+    Component {
+        id: realFrameComponent
+        SettingsFrame {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+    SignalSpy { id: unlockSpy; signalName: "unlockProfile" }
+    function test_after_the_right_pin_the_keys_are_on_the_profile_entered_data() {
+        return [{ tag: "the frame recovers", askedAtOnce: false },
+                { tag: "the application asks for the screen's focus first", askedAtOnce: true }]
+    }
+    function test_after_the_right_pin_the_keys_are_on_the_profile_entered(data) {
+        const sections = [{ group: "Profile", icon: "users", id: "profiles", title: "Profiles" }]
+        const rows = [{ label: "🙂 Sam", active: false, hasPin: false }, { label: "🦊 Mia (Kids)", active: false, hasPin: true }]
+        const frame = createTemporaryObject(realFrameComponent, testCase)
+        verify(frame !== null)
+        unlockSpy.target = frame
+        unlockSpy.clear()
+        frame.settingsState = { sections: sections, profiles: rows, pinProfileIndex: 1, defaultScope: true }
+        tryVerify(() => frame.page !== null && frame.page.unlockForm !== null)
+        const page = frame.page
+        FocusState.keyboardActive = true
+        FocusState.holdRect = false
+        page.unlockForm.field.focusField()
+        tryVerify(() => page.unlockForm.field.focusScope.activeFocus)
+        keyClick(Qt.Key_Return)
+        verify(TextEntry.open, "the on-screen keyboard")
+        TextEntry.setText("4321")
+        TextEntry.closeTextEntry(true)
+        compare(unlockSpy.count, 1)
+        compare(unlockSpy.signalArguments[0][0], "4321")
+        // The wait over: the form goes at once; the profile is entered a moment later. The
+        // keyboard's closing asks for the screen's focus at once (before the frame's own recovery).
+        frame.settingsState = { sections: sections, profiles: rows, pinProfileIndex: -1, defaultScope: true }
+        verify(page.unlockForm === null)
+        if (data.askedAtOnce) {
+            FocusState.zone = "other"
+            FocusState.tick = FocusState.tick + 1
+        }
+        const mia = page.chipAt(1)
+        tryVerify(() => mia.hasFocus, 2000, "the keys on Mia's chip")
+        verify(!page.accountDefaultChip.hasFocus)
+        verify(mia.ringShown)
+        frame.settingsState = { sections: sections, defaultScope: false,
+                                profiles: [rows[0], { label: "🦊 Mia (Kids)", active: true, hasPin: true }] }
+        tryVerify(() => mia.selected, 2000, "Mia's chip shows her profile entered")
+        verify(mia.hasFocus)
+        verify(page.setPinForm !== null, "and her PIN can be changed below")
     }
 
     // ---- the PIN of the active profile

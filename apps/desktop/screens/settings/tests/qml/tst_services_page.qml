@@ -102,6 +102,8 @@ TestCase {
     function cleanup() {
         FocusState.keyboardActive = false
         FocusState.holdRect = false
+        if (TextEntry.open) TextEntry.closeTextEntry(false)
+        TextEntry.setText("")
     }
 
     function shown(list) {
@@ -425,6 +427,52 @@ TestCase {
         const disconnect = labelled(trakt, "Disconnect")
         verify(disconnect !== null)
         tryVerify(() => holdsItem(disconnect, window.activeFocusItem), 1000, "the card's remaining button has the keys")
+    }
+
+    // Trakt's client secret typed on the on-screen keyboard, its Done: the card is saved, and
+    // comes back with "Connect" (what its notice asks for) and "Remove app keys" in place of its
+    // fields. The keys are on "Connect", its ring shows, and the page followed it into its view;
+    // nothing below it (the About card's "Check for updates") took them.
+    SignalSpy { id: saveSpy; signalName: "saveConnection" }
+    function test_after_a_saved_card_the_focus_shows_on_what_its_notice_asks_for() {
+        const keys = [{ id: "client_id", label: "Client ID", placeholder: "From your Trakt app", value: "", secret: false },
+                      { id: "client_secret", label: "Client secret", placeholder: "From your Trakt app", value: "", secret: true }]
+        const about = card("ConnectionAbout@1", { formRows: [], actionRows: [{ id: "check", label: "Check for updates", main: false }] })
+        const before = fourCards().filter(c => c.section === "services")
+        before[2] = card("ConnectionTrakt@1", { status: "Not set up", formRows: keys, actionRows: [] })
+        const frame = servicesFrame(before.concat([about]))
+        frame.height = 560
+        saveSpy.target = frame
+        saveSpy.clear()
+        const list = frame.page.cards
+        const trakt = list.cardAt(2)
+        const window = frame.Window.window
+        FocusState.keyboardActive = true
+        FocusState.holdRect = false
+        const secret = trakt.fieldRepeater.itemAt(1)
+        secret.focusField()
+        tryVerify(() => secret.field.focusScope.activeFocus)
+        keyClick(Qt.Key_Return)
+        verify(TextEntry.open, "the on-screen keyboard")
+        TextEntry.setText("try-secret")
+        TextEntry.closeTextEntry(true)
+        compare(saveSpy.count, 1)
+        compare(saveSpy.signalArguments[0][0], 2)
+        const saved = fourCards().filter(c => c.section === "services")
+        saved[2] = card("ConnectionTrakt@1", { formRows: [],
+                                               actionRows: [{ id: "connect", label: "Connect", main: true },
+                                                            { id: "forget-app", label: "Remove app keys", main: false }] })
+        frame.settingsState = { sections: frame.settingsState.sections, signedIn: true, serviceCards: saved.concat([about]) }
+        const connect = labelled(trakt, "Connect")
+        verify(connect !== null)
+        tryVerify(() => holdsItem(connect, window.activeFocusItem), 2000, "Connect has the keys")
+        verify(connect.ringShown)
+        const view = frame.scroller.mapToItem(null, 0, 0)
+        tryVerify(() => {
+            const at = connect.mapToItem(null, 0, 0)
+            return at.y >= view.y && at.y + connect.height <= view.y + frame.scroller.height
+        }, 5000, "the page followed Connect into its view")
+        verify(!holdsItem(labelled(list.cardAt(3), "Check for updates"), window.activeFocusItem))
     }
 
     // Up and Down at a card's edge go to the next card's first row or the previous card's last
