@@ -43,7 +43,8 @@ Item {
     // set): the selection's records are read again.
     property int channelsRevision: 0
     Connections {
-        target: page.channels
+        // A model (a plain list, as tests give, has no signals).
+        target: page.channels && page.channels.count !== undefined ? page.channels : null
         ignoreUnknownSignals: true
         function onDataChanged() { page.channelsRevision++ }
     }
