@@ -1,5 +1,5 @@
 // What one screen asks of another, through the controller: start playback (the play screen
-// answers), open an episode's or a title's menu (the title menu), run a page action, load the page
+// answers), play a title as its details page would (the details screen), open an episode's or a title's menu (the title menu), run a page action, load the page
 // shown again or type a key of the search page (the browse screen), the episodes of the series
 // shown (the details screen), open the bug report (the bug report screen),
 // live TV's channels played and handed between the guide's preview and the player (the guide and
@@ -34,6 +34,10 @@ struct EpisodeMenuAsk {
 struct ScreenAsks {
     // A Play, handed whole to the playback path (the source list, or a trailer as it is).
     std::function<void(PlaybackRequest)> start_playback;
+    // A title played as its details page's Play plays it (a film from where the household
+    // stopped), its details read first; from the start when they cannot be read (the details
+    // screen answers).
+    std::function<void(const MediaRef& title)> play_title;
     std::function<void(const EpisodeMenuAsk&)> open_episode_menu;
     // The menu of a title shown outside a page's rows (a related title of the details page):
     // its details, the library, watched.
@@ -67,9 +71,10 @@ struct ScreenAsks {
     std::function<void()> stop_playback;
     // What the player plays now, as the play screen started it.
     std::function<std::optional<MediaRef>()> playing_media;
-    // Whether what plays failed, and the player's sentence then (the one its full-screen view
-    // shows under "Playback stopped"); none while it loads, plays, paused or ended.
-    std::function<std::optional<std::string>()> playback_failure;
+    // Whether what plays stopped, and the player's sentence then: the one its full-screen view
+    // shows under "Playback stopped" for a failure, "This stream has ended." at the end of the
+    // file; none while it loads, plays or is paused.
+    std::function<std::optional<std::string>()> playback_stopped;
     // (the guide screen answers these)
     // The player is being left: true when what plays goes on in the guide's preview (the
     // guide's route is shown again, playback goes on); false when playback should stop.

@@ -468,6 +468,13 @@ bool PageRegionModel::update_values(std::size_t region, const std::function<void
     return replace_values(region, std::move(record));
 }
 
+bool PageRegionModel::update_guide_channel(std::size_t region, std::size_t channel,
+                                           const std::function<void(GuideChannelData&)>& change) {
+    if (region >= rows_.size()) return false;
+    ListModel<GuideChannelData>* channels = rows_[region].model<GuideChannelData>();
+    return channels && channels->update_row(channel, change);
+}
+
 void PageRegionModel::apply(std::vector<PageRegionData> regions) {
     const std::size_t before = rows_.size();
     for (std::size_t j = 0; j < regions.size(); ++j) {

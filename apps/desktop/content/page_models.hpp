@@ -215,6 +215,10 @@ public:
     // Changes the value fields of one region through `change` (its lists stay as they are):
     // the search field's text typed before the page reloads. Answers whether a role changed.
     bool update_values(std::size_t region, const std::function<void(PageRegionData&)>& change);
+    // Changes channel `channel` of a guide region through `change`, in place (the other rows and
+    // the list stay): the guide's clock moving on. Answers whether a role changed.
+    bool update_guide_channel(std::size_t region, std::size_t channel,
+                              const std::function<void(GuideChannelData&)>& change);
     // The picture of every card, entry and hero of the page loaded from `source`; the number of
     // rows changed.
     int set_pictures_for_source(const std::string& source, const QString& url);

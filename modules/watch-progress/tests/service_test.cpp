@@ -206,6 +206,36 @@ TEST_F(ProgressHost, ResumeNeedsThirtySecondsAndAnUnfinishedRow) {
     EXPECT_TRUE(run(progress_->resume_entry(kInKid, id("tt2"), std::nullopt)).is_empty());
 }
 
+// A play begun from the start over a stored resume point (a Play that forgot where the household
+// stopped, or one stopped at once) leaves that point where it was, in the resume entry and in the
+// recent list, until the new play passes the resume threshold itself.
+TEST_F(ProgressHost, APlayFromTheStartKeepsTheResumePointUntilItPassesTheThreshold) {
+    const MediaId id{MediaIdKind::Imdb, "tt1"};
+    publish({at(kAccount, film("tt1"), 307'000ms, 6'000'000ms)});
+    publish({at(kAccount, film("tt1"), 0ms, 6'000'000ms), at(kAccount, film("tt1"), 5'000ms, 6'000'000ms),
+             at(kAccount, film("tt1"), 29'999ms, 6'000'000ms)});
+    EXPECT_EQ(row_of("imdb:tt1"), "307000|6000000|0");
+    auto resumed = run(progress_->resume_entry(kAccount, id, std::nullopt));
+    ASSERT_TRUE(resumed.is_ready());
+    EXPECT_EQ(resumed.value().position, 307s);
+    auto recent = run(progress_->recent_entries(kAccount));
+    ASSERT_TRUE(recent.is_ready());
+    ASSERT_EQ(recent.value().size(), 1U) << "still in Continue watching";
+    EXPECT_EQ(recent.value().front().position, 307s);
+
+    // Past the threshold the new play is where the household is now, earlier or later.
+    publish({at(kAccount, film("tt1"), 30'000ms, 6'000'000ms)});
+    EXPECT_EQ(row_of("imdb:tt1"), "30000|6000000|0");
+    // A title without a resume point records the early positions as before; so does a watched one.
+    publish({at(kAccount, film("tt2"), 5'000ms, 6'000'000ms), PlaybackFinished{kAccount, film("tt3"), std::nullopt},
+             at(kAccount, film("tt3"), 5'000ms, 6'000'000ms)});
+    EXPECT_EQ(row_of("imdb:tt2"), "5000|6000000|0");
+    EXPECT_EQ(row_of("imdb:tt3"), "5000|6000000|0");
+    // An episode's point is kept the same way.
+    publish({at(kAccount, show(), 600'000ms, 3'000'000ms, episode(1, 2)), at(kAccount, show(), 2'000ms, 3'000'000ms, episode(1, 2))});
+    EXPECT_EQ(row_of("imdb:tt0944947", "1:2"), "600000|3000000|0");
+}
+
 TEST_F(ProgressHost, RecentKeepsTwentyResumableTitlesByTheirNewestRow) {
     for (int i = 0; i < 25; ++i) publish({at(kAccount, film("tt" + std::to_string(100 + i)), 60'000ms, 600'000ms)});
     // A series whose newest episode is finished drops out, though an older one is resumable.

@@ -283,11 +283,10 @@ PageRegionData guide_region_record(const GuideRegion& region) {
     record.later_action = region.later.value_or("");
     record.empty_message = region.message.value_or("");
     record.has_more = region.more;
-    if (region.now_unix >= region.window_start_unix && region.now_unix < region.window_end_unix)
-        record.now_offset_minutes = static_cast<float>(region.now_unix - region.window_start_unix) / 60.0F;
     for (const GuideCategory& category : region.categories)
         record.categories.push_back(GuideCategoryData{category.id, category.label, static_cast<int>(category.count)});
     const GuideWindow window = guide_window(region);
+    record.now_offset_minutes = guide_now_offset(window);
     record.time_labels = guide_time_labels(window);
     record.channels.reserve(region.channels.size());
     for (const GuideChannel& channel : region.channels) {

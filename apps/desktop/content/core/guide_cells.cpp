@@ -44,6 +44,11 @@ GuideWindow guide_window(const GuideRegion& region) {
             signed_seconds(region.now_unix)};
 }
 
+float guide_now_offset(const GuideWindow& window) {
+    if (window.now < window.start || window.now >= window.end) return -1.0F;
+    return static_cast<float>(window.now - window.start) / 60.0F;
+}
+
 std::string guide_time_label(std::int64_t time, std::int64_t now) {
     static constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const std::optional<std::tm> local = local_time(time);

@@ -40,6 +40,9 @@ std::string guide_time_label(std::int64_t time, std::int64_t now);
 // The start's label against now, " – ", and the stop as "%H:%M" (never with a weekday; "" when
 // it cannot be made a local time).
 std::string guide_times_to_ui(std::int64_t start, std::int64_t stop, std::int64_t now);
+// Where the now line sits: the minutes from the window's start to now while now lies inside the
+// window (start included, end excluded), else -1 (no line).
+float guide_now_offset(const GuideWindow& window);
 // One label per 30 minutes from the window start ((end − start) / 1800 of them, rounded down),
 // each the `guide_time_label` of its time against now.
 std::vector<std::string> guide_time_labels(const GuideWindow& window);

@@ -249,9 +249,12 @@ void BrowseScreen::stop_hero_trailer() {
     change_hero([](HeroItemData& item) { item.no_backdrop = false; });
 }
 
-// A movie of the banner plays through its streams; the channel inline behind the banner is the
-// live player's hook.
-void BrowseScreen::play_title_sources(const MediaRef& title) { app_.start_playback(PlaybackRequest{title, {}, {}, false, {}}); }
+// A movie of the banner plays as its details page's Play plays it (through its streams, from where
+// the household stopped); the channel inline behind the banner is the live player's hook.
+void BrowseScreen::play_title_sources(const MediaRef& title) {
+    if (const ScreenAsks& asks = app_.serve(); asks.play_title) asks.play_title(title);
+    else app_.start_playback(PlaybackRequest{title, {}, {}, false, {}});
+}
 
 void BrowseScreen::play_hero_channel(const MediaRef& title) {
     kLog.debug("channel behind the hero: {}", title.title);

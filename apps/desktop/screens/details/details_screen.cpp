@@ -91,6 +91,7 @@ QVariant details_model_value(const QPointer<Model>& model) {
 } // namespace
 
 DetailsScreen::DetailsScreen(Controller& app) : Screen(app) {
+    app.serve().play_title = [this](const MediaRef& title) { play_as_page(title); };
     app.serve().shown_episodes = [this](const MediaId& series) -> std::optional<std::vector<EpisodeInfo>> {
         if (!state_.content || state_.content->meta.id != series) return std::nullopt;
         return state_.content->meta.episodes;
@@ -527,6 +528,38 @@ void DetailsScreen::details_poster_wanted(int row) {
 void DetailsScreen::play_item() {
     if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !state_.content) return;
     if (std::optional<PlaybackRequest> request = plan_play_item(*state_.content)) app_.start_playback(std::move(*request));
+}
+
+void DetailsScreen::play_as_page(const MediaRef& title) {
+    if (!app_.ui_ready()) return;
+    PlaybackRequest from_start;
+    from_start.title = title;
+    auto found = require_service(*app_.host().capabilities(), capability_details_page());
+    if (!found) {
+        app_.start_playback(std::move(from_start));
+        return;
+    }
+    // The player gets ready while the details are read.
+    app_.prepare_player();
+    play_reads_.cancel();
+    play_reads_ = CancelSource();
+    const std::uint64_t ask = ++play_asks_;
+    const Route asked_on = app_.route();
+    QPointer<DetailsScreen> self(this);
+    app_.run_ui_task_outcome<ServiceOutcome<DetailsPageContent>>(
+        fetch_details(std::move(*found), app_.host().current_session(), title), play_reads_,
+        [self, ask, asked_on, from_start = std::move(from_start)](TaskOutcome<ServiceOutcome<DetailsPageContent>> outcome) mutable {
+            if (!self || !self->app_.ui_ready() || ask != self->play_asks_ || !(self->app_.route() == asked_on)) return;
+            std::optional<PlaybackRequest> request;
+            if (outcome && outcome->is_ready()) {
+                request = plan_play_item(outcome->value());
+                if (!request) return; // nothing to play, as on the page
+            } else {
+                kLog.info("the details of {} could not be read: it plays from the start", from_start.title.title);
+                request = std::move(from_start);
+            }
+            self->app_.start_playback(std::move(*request));
+        });
 }
 
 void DetailsScreen::play_episode(int position, bool manual) {

@@ -15,6 +15,7 @@
 
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
+#include "nortavine/runtime/runtime.hpp"
 
 #include <QPointer>
 
@@ -77,6 +78,11 @@ public:
     void now_playing(const MediaRef& title, const std::optional<EpisodeRef>& episode) override;
     // The progress of the title shown was stored: its details are read again, in place.
     void progress_recorded(const MediaId& title) override;
+    // Plays `title` as this page's Play would, from anywhere (a hero's or a featured card's
+    // Play): its details are read, then the page's own plan plays it (a film from its resume
+    // point). Without the details service, or when the read fails, it plays from the start; an
+    // answer that comes once another route shows, or after another such Play, plays nothing.
+    void play_as_page(const MediaRef& title);
 
     // The page's Play: what the label names (a film from its resume position or the start, a
     // series' resume episode or the episode after the one finished last).
@@ -132,6 +138,9 @@ private:
     std::optional<bool> opened_anew_;
     // The episode the details route opened anew names: its season opens with it focused, once.
     std::optional<EpisodeRef> opening_episode_;
+    // The read of the `play_as_page` under way: a newer one cancels it.
+    CancelSource play_reads_;
+    std::uint64_t play_asks_ = 0;
 };
 
 } // namespace nortavine::desktop

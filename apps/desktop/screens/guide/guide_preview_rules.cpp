@@ -33,9 +33,10 @@ QString GuidePreviewRules::from_start_label() const { return preview_rule_text(k
 
 QVariantMap GuidePreviewRules::primaryAction(bool previewPlaying, int previewChannel, int selectedChannel,
                                              int selectedProgramme, int programmeCount, bool finished,
-                                             bool canReplay) const {
+                                             bool canReplay, bool previewStopped) const {
     const GuidePrimaryAction action = guide_primary_action(previewPlaying, previewChannel, selectedChannel,
-                                                           selectedProgramme, programmeCount, finished, canReplay);
+                                                           selectedProgramme, programmeCount, finished, canReplay,
+                                                           previewStopped);
     return {{QStringLiteral("label"), preview_rule_text(action.label)},
             {QStringLiteral("programme"), action.programme}};
 }

@@ -36,10 +36,11 @@ public:
 
     // The primary action: `label` ("Fullscreen", "Watch" or "Watch live") and `programme`, the
     // index its Watch names (past the row's programmes for the channel live); see
-    // guide_primary_action. "Favourite" or "Add to favourites".
+    // guide_primary_action (`previewStopped`: the preview box says why its stream stopped).
+    // "Favourite" or "Add to favourites".
     Q_INVOKABLE QVariantMap primaryAction(bool previewPlaying, int previewChannel, int selectedChannel,
                                           int selectedProgramme, int programmeCount, bool finished,
-                                          bool canReplay) const;
+                                          bool canReplay, bool previewStopped = false) const;
     Q_INVOKABLE QString favouriteLabel(bool favourite) const;
     // "101  ·  News 24", or the name alone; "20:00 – 21:00  ·  Sports", or the range alone.
     Q_INVOKABLE QString channelLine(const QString& number, const QString& name) const;

@@ -74,7 +74,7 @@ Task<GuideScreen::LivePlayReply> ask_live_play(std::shared_ptr<SourcesService> s
 
 } // namespace
 
-GuideScreen::GuideScreen(Controller& app) : Screen(app), page_(app.shown_page()) {
+GuideScreen::GuideScreen(Controller& app) : Screen(app), page_(app.shown_page()), clock_(unix_now) {
     ScreenAsks& asks = app.serve();
     asks.leave_live_player = [this] { return leave_live_player(); };
     asks.is_live_channel = [this](const MediaId& media) {
@@ -124,6 +124,8 @@ void GuideScreen::bind() {
 // ---------------------------------------------------------------- what the whole window does
 
 void GuideScreen::route_leaving(bool) {
+    // The guide shown again is read afresh, with its own now.
+    state_.guide_clock.stop();
     // A channel step still waiting would play with no player shown.
     state_.zap_timer.stop();
     state_.zap_target.reset();
@@ -151,6 +153,7 @@ void GuideScreen::page_applied() {
             app_.focus().forget_guide_memory();
         state_.shown_category = category;
     }
+    schedule_guide_clock();
     place_guide_focus(before);
     if (app_.ui_ready()) {
         FocusEngine& focus = app_.focus();
@@ -167,7 +170,7 @@ void GuideScreen::place_guide_focus(std::size_t channels_before) {
     if (!app_.ui_ready() || !state_.live_channels) return;
     FocusEngine& focus = app_.focus();
     if (follow) {
-        if (const std::optional<GuideCell> cell = live_follow_cell(state_.live_channels, *follow, unix_now()))
+        if (const std::optional<GuideCell> cell = live_follow_cell(state_.live_channels, *follow, clock_()))
             focus.place_guide_focus({guide_area::kProgrammes, static_cast<int>(cell->channel),
                                      static_cast<int>(cell->programme)});
         return;
@@ -295,7 +298,9 @@ void GuideScreen::apply_live_play_result(std::uint64_t generation, const MediaRe
 // ---------------------------------------------------------------- the guide's requests
 
 void GuideScreen::watch_programme(int channel, int programme) {
-    apply_watch(live_watch(state_.live_channels, channel, programme, unix_now(), state_.live_preview, state_.pending));
+    // The preview box saying why its stream stopped: nothing to take full screen.
+    apply_watch(live_watch(state_.live_channels, channel, programme, clock_(), state_.live_preview, state_.pending,
+                           !state_.preview_message.empty()));
 }
 
 void GuideScreen::live_catch_up(int channel, int programme) {
@@ -368,7 +373,7 @@ void GuideScreen::live_select_channel(int index) {
 void GuideScreen::show_channel_banner(std::size_t index) {
     if (!app_.ui_ready() || !state_.live_channels || index >= state_.live_channels->channels.size()) return;
     app_.set_root("liveChannelText",
-                  QString::fromStdString(live_banner_text(state_.live_channels->channels[index], unix_now())));
+                  QString::fromStdString(live_banner_text(state_.live_channels->channels[index], clock_())));
     // The channel being switched to is the one the switcher highlights when it opens.
     app_.set_root("liveChannelIndex", static_cast<int>(index));
     QPointer<GuideScreen> self(this);
@@ -428,6 +433,45 @@ void GuideScreen::stop_live_preview() {
     set_inline_video_flag(false);
 }
 
+// ---------------------------------------------------------------- the guide's clock
+
+void GuideScreen::set_clock(GuideClock clock) {
+    clock_ = clock ? std::move(clock) : GuideClock(unix_now);
+    schedule_guide_clock();
+}
+
+void GuideScreen::schedule_guide_clock() {
+    state_.guide_clock.stop();
+    if (!state_.live_channels || page_.first_region_kind != "guide") return;
+    const std::chrono::seconds delay = guide_clock_delay(*state_.live_channels, clock_());
+    state_.guide_clock.start(this, delay, [this] { guide_clock_tick(); });
+}
+
+void GuideScreen::guide_clock_tick() {
+    if (!app_.ui_ready() || !state_.live_channels || page_.first_region_kind != "guide") return;
+    LiveChannels& live = *state_.live_channels;
+    live.now = clock_();
+    if (PageRegionModel* regions = page_.regions.data()) {
+        for (std::size_t region = 0; region < static_cast<std::size_t>(regions->rowCount()); ++region) {
+            if (regions->kind(region) != "guide") continue;
+            GuideAtTime at = guide_at_time(live, live.now);
+            regions->update_values(region, [&at](PageRegionData& record) {
+                record.now_offset_minutes = at.now_offset_minutes;
+                record.time_labels = std::move(at.time_labels);
+            });
+            // Row by row: only the channels whose cells moved change, under delegates that stay.
+            for (std::size_t channel = 0; channel < at.cells.size(); ++channel)
+                regions->update_guide_channel(region, channel, [&at, channel](GuideChannelData& row) {
+                    row.programmes = std::move(at.cells[channel]);
+                });
+            break;
+        }
+    }
+    // The player's channel list names what is on air now.
+    refresh_live_channel_list();
+    schedule_guide_clock();
+}
+
 // ---------------------------------------------------------------- inline video
 
 void GuideScreen::set_inline_video_flag(bool on) {
@@ -440,7 +484,7 @@ void GuideScreen::refresh_preview_message() {
     if (!app_.ui_ready()) return;
     const ScreenAsks& asks = app_.serve();
     const std::optional<std::string> failure =
-        state_.live_preview && asks.playback_failure ? asks.playback_failure() : std::nullopt;
+        state_.live_preview && asks.playback_stopped ? asks.playback_stopped() : std::nullopt;
     std::string message = live_preview_message(state_.live_preview.has_value(), state_.pending.has_value(), failure);
     if (message == state_.preview_message) return;
     state_.preview_message = std::move(message);

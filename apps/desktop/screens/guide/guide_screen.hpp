@@ -75,7 +75,13 @@ struct LiveState {
     std::optional<std::string> shown_category;
     // The root's `previewMessage`: why the channel in the preview does not play, "" while it does.
     std::string preview_message;
+    // While the guide's page shows: the next time its clock moves it on (the next minute, or a
+    // programme's start or stop before it).
+    TimerSlot guide_clock;
 };
+
+// The guide's clock: Unix seconds now (the system's; tests set their own).
+using GuideClock = std::function<std::int64_t()>;
 
 class GuideScreen final : public Screen {
     Q_OBJECT
@@ -118,8 +124,14 @@ public:
     // The banner of channel `index` for 3 s.
     void show_channel_banner(std::size_t index);
     // `previewMessage` as the preview stands: the player's sentence over a channel whose stream
-    // failed, "" otherwise.
+    // stopped, "" otherwise.
     void refresh_preview_message();
+    // The clock every decision and the guide's now read; the system's unless a test sets one.
+    void set_clock(GuideClock clock);
+    // The guide shown moves on to the clock's now, in place: the now line, the axis, each
+    // channel's cells (on air, finished, the part aired) and with them the preview pane's
+    // actions; the focus and the scroll stay. Then the next move is timed.
+    void guide_clock_tick();
 
     // What the background half of a play request answers: the streams and the settings.
     struct LivePlayReply;
@@ -147,8 +159,12 @@ private:
     // from "More channels" to the row the list continues from.
     void place_guide_focus(std::size_t channels_before);
 
+    // Times the next `guide_clock_tick` while the guide's page shows one.
+    void schedule_guide_clock();
+
     ShownPage& page_;
     LiveState state_;
+    GuideClock clock_;
     bool own_start_ = false; // a channel of ours is about to play: `playback_starting` is ours
     // The kind of the route shown last: what a route change leaves (Back has already stepped the
     // history when the screens hear of it).

@@ -2,8 +2,8 @@
 // player itself, then tells this screen what plays (`live_playback_started`), promotes its preview
 // to the player (`open_live_player`) or stops it (`stop_playback`). Leaving the player asks the
 // guide first whether the channel goes on in its preview; the player view marks a channel of the
-// guide as live, which gives it the channel keys. Whether what plays failed, and the player's
-// sentence, is told by the same rule the player's view follows.
+// guide as live, which gives it the channel keys. Whether what plays stopped (failed or ended),
+// and the player's sentence, is told by the same rule the player's view follows.
 #include "screens/play/play_screen.hpp"
 
 #include "app/controller.hpp"
@@ -26,10 +26,10 @@ void PlayScreen::serve_live_asks() {
     asks.open_live_player = [this] { open_live_player(); };
     asks.stop_playback = [this] { stop_playback(); };
     asks.playing_media = [this] { return state_.playing_media; };
-    asks.playback_failure = [this] { return playback_failure(); };
+    asks.playback_stopped = [this] { return playback_stopped(); };
 }
 
-std::optional<std::string> PlayScreen::playback_failure() const {
+std::optional<std::string> PlayScreen::playback_stopped() const {
     if (!state_.playing_media) return std::nullopt;
     auto player = require_service(*app_.host().capabilities(), capability_player());
     if (!player) return std::nullopt;
@@ -38,9 +38,7 @@ std::optional<std::string> PlayScreen::playback_failure() const {
     const auto since = std::chrono::steady_clock::now() - state_.started_at;
     inputs.since_start = std::max(std::chrono::nanoseconds(since), std::chrono::nanoseconds(0));
     inputs.play_pending = state_.picker.has_value() || state_.waiting.has_value();
-    PlayerViewData view = player_view_data((*player)->status(), inputs);
-    if (view.status != "error") return std::nullopt;
-    return std::move(view.error);
+    return player_stop_sentence(player_view_data((*player)->status(), inputs));
 }
 
 void PlayScreen::live_playback_started(const MediaRef& media, bool show_player) {

@@ -190,8 +190,8 @@ public:
     void open_live_player();
     // Stop sent; nothing plays; the refresh stops.
     void stop_playback();
-    // What plays failed: the player's sentence, as its view shows it; none otherwise.
-    std::optional<std::string> playback_failure() const;
+    // What plays stopped (failed, or its stream ended): the player's sentence; none otherwise.
+    std::optional<std::string> playback_stopped() const;
 
     // What the source list of one opening answered (its streams, subtitles and settings).
     struct SourceListReply;

@@ -1,5 +1,6 @@
 #include "adapters/progress_store.hpp"
 
+#include "nortavine/contracts/services/progress.hpp"
 
 #include <sqlite3.h>
 
@@ -82,7 +83,8 @@ constexpr std::string_view kWrite =
     "                duration_ms = COALESCE(excluded.duration_ms, progress.duration_ms),\n"
     "                finished = excluded.finished, updated_unix = excluded.updated_unix,\n"
     "                title = excluded.title, poster = excluded.poster\n"
-    "             WHERE ?12 = 0 OR excluded.updated_unix > progress.updated_unix";
+    "             WHERE (?12 = 0 OR excluded.updated_unix > progress.updated_unix)\n"
+    "               AND NOT (?13 = 1 AND progress.finished = 0 AND progress.position_ms >= ?14)";
 constexpr std::string_view kDeleteMovie = "DELETE FROM progress WHERE profile = ?1 AND media_id = ?2 AND episode = ''";
 constexpr std::string_view kDeleteUnfinished =
     "DELETE FROM progress WHERE profile = ?1 AND media_id = ?2 AND finished = 0";
@@ -277,7 +279,9 @@ std::expected<void, StorageError> write_progress(Database& db, const ProgressWri
         .bind(9, write.duration_ms)
         .bind(10, write.finished ? 1 : 0)
         .bind(11, write.updated_unix)
-        .bind(12, write.only_if_newer ? 1 : 0);
+        .bind(12, write.only_if_newer ? 1 : 0)
+        .bind(13, write.keeps_resume_point ? 1 : 0)
+        .bind(14, static_cast<std::int64_t>(kResumeThreshold.count()));
     return statement->run();
 }
 

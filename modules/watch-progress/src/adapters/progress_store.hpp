@@ -41,6 +41,9 @@ struct ProgressWrite {
     bool finished = false;
     std::int64_t updated_unix = 0;
     bool only_if_newer = false; // an existing row changes only for a strictly newer write
+    // A play's position short of the resume threshold (a play begun from the start): a row that
+    // holds a resume point (unfinished, at or past the threshold) keeps it.
+    bool keeps_resume_point = false;
 };
 
 using StoreResult = std::expected<std::vector<ProgressEntry>, StorageError>;

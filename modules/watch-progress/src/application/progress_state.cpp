@@ -48,6 +48,9 @@ std::optional<ProgressWrite> write_for_event(const HostEvent& event) {
                     write.finished = write.duration_ms && *write.duration_ms > 0 &&
                                      static_cast<double>(write.position_ms) / static_cast<double>(*write.duration_ms) >=
                                          kFinishedFraction;
+                    // A play that began from the start by mistake (or was stopped at once) never
+                    // takes the place of where the household stopped before.
+                    write.keeps_resume_point = !write.finished && happened.position < kResumeThreshold;
                 } else if constexpr (std::is_same_v<Event, PlaybackFinished>) {
                     write.position_ms = 0;
                     write.finished = true;

@@ -12,6 +12,7 @@
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/details_page.hpp"
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <mutex>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
@@ -131,13 +134,60 @@ private:
     int stops_ = 0;
 };
 
-const std::vector<CompositionEntry>& table() {
+// The details pages of the titles: each film with the resume point set for it; every read
+// fails while `fail` is set.
+class FakeDetails final : public DetailsPageService {
+public:
+    Task<ServiceOutcome<DetailsPageContent>> details_page(IdentityState, MediaRef title) override {
+        std::optional<std::chrono::milliseconds> stopped;
+        {
+            std::lock_guard lock(mutex_);
+            if (fail_) co_return make_service_error(ServiceErrorKind::Failed, "the catalogue is down");
+            if (auto found = stopped_.find(title.id.value); found != stopped_.end()) stopped = found->second;
+        }
+        DetailsPageContent content;
+        content.meta.id = title.id;
+        content.meta.title = title.title;
+        content.meta.kind = title.kind;
+        if (stopped) {
+            ProgressEntry entry;
+            entry.title = title;
+            entry.position = *stopped;
+            content.resume_progress = entry;
+        }
+        co_return content;
+    }
+    void stopped_at(const std::string& id, std::chrono::milliseconds position) {
+        std::lock_guard lock(mutex_);
+        stopped_[id] = position;
+    }
+    void forget() {
+        std::lock_guard lock(mutex_);
+        stopped_.clear();
+    }
+    void fail(bool fail) {
+        std::lock_guard lock(mutex_);
+        fail_ = fail;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::chrono::milliseconds> stopped_;
+    bool fail_ = false;
+};
+
+const std::vector<CompositionEntry>& table(bool details = false) {
     static const std::vector<CompositionEntry> entries{
         {"for-you", "For you", "1.0.0", {"ForYouPage@1"}, {}, {"for-you"}, {}},
         {"discover", "Discover", "1.0.0", {"DiscoverPage@1"}, {}, {"discover"}, {}},
         {"media-player", "Player", "1.0.0", {"Player@1"}, {}, {}, {}},
     };
-    return entries;
+    static const std::vector<CompositionEntry> with_details = [] {
+        std::vector<CompositionEntry> all = entries;
+        all.push_back({"media-details", "Media details", "1.0.0", {"DetailsPage@1"}, {}, {}, {}});
+        return all;
+    }();
+    return details ? with_details : entries;
 }
 
 
@@ -174,7 +224,8 @@ PageContent discover() {
 
 class Scene : public scene_support::ShellScene {
 public:
-    Scene() : ShellScene("nortavine-hero-") {
+    // `with_details`: a details page service (FakeDetails) is installed.
+    explicit Scene(bool with_details = false) : ShellScene("nortavine-hero-") {
         for_you->set(home());
         discover_page->set(discover());
         LinkedModules modules;
@@ -182,7 +233,9 @@ public:
         modules.emplace_back("discover",
                              module_of(typed_capability<PageService>(*parse_capability_key("DiscoverPage@1")), discover_page));
         modules.emplace_back("media-player", module_of(capability_player(), player));
-        start(table(), std::move(modules));
+        if (with_details)
+            modules.emplace_back("media-details", module_of(capability_details_page(), details));
+        start(table(with_details), std::move(modules));
         PreviewArea::instance()->set_active(false);
     }
 
@@ -203,6 +256,7 @@ public:
     std::shared_ptr<HeroPage> for_you = std::make_shared<HeroPage>("For you");
     std::shared_ptr<HeroPage> discover_page = std::make_shared<HeroPage>("Discover");
     std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
+    std::shared_ptr<FakeDetails> details = std::make_shared<FakeDetails>();
 };
 
 // The log lines of the controller's play hooks.
@@ -246,6 +300,53 @@ TEST(HeroButtons, PlayAndMoreInfoActOnTheHeroOfTheirRegion) {
     EXPECT_EQ(scene.controller->last_playback()->title.title, "Title hero");
     EXPECT_FALSE(scene.controller->last_playback()->episode);
     EXPECT_EQ(scene.controller->route(), home_route);
+}
+
+// A film with progress played from the hero's Play or from the featured card's "Play Now" (the
+// card grown from its row) resumes where the household stopped, as its details page's Play does,
+// and the page stays; without progress, or when its details cannot be read, it plays from the start.
+TEST(HeroButtons, AFilmsPlayResumesItAsItsDetailsPageWould) {
+    using namespace std::chrono_literals;
+    Scene scene(true);
+    scene.details->stopped_at("hero", 3725s);
+    scene.details->stopped_at("m1", 307s);
+    scene.for_you->answer([](const MediaRef& title) {
+        HeroRegion hero;
+        hero.title = title;
+        return hero;
+    });
+    scene.show("for-you", "For you");
+    const Route home_route = scene.controller->route();
+    auto played = [&](const std::string& id, std::optional<std::chrono::milliseconds> start) {
+        return process_until([&] {
+            const auto& last = scene.controller->last_playback();
+            return last && last->title.id.value == id && last->start == start;
+        });
+    };
+    auto grow_and_play = [&] {
+        scene.raise("heroSelect", 1, 0);
+        ASSERT_TRUE(scene.state().hero_preview_timer.fire());
+        ASSERT_TRUE(process_until([&] { return scene.hero_item().value("title").toString() == "Title m1"; }));
+        scene.raise("heroActivate");
+    };
+
+    scene.raise("openPlayerForRoute", 0);
+    ASSERT_TRUE(played("hero", 3725s)) << "the hero's Play resumes at 1:02:05";
+    EXPECT_FALSE(scene.controller->last_playback()->episode);
+    EXPECT_EQ(scene.controller->route(), home_route);
+
+    grow_and_play();
+    ASSERT_TRUE(played("m1", 307s)) << "Play Now on the grown card resumes at 5:07";
+    EXPECT_EQ(scene.controller->route(), home_route);
+
+    scene.details->fail(true);
+    scene.raise("openPlayerForRoute", 0);
+    ASSERT_TRUE(played("hero", std::nullopt)) << "details that cannot be read: from the start";
+
+    scene.details->fail(false);
+    scene.details->forget();
+    grow_and_play();
+    ASSERT_TRUE(played("m1", std::nullopt)) << "no progress: from the start";
 }
 
 // A channel in the hero plays as its card would: at once, with no details page.

@@ -18,8 +18,10 @@ std::string joined(std::string_view first, std::string_view second) {
 } // namespace
 
 GuidePrimaryAction guide_primary_action(bool preview_playing, int preview_channel, int selected_channel,
-                                        int selected_programme, int programme_count, bool finished, bool can_replay) {
+                                        int selected_programme, int programme_count, bool finished, bool can_replay,
+                                        bool preview_stopped) {
     if (finished && can_replay) return {"Watch", selected_programme};
+    if (preview_stopped) preview_playing = false;
     // A finished programme without a replay: the channel, live.
     const int programme = finished ? std::max(programme_count, 0) : selected_programme;
     if (preview_playing && preview_channel >= 0 && preview_channel == selected_channel) return {"Fullscreen", programme};

@@ -38,9 +38,11 @@ struct GuidePrimaryAction {
 // Watch then names the index past the channel's `programme_count` programmes, which stands for
 // the channel itself, so that it plays live rather than saying that the programme cannot be
 // watched. A preview channel below 0 (the playing channel is not listed) never matches a
-// selection.
+// selection. A preview whose stream stopped (`preview_stopped`: it ended or failed, and its box
+// says why) has nothing to take full screen: its channel offers "Watch live", which plays it again.
 GuidePrimaryAction guide_primary_action(bool preview_playing, int preview_channel, int selected_channel,
-                                        int selected_programme, int programme_count, bool finished, bool can_replay);
+                                        int selected_programme, int programme_count, bool finished, bool can_replay,
+                                        bool preview_stopped = false);
 // "Favourite" for a favourite channel, else "Add to favourites".
 std::string_view guide_favourite_label(bool favourite);
 

@@ -1,6 +1,9 @@
 #include "screens/guide/core/live_playback.hpp"
 
+#include "content/core/guide_cells.hpp"
+
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -33,7 +36,30 @@ std::int64_t seconds(std::uint64_t unix_time) {
 
 std::optional<LiveChannels> live_channels_of(std::optional<GuideRegion> guide) {
     if (!guide) return std::nullopt;
-    return LiveChannels{std::move(guide->channels), seconds(guide->now_unix)};
+    return LiveChannels{std::move(guide->channels), seconds(guide->now_unix), seconds(guide->window_start_unix),
+                        seconds(guide->window_end_unix)};
+}
+
+GuideAtTime guide_at_time(const LiveChannels& live, std::int64_t now) {
+    const GuideWindow window{live.window_start, live.window_end, now};
+    GuideAtTime at;
+    at.now_offset_minutes = guide_now_offset(window);
+    at.time_labels = guide_time_labels(window);
+    at.cells.reserve(live.channels.size());
+    for (const GuideChannel& channel : live.channels)
+        at.cells.push_back(guide_programme_cells(channel.programmes, channel.channel.title, window));
+    return at;
+}
+
+std::chrono::seconds guide_clock_delay(const LiveChannels& live, std::int64_t now) {
+    constexpr std::int64_t kMinute = 60;
+    const std::int64_t into_minute = ((now % kMinute) + kMinute) % kMinute;
+    std::int64_t delay = kMinute - into_minute;
+    for (const GuideChannel& channel : live.channels)
+        for (const GuideProgramme& programme : channel.programmes)
+            for (const std::int64_t boundary : {seconds(programme.start_unix), seconds(programme.stop_unix)})
+                if (boundary > now && boundary - now < delay) delay = boundary - now;
+    return std::chrono::seconds{std::max<std::int64_t>(delay, 1)};
 }
 
 std::optional<LiveProgrammeAt> live_programme_at(const std::optional<LiveChannels>& live, int channel, int programme) {
@@ -48,7 +74,8 @@ std::optional<LiveProgrammeAt> live_programme_at(const std::optional<LiveChannel
 }
 
 LiveWatch live_watch(const std::optional<LiveChannels>& live, int channel, int programme, std::int64_t clock,
-                     const std::optional<MediaRef>& preview, const std::optional<LivePending>& pending) {
+                     const std::optional<MediaRef>& preview, const std::optional<LivePending>& pending,
+                     bool preview_stopped) {
     const std::optional<LiveProgrammeAt> at = live_programme_at(live, channel, programme);
     if (!at) return {};
     if (at->programme_valid) {
@@ -59,7 +86,7 @@ LiveWatch live_watch(const std::optional<LiveChannels>& live, int channel, int p
         }
     }
     const MediaRef& ref = at->channel.channel;
-    if (preview && preview->id == ref.id) {
+    if (preview && preview->id == ref.id && !preview_stopped) {
         LiveWatch watch;
         watch.kind = LiveWatch::Kind::OpenPlayer;
         watch.media = ref;

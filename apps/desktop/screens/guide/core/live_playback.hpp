@@ -7,6 +7,7 @@
 // Every function here is pure: it keeps no state and never fails. Times are Unix seconds.
 #pragma once
 
+#include "content/core/page_records.hpp"
 #include "screens/guide/core/guide_records.hpp"
 
 #include "nortavine/contracts/errors.hpp"
@@ -14,6 +15,7 @@
 #include "nortavine/contracts/pages.hpp"
 #include "nortavine/contracts/services/sources.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,14 +38,32 @@ inline constexpr std::string_view kLiveBannerNumberGap = "  ";
 // (opened when it is not shown), or as a channel change while the player shows live TV.
 enum class LivePlayMode : std::uint8_t { Preview, FullScreen, Zap };
 
-// The guide's channels as the page applied last had them, with that page's "now".
+// The guide's channels as the page applied last had them, with its window and its "now" (the
+// page's, then the guide's clock's as it moves on while the page stays).
 struct LiveChannels {
     std::vector<GuideChannel> channels;
     std::int64_t now = 0;
+    std::int64_t window_start = 0;
+    std::int64_t window_end = 0;
     friend bool operator==(const LiveChannels&, const LiveChannels&) = default;
 };
 // The channels of a guide region (taken over, not copied), or none for a page without one.
 std::optional<LiveChannels> live_channels_of(std::optional<GuideRegion> guide);
+
+// ---- the guide's clock
+
+// What of the guide moves with the clock, at `now`, for the page's window: the now line's place,
+// the axis labels, and each channel's cells (on air, finished, the part aired, the time texts),
+// one list per channel in the guide's order, as the page's conversion makes them.
+struct GuideAtTime {
+    float now_offset_minutes = -1.0F;
+    std::vector<std::string> time_labels;
+    std::vector<std::vector<GuideProgrammeData>> cells;
+};
+GuideAtTime guide_at_time(const LiveChannels& live, std::int64_t now);
+// How long after `now` the guide next changes: at the next whole minute, or at the next start or
+// stop of a programme before it; at least a second.
+std::chrono::seconds guide_clock_delay(const LiveChannels& live, std::int64_t now);
 
 // A live play request on its way: what it plays and how.
 struct LivePending {
@@ -79,9 +99,12 @@ struct LiveWatch {
 // Watch: a finished programme (`clock` at or after its stop) plays through its catch-up in the
 // player or gives the finished notice; otherwise the channel playing in the preview opens the
 // player, and any other channel starts its preview. A play equal to `pending` (same media, same
-// mode) is already on its way and asks nothing again.
+// mode) is already on its way and asks nothing again. A preview whose stream stopped
+// (`preview_stopped`: it ended or failed) has nothing to hand to the player: its channel starts
+// its preview again.
 LiveWatch live_watch(const std::optional<LiveChannels>& live, int channel, int programme, std::int64_t clock,
-                     const std::optional<MediaRef>& preview, const std::optional<LivePending>& pending);
+                     const std::optional<MediaRef>& preview, const std::optional<LivePending>& pending,
+                     bool preview_stopped = false);
 // From start: a programme with a catch-up plays it in the player; otherwise a notice, which one
 // by the channel's catch-up days.
 LiveWatch live_from_start(const std::optional<LiveChannels>& live, int channel, int programme,

@@ -32,13 +32,23 @@ Item {
     function countOf(list) {
         return !list ? 0 : list.count !== undefined ? list.count : list.length !== undefined ? list.length : 0
     }
-    function rowOf(list, row) {
+    // `revision` only makes a binding read the row again when it changes.
+    function rowOf(list, row, revision) {
         if (!list || row < 0 || row >= countOf(list)) return ({})
         return list.get !== undefined ? list.get(row) : list[row]
     }
     readonly property var channels: region && region.channels ? region.channels : null
     readonly property var categories: region && region.categories ? region.categories : null
-    readonly property var selectedChannelData: rowOf(channels, selectedChannel)
+    // Bumped whenever a channel row changes in place (the guide's clock moved on, a favourite was
+    // set): the selection's records are read again.
+    property int channelsRevision: 0
+    Connections {
+        // A model (a plain list, as tests give, has no signals).
+        target: page.channels && page.channels.count !== undefined ? page.channels : null
+        ignoreUnknownSignals: true
+        function onDataChanged() { page.channelsRevision++ }
+    }
+    readonly property var selectedChannelData: rowOf(channels, selectedChannel, channelsRevision)
     readonly property var selectedProgrammeData: rowOf(selectedChannelData ? selectedChannelData.programmes : null, selectedProgramme)
 
     // ---- the frame: every area's place for the page's size (the page inset on both sides)

@@ -5,7 +5,8 @@ import Nortavine
 // (a longer label pushes the ones after it; in a column too narrow for the labels the last ones
 // show their icon alone):
 // "Watch live" / "Watch" / "Fullscreen" raises the page's `watch` (a finished programme that
-// cannot be replayed names its channel live), "From start" its `watchFromStart`, both with the
+// cannot be replayed names its channel live; a preview whose stream stopped offers its channel
+// live again, not Fullscreen), "From start" its `watchFromStart`, both with the
 // selection as it is at that moment, and "Add to favourites" /
 // "Favourite" its `toggleFavourite` with the selected channel. Focus positions (0, 0, 0 … 2).
 Row {
@@ -23,7 +24,7 @@ Row {
     readonly property var primary: GuidePreviewRules.primaryAction(
         !!page && page.previewPlaying, page ? page.previewChannel : -1, page ? page.selectedChannel : 0,
         page ? page.selectedProgramme : 0, page ? page.countOf((channel || {}).programmes) : 0, !!(programme || {}).finished,
-        !!(programme || {}).hasCatchUp)
+        !!(programme || {}).hasCatchUp, !!page && page.previewMessage !== "")
     readonly property string primaryLabel: primary.label
     readonly property string favouriteLabel: GuidePreviewRules.favouriteLabel(favourite)
     // The star and label of the favourite button: dark on its filled body, else the text colour.

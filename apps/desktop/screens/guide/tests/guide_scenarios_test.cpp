@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJSValue>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,13 @@ GuideProgramme programme(const std::string& title, std::int64_t start, std::int6
 }
 
 const MediaRef kReplay = channel_ref("news-replay", "Early news");
+
+// A QML `var` property holding a record, as a map.
+QVariantMap map_of(QVariant value) {
+    if (value.canConvert<QJSValue>() && value.metaType() == QMetaType::fromType<QJSValue>())
+        value = value.value<QJSValue>().toVariant();
+    return value.toMap();
+}
 
 long stops(const std::vector<std::string>& commands) { return std::count(commands.begin(), commands.end(), "stop"); }
 
@@ -227,6 +235,8 @@ public:
     void fail(std::string sentence) { change(PlayerState::Error, std::move(sentence)); }
     // The stream plays again.
     void recover() { change(PlayerState::Playing, ""); }
+    // The stream reaches its end.
+    void end() { change(PlayerState::Ended, ""); }
     void command(PlayerCommand command) override {
         std::lock_guard lock(mutex_);
         if (std::holds_alternative<player_command::Stop>(command)) {
@@ -433,6 +443,21 @@ public:
         watch(kNews, kHeadlines);
         ASSERT_EQ(route(), Route::Kind::Player);
     }
+    QObject* guide_item(const char* name) const { return root()->findChild<QObject*>(QString::fromUtf8(name)); }
+    // The preview pane's primary action: its label and the programme its Watch names.
+    QVariantMap primary() const {
+        QObject* actions = guide_item("guidePreviewActions");
+        return actions ? map_of(actions->property("primary")) : QVariantMap{};
+    }
+    // The grid's focus on `channel`'s `programme`, by keys, with the pane describing it.
+    void select(int channel, int programme) {
+        keys_at(3, channel, programme);
+        ASSERT_TRUE(process_until([&] {
+            QObject* shown = guide_item("guidePage");
+            return shown && shown->property("selectedChannel").toInt() == channel &&
+                   shown->property("selectedProgramme").toInt() == programme;
+        }));
+    }
     static void settle(std::chrono::milliseconds time = 200ms) {
         process_until([] { return false; }, time);
     }
@@ -533,6 +558,86 @@ TEST(GuideScenarios, AStreamThatFailsInThePreviewSaysThePlayersSentenceUntilAnot
     scene.raise("openPage", QStringLiteral("for-you"));
     EXPECT_FALSE(scene.live().live_preview);
     EXPECT_EQ(scene.text("previewMessage"), "");
+}
+
+// A stream that ends, or fails without a sentence of its own, in the preview says so in the box;
+// the pane then offers the channel live again (not Fullscreen), which plays it in the preview anew.
+TEST(GuideScenarios, AStreamThatEndsInThePreviewSaysSoAndOffersTheChannelAgain) {
+    Scene scene;
+    scene.open_guide();
+    scene.select(kNews, kHeadlines);
+    scene.watch(kNews, kHeadlines);
+    ASSERT_TRUE(scene.plays(1));
+    ASSERT_TRUE(process_until([&] { return scene.primary().value("label").toString() == "Fullscreen"; }));
+
+    scene.player->end();
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage") == "This stream has ended."; }));
+    ASSERT_TRUE(process_until([&] { return scene.primary().value("label").toString() == "Watch live"; }))
+        << "nothing to take full screen";
+    EXPECT_EQ(scene.primary().value("programme").toInt(), kHeadlines);
+
+    // Watch live: the channel plays again in the preview, not a stopped stream in the player.
+    scene.watch(kNews, kHeadlines);
+    ASSERT_TRUE(scene.plays(2));
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv);
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage").isEmpty(); }));
+    EXPECT_EQ(scene.primary().value("label").toString(), "Fullscreen");
+
+    // A failure the player gave no sentence for still says why the box is black.
+    scene.player->fail("");
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage") == "Playback stopped because of an error."; }));
+    EXPECT_EQ(scene.primary().value("label").toString(), "Watch live");
+}
+
+// While the guide stays open it keeps time by its clock: the next move is timed for the next
+// minute at the latest, and then the now line, the axis, the on-air and finished marks and the
+// preview pane's action follow the clock, with the focus and the scroll where they were.
+TEST(GuideScenarios, TheGuideKeepsTimeWhileItStaysOpen) {
+    Scene scene;
+    scene.open_guide();
+    ASSERT_TRUE(scene.live().live_channels);
+    std::int64_t now = scene.live().live_channels->now; // the page's own now
+    scene.screen<GuideScreen>().set_clock([&now] { return now; });
+    ASSERT_TRUE(scene.live().guide_clock.active());
+    EXPECT_GT(scene.live().guide_clock.interval(), 0);
+    EXPECT_LE(scene.live().guide_clock.interval(), 60'000) << "at least each minute";
+
+    scene.select(kNews, kHeadlines);
+    const PageRegionData before = scene.guide();
+    ASSERT_TRUE(before.channels[kNews].programmes[kHeadlines].on_air);
+    EXPECT_EQ(scene.primary().value("programme").toInt(), kHeadlines) << "on air: Watch names it";
+    const FocusSnapshot focus = scene.controller->focus().snapshot();
+    QObject* view = scene.guide_item("channelView");
+    ASSERT_TRUE(view);
+    const double scroll = view->property("contentY").toDouble();
+
+    // Half an hour on: Headlines has ended, Late news is on, Match and Cartoons are over.
+    now += 1800;
+    ASSERT_TRUE(scene.live().guide_clock.fire());
+    const PageRegionData after = scene.guide();
+    EXPECT_FLOAT_EQ(after.now_offset_minutes, before.now_offset_minutes + 30.0F);
+    const GuideProgrammeData& headlines = after.channels[kNews].programmes[kHeadlines];
+    EXPECT_FALSE(headlines.on_air);
+    EXPECT_TRUE(headlines.finished);
+    EXPECT_TRUE(after.channels[kNews].programmes[kLateNews].on_air);
+    EXPECT_TRUE(after.channels[kSport].programmes[0].finished);
+    EXPECT_EQ(scene.live().live_channels->now, now);
+    ASSERT_TRUE(process_until([&] { return scene.primary().value("programme").toInt() == 4; }))
+        << "finished without a replay: Watch names the channel live";
+    EXPECT_EQ(scene.primary().value("label").toString(), "Watch live");
+    QObject* page = scene.guide_item("guidePage");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(map_of(page->property("selectedProgrammeData")).value("finished").toBool());
+    EXPECT_EQ(scene.controller->focus().snapshot(), focus) << "the focus stays";
+    EXPECT_EQ(page->property("selectedProgramme").toInt(), kHeadlines);
+    EXPECT_EQ(view->property("contentY").toDouble(), scroll) << "the scroll stays";
+    EXPECT_EQ(scene.guide().channels.size(), 4U);
+
+    // Timed again; leaving the page stops the clock.
+    ASSERT_TRUE(scene.live().guide_clock.active());
+    EXPECT_LE(scene.live().guide_clock.interval(), 60'000);
+    scene.raise("openPage", QStringLiteral("for-you"));
+    EXPECT_FALSE(scene.live().guide_clock.active());
 }
 
 TEST(GuideScenarios, FinishedProgrammesCatchUpAndTheirNotices) {

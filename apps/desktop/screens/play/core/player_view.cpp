@@ -112,6 +112,12 @@ PlayerViewData player_view_data(const PlayerStatus& status, const PlayerViewInpu
     return view;
 }
 
+std::optional<std::string> player_stop_sentence(const PlayerViewData& view) {
+    if (view.status == "ended") return std::string(kStreamEndedText);
+    if (view.status != "error") return std::nullopt;
+    return view.error.empty() ? std::string(kPlaybackStoppedText) : view.error;
+}
+
 PlayerIdle player_wake(PlayerIdle idle) {
     idle.idle_ticks = 0;
     idle.controls_visible = true;

@@ -80,6 +80,14 @@ struct PlayerViewData {
     friend bool operator==(const PlayerViewData&, const PlayerViewData&) = default;
 };
 
+// The sentence of a playback that stopped, as a view without the player's end panel (the
+// guide's preview box) says it: the player's own for an error ("Playback stopped because of an
+// error." when it gave none), "This stream has ended." at the end of the file; none while it
+// loads, plays or is paused.
+inline constexpr std::string_view kPlaybackStoppedText = "Playback stopped because of an error.";
+inline constexpr std::string_view kStreamEndedText = "This stream has ended.";
+std::optional<std::string> player_stop_sentence(const PlayerViewData& view);
+
 // What the controller knows beside the player's status.
 struct PlayerViewInputs {
     std::chrono::nanoseconds since_start{0}; // since the current playback was started

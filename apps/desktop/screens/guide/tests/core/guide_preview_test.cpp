@@ -45,6 +45,11 @@ TEST(GuidePreviewActions, PrimaryActionFollowsThePreviewAndTheProgramme) {
         EXPECT_EQ(action.label, c.label) << c.what;
         EXPECT_EQ(action.programme, c.programme) << c.what;
     }
+    // A preview whose stream ended or failed offers its channel live again, never Fullscreen; a
+    // replay stays a replay.
+    EXPECT_EQ(guide_primary_action(true, 3, 3, 2, 4, false, false, true), (GuidePrimaryAction{"Watch live", 2}));
+    EXPECT_EQ(guide_primary_action(true, 3, 3, 2, 4, true, false, true), (GuidePrimaryAction{"Watch live", 4}));
+    EXPECT_EQ(guide_primary_action(true, 3, 3, 2, 4, true, true, true), (GuidePrimaryAction{"Watch", 2}));
     // A row without programmes (its placeholder cell selected) names index 0 for the channel.
     EXPECT_EQ(guide_primary_action(false, -1, 0, 0, 0, true, false), (GuidePrimaryAction{"Watch live", 0}));
 }

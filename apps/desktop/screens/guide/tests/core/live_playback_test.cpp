@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -114,6 +115,10 @@ TEST(LiveWatch, WhatWatchDoes) {
     for (const Case& c : cases)
         EXPECT_EQ(live_watch(guide(), c.channel, c.programme, kNow, c.preview, c.pending), c.expected) << c.what;
     EXPECT_EQ(live_watch(std::nullopt, 0, 0, kNow, {}, {}), LiveWatch{}) << "no guide: nothing";
+    // The preview's stream ended or failed: its channel plays in the preview again rather than
+    // handing a stopped stream to the player.
+    EXPECT_EQ(live_watch(guide(), 0, 2, kNow, news_preview, {}, true), plays("news", LivePlayMode::Preview));
+    EXPECT_EQ(live_watch(guide(), 0, 2, kNow, news_preview, pending_news, true), LiveWatch{}) << "already on its way";
 }
 
 TEST(LiveWatch, WhatFromStartDoes) {
@@ -225,6 +230,46 @@ TEST(LivePlayer, TheGuideFollowsTheChannelHandedBack) {
     EXPECT_EQ(live_follow_cell(live, live.channels[2].channel.id, kNow), (GuideCell{2, 0}));
     EXPECT_EQ(live_follow_cell(live, channel_ref("replay-Early", "Early").id, kNow), std::nullopt) << "not a channel";
     EXPECT_EQ(live_follow_cell(std::nullopt, live.channels[0].channel.id, kNow), std::nullopt) << "no guide";
+}
+
+// The guide's clock moves at the next whole minute, or sooner at a programme's start or stop, and
+// never at once; what it moves are the now line, the labels and the cells, as at the page's load.
+TEST(GuideClock, TheNextMoveAndWhatMoves) {
+    struct Case {
+        const char* what;
+        std::int64_t now;
+        std::int64_t delay;
+    };
+    const std::vector<Case> cases{
+        {"on a minute, Headlines just begun: the next minute", kNow, 60},
+        {"into a minute", kNow + 15, 45},
+        {"the minute before Match ends", kNow + 590, 10},
+        {"Match ends before the minute is out", kNow + 601, 9},
+        {"a second before Headlines ends", kNow + 1799, 1},
+        {"past every programme: each minute", kNow + 7200 + 59, 1},
+        {"before 1970", -30, 30},
+    };
+    // Match ends 10 s past a minute.
+    LiveChannels odd = guide();
+    odd.channels[2].programmes[0].stop_unix = static_cast<std::uint64_t>(kNow + 610);
+    for (const Case& c : cases)
+        EXPECT_EQ(guide_clock_delay(odd, c.now), std::chrono::seconds(c.delay)) << c.what;
+    EXPECT_EQ(guide_clock_delay(LiveChannels{}, kNow + 1), std::chrono::seconds(59)) << "no channels";
+
+    LiveChannels live = guide();
+    live.window_start = kNow - 1800;
+    live.window_end = kNow + 12600;
+    const GuideAtTime at = guide_at_time(live, kNow + 1800);
+    EXPECT_FLOAT_EQ(at.now_offset_minutes, 60.0F);
+    EXPECT_EQ(at.time_labels.size(), 8U);
+    ASSERT_EQ(at.cells.size(), 3U);
+    ASSERT_EQ(at.cells[0].size(), 4U);
+    EXPECT_TRUE(at.cells[0][2].finished) << "Headlines has ended";
+    EXPECT_FALSE(at.cells[0][2].on_air);
+    EXPECT_TRUE(at.cells[0][3].on_air) << "Later is on";
+    ASSERT_EQ(at.cells[1].size(), 1U) << "Films keeps its placeholder";
+    EXPECT_TRUE(at.cells[2][0].finished);
+    EXPECT_FLOAT_EQ(guide_at_time(live, kNow + 12600).now_offset_minutes, -1.0F) << "past the window: no line";
 }
 
 TEST(LivePreviewMessage, ThePlayersSentenceWhileTheFailedChannelIsInThePreview) {

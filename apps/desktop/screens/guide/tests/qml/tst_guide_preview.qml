@@ -366,10 +366,15 @@ TestCase {
             { tag: "the index matches, nothing plays", playing: false, previewChannel: 0, sel: [0, 1], primary: "Watch live" },
             { tag: "no such channel", playing: true, previewChannel: 0, sel: [9, 0], primary: "Watch live" },
             { tag: "no such programme", playing: true, previewChannel: 0, sel: [0, 9], primary: "Fullscreen" },
+            { tag: "this channel's stream stopped, on now", playing: true, previewChannel: 0, sel: [0, 1],
+              message: "This stream has ended.", primary: "Watch live" },
+            { tag: "this channel's stream stopped, finished", playing: true, previewChannel: 0, sel: [0, 0],
+              message: "This video couldn't be opened.", primary: "Watch" },
         ]
     }
     function test_action_labels(data) {
-        const t = makePane({ previewPlaying: data.playing, previewChannel: data.previewChannel })
+        const t = makePane({ previewPlaying: data.playing, previewChannel: data.previewChannel,
+                             previewMessage: data.message || "" })
         t.page.select(data.sel[0], data.sel[1])
         compare(t.actions.watchButton.label, data.primary)
         compare(findChild(t.actions.watchButton, "body").Accessible.name, data.primary)

@@ -101,6 +101,33 @@ TEST(PlayerView, StateWords) {
     }
 }
 
+// What a view without the end panel says once playback stopped: the player's sentence, a plain
+// one for an error it gave none for (an idle player past its start counts as failed), and the
+// end of the stream; nothing while it loads, plays or is paused.
+TEST(PlayerView, TheSentenceOfAStoppedPlayback) {
+    const struct {
+        PlayerState state;
+        const char* error;
+        std::optional<std::string> sentence;
+    } cases[] = {
+        {PlayerState::Error, "This video couldn't be opened.", "This video couldn't be opened."},
+        {PlayerState::Error, "", "Playback stopped because of an error."},
+        {PlayerState::Idle, "", "Playback stopped because of an error."},
+        {PlayerState::Ended, "", "This stream has ended."},
+        {PlayerState::Loading, "", std::nullopt},
+        {PlayerState::Playing, "", std::nullopt},
+        {PlayerState::Paused, "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        PlayerStatus status;
+        status.state = c.state;
+        status.error = c.error;
+        PlayerViewInputs inputs;
+        inputs.since_start = 10s;
+        EXPECT_EQ(player_stop_sentence(player_view_data(status, inputs)), c.sentence) << static_cast<int>(c.state);
+    }
+}
+
 TEST(PlayerView, RecordFromStatus) {
     PlayerStatus status;
     status.state = PlayerState::Paused;
