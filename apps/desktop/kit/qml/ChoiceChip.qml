@@ -123,12 +123,16 @@ FocusScope {
             id: caption
             objectName: "caption"
             anchors.verticalCenter: parent.verticalCenter
+            // A chip given less than its own width (a long label in a narrow section) elides it.
+            width: chip.width < chip.implicitWidth ? Math.max(chip.width - 40 - (chip.selected ? 18 : 0), 0)
+                                                   : implicitWidth
             text: chip.label
             textFormat: Text.PlainText
             font.pixelSize: 14
             font.weight: chip.selected ? Font.Bold : Font.DemiBold
             color: chip.selected ? chip.chosenLook.caption : Theme.text
             maximumLineCount: 1
+            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: chip.label
         }

@@ -44,6 +44,7 @@ CardStops stops_of(const QVariantMap& map) {
                     map.value(QStringLiteral("buttons")).toInt(), {}};
     for (const QVariant& action : map.value(QStringLiteral("buttonActions")).toList())
         stops.button_actions.push_back(action.toString().toStdString());
+    for (const QVariant& line : map.value(QStringLiteral("buttonLines")).toList()) stops.button_lines.push_back(line.toInt());
     return stops;
 }
 
@@ -197,6 +198,10 @@ QVariantMap ServiceCardRules::keyTarget(const QVariantMap& stops, const QVariant
 
 QVariantMap ServiceCardRules::firstStop(const QVariantMap& stops) const {
     return stop_map(service_card_first_stop(stops_of(stops)));
+}
+
+QVariantMap ServiceCardRules::lastStop(const QVariantMap& stops) const {
+    return stop_map(service_card_last_stop(stops_of(stops)));
 }
 
 QString ServiceCardRules::fieldStartText(const QString& value, bool secret) const {

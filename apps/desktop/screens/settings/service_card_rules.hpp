@@ -60,9 +60,10 @@ public:
     Q_INVOKABLE QVariantMap buttonRowLayout(const QVariantList& widths, const QVariantList& heights,
                                             double available) const;
 
-    // stops: {signIn, fields, buttons}; answers a stop
+    // stops: {signIn, fields, buttons, buttonActions, buttonLines}; answers a stop
     Q_INVOKABLE QVariantMap keyTarget(const QVariantMap& stops, const QVariantMap& from, const QString& key) const;
     Q_INVOKABLE QVariantMap firstStop(const QVariantMap& stops) const;
+    Q_INVOKABLE QVariantMap lastStop(const QVariantMap& stops) const;
 
     Q_INVOKABLE QString fieldStartText(const QString& value, bool secret) const;
     // before / fresh: {value, secret}; answers {take, text, report}

@@ -143,6 +143,22 @@ ButtonRowLayout service_button_row_layout(const std::vector<double>& widths, con
     return layout;
 }
 
+namespace {
+
+int button_line(const CardStops& stops, int button) {
+    const auto index = static_cast<std::size_t>(button);
+    return button >= 0 && index < stops.button_lines.size() ? stops.button_lines[index] : 0;
+}
+
+// The first button standing on `line`, if any.
+std::optional<CardStop> first_button_on(const CardStops& stops, int line) {
+    for (int i = 0; i < stops.buttons; ++i)
+        if (button_line(stops, i) == line) return CardStop{CardPart::Button, i};
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key) {
     if (!stop_exists(stops, from)) return std::nullopt;
     const CardStop sign_in{CardPart::SignIn, 0};
@@ -158,8 +174,11 @@ std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop
             if (from.index + 1 < stops.fields) return CardStop{CardPart::Field, from.index + 1};
             if (stops.buttons > 0) return first_button;
         }
+        if (from.part == CardPart::Button) return first_button_on(stops, button_line(stops, from.index) + 1);
         return std::nullopt;
     case CardKey::Up:
+        if (from.part == CardPart::Button && button_line(stops, from.index) > 0)
+            return first_button_on(stops, button_line(stops, from.index) - 1);
         if (from.part == CardPart::Button) {
             if (stops.fields > 0) return CardStop{CardPart::Field, stops.fields - 1};
             if (stops.sign_in) return sign_in;
@@ -189,6 +208,17 @@ std::optional<CardStop> service_card_first_stop(const CardStops& stops) {
         if (index >= stops.button_actions.size() || !settings_frame::undoes_work(stops.button_actions[index]))
             return CardStop{CardPart::Button, i};
     }
+    return std::nullopt;
+}
+
+std::optional<CardStop> service_card_last_stop(const CardStops& stops) {
+    if (stops.buttons > 0) {
+        int last_line = 0;
+        for (int i = 0; i < stops.buttons; ++i) last_line = std::max(last_line, button_line(stops, i));
+        return first_button_on(stops, last_line);
+    }
+    if (stops.fields > 0) return CardStop{CardPart::Field, stops.fields - 1};
+    if (stops.sign_in) return CardStop{CardPart::SignIn, 0};
     return std::nullopt;
 }
 

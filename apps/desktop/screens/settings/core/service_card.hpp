@@ -127,13 +127,20 @@ struct CardStops {
     int buttons = 0;
     // What each button does (its action id; "" for Save and QR code), left to right.
     std::vector<std::string> button_actions;
+    // The line each button stands on when the row wraps (0 first); a button not listed is on 0.
+    std::vector<int> button_lines;
 };
 enum class CardKey : std::uint8_t { Up, Down, Left, Right };
 // Up and Down go between the rows (the sign-in button, each field, the button row: into the row
-// at its first button, out of it from any button); Left and Right go between the buttons of the
-// row. None at the card's edges (and for a stop the card does not have): the key travels on to
-// the card list and the page.
+// at its first button, out of it from any button of its first or last line); a row wrapped onto
+// several lines is walked line by line, Down and Up going to the first button of the line below
+// or above. Left and Right go between the buttons of the row, across its lines. None at the
+// card's edges (and for a stop the card does not have): the key travels on to the card list and
+// the page.
 std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key);
+// The stop Up from below the card lands on: the first button of the row's last line, else the
+// last field, else the sign-in; none without one.
+std::optional<CardStop> service_card_last_stop(const CardStops& stops);
 // The stop the card opens with: the sign-in, else the first field, else the first button that
 // undoes nothing ("Disconnect" right after connecting never has the keys); none without one.
 std::optional<CardStop> service_card_first_stop(const CardStops& stops);

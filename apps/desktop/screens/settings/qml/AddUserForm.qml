@@ -2,8 +2,9 @@ import QtQuick
 import Nortavine
 
 // The end of the accounts card: a hairline, "Add a user account", and a row with the kit's "Name"
-// field and the primary "Add". "Add" hands the name on exactly as typed (the accounts service judges it) and empties
-// the field at once; a confirmed on-screen entry or Return in the field only fills it.
+// field and the primary "Add", which wraps when the card is narrow. "Add" hands the name on
+// exactly as typed (the accounts service judges it) and empties the field at once; a confirmed
+// on-screen entry or Return in the field only fills it.
 Item {
     id: form
 
@@ -11,7 +12,7 @@ Item {
     readonly property alias field: nameField
     readonly property alias addButton: addButton
 
-    implicitHeight: 16 + header.height + 12 + 42 + 16
+    implicitHeight: 16 + header.height + 12 + row.height + 16
 
     function add() {
         const name = nameField.text
@@ -44,16 +45,17 @@ Item {
         Accessible.name: text
     }
 
-    Row {
+    Flow {
+        id: row
         x: 20
         y: header.y + header.height + 12
-        height: 42
+        width: Math.max(form.width - 40, 0)
         spacing: 8
 
         SettingsTextField {
             id: nameField
             objectName: "nameField"
-            width: 300
+            width: Math.min(300, parent.width)
             height: 42
             label: "Name"
             accessibleName: "New user account name"

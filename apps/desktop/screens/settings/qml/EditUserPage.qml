@@ -227,7 +227,7 @@ Item {
                     SettingsTextField {
                         id: nameField
                         objectName: "nameField"
-                        width: 300
+                        width: Math.min(300, parent.width)
                         height: 42
                         label: EditUserRules.fieldLabel
                         placeholder: EditUserRules.placeholder

@@ -82,7 +82,7 @@ Item {
         SettingsTextField {
             id: nameField
             objectName: "nameField"
-            width: 300
+            width: Math.min(300, parent.width)
             label: "Name"
             accessibleName: "Master account name"
             placeholder: "Name"
@@ -91,7 +91,7 @@ Item {
         SettingsTextField {
             id: passwordField
             objectName: "passwordField"
-            width: 300
+            width: Math.min(300, parent.width)
             label: "Password"
             accessibleName: "Master account password"
             placeholder: "Password"

@@ -64,7 +64,7 @@ Item {
         SettingsTextField {
             id: field
             objectName: "passwordField"
-            width: 300
+            width: Math.min(300, parent.width)
             label: "Master password"
             placeholder: "Master password"
             secret: true

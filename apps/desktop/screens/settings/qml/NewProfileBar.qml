@@ -28,7 +28,7 @@ Flow {
     SettingsTextField {
         id: nameField
         objectName: "newProfileNameField"
-        width: 300
+        width: Math.min(300, parent.width)
         height: 42
         label: "New profile name"
         placeholder: "New profile name"

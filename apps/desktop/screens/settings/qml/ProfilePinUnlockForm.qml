@@ -61,7 +61,7 @@ Item {
             SettingsTextField {
                 id: pinField
                 objectName: "unlockPinField"
-                width: 300
+                width: Math.min(300, parent.width)
                 height: 42
                 label: "PIN"
                 placeholder: "PIN"

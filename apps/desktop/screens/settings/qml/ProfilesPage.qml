@@ -164,6 +164,7 @@ Item {
                         }
 
                         Flow {
+                            id: chipFlow
                             objectName: "chipRow"
                             width: parent.width
                             spacing: 8
@@ -171,6 +172,7 @@ Item {
                             ChoiceChip {
                                 id: accountDefaultChip
                                 objectName: "accountDefaultChip"
+                                width: Math.min(implicitWidth, chipFlow.width)
                                 label: "Account default"
                                 selected: page.defaultScope
                                 onActivated: if (page.frame) page.frame.selectProfile(ProfilesPageRules.accountDefaultRow)
@@ -186,6 +188,8 @@ Item {
                                     required property var model
                                     readonly property var row: model
                                     objectName: "profileChip" + index
+                                    // A long name is cut short rather than run past the card.
+                                    width: Math.min(implicitWidth, chipFlow.width)
                                     label: ProfilesPageRules.chipLabel(row.label, row.hasPin)
                                     selected: !!row.active
                                     onActivated: if (page.frame) page.frame.selectProfile(index)

@@ -225,7 +225,8 @@ FocusScope {
     function stops() {
         const buttons = buttonItems()
         return { signIn: signInPanel.visible, fields: fieldRepeater.count, buttons: buttons.length,
-                 buttonActions: buttons.map(b => b.focusAction !== undefined ? String(b.focusAction) : "") }
+                 buttonActions: buttons.map(b => b.focusAction !== undefined ? String(b.focusAction) : ""),
+                 buttonLines: buttons.map(b => actionRow.placeOf(b).line) }
     }
     function buttonItems() { return actionRow.visible ? actionRow.buttons() : [] }
     function stopItem(stop) {
@@ -283,13 +284,9 @@ FocusScope {
     }
 
     function focusFirst() { return card.focusStop(ServiceCardRules.firstStop(card.stops())) }
-    // The keys to the card's last row (its buttons, entered at the first), for Up from the card below.
-    function focusLast() {
-        const s = card.stops()
-        if (s.buttons > 0) return card.focusStop({ part: "button", index: 0 })
-        if (s.fields > 0) return card.focusStop({ part: "field", index: s.fields - 1 })
-        return s.signIn ? card.focusStop({ part: "signIn", index: 0 }) : false
-    }
+    // The keys to the card's last row (its buttons, entered at the first of their last line), for Up
+    // from the card below.
+    function focusLast() { return card.focusStop(ServiceCardRules.lastStop(card.stops())) }
 
     // The keys were last on one of this card's controls (the list asks the card that had them).
     property bool hadFocus: false

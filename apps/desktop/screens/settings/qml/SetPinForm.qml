@@ -66,7 +66,7 @@ Item {
             SettingsTextField {
                 id: pinField
                 objectName: "newPinField"
-                width: 300
+                width: Math.min(300, parent.width)
                 height: 42
                 label: "New PIN"
                 placeholder: "New PIN"

@@ -72,7 +72,7 @@ Item {
         SettingsTextField {
             id: field
             objectName: "unlockField"
-            width: 300
+            width: Math.min(300, parent.width)
             label: "Master password"
             placeholder: "Master password"
             secret: true

@@ -199,6 +199,8 @@ TEST(ServiceCardButtonRow, OneRightAlignedLineWhileItFitsThenMoreLines) {
 TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
     const CardStops full{true, 2, 3}; // sign-in button, two fields, Save + QR code + one action
     const CardStops actions_only{false, 0, 2};
+    const CardStops wrapped{true, 2, 3, {"", "", "connect"}, {0, 0, 1}};
+    const CardStops stacked{false, 0, 2, {"connect", "forget"}, {0, 1}};
     const CardStop sign_in{CardPart::SignIn, 0};
     const auto f = [](int i) { return CardStop{CardPart::Field, i}; };
     const auto b = [](int i) { return CardStop{CardPart::Button, i}; };
@@ -227,6 +229,18 @@ TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
         {CardStops{true, 0, 1}, b(0), CardKey::Up, sign_in},
         {full, f(5), CardKey::Down, std::nullopt},    // a stop the card does not have
         {full, b(-1), CardKey::Right, std::nullopt},
+        // A narrow card: Save and QR code on the first line, the action alone on the second.
+        {wrapped, b(0), CardKey::Down, b(2)},
+        {wrapped, b(1), CardKey::Down, b(2)},
+        {wrapped, b(2), CardKey::Down, std::nullopt},
+        {wrapped, b(2), CardKey::Up, b(0)},
+        {wrapped, b(0), CardKey::Up, f(1)},
+        {wrapped, b(1), CardKey::Right, b(2)},
+        {wrapped, b(2), CardKey::Left, b(1)},
+        // Each button on a line of its own.
+        {stacked, b(0), CardKey::Down, b(1)},
+        {stacked, b(1), CardKey::Up, b(0)},
+        {stacked, b(0), CardKey::Up, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service_card_key_target(c.stops, c.from, c.key), c.to)
@@ -241,6 +255,14 @@ TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
     EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 2, {"disconnect", "sync"}}), b(1));
     EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 1, {"disconnect"}}), std::nullopt);
     EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 1, {"disconnect"}}), f(0));
+
+    // Up from the card below: the first button of the last line, else the last field.
+    EXPECT_EQ(service_card_last_stop(full), b(0));
+    EXPECT_EQ(service_card_last_stop(wrapped), b(2));
+    EXPECT_EQ(service_card_last_stop(stacked), b(1));
+    EXPECT_EQ(service_card_last_stop(CardStops{true, 2, 0}), f(1));
+    EXPECT_EQ(service_card_last_stop(CardStops{true, 0, 0}), sign_in);
+    EXPECT_EQ(service_card_last_stop(CardStops{}), std::nullopt);
 }
 
 TEST(ServiceCardFields, ASecretStartsEmptyAndTypedTextSurvivesAnUnchangedRefresh) {

@@ -378,4 +378,35 @@ TestCase {
         verify(host.page.focusFirst())
         verify(host.page.accountsOnDevice.addForm.field.focusScope.activeFocus)
     }
+
+    // At the content width of an 860 x 560 window in the sidebar skin every field and button of
+    // every form lies inside the page, clear of the cards' rounded edges.
+    function test_a_narrow_page_keeps_every_control_inside_data() {
+        return [
+            { tag: "fresh device", state: stateOf(true, false, false, false, []) },
+            { tag: "locked, master chosen", state: stateOf(true, true, false, false), chosen: 0 },
+            { tag: "signed in as a user, locked", state: stateOf(true, true, true, false) },
+            { tag: "signed in as the master", state: stateOf(true, true, true, true, undefined, { isMaster: true, accountName: "Ada" }) },
+        ]
+    }
+    function test_a_narrow_page_keeps_every_control_inside(data) {
+        const host = makeHost(data.state, data.chosen)
+        host.contentWidth = 860 - 248 - 272 - 96 - 32
+        verify(testLayout.settle(host), "laid out")
+        const page = host.page
+        const controls = []
+        const walk = (item) => {
+            if (!item.visible) return
+            if (item.activeFocusOnTab) controls.push(item)
+            for (let i = 0; i < item.children.length; ++i) walk(item.children[i])
+        }
+        walk(page)
+        verify(controls.length >= 2, "the forms' controls are there: " + controls.length)
+        for (const item of controls) {
+            const at = item.mapToItem(page, 0, 0)
+            verify(at.x >= 20 && at.x + item.width <= page.width - 20,
+                   (item.parent ? item.parent.objectName : "") + "/" + item.objectName + " lies inside: "
+                   + at.x + " + " + item.width + " of " + page.width)
+        }
+    }
 }

@@ -415,10 +415,18 @@ TestCase {
         compare(findChild(frame.page, "gridCard").height, 12 + 12)
     }
 
-    // At the content width of an 860 x 560 window the eight columns shrink into the card and the
-    // buttons wrap under the field.
-    function test_narrow_page_keeps_everything_inside() {
-        const frame = makeFrame(state({}), { width: 860 - 272 - 96 - 32 })
+    // At the content width of an 860 x 560 window (less the sidebar's 248 pixels in the sidebar
+    // skin) the eight columns shrink into the card, the name field too, and the buttons wrap
+    // under the field.
+    function test_narrow_page_keeps_everything_inside_data() {
+        return [
+            { tag: "860 x 560 window", width: 860 - 272 - 96 - 32 },
+            { tag: "860 x 560 window, sidebar", width: 860 - 248 - 272 - 96 - 32 },
+        ]
+    }
+
+    function test_narrow_page_keeps_everything_inside(data) {
+        const frame = makeFrame(state({}), { width: data.width })
         const card = findChild(frame.page, "gridCard")
         const last = cell(frame, 7)
         const right = last.mapToItem(card, last.width, 0).x
@@ -427,6 +435,9 @@ TestCase {
         const nameCard = findChild(frame.page, "nameCard")
         const qr = frame.page.qrButton
         verify(qr.mapToItem(nameCard, qr.width, 0).x <= nameCard.width - 20, "QR code stays inside the card")
+        const field = findChild(frame.page, "nameField")
+        const fieldRight = field.mapToItem(nameCard, field.width, 0).x
+        verify(fieldRight <= nameCard.width - 20, "the name field ends inside the card (" + fieldRight + ")")
         const wide = makeFrame(state({}))
         compare(cell(wide, 7).width, 84)
         verify(frame.page.implicitHeight > 0)

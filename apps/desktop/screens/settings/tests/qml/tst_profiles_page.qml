@@ -485,6 +485,8 @@ TestCase {
     function test_chips_and_buttons_wrap_inside_a_narrow_section_data() {
         return [
             { tag: "860 x 560 window", width: 860 - 272 - 96 - 32 },
+            // The sidebar skin takes its 248 pixels from the window first.
+            { tag: "860 x 560 window, sidebar", width: 860 - 248 - 272 - 96 - 32 },
             { tag: "1920 x 1080 window", width: 900 },
         ]
     }
@@ -507,6 +509,18 @@ TestCase {
         const bar = page.newProfileBar
         for (const item of [bar.nameField, bar.addButton, bar.addKidsButton, bar.qrButton])
             verify(item.x + item.width <= bar.width, item.objectName + " stays in sight")
+        // Every field and button lies inside its card, clear of the card's rounded edge.
+        const profilesCard = part(page, "profilesCard")
+        const manageCard = part(page, "manageCard")
+        const placed = [[page.unlockForm.field, profilesCard], [page.unlockForm.unlockButton, profilesCard],
+                        [page.setPinForm.field, manageCard], [page.setPinForm.setButton, manageCard],
+                        [bar.nameField, manageCard], [bar.addButton, manageCard],
+                        [bar.addKidsButton, manageCard], [bar.qrButton, manageCard]]
+        for (const [item, card] of placed) {
+            const at = item.mapToItem(card, 0, 0)
+            verify(at.x >= 20 && at.x + item.width <= card.width - 20,
+                   item.objectName + " lies inside its card: " + at.x + " + " + item.width + " of " + card.width)
+        }
         // The page is as tall as what it holds, forms included.
         verify(page.implicitHeight > 0)
         const manage = part(page, "manageCard")

@@ -579,6 +579,55 @@ TestCase {
         verify(!card.focusFirst(), "no stop, no focus")
     }
 
+    // In a card as narrow as an 860 x 560 window's in the sidebar skin the buttons stand on several
+    // lines: Down and Up walk them line by line (each line's first button), none is skipped, and
+    // Up from the card below enters the last line.
+    function test_a_wrapped_button_row_is_walked_line_by_line_data() {
+        return [
+            { tag: "Save, QR code and two actions", row: plex() },
+            { tag: "two actions, no fields", row: plex({ formRows: [], phoneRows: [],
+                  actionRows: [{ id: "connect", label: "Connect", main: true },
+                               { id: "forget", label: "Remove app keys", main: false }] }) },
+        ]
+    }
+    function test_a_wrapped_button_row_is_walked_line_by_line(data) {
+        const host = makeHost()
+        const card = host.card
+        card.width = 860 - 248 - 272 - 96 - 32
+        card.service = data.row
+        const row = card.actionRow
+        const buttons = row.buttons()
+        const lines = buttons.map(b => row.placeOf(b).line)
+        const lastLine = lines[lines.length - 1]
+        verify(lastLine > 0, "the buttons wrap: " + lines)
+        const firstOn = line => buttons[lines.indexOf(line)]
+        if (card.fieldRepeater.count > 0) {
+            fieldRow(card, card.fieldRepeater.count - 1).field.focusField()
+            keyClick(Qt.Key_Down)
+        } else {
+            verify(card.focusStop({ part: "button", index: 0 }))
+        }
+        verify(firstOn(0).hasFocus)
+        for (let line = 1; line <= lastLine; ++line) {
+            keyClick(Qt.Key_Down)
+            verify(firstOn(line).hasFocus, "Down to line " + line)
+        }
+        compare(host.keysSeen, [])
+        keyClick(Qt.Key_Down) // the last line: on to the page
+        compare(host.keysSeen, [Qt.Key_Down])
+        for (let line = lastLine - 1; line >= 0; --line) {
+            keyClick(Qt.Key_Up)
+            verify(firstOn(line).hasFocus, "Up to line " + line)
+        }
+        // Right still walks every button in order, across the lines.
+        for (let i = 1; i < buttons.length; ++i) {
+            keyClick(Qt.Key_Right)
+            verify(buttons[i].hasFocus, "Right to button " + i)
+        }
+        verify(card.focusLast())
+        verify(firstOn(lastLine).hasFocus, "Up from below enters the last line")
+    }
+
     function test_focus_reports_of_fields_and_buttons_data() {
         return [
             { tag: "field", item: c => fieldRow(c, 0).field, focus: i => i.focusField(), width: 340, height: 42 },
