@@ -150,11 +150,12 @@ std::string escape_html(std::string_view text) {
 
 namespace {
 
-// The bidirectional controls: the Arabic letter mark, the left-to-right and right-to-left marks,
-// the embeddings, overrides and their end (U+202A to U+202E), and the isolates (U+2066 to U+2069).
+// The line and paragraph separators: line breaks, which only a multi-line field takes.
 constexpr char32_t kLineSeparator = 0x2028;
 constexpr char32_t kParagraphSeparator = 0x2029;
 
+// The bidirectional controls: the Arabic letter mark, the left-to-right and right-to-left marks,
+// the embeddings, overrides and their end (U+202A to U+202E), and the isolates (U+2066 to U+2069).
 bool phone_is_bidi_control(char32_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
