@@ -36,7 +36,7 @@ inline constexpr std::chrono::seconds kCatalogPageLifetime{600};
 using AddonClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // What the page cache holds at most, every buffer counted (held_bytes): a page of 100
-// real titles holds about 35 KiB, so this keeps some 450 pages, more than ten minutes of browsing
+// real titles holds about 30 KiB, so this keeps some 500 pages, more than ten minutes of browsing
 // and searching ask for. A page of more than a quarter of it is answered but not kept, so that one
 // add-on's huge pages cannot push every other page out.
 inline constexpr std::size_t kCatalogPageCacheMaxBytes = std::size_t{16} * 1024 * 1024;
