@@ -195,7 +195,7 @@ std::string meta_reply(std::string_view key, const std::function<std::string(std
 void SeriesMeta(benchmark::State& state) {
     meta_road(state, meta_reply("videos", [](std::size_t i) {
                   return R"({"id":"tt0944947:)" + std::to_string(i + 1) + R"(:1","season":)" + std::to_string(i + 1) +
-                         R"(,"episode":1,"title":"An episode"})";
+                         R"(,"episode":1})";
               }));
 }
 
