@@ -128,6 +128,7 @@ void keep_shown_seasons(std::vector<EpisodeInfo>& episodes) {
                        "{} were kept",
                        episodes.size(), static_cast<std::size_t>(kept - episodes.begin()));
     episodes.erase(kept, episodes.end());
+    episodes.shrink_to_fit(); // the room of those left out goes too
 }
 
 } // namespace
