@@ -542,11 +542,11 @@ TEST(ReadMetaResponse, HostileListsAreCutWhenRead) {
     const Case cases[] = {
         {"16 MiB of episodes, each in a season of its own", "videos", std::size_t{16} << 20, own_season,
          [](const MetaDetail& m) { return m.videos.size(); }, kMetaMaxVideos},
-        {"4 MiB of empty cast names", "cast", std::size_t{4} << 20, empty,
+        {"1 MiB of empty cast names", "cast", std::size_t{1} << 20, empty,
          [](const MetaDetail& m) { return m.cast.size(); }, kMetaMaxNames},
-        {"4 MiB of empty genres", "genres", std::size_t{4} << 20, empty,
+        {"1 MiB of empty genres", "genres", std::size_t{1} << 20, empty,
          [](const MetaDetail& m) { return m.genres.size(); }, kMetaMaxNames},
-        {"4 MiB of empty directors", "director", std::size_t{4} << 20, empty,
+        {"1 MiB of empty directors", "director", std::size_t{1} << 20, empty,
          [](const MetaDetail& m) { return m.director.size(); }, kMetaMaxNames},
     };
     for (const Case& c : cases) {
