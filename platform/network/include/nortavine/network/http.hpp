@@ -40,15 +40,23 @@ struct HttpFailure {
     int code = 0; // CURLE_OK
     std::uint16_t status = 0;
     std::string text;
+    // A Transfer failure met while the server's answer had begun and its head was not over.
+    bool in_answer_head = false;
 
-    static HttpFailure transfer(int c) { return {Kind::Transfer, c, 0, {}}; }
-    static HttpFailure error_status(std::uint16_t s) { return {Kind::ErrorStatus, 0, s, {}}; }
-    static HttpFailure decode(std::string t) { return {Kind::Decode, 0, 0, std::move(t)}; }
+    static HttpFailure transfer(int c, bool in_head = false) { return {Kind::Transfer, c, 0, {}, in_head}; }
+    static HttpFailure error_status(std::uint16_t s) { return {Kind::ErrorStatus, 0, s, {}, false}; }
+    static HttpFailure decode(std::string t) { return {Kind::Decode, 0, 0, std::move(t), false}; }
 };
 
-// Time-outs become Timeout, error statuses Status, decoding failures Unexpected, and
-// everything else Connect. Texts come from libcurl's fixed descriptions, never from the
-// request address.
+// The texts of the two answers a server can give that are no reply: a head past the client's
+// bounds, and bytes that are not HTTP.
+inline constexpr std::string_view kReplyHeadTooLargeText = "the reply's head is too large";
+inline constexpr std::string_view kReplyNotHttpText = "the reply is not HTTP";
+
+// Time-outs become Timeout, error statuses Status, decoding failures Unexpected, and a server
+// that answered with a head too large to hold (libcurl's bound on one header line) or with bytes
+// that are not HTTP gives Unexpected with kReplyHeadTooLargeText or kReplyNotHttpText; everything
+// else is Connect. Texts come from libcurl's fixed descriptions, never from the request address.
 NetworkError network_error_from_http(HttpFailure failure);
 
 // ---------------------------------------------------------------------------------------
