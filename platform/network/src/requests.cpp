@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <new>
 
 namespace nortavine {
 
@@ -209,9 +210,9 @@ public:
 
     bool too_much() const { return too_much_; }
 
-    // Tells in the log which list was cut, once the reply has been read.
+    // Tells in the log which list was cut, once the reply has been read (unless the caller tells).
     void log_cut() const {
-        if (longest_cut_ == 0) return;
+        if (longest_cut_ == 0 || bounds_.what.empty()) return;
         kLog.warning("{} lists more than is read of it: only the first {} of {} were read", bounds_.what,
                      bounds_.most_elements, longest_cut_);
     }
@@ -353,7 +354,12 @@ std::expected<nlohmann::json, NetworkError> parse_json_reply(std::string_view bo
     JsonReader reader(body);
     reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
     ReplyValueReader read(reader, bounds);
-    nlohmann::json value = read.value();
+    nlohmann::json value;
+    try {
+        value = read.value();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(network_error_from_http(HttpFailure::decode(std::string(kReplyHoldsTooMuchText))));
+    }
     if (!reader.finish()) {
         std::string failure = json_error_text(reader.error());
         if (read.too_much()) failure = kReplyHoldsTooMuchText;

@@ -85,9 +85,10 @@ std::expected<T, NetworkError> decode_json(const nlohmann::json& value) {
 
 // What reading one JSON reply into a value may keep, chosen by each kind of reply for what is read
 // from it. Past `most_elements` the elements of any one array are skipped (still checked to be
-// JSON) and one log line names the reply (`what`) and the cut; a value that would hold more than
-// `most_kept_bytes` (every value, container, member and text counted with what holds it) fails the
-// reply as too large. The defaults serve replies that hold a list no longer than a row shows.
+// JSON) and one log line names the reply (`what`; none when it is empty, for a caller that tells
+// itself) and the cut; a value that would hold more than `most_kept_bytes` (every value, container,
+// member and text counted with what holds it, a repeated member too) fails the reply as too large.
+// The defaults serve replies that hold a list no longer than a row shows.
 struct JsonReplyBounds {
     std::size_t most_elements = 10'000;
     std::size_t most_kept_bytes = std::size_t{16} * 1024 * 1024;
@@ -97,8 +98,8 @@ struct JsonReplyBounds {
 // The text of a reply whose value would hold more than its bounds allow.
 inline constexpr std::string_view kReplyHoldsTooMuchText = "the reply holds more than can be read";
 
-// A reply body read as JSON within `bounds`: depth-limited, errors described without the body's
-// contents.
+// A reply body read as JSON within `bounds`, in one pass of the strict reader: nested at most 127
+// deep, a repeated key keeping its last value, errors described without the body's contents.
 std::expected<nlohmann::json, NetworkError> parse_json_reply(std::string_view body, const JsonReplyBounds& bounds = {});
 
 class HttpClient {
