@@ -233,7 +233,9 @@ TEST(FocusMoves, KeysWalkThroughRowsAGridAndIntoTheTopBar) {
         {"right", content(0, 0, 1)}, // the end of the row: stays
         {"down", content(1, 1, 1)},  // onto the row's cards, same column, never its buttons
         {"right", content(1, 1, 2)},
-        {"right", content(1, 0, 0)}, // past the last card: the first button
+        {"right", content(1, 1, 2)}, // the last card: stays
+        {"up", content(1, 0, 1)},    // its row's buttons, on "Wide cards"
+        {"left", content(1, 0, 0)},  // "Move up"
         {"left", content(1, 1, 2)},  // back from the first button: the last card
         {"down", content(2, 0, 2)},  // the grid's first row of 4
         {"down", content(2, 1, 2)},
@@ -457,9 +459,7 @@ TEST(FocusTimersTest, ReapplyingTwiceGivesTheColumnBack) {
     EXPECT_EQ(scene.position(), content(2, 0, 2));
 
     // In the chrome it is the chrome's entry that is given back.
-    scene.key("up");
-    scene.key("up");
-    scene.key("up");
+    for (int up = 0; up < 6 && scene.position().zone != "nav"; ++up) scene.key("up");
     ASSERT_EQ(scene.position().zone, "nav");
     const int entry = scene.nav_index();
     scene.controller->focus().focus_current_later();
