@@ -374,6 +374,7 @@ TestCase {
     // hero band's title and buttons. At 1920 x 1080 both rows fit below the band and the list stays
     // at its top; at 1280 x 720 the second row goes to the list's top, the first gone whole.
     function test_no_row_is_cut_under_the_hero_band(page) {
+        leaveFocus()
         const host = makeHost({ width: page.w, height: page.h, pageRegions: regionsOf(["hero", "row:12", "row:12", "row:12"]) })
         const list = findChild(host, "pageList")
         const scroller = findChild(host, "pageScroller")
