@@ -105,6 +105,8 @@ void BrowseScreen::identity_changed() {
     state_.search_timer.stop();
     state_.page_states.clear();
     state_.search_field.reset();
+    state_.followed.clear();
+    state_.back_card.reset();
 }
 
 // ---------------------------------------------------------------- what the whole window does
