@@ -8,9 +8,9 @@
 // modifiers and its repeat mark, so that every item, list, keyboard and the player sees the
 // remote's own key; a key that already reads as F13 ... F24 goes on as it is (never twice).
 //
-// A release whose key was lost is delivered as the
-// release of the remote key that went down on that physical key, and the system's own auto-repeat
-// of a remote key is taken, so that the root's handler sees each press and release once.
+// A release whose key was lost is delivered as the release of the remote key that went down on
+// that physical key, and the system's own auto-repeat of a remote key is taken, so that the root's
+// handler sees each press and release once.
 //
 // The root's handler sits on an item of its own, the key area, which the lists drawn on the
 // window's overlay (a select's open options, any popup) are not under, and a popup takes every
