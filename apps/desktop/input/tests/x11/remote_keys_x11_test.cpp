@@ -39,6 +39,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
@@ -75,7 +76,20 @@ struct Session {
     std::string failed;  // why the X server or its maps could not be set up
     std::optional<XServer> server;
     std::optional<Keymaps> keymaps;
-    std::filesystem::path folder;
+    std::filesystem::path folder; // the server's log, the maps, the runtime folder
+
+    Session() = default;
+    Session(Session&& other) noexcept
+        : skipped(std::move(other.skipped)), failed(std::move(other.failed)), server(std::move(other.server)),
+          keymaps(std::move(other.keymaps)), folder(std::exchange(other.folder, {})) {
+        other.server.reset();
+    }
+    Session& operator=(Session&&) = delete;
+    ~Session() {
+        server.reset();
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
 };
 
 Session make_session() {
@@ -89,7 +103,7 @@ Session make_session() {
         }
     }
     std::random_device random;
-    session.folder = std::filesystem::temp_directory_path() / ("nortavine-remote-x11-" + std::to_string(random()));
+    session.folder = std::filesystem::temp_directory_path() / ("nortavine-x11-server-" + std::to_string(random()));
     std::filesystem::create_directories(session.folder / "run");
     std::filesystem::permissions(session.folder / "run", std::filesystem::perms::owner_all);
     auto server = XServer::start("1920x1080x24", session.folder);
