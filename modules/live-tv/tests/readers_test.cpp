@@ -6,6 +6,9 @@
 #include "adapters/xmltv.hpp"
 #include "adapters/xtream.hpp"
 #include "application/guides.hpp"
+#include "heap_watch.hpp"
+#include "nortavine/text/shown_text.hpp"
+#include "nortavine/text/unicode.hpp"
 #include "test_support.hpp"
 
 #include <fmt/format.h>
@@ -14,6 +17,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 namespace nortavine::live_tv {
 namespace {
@@ -141,6 +146,71 @@ TEST(M3uTest, BinaryNoiseYieldsNoChannels) {
     std::string noise;
     for (int i = 0; i < 100'000; ++i) noise.push_back(static_cast<char>((i * 7919) % 256));
     EXPECT_TRUE(read_m3u_playlist(noise).channels.empty());
+}
+
+// A hostile playlist, read in pieces as its file is: a line is kept only up to its bound, and a
+// name, group or attribute is cut or left out as the line is read, so nothing long reaches the
+// list, the lineup or the database, and the reader holds little more than one line's bound.
+TEST(HostileProviderTest, PlaylistLinesNamesAndAttributesAreCutWhereTheyAreRead) {
+    const std::string huge(std::size_t{16} << 20, 'n');
+    const std::string long_text(9 * 1024, 'l'); // over every bound of a field, six within a line's
+    const std::string title_cut = std::string(kShownTitleLength - 1, 'n') + "\u2026";
+    std::string many = "#EXTM3U\n";
+    for (std::size_t i = 1; i <= kMaxProviderChannels + 10; ++i)
+        many += fmt::format("#EXTINF:-1,C{0}\nhttp://s/{0}\n", i);
+    struct Case {
+        const char* what;
+        std::string playlist;
+        std::size_t channels;
+        std::function<void(const PlaylistContent&)> check;
+    };
+    const Case cases[] = {
+        {"a 16 MiB line without a line feed", "#EXTINF:-1," + huge, 0, nullptr},
+        {"a 16 MiB name", "#EXTINF:-1 tvg-id=\"a.us\" group-title=\"News\"," + huge + "\nhttp://s/a\n", 1,
+         [&](const PlaylistContent& content) {
+             EXPECT_EQ(content.channels[0].name, title_cut);
+             EXPECT_EQ(content.channels[0].guide_id, "a.us");
+             EXPECT_EQ(content.channels[0].group, "News");
+         }},
+        {"a 16 MiB address", "#EXTINF:-1,A\nhttp://s/" + huge + "\n#EXTINF:-1,B\nhttp://s/b\n", 1,
+         [](const PlaylistContent& content) { EXPECT_EQ(content.channels[0].name, "B"); }},
+        {"a 9 KiB name, group, logo, guide id, country and catch-up source",
+         "#EXTINF:-1 tvg-logo=\"http://" + long_text + "\" tvg-id=\"" + long_text + "\" group-title=\"" + long_text +
+             "\" tvg-country=\"" + long_text + "\" catchup-days=\"3\" catchup-source=\"http://" + long_text + "\"," +
+             long_text + "\nhttp://s/a\n",
+         1,
+         [&](const PlaylistContent& content) {
+             const Channel& channel = content.channels[0];
+             EXPECT_EQ(scalar_count(channel.name), kShownTitleLength);
+             EXPECT_TRUE(channel.name.ends_with("\u2026"));
+             EXPECT_EQ(scalar_count(channel.group), kShownTitleLength);
+             EXPECT_FALSE(channel.logo);
+             EXPECT_FALSE(channel.guide_id);
+             EXPECT_FALSE(channel.catch_up);
+         }},
+        {"a 16 MiB header", "#EXTM3U url-tvg=\"http://guide/a.xml\" x=\"" + huge + "\"\n#EXTINF:-1,A\nhttp://s/a\n", 1,
+         [](const PlaylistContent& content) { EXPECT_EQ(content.guide_address, "http://guide/a.xml"); }},
+        {"more channels than a provider may bring", many, kMaxProviderChannels,
+         [](const PlaylistContent& content) {
+             EXPECT_EQ(content.channels[kMaxProviderChannels - 1].name, fmt::format("C{}", kMaxProviderChannels));
+         }},
+    };
+    for (const Case& c : cases) {
+        std::optional<PlaylistContent> content;
+        std::size_t most = 0;
+        {
+            live_tv_testing::HeapWatch heap;
+            M3uReader reader;
+            for (std::size_t at = 0; at < c.playlist.size(); at += 256 * 1024)
+                reader.feed(std::string_view(c.playlist).substr(at, 256 * 1024));
+            content = reader.finish();
+            most = heap.most();
+        }
+        ASSERT_EQ(content->channels.size(), c.channels) << c.what;
+        if (c.check) c.check(*content);
+        // A line's bound and the copies a line is read through, the list and its last record.
+        EXPECT_LE(most, 8 * kM3uLineBytes + 3 * content->channels.held_bytes()) << c.what << ": held " << most;
+    }
 }
 
 // ---------------------------------------------------------------- XMLTV
