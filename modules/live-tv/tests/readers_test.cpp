@@ -526,6 +526,36 @@ TEST(StalkerReplyTest, PortalAddressesCommandsAndGuide) {
     EXPECT_TRUE(read_stalker_guide(R"({"data":[]})").empty());
 }
 
+// The groups a provider names are bounded as its channels are: past the bound a category or
+// genre only renames one already known, names are cut to the length the guide shows, and an id
+// longer than a channel's may be names nothing.
+TEST(HostileProviderTest, CategoriesAndGenresKeepTheirBound) {
+    const std::string long_name(9 * 1024, 'g');
+    const std::string long_id(kMaxChannelKey + 1, '7');
+    struct Case {
+        const char* what;
+        const char *id, *name;
+        std::function<KeyMap<std::string>(std::string_view)> read;
+    };
+    const Case cases[] = {
+        {"Xtream categories", "category_id", "category_name", [](std::string_view r) { return read_xtream_categories(r); }},
+        {"Stalker genres", "id", "title", [](std::string_view r) { return read_stalker_genres(r); }},
+    };
+    for (const Case& c : cases) {
+        // An id too long to name anything, the bound and five more, and a long new name of the first.
+        std::string reply = fmt::format(R"([{{"{}":"{}","{}":"x"}})", c.id, long_id, c.name);
+        for (std::size_t i = 1; i <= kMaxProviderGroups + 5; ++i)
+            reply += fmt::format(R"(,{{"{}":{},"{}":"Group {}"}})", c.id, i, c.name, i);
+        reply += fmt::format(R"(,{{"{}":"1","{}":"{}"}}])", c.id, c.name, long_name);
+        const KeyMap<std::string> groups = c.read(reply);
+        EXPECT_EQ(groups.size(), kMaxProviderGroups) << c.what;
+        EXPECT_EQ(groups.count(std::to_string(kMaxProviderGroups + 1)), 0u) << c.what;
+        ASSERT_EQ(groups.count("1"), 1u) << c.what;
+        EXPECT_EQ(groups.at("1"), std::string(kShownTitleLength - 1, 'g') + "\u2026") << c.what;
+        EXPECT_EQ(groups.at(std::to_string(kMaxProviderGroups)), fmt::format("Group {}", kMaxProviderGroups)) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------- the provider entry
 
 TEST(ProviderEntryTest, StoredTextRoundTripsAndOldFormsLoad) {
