@@ -428,6 +428,106 @@ TEST(XmltvTest, FilesPlainAndGzipReadAlike) {
     EXPECT_FALSE(open_guide_file(dir.path() / "missing.xml"));
 }
 
+// A guide's texts are cut to the lengths the guide shows them as they are read: a gzip guide
+// that inflates to 48 MiB of programmes whose title, description and category are 64 KiB each
+// keeps a few KiB a programme, and the reader holds little more than that; the portal's guide
+// the same. Before, each text was kept up to 64 KiB.
+TEST(HostileProviderTest, GuideTextsAreCutToTheirShownLengthsAsTheyAreRead) {
+    TempDir dir;
+    const std::string text(64 * 1024, 'w');
+    const std::string title = std::string(kShownTitleLength - 1, 'w') + "\u2026";
+    const std::string description = std::string(kShownOverviewLength - 1, 'w') + "\u2026";
+    std::string xml = "<tv>";
+    std::string json = R"({"data":{"15":[)";
+    std::size_t written = 0;
+    for (int i = 0; xml.size() < (std::size_t{48} << 20); ++i, ++written) {
+        xml += programme("a", kNow + i, kNow + i + 60,
+                         "<title>" + text + "</title><desc>" + text + "</desc><category>" + text + "</category>");
+        if (i < 40)
+            json += fmt::format(R"({}{{"start_timestamp":{},"stop_timestamp":{},"name":"{}","descr":"{}","category":"{}"}})",
+                                i == 0 ? "" : ",", kNow + i, kNow + i + 60, text, text, text);
+    }
+    xml += "</tv>";
+    json += "]}}";
+    write_file(dir.path() / "bomb.xml.gz", gzip(xml));
+    const std::string spaced = "<tv>" + programme("a", kNow, kNow + 60, "<title>" + std::string(100 * 1024, ' ') +
+                                                                        "\n Title </title>") + "</tv>";
+    struct Case {
+        const char* what;
+        std::function<std::vector<Programme>()> read;
+        std::size_t programmes;
+    };
+    const Case cases[] = {
+        {"a gzip guide of 48 MiB",
+         [&] {
+             auto source = open_guide_file(dir.path() / "bomb.xml.gz");
+             return source ? read_guide_programmes(**source, {"a"}, kNow) : std::vector<Programme>();
+         },
+         written},
+        {"a portal's guide", [&] { return read_stalker_guide(json); }, 40},
+    };
+    for (const Case& c : cases) {
+        std::vector<Programme> found;
+        std::size_t most = 0;
+        {
+            live_tv_testing::HeapWatch heap;
+            found = c.read();
+            most = heap.most();
+        }
+        ASSERT_EQ(found.size(), c.programmes) << c.what;
+        std::size_t kept = 0;
+        for (const Programme& p : found) {
+            ASSERT_EQ(p.title, title) << c.what;
+            ASSERT_EQ(p.description, description) << c.what;
+            ASSERT_EQ(p.category, title) << c.what;
+            kept += held_bytes(p);
+        }
+        EXPECT_LE(kept, found.size() * 3000) << c.what;
+        // The reader's buffers (its piece, a text run, the decompressor's), and what it keeps.
+        EXPECT_LE(most, (std::size_t{2} << 20) + 3 * kept) << c.what << ": held " << most;
+    }
+    // White space before a text takes none of its room.
+    EXPECT_EQ(titles_in_order(programmes_of(spaced, {"a"}, kNow)), std::vector<std::string>{"Title"});
+}
+
+// What one guide keeps is bounded in bytes too: the pass ends with what it kept before the bound.
+TEST(HostileProviderTest, AGuideKeepsNoMoreThanItsBound) {
+    const std::string description(kShownOverviewLength, 'd');
+    std::string xml = "<tv>";
+    std::string json = R"({"data":{"15":[)";
+    for (int i = 0; i < 1000; ++i) {
+        xml += fmt::format("<channel id=\"c{}\"><display-name>{}</display-name></channel>", i, description);
+        xml += programme("a", kNow + i, kNow + i + 60, "<title>Title</title><desc>" + description + "</desc>");
+        json += fmt::format(R"({}{{"start_timestamp":{},"stop_timestamp":{},"name":"Title","descr":"{}"}})",
+                            i == 0 ? "" : ",", kNow + i, kNow + i + 60, description);
+    }
+    xml += "</tv>";
+    json += "]}}";
+    constexpr std::size_t kBound = 256 * 1024;
+    MemoryByteSource source(xml);
+    std::string fault;
+    const auto programmes = read_guide_programmes(source, {"a"}, kNow, &fault, kBound);
+    MemoryByteSource again(xml);
+    const auto channels = read_guide_channels(again, &fault, kBound);
+    const auto portal = read_stalker_guide(json, kBound);
+    EXPECT_EQ(fault, "") << "a bound is no fault";
+    for (const auto* list : {&programmes, &portal}) {
+        std::size_t kept = 0;
+        for (const Programme& p : *list) kept += held_bytes(p);
+        EXPECT_LE(kept, kBound);
+        EXPECT_GT(kept, kBound - 3 * kShownOverviewLength);
+        EXPECT_EQ(list->back().start, kNow + static_cast<std::int64_t>(list->size()) - 1) << "in document order";
+    }
+    std::size_t kept = 0;
+    for (const XmltvChannel& channel : channels) {
+        kept += sizeof channel + heap_bytes(channel.id);
+        for (const std::string& name : channel.names) kept += sizeof name + heap_bytes(name);
+    }
+    EXPECT_LE(kept, kBound);
+    EXPECT_GT(kept, kBound - 2 * kShownTitleLength * 4);
+    EXPECT_LT(channels.size(), 1000u);
+}
+
 TEST(XmltvTest, ExtraGuideMatchesCandidatesAndDeletesItsFile) {
     TempDir dir;
     const std::string doc = "<tv><channel id=\"CNN.us\"><display-name>CNN</display-name></channel>"
