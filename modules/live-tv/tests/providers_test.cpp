@@ -275,12 +275,13 @@ TEST(HostileProviderTest, RepliesOfMillionsOfChannelsKeepTheBoundAndLittleMore) 
             continue;
         }
         ASSERT_TRUE(content) << c.what << ": " << content.error().message;
-        ASSERT_EQ(content->channels.size(), kMaxProviderChannels) << c.what;
+        EXPECT_LE(most, 3 * body.size() + 3 * content->channels.held_bytes() + (std::size_t{1} << 20))
+            << c.what << ": the fetch held " << most << " bytes at most";
+        EXPECT_EQ(content->channels.size(), kMaxProviderChannels) << c.what;
+        if (content->channels.size() < kMaxProviderChannels) continue;
         const std::string prefix = c.stalker ? "s" : "x";
         EXPECT_EQ(content->channels[0].id, prefix + "1") << c.what;
         EXPECT_EQ(content->channels[kMaxProviderChannels - 1].id, prefix + std::to_string(kMaxProviderChannels)) << c.what;
-        EXPECT_LE(most, 3 * body.size() + 3 * content->channels.held_bytes() + (std::size_t{1} << 20))
-            << c.what << ": the fetch held " << most << " bytes at most";
         if (c.stalker) {
             EXPECT_EQ(server.hits("/server/load.php"), 4) << "the walk ends at the bound, after one page";
         }
