@@ -225,7 +225,8 @@ void M3uReader::line(std::string_view line, bool cut) {
         content_.guide_address.reset();
         if (guide) {
             std::string_view first = guide->substr(0, guide->find(','));
-            if (is_web_address(first) && first.size() <= kMaxChannelAddress) content_.guide_address = std::string(first);
+            if (is_web_address(first) && first.size() <= kMaxChannelAddress)
+                content_.guide_address = std::string(first);
         }
     } else if (line.starts_with("#EXTINF")) {
         pending_.assign(line.substr(7));

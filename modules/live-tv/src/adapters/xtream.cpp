@@ -78,7 +78,8 @@ KeyMap<std::string> read_xtream_categories(std::string_view reply) {
         // Past the bound a category only renames one already known.
         auto known = categories.find(*id);
         if (known != categories.end()) known->second = shown_group(fields["category_name"].text);
-        else if (categories.size() < kMaxProviderGroups) categories.emplace(std::move(*id), shown_group(fields["category_name"].text));
+        else if (categories.size() < kMaxProviderGroups)
+            categories.emplace(std::move(*id), shown_group(fields["category_name"].text));
     }
     return categories;
 }
