@@ -1154,6 +1154,56 @@ TEST(PlayerScenarios, TheNextEpisodeIsTheSmallestLaterOne) {
     EXPECT_EQ(scene.text("view"), "details");
 }
 
+// An episode whose link does not answer: the player stops with its sentence, and the controls say
+// so: the pause control shows play (nothing plays), and no next episode is offered after nothing
+// played. Once something plays they show it playing again, the next episode with them.
+TEST(PlayerScenarios, AnEpisodeThatCouldNotBeOpenedShowsTheStoppedState) {
+    Scene scene;
+    scene.details->set("tt9", dark_details());
+    scene.sources->set("tt9:1:10", {source("Dark stream", "http://127.0.0.1:9/dark-1-10.mkv")});
+    scene.controller->push_route(Route::details(kDark), true);
+    ASSERT_TRUE(process_until([&] { return scene.controller->shown_episodes(kDark.id).has_value(); }));
+    scene.play(kDark, dark_episode(1, 10));
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "player"; }));
+    QQuickItem* pause = nullptr;
+    QQuickItem* overlay = nullptr;
+    ASSERT_TRUE(process_until([&] {
+        pause = scene.root()->findChild<QQuickItem*>("control1");
+        QQuickItem* keys = scene.root()->findChild<QQuickItem*>("playerKeys");
+        overlay = keys ? keys->parentItem() : nullptr;
+        return pause && overlay;
+    }));
+
+    PlayerStatus failed;
+    failed.state = PlayerState::Error;
+    failed.title = "Dark";
+    failed.error = "This video couldn't be opened.";
+    scene.player->set_status(failed);
+    scene.tick();
+    EXPECT_EQ(scene.view().value("status").toString(), "error");
+    EXPECT_EQ(scene.view().value("error").toString(), "This video couldn't be opened.");
+    EXPECT_TRUE(scene.view().value("showsPlay").toBool());
+    EXPECT_FALSE(scene.view().value("hasNext").toBool());
+    EXPECT_EQ(scene.view().value("nextLabel").toString(), "");
+    ASSERT_TRUE(process_until([&] { return pause->property("icon").toString() == "play"; }));
+    EXPECT_FALSE(overlay->property("hasNext").toBool()) << "no next episode on the bar";
+
+    scene.player->set_status(playing_at(60));
+    scene.tick();
+    EXPECT_FALSE(scene.view().value("showsPlay").toBool());
+    EXPECT_EQ(scene.view().value("nextLabel").toString(), "Next: S1 E11");
+    ASSERT_TRUE(process_until([&] { return pause->property("icon").toString() == "pause"; }));
+    EXPECT_TRUE(overlay->property("hasNext").toBool());
+
+    // At the end: finished, the pause control showing play.
+    PlayerStatus ended = playing_at(3000);
+    ended.state = PlayerState::Ended;
+    scene.player->set_status(ended);
+    scene.tick();
+    EXPECT_EQ(scene.view().value("status").toString(), "ended");
+    ASSERT_TRUE(process_until([&] { return pause->property("icon").toString() == "play"; }));
+}
+
 TEST(PlayerScenarios, ControlsTrackMenusAndLeavingThePlayer) {
     Scene scene;
     scene.sources->set("tt1", {source("Dune stream", "https://cdn.example/dune.mkv")});
