@@ -164,6 +164,7 @@ Item {
                 text: sidebar.accountPicture
                 textFormat: Text.PlainText
                 font.pixelSize: 20
+                color: "#FFFFFFFF"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 Accessible.ignored: true

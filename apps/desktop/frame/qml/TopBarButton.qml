@@ -98,6 +98,9 @@ Rectangle {
         text: button.picture
         textFormat: Text.PlainText
         font.pixelSize: 19
+        // A colour emoji keeps its own colours; a picture the font draws as an outline takes the
+        // label's.
+        color: button.foreground
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         Accessible.ignored: true
