@@ -203,6 +203,9 @@ Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions opti
         {"vo", options.video_output, true},
         {"hwdec", options.hardware_decoding, false},
         {"ao", options.audio_output, false},
+        // Without a sound device the file plays on as if muted, its audio track still the one in
+        // use (libmpv would drop the track, and the Audio menu would mark none as playing).
+        {"audio-fallback-to-null", "yes", false},
     };
     for (const Setting& setting : settings) {
         if (setting.value.empty()) continue;
@@ -707,15 +710,14 @@ void Engine::handle(PlayerCommand& command) {
             else if constexpr (std::is_same_v<C, SetPaused>) set_property("pause", c.paused ? "yes" : "no");
             else if constexpr (std::is_same_v<C, SeekRelative>) {
                 if (!std::isfinite(c.seconds)) return;
-                // Past the end: to just before it, so that the end shows its own last picture.
                 if (const auto last = position_ ? end_seek_target(*position_ + c.seconds, duration_) : std::nullopt)
-                    run_command({"seek", number_text(*last).c_str(), "absolute+exact"});
+                    seek_to_end(*last);
                 else
                     run_command({"seek", number_text(c.seconds).c_str(), "relative"});
             } else if constexpr (std::is_same_v<C, SeekAbsolute>) {
                 if (!std::isfinite(c.seconds)) return;
                 if (const auto last = end_seek_target(c.seconds, duration_))
-                    run_command({"seek", number_text(*last).c_str(), "absolute+exact"});
+                    seek_to_end(*last);
                 else
                     run_command({"seek", number_text(std::max(0.0, c.seconds)).c_str(), "absolute"});
             } else if constexpr (std::is_same_v<C, CycleAudio>) run_command({"cycle", "audio"});
@@ -748,6 +750,16 @@ void Engine::handle(PlayerCommand& command) {
         },
         command);
     refresh_state();
+}
+
+// A seek at or past the end goes to just before it (`last`) and plays, paused or not: the file's
+// last pictures are decoded and play out, so it ends on its own last picture and says so at once.
+// A file already at its end stays there: libmpv, left paused there, would go back to `last` and
+// stay paused short of the end, no longer finished.
+void Engine::seek_to_end(double last) {
+    if (end_reached_) return;
+    run_command({"seek", number_text(last).c_str(), "absolute+exact"});
+    set_property("pause", "no");
 }
 
 void Engine::handle_event(const mpv_event& event) {

@@ -311,9 +311,9 @@ TEST(SettingsHousehold, RenameUpdatesTheAccountButtonAndLine) {
     scene.raise("saveUser", QStringLiteral("Adeline"), avatars.at(1));
     ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Adeline"); }));
     EXPECT_EQ(scene.state().value("accountAvatar").toString(), avatars.at(1));
-    // The account button shows the chosen picture, a space and the name.
-    ASSERT_TRUE(scene.wait_for([&] { return scene.text("userName").contains(QStringLiteral("Adeline")); }));
-    EXPECT_EQ(scene.text("userName"), avatars.at(1) + QStringLiteral(" Adeline"));
+    // The account button shows the chosen picture and the name.
+    ASSERT_TRUE(scene.wait_for([&] { return scene.text("userName") == QStringLiteral("Adeline"); }));
+    EXPECT_EQ(scene.text("userPicture"), avatars.at(1));
 
     // A refused name changes nothing.
     const QString welcome = scene.notice();
