@@ -132,11 +132,15 @@ public:
             if (item == picker) return true;
         return false;
     }
-    // The picker's first row chosen by keys: Up brings the keys into use on it, Return plays it.
+    // The picker's first row chosen by keys: Up brings the keys into use on it (its row takes the
+    // focus, once the list has made it), Return plays it.
     ::testing::AssertionResult choose_first_row() {
         if (!process_until([&] { return picker_has_keys(); }, 10s))
             return ::testing::AssertionFailure() << "the picker does not have the keys";
         key(Qt::Key_Up);
+        if (!process_until([&] { return picker_has_keys() && root()->activeFocusItem()->objectName() == QStringLiteral("rowFocus"); },
+                           10s))
+            return ::testing::AssertionFailure() << "no row of the picker took the focus";
         key(Qt::Key_Return, QStringLiteral("\r"));
         return ::testing::AssertionSuccess();
     }
@@ -223,14 +227,16 @@ public:
         process_until([&] { return (seen = picture_hue()) == hue; }, 20s);
         return seen;
     }
-    // Seeks to `seconds`, waits until the player is there, then leaves the player.
-    ::testing::AssertionResult stop_at(double seconds) {
+    // Seeks to `seconds`, waits until the player is there, then leaves the player for the title's
+    // page, and waits until that page shows the progress stored (its Play reads `label`...).
+    ::testing::AssertionResult stop_at(double seconds, const QString& label) {
         raise("seekTo", Q_ARG(double, seconds));
         if (!process_until([&] { return position() >= seconds; }, 15s))
             return ::testing::AssertionFailure() << "at " << position() << " s, not " << seconds;
         raise("closePlayer");
-        if (!process_until([&] { return text("view") != QStringLiteral("player"); }, 10s))
-            return ::testing::AssertionFailure() << "the player stays";
+        if (!process_until([&] { return text("view") == QStringLiteral("details") && play_label().startsWith(label); }, 20s))
+            return ::testing::AssertionFailure() << "view \"" << text("view").toStdString() << "\", Play reads \""
+                                                 << play_label().toStdString() << "\", not " << label.toStdString();
         return ::testing::AssertionSuccess();
     }
     // The Downloads card's lines, as Settings shows them.
@@ -311,7 +317,7 @@ TEST_F(DownloadsEndToEnd, AFilmPlaysFromItsDownloadOnlineAndOfflineFromTheLibrar
     ASSERT_TRUE(app.playing_from(0));
     EXPECT_EQ(app.player_text("title"), film);
     EXPECT_EQ(app.wait_for_hue(Hue::Red), Hue::Red);
-    ASSERT_TRUE(app.stop_at(45));
+    ASSERT_TRUE(app.stop_at(45, QStringLiteral("Resume from 0:4")));
 
     go_offline();
 
@@ -326,7 +332,7 @@ TEST_F(DownloadsEndToEnd, AFilmPlaysFromItsDownloadOnlineAndOfflineFromTheLibrar
     ASSERT_TRUE(app.choose_first_row());
     ASSERT_TRUE(app.playing_from(40)) << "resumed where it stopped";
     EXPECT_EQ(app.wait_for_hue(Hue::Blue), Hue::Blue);
-    ASSERT_TRUE(app.stop_at(60));
+    ASSERT_TRUE(app.stop_at(60, QStringLiteral("Resume from 1:0")));
 
     // From Continue watching on For you, which shows without the catalogues.
     ASSERT_TRUE(app.open_details(QStringLiteral("for-you"), film, QStringLiteral("Continue watching")));
@@ -355,7 +361,7 @@ TEST_F(DownloadsEndToEnd, AnEpisodeDownloadedPlaysOfflineFromContinueWatching) {
     EXPECT_EQ(app.rows()[0].summary, "Harbor Lights S01E01");
     ASSERT_TRUE(app.choose_first_row());
     ASSERT_TRUE(app.playing_from(0));
-    ASSERT_TRUE(app.stop_at(45));
+    ASSERT_TRUE(app.stop_at(45, QStringLiteral("Continue S1 E1")));
 
     go_offline();
 
