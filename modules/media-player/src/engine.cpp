@@ -575,8 +575,15 @@ void Engine::handle(ResolvedMessage& message) {
         return;
     }
     // What a module hands back is used for this one request: never logged, shown or kept
-    // beyond it, and never a local file.
-    if (!is_playable_address(*file, PlayOrigin::Outside) || is_reference(*file)) {
+    // beyond it, and never a local file, except the file of a finished download, which its
+    // module answers for a download's reference alone.
+    if (is_download_reference(request_->url)) {
+        if (!is_openable_download_file(*file)) {
+            kLog.warning("the file given for the download \"{}\" can't be played", loggable_text(request_->title.title));
+            fail(kRefused);
+            return;
+        }
+    } else if (!is_playable_address(*file, PlayOrigin::Outside) || is_reference(*file)) {
         kLog.warning("the address resolved for \"{}\" can't be played", loggable_text(request_->title.title));
         fail(kRefused);
         return;

@@ -1112,6 +1112,33 @@ TEST(PlayerScenarios, AFileOpenedFromATitlesPickerPlaysAsItselfFromItsStart) {
     EXPECT_EQ(episode.start_seconds, std::optional<double>(1500));
 }
 
+TEST(PlayerScenarios, AFinishedDownloadPlaysAsTheEpisodeFromItsResumePointAndOffersNoDownload) {
+    Scene scene;
+    const std::string reference = "download://0123456789abcdef0000000000001111/3";
+    SourceEntry download = source("Downloaded \u00b7 Plays offline", reference, "Dark S01E10");
+    download.key = "download#3";
+    download.provider = "Downloads";
+    scene.sources->set("tt9:1:10", {download, source("Dark stream", "https://cdn.example/dark-1-10.mkv")});
+    scene.play(kDark, dark_episode(1, 10), true, std::chrono::minutes(25));
+    ASSERT_TRUE(process_until([&] { return scene.answer_in(); }));
+    const std::vector<SourceRowData>& rows = scene.rows()->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Downloaded \u00b7 Plays offline");
+    EXPECT_EQ(rows[0].summary, "Dark S01E10");
+    EXPECT_FALSE(rows[0].downloadable) << "the download itself";
+    EXPECT_TRUE(rows[1].downloadable);
+
+    scene.raise("playSource", 0);
+    ASSERT_EQ(scene.player->plays().size(), 1u);
+    const PlayRequest played = scene.player->plays().front();
+    EXPECT_EQ(played.url, reference);
+    EXPECT_EQ(played.origin, PlayOrigin::Household) << "the household's own file";
+    EXPECT_EQ(played.title, kDark);
+    EXPECT_EQ(played.episode, dark_episode(1, 10));
+    EXPECT_EQ(played.start_seconds, std::optional<double>(1500));
+    EXPECT_EQ(scene.text("view"), "player");
+}
+
 TEST(PlayerScenarios, TheNextEpisodeIsTheSmallestLaterOne) {
     Scene scene;
     scene.details->set("tt9", dark_details());
