@@ -102,9 +102,21 @@ FocusScope {
         return false
     }
 
-    // Whether the item is a control a user can act on (or lies in one).
+    // Whether the item is a control a user can act on (or lies in one): it, or what holds it short
+    // of this list and of what holds the list, takes Tab. The list itself and its holders are no
+    // control (the window's key area around them all takes Tab too), so the list left with the
+    // focus after its "Remove" went counts as the focus lost, not taken.
+    function holdsList(item) {
+        for (let at = list.parent; at; at = at.parent) {
+            if (at === item)
+                return true
+        }
+        return false
+    }
     function isControl(item) {
         for (let at = item; at; at = at.parent) {
+            if (at === list || list.holdsList(at))
+                return false
             if (at.activeFocusOnTab)
                 return true
         }

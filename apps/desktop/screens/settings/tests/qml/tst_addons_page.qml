@@ -629,14 +629,21 @@ TestCase {
                 target: frame.contentAnchor
                 function onActiveFocusChanged() { if (frame.contentAnchor.activeFocus) frameHost.entries += 1 }
             }
-            SettingsFrame {
-                id: frame
-                width: frameHost.width
-                height: frameHost.height
-                onLinkAddonSync: (email, password) => frameHost.seen = frameHost.seen.concat(["link " + email + " " + password])
-                onUnlinkAddonSync: frameHost.seen = frameHost.seen.concat(["unlink"])
-                onSyncAddonsNow: frameHost.seen = frameHost.seen.concat(["sync"])
-                onRemoveAddon: (kind, row) => frameHost.seen = frameHost.seen.concat(["remove " + kind + " " + row])
+            // The window's key area holds the frame and takes Tab itself, as the root window's does.
+            Item {
+                id: keyArea
+                anchors.fill: parent
+                focus: true
+                activeFocusOnTab: true
+                SettingsFrame {
+                    id: frame
+                    width: frameHost.width
+                    height: frameHost.height
+                    onLinkAddonSync: (email, password) => frameHost.seen = frameHost.seen.concat(["link " + email + " " + password])
+                    onUnlinkAddonSync: frameHost.seen = frameHost.seen.concat(["unlink"])
+                    onSyncAddonsNow: frameHost.seen = frameHost.seen.concat(["sync"])
+                    onRemoveAddon: (kind, row) => frameHost.seen = frameHost.seen.concat(["remove " + kind + " " + row])
+                }
             }
         }
     }
