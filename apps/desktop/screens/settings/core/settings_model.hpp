@@ -164,7 +164,7 @@ std::string addon_link_notice(const SyncReport& report, std::string_view service
 // An add-on address of nothing but white space installs nothing: the notice says what to type.
 bool addon_address_blank(std::string_view address);
 inline constexpr std::string_view kAddonAddressMissingText =
-    "Paste the add-on's manifest address first (it ends in manifest.json), then choose Install.";
+    "Paste the add-on's address first (it ends in manifest.json).";
 
 // ---------------------------------------------------------------- the whole view
 

@@ -313,7 +313,7 @@ TEST(SettingsAddons, ACatalogFromTheSdkServerIsInstalledAndRemovedByRow) {
     // Only white space: nothing installed, and the notice says what to type.
     scene.raise("installAddon", QStringLiteral("catalog"), QStringLiteral("  \t "));
     EXPECT_EQ(scene.notice(),
-              QStringLiteral("Paste the add-on's manifest address first (it ends in manifest.json), then choose Install."));
+              QStringLiteral("Paste the add-on's address first (it ends in manifest.json)."));
     scene.settle();
     EXPECT_EQ(scene.addon_names("catalogAddons"), before);
 

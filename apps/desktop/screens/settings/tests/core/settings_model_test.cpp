@@ -346,7 +346,7 @@ TEST(SettingsAddons, ABlankAddressInstallsNothingAndSaysWhatToType) {
     for (const char* blank : {"", " ", "\t\n", "\u00a0\u3000"}) EXPECT_TRUE(addon_address_blank(blank)) << blank;
     for (const char* address : {"x", " https://a.example/manifest.json "}) EXPECT_FALSE(addon_address_blank(address)) << address;
     EXPECT_EQ(kAddonAddressMissingText,
-              "Paste the add-on's manifest address first (it ends in manifest.json), then choose Install.");
+              "Paste the add-on's address first (it ends in manifest.json).");
 }
 
 // ---------------------------------------------------------------- the whole view
