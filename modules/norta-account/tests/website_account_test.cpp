@@ -111,7 +111,7 @@ TEST(WebsiteAccount, LinksByCodeRestoresTheHouseholdAndUploadsProgress) {
     website.serve(kPoll, R"({"token":"tok-new","user":{"id":"u-9","email":"anna@example.org","name":"Anna"}})");
     ++*polls.passes;
     const std::string summary =
-        "Restored 2 profiles, 1 library titles, 2 progress entries, 1 preferences/services and 0 add-ons. 0 "
+        "Restored 2 profiles, 1 library title, 2 progress entries, 1 preference/service and 0 add-ons. 0 "
         "unsupported or unavailable records; 0 failed (use Restore website data to retry).";
     ASSERT_TRUE(eventually([&] { return card().status == "Signed in as anna@example.org. " + summary; }, 30s))
         << card().status;

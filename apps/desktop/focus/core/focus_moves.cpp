@@ -52,6 +52,27 @@ FocusMove key_later(Key key) {
     return move;
 }
 
+// The sidebar's last row holds the account button (position n, n the page entries) with the
+// report-bug button beside it (n + 1): Right and Left go between the two, Up from either goes to
+// the last entry above them, and Down from the account button finds nothing below. None for every
+// other move, which follows the chrome's run.
+std::optional<FocusMove> along_sidebar_bottom_row(int nav, FocusDirection direction, const MoveInput& input) {
+    const int account = static_cast<int>(input.nav_entries);
+    if (input.layout != SkinLayout::Sidebar || (nav != account && nav != account + 1)) return std::nullopt;
+    const bool on_account = nav == account;
+    switch (direction) {
+    case FocusDirection::Right:
+        if (on_account) return focus_nav(account + 1, input);
+        return std::nullopt;
+    case FocusDirection::Left:
+        if (!on_account) return focus_nav(account, input);
+        return std::nullopt;
+    case FocusDirection::Up: return focus_nav(account - 1, input);
+    case FocusDirection::Down: return focus_nav(nav, input);
+    }
+    return std::nullopt;
+}
+
 FocusMove first_in_zone(const std::string& zone, const MoveInput& input) {
     auto first = focus_first_in_region(zone, input.content);
     if (!first) return {};
@@ -313,6 +334,11 @@ FocusMove move_focus(std::string_view direction, const MoveInput& input) {
         if (input.view == "details") zone_name = "details";
     }
     const int nav = std::max(input.nav_index, 0);
+    const bool chrome_keys = input.zone == "nav" && !input.overlay_open &&
+                             (!zone_name.empty() || input.view == "settings");
+    if (chrome_keys) {
+        if (auto move = along_sidebar_bottom_row(nav, *d, input)) return *move;
+    }
     if (!zone_name.empty()) {
         if (input.zone == "nav") {
             switch (chrome_role(*d, input.layout)) {

@@ -128,7 +128,10 @@ void SettingsScreen::set_addon_installing(const QString& kind) {
 }
 
 void SettingsScreen::install_addon(const QString& kind, const QString& address) {
-    if (address.trimmed().isEmpty()) return;
+    if (addon_address_blank(address.toStdString())) {
+        app_.show_notice(services_text(std::string(kAddonAddressMissingText)));
+        return;
+    }
     // A second press while an add-on's server is still asked starts nothing.
     if (!addon_installing_.isEmpty()) return;
     const std::shared_ptr<CapabilityReader> reader = app_.host().capabilities();
@@ -217,10 +220,7 @@ void SettingsScreen::link_addon_sync(const QString& email, const QString& passwo
             } else if (!*outcome) {
                 self->app_.show_notice(services_failure("the add-on sync failed", outcome->error(), name));
             } else {
-                const SyncReport& report = **outcome;
-                self->app_.show_notice(QStringLiteral("Linked. Imported %1 catalog and %2 source add-on(s).")
-                                           .arg(report.catalog_added)
-                                           .arg(report.source_added));
+                self->app_.show_notice(services_text(addon_link_notice(**outcome, name)));
             }
             self->refresh_settings();
         });

@@ -83,7 +83,8 @@ QVariantMap settings_state_map(const SettingsView& view, const std::vector<QStri
     state.insert(QStringLiteral("accounts"), state_rows(view.accounts, [](const AccountRowData& a) {
                      return QVariantMap{{QStringLiteral("name"), state_text(a.name)},
                                         {QStringLiteral("hasPassword"), a.has_password},
-                                        {QStringLiteral("master"), a.master}};
+                                        {QStringLiteral("master"), a.master},
+                                        {QStringLiteral("signedIn"), a.signed_in}};
                  }));
     state.insert(QStringLiteral("avatars"), state_texts(view.avatars));
     state.insert(QStringLiteral("avatarRows"), state_rows(view.avatar_rows, state_avatar_row));

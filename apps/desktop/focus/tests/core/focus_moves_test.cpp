@@ -203,6 +203,33 @@ TEST(MoveFocus, AlongTheChrome) {
     });
 }
 
+// The sidebar's last row: the account button (4, after four entries) with the report-bug button
+// beside it (5). Right and Left go between them, Up from either to the last entry, Down finds
+// nothing under either, Right from the bug button enters the page. The same in Settings.
+TEST(MoveFocus, TheSidebarsAccountButtonAndBugButtonShareARow) {
+    MoveInput in_settings = in_nav(4);
+    in_settings.view = "settings";
+    MoveInput bug_in_settings = in_nav(5);
+    bug_in_settings.view = "settings";
+    check({
+        {"right from the account button: the bug button", in_nav(4), "right", nav(5)},
+        {"left from the bug button: the account button", in_nav(5), "left", nav(4)},
+        {"down from the account button stays", in_nav(4), "down", nav(4)},
+        {"down from the bug button stays", in_nav(5), "down", nav(5)},
+        {"up from the account button: the last entry", in_nav(4), "up", nav(3)},
+        {"up from the bug button: the last entry too", in_nav(5), "up", nav(3)},
+        {"left from the account button leaves nothing to go to", in_nav(4), "left", kStay},
+        {"right from the bug button enters the page", in_nav(5), "right", content(0, 0, 0)},
+        {"down from the last entry: the account button", in_nav(3), "down", nav(4)},
+        {"in Settings: right from the account button", in_settings, "right", nav(5)},
+        {"in Settings: left from the bug button", bug_in_settings, "left", nav(4)},
+        {"top bar: right from the account button is the next place as before", in_nav(4, SkinLayout::TopBar),
+         "right", nav(5)},
+        {"top bar: down from the account button enters the page", in_nav(4, SkinLayout::TopBar), "down",
+         content(0, 0, 0)},
+    });
+}
+
 TEST(MoveFocus, CustomisableRowsAndGrids) {
     const std::vector<RegionShape> page{region(RegionKind::Hero), cards_row(5, true)};
     const std::vector<RegionShape> short_row{region(RegionKind::Hero), cards_row(1, true)};

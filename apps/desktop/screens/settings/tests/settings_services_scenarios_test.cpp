@@ -87,7 +87,12 @@ public:
     Task<ServiceResult<SyncReport>> sync_now(IdentityState) override {
         ++syncs;
         co_await hold_while(held);
-        co_return SyncReport{2, 3, 1, 4};
+        std::lock_guard lock(mutex_);
+        co_return report_;
+    }
+    void set_report(SyncReport report) {
+        std::lock_guard lock(mutex_);
+        report_ = report;
     }
 
     std::atomic<Link> link{Link::Succeeds};
@@ -99,6 +104,7 @@ public:
 private:
     std::mutex mutex_;
     LinkStatus status_;
+    SyncReport report_{2, 3, 1, 4, 0};
 };
 
 // ---------------------------------------------------------------- scripted connection services
@@ -304,10 +310,12 @@ TEST(SettingsAddons, ACatalogFromTheSdkServerIsInstalledAndRemovedByRow) {
     ASSERT_EQ(before.size(), 1) << "the built-in catalogue only";
     EXPECT_FALSE(scene.list("catalogAddons").at(0).toMap().value("removable").toBool());
 
-    // Only white space: nothing at all.
+    // Only white space: nothing installed, and the notice says what to type.
     scene.raise("installAddon", QStringLiteral("catalog"), QStringLiteral("  \t "));
+    EXPECT_EQ(scene.notice(),
+              QStringLiteral("Paste the add-on's address first (it ends in manifest.json)."));
     scene.settle();
-    EXPECT_EQ(scene.notice(), QString());
+    EXPECT_EQ(scene.addon_names("catalogAddons"), before);
 
     // Spaces around the address are the module's to strip.
     scene.raise("installAddon", QStringLiteral("catalog"), QString::fromStdString(" " + browse + " "));
@@ -479,6 +487,12 @@ TEST(SettingsAddonSync, BusyClearsOnEveryOutcomeAndNothingStartsWhileItRuns) {
     ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("addonSyncLinked"); }));
     EXPECT_EQ(scene.notice(), QStringLiteral("Stremio account unlinked. Imported add-ons were kept."));
     EXPECT_EQ(scene.state().value("addonSyncStatus").toString(), QString());
+
+    // Linked again: the add-ons the first link brought are all there, and the notice says so.
+    sync->set_report(SyncReport{0, 0, 0, 5, 5});
+    scene.raise("linkAddonSync", QStringLiteral("me@example.org"), QStringLiteral("right"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("addonSyncLinked") && !scene.flag("addonSyncBusy"); }));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Linked. Your Stremio add-ons are already installed and up to date."));
 }
 
 TEST(SettingsAddonSync, TasksOfThesePagesAskForNoFocusStep) {

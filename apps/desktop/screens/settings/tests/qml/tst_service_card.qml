@@ -581,7 +581,7 @@ TestCase {
 
     // In a card as narrow as an 860 x 560 window's in the sidebar skin the buttons stand on several
     // lines: Down and Up walk them line by line (each line's first button), none is skipped, and
-    // Up from the card below enters the last line.
+    // Up from the card below enters the lowest line with a harmless button.
     function test_a_wrapped_button_row_is_walked_line_by_line_data() {
         return [
             { tag: "Save, QR code and two actions", row: plex() },
@@ -624,8 +624,14 @@ TestCase {
             keyClick(Qt.Key_Right)
             verify(buttons[i].hasFocus, "Right to button " + i)
         }
+        // Up from below enters the lowest line with a button that undoes nothing, at its first
+        // such button: "Disconnect" alone on the last line is passed over.
+        const undoes = b => ["sign-out", "disconnect", "unlink", "delete", "remove"].indexOf(String(b.focusAction || "")) >= 0
+        let entered = null
+        for (let line = lastLine; line >= 0 && !entered; --line)
+            entered = buttons.find((b, i) => lines[i] === line && !undoes(b)) || null
         verify(card.focusLast())
-        verify(firstOn(lastLine).hasFocus, "Up from below enters the last line")
+        verify(entered.hasFocus, "Up from below enters the lowest line's first harmless button")
     }
 
     function test_focus_reports_of_fields_and_buttons_data() {
