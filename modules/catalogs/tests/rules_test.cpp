@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 using namespace nortavine;
 using namespace nortavine::catalogs;
 
@@ -248,4 +252,56 @@ TEST(Episodes, SpecialsGoLastAndTiesKeepTheirOrder) {
 
     detail.id = "kitsu:1";
     EXPECT_FALSE(detail_to_title(detail, MediaKind::Series));
+}
+
+// A hostile add-on's series as long as a reply may keep it: the details keep the seasons the page
+// can show chips for, and of each season the episodes it can show; a long real series stays whole.
+TEST(Episodes, HostileSeriesKeepTheSeasonsAndEpisodesThePageShows) {
+    struct Case {
+        const char* what;
+        std::size_t seasons;   // numbered 1.., each with `episodes` (listed last first)
+        std::size_t episodes;
+        bool specials;         // one special (season 0) listed first
+        std::size_t kept_seasons;
+        std::size_t kept_per_season;
+    };
+    const Case cases[] = {
+        {"every episode in a season of its own", kMetaMaxVideos - 1, 1, true, kTitleMaxSeasons, 1},
+        {"every episode in one season", 1, kMetaMaxVideos, false, 1, kSeasonMaxEpisodes},
+        {"a long real series: 70 seasons of 200 and its specials", 70, 200, true, 71, 200},
+    };
+    for (const Case& c : cases) {
+        MetaDetail detail;
+        detail.id = "tt9";
+        if (c.specials) detail.videos.push_back(video(0, 1));
+        for (std::size_t s = 1; s <= c.seasons; ++s)
+            for (std::size_t e = c.episodes; e >= 1; --e)
+                detail.videos.push_back(video(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e)));
+        const auto title = detail_to_title(detail, MediaKind::Series);
+        ASSERT_TRUE(title) << c.what;
+        std::vector<std::uint32_t> seasons;
+        std::size_t most_in_season = 0;
+        std::size_t in_season = 0;
+        for (const EpisodeInfo& episode : title->episodes) {
+            if (seasons.empty() || seasons.back() != episode.season) {
+                seasons.push_back(episode.season);
+                in_season = 0;
+            }
+            // A season keeps its first episodes, in order.
+            if (episode.episode != ++in_season) {
+                ADD_FAILURE() << c.what << ": " << episode.season << "x" << episode.episode;
+                break;
+            }
+            most_in_season = std::max(most_in_season, in_season);
+        }
+        EXPECT_EQ(seasons.size(), c.kept_seasons) << c.what;
+        EXPECT_EQ(most_in_season, c.kept_per_season) << c.what;
+        EXPECT_EQ(title->episodes.size(), std::min(c.kept_seasons, c.seasons) * c.kept_per_season +
+                                              (c.kept_seasons > c.seasons ? 1 : 0))
+            << c.what;
+        EXPECT_EQ(seasons.front(), 1u) << c.what;
+        // Specials come last, so it is they that a title of too many seasons loses.
+        EXPECT_EQ(seasons.back(), c.kept_seasons > c.seasons ? 0u : static_cast<std::uint32_t>(c.kept_seasons))
+            << c.what;
+    }
 }

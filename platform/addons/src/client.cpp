@@ -54,7 +54,30 @@ NetworkError network_error_from_json(const JsonError& error) {
 // ---------------------------------------------------------------------------------------
 // Caches
 
-CatalogPageCache::CatalogPageCache(AddonClock clock) : clock_(clock ? std::move(clock) : AddonClock(steady_now)) {}
+CatalogPageCache::CatalogPageCache(AddonClock clock, std::size_t max_bytes)
+    : clock_(clock ? std::move(clock) : AddonClock(steady_now)), max_bytes_(max_bytes) {}
+
+namespace {
+
+// A text's own buffer: a short one lives inside its string, a longer one takes its capacity and
+// its terminating zero.
+std::size_t text_buffer(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+std::size_t text_buffer(const std::optional<std::string>& text) { return text ? text_buffer(*text) : 0; }
+
+} // namespace
+
+std::size_t CatalogPageCache::entry_bytes(const std::string& request_url, const std::vector<MetaPreview>& metas) {
+    // The map's node (the entry with its key, the tree's three links and colour) and the order's.
+    constexpr std::size_t kRecords = sizeof(Entries::value_type) + 4 * sizeof(void*) + 3 * sizeof(void*);
+    std::size_t bytes = kRecords + text_buffer(request_url) + metas.capacity() * sizeof(MetaPreview);
+    for (const MetaPreview& meta : metas)
+        bytes += text_buffer(meta.id) + text_buffer(meta.type) + text_buffer(meta.name) + text_buffer(meta.poster) +
+                 text_buffer(meta.release_info) + (meta.year ? text_buffer(meta.year->text) : 0);
+    return bytes;
+}
 
 std::optional<std::vector<MetaPreview>> CatalogPageCache::lookup(std::string_view request_url) const {
     const auto now = clock_();
@@ -64,16 +87,38 @@ std::optional<std::vector<MetaPreview>> CatalogPageCache::lookup(std::string_vie
     return found->second.metas;
 }
 
+void CatalogPageCache::drop(Entries::iterator entry) {
+    held_bytes_ -= entry->second.bytes;
+    order_.erase(entry->second.place);
+    entries_.erase(entry);
+}
+
 void CatalogPageCache::store(std::string request_url, std::vector<MetaPreview> metas) {
-    Entry entry{clock_(), std::move(metas)};
+    const std::size_t bytes = entry_bytes(request_url, metas);
     std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [&](const auto& item) { return entry.stored - item.second.stored >= kCatalogPageLifetime; });
-    entries_.insert_or_assign(std::move(request_url), std::move(entry));
+    // Read under the lock, so that the order of the entries is the order of their times.
+    const auto now = clock_();
+    while (!order_.empty()) {
+        const auto oldest = entries_.find(*order_.front());
+        if (now - oldest->second.stored < kCatalogPageLifetime) break;
+        drop(oldest);
+    }
+    if (const auto same = entries_.find(request_url); same != entries_.end()) drop(same);
+    if (bytes > max_bytes_ / 4) return;
+    while (!order_.empty() && held_bytes_ + bytes > max_bytes_) drop(entries_.find(*order_.front()));
+    const auto stored = entries_.emplace(std::move(request_url), Entry{now, std::move(metas), bytes, {}}).first;
+    stored->second.place = order_.insert(order_.end(), &stored->first);
+    held_bytes_ += bytes;
 }
 
 std::size_t CatalogPageCache::size() const {
     std::lock_guard lock(mutex_);
     return entries_.size();
+}
+
+std::size_t CatalogPageCache::held_bytes() const {
+    std::lock_guard lock(mutex_);
+    return held_bytes_;
 }
 
 ManifestCache::ManifestCache(AddonClock clock) : clock_(clock ? std::move(clock) : AddonClock(steady_now)) {}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace nortavine {
@@ -361,6 +362,59 @@ constexpr std::array<std::string_view, 13> kDetailKeys{
 constexpr std::array<std::string_view, 10> kVideoKeys{"id",       "title",     "name",     "season",   "episode",
                                                       "number",   "released",  "thumbnail", "overview", "description"};
 
+// What one meta reply's lists lost to their caps, told in one log line once the reply is read: each
+// list with how many elements it had and how many were kept.
+class MetaCuts {
+public:
+    // A list of `found` elements of which `skipped` were left unread for its cap.
+    void note(std::string_view key, std::size_t found, std::size_t skipped, std::size_t kept) {
+        if (skipped > 0) cuts_.push_back({key, found, kept});
+    }
+    void log() const {
+        if (cuts_.empty()) return;
+        std::string text;
+        for (const Cut& cut : cuts_) {
+            if (!text.empty()) text += ", ";
+            text += std::to_string(cut.kept) + " of " + std::to_string(cut.found) + " \"" + std::string(cut.key) + "\"";
+        }
+        kLog.warning("an add-on's details of a title list more than the app keeps; only the first were read: {}", text);
+    }
+
+private:
+    struct Cut {
+        std::string_view key;
+        std::size_t found = 0;
+        std::size_t kept = 0;
+    };
+    std::vector<Cut> cuts_;
+};
+
+// lenient_text_list keeping the first `most` texts, each cut to kShownTitleLength characters; the
+// elements after them are skipped unread (still checked to be JSON). `found` counts the elements,
+// `skipped` those left unread.
+std::vector<std::string> capped_text_list(JsonReader& reader, std::size_t most, std::size_t& found,
+                                          std::size_t& skipped) {
+    std::vector<std::string> out;
+    found = 0;
+    skipped = 0;
+    if (reader.peek() != JsonKind::Array) {
+        if (auto text = lenient_text(reader)) out.push_back(shown_text(*text, kShownTitleLength));
+        found = out.size();
+        return out;
+    }
+    if (!reader.begin_array()) return out;
+    while (reader.next_element()) {
+        ++found;
+        if (out.size() >= most) {
+            ++skipped;
+            reader.skip();
+        } else if (auto text = lenient_text(reader)) {
+            out.push_back(shown_text(*text, kShownTitleLength));
+        }
+    }
+    return out;
+}
+
 // One element of "videos"; none when it is not a usable video. Never fails the document by
 // itself.
 std::optional<Video> read_video(JsonReader& reader) {
@@ -561,17 +615,51 @@ MetaPreview decode_meta_preview(JsonReader& reader) {
 }
 
 CatalogResponse decode_catalog_response(JsonReader& reader) {
-    return CatalogResponse{decode_reply_list<MetaPreview>(reader, "CatalogResponse", "metas", decode_meta_preview)};
+    CatalogResponse out;
+    std::size_t found = 0;
+    read_reply_list(
+        reader, "CatalogResponse", "metas",
+        [&](JsonReader& page) -> std::optional<MetaPreview> {
+            // A page's worth is kept; the titles after it are only checked to be JSON.
+            if (found++ >= kCatalogPageMaxPreviews) {
+                page.skip();
+                return std::nullopt;
+            }
+            return decode_meta_preview(page);
+        },
+        [&] {
+            out.metas.clear();
+            found = 0;
+        },
+        [&](std::optional<MetaPreview>&& preview) {
+            if (preview) out.metas.push_back(std::move(*preview));
+        });
+    if (!reader.failed() && found > out.metas.size())
+        kLog.warning("an add-on's catalogue page lists more titles than a page holds; only the first {} of {} were read",
+                     out.metas.size(), found);
+    return out;
 }
 
-std::vector<Video> lenient_videos(JsonReader& reader) {
+namespace {
+
+// lenient_videos keeping the first kMetaMaxVideos usable videos; `found` counts the elements,
+// `skipped` those left unread.
+std::vector<Video> capped_videos(JsonReader& reader, std::size_t& found, std::size_t& skipped) {
     std::vector<Video> out;
+    found = 0;
+    skipped = 0;
     const JsonDuplicateKeys outer = reader.duplicate_keys();
     reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
     if (reader.peek() == JsonKind::Array) {
         if (reader.begin_array()) {
             while (reader.next_element()) {
-                if (auto video = read_video(reader)) out.push_back(std::move(*video));
+                ++found;
+                if (out.size() >= kMetaMaxVideos) {
+                    ++skipped;
+                    reader.skip();
+                } else if (auto video = read_video(reader)) {
+                    out.push_back(std::move(*video));
+                }
             }
         }
     } else {
@@ -581,9 +669,24 @@ std::vector<Video> lenient_videos(JsonReader& reader) {
     return out;
 }
 
+} // namespace
+
+std::vector<Video> lenient_videos(JsonReader& reader) {
+    std::size_t found = 0;
+    std::size_t skipped = 0;
+    return capped_videos(reader, found, skipped);
+}
+
 MetaDetail decode_meta_detail(JsonReader& reader) {
     constexpr std::string_view record = "MetaDetail";
     MetaDetail out;
+    MetaCuts cuts;
+    const auto names = [&](std::vector<std::string>& list, std::string_view key) {
+        std::size_t found = 0;
+        std::size_t skipped = 0;
+        list = capped_text_list(reader, kMetaMaxNames, found, skipped);
+        cuts.note(key, found, skipped, list.size());
+    };
     const auto seen = read_record(reader, record, kDetailKeys, [&](std::size_t i) {
         switch (i) {
         case 0: read_text(reader, out.id, record, kDetailKeys[i]); break;
@@ -593,15 +696,22 @@ MetaDetail decode_meta_detail(JsonReader& reader) {
         case 4: out.background = lenient_text(reader); break;
         case 5: out.description = lenient_text(reader); break;
         case 6: out.release_info = lenient_text(reader); break;
-        case 7: out.genres = lenient_text_list(reader); break;
-        case 8: out.cast = lenient_text_list(reader); break;
-        case 9: out.director = lenient_text_list(reader); break;
+        case 7: names(out.genres, kDetailKeys[i]); break;
+        case 8: names(out.cast, kDetailKeys[i]); break;
+        case 9: names(out.director, kDetailKeys[i]); break;
         case 10: out.runtime = lenient_text(reader); break;
         case 11: out.imdb_rating = lenient_text(reader); break;
-        default: out.videos = lenient_videos(reader); break;
+        default: {
+            std::size_t found = 0;
+            std::size_t skipped = 0;
+            out.videos = capped_videos(reader, found, skipped);
+            cuts.note(kDetailKeys[i], found, skipped, out.videos.size());
+            break;
+        }
         }
     });
     require(reader, seen, record, kDetailKeys, 0);
+    if (!reader.failed()) cuts.log();
     return out;
 }
 

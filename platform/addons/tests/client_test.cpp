@@ -1,3 +1,4 @@
+#include "heap_watch.hpp"
 #include "nortavine/addons/client.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/runtime/runtime.hpp"
@@ -352,4 +353,74 @@ TEST(CatalogPageCacheTest, StoringDropsExpiredPagesSoSearchesDoNotPileUp) {
     EXPECT_FALSE(cache.lookup("a"));
     EXPECT_TRUE(cache.lookup("b"));
     EXPECT_TRUE(cache.lookup("c"));
+}
+
+namespace {
+
+// Page `page` of `count` titles as a real add-on lists them: ids, names and posters.
+std::vector<nortavine::MetaPreview> cache_test_page(std::size_t page, std::size_t count, std::size_t name_length = 24) {
+    std::vector<nortavine::MetaPreview> metas;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(page * 1000 + i);
+        metas.push_back(nortavine::MetaPreview{"tt" + n, "movie", std::string(name_length, 'n') + n,
+                                               "https://images.example.org/posters/" + n + ".jpg", "1999",
+                                               nortavine::JsonRawValue{nortavine::JsonKind::Number, "1999"}});
+    }
+    return metas;
+}
+
+std::string cache_test_address(std::size_t page) {
+    return "https://addon.example.org/catalog/movie/top/skip=" + std::to_string(page * 100) + ".json";
+}
+
+} // namespace
+
+// Pages stored for ten minutes would pile up as long as the household browses: the cache holds no
+// more than its bytes, the newest pages, and what it says it holds is what the heap holds for it.
+TEST(CatalogPageCacheTest, HoldsNoMoreThanItsBytesTheNewestPagesFirst) {
+    constexpr std::size_t kBudget = std::size_t{1} << 20;
+    constexpr std::size_t kPages = 100;
+    nortavine::testing_support::HeapWatch watch;
+    auto now = std::chrono::steady_clock::time_point{};
+    nortavine::CatalogPageCache cache([&now] { return now; }, kBudget);
+    for (std::size_t page = 0; page < kPages; ++page) {
+        cache.store(cache_test_address(page), cache_test_page(page, 100));
+        now += std::chrono::seconds(1);
+        ASSERT_LE(cache.held_bytes(), kBudget) << page;
+    }
+    // The heap it holds, malloc's rounding of each block aside, is what it counts.
+    EXPECT_LE(watch.held_bytes(), cache.held_bytes() + cache.held_bytes() / 4 + 4096);
+    EXPECT_GE(cache.held_bytes(), kBudget / 2);
+    EXPECT_TRUE(cache.lookup(cache_test_address(kPages - 1)));
+    EXPECT_FALSE(cache.lookup(cache_test_address(0)));
+    // Kept pages are the newest ones, without a gap.
+    std::size_t kept = 0;
+    while (kept < kPages && cache.lookup(cache_test_address(kPages - 1 - kept))) ++kept;
+    EXPECT_EQ(kept, cache.size());
+
+    // A page stored again moves to the newest end.
+    const std::size_t oldest = kPages - kept;
+    cache.store(cache_test_address(oldest), cache_test_page(oldest, 100));
+    cache.store(cache_test_address(kPages), cache_test_page(kPages, 100));
+    EXPECT_TRUE(cache.lookup(cache_test_address(oldest)));
+    EXPECT_FALSE(cache.lookup(cache_test_address(oldest + 1)));
+}
+
+// One add-on's huge pages cannot push every other page out: a page of more than a quarter of the
+// cache is answered to its caller but not kept, and the older entry of its address goes with it.
+TEST(CatalogPageCacheTest, AHugePageIsNotKeptAndLeavesTheOthers) {
+    constexpr std::size_t kBudget = std::size_t{1} << 20;
+    nortavine::CatalogPageCache cache({}, kBudget);
+    cache.store("small", cache_test_page(0, 100));
+    cache.store("other", cache_test_page(1, 100));
+    const auto huge = cache_test_page(2, 500, 1024); // about 600 KiB
+    cache.store("huge", huge);
+    EXPECT_FALSE(cache.lookup("huge"));
+    EXPECT_TRUE(cache.lookup("small"));
+    EXPECT_LE(cache.held_bytes(), kBudget / 4);
+
+    cache.store("small", huge);
+    EXPECT_FALSE(cache.lookup("small"));
+    EXPECT_TRUE(cache.lookup("other"));
+    EXPECT_EQ(cache.size(), 1u);
 }

@@ -1,5 +1,6 @@
 #include "nortavine/addons/records.hpp"
 
+#include "heap_watch.hpp"
 #include "log_capture.hpp"
 #include "nortavine/text/shown_text.hpp"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -414,6 +416,185 @@ TEST(ReadCatalogResponse, EmptyObjectIsAnEmptyPageAndFaultsFailTheWholePage) {
     for (const auto& [json, message] : cases) {
         EXPECT_EQ(error_of(read_catalog_response(json)), message) << json;
     }
+}
+
+// The heap a list holds: its elements' room and each text's own buffer (a short text lives inside
+// its string).
+std::size_t text_heap(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+std::size_t text_heap(const std::optional<std::string>& text) { return text ? text_heap(*text) : 0; }
+
+std::size_t kept_bytes(const std::vector<MetaPreview>& metas) {
+    std::size_t bytes = metas.capacity() * sizeof(MetaPreview);
+    for (const MetaPreview& meta : metas)
+        bytes += text_heap(meta.id) + text_heap(meta.type) + text_heap(meta.name) + text_heap(meta.poster) +
+                 text_heap(meta.release_info) + (meta.year ? text_heap(meta.year->text) : 0);
+    return bytes;
+}
+
+std::size_t kept_bytes(const MetaDetail& meta) {
+    const auto texts = [](const std::vector<std::string>& list) {
+        std::size_t bytes = list.capacity() * sizeof(std::string);
+        for (const std::string& text : list) bytes += text_heap(text);
+        return bytes;
+    };
+    std::size_t bytes = texts(meta.genres) + texts(meta.cast) + texts(meta.director) +
+                        meta.videos.capacity() * sizeof(Video);
+    for (const Video& video : meta.videos)
+        bytes += text_heap(video.id) + text_heap(video.title) + text_heap(video.name) + text_heap(video.released) +
+                 text_heap(video.thumbnail) + text_heap(video.overview) + text_heap(video.description);
+    return bytes;
+}
+
+// What reading holds besides what it keeps: the reader's own state, the test's log capture.
+constexpr std::size_t kReadingSlack = std::size_t{1} << 20;
+
+// `count` elements of `element(i)` in a JSON array, as many as fit in `bytes` when count is 0.
+std::string json_array_of(std::size_t bytes, const std::function<std::string(std::size_t)>& element,
+                          std::size_t& count) {
+    std::string out = "[";
+    for (std::size_t i = 0; count == 0 ? out.size() < bytes : i < count; ++i) {
+        if (i > 0) out += ',';
+        out += element(i);
+        if (count == 0 && out.size() >= bytes) count = i + 1;
+    }
+    return out + "]";
+}
+
+bool logged_meta_cut(const std::vector<std::string>& lines, std::string_view what, std::string_view cut) {
+    return std::ranges::any_of(lines, [&](const std::string& line) {
+        return line.find(what) != std::string::npos && line.find(cut) != std::string::npos;
+    });
+}
+
+// A hostile add-on's catalogue page, as long as a reply may be: a page's worth of titles is kept,
+// and only that is ever held while the reply is read. What follows is skipped, still checked.
+TEST(ReadCatalogResponse, HostilePagesAreCutToAPageWhileRead) {
+    struct Case {
+        const char* what;
+        std::size_t bytes; // the reply's size, or 0 for `count` elements
+        std::size_t count;
+        std::function<std::string(std::size_t)> element;
+    };
+    const auto bare = [](std::size_t i) {
+        const std::string digits = std::to_string(i + 1);
+        return R"({"id":"tt)" + std::string(7 - std::min<std::size_t>(7, digits.size()), '0') + digits + R"("})";
+    };
+    const auto full = [](std::size_t i) {
+        return R"({"id":"tt)" + std::to_string(1000000 + i) + R"(","type":"movie","name":"A film of the week )" +
+               std::to_string(i) + R"(","poster":"https://images.example.org/posters/)" + std::to_string(i) +
+               R"(.jpg","releaseInfo":"1999"})";
+    };
+    const Case cases[] = {
+        {"16 MiB of bare ids", std::size_t{16} << 20, 0, bare},
+        {"one title past a page", 0, kCatalogPageMaxPreviews + 1, full},
+        {"a full page of real titles", 0, kCatalogPageMaxPreviews, full},
+        {"a real page of 100", 0, 100, full},
+    };
+    for (const Case& c : cases) {
+        std::size_t count = c.count;
+        const std::string json = R"({"metas":)" + json_array_of(c.bytes, c.element, count) + R"(,"hasMore":true})";
+        testing_support::LogCapture log;
+        std::optional<testing_support::HeapWatch> watch(std::in_place);
+        const auto metas = read_catalog_response(json);
+        const std::size_t peak = watch->peak_bytes();
+        watch.reset();
+        ASSERT_TRUE(metas.has_value()) << c.what << ": " << json_error_text(metas.error());
+        const std::size_t kept = std::min(count, kCatalogPageMaxPreviews);
+        EXPECT_EQ(metas->size(), kept) << c.what;
+        ASSERT_FALSE(metas->empty()) << c.what;
+        EXPECT_TRUE(metas->front().id == (c.bytes ? "tt0000001" : "tt1000000")) << c.what;
+        // Reading held a small multiple of what a reply of just the kept titles keeps.
+        std::size_t page = kept;
+        const auto alone = read_catalog_response(R"({"metas":)" + json_array_of(0, c.element, page) + "}");
+        ASSERT_TRUE(alone.has_value()) << c.what;
+        EXPECT_LE(peak, 3 * kept_bytes(*alone) + kReadingSlack) << c.what << ": " << count << " titles";
+        const bool cut_logged = logged_meta_cut(log.lines(), "catalogue page", "only the first 500 of " +
+                                                                                   std::to_string(count));
+        EXPECT_EQ(cut_logged, count > kept) << c.what;
+    }
+
+    // What is skipped must still be JSON, and the keys after the list are still read and checked.
+    std::size_t count = kCatalogPageMaxPreviews + 10;
+    const std::string list = json_array_of(0, bare, count);
+    EXPECT_FALSE(read_catalog_response(R"({"metas":)" + list.substr(0, list.size() - 3) + "}").has_value());
+    EXPECT_EQ(error_of(read_catalog_response(R"({"metas":)" + list + R"(,"metas":[]})")), "repeated key");
+}
+
+// A hostile add-on's details of one series, as long as a reply may be: episodes, genres, cast and
+// directors are each cut to what the app keeps while they are read, and their names to the length
+// the page shows.
+TEST(ReadMetaResponse, HostileListsAreCutWhenRead) {
+    struct Case {
+        const char* what;
+        const char* key;
+        std::size_t bytes;
+        std::function<std::string(std::size_t)> element;
+        std::function<std::size_t(const MetaDetail&)> kept;
+        std::size_t most;
+    };
+    const auto own_season = [](std::size_t i) {
+        return R"({"id":"tt1:)" + std::to_string(i + 1) + R"(:1","season":)" + std::to_string(i + 1) +
+               R"(,"episode":1})";
+    };
+    const auto empty = [](std::size_t) { return std::string(R"("")"); };
+    const Case cases[] = {
+        {"16 MiB of episodes, each in a season of its own", "videos", std::size_t{16} << 20, own_season,
+         [](const MetaDetail& m) { return m.videos.size(); }, kMetaMaxVideos},
+        {"1 MiB of empty cast names", "cast", std::size_t{1} << 20, empty,
+         [](const MetaDetail& m) { return m.cast.size(); }, kMetaMaxNames},
+        {"1 MiB of empty genres", "genres", std::size_t{1} << 20, empty,
+         [](const MetaDetail& m) { return m.genres.size(); }, kMetaMaxNames},
+        {"1 MiB of empty directors", "director", std::size_t{1} << 20, empty,
+         [](const MetaDetail& m) { return m.director.size(); }, kMetaMaxNames},
+    };
+    for (const Case& c : cases) {
+        std::size_t count = 0;
+        const std::string json = std::string(R"({"meta":{"id":"tt1","name":"Hostile",")") + c.key +
+                                 R"(":)" + json_array_of(c.bytes, c.element, count) + R"(,"runtime":"50"}})";
+        testing_support::LogCapture log;
+        std::optional<testing_support::HeapWatch> watch(std::in_place);
+        const auto meta = read_meta_response(json);
+        const std::size_t peak = watch->peak_bytes();
+        watch.reset();
+        ASSERT_TRUE(meta.has_value() && meta->has_value()) << c.what;
+        const MetaDetail& detail = **meta;
+        EXPECT_EQ(c.kept(detail), c.most) << c.what << ": " << count << " in the reply";
+        EXPECT_EQ(detail.runtime, "50") << c.what; // what follows the list is still read
+        // Reading held a small multiple of what a reply of just the kept elements keeps.
+        std::size_t most = c.most;
+        const auto alone = read_meta_response(std::string(R"({"meta":{"id":"tt1",")") + c.key + R"(":)" +
+                                              json_array_of(0, c.element, most) + "}}");
+        ASSERT_TRUE(alone.has_value() && alone->has_value()) << c.what;
+        EXPECT_LE(peak, 3 * kept_bytes(**alone) + kReadingSlack) << c.what;
+        EXPECT_TRUE(logged_meta_cut(log.lines(), "details of a title",
+                                    std::to_string(c.most) + " of " + std::to_string(count) + " \"" + c.key + "\""))
+            << c.what;
+    }
+    const auto meta = read_meta_response(R"({"meta":{"id":"tt1","videos":[)" +
+                                         json_elements(kMetaMaxVideos + 5, own_season) + "]}}");
+    ASSERT_TRUE(meta.has_value() && meta->has_value());
+    EXPECT_EQ((*meta)->videos.back().id, "tt1:" + std::to_string(kMetaMaxVideos) + ":1"); // the first ones, in order
+
+    // Each name is cut to a title's length, also one the size of a reply; lists within their caps
+    // are read whole without a word in the log.
+    const std::string huge(std::size_t{2} << 20, 'x');
+    const std::string cut = std::string(kShownTitleLength - 1, 'x') + "\u2026";
+    testing_support::LogCapture log;
+    const std::string names = "[" + json_elements(kMetaMaxNames - 1, empty) + R"(,")" + huge + R"("])";
+    const auto fitting = read_meta_response(R"({"meta":{"id":"tt1","cast":)" + names + R"(,"genres":")" + huge +
+                                            R"(","director":)" + names + R"(,"videos":[)" +
+                                            json_elements(kMetaMaxVideos, own_season) + "]}}");
+    ASSERT_TRUE(fitting.has_value() && fitting->has_value());
+    const MetaDetail& whole = **fitting;
+    EXPECT_EQ(whole.videos.size(), kMetaMaxVideos);
+    EXPECT_EQ(whole.cast.size(), kMetaMaxNames);
+    EXPECT_TRUE(whole.cast.back() == cut) << whole.cast.back().size();
+    EXPECT_TRUE(whole.director.back() == cut) << whole.director.back().size();
+    ASSERT_EQ(whole.genres.size(), 1u);
+    EXPECT_TRUE(whole.genres.front() == cut) << whole.genres.front().size();
+    EXPECT_FALSE(logged_meta_cut(log.lines(), "details of a title", ""));
 }
 
 TEST(ReadMetaResponse, MissingOrNullMetaGivesNothing) {

@@ -318,14 +318,18 @@ PageRegionData page_region_record(const PageRegion& region) {
                 record.title = shown_text(section.title, kShownTitleLength);
                 record.region_id = section.row_id;
                 record.wide_cards = section.wide;
-                record.cards.reserve(section.items.size());
-                for (const PageItem& item : section.items) record.cards.push_back(title_card_to_ui(item, section.wide));
+                const std::size_t shown = std::min(section.items.size(), kRegionMaxCards);
+                record.cards.reserve(shown);
+                for (std::size_t c = 0; c < shown; ++c)
+                    record.cards.push_back(title_card_to_ui(section.items[c], section.wide));
             } else if constexpr (std::is_same_v<T, TitlesRegion>) {
                 record.kind = "grid";
                 record.title = shown_text(section.title.value_or(""), kShownTitleLength);
-                record.has_more = section.has_more;
-                record.cards.reserve(section.items.size());
-                for (const PageItem& item : section.items) record.cards.push_back(title_card_to_ui(item));
+                const std::size_t shown = std::min(section.items.size(), kRegionMaxCards);
+                // A grid cut short shows no more, so it offers no more either.
+                record.has_more = section.has_more && shown == section.items.size();
+                record.cards.reserve(shown);
+                for (std::size_t c = 0; c < shown; ++c) record.cards.push_back(title_card_to_ui(section.items[c]));
             } else if constexpr (std::is_same_v<T, FiltersRegion>) {
                 record.kind = "filters";
                 for (const FilterGroup& group : section.groups) record.filter_rows.push_back(filter_row_to_ui(group));
@@ -389,8 +393,9 @@ ConvertedPage convert_page_content(const PageContent& content) {
         const PageRegion& region = content.regions[r];
         page.regions.push_back(page_region_record(region));
         const PageRegionData& record = page.regions.back();
+        // The tables hold the cards the record was made with.
         auto keep_cards = [&](const std::vector<PageItem>& items, bool wide) {
-            for (std::size_t c = 0; c < items.size(); ++c) {
+            for (std::size_t c = 0; c < record.cards.size(); ++c) {
                 page.row_items[r].push_back(items[c].title);
                 page.card_actions[r].push_back(items[c].page_action);
                 page.card_menus[r].push_back(items[c].actions);

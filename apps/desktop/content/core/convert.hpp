@@ -47,8 +47,15 @@ HeroItemData hero_item_from_entry(const HeroRegion& entry);
 
 // ---- regions
 
+// The most cards one row or grid of a page is made with, on the UI thread: above what any page
+// brings (Discover's grid of at most 21 catalogue pages, a household's library), and few enough to
+// convert within a frame. A region that brings more shows its first ones, and a grid cut so has no
+// "Load more".
+inline constexpr std::size_t kRegionMaxCards = 10'000;
+
 OptionGroupData filter_row_to_ui(const FilterGroup& group);
-// One region record. Calendar and guide regions go through their own builders below.
+// One region record (a row's or grid's cards up to kRegionMaxCards). Calendar and guide regions go
+// through their own builders below.
 PageRegionData page_region_record(const PageRegion& region);
 PageRegionData calendar_region_record(const CalendarRegion& region);
 PageRegionData guide_region_record(const GuideRegion& region);

@@ -9,6 +9,7 @@
 #include "nortavine/text/unicode.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -104,6 +105,34 @@ void sort_episodes(std::vector<EpisodeInfo>& episodes) {
     });
 }
 
+namespace {
+
+// Of sorted episodes, the first kTitleMaxSeasons seasons with the first kSeasonMaxEpisodes of each.
+void keep_shown_seasons(std::vector<EpisodeInfo>& episodes) {
+    std::size_t seasons = 0;
+    std::size_t in_season = 0;
+    std::uint32_t season = 0;
+    auto kept = episodes.begin();
+    for (auto at = episodes.begin(); at != episodes.end(); ++at) {
+        if (seasons == 0 || at->season != season) {
+            if (++seasons > kTitleMaxSeasons) break;
+            season = at->season;
+            in_season = 0;
+        }
+        if (in_season++ >= kSeasonMaxEpisodes) continue;
+        if (kept != at) *kept = std::move(*at);
+        ++kept;
+    }
+    if (kept == episodes.end()) return;
+    kSearchLog.warning("a title's details list {} episodes in more seasons or longer seasons than the page shows; "
+                       "{} were kept",
+                       episodes.size(), static_cast<std::size_t>(kept - episodes.begin()));
+    episodes.erase(kept, episodes.end());
+    episodes.shrink_to_fit(); // the room of those left out goes too
+}
+
+} // namespace
+
 std::optional<TitleDetail> detail_to_title(const MetaDetail& detail, MediaKind kind) {
     auto id = media_id_from_addon_id(detail.id);
     if (!id) return std::nullopt;
@@ -123,6 +152,7 @@ std::optional<TitleDetail> detail_to_title(const MetaDetail& detail, MediaKind k
     for (const auto& video : detail.videos)
         if (auto episode = video_to_episode(video, title.id)) title.episodes.push_back(std::move(*episode));
     sort_episodes(title.episodes);
+    keep_shown_seasons(title.episodes);
     return title;
 }
 

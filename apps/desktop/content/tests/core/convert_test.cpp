@@ -533,6 +533,48 @@ TEST(PageConversion, RegionsAndTheTablesOfTheirCards) {
     EXPECT_EQ(page.regions[1].cards[0].image_source, "w1");
 }
 
+// A page whose service brought far more titles than a page holds: each row and grid is made with no
+// more cards than a page shows, and every table the controller keeps holds just those; a grid
+// cut short offers no "Load more". A region within the bound is whole.
+TEST(PageConversion, HostileRegionsAreMadeWithAPagesCards) {
+    const auto items = [](std::size_t count) {
+        std::vector<PageItem> list(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            list[i].title = convert_title("tt" + std::to_string(i), "Title");
+            list[i].title.poster = "poster";
+        }
+        return list;
+    };
+    struct Case {
+        const char* what;
+        PageRegion region;
+        std::size_t cards;
+        bool has_more;
+    };
+    const Case cases[] = {
+        {"a grid of three times the bound and more to come", TitlesRegion{items(3 * kRegionMaxCards), std::nullopt, true},
+         kRegionMaxCards, false},
+        {"a grid one title past the bound", TitlesRegion{items(kRegionMaxCards + 1), std::nullopt, true},
+         kRegionMaxCards, false},
+        {"a row of three times the bound", RowRegion{"Row", items(3 * kRegionMaxCards), "row", true}, kRegionMaxCards,
+         false},
+        {"a grid at the bound", TitlesRegion{items(kRegionMaxCards), std::nullopt, true}, kRegionMaxCards, true},
+    };
+    for (const Case& c : cases) {
+        PageContent content;
+        content.regions = {c.region};
+        const ConvertedPage page = convert_page_content(content);
+        ASSERT_EQ(page.regions.size(), 1U) << c.what;
+        EXPECT_EQ(page.regions[0].cards.size(), c.cards) << c.what;
+        EXPECT_EQ(page.regions[0].has_more, c.has_more) << c.what;
+        EXPECT_EQ(page.row_items.at(0).size(), c.cards) << c.what;
+        EXPECT_EQ(page.card_actions.at(0).size(), c.cards) << c.what;
+        EXPECT_EQ(page.card_menus.at(0).size(), c.cards) << c.what;
+        EXPECT_EQ(page.artwork.size(), c.cards) << c.what;
+        EXPECT_EQ(page.row_items[0].back().id.value, "tt" + std::to_string(c.cards - 1)) << c.what;
+    }
+}
+
 // A navigation row's tiles with pictures ask for them as landscape pictures, in tile order; a
 // tile without one asks for nothing. Each tile keeps its link.
 TEST(PageConversion, NavigationTilesAskForTheirPictures) {

@@ -181,10 +181,14 @@ DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_se
     data.meta = details_meta_line(details);
     data.play_label = details_play_label(details);
     data.title = shown_text(meta.title, kShownTitleLength);
-    std::vector<std::string> cast = meta.cast;
+    // Only the names shown are copied, however long the list.
+    constexpr std::size_t kCastNames = 8;
+    std::vector<std::string> cast(meta.cast.begin(), meta.cast.begin() + std::min(meta.cast.size(), kCastNames));
     if (cast.empty() && details.extras)
-        for (const CastCredit& credit : details.extras->cast) cast.push_back(credit.name);
-    if (cast.size() > 8) cast.resize(8);
+        for (const CastCredit& credit : details.extras->cast) {
+            if (cast.size() == kCastNames) break;
+            cast.push_back(credit.name);
+        }
     data.cast_text = shown_text(join_texts(cast, ", "), kShownOverviewLength);
     data.genres_text = shown_text(join_texts(meta.genres, ", "), kShownTitleLength);
     data.overview = shown_text(meta.description.value_or(""), kShownOverviewLength);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,28 +35,50 @@ inline constexpr std::chrono::seconds kCatalogPageLifetime{600};
 
 using AddonClock = std::function<std::chrono::steady_clock::time_point()>;
 
+// What the page cache holds at most, every buffer counted (held_bytes): a page of 100
+// real titles holds about 30 KiB, so this keeps some 500 pages, more than ten minutes of browsing
+// and searching ask for. A page of more than a quarter of it is answered but not kept, so that one
+// add-on's huge pages cannot push every other page out.
+inline constexpr std::size_t kCatalogPageCacheMaxBytes = std::size_t{16} * 1024 * 1024;
+
 // Catalogue pages by their full request address (exact text). Entries are replaced when the
-// same address is stored again and never removed. Thread-safe; the lock is held only for
-// one lookup or one store. Lookups hand out copies.
+// same address is stored again; the oldest stored go first when the cache would hold more than
+// its bytes, and expired ones as others are stored. Thread-safe; the lock is held only for one
+// lookup or one store. Lookups hand out copies.
 class CatalogPageCache {
 public:
     // `clock` defaults to std::chrono::steady_clock::now; tests pass their own.
-    explicit CatalogPageCache(AddonClock clock = {});
+    explicit CatalogPageCache(AddonClock clock = {}, std::size_t max_bytes = kCatalogPageCacheMaxBytes);
 
     // The stored list when it was stored less than 600 seconds ago.
     std::optional<std::vector<MetaPreview>> lookup(std::string_view request_url) const;
-    // Also drops every expired entry, so a long session's searches do not pile up.
+    // Also drops every expired entry, so a long session's searches do not pile up, and the oldest
+    // while the cache would hold more than its bytes. A list of more than a quarter of them is not
+    // kept (an entry of the address stored before goes all the same: it is no longer the page).
     void store(std::string request_url, std::vector<MetaPreview> metas);
     std::size_t size() const;
+    // What the entries hold: each one's address, its list's room, every text's own buffer and the
+    // cache's own records of it.
+    std::size_t held_bytes() const;
 
 private:
+    using Order = std::list<const std::string*>; // the entries' addresses, oldest stored first
     struct Entry {
         std::chrono::steady_clock::time_point stored;
         std::vector<MetaPreview> metas;
+        std::size_t bytes = 0;
+        Order::iterator place;
     };
+    using Entries = std::map<std::string, Entry, std::less<>>;
+    static std::size_t entry_bytes(const std::string& request_url, const std::vector<MetaPreview>& metas);
+    void drop(Entries::iterator entry);
+
     AddonClock clock_;
+    std::size_t max_bytes_;
     mutable std::mutex mutex_;
-    std::map<std::string, Entry, std::less<>> entries_;
+    Entries entries_;
+    Order order_;
+    std::size_t held_bytes_ = 0;
 };
 
 // A manifest that could not be fetched is not asked for again for this long, so an add-on

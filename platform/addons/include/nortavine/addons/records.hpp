@@ -98,6 +98,21 @@ struct Manifest {
 // ---------------------------------------------------------------------------------------
 // Title metadata
 
+// What one catalogue or meta reply keeps. Add-ons page their catalogues by tens of titles (20 a
+// page for the smallest, 100 for the largest we know), so a page of 500 is five times any real
+// one; a reply that lists more is cut there, and the next page (asked with a skip of what was
+// kept) goes on from it.
+inline constexpr std::size_t kCatalogPageMaxPreviews = 500;
+// The episodes of one title: above the longest-running series on record (a daily soap of some
+// 16,000 episodes).
+inline constexpr std::size_t kMetaMaxVideos = 20'000;
+// Each of a title's genres, cast and directors: the page shows 8 names of the cast and one line
+// of genres, and no real title lists more than a few dozen of either.
+inline constexpr std::size_t kMetaMaxNames = 100;
+// The elements past a cap are skipped unread (the reply must still be JSON), every genre, cast and
+// director name is cut to kShownTitleLength characters as it is read, and one log line tells what
+// was cut.
+
 struct MetaPreview {
     std::string id;                          // as the add-on knows it
     std::string type;                        // empty when not given
@@ -181,9 +196,11 @@ struct SubtitlesResponse {
 // Reading whole reply bodies
 
 std::expected<Manifest, JsonError> read_manifest(std::string_view body);
-// The "metas" of a catalogue reply; empty when the key is missing.
+// The "metas" of a catalogue reply, the first kCatalogPageMaxPreviews of them; empty when the key
+// is missing.
 std::expected<std::vector<MetaPreview>, JsonError> read_catalog_response(std::string_view body);
-// The "meta" of a meta reply; none when the key is missing or null.
+// The "meta" of a meta reply, its lists cut to kMetaMaxVideos and kMetaMaxNames; none when the key
+// is missing or null.
 std::expected<std::optional<MetaDetail>, JsonError> read_meta_response(std::string_view body);
 // The "streams" of a stream reply; empty when the key is missing.
 std::expected<std::vector<Stream>, JsonError> read_stream_response(std::string_view body);
@@ -209,8 +226,9 @@ void for_each_stream(JsonReader& reader, const std::function<void(Stream&&)>& ea
 void for_each_subtitle(JsonReader& reader, const std::function<void(Subtitle&&)>& each);
 
 // The lenient episode list: an array gives, in order, each element that reads as a Video
-// (an object or array whose "id" is a string); other elements are left out, and keys
-// repeated inside the value take their last value. Any other value gives an empty list.
+// (an object or array whose "id" is a string), up to kMetaMaxVideos of them; other elements are
+// left out, and keys repeated inside the value take their last value. Any other value gives an
+// empty list.
 std::vector<Video> lenient_videos(JsonReader& reader);
 
 } // namespace nortavine
