@@ -271,7 +271,7 @@ void SettingsScreen::start_gathering() {
             self->form_values_.keep_cards_of(self->data_);
             self->rebuild();
             // A card waiting for a sign-in is asked again every few seconds; nothing else is.
-            if (!settings_need_refresh(self->data_)) self->refresh_timer_.stop();
+            if (!settings_need_refresh(self->data_, self->cards_busy_)) self->refresh_timer_.stop();
             else if (!self->refresh_timer_.isActive()) self->refresh_timer_.start();
         });
 }
@@ -294,6 +294,7 @@ SettingsViewContext SettingsScreen::context_now() const {
     context.now_unix = static_cast<std::int64_t>(std::time(nullptr));
     context.addon_sync_busy = addon_sync_busy_;
     context.addon_installing = addon_installing_.toStdString();
+    context.cards_busy = cards_busy_;
     return context;
 }
 

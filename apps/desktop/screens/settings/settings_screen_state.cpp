@@ -71,6 +71,7 @@ QVariantMap state_card_row(const ServiceRow& card, const QString& picture) {
             {QStringLiteral("section"), state_text(card.section)},
             {QStringLiteral("connected"), card.connected},
             {QStringLiteral("hasBadge"), card.badge},
+            {QStringLiteral("busy"), card.busy},
             {QStringLiteral("formRows"), form},
             {QStringLiteral("phoneRows"), phone},
             {QStringLiteral("actionRows"), actions}};

@@ -239,6 +239,10 @@ bool settings_need_refresh(const SettingsSnapshot& data) {
     return false;
 }
 
+bool settings_need_refresh(const SettingsSnapshot& data, const std::vector<std::string>& cards_busy) {
+    return !cards_busy.empty() || settings_need_refresh(data);
+}
+
 std::vector<std::string> module_lines(const std::vector<ModuleLine>& modules) {
     if (modules.empty()) return {"No feature modules are installed."};
     std::vector<std::string> lines;
@@ -280,6 +284,7 @@ SettingsView build_settings_view(const SettingsSnapshot& data, const SettingsVie
     bool card_in_services = false;
     for (const SettingsCard& entry : data.cards) {
         ServiceRow row = settings_card_row(entry.service, entry.card);
+        row.busy = std::ranges::find(context.cards_busy, row.service) != context.cards_busy.end();
         (row.section == "addons" ? card_in_addons : card_in_services) = true;
         view.service_cards.push_back(std::move(row));
     }

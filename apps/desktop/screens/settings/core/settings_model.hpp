@@ -201,6 +201,7 @@ struct SettingsViewContext {
     std::string addon_sync_name = "Stremio";
     bool addon_sync_busy = false;
     std::string addon_installing; // the kind of add-on being installed ("catalog", "source"); "" = none
+    std::vector<std::string> cards_busy; // the services (capability keys) whose card action runs
     std::vector<std::string> modules;
     std::int64_t now_unix = 0;
 };
@@ -248,6 +249,8 @@ struct SettingsView {
 // for something: a device sign-in it offers (address and code both there; Trakt, Simkl and Plex
 // show their code without marking themselves waiting) or a sign-in in progress.
 bool settings_need_refresh(const SettingsSnapshot& data);
+// The same, or a card's action still runs: what it changes (an update's download) shows as it goes.
+bool settings_need_refresh(const SettingsSnapshot& data, const std::vector<std::string>& cards_busy);
 
 // Module status lines: "<name> <version> — running", "... — failed: <reason>" or
 // "... — unknown"; the single line "No feature modules are installed." for none.

@@ -533,6 +533,33 @@ TestCase {
         compare(host.frame.calls.filter(c => c[0] !== "open"), [])
     }
 
+    // While one of its actions runs the card's action buttons are dimmed and act on nothing, by
+    // key, click or press, but keep the focus; "Save" and the fields stay as they are.
+    function test_a_busy_card_takes_no_action_until_it_is_done() {
+        const host = makeHost()
+        const card = host.card
+        card.service = plex({ busy: true })
+        FocusState.keyboardActive = true
+        const connect = actionButton(card, 0)
+        connect.forceActiveFocus()
+        testKeys.press(connect, Qt.Key_Return, false)
+        connect.press()
+        mouseClick(actionButton(card, 1))
+        compare(host.frame.of("action"), [])
+        verify(connect.hasFocus, "the focus stays on the button pressed")
+        compare(connect.opacity, 0.4)
+        compare(card.actionRow.saveButton.opacity, 1)
+        card.actionRow.saveButton.press()
+        compare(host.frame.of("save"), [["save", 3]])
+
+        card.service = plex({ busy: false })
+        compare(actionButton(card, 0), connect, "the same button, done")
+        compare(connect.opacity, 1)
+        verify(connect.hasFocus)
+        testKeys.press(connect, Qt.Key_Return, false)
+        compare(host.frame.of("action"), [["action", 3, "connect"]])
+    }
+
     // ---- keys and focus
 
     function test_arrow_keys_move_inside_the_card_and_leave_at_its_edges() {
