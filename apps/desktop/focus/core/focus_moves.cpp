@@ -232,11 +232,14 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
             }
         }
         if (region.kind == RegionKind::Row && region.has_region_id) {
+            // The row's buttons ("Move up", "Wide cards", "Hide") stand over its last cards, at the
+            // header's right end: Up from the last card enters them on "Wide cards", which only
+            // changes the cards' look; "Move up" and "Hide" are one step along the buttons. Right
+            // on the last card stays, and Up from the other cards leaves the row.
             const int cards = clamped_int(region.cards);
-            if (p.row == 0 && d == FocusDirection::Left && p.column == 0 && cards > 0)
+            if (p.row == 0 && (d == FocusDirection::Down || (d == FocusDirection::Left && p.column == 0)) && cards > 0)
                 return set_content(p.region, 1, cards - 1);
-            if (p.row == 1 && d == FocusDirection::Right && p.column == cards - 1) return set_content(p.region, 0, 0);
-            // Up from the cards leaves the row: its buttons are skipped.
+            if (p.row == 1 && d == FocusDirection::Up && p.column == cards - 1) return set_content(p.region, 0, 1);
             if (p.row == 1 && d == FocusDirection::Up) map[index_of(p.region)][0] = 0;
         }
         if (regions.front().kind == RegionKind::Search) {
@@ -269,6 +272,16 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
                     return results ? set_content(*results, 0, 0) : set_focus(zone, p);
             }
         }
+    }
+
+    // The details' action row is entered from the groups below on its harmless stop (Play), never
+    // on the library button that removes a saved title at once; a row with no such stop is
+    // passed over.
+    if (!content && p.region != 0 && d == FocusDirection::Up) {
+        const std::optional<int> entry = details_action_entry(input.content.details);
+        if (!entry) map[0][0] = 0;
+        const FocusStep up = step_focus(map, p, d);
+        if (up.kind == FocusStep::Kind::Moved && up.to.region == 0 && entry) return set_focus(zone, {0, 0, *entry});
     }
 
     const FocusStep step = step_focus(map, p, d);
