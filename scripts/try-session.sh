@@ -132,12 +132,14 @@ try_clips() {
 # service variable the app reads pointed at them, so that nothing it asks leaves this machine;
 # a script's own servers then set their variables over these. A trailer from a video site plays
 # a clip of the add-on server whose /play address is the argument, through the yt-dlp stand-in
-# put first on PATH (the player finds the tool there by name). Sets `outside` (the stand-ins'
-# origin) and `outside_pid`.
+# put first on PATH (the player finds the tool there by name). A second argument "--offer-update"
+# makes the update stand-in offer a release, and puts the package installer stand-in
+# (tools/package-installer) first on PATH too, so that the downloaded package is only named, in
+# `$work/packages.log`. Sets `outside` (the stand-ins' origin) and `outside_pid`.
 try_outside_start() {
-  local play=$1 port
+  local play=$1 offer=${2:-} port
   port=$(free_port)
-  node tools/outside-services/server.js "$port" <"$work/hold" >"$work/outside.log" 2>&1 &
+  node tools/outside-services/server.js "$port" ${offer:+"$offer"} <"$work/hold" >"$work/outside.log" 2>&1 &
   outside_pid=$!
   outside=http://127.0.0.1:$port
   export NORTAVINE_UPDATE_URL="$outside" NORTAVINE_WEBSITE_URL="$outside" \
@@ -150,6 +152,9 @@ try_outside_start() {
     NORTAVINE_NHL_SCHEDULE_URL="$outside" NORTAVINE_ESPN_URL="$outside" NORTAVINE_SPORTSDB_URL="$outside" \
     NORTAVINE_TRY_TRAILERS="$play"
   export PATH="$root/tools/trailer-lookup:$PATH"
+  [[ "$offer" == --offer-update ]] &&
+    export PATH="$root/tools/package-installer:$PATH" NORTAVINE_TRY_PACKAGES="$work/packages.log"
+  return 0
 }
 
 # Prints, for --servers-only, the settings to start `app` with: the session bus and every
@@ -162,5 +167,7 @@ try_print_settings() {
     [[ "$line" == NORTAVINE_ADDON_SDK_DIR=* || "$line" == NORTAVINE_TRY_SESSION=* ]] && continue
     echo "  $line \\"
   done < <(env | grep '^NORTAVINE_' | sort)
-  echo "  PATH=$root/tools/trailer-lookup:\$PATH $app"
+  local tools=$root/tools/trailer-lookup
+  [[ ":$PATH:" == *":$root/tools/package-installer:"* ]] && tools=$root/tools/package-installer:$tools
+  echo "  PATH=$tools:\$PATH $app"
 }

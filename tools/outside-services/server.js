@@ -3,13 +3,19 @@
 // try-settings) reaches nothing beyond this machine. Each service's variable
 // (NORTAVINE_UPDATE_URL, NORTAVINE_TRAKT_API, ...) points at this one origin; the paths the
 // services ask for do not overlap (Trakt and Simkl share POST /sync/history, answered alike).
-// Usage: node server.js <port>
+// Usage: node server.js <port> [--offer-update]
 // Listens on 127.0.0.1 only and exits when its standard input closes. Logs the status and path
 // of what it answers; of anything else only the first part of the path (a key or a token may
 // stand further on), never a query.
 //
 // What it answers:
-//   /Updates/nortavine2/latest.php  the update feed, with no release for this platform: no update
+//   /Updates/nortavine2/latest.php  the update feed, with no release for this platform: no update;
+//                                   with --offer-update (scripts/try-settings) it offers release
+//                                   9.0.0 for linux-x86_64, whose package is
+//   /Updates/nortavine2/Nortavine-9.0.0.deb  2 MiB of made-up bytes (no package anyone could
+//                                   install), sent slowly, 128 KiB every 500 ms (some 8 s), so
+//                                   that About shows the download going; the size and SHA-256 in
+//                                   the feed are these bytes', so it passes the app's checks
 //   /animeapi.tsv                   a small anime mapping table (two made-up titles that no
 //   /dubbed_english.json            catalogue of the try-outs has) and its English-dub list
 //   /segments                       IntroDB: no intro or recap for any episode (404, as it says)
@@ -51,12 +57,48 @@ const crypto = require('crypto');
 const http = require('http');
 
 const port = Number(process.argv[2]);
-if (!Number.isInteger(port) || port <= 0 || port > 65535) {
-    console.error('usage: node server.js <port>');
+const offerUpdate = process.argv[3] === '--offer-update';
+if (!Number.isInteger(port) || port <= 0 || port > 65535 || (process.argv.length > 3 && !offerUpdate)) {
+    console.error('usage: node server.js <port> [--offer-update]');
     process.exit(2);
 }
 
+// The offered release's package: made-up bytes, the same at every start.
+const UPDATE_VERSION = '9.0.0';
+const UPDATE_PATH = '/Updates/nortavine2/Nortavine-' + UPDATE_VERSION + '.deb';
+const UPDATE_CHUNK = 128 * 1024;
+const UPDATE_PACKAGE = (() => {
+    const bytes = Buffer.alloc(16 * UPDATE_CHUNK);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 31 + (i >> 9)) & 0xff;
+    return bytes;
+})();
 const FEED = { schema: 1, product: 'nortavine2', releases: {} };
+if (offerUpdate) {
+    FEED.releases['linux-x86_64'] = {
+        version: UPDATE_VERSION, url: 'http://127.0.0.1:' + port + UPDATE_PATH,
+        sha256: crypto.createHash('sha256').update(UPDATE_PACKAGE).digest('hex'), size: UPDATE_PACKAGE.length,
+    };
+}
+
+// The offered package, a chunk every 500 ms; a client that goes stops the sending.
+function sendPackage(req, res) {
+    res.statusCode = 200;
+    res.setHeader('Content-Type', 'application/vnd.debian.binary-package');
+    res.setHeader('Content-Length', UPDATE_PACKAGE.length);
+    console.log('200 GET ' + UPDATE_PATH + ': sending ' + UPDATE_PACKAGE.length + ' bytes slowly');
+    let sent = 0;
+    const timer = setInterval(() => {
+        if (sent >= UPDATE_PACKAGE.length) {
+            clearInterval(timer);
+            res.end();
+            console.log('    ' + UPDATE_PATH + ': sent');
+            return;
+        }
+        res.write(UPDATE_PACKAGE.subarray(sent, sent + UPDATE_CHUNK));
+        sent += UPDATE_CHUNK;
+    }, 500);
+    res.on('close', () => clearInterval(timer));
+}
 const TABLE = 'title\tmyanimelist\timdb\tthemoviedb\tthemoviedb_type\n' +
     'Paper Moon Academy\t990001\ttt9900001\t990001\ttv\n' +
     'Starlit Harbor\t990002\ttt9900002\t990002\tmovie\n';
@@ -505,6 +547,7 @@ const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const pathname = url.pathname;
     if (req.method === 'POST' && pathname === '/nortavine/report.php') return takeReport(req, res);
+    if (offerUpdate && req.method === 'GET' && pathname === UPDATE_PATH) return sendPackage(req, res);
     if (trakt(req, res, pathname) || simkl(req, res, url) || plex(req, res, url) || mdblist(req, res, url) ||
         website(req, res, url))
         return;

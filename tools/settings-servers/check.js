@@ -1,5 +1,6 @@
 // Checks that the stand-ins scripts/try-settings starts answer as the app's modules read them:
-// the TMDB and MDBList key checks, the sign-ins of Trakt (a device code), Simkl and Plex (PINs)
+// the update site (no release, or the release try-settings offers and its package), the TMDB and
+// MDBList key checks, the sign-ins of Trakt (a device code), Simkl and Plex (PINs)
 // and the website's Link TV, the live TV playlist and guides, the add-on addresses that fail, a Jellyfin server and the
 // add-on sync's account service; and that none of them writes a key, code, token, password or
 // e-mail to its log. Starts each server on a free port of 127.0.0.1 and stops it at the end.
@@ -76,6 +77,28 @@ function fakeClipsOrigin() {
 }
 
 const checks = {
+    async 'the update site offers no release, or with --offer-update one whose package matches its size and SHA-256'() {
+        const plain = await start('outside-services/server.js');
+        const none = await request(plain.origin + '/Updates/nortavine2/latest.php');
+        assert.equal(none.status, 200);
+        assert.deepEqual(none.json.releases, {});
+        const offering = await start('outside-services/server.js', '--offer-update');
+        const feed = await request(offering.origin + '/Updates/nortavine2/latest.php');
+        assert.equal(feed.status, 200);
+        assert.equal(feed.json.schema, 1);
+        assert.equal(feed.json.product, 'nortavine2');
+        const release = feed.json.releases['linux-x86_64'];
+        assert.equal(release.version, '9.0.0');
+        assert.equal(release.url, offering.origin + '/Updates/nortavine2/Nortavine-9.0.0.deb');
+        const reply = await fetch(release.url, { signal: AbortSignal.timeout(30000) });
+        assert.equal(reply.status, 200);
+        const body = Buffer.from(await reply.arrayBuffer());
+        assert.equal(body.length, release.size);
+        assert.equal(require('crypto').createHash('sha256').update(body).digest('hex'), release.sha256);
+        const missing = await request(plain.origin + '/Updates/nortavine2/Nortavine-9.0.0.deb');
+        assert.equal(missing.status, 404, 'without --offer-update there is no package');
+    },
+
     async 'TMDB takes the printed key only, as api_key or bearer token'() {
         const tmdb = await start('tmdb-server/server.js', 'try-key');
         const cases = [

@@ -28,8 +28,8 @@ endif()
 # renderer): the real modules in one host with libmpv, the add-on SDK's server (Node.js) as the
 # catalogue and source add-on, clips that ffmpeg makes at test time (kept in the build folder)
 # served with range requests, and an IntroDB-shaped server, all on 127.0.0.1.
-set(desktop_player_e2e_modules catalogs for_you library media_details media_player profiles settings skip_intro
-    sources watch_progress)
+set(desktop_player_e2e_modules catalogs downloads for_you library media_details media_player profiles settings
+    skip_intro sources watch_progress)
 set(desktop_player_e2e_built ${NORTAVINE_BUILD_TESTS})
 set(desktop_player_e2e_libs)
 foreach(module ${desktop_player_e2e_modules})
@@ -41,18 +41,27 @@ endforeach()
 if(desktop_player_e2e_built)
   find_program(NORTAVINE_FFMPEG ffmpeg REQUIRED)
   add_executable(desktop_player_e2e_tests app/tests/e2e/player_e2e_test.cpp app/tests/e2e/player_world.hpp
-                                          app/tests/e2e/player_world.cpp app/tests/e2e/clip_fixture_test.cpp)
+                                          app/tests/e2e/player_world.cpp app/tests/e2e/clip_fixture_test.cpp
+                                          app/tests/e2e/downloads_e2e_test.cpp)
   nortavine_target_defaults(desktop_player_e2e_tests)
   target_include_directories(desktop_player_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(desktop_player_e2e_tests PRIVATE
     NORTAVINE_FFMPEG="${NORTAVINE_FFMPEG}"
     NORTAVINE_E2E_CLIP_DIR="${CMAKE_CURRENT_BINARY_DIR}/e2e-clips"
-    NORTAVINE_E2E_ADDON_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/tests/e2e/addon.js")
+    NORTAVINE_E2E_ADDON_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/tests/e2e/addon.js"
+    NORTAVINE_E2E_CATALOG_ADDON_SCRIPT="${CMAKE_SOURCE_DIR}/modules/catalogs/tests/addon-server/addon.js")
   target_link_libraries(desktop_player_e2e_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
                         nortavine_module_host nortavine_runtime nortavine_log nortavine_test_support
                         nortavine_test_httplib Qt6::Quick ${desktop_player_e2e_libs} nortavine_test_at_end GTest::gtest)
   add_test(NAME desktop_player_e2e_tests
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_player_e2e_tests>)
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_player_e2e_tests>
+                   --gtest_filter=-DownloadsEndToEnd.*)
   set_tests_properties(desktop_player_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 180
+                       ENVIRONMENT "NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")
+  # Downloads played online and offline: each case starts an add-on server of its own and stops it.
+  add_test(NAME desktop_downloads_e2e_tests
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_player_e2e_tests>
+                   --gtest_filter=DownloadsEndToEnd.*)
+  set_tests_properties(desktop_downloads_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 240
                        ENVIRONMENT "NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")
 endif()

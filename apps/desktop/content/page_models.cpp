@@ -244,7 +244,8 @@ NORTAVINE_RECORD(EpisodeRowData, NORTAVINE_TEXT("rating", rating), NORTAVINE_TEX
 NORTAVINE_RECORD(SeasonChipData, NORTAVINE_TEXT("label", label), NORTAVINE_VALUE("number", number))
 NORTAVINE_RECORD(SourceRowData, NORTAVINE_TEXT("description", description), NORTAVINE_TEXT("summary", summary),
                  NORTAVINE_TEXT("name", name), NORTAVINE_TEXT("gearText", gear_text), NORTAVINE_TEXT("resolution", resolution),
-                 NORTAVINE_TEXT("size", size), NORTAVINE_TEXT("features", features), NORTAVINE_VALUE("bestMatch", best_match))
+                 NORTAVINE_TEXT("size", size), NORTAVINE_TEXT("features", features), NORTAVINE_VALUE("bestMatch", best_match),
+                 NORTAVINE_VALUE("downloadable", downloadable))
 NORTAVINE_RECORD(CastRowData, NORTAVINE_TEXT("name", name), NORTAVINE_TEXT("role", role), NORTAVINE_IMAGE("photo", photo),
                  NORTAVINE_VALUE("hasPhoto", has_photo))
 NORTAVINE_RECORD(TrailerRowData, NORTAVINE_TEXT("name", name))

@@ -161,11 +161,24 @@ FocusSnapshot FocusEngine::snapshot() const {
     if (!app_.ui_ready()) return snapshot;
     if (QObject* focus = app_.global("FocusState")) {
         snapshot.zone = focus->property("zone").toString().toStdString();
-        snapshot.region = int_property(focus, "focusGroup");
-        snapshot.row = int_property(focus, "focusRow");
-        snapshot.column = int_property(focus, "focusIndex");
+        const FocusPosition at = settled_position();
+        snapshot.region = at.region;
+        snapshot.row = at.row;
+        snapshot.column = at.column;
     }
     return snapshot;
+}
+
+FocusPosition FocusEngine::settled_position() const {
+    QObject* focus = app_.ui_ready() ? app_.global("FocusState") : nullptr;
+    if (!focus) return {};
+    FocusPosition at{int_property(focus, "focusGroup"), int_property(focus, "focusRow"), int_property(focus, "focusIndex")};
+    if (at.column != -1) return at;
+    // The placement after content arrived writes its target on the next turn.
+    if (timers_.write.active()) return write_target_;
+    const ReapplyPlace here{focus->property("zone").toString().toStdString(), at.region, at.row};
+    if (timers_.reapply.active() && here == reapply_at_) at.column = reapply_column_;
+    return at;
 }
 
 // ---------------------------------------------------------------- writing the focus
@@ -260,7 +273,7 @@ void FocusEngine::focus_in_region(std::string_view zone, std::optional<FocusPosi
     PlacementInput input;
     input.zone = std::string(zone);
     input.focus_zone = focus->property("zone").toString().toStdString();
-    input.current = {int_property(focus, "focusGroup"), int_property(focus, "focusRow"), int_property(focus, "focusIndex")};
+    input.current = settled_position();
     input.focus_visible = focus->property("keyboardActive").toBool();
     input.overlay_open = overlay_open();
     input.page_refresh_pending = page_refresh_pending_;
@@ -275,6 +288,9 @@ void FocusEngine::focus_in_region(std::string_view zone, std::optional<FocusPosi
     focus->setProperty("focusIndex", -1);
     const QString zone_text = utf8_text(zone);
     const FocusPosition target = *placement.target;
+    write_target_ = target;
+    // The placement supersedes a column still to be given back: it names the element anew.
+    timers_.reapply.stop();
     // The details view may be entered from a chrome that held the focus unseen (the pointer was
     // in use); only a move to the chrome made meanwhile, or made with keys, keeps it there.
     const bool from_chrome = input.focus_zone == "nav";

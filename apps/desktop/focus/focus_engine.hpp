@@ -64,6 +64,10 @@ public:
     void window_update();
     // Where the focus is now, as a route keeps it for Back.
     FocusSnapshot snapshot() const;
+    // The focus position in the page, a column written as -1 for a moment (a placement on its
+    // way, the element taking the keyboard focus again after an overlay or a rebuild) read as
+    // the column it is about to get.
+    FocusPosition settled_position() const;
     // The pages of the navigation entries shown that can be opened, in their order.
     std::vector<std::string> shown_pages() const;
 
@@ -121,6 +125,7 @@ private:
     Timers timers_;
     GuideMemory guide_memory_;
     int reapply_column_ = 0; // the column `timers_.reapply` gives back
+    FocusPosition write_target_; // the position `timers_.write` writes
     // Where the column was taken from (zone, group, row): it goes back only there.
     struct ReapplyPlace {
         std::string zone;

@@ -31,11 +31,14 @@ Task<std::optional<std::string>> read_preference(std::shared_ptr<PreferencesServ
 }
 
 // The signed-in account's picture and name, or none when the list has no such account.
-Task<std::optional<std::string>> account_button_label(std::shared_ptr<AccountsService> accounts, AccountId id) {
+Task<std::optional<AccountButtonLabel>> account_button_label(std::shared_ptr<AccountsService> accounts, AccountId id) {
     auto listed = co_await accounts->list_accounts();
     if (!listed.is_ready()) co_return std::nullopt;
-    for (const auto& account : listed.value())
-        if (account.id == id) co_return account_label(account.avatar, account.name);
+    for (const auto& account : listed.value()) {
+        if (account.id != id) continue;
+        AccountButtonLabel label{account.avatar, account.name};
+        co_return label;
+    }
     co_return std::nullopt;
 }
 
@@ -143,23 +146,27 @@ void Appearance::load_account_label() {
     // A lookup still on its way for someone signed in before says nothing over this one.
     ++account_label_generation_;
     if (!account) {
-        app_.set_root("userName", QString::fromUtf8(kGuestLabel));
+        show_account_label({"", std::string(kGuestLabel)});
         return;
     }
-    const QString unknown = QString::fromUtf8(kUnknownAccountLabel.data(), static_cast<qsizetype>(kUnknownAccountLabel.size()));
     auto found = require_service(*host.capabilities(), capability_accounts());
     if (!found) {
-        app_.set_root("userName", unknown);
+        show_account_label({"", std::string(kUnknownAccountLabel)});
         return;
     }
     std::shared_ptr<AccountsService> accounts = std::move(*found);
     QPointer<Appearance> self(this);
     const std::uint64_t generation = account_label_generation_;
-    app_.run_ui_task<std::optional<std::string>>(account_button_label(accounts, *account),
-                                                 [self, generation, unknown](std::optional<std::string> label) {
+    app_.run_ui_task<std::optional<AccountButtonLabel>>(account_button_label(accounts, *account),
+                                                        [self, generation](std::optional<AccountButtonLabel> label) {
         if (!self || self->account_label_generation_ != generation) return;
-        self->app_.set_root("userName", label ? QString::fromStdString(*label) : unknown);
+        self->show_account_label(label.value_or(AccountButtonLabel{"", std::string(kUnknownAccountLabel)}));
     });
+}
+
+void Appearance::show_account_label(const AccountButtonLabel& label) {
+    app_.set_root("userPicture", QString::fromStdString(label.picture));
+    app_.set_root("userName", QString::fromStdString(label.name));
 }
 
 void Appearance::refresh_navigation() {

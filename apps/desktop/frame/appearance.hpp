@@ -4,6 +4,7 @@
 // whenever the identity changes; each read is applied as it arrives, unless a newer load began.
 #pragma once
 
+#include "frame/core/account_label.hpp"
 #include "frame/core/skins.hpp"
 
 #include "nortavine/contracts/identity.hpp"
@@ -62,6 +63,8 @@ private:
         bool full_screen = false;
     };
     void store_display_mode(DisplayModeWrite write);
+    // Writes the account button's picture and name (`userPicture`, `userName`).
+    void show_account_label(const AccountButtonLabel& label);
 
     Controller& app_;
     std::uint64_t preferences_generation_ = 0;

@@ -28,4 +28,15 @@ if(NORTAVINE_BUILD_TESTS)
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/frame/tests/run_with_session_bus.sh
                    $<TARGET_FILE:desktop_input_tests> --gtest_filter=*SessionBus*)
   set_tests_properties(desktop_input_tests.session_bus PROPERTIES TIMEOUT 120)
+
+  # The remote's key codes on a real X server: the program starts its own Xvfb (its stock keyboard
+  # map, then one that names the codes F13 ... F24, loaded with xkbcomp) and presses them with
+  # xdotool into the root window with every screen over fake pages and a fake player. Its cases
+  # are skipped, saying why, where Xvfb or xdotool is not installed.
+  nortavine_add_test(desktop_remote_keys_x11_tests
+    SOURCES testing/qt_app.hpp testing/qt_scene.hpp input/tests/x11/x_server.hpp input/tests/x11/x_server.cpp
+            input/tests/x11/remote_keys_x11_test.cpp
+    LIBS nortavine_desktop_ui nortavine_desktop_uiplugin nortavine_module_host nortavine_log nortavine_test_support
+         Qt6::Quick Qt6::Test
+    INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
 endif()

@@ -1,6 +1,7 @@
 #include "input/remote_key_filter.hpp"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -29,8 +30,13 @@ bool focus_on_overlay(QObject* watched) {
 
 } // namespace
 
-RemoteKeyFilter::RemoteKeyFilter(QWindow* window, Untaken untaken, QObject* parent)
-    : QObject(parent), untaken_(std::move(untaken)) {
+bool RemoteKeyFilter::platform_gives_key_codes() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+
+RemoteKeyFilter::RemoteKeyFilter(QWindow* window, Untaken untaken, QObject* parent, bool key_codes)
+    : QObject(parent), untaken_(std::move(untaken)), key_codes_(key_codes) {
     if (!window) return;
     window->installEventFilter(this);
     if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && untaken_) {
@@ -49,6 +55,18 @@ bool RemoteKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         if (!remote) return false;
         untaken_(*key);
         return true;
+    }
+    if (!remote && key_codes_) {
+        if (const std::optional<int> coded = remote_key_of_code(key->nativeScanCode())) {
+            // Passes this filter again as the remote's key, which the rest of it then reads.
+            QKeyEvent as_remote(type, Qt::Key_F13 + *coded, key->modifiers(), key->nativeScanCode(),
+                                key->nativeVirtualKey(), key->nativeModifiers(), QString(), key->isAutoRepeat(),
+                                key->count(), key->device());
+            as_remote.setTimestamp(key->timestamp());
+            QCoreApplication::sendEvent(watched, &as_remote);
+            event->setAccepted(as_remote.isAccepted());
+            return true;
+        }
     }
     const RemoteKeyVerdict verdict =
         presses_.key_event(remote, key->nativeScanCode(), type == QEvent::KeyPress, key->isAutoRepeat());

@@ -1,7 +1,16 @@
 // The root window's key filter: it sees every key event before any item does and makes the
-// remote's keys whole (core/remote_presses.hpp): a release whose key was lost is delivered as the
-// release of the remote key that went down on that physical key, and the system's own auto-repeat
-// of a remote key is taken, so that the root's handler sees each press and release once.
+// remote's keys whole (core/remote_presses.hpp).
+//
+// A key whose code is one of the kernel's F13 ... F24 (the key codes 191 ... 202, which xcb and
+// Wayland give as the native scan code) goes on as that remote key whatever the keyboard map
+// names it: Debian's stock map reads them as XF86Tools, XF86TouchpadToggle and the like, or as no
+// key at all. The event is taken and delivered again as F13 ... F24, with its scan code, its
+// modifiers and its repeat mark, so that every item, list, keyboard and the player sees the
+// remote's own key; a key that already reads as F13 ... F24 goes on as it is (never twice).
+//
+// A release whose key was lost is delivered as the release of the remote key that went down on
+// that physical key, and the system's own auto-repeat of a remote key is taken, so that the root's
+// handler sees each press and release once.
 //
 // The root's handler sits on an item of its own, the key area, which the lists drawn on the
 // window's overlay (a select's open options, any popup) are not under, and a popup takes every
@@ -30,8 +39,13 @@ public:
     // Gets a remote key's press or release (F13 … F24) that no item took.
     using Untaken = std::function<void(const QKeyEvent&)>;
 
-    // Filters `window`'s key events from now on, until this filter or the window goes.
-    explicit RemoteKeyFilter(QWindow* window, Untaken untaken = {}, QObject* parent = nullptr);
+    // Whether the platform gives a key event's key code as its native scan code (xcb, Wayland).
+    static bool platform_gives_key_codes();
+
+    // Filters `window`'s key events from now on, until this filter or the window goes. With
+    // `key_codes`, the remote's keys are read by their key codes too.
+    explicit RemoteKeyFilter(QWindow* window, Untaken untaken = {}, QObject* parent = nullptr,
+                             bool key_codes = platform_gives_key_codes());
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +53,7 @@ protected:
 private:
     RemotePresses presses_;
     Untaken untaken_;
+    bool key_codes_;
     QPointer<QQuickItem> content_;
 };
 

@@ -23,10 +23,11 @@ ServiceError make_service_error(ServiceErrorKind kind, std::string message) {
 }
 
 std::optional<std::string_view> address_access_name(std::string_view address) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kSchemes{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kSchemes{{
         {"plex", "Plex"},
         {"jellyfin", "Jellyfin"},
         {"iptv", "Iptv"},
+        {"download", "Downloads"},
     }};
     const auto colon = address.find("://");
     if (colon == std::string_view::npos) return std::nullopt;
@@ -42,6 +43,8 @@ std::optional<std::string_view> address_access_name(std::string_view address) {
     }
     return std::nullopt;
 }
+
+bool is_download_reference(std::string_view address) { return address_access_name(address) == "Downloads"; }
 
 std::optional<Capability<AddressAccessService>> address_access_capability(std::string_view address) {
     const auto member = address_access_name(address);

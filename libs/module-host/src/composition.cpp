@@ -12,7 +12,7 @@ std::span<const CompositionEntry> composition() {
         {"catalogs", "Catalogs", "0.1.0", {"Catalog@1", "CatalogYear@1", "CatalogAddons@1", "CollectionResolverAddon@1"}, {"Profiles@1"}, {}, {}},
         {"collections", "Collections", "0.1.0", {"CatalogSourceCollections@1", "ConnectionCollections@1"}, {}, {}, {}},
         {"discover", "Discover", "0.1.0", {"DiscoverPage@1"}, {"Catalog@1", "CatalogYear@1"}, {"discover"}, {}},
-        {"downloads", "Downloads", "0.1.0", {"Downloads@1", "SourceProviderDownloads@1", "ConnectionDownloads@1"}, {}, {}, {}},
+        {"downloads", "Downloads", "0.1.0", {"Downloads@1", "SourceProviderDownloads@1", "ConnectionDownloads@1", "AddressAccessDownloads@1"}, {}, {}, {}},
         {"for-you", "For you", "0.1.0", {"ForYouPage@1", "ConnectionHome@1"}, {"Catalog@1", "Library@1", "Progress@1", "FavoriteChannels@1", "MetadataEnrichment@1"}, {"for-you"}, {}},
         {"imdb", "IMDb", "0.1.0", {"RatingsImdb@1", "EpisodeRatingsImdb@1"}, {"EpisodeIds@1"}, {}, {}},
         {"library", "Library", "0.1.0", {"Library@1", "LibraryPage@1"}, {"Identity@1"}, {"library"}, {}},

@@ -23,6 +23,12 @@
 
 namespace nortavine::about::testing {
 
+// The card's first sentence. This platform's wording: updates are only checked by themselves,
+// never installed unasked.
+inline std::string version_line() {
+    return "Nortavine " + std::string(NORTAVINE_APP_VERSION) + ". Updates are checked automatically.";
+}
+
 // Records each package it is handed, with the package's bytes at that moment.
 class FakeInstaller final : public PackageInstaller {
 public:

@@ -16,11 +16,9 @@ namespace {
 using testing::AboutHost;
 using testing::HostSetup;
 using testing::UpdateSiteServer;
+using testing::version_line;
 
 const std::string kCardDigest(64, 'a');
-
-// This platform's wording: updates are only checked by themselves, never installed unasked.
-std::string version_line() { return "Nortavine " + std::string(kRunningVersion) + ". Updates are checked automatically."; }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;

@@ -20,6 +20,7 @@ namespace {
 using testing::AboutHost;
 using testing::HostSetup;
 using testing::UpdateSiteServer;
+using testing::version_line;
 
 const std::string kPackage(200'000, 'p');
 const std::string kVersion = "99.0.0";
@@ -91,7 +92,7 @@ TEST_F(Installation, BadDownloadsLeaveNothingBehind) {
         ServiceErrorKind kind;
     };
     const Case cases[] = {
-        {"too large", kPackage + "x", "", "could not connect: cancelled", true, ServiceErrorKind::Unavailable},
+        {"too large", kPackage + "x", "", std::string(kUpdateTooLarge), true, ServiceErrorKind::Unavailable},
         {"too short", kPackage.substr(1), "", std::string(kPackageIncomplete), true, ServiceErrorKind::Invalid},
         {"empty", "", "", std::string(kPackageIncomplete), true, ServiceErrorKind::Invalid},
         {"one byte wrong", one_byte_wrong, "", std::string(kPackageCorrupt), true, ServiceErrorKind::Invalid},
@@ -119,12 +120,36 @@ TEST_F(Installation, BadDownloadsLeaveNothingBehind) {
     EXPECT_EQ(elsewhere.package_hits("pkg.deb"), 0);
 }
 
-TEST_F(Installation, AnErrorStatusIsTheNetworksFailure) {
-    AboutHost host(site_.origin());
-    const auto outcome = host.install(offer(host, "missing.deb"));
-    ASSERT_FALSE(outcome);
-    EXPECT_EQ(outcome.error(), (ServiceError{"the server answered with error 404", false, ServiceErrorKind::NotFound}));
-    EXPECT_TRUE(host.files().empty());
+TEST_F(Installation, ADownloadThatFailsOnTheWaySaysSoInASentence) {
+    struct Case {
+        std::string what;
+        int status;    // what the site answers for pkg.deb; 0: the site does not answer at all
+        std::string message;
+        bool transient;
+        ServiceErrorKind kind;
+    };
+    const Case cases[] = {
+        {"gone from the site", 404, std::string(kUpdateGone), false, ServiceErrorKind::NotFound},
+        {"removed for good", 410, std::string(kUpdateGone), true, ServiceErrorKind::Unavailable},
+        {"the site's own trouble", 503, std::string(kUpdateSiteTrouble), true, ServiceErrorKind::Unavailable},
+        {"the site does not answer", 0, std::string(kUpdateSiteUnreachable), true, ServiceErrorKind::Unavailable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateSiteServer site;
+        AboutHost host(site.origin());
+        site.set_feed(testing::feed_json(kVersion, site.package_url("pkg.deb"), testing::sha256_hex(kPackage),
+                                         kPackage.size()));
+        ASSERT_TRUE(host.check());
+        if (c.status != 0) site.set_package("pkg.deb", "", c.status);
+        else site.stop();
+        const auto outcome = host.install(UpdateOffer{kVersion, site.package_url("pkg.deb")});
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), (ServiceError{c.message, c.transient, c.kind}));
+        EXPECT_EQ(host.card().status, version_line() + " " + c.message) << "one sentence after another";
+        EXPECT_TRUE(host.files().empty());
+        EXPECT_EQ(host.card().actions.back(), (CardAction{"install", "Install " + kVersion, true})) << "to try again";
+    }
 }
 
 TEST_F(Installation, ADownloadPastItsTimeLimitStopsAndIsRemoved) {
@@ -150,7 +175,7 @@ TEST_F(Installation, StoppingTheModuleCancelsADownload) {
     host.stop_module();
     const auto outcome = running.get();
     ASSERT_FALSE(outcome);
-    EXPECT_EQ(outcome.error().message, "could not connect: cancelled");
+    EXPECT_EQ(outcome.error().message, kAppClosing);
     EXPECT_TRUE(host.files().empty());
 }
 
@@ -162,6 +187,12 @@ TEST_F(Installation, OnlyOneInstallationRunsAtATime) {
     site_.hold_packages();
     auto first = std::async(std::launch::async, [&] { return host.install(offered); });
     ASSERT_TRUE(site_.wait_for_package_hits("pkg.deb", 1));
+
+    // While it runs, Install says it downloads.
+    ConnectionCard busy = host.card();
+    EXPECT_TRUE(busy.waiting);
+    EXPECT_TRUE(busy.status.ends_with(" Downloading Nortavine " + kVersion + "\u2026")) << busy.status;
+    EXPECT_EQ(busy.actions.back(), (CardAction{"install", "Downloading\u2026", true}));
 
     const auto second = host.install(offered);
     ASSERT_FALSE(second);
@@ -181,6 +212,7 @@ TEST_F(Installation, OnlyOneInstallationRunsAtATime) {
     EXPECT_EQ(host.installer->count(), 1U);
     EXPECT_EQ(site_.package_hits("pkg.deb"), 1);
     EXPECT_FALSE(host.card().waiting);
+    EXPECT_EQ(host.card().actions.back(), (CardAction{"install", "Install " + kVersion, true}));
 }
 
 TEST_F(Installation, OnlyTheRememberedReleaseIsInstalled) {
@@ -220,6 +252,7 @@ TEST_F(Installation, ThePackageWaitsWhilePlaybackRuns) {
         return false;
     };
     ASSERT_TRUE(waiting_shown());
+    EXPECT_EQ(host.card().actions.back().label, kWaitingLabel);
     host.player->state = PlayerState::Paused;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(host.installer->count(), 0U);

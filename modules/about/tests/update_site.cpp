@@ -75,7 +75,9 @@ UpdateSiteServer::UpdateSiteServer() {
     server_.start();
 }
 
-UpdateSiteServer::~UpdateSiteServer() {
+UpdateSiteServer::~UpdateSiteServer() { stop(); }
+
+void UpdateSiteServer::stop() {
     {
         std::lock_guard guard(lock_);
         stopping_ = true;
@@ -90,9 +92,9 @@ void UpdateSiteServer::set_feed(std::string body, int status) {
     feed_status_ = status;
 }
 
-void UpdateSiteServer::set_package(std::string name, std::string body) {
+void UpdateSiteServer::set_package(std::string name, std::string body, int status) {
     std::lock_guard guard(lock_);
-    routes_[std::move(name)] = Route{Route::Kind::Body, std::move(body), 200};
+    routes_[std::move(name)] = Route{Route::Kind::Body, std::move(body), status};
 }
 
 void UpdateSiteServer::set_redirect(std::string name, std::string location, int status) {

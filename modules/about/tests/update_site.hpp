@@ -33,13 +33,15 @@ public:
     std::string package_url(std::string_view name) const { return server_.url("/Updates/nortavine2/") + std::string(name); }
 
     void set_feed(std::string body, int status = 200);
-    void set_package(std::string name, std::string body);
+    void set_package(std::string name, std::string body, int status = 200);
     void set_redirect(std::string name, std::string location, int status = 302);
     // A package whose body never ends: one byte every 50 ms.
     void set_endless(std::string name);
     // Package requests wait until release() (or the server stops).
     void hold_packages();
     void release();
+    // Stops answering: the port is closed afterwards, as a site that is down. Does nothing twice.
+    void stop();
 
     int feed_hits() const;
     int package_hits(std::string_view name) const;

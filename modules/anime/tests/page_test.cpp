@@ -259,16 +259,19 @@ TEST_F(AnimePageTest, DubbedTitlesFirstWithTheirBadge) {
     EXPECT_EQ(ids(grid_of(page({{"sort", "dub"}}))), (std::vector<std::string>{"tmdb:tv:2", "tmdb:tv:4"}));
     discover_->answer = [](std::uint32_t) { return Titles(std::vector<MediaRef>{anime_series(1), anime_series(3)}); };
     EXPECT_EQ(notice_of(page({{"sort", "dub"}})),
-              (MessageRegion{"No anime found", "Try another sort or category, or Series instead of Movies."}));
+              (MessageRegion{"No anime found", "Try another sort or category, or Movies instead of Series."}));
 }
 
 TEST_F(AnimePageTest, Notices) {
-    // A keyword category none of whose keywords TMDB knows: discover is not asked.
+    // A keyword category none of whose keywords TMDB knows: discover is not asked. The hint names
+    // the type not chosen (Series is chosen unless Movies is).
     EXPECT_EQ(notice_of(page({{"category", "Mecha"}})),
+              (MessageRegion{"No anime found", "Try another category, or Movies instead of Series."}));
+    EXPECT_EQ(notice_of(page({{"category", "Mecha"}, {"type", "movie"}})),
               (MessageRegion{"No anime found", "Try another category, or Series instead of Movies."}));
     discover_->keyword_search_fails = true;
     EXPECT_EQ(notice_of(page({{"category", "Shonen"}})),
-              (MessageRegion{"No anime found", "Try another category, or Series instead of Movies."}));
+              (MessageRegion{"No anime found", "Try another category, or Movies instead of Series."}));
     EXPECT_TRUE(discover_->calls().empty());
 
     discover_->answer = [](std::uint32_t) {
@@ -281,6 +284,10 @@ TEST_F(AnimePageTest, Notices) {
 
     discover_->answer = [](std::uint32_t) { return Titles::empty(); };
     EXPECT_EQ(notice_of(page({})),
+              (MessageRegion{"No anime found", "Try another sort or category, or Movies instead of Series."}));
+    EXPECT_EQ(notice_of(page({{"type", "series"}})),
+              (MessageRegion{"No anime found", "Try another sort or category, or Movies instead of Series."}));
+    EXPECT_EQ(notice_of(page({{"type", "movie"}})),
               (MessageRegion{"No anime found", "Try another sort or category, or Series instead of Movies."}));
 
     for (std::string id : {"", "hide", "reset"}) {

@@ -3,8 +3,10 @@
 
 #include "application/download_worker.hpp"
 #include "application/downloads_state.hpp"
+#include "application/file_access.hpp"
 #include "application/offline.hpp"
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/downloads.hpp"
 #include "nortavine/contracts/services/families.hpp"
 
@@ -23,6 +25,10 @@ public:
                                                     std::optional<EpisodeRef> episode, std::string url) override {
         return downloads::start_download(state_, std::move(identity), std::move(title), std::move(episode),
                                          std::move(url));
+    }
+    Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(IdentityState identity,
+                                                                          MediaId title) override {
+        return downloads::finished_downloads(state_, std::move(identity), std::move(title));
     }
 
 private:
@@ -55,6 +61,17 @@ private:
     std::shared_ptr<DownloadsState> state_;
 };
 
+class DownloadFiles final : public AddressAccessService {
+public:
+    explicit DownloadFiles(std::shared_ptr<DownloadsState> state) : state_(std::move(state)) {}
+    Task<ServiceResult<std::string>> resolve(IdentityState identity, std::string reference) override {
+        return downloads::resolve_download(state_, std::move(identity), std::move(reference));
+    }
+
+private:
+    std::shared_ptr<DownloadsState> state_;
+};
+
 class DownloadsModule final : public Module {
 public:
     explicit DownloadsModule(DownloadsOptions options) : options_(std::move(options)) {}
@@ -71,7 +88,11 @@ public:
                                                                  std::make_shared<OfflineSources>(state));
             !provided)
             return provided;
-        return context.provide_named<ConnectionService>("ConnectionDownloads", std::make_shared<DownloadsCard>(state));
+        if (auto provided = context.provide_named<ConnectionService>("ConnectionDownloads",
+                                                                     std::make_shared<DownloadsCard>(state));
+            !provided)
+            return provided;
+        return context.provide_named<AddressAccessService>("AddressAccessDownloads", std::make_shared<DownloadFiles>(state));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "application/naming.hpp"
 #include "test_support.hpp"
 
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <fmt/format.h>
@@ -97,13 +98,34 @@ TEST(NamingTest, OnlyWebAddressesAndEpisodeTexts) {
     for (std::string_view url : {"https://h/a", "plex://s/library/parts/1/f.mkv", "jellyfin://k/Videos/1/stream",
                                  "IPTV://p/live/7"})
         EXPECT_TRUE(is_downloadable_address(url)) << url;
-    for (std::string_view url : {"ftp://h/a", "plex:/s/a", "plexx://s/a", "file:///a.mkv", "/a.mkv", ""})
+    for (std::string_view url : {"ftp://h/a", "plex:/s/a", "plexx://s/a", "file:///a.mkv", "/a.mkv", "",
+                                 "download://0123456789abcdef0000000000001111/1"})
         EXPECT_FALSE(is_downloadable_address(url)) << url;
 
     const MediaRef show = series("Show");
     EXPECT_EQ(episode_text(std::nullopt), "");
     EXPECT_EQ(episode_text(episode_of(show, 2, 5)), "2:5");
     EXPECT_EQ(episode_text(episode_of(show, 0, 10)), "0:10");
+    // And read back as the table keeps them.
+    using Numbers = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+    const std::pair<std::string_view, Numbers> texts[] = {
+        {"2:5", std::pair(2u, 5u)}, {"0:10", std::pair(0u, 10u)}, {"", std::nullopt},     {"2", std::nullopt},
+        {"2:", std::nullopt},       {":5", std::nullopt},         {"+2:5", std::nullopt}, {"2:5:1", std::nullopt},
+        {"99999999999:1", std::nullopt},
+    };
+    for (const auto& [text, numbers] : texts) EXPECT_EQ(read_episode_text(text), numbers) << text;
+}
+
+TEST(NamingTest, AFinishedDownloadIsPlayedByAReferenceOfItsAccountAndId) {
+    const std::string reference = download_reference(first_account(), 42);
+    EXPECT_EQ(reference, "download://0123456789abcdef0000000000001111/42");
+    EXPECT_EQ(read_download_reference(reference), (DownloadReference{"0123456789abcdef0000000000001111", 42}));
+    EXPECT_TRUE(is_download_reference(reference));
+    for (std::string_view other : {"download://0123456789abcdef0000000000001111/-1",
+                                   "download://0123456789abcdef0000000000001111/99999999999999999999",
+                                   "download://0123456789abcdef0000000000001111/", "download://someone/1",
+                                   "https://0123456789abcdef0000000000001111/1"})
+        EXPECT_EQ(read_download_reference(other), std::nullopt) << other;
 }
 
 TEST(NamingTest, InsideTheFolderMeansBelowItByComponents) {
@@ -143,7 +165,8 @@ protected:
         NewDownload download;
         download.media_id = "imdb:tt0113277";
         download.title = title;
-        download.url = "https://h/a." + extension;
+        // Every request another source: the same one twice is not inserted again.
+        download.url = "https://h/" + std::to_string(++requests) + "/a." + extension;
         download.folder = folder;
         download.stem = file_stem(title);
         download.extension = std::move(extension);
@@ -161,6 +184,7 @@ protected:
     std::filesystem::path path;
     std::filesystem::path folder;
     std::optional<Database> db;
+    mutable int requests = 0;
 };
 
 TEST_F(StoreTest, MigrationIsTheDocumentedSchema) {
@@ -216,6 +240,36 @@ TEST_F(StoreTest, RowsAreListedNewestFirstAndUpdatedInPlace) {
     auto third = insert_download(*db, request("Ronin"));
     ASSERT_TRUE(third);
     EXPECT_GT(third->id, second->id);
+}
+
+TEST_F(StoreTest, TheSameSourceIsInsertedAgainOnlyWhenNothingOfItIsHere) {
+    struct Case {
+        const char* status;
+        bool file_there;
+        std::optional<std::string> already;
+    };
+    const Case cases[] = {
+        {"queued", false, "queued"},   {"downloading", false, "downloading"}, {"done", true, "done"},
+        {"done", false, std::nullopt}, {"failed", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const NewDownload source = request("Heat");
+        auto first = insert_download(*db, source);
+        ASSERT_TRUE(first && !first->already);
+        ASSERT_TRUE(set_download_status(*db, first->id, c.status, ""));
+        if (c.file_there) write_file(first->path, "film");
+        auto again = insert_download(*db, source);
+        ASSERT_TRUE(again) << again.error().display();
+        EXPECT_EQ(again->already, c.already) << c.status << (c.file_there ? " with its file" : "");
+        // Another episode, or another title, from the same address is another download.
+        NewDownload other = source;
+        other.episode = "1:2";
+        auto episode = insert_download(*db, other);
+        ASSERT_TRUE(episode);
+        EXPECT_FALSE(episode->already);
+        ASSERT_TRUE(db->exec("DELETE FROM downloads"));
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(StoreTest, EveryDownloadGetsAFileNameOfItsOwn) {

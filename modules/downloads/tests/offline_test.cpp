@@ -124,6 +124,27 @@ TEST(DownloadsCardTest, ShowsTheFifteenNewestWithTheirLiveProgress) {
     EXPECT_TRUE(downloads.sources(signed_in(), movie("T20")).is_empty());
 }
 
+TEST(DownloadsCardTest, RowsOfOneTitleReadApart) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    // Two sources of Heat downloaded, Ronin, then Heat again from a third source that failed.
+    downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Heat.mkv")));
+    downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Heat (2).mkv")));
+    downloads.add_row(first_account(), stored_row("Ronin", "done", path_text(folder / "Ronin.mkv"), "imdb:tt0122690"));
+    downloads.add_row(first_account(), stored_row("Heat", "failed", path_text(folder / "Heat (3).mkv"), "imdb:tt0113277",
+                                                  "", "the server answered with error 404"));
+    auto card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->status, "Heat (3): failed (the server answered with error 404)\nRonin: ready offline\n"
+                            "Heat (2): ready offline\nHeat: ready offline");
+    EXPECT_EQ(card->actions, (std::vector<CardAction>{{"delete:4", "Clear Heat (3)", false},
+                                                      {"delete:3", "Delete Ronin", false},
+                                                      {"delete:2", "Delete Heat (2)", false},
+                                                      {"delete:1", "Delete Heat", false}}));
+    // The notices keep the name the download was saved under.
+    EXPECT_EQ(downloads.action(signed_in(), "delete:2"), ServiceResult<std::string>("Removed Heat."));
+}
+
 // ---------------------------------------------------------------- actions
 
 TEST(DownloadsActionTest, ErrorsComeInTheirOrder) {
@@ -225,9 +246,12 @@ TEST(OfflineSourcesTest, OnlyFinishedFilesOfThatTitleOrEpisode) {
 
     auto offered = downloads.sources(with_profile(), heat);
     ASSERT_TRUE(offered.is_ready());
+    // The row reads by the download's name, and plays by its reference: no path is shown.
     const SourceEntry expected{fmt::format("download#{}", film), "Downloads", "Downloaded \u00b7 Plays offline",
-                               path_text(folder / "Heat.mkv"), path_text(folder / "Heat.mkv"), {}};
+                               "Heat", download_reference(first_account(), film), {}};
     EXPECT_EQ(offered.value(), std::vector<SourceEntry>{expected});
+    EXPECT_EQ(downloads.resolve(with_profile(), offered.value()[0].url),
+              ServiceResult<std::string>(std::filesystem::canonical(folder / "Heat.mkv").string()));
 
     offered = downloads.sources(signed_in(), show, episode_of(show, 1, 2));
     ASSERT_TRUE(offered.is_ready());
@@ -255,6 +279,41 @@ TEST(OfflineSourcesTest, OnlyFinishedFilesOfThatTitleOrEpisode) {
     std::filesystem::remove(folder / "Heat.mkv");
     EXPECT_TRUE(downloads.sources(signed_in(), heat).is_empty());
     EXPECT_NE(downloads.card(signed_in())->status.find("Heat: ready offline"), std::string::npos);
+}
+
+TEST(OfflineSourcesTest, ATitlesFinishedDownloadsForAPageWithoutTheNetwork) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    const MediaRef show = series("Show");
+    for (const char* name : {"Show S01E02.mkv", "Show S01E01.mkv", "Show S02E01.mkv", "Show S01E05.mkv", "Heat.mkv"})
+        write_file(folder / name, "video");
+    const auto episode = [&](std::string title, std::string number, const char* status = "done") {
+        const std::string file = title + ".mkv";
+        downloads.add_row(first_account(),
+                          stored_row(std::move(title), status, path_text(folder / file), "imdb:tt0903747", std::move(number)));
+    };
+    episode("Show S02E01", "2:1");
+    episode("Show S01E02", "1:2");
+    episode("Show S01E01", "1:1");
+    episode("Show S01E02", "1:2"); // a second copy: listed once
+    episode("Show S01E03", "1:3");  // its file is gone
+    episode("Show S01E04", "1:4", "queued");
+    episode("Show S01E05", "x");    // not an episode text
+    downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Heat.mkv")));
+
+    const auto of = [&](std::uint32_t season, std::uint32_t number, std::string title) {
+        return FinishedDownload{episode_of(show, season, number), std::move(title)};
+    };
+    auto finished = downloads.finished(with_profile(), show.id);
+    ASSERT_TRUE(finished.is_ready());
+    EXPECT_EQ(finished.value(), (std::vector<FinishedDownload>{of(1, 1, "Show S01E01"), of(1, 2, "Show S01E02"),
+                                                               of(2, 1, "Show S02E01")}));
+    finished = downloads.finished(signed_in(), movie("Heat").id);
+    ASSERT_TRUE(finished.is_ready());
+    EXPECT_EQ(finished.value(), (std::vector<FinishedDownload>{{std::nullopt, "Heat"}}));
+    EXPECT_TRUE(downloads.finished(IdentityState::anonymous(), show.id).is_empty());
+    EXPECT_TRUE(downloads.finished(signed_in_other(), show.id).is_empty());
+    EXPECT_TRUE(downloads.finished(signed_in(), movie("Ronin", "tt0122690").id).is_empty());
 }
 
 } // namespace

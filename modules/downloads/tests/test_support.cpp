@@ -1,6 +1,7 @@
 #include "test_support.hpp"
 
 #include "application/download_worker.hpp"
+#include "application/file_access.hpp"
 #include "application/offline.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/storage/storage.hpp"
@@ -238,6 +239,15 @@ ServiceOutcome<std::vector<SourceEntry>> Downloads::sources(IdentityState identi
                                                             std::optional<EpisodeRef> episode) {
     return run(runtime_->handle(),
                downloads::offline_sources(state, std::move(identity), std::move(title), std::move(episode)));
+}
+
+ServiceResult<std::string> Downloads::resolve(IdentityState identity, std::string reference) {
+    return run(runtime_->handle(), downloads::resolve_download(state, std::move(identity), std::move(reference)));
+}
+
+ServiceOutcome<std::vector<FinishedDownload>> Downloads::finished(IdentityState identity, MediaId title) {
+    return wait_for_task(runtime_->handle(),
+                         downloads::finished_downloads(state, std::move(identity), std::move(title)));
 }
 
 std::vector<Ended> Downloads::wait_for_endings(std::size_t count, std::chrono::milliseconds limit) {

@@ -7,6 +7,7 @@
 #include "application/naming.hpp"
 #include "nortavine/contracts/connection.hpp"
 #include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/services/downloads.hpp"
 
 #include "local_server.hpp"
 #include "temp_dir.hpp"
@@ -124,6 +125,9 @@ public:
     ServiceResult<std::string> action(IdentityState identity, std::string action_id);
     ServiceOutcome<std::vector<SourceEntry>> sources(IdentityState identity, MediaRef title,
                                                      std::optional<EpisodeRef> episode = std::nullopt);
+    // AddressAccessDownloads@1: the file a download's reference plays.
+    ServiceResult<std::string> resolve(IdentityState identity, std::string reference);
+    ServiceOutcome<std::vector<FinishedDownload>> finished(IdentityState identity, MediaId title);
 
     // Waits until `count` downloads have ended since the start; gives the endings in order.
     std::vector<Ended> wait_for_endings(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(15));

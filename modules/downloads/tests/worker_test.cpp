@@ -3,10 +3,12 @@
 #include "test_support.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/downloads.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/modules/downloads.hpp"
+#include "nortavine/runtime/wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +208,60 @@ TEST(DownloadWorkerTest, DownloadsNeverShareAFileAndDeletingOneKeepsTheOthers) {
     offered = downloads.sources(signed_in(), heat);
     ASSERT_TRUE(offered.is_ready());
     ASSERT_EQ(offered.value().size(), 1u);
-    EXPECT_EQ(offered.value()[0].url, path_text(folder / "Heat (2).mkv"));
+    EXPECT_EQ(downloads.resolve(signed_in(), offered.value()[0].url),
+              ServiceResult<std::string>(std::filesystem::canonical(folder / "Heat (2).mkv").string()));
+}
+
+TEST(DownloadStartTest, ASourceAlreadyHereOrOnItsWayIsNotFetchedAgain) {
+    FileServer server;
+    server.serve("/film.mkv", "film");
+    server.serve("/other.mkv", "another source");
+    server.serve("/held.mkv", sample_body(100'000), FileServer::Mode::Held);
+    server.serve("/left.mkv", "left");
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    const MediaRef heat = movie("Heat");
+    const std::string here = "Heat is already downloaded. It plays offline from the play menu.";
+    const std::string coming = "Ronin is already downloading. Progress is under Settings, Downloads.";
+
+    ASSERT_TRUE(downloads.start(signed_in(), heat, std::nullopt, server.url("/film.mkv")));
+    downloads.wait_for_endings(1);
+    // The same source again, from any profile of the account, and the play menu's own row of it.
+    EXPECT_EQ(downloads.start(with_profile(), heat, std::nullopt, server.url("/film.mkv")), ServiceResult<std::string>(here));
+    EXPECT_EQ(downloads.start(signed_in(), heat, std::nullopt, downloads.sources(signed_in(), heat).value()[0].url),
+              ServiceResult<std::string>(here));
+    EXPECT_EQ(downloads.rows(first_account()).size(), 1u);
+    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"Heat.mkv"});
+    // Another source of the title is another download.
+    EXPECT_EQ(downloads.start(signed_in(), heat, std::nullopt, server.url("/other.mkv")),
+              ServiceResult<std::string>("Downloading Heat. Progress is under Settings, Downloads."));
+    downloads.wait_for_endings(2);
+
+    // On its way: asked again while it downloads.
+    const MediaRef ronin = movie("Ronin", "tt0122690");
+    ASSERT_TRUE(downloads.start(signed_in(), ronin, std::nullopt, server.url("/held.mkv")));
+    ASSERT_TRUE(server.wait_first_piece("/held.mkv"));
+    EXPECT_EQ(downloads.start(signed_in(), ronin, std::nullopt, server.url("/held.mkv")), ServiceResult<std::string>(coming));
+    server.release("/held.mkv");
+    downloads.wait_for_endings(3);
+    EXPECT_EQ(server.requested(), (std::vector<std::string>{"/film.mkv", "/other.mkv", "/held.mkv"}));
+
+    // A finished file removed by hand is downloaded again.
+    std::filesystem::remove(folder / "Heat.mkv");
+    EXPECT_EQ(downloads.start(signed_in(), heat, std::nullopt, server.url("/film.mkv")),
+              ServiceResult<std::string>("Downloading Heat. Progress is under Settings, Downloads."));
+    downloads.wait_for_endings(4);
+    EXPECT_EQ(read_file(folder / "Heat (3).mkv"), "film"); // the first row still names Heat.mkv
+
+    // A row an earlier run left queued is not queued twice, and is fetched now.
+    auto left = stored_row("Left", "queued", path_text(folder / "Left.mkv"), "imdb:tt7");
+    left.url = server.url("/left.mkv");
+    const auto waiting = downloads.add_row(first_account(), left);
+    EXPECT_EQ(downloads.start(signed_in(), movie("Left", "tt7"), std::nullopt, server.url("/left.mkv")),
+              ServiceResult<std::string>("Left is already downloading. Progress is under Settings, Downloads."));
+    EXPECT_EQ(downloads.wait_for_endings(5).back(), (Ended{waiting, "done"}));
+    EXPECT_EQ(read_file(folder / "Left.mkv"), "left");
+    EXPECT_EQ(downloads.rows(first_account()).size(), 5u);
 }
 
 TEST(DownloadWorkerTest, DeletingARunningDownloadStopsItAndLeavesNoFile) {
@@ -276,7 +331,7 @@ TEST(DownloadWorkerTest, AccountsShareTheOneWorkerButNotTheirDownloadIds) {
     EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
 }
 
-TEST(DownloadsModuleTest, RegistersItsThreeServicesInTheHost) {
+TEST(DownloadsModuleTest, RegistersItsServicesInTheHost) {
     FileServer server;
     server.serve("/film.mp4", "film");
     TempDir data;
@@ -298,7 +353,8 @@ TEST(DownloadsModuleTest, RegistersItsThreeServicesInTheHost) {
     auto provider =
         require_service<SourceProviderService>(*registry, *parse_capability_key("SourceProviderDownloads@1"));
     auto card = require_service<ConnectionService>(*registry, *parse_capability_key("ConnectionDownloads@1"));
-    ASSERT_TRUE(start && provider && card);
+    auto files = require_service<AddressAccessService>(*registry, *parse_capability_key("AddressAccessDownloads@1"));
+    ASSERT_TRUE(start && provider && card && files);
 
     const RuntimeHandle runtime = (*host)->runtime();
     auto answer = run(runtime, (*start)->start_download(signed_in(), movie("Film"), std::nullopt,
@@ -308,7 +364,12 @@ TEST(DownloadsModuleTest, RegistersItsThreeServicesInTheHost) {
     ASSERT_EQ(finished.wait_for(15s), std::future_status::ready);
     auto offered = run(runtime, (*provider)->sources(signed_in(), movie("Film"), std::nullopt));
     ASSERT_TRUE(offered.is_ready());
-    EXPECT_EQ(read_file(offered.value().at(0).url), "film");
+    auto file = run(runtime, (*files)->resolve(signed_in(), offered.value().at(0).url));
+    ASSERT_TRUE(file) << file.error().message;
+    EXPECT_EQ(read_file(*file), "film");
+    auto listed = wait_for_task(runtime, (*start)->finished_downloads(signed_in(), movie("Film").id));
+    ASSERT_TRUE(listed.is_ready());
+    EXPECT_EQ(listed.value(), (std::vector<FinishedDownload>{{std::nullopt, "Film"}}));
     auto shown = run(runtime, (*card)->card(signed_in()));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->status, "Film: ready offline");

@@ -20,7 +20,7 @@ Task<void> pause(std::chrono::milliseconds delay) {
 const std::vector<std::string_view>& fake_keys() {
     static const std::vector<std::string_view> keys{
         "Catalog@1", "MetadataEnrichment@1", "Profiles@1", "Library@1", "Progress@1", "Preferences@1",
-        "FavoriteChannels@1", "Ratings@1", "RatingsImdb@1", "RatingsMdblist@1", "RatingsAaa@1", "RatingsImdb@2"};
+        "FavoriteChannels@1", "Downloads@1", "Ratings@1", "RatingsImdb@1", "RatingsMdblist@1", "RatingsAaa@1", "RatingsImdb@2"};
     return keys;
 }
 
@@ -39,6 +39,7 @@ public:
         if (present_.progress) keep(c.provide(capability_progress(), std::make_shared<Progress>(s_)));
         if (present_.preferences) keep(c.provide(capability_preferences(), std::make_shared<Preferences>(s_)));
         if (present_.favorites) keep(c.provide(capability_favorite_channels(), std::make_shared<Favorites>(s_)));
+        if (present_.downloads) keep(c.provide(capability_downloads(), std::make_shared<Downloads>(s_)));
         for (const auto& name : present_.ratings) {
             auto key = parse_capability_key(name.find('@') == std::string::npos ? name + "@1" : name);
             if (!key) return std::unexpected("bad key " + name);
@@ -200,6 +201,17 @@ Task<ServiceOutcome<std::vector<TitleRating>>> Ratings::title_ratings(IdentitySt
     s_->log->add("rate " + name_ + " " + text(id));
     co_await pause(s_->delay);
     co_return found_or(s_->ratings, name_, ServiceOutcome<std::vector<TitleRating>>::empty());
+}
+
+Task<ServiceResult<std::string>> Downloads::start_download(IdentityState, MediaRef, std::optional<EpisodeRef>,
+                                                          std::string) {
+    co_return std::unexpected(make_request_error("not scripted"));
+}
+
+Task<ServiceOutcome<std::vector<FinishedDownload>>> Downloads::finished_downloads(IdentityState, MediaId id) {
+    s_->log->add("finished " + text(id));
+    co_await pause(s_->delay);
+    co_return found_or(s_->finished, text(id), ServiceOutcome<std::vector<FinishedDownload>>::empty());
 }
 
 } // namespace nortavine::home_testing

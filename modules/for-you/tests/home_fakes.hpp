@@ -5,6 +5,7 @@
 #include "fake_catalog.hpp"
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/catalog.hpp"
+#include "nortavine/contracts/services/downloads.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/favorite_channels.hpp"
 #include "nortavine/contracts/services/library.hpp"
@@ -83,6 +84,8 @@ struct Script {
     ServiceOutcome<std::vector<PageItem>> favorites = ServiceOutcome<std::vector<PageItem>>::empty();
     // Ratings providers by capability name
     std::map<std::string, ServiceOutcome<std::vector<TitleRating>>> ratings;
+    // Downloads@1: the finished downloads by media id text; else empty
+    std::map<std::string, ServiceOutcome<std::vector<FinishedDownload>>> finished;
 
     std::mutex lock; // guards preferences
 };
@@ -175,6 +178,17 @@ private:
     ScriptPtr s_;
 };
 
+class Downloads final : public DownloadsService {
+public:
+    explicit Downloads(ScriptPtr s) : s_(std::move(s)) {}
+    Task<ServiceResult<std::string>> start_download(IdentityState, MediaRef, std::optional<EpisodeRef>,
+                                                    std::string) override;
+    Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(IdentityState, MediaId id) override;
+
+private:
+    ScriptPtr s_;
+};
+
 class Ratings final : public RatingsService {
 public:
     Ratings(ScriptPtr s, std::string name) : s_(std::move(s)), name_(std::move(name)) {}
@@ -190,6 +204,7 @@ struct Present {
     bool catalog = true, enrichment = true, profiles = true, library = true, progress = true, preferences = true,
          favorites = true;
     std::vector<std::string> ratings{"RatingsImdb", "RatingsMdblist"};
+    bool downloads = true;
 };
 
 // The module under test (by its composition id) beside the fakes, in a real host.

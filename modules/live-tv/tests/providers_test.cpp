@@ -1,7 +1,12 @@
 // The three provider protocols against local servers, through the connection card: the
 // request shapes, the credentials on the wire, the answers and every failure's text.
+#include "adapters/stalker.hpp"
+#include "adapters/xtream.hpp"
+#include "heap_watch.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "test_support.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace nortavine::live_tv_testing {
@@ -181,6 +186,133 @@ TEST(M3uProtocolTest, PlaylistFailures) {
         EXPECT_EQ(answer.error().message.find("127.0.0.1"), std::string::npos);
     }
     EXPECT_FALSE(harness.credentials->peek("live-tv:" + fmt_account_id(account())));
+}
+
+// ---------------------------------------------------------------- hostile providers
+
+using live_tv::kMaxProviderChannels;
+
+// `head`, then item(1), item(2), ... joined by commas while the text stays under `bytes`, then `tail`.
+template <class Item>
+std::string generated(std::string_view head, Item item, std::string_view tail, std::size_t bytes) {
+    std::string text(head);
+    text.reserve(bytes + 64);
+    for (std::uint64_t n = 1; text.size() + tail.size() < bytes; ++n) {
+        if (n > 1) text += ',';
+        text += item(n);
+    }
+    return text + std::string(tail);
+}
+
+std::unique_ptr<Runtime> start_runtime() { return std::move(*Runtime::start(RuntimeOptions{2, 2})); }
+
+void serve_portal_login(FakeProvider& portal, std::function<Reply(const std::string& page)> pages) {
+    portal.route("/server/load.php", [pages](const std::map<std::string, std::string>& params) {
+        const std::string action = params.count("action") ? params.at("action") : "";
+        if (action == "handshake") return Reply{200, R"({"js":{"token":"t"}})"};
+        if (action == "get_profile") return Reply{200, R"({"js":{"status":1}})"};
+        if (action == "get_genres") return Reply{200, R"({"js":[]})"};
+        if (action == "get_all_channels") return pages(params.at("p"));
+        return Reply{404, "{}"};
+    });
+}
+
+// A page or a streams reply of 8 MiB holding some 300,000 of the least channels: they go into
+// the compact list as the reply is read, up to the bound, and the fetch holds little more than
+// the reply itself (the HTTP client's body, which holds up to three times its length while it
+// grows by doubling) and what it keeps.
+// Full records of every channel, as gathered before, held over 90 MiB.
+TEST(HostileProviderTest, RepliesOfMillionsOfChannelsKeepTheBoundAndLittleMore) {
+    constexpr std::size_t kReply = std::size_t{8} << 20;
+    const std::string page = generated(R"({"js":{"total_items":1000000000,"data":[)",
+                                       [](std::uint64_t n) { return fmt::format(R"({{"id":"{}","cmd":"x"}})", n); },
+                                       "]}}", kReply);
+    const std::string streams = generated(
+        "[", [](std::uint64_t n) { return fmt::format(R"({{"stream_id":{},"name":""}})", n); }, "]", kReply);
+    struct Case {
+        const char* what;
+        const std::string& body;
+        std::string tail; // replaces the body's last byte
+        bool stalker;
+        std::string error; // the start of the fetch's error; none: it keeps the bound
+    };
+    const Case cases[] = {
+        {"a Stalker page", page, "}", true, ""},
+        {"an Xtream streams reply", streams, "]", false, ""},
+        {"a Stalker page broken after the bound", page, "", true, "unexpected response: "},
+        {"an Xtream reply broken after the bound", streams, ",{]", false, "unexpected response: "},
+    };
+    const auto runtime = start_runtime();
+    for (const Case& c : cases) {
+        FakeProvider server;
+        const std::string body = c.body.substr(0, c.body.size() - 1) + c.tail;
+        // (Sent as bytes of no known type, which the local server does not compress.)
+        serve_portal_login(server, [&](const std::string& number) {
+            if (number == "1") return Reply{200, body, "application/octet-stream"};
+            return Reply{200, R"({"js":{"total_items":1000000000,"data":[]}})"};
+        });
+        server.serve("/player_api.php?username=u&password=p", R"({"user_info":{"auth":1}})");
+        server.serve("/player_api.php?username=u&password=p&action=get_live_categories", "[]");
+        server.serve("/player_api.php?username=u&password=p&action=get_live_streams", body, 200,
+                     "application/octet-stream");
+        ServiceResult<live_tv::PlaylistContent> content = std::unexpected(ServiceError{});
+        std::size_t most = 0;
+        {
+            HeapWatch heap;
+            if (c.stalker)
+                content = wait_for_task(runtime->handle(),
+                                        live_tv::fetch_stalker(live_tv::StalkerProvider{server.address(), "00:1A:79:12:34:56"}),
+                                        std::chrono::minutes(5));
+            else
+                content = wait_for_task(runtime->handle(),
+                                        live_tv::fetch_xtream(live_tv::XtreamProvider{server.address(), "u", "p"}),
+                                        std::chrono::minutes(5));
+            most = heap.most();
+        }
+        if (!c.error.empty()) {
+            ASSERT_FALSE(content) << c.what;
+            EXPECT_TRUE(content.error().message.starts_with(c.error)) << c.what << ": " << content.error().message;
+            continue;
+        }
+        ASSERT_TRUE(content) << c.what << ": " << content.error().message;
+        EXPECT_LE(most, 3 * body.size() + 3 * content->channels.held_bytes() + (std::size_t{1} << 20))
+            << c.what << ": the fetch held " << most << " bytes at most";
+        EXPECT_EQ(content->channels.size(), kMaxProviderChannels) << c.what;
+        if (content->channels.size() < kMaxProviderChannels) continue;
+        const std::string prefix = c.stalker ? "s" : "x";
+        EXPECT_EQ(content->channels[0].id, prefix + "1") << c.what;
+        EXPECT_EQ(content->channels[kMaxProviderChannels - 1].id, prefix + std::to_string(kMaxProviderChannels)) << c.what;
+        if (c.stalker) {
+            EXPECT_EQ(server.hits("/server/load.php"), 4) << "the walk ends at the bound, after one page";
+        }
+    }
+}
+
+// All the pages of a portal together are read up to a bound in bytes: a page past it ends the
+// walk with the channels of the pages before, and a first page past it fails as too large.
+TEST(HostileProviderTest, StalkerPagesEndAtTheirBoundInBytes) {
+    FakeProvider server;
+    serve_portal_login(server, [](const std::string& number) {
+        const int first = std::stoi(number) * 100;
+        std::string data;
+        for (int n = first; n < first + 40; ++n)
+            data += fmt::format(R"({}{{"id":"{}","name":"Channel {}","cmd":"http://s/{}"}})", data.empty() ? "" : ",", n, n, n);
+        return Reply{200, R"({"js":{"total_items":1000000000,"data":[)" + data + "]}}"};
+    });
+    constexpr std::size_t kPage = 2 * 1024; // about the bytes of one page
+    const auto runtime = start_runtime();
+    const live_tv::StalkerProvider portal{server.address(), "00:1A:79:12:34:56"};
+    auto content = wait_for_task(runtime->handle(), live_tv::fetch_stalker(portal, {}, 10 * kPage));
+    ASSERT_TRUE(content) << content.error().message;
+    const std::size_t pages = content->channels.size() / 40;
+    EXPECT_EQ(content->channels.size() % 40, 0u);
+    EXPECT_GE(pages, 5u);
+    EXPECT_LT(pages, 20u);
+    EXPECT_EQ(content->channels[content->channels.size() - 1].id, fmt::format("s{}", pages * 100 + 39));
+    EXPECT_EQ(server.hits("/server/load.php"), static_cast<int>(3 + pages + 1)) << "and the page past the bound";
+    auto refused = wait_for_task(runtime->handle(), live_tv::fetch_stalker(portal, {}, 100));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "unexpected response: the reply is too large");
 }
 
 } // namespace

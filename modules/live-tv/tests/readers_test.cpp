@@ -6,6 +6,9 @@
 #include "adapters/xmltv.hpp"
 #include "adapters/xtream.hpp"
 #include "application/guides.hpp"
+#include "heap_watch.hpp"
+#include "nortavine/text/shown_text.hpp"
+#include "nortavine/text/unicode.hpp"
 #include "test_support.hpp"
 
 #include <fmt/format.h>
@@ -14,6 +17,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 namespace nortavine::live_tv {
 namespace {
@@ -141,6 +146,71 @@ TEST(M3uTest, BinaryNoiseYieldsNoChannels) {
     std::string noise;
     for (int i = 0; i < 100'000; ++i) noise.push_back(static_cast<char>((i * 7919) % 256));
     EXPECT_TRUE(read_m3u_playlist(noise).channels.empty());
+}
+
+// A hostile playlist, read in pieces as its file is: a line is kept only up to its bound, and a
+// name, group or attribute is cut or left out as the line is read, so nothing long reaches the
+// list, the lineup or the database, and the reader holds little more than one line's bound.
+TEST(HostileProviderTest, PlaylistLinesNamesAndAttributesAreCutWhereTheyAreRead) {
+    const std::string huge(std::size_t{16} << 20, 'n');
+    const std::string long_text(9 * 1024, 'l'); // over every bound of a field, six within a line's
+    const std::string title_cut = std::string(kShownTitleLength - 1, 'n') + "\u2026";
+    std::string many = "#EXTM3U\n";
+    for (std::size_t i = 1; i <= kMaxProviderChannels + 10; ++i)
+        many += fmt::format("#EXTINF:-1,C{0}\nhttp://s/{0}\n", i);
+    struct Case {
+        const char* what;
+        std::string playlist;
+        std::size_t channels;
+        std::function<void(const PlaylistContent&)> check;
+    };
+    const Case cases[] = {
+        {"a 16 MiB line without a line feed", "#EXTINF:-1," + huge, 0, nullptr},
+        {"a 16 MiB name", "#EXTINF:-1 tvg-id=\"a.us\" group-title=\"News\"," + huge + "\nhttp://s/a\n", 1,
+         [&](const PlaylistContent& content) {
+             EXPECT_EQ(content.channels[0].name, title_cut);
+             EXPECT_EQ(content.channels[0].guide_id, "a.us");
+             EXPECT_EQ(content.channels[0].group, "News");
+         }},
+        {"a 16 MiB address", "#EXTINF:-1,A\nhttp://s/" + huge + "\n#EXTINF:-1,B\nhttp://s/b\n", 1,
+         [](const PlaylistContent& content) { EXPECT_EQ(content.channels[0].name, "B"); }},
+        {"a 9 KiB name, group, logo, guide id, country and catch-up source",
+         "#EXTINF:-1 tvg-logo=\"http://" + long_text + "\" tvg-id=\"" + long_text + "\" group-title=\"" + long_text +
+             "\" tvg-country=\"" + long_text + "\" catchup-days=\"3\" catchup-source=\"http://" + long_text + "\"," +
+             long_text + "\nhttp://s/a\n",
+         1,
+         [&](const PlaylistContent& content) {
+             const Channel& channel = content.channels[0];
+             EXPECT_EQ(scalar_count(channel.name), kShownTitleLength);
+             EXPECT_TRUE(channel.name.ends_with("\u2026"));
+             EXPECT_EQ(scalar_count(channel.group), kShownTitleLength);
+             EXPECT_FALSE(channel.logo);
+             EXPECT_FALSE(channel.guide_id);
+             EXPECT_FALSE(channel.catch_up);
+         }},
+        {"a 16 MiB header", "#EXTM3U url-tvg=\"http://guide/a.xml\" x=\"" + huge + "\"\n#EXTINF:-1,A\nhttp://s/a\n", 1,
+         [](const PlaylistContent& content) { EXPECT_EQ(content.guide_address, "http://guide/a.xml"); }},
+        {"more channels than a provider may bring", many, kMaxProviderChannels,
+         [](const PlaylistContent& content) {
+             EXPECT_EQ(content.channels[kMaxProviderChannels - 1].name, fmt::format("C{}", kMaxProviderChannels));
+         }},
+    };
+    for (const Case& c : cases) {
+        std::optional<PlaylistContent> content;
+        std::size_t most = 0;
+        {
+            live_tv_testing::HeapWatch heap;
+            M3uReader reader;
+            for (std::size_t at = 0; at < c.playlist.size(); at += 256 * 1024)
+                reader.feed(std::string_view(c.playlist).substr(at, 256 * 1024));
+            content = reader.finish();
+            most = heap.most();
+        }
+        ASSERT_EQ(content->channels.size(), c.channels) << c.what;
+        if (c.check) c.check(*content);
+        // A line's bound and the copies a line is read through, the list and its last record.
+        EXPECT_LE(most, 8 * kM3uLineBytes + 3 * content->channels.held_bytes()) << c.what << ": held " << most;
+    }
 }
 
 // ---------------------------------------------------------------- XMLTV
@@ -358,6 +428,106 @@ TEST(XmltvTest, FilesPlainAndGzipReadAlike) {
     EXPECT_FALSE(open_guide_file(dir.path() / "missing.xml"));
 }
 
+// A guide's texts are cut to the lengths the guide shows them as they are read: a gzip guide
+// that inflates to 48 MiB of programmes whose title, description and category are 64 KiB each
+// keeps a few KiB a programme, and the reader holds little more than that; the portal's guide
+// the same. Before, each text was kept up to 64 KiB.
+TEST(HostileProviderTest, GuideTextsAreCutToTheirShownLengthsAsTheyAreRead) {
+    TempDir dir;
+    const std::string text(64 * 1024, 'w');
+    const std::string title = std::string(kShownTitleLength - 1, 'w') + "\u2026";
+    const std::string description = std::string(kShownOverviewLength - 1, 'w') + "\u2026";
+    std::string xml = "<tv>";
+    std::string json = R"({"data":{"15":[)";
+    std::size_t written = 0;
+    for (int i = 0; xml.size() < (std::size_t{48} << 20); ++i, ++written) {
+        xml += programme("a", kNow + i, kNow + i + 60,
+                         "<title>" + text + "</title><desc>" + text + "</desc><category>" + text + "</category>");
+        if (i < 40)
+            json += fmt::format(R"({}{{"start_timestamp":{},"stop_timestamp":{},"name":"{}","descr":"{}","category":"{}"}})",
+                                i == 0 ? "" : ",", kNow + i, kNow + i + 60, text, text, text);
+    }
+    xml += "</tv>";
+    json += "]}}";
+    write_file(dir.path() / "bomb.xml.gz", gzip(xml));
+    const std::string spaced = "<tv>" + programme("a", kNow, kNow + 60, "<title>" + std::string(100 * 1024, ' ') +
+                                                                        "\n Title </title>") + "</tv>";
+    struct Case {
+        const char* what;
+        std::function<std::vector<Programme>()> read;
+        std::size_t programmes;
+    };
+    const Case cases[] = {
+        {"a gzip guide of 48 MiB",
+         [&] {
+             auto source = open_guide_file(dir.path() / "bomb.xml.gz");
+             return source ? read_guide_programmes(**source, {"a"}, kNow) : std::vector<Programme>();
+         },
+         written},
+        {"a portal's guide", [&] { return read_stalker_guide(json); }, 40},
+    };
+    for (const Case& c : cases) {
+        std::vector<Programme> found;
+        std::size_t most = 0;
+        {
+            live_tv_testing::HeapWatch heap;
+            found = c.read();
+            most = heap.most();
+        }
+        ASSERT_EQ(found.size(), c.programmes) << c.what;
+        std::size_t kept = 0;
+        for (const Programme& p : found) {
+            ASSERT_EQ(p.title, title) << c.what;
+            ASSERT_EQ(p.description, description) << c.what;
+            ASSERT_EQ(p.category, title) << c.what;
+            kept += held_bytes(p);
+        }
+        EXPECT_LE(kept, found.size() * 3000) << c.what;
+        // The reader's buffers (its piece, a text run, the decompressor's), and what it keeps.
+        EXPECT_LE(most, (std::size_t{2} << 20) + 3 * kept) << c.what << ": held " << most;
+    }
+    // White space before a text takes none of its room.
+    EXPECT_EQ(titles_in_order(programmes_of(spaced, {"a"}, kNow)), std::vector<std::string>{"Title"});
+}
+
+// What one guide keeps is bounded in bytes too: the pass ends with what it kept before the bound.
+TEST(HostileProviderTest, AGuideKeepsNoMoreThanItsBound) {
+    const std::string description(kShownOverviewLength, 'd');
+    std::string xml = "<tv>";
+    std::string json = R"({"data":{"15":[)";
+    for (int i = 0; i < 1000; ++i) {
+        xml += fmt::format("<channel id=\"c{}\"><display-name>{}</display-name></channel>", i, description);
+        xml += programme("a", kNow + i, kNow + i + 60, "<title>Title</title><desc>" + description + "</desc>");
+        json += fmt::format(R"({}{{"start_timestamp":{},"stop_timestamp":{},"name":"Title","descr":"{}"}})",
+                            i == 0 ? "" : ",", kNow + i, kNow + i + 60, description);
+    }
+    xml += "</tv>";
+    json += "]}}";
+    constexpr std::size_t kBound = 256 * 1024;
+    MemoryByteSource source(xml);
+    std::string fault;
+    const auto programmes = read_guide_programmes(source, {"a"}, kNow, &fault, kBound);
+    MemoryByteSource again(xml);
+    const auto channels = read_guide_channels(again, &fault, kBound);
+    const auto portal = read_stalker_guide(json, kBound);
+    EXPECT_EQ(fault, "") << "a bound is no fault";
+    for (const auto* list : {&programmes, &portal}) {
+        std::size_t kept = 0;
+        for (const Programme& p : *list) kept += held_bytes(p);
+        EXPECT_LE(kept, kBound);
+        EXPECT_GT(kept, kBound - 3 * kShownOverviewLength);
+        EXPECT_EQ(list->back().start, kNow + static_cast<std::int64_t>(list->size()) - 1) << "in document order";
+    }
+    std::size_t kept = 0;
+    for (const XmltvChannel& channel : channels) {
+        kept += sizeof channel + heap_bytes(channel.id);
+        for (const std::string& name : channel.names) kept += sizeof name + heap_bytes(name);
+    }
+    EXPECT_LE(kept, kBound);
+    EXPECT_GT(kept, kBound - 2 * kShownTitleLength * 4);
+    EXPECT_LT(channels.size(), 1000u);
+}
+
 TEST(XmltvTest, ExtraGuideMatchesCandidatesAndDeletesItsFile) {
     TempDir dir;
     const std::string doc = "<tv><channel id=\"CNN.us\"><display-name>CNN</display-name></channel>"
@@ -454,6 +624,36 @@ TEST(StalkerReplyTest, PortalAddressesCommandsAndGuide) {
     ASSERT_EQ(guide.size(), 1u);
     EXPECT_EQ(guide[0], (Programme{"s15", 1700000000, 1700003600, "News", std::nullopt, " Sport "}));
     EXPECT_TRUE(read_stalker_guide(R"({"data":[]})").empty());
+}
+
+// The groups a provider names are bounded as its channels are: past the bound a category or
+// genre only renames one already known, names are cut to the length the guide shows, and an id
+// longer than a channel's may be names nothing.
+TEST(HostileProviderTest, CategoriesAndGenresKeepTheirBound) {
+    const std::string long_name(9 * 1024, 'g');
+    const std::string long_id(kMaxChannelKey + 1, '7');
+    struct Case {
+        const char* what;
+        const char *id, *name;
+        std::function<KeyMap<std::string>(std::string_view)> read;
+    };
+    const Case cases[] = {
+        {"Xtream categories", "category_id", "category_name", [](std::string_view r) { return read_xtream_categories(r); }},
+        {"Stalker genres", "id", "title", [](std::string_view r) { return read_stalker_genres(r); }},
+    };
+    for (const Case& c : cases) {
+        // An id too long to name anything, the bound and five more, and a long new name of the first.
+        std::string reply = fmt::format(R"([{{"{}":"{}","{}":"x"}})", c.id, long_id, c.name);
+        for (std::size_t i = 1; i <= kMaxProviderGroups + 5; ++i)
+            reply += fmt::format(R"(,{{"{}":{},"{}":"Group {}"}})", c.id, i, c.name, i);
+        reply += fmt::format(R"(,{{"{}":"1","{}":"{}"}}])", c.id, c.name, long_name);
+        const KeyMap<std::string> groups = c.read(reply);
+        EXPECT_EQ(groups.size(), kMaxProviderGroups) << c.what;
+        EXPECT_EQ(groups.count(std::to_string(kMaxProviderGroups + 1)), 0u) << c.what;
+        ASSERT_EQ(groups.count("1"), 1u) << c.what;
+        EXPECT_EQ(groups.at("1"), std::string(kShownTitleLength - 1, 'g') + "\u2026") << c.what;
+        EXPECT_EQ(groups.at(std::to_string(kMaxProviderGroups)), fmt::format("Group {}", kMaxProviderGroups)) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------- the provider entry

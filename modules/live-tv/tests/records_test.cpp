@@ -7,8 +7,11 @@
 #include "application/matching.hpp"
 #include "application/pins.hpp"
 #include "application/streams.hpp"
+#include "heap_watch.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace nortavine::live_tv {
 namespace {
@@ -67,6 +70,43 @@ TEST(ChannelListTest, EveryKindOfChannelReadsBackAsItWasAdded) {
     EXPECT_EQ(list[4].id, "m-not-the-hash");
     EXPECT_LT(list.held_bytes(), 4u * 1024 * 1024);
     EXPECT_TRUE(ChannelList().empty());
+}
+
+// held_bytes is the figure the bounds of a provider are judged by, so it counts every buffer the
+// list holds: a long name is in its block, in the record written last and in the fields of the
+// record before, and the pool of groups has its index beside it.
+TEST(ChannelListTest, HeldBytesCountEveryBufferTheListHolds) {
+    struct Case {
+        const char* what;
+        std::size_t channels;
+        std::size_t name_bytes;
+        bool own_groups; // each channel in a group of its own
+    };
+    const Case cases[] = {
+        {"one channel with a 1 MiB name", 1, std::size_t{1} << 20, false},
+        {"a few channels with 100 KiB names", 40, 100 * 1024, false},
+        {"5,000 channels in as many groups", 5000, 12, true},
+        {"an empty list", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<Channel> channels;
+        for (std::size_t i = 0; i < c.channels; ++i) {
+            Channel channel = make_channel("s" + std::to_string(i), std::string(c.name_bytes, 'n'),
+                                           c.own_groups ? "Group " + std::to_string(i) : "News",
+                                           "http://streams.example/live/" + std::to_string(i) + ".ts");
+            channel.logo = "http://logos.example/" + std::to_string(i) + ".png";
+            channels.push_back(std::move(channel));
+        }
+        std::optional<ChannelList> list;
+        std::size_t counted = 0;
+        {
+            live_tv_testing::HeapWatch heap;
+            list.emplace(channels);
+            counted = heap.held();
+        }
+        EXPECT_GE(list->held_bytes(), counted) << c.what;
+        EXPECT_LE(list->held_bytes(), counted + counted / 16 + 4096) << c.what;
+    }
 }
 
 TEST(ChannelKeyTest, SplitsProgrammesAndSlots) {

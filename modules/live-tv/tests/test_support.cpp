@@ -1,5 +1,7 @@
 #include "test_support.hpp"
 
+#include "heap_watch.hpp"
+
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
 #include "nortavine/log/log.hpp"
@@ -35,6 +37,7 @@ FakeProvider::FakeProvider() {
     auto& server = http_.server();
     server.new_task_queue = [] { return new httplib::ThreadPool(8); };
     server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        leave_thread_uncounted(); // a test watches what the module holds, not what its server does
         std::map<std::string, std::string> params;
         for (const auto& [key, value] : request.params) params.emplace(key, value);
         std::map<std::string, std::string> headers;

@@ -5,6 +5,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
+#include "nortavine/contracts/services/downloads.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/profiles.hpp"
@@ -12,6 +13,7 @@
 #include "nortavine/contracts/services/ratings.hpp"
 #include "nortavine/runtime/gather.hpp"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -101,6 +103,53 @@ void fill_when_absent(std::optional<T>& field, const std::optional<T>& value) {
     if (!field) field = value;
 }
 
+Task<std::vector<FinishedDownload>> finished_of(std::shared_ptr<DownloadsService> downloads, IdentityState identity,
+                                                MediaId id) {
+    if (!downloads) co_return std::vector<FinishedDownload>{};
+    auto finished = co_await downloads->finished_downloads(std::move(identity), std::move(id));
+    if (!finished.is_ready()) co_return std::vector<FinishedDownload>{};
+    co_return std::move(finished.value());
+}
+
+// The page of a title the catalogue could not give, from what the household keeps of it.
+DetailsPageContent offline_details(const MediaRef& title, const MediaId& id, const std::vector<FinishedDownload>& finished,
+                                   LibraryStatus saved, std::optional<ProgressEntry> resume,
+                                   std::vector<ProgressEntry> episodes) {
+    DetailsPageContent content;
+    content.from_downloads = true;
+    TitleDetail& meta = content.meta;
+    meta.id = id;
+    meta.title = title.title;
+    meta.kind = title.kind;
+    meta.release = title.year;
+    meta.poster = title.poster;
+    for (const FinishedDownload& download : finished) {
+        if (!download.episode) continue;
+        // Downloaded episodes make a series, whatever the card said.
+        meta.kind = MediaKind::Series;
+        EpisodeInfo episode;
+        episode.title = id;
+        episode.season = download.episode->season;
+        episode.episode = download.episode->episode;
+        episode.name = "Episode " + std::to_string(episode.episode);
+        meta.episodes.push_back(std::move(episode));
+    }
+    std::ranges::sort(meta.episodes, [](const EpisodeInfo& a, const EpisodeInfo& b) {
+        return std::pair(a.season, a.episode) < std::pair(b.season, b.episode);
+    });
+    content.library_status = saved;
+    content.episode_progress = std::move(episodes);
+    // A series resumes only an episode that is here to play; else Play takes the next one that is.
+    if (resume && resume->episode) {
+        const bool here = std::ranges::any_of(meta.episodes, [&](const EpisodeInfo& episode) {
+            return episode.season == resume->episode->season && episode.episode == resume->episode->episode;
+        });
+        if (!here) resume.reset();
+    }
+    content.resume_progress = std::move(resume);
+    return content;
+}
+
 Task<ServiceOutcome<DetailsPageContent>> details_page(Reader reader, IdentityState identity, MediaRef title) {
     auto catalog = find_details_service(*reader, capability_catalog());
     if (!catalog) co_return MissingCapability{capability_catalog()};
@@ -125,8 +174,18 @@ Task<ServiceOutcome<DetailsPageContent>> details_page(Reader reader, IdentitySta
                                        std::move(progress_ask), std::move(extras_ask), std::move(ratings_ask));
     auto& [meta, kids, saved, progressed, extras, ratings] = answers;
 
-    if (meta.is_failed()) co_return meta.error();
-    if (!meta.is_ready()) co_return make_service_error(ServiceErrorKind::NotFound, std::string(kDetailsNotFound));
+    if (!meta.is_ready()) {
+        ServiceError failure = meta.is_failed() ? meta.error()
+                                                : make_service_error(ServiceErrorKind::NotFound, std::string(kDetailsNotFound));
+        // Without the catalogue, a kids profile has no genres to be checked against.
+        if (kids && (!*kids || **kids)) co_return failure;
+        // What was downloaded of the title still opens, from what the household keeps of it.
+        auto downloads = find_details_service(*reader, capability_downloads());
+        auto finished = co_await finished_of(std::move(downloads), identity, id);
+        if (finished.empty()) co_return failure;
+        co_return offline_details(title, id, finished, saved, std::move(progressed.resume),
+                                  std::move(progressed.episodes));
+    }
     if (kids) {
         // A profile whose kids flag cannot be read is not let through as an adult one.
         if (!*kids) co_return kids->error();

@@ -111,6 +111,79 @@ TEST_F(Details, CatalogueFailuresDecideTheAnswer) {
     EXPECT_EQ(empty.error(), (ServiceError{"Details for this title couldn't be found.", false, ServiceErrorKind::NotFound}));
 }
 
+TEST_F(Details, ADownloadedTitleOpensWithoutTheCatalogueFromWhatTheHouseholdKeeps) {
+    const ServiceError unreachable{"The service couldn't be reached. Check your connection.", true,
+                                   ServiceErrorKind::Unavailable};
+    // The card as Continue watching or the library named it.
+    MediaRef card = series("tt0944947", "Harbor Lights");
+    card.year = "2019";
+    card.poster = "https://img.test/harbor.jpg";
+    const EpisodeRef s1e1{card.id, 1, 1}, s1e2{card.id, 1, 2};
+    script_->metas.insert_or_assign("imdb:tt0944947", unreachable);
+    script_->finished.insert_or_assign(
+        "imdb:tt0944947", std::vector<FinishedDownload>{{s1e1, "Harbor Lights S01E01"}, {s1e2, "Harbor Lights S01E02"}});
+    script_->is_saved = true;
+    script_->episodes = std::vector<ProgressEntry>{row(card, 2, 600s), row(card, 1, 1500s, true)};
+
+    auto page = open(card);
+    ASSERT_TRUE(page.is_ready()) << (page.is_failed() ? page.error().message : "");
+    const DetailsPageContent& content = page.value();
+    EXPECT_TRUE(content.from_downloads);
+    EXPECT_EQ(content.meta.id, card.id);
+    EXPECT_EQ(content.meta.title, "Harbor Lights");
+    EXPECT_EQ(content.meta.kind, MediaKind::Series);
+    EXPECT_EQ(content.meta.release, "2019");
+    EXPECT_EQ(content.meta.poster, "https://img.test/harbor.jpg");
+    ASSERT_EQ(content.meta.episodes.size(), 2U);
+    EXPECT_EQ(content.meta.episodes[0].name, "Episode 1");
+    EXPECT_EQ(content.meta.episodes[1].episode, 2U);
+    EXPECT_EQ(content.library_status, LibraryStatus::Saved);
+    ASSERT_TRUE(content.resume_progress);
+    EXPECT_EQ(content.resume_progress->episode, s1e2);
+    EXPECT_EQ(content.episode_progress.size(), 2U);
+
+    // The episode in progress was not downloaded: Play does not resume what cannot play.
+    script_->episodes = std::vector<ProgressEntry>{row(card, 3, 600s)};
+    page = open(card);
+    ASSERT_TRUE(page.is_ready());
+    EXPECT_FALSE(page.value().resume_progress);
+
+    // A film the catalogue no longer knows, downloaded, opens as the card named it.
+    script_->metas.clear();
+    script_->finished.insert_or_assign("tmdb:movie:603", std::vector<FinishedDownload>{{std::nullopt, "The Matrix"}});
+    script_->resume = ProgressEntry{kMatrixCard, std::nullopt, 45s, 130min, 5, false};
+    page = open(kMatrixCard);
+    ASSERT_TRUE(page.is_ready());
+    EXPECT_TRUE(page.value().from_downloads);
+    EXPECT_EQ(page.value().meta.kind, MediaKind::Movie);
+    EXPECT_TRUE(page.value().meta.episodes.empty());
+    EXPECT_EQ(page.value().resume_progress->position, 45s);
+
+    // Nothing downloaded, no downloads module, or a kids profile (no genres to check): the failure.
+    struct Case {
+        const char* why;
+        ServiceResult<bool> kids;
+        bool downloads;
+        MediaRef title;
+    };
+    const Case failures[] = {
+        {"nothing downloaded", false, true, movie("tt0000404")},
+        {"no downloads module", false, false, card},
+        {"a kids profile", true, true, card},
+        {"a kids flag that cannot be read", std::unexpected(make_request_error("broken")), true, card},
+    };
+    script_->metas.insert_or_assign("imdb:tt0000404", unreachable);
+    script_->metas.insert_or_assign("imdb:tt0944947", unreachable);
+    for (const Case& c : failures) {
+        script_->kids = c.kids;
+        Present present;
+        present.downloads = c.downloads;
+        auto failed = open(c.title, present);
+        ASSERT_TRUE(failed.is_failed()) << c.why;
+        EXPECT_EQ(failed.error(), unreachable) << c.why;
+    }
+}
+
 TEST_F(Details, KidsProfilesSeeOnlyAnimationAndFamilyTitles) {
     const ServiceError refused{"This title isn't available in a kids profile.", false, ServiceErrorKind::Invalid};
     struct Case {

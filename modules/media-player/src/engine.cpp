@@ -203,6 +203,9 @@ Engine::start(std::shared_ptr<const MpvLibrary> library, MediaPlayerOptions opti
         {"vo", options.video_output, true},
         {"hwdec", options.hardware_decoding, false},
         {"ao", options.audio_output, false},
+        // Without a sound device the file plays on as if muted, its audio track still the one in
+        // use (libmpv would drop the track, and the Audio menu would mark none as playing).
+        {"audio-fallback-to-null", "yes", false},
     };
     for (const Setting& setting : settings) {
         if (setting.value.empty()) continue;
@@ -572,8 +575,15 @@ void Engine::handle(ResolvedMessage& message) {
         return;
     }
     // What a module hands back is used for this one request: never logged, shown or kept
-    // beyond it, and never a local file.
-    if (!is_playable_address(*file, PlayOrigin::Outside) || is_reference(*file)) {
+    // beyond it, and never a local file, except the file of a finished download, which its
+    // module answers for a download's reference alone.
+    if (is_download_reference(request_->url)) {
+        if (!is_openable_download_file(*file)) {
+            kLog.warning("the file given for the download \"{}\" can't be played", loggable_text(request_->title.title));
+            fail(kRefused);
+            return;
+        }
+    } else if (!is_playable_address(*file, PlayOrigin::Outside) || is_reference(*file)) {
         kLog.warning("the address resolved for \"{}\" can't be played", loggable_text(request_->title.title));
         fail(kRefused);
         return;
@@ -707,15 +717,14 @@ void Engine::handle(PlayerCommand& command) {
             else if constexpr (std::is_same_v<C, SetPaused>) set_property("pause", c.paused ? "yes" : "no");
             else if constexpr (std::is_same_v<C, SeekRelative>) {
                 if (!std::isfinite(c.seconds)) return;
-                // Past the end: to just before it, so that the end shows its own last picture.
                 if (const auto last = position_ ? end_seek_target(*position_ + c.seconds, duration_) : std::nullopt)
-                    run_command({"seek", number_text(*last).c_str(), "absolute+exact"});
+                    seek_to_end(*last);
                 else
                     run_command({"seek", number_text(c.seconds).c_str(), "relative"});
             } else if constexpr (std::is_same_v<C, SeekAbsolute>) {
                 if (!std::isfinite(c.seconds)) return;
                 if (const auto last = end_seek_target(c.seconds, duration_))
-                    run_command({"seek", number_text(*last).c_str(), "absolute+exact"});
+                    seek_to_end(*last);
                 else
                     run_command({"seek", number_text(std::max(0.0, c.seconds)).c_str(), "absolute"});
             } else if constexpr (std::is_same_v<C, CycleAudio>) run_command({"cycle", "audio"});
@@ -748,6 +757,16 @@ void Engine::handle(PlayerCommand& command) {
         },
         command);
     refresh_state();
+}
+
+// A seek at or past the end goes to just before it (`last`) and plays, paused or not: the file's
+// last pictures are decoded and play out, so it ends on its own last picture and says so at once.
+// A file already at its end stays there: libmpv, left paused there, would go back to `last` and
+// stay paused short of the end, no longer finished.
+void Engine::seek_to_end(double last) {
+    if (end_reached_) return;
+    run_command({"seek", number_text(last).c_str(), "absolute+exact"});
+    set_property("pause", "no");
 }
 
 void Engine::handle_event(const mpv_event& event) {

@@ -111,6 +111,7 @@ private:
     void load_now();
     void fail(std::string message);
     void report(bool end_reached);
+    void seek_to_end(double last);
     // The file ended before any of it played: it fails instead (see engine.cpp).
     bool ended_unplayed();
     bool reload_when_surface_returns();

@@ -1,10 +1,13 @@
 #include "playback_rules.hpp"
 
 #include "nortavine/contracts/address_credentials.hpp"
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/text/language.hpp"
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <utility>
 
@@ -103,6 +106,8 @@ bool is_playable_address(std::string_view address, PlayOrigin origin) {
     const auto scheme = scheme_of(address);
     if (!scheme) return false;
     if (*scheme == "http" || *scheme == "https") return is_http_address(address);
+    // A finished download is the household's own file: played only for its own request.
+    if (is_download_reference(address)) return origin == PlayOrigin::Household && has_host(address, *scheme);
     static constexpr std::array<std::string_view, 9> kNetwork{"rtmp", "rtmps", "rtsp", "rtsps", "rtp",
                                                              "udp",  "plex",  "jellyfin", "iptv"};
     if (std::ranges::find(kNetwork, *scheme) == kNetwork.end()) return false;
@@ -125,6 +130,15 @@ bool is_openable_local_file(const std::string& path) {
     struct stat found{};
     if (::stat(path.c_str(), &found) != 0) return true; // opening it then fails with its own error
     return S_ISREG(found.st_mode);
+}
+
+bool is_openable_download_file(std::string_view path) {
+    if (path.empty() || path.front() != '/' || has_hidden_characters(path)) return false;
+    const std::string file(path);
+    char resolved[PATH_MAX];
+    if (::realpath(file.c_str(), resolved) == nullptr || file != resolved) return false;
+    struct stat found{};
+    return ::lstat(file.c_str(), &found) == 0 && S_ISREG(found.st_mode);
 }
 
 std::string with_lower_case_scheme(std::string address) {

@@ -23,8 +23,8 @@ bool is_local_address(std::string_view address);
 
 // http and https, the streaming schemes live TV uses (rtmp, rtmps, rtsp, rtsps, rtp, udp) and
 // the references a module resolves (plex://, jellyfin://, iptv://), schemes compared without
-// case; local files (absolute paths or file://) only when the household asked for them itself.
-// Nothing with hidden characters.
+// case; local files (absolute paths or file://) and a finished download's reference
+// (download://) only when the household asked for them itself. Nothing with hidden characters.
 bool is_playable_address(std::string_view address, PlayOrigin origin);
 bool is_http_address(std::string_view address);
 
@@ -33,6 +33,12 @@ std::optional<std::string> local_path_of(std::string_view address);
 // Whether a local file may be opened: a folder (or a device, a pipe) would make the player walk
 // or wait on it, so only what is not there (which then fails to open) or a regular file is.
 bool is_openable_local_file(const std::string& path);
+
+// Whether the path the downloads module answered a download's reference with may be opened: the
+// real path of a regular file, as that module gives it (absolute, no link, "." or ".." on the
+// way, nothing hidden). Anything else (a file: address, a web address, a link, a folder) is not
+// what the module hands out, and is refused.
+bool is_openable_download_file(std::string_view path);
 
 // `address` with its scheme in lower case, as libmpv matches schemes by their exact text.
 std::string with_lower_case_scheme(std::string address);

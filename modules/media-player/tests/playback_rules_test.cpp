@@ -32,6 +32,10 @@ TEST(PlayableAddress, OnlyTheSchemesTheFeaturesUseAndLocalFilesOnlyForTheHouseho
         {"JELLYFIN://key/Videos/1/stream", true, true},
         {"iptv://provider/live/7", true, true},
         {"plex:///no-server", false, false},
+        // A finished download: the household's own file, whatever offers its reference.
+        {"download://0123456789abcdef0000000000001111/7", false, true},
+        {"DOWNLOAD://0123456789abcdef0000000000001111/7", false, true},
+        {"download:///7", false, false},
         // Local files: only what the household opened itself.
         {"/home/me/Videos/film.mkv", false, true},
         {"file:///home/me/Downloads/film.mp4", false, true},
@@ -113,6 +117,34 @@ TEST(PlayableAddress, LocalPathsAndFolders) {
     EXPECT_FALSE(is_openable_local_file("/dev/zero"));
     EXPECT_TRUE(is_openable_local_file((folder / "film.mkv").string()));
     EXPECT_TRUE(is_openable_local_file((folder / "missing.mkv").string())) << "fails later as it opens";
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PlayableAddress, ADownloadOpensOnlyTheRealPathOfARegularFile) {
+    const auto folder = std::filesystem::canonical(std::filesystem::temp_directory_path()) /
+                        ("nortavine-download-rules-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "film.mkv") << "x";
+    std::filesystem::create_symlink(folder / "film.mkv", folder / "link.mkv");
+    const std::string file = (folder / "film.mkv").string();
+    const std::pair<std::string, bool> cases[] = {
+        {file, true},
+        {"file://" + file, false},                               // not what the downloads module answers
+        {"FILE://" + file, false},
+        {"http://127.0.0.1/film.mkv", false},
+        {(folder / "link.mkv").string(), false},                 // a link, even to the file
+        {folder.string() + "/sub/../film.mkv", false},           // not its real path
+        {folder.string() + "//film.mkv", false},
+        {folder.string() + "/./film.mkv", false},
+        {folder.string(), false},                                 // a folder
+        {(folder / "missing.mkv").string(), false},
+        {"/dev/zero", false},
+        {"film.mkv", false},
+        {"", false},
+        {file + "\n", false},
+        {folder.string() + "/film%00.mkv", false},
+    };
+    for (const auto& [path, openable] : cases) EXPECT_EQ(is_openable_download_file(path), openable) << path;
     std::filesystem::remove_all(folder);
 }
 

@@ -601,5 +601,99 @@ TEST_F(ReferencesTest, AResolvedAddressArrivingAfterANewerRequestIsDropped) {
     EXPECT_EQ(status.state, PlayerState::Playing);
 }
 
+// ---------------------------------------------------------------- downloads
+
+// A finished download plays by its reference, which the downloads module answers with its file's
+// real path; here a fake module stands in for it, and one for Plex beside it.
+struct DownloadPlaybackTest : ::testing::Test {
+    DownloadPlaybackTest() {
+        LinkedModules modules;
+        modules.emplace_back("media-player", new_media_player_module(headless()));
+        modules.emplace_back("downloads", std::make_unique<testing_support::FunctionModule>([this](ModuleContext& context) {
+            return context.provide(*address_access_capability(kDownload), files);
+        }));
+        modules.emplace_back("plex", std::make_unique<testing_support::FunctionModule>([this](ModuleContext& context) {
+            return context.provide(*address_access_capability("plex://x/y"), plex);
+        }));
+        hosted = std::make_unique<testing_support::HostedModule>("media-player", std::move(modules), "nortavine-player");
+        player = hosted->service<PlayerService>("Player@1");
+        hosted->host().event_bus()->subscribe([this](const HostEvent& event) {
+            std::lock_guard lock(mutex);
+            if (const auto* progress = std::get_if<PlaybackProgress>(&event)) progressed.push_back(progress->title.title);
+        });
+    }
+    bool wait_state(PlayerState state) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (player->status().state != state) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    static constexpr const char* kDownload = "download://0123456789abcdef0000000000001111/7";
+    std::shared_ptr<FakeAddressAccess> files = std::make_shared<FakeAddressAccess>();
+    std::shared_ptr<FakeAddressAccess> plex = std::make_shared<FakeAddressAccess>();
+    std::mutex mutex;
+    std::vector<std::string> progressed;
+    std::unique_ptr<testing_support::HostedModule> hosted;
+    std::shared_ptr<PlayerService> player;
+};
+
+TEST_F(DownloadPlaybackTest, TheDownloadsOwnFilePlaysAndNoOtherLocalFileDoes) {
+    const std::string clip = fs::canonical(g_folder / "clip.mkv").string();
+    files->set(kDownload, {clip});
+    ASSERT_TRUE(player->play(kViewer, request_for(kDownload, "Harbor Lights")));
+    ASSERT_TRUE(wait_state(PlayerState::Playing)) << player->status().error;
+    EXPECT_EQ(files->asked().size(), 1u);
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    // Its progress counts for the title it was played as.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (!progressed.empty()) break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no progress was reported";
+        std::this_thread::sleep_for(5ms);
+    }
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(progressed.front(), "Harbor Lights");
+    }
+
+    // The reference from outside (an add-on, a playlist) is refused before anyone is asked.
+    auto refused = player->play(kViewer, request_for(kDownload, "From outside", PlayOrigin::Outside));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "This address can't be played.");
+    EXPECT_EQ(files->asked().size(), 1u);
+
+    // What the download's module answered must be the real path of a regular file.
+    fs::create_symlink(clip, g_folder / "download-link.mkv");
+    const std::pair<std::string, std::string> answers[] = {
+        {"file://" + clip, "This address can't be played."},
+        {(g_folder / "download-link.mkv").string(), "This address can't be played."},
+        {fs::path(clip).parent_path().string() + "/./clip.mkv", "This address can't be played."},
+        {fs::path(clip).parent_path().string(), "This address can't be played."},
+        {"https://127.0.0.1:9/clip.mkv", "This address can't be played."},
+    };
+    for (const auto& [answer, sentence] : answers) {
+        files->set(kDownload, {answer});
+        ASSERT_TRUE(player->play(kViewer, request_for(kDownload, "Odd answer")));
+        ASSERT_TRUE(wait_state(PlayerState::Error)) << answer;
+        EXPECT_EQ(player->status().error, sentence) << answer;
+    }
+    // A refusal of the module is its own sentence.
+    files->set(kDownload, {std::unexpected(make_service_error(ServiceErrorKind::NotFound, "The downloaded file is missing."))});
+    ASSERT_TRUE(player->play(kViewer, request_for(kDownload, "Gone")));
+    ASSERT_TRUE(wait_state(PlayerState::Error));
+    EXPECT_EQ(player->status().error, "The downloaded file is missing.");
+    // Another module's reference never leads to a local file, even the same one.
+    plex->set("plex://server-1/library/parts/1/file.mkv", {clip});
+    ASSERT_TRUE(player->play(kViewer, request_for("plex://server-1/library/parts/1/file.mkv", "Plex", PlayOrigin::Outside)));
+    ASSERT_TRUE(wait_state(PlayerState::Error));
+    EXPECT_EQ(player->status().error, "This address can't be played.");
+    fs::remove(g_folder / "download-link.mkv");
+}
+
 } // namespace
 } // namespace nortavine

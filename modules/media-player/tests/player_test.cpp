@@ -23,6 +23,9 @@ using namespace player_testing;
 class Clips : public ::testing::Environment {
 public:
     void SetUp() override {
+        // No sound device for the players that use SDL's sound, on any machine: set here, before
+        // any player's threads run.
+        ::setenv("SDL_AUDIODRIVER", "nortavine-no-such-driver", 1);
         g_folder = fs::temp_directory_path() / ("nortavine-player-" + std::to_string(::getpid()));
         fs::create_directories(g_folder);
         write_file(g_folder / "inside.srt", "1\n00:00:00,000 --> 00:00:04,000\nHello from inside\n");
@@ -145,6 +148,38 @@ TEST_F(PlayerTest, ASeekPastTheEndFinishesAtTheEnd) {
     }
 }
 
+// Right pressed past the end while paused ends the file at once, on its own last picture; more
+// seeks past it once at the end (quick taps) leave it there, finished, not paused short of it.
+TEST_F(PlayerTest, ASeekPastTheEndWhilePausedFinishesAtOnceAndFurtherOnesKeepIt) {
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    ASSERT_TRUE(wait_until([&] { return player_->status().duration.has_value(); }));
+    player_->command(player_command::SetPaused{true});
+    ASSERT_TRUE(wait_state(PlayerState::Paused));
+    player_->command(player_command::SeekAbsolute{1.0});
+    ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 1.0) < 0.2; }));
+
+    player_->command(player_command::SeekRelative{10.0});
+    ASSERT_TRUE(wait_state(PlayerState::Ended)) << "without a press of play";
+    EXPECT_NEAR(seconds(player_->status().position), 4.0, 0.1);
+    ASSERT_TRUE(events_.wait_for<PlaybackFinished>(1));
+
+    for (int tap = 0; tap < 3; ++tap) player_->command(player_command::SeekRelative{10.0});
+    player_->command(player_command::SeekAbsolute{60.0});
+    // Handled in order: once the volume shows, so were the seeks before it.
+    player_->command(player_command::SetVolume{37});
+    ASSERT_TRUE(wait_until([&] { return player_->status().volume == 37; }));
+    EXPECT_FALSE(wait_until([&] { return player_->status().state != PlayerState::Ended; }, 1500ms))
+        << "it left the end for " << seconds(player_->status().position) << " s";
+    EXPECT_NEAR(seconds(player_->status().position), 4.0, 0.1);
+    EXPECT_EQ(events_.of<PlaybackFinished>().size(), 1u);
+
+    // Back from the end goes back as always.
+    player_->command(player_command::SeekAbsolute{2.0});
+    ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 2.0) < 0.2; }));
+    EXPECT_NE(player_->status().state, PlayerState::Ended);
+}
+
 TEST_F(PlayerTest, PreferredLanguagesPickTracksAndTracksCanBeChosen) {
     auto request = request_for(clip());
     request.settings.audio_languages = "fra,eng";
@@ -179,6 +214,25 @@ TEST_F(PlayerTest, PreferredLanguagesPickTracksAndTracksCanBeChosen) {
     ASSERT_TRUE(wait_until([&] { return player_->audio_tracks().at(1).selected; }));
     player_->command(player_command::CycleSubtitles{});
     ASSERT_TRUE(wait_until([&] { return player_->subtitle_tracks().at(0).selected; }));
+}
+
+// A computer whose sound device cannot be opened plays on as if muted: the file's audio track is
+// still the one in use, so the Audio menu marks it and the controls name it.
+TEST_F(PlayerTest, WithoutASoundDeviceTheAudioTrackStaysInUse) {
+    MediaPlayerOptions options = headless();
+    // SDL's sound, which this program points at a driver that is not there (the clips' set-up).
+    options.audio_output = "sdl";
+    player_.reset();
+    start(options);
+    ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
+    ASSERT_TRUE(wait_state(PlayerState::Playing));
+    ASSERT_TRUE(wait_until([&] { return seconds(player_->status().position) > 0.5; })) << "it plays on";
+    ASSERT_TRUE(wait_until([&] { return player_->status().audio_label.has_value(); }));
+    EXPECT_EQ(player_->status().audio_label, "English");
+    const auto audio = player_->audio_tracks();
+    ASSERT_EQ(audio.size(), 2u);
+    EXPECT_TRUE(audio[0].selected);
+    EXPECT_FALSE(audio[1].selected);
 }
 
 TEST_F(PlayerTest, ExternalSubtitlesJoinTheTracksAndTheChosenOneShows) {

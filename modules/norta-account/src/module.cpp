@@ -12,6 +12,7 @@
 #include "nortavine/contracts/services/identity.hpp"
 #include "nortavine/network/address.hpp"
 
+#include <ctime>
 #include <utility>
 #include <variant>
 
@@ -66,6 +67,7 @@ public:
         state->sync_clock = sync_clock_;
         state->restore_snapshot = parts_.restore_snapshot;
         state->upload_progress = parts_.upload_progress;
+        state->wall_clock = parts_.wall_clock ? parts_.wall_clock : [] { return static_cast<std::int64_t>(std::time(nullptr)); };
         state_ = state;
 
         // The subscriber holds the state weakly and does nothing once it is gone.

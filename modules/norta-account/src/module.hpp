@@ -17,6 +17,7 @@ struct ModuleParts {
     RestoreSnapshot restore_snapshot;
     UploadProgress upload_progress;
     PlaybackEvents playback_events;
+    WallClock wall_clock; // empty: the system's
     std::function<void(const State&)> registered; // told the state once it is built; may be empty
 };
 

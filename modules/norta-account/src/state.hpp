@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,8 @@ struct RestoreRun {
 using RestoreSnapshot = std::function<Task<ServiceResult<std::string>>(RestoreRun run)>;
 // Sends the account's collected watch progress (the background loop awaits it each round).
 using UploadProgress = std::function<Task<void>(State state, AccountId account)>;
+// The time of day as seconds since 1970 (UTC), for saying when a restore ended.
+using WallClock = std::function<std::int64_t()>;
 
 template <class Value>
 struct GuardedMap {
@@ -85,12 +88,16 @@ struct WebsiteAccountState {
     AsyncPermit restore_lock;                  // one restore at a time in the whole module
     GuardedMap<LinkAttempt> link_attempts;
     GuardedMap<std::string> notices; // the last outcome message of each account
+    // Accounts whose last call to the website with their session found it out of reach (no
+    // answer, or an error of the website's own); the card then claims no connection.
+    GuardedMap<bool> unreachable;
     AsyncPermit session_lock;        // card actions, saving a linked session, a rejected session
     GuardedMap<std::string> merged_website_profile; // account -> the website profile in its default scope
     PendingProgressTable pending_progress;          // the newest playback position of each title, until sent
 
     RestoreSnapshot restore_snapshot; // empty: a downloaded snapshot cannot be applied
     UploadProgress upload_progress;   // empty: nothing is uploaded
+    WallClock wall_clock;             // the system's time of day
 
     // A strong reference for a task about to start; none while the state is being dropped.
     State strong() const { return self.lock(); }

@@ -196,13 +196,73 @@ TEST_F(AccountCard, RestorePressedTwiceStartsOneRestore) {
     EXPECT_EQ(fx.seen(kSync).size(), 1U);
     EXPECT_EQ(fx.restores, 1);
     EXPECT_TRUE(fx.household_asked) << "the household asked for this one";
-    EXPECT_EQ(fx.shown().status, "Signed in as anna@example.org. Restored 0 records.");
+    EXPECT_EQ(fx.shown().status, "Signed in as anna@example.org. " + restored("Restored 0 records."));
     EXPECT_FALSE(fx.shown().waiting);
 
     (void)fx.store->remove(session_entry_name(kAnna));
     auto unlinked = fx.act("restore");
     ASSERT_FALSE(unlinked);
     EXPECT_EQ(unlinked.error().message, kLinkFirstText);
+}
+
+TEST_F(AccountCard, AWebsiteOutOfReachIsNoConnectionAndEachRestoreSaysHowItEnded) {
+    fx.link();
+    const std::string signed_in = "Signed in as anna@example.org. ";
+    const auto restore = [&] {
+        EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
+        EXPECT_TRUE(fx.wait_restore_done());
+        return fx.shown();
+    };
+    fx.website.serve(kSync, R"({"records":[]})");
+    fx.website.serve(kMe, R"({"user":{"id":"u-1","email":"anna@example.org","name":"Anna"}})");
+    ConnectionCard card = restore();
+    EXPECT_EQ(card.status, signed_in + restored("Restored 0 records."));
+    EXPECT_TRUE(card.connected);
+
+    // What the website answers, and what the card then says and claims.
+    struct Case {
+        std::string what;
+        int status;
+        std::string body;
+        std::string restore_notice;
+        std::string check_text;
+        bool connected;
+    };
+    const Case cases[] = {
+        {"an error of its own", 503, "{}", restore_failed(kUnreachableText), std::string(kUnreachableText), false},
+        {"again as usual", 200, "", restored("Restored 0 records."), std::string(kConnectionWorksText), true},
+        {"a reply it cannot read", 200, R"({"records":{}})", restore_failed(kIncompleteReplyText),
+         std::string(kConnectionWorksText), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx.website.serve(kSync, c.body.empty() ? R"({"records":[]})" : c.body, c.status);
+        fx.website.serve(kMe, R"({"user":{"id":"u-1","email":"anna@example.org","name":"Anna"}})", c.status);
+        card = restore();
+        EXPECT_EQ(card.status, signed_in + c.restore_notice);
+        EXPECT_EQ(card.connected, c.connected);
+        const auto checked = fx.act("check");
+        EXPECT_EQ(checked ? *checked : checked.error().message, c.check_text);
+        card = fx.shown();
+        EXPECT_EQ(card.status, signed_in + c.check_text) << "the card says what the check found";
+        EXPECT_EQ(card.connected, c.connected);
+        EXPECT_TRUE(fx.stored()) << "the session stays";
+    }
+
+    // The website does not answer at all.
+    fx.website.stop();
+    card = restore();
+    EXPECT_EQ(card.status, signed_in + restore_failed(kUnreachableText));
+    EXPECT_FALSE(card.connected);
+    const auto checked = fx.act("check");
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().message, kUnreachableText);
+    EXPECT_EQ(fx.shown().status, signed_in + std::string(kUnreachableText));
+    EXPECT_FALSE(fx.shown().connected);
+    EXPECT_EQ(fx.act("disconnect"), kSignedOutText);
+    EXPECT_FALSE(fx.shown().connected);
+    fx.link();
+    EXPECT_TRUE(fx.shown().connected) << "a new link starts without the old session's trouble";
 }
 
 TEST_F(AccountCard, AccountSwitchCancelsTheRestoreAndSwitchingBackStartsAnother) {
@@ -220,7 +280,7 @@ TEST_F(AccountCard, AccountSwitchCancelsTheRestoreAndSwitchingBackStartsAnother)
 
     fx.sign_in(kAnna); // linked: a restore starts by itself
     ASSERT_TRUE(fx.wait_seen(kSync, 2));
-    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>("Restored 0 records."); }));
+    ASSERT_TRUE(eventually([&] { return fx.notice() == restored("Restored 0 records."); }));
     EXPECT_EQ(fx.restores, 1);
     EXPECT_FALSE(fx.household_asked) << "a sign-in's restore is the module's own";
 }
@@ -229,7 +289,7 @@ TEST_F(AccountCard, RejectedSessionIsForgottenOnlyWhenItIsTheOneUsed) {
     fx.link(kAnna, "tok-1");
     fx.website.serve(kSync, "{}", 401);
     EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
-    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>(kSessionRevokedText); }));
+    ASSERT_TRUE(eventually([&] { return fx.notice() == restore_failed(kSessionRevokedText); }));
     EXPECT_FALSE(fx.stored());
 
     // A newer session stored while the old token was refused stays.
@@ -240,7 +300,7 @@ TEST_F(AccountCard, RejectedSessionIsForgottenOnlyWhenItIsTheOneUsed) {
     fx.link(kAnna, "tok-2");
     set_notice(*fx.state(), kAnna, "");
     fx.website.release();
-    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>(kSessionRevokedText); }));
+    ASSERT_TRUE(eventually([&] { return fx.notice() == restore_failed(kSessionRevokedText); }));
     EXPECT_EQ(fx.stored(), session_text("tok-2"));
     EXPECT_EQ(fx.restores, 0);
 }
@@ -249,12 +309,12 @@ TEST_F(AccountCard, UnreadableSnapshotAndUnreadableRecords) {
     fx.link();
     fx.website.serve(kSync, R"({"records":{}})");
     EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
-    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>(kIncompleteReplyText); }));
+    ASSERT_TRUE(eventually([&] { return fx.notice() == restore_failed(kIncompleteReplyText); }));
     EXPECT_TRUE(fx.stored()) << "an unreadable reply does not forget the session";
 
     fx.website.serve(kSync, R"({"records":[{"key":"a","value":1,"modified":1},{"key":"b","modified":1}]})");
     EXPECT_EQ(fx.act("restore"), kRestoreStartedText);
-    ASSERT_TRUE(eventually([&] { return fx.notice() == std::optional<std::string>("Restored 1 records."); }));
+    ASSERT_TRUE(eventually([&] { return fx.notice() == restored("Restored 1 records."); }));
 }
 
 TEST(AccountModule, StoppedModuleShowsNoCardAndRefusesActions) {

@@ -38,12 +38,12 @@ TEST_F(Linking, ApprovedCodeKeepsTheSessionAndStartsARestore) {
     fx.website.serve(kSync, R"({"records":[{"key":"settings/volume","value":40,"modified":1}]})");
 
     EXPECT_EQ(connect(), "Enter this TV code using Link a TV on " + fx.website.address().substr(7) + "/account/.");
-    ASSERT_TRUE(notice_becomes("Restored 1 records.")) << fx.notice().value_or("-");
+    ASSERT_TRUE(notice_becomes(restored("Restored 1 records."))) << fx.notice().value_or("-");
     ASSERT_TRUE(fx.wait_restore_done());
     EXPECT_EQ(fx.stored(), R"({"token":"tok-new","user":{"id":"u-9","email":"anna@example.org","name":"Anna"}})");
     EXPECT_EQ(fx.restores, 1);
     EXPECT_TRUE(fx.household_asked) << "entering the code is the household's own ask";
-    EXPECT_EQ(fx.shown().status, "Signed in as anna@example.org. Restored 1 records.");
+    EXPECT_EQ(fx.shown().status, "Signed in as anna@example.org. " + restored("Restored 1 records."));
     EXPECT_EQ(fx.seen(kSync).at(0).header("Authorization"), "Bearer tok-new");
     EXPECT_EQ(fx.seen(kPoll).at(0).body, R"({"deviceCode":"dev-1"})");
     EXPECT_EQ(fx.link_clock().sleeps(), (std::vector<std::chrono::milliseconds>{5s, 5s}))
@@ -147,7 +147,7 @@ TEST_F(LinkingWaiting, NewAttemptReplacesTheOldOneWhoseTaskEndsSilently) {
     EXPECT_FALSE(fx.notice()) << "the replaced attempt's task set no notice";
     fx.website.serve(kSync, R"({"records":[]})");
     fx.website.serve(kPoll, kApproved);
-    ASSERT_TRUE(notice_becomes("Restored 0 records.")) << fx.notice().value_or("-");
+    ASSERT_TRUE(notice_becomes(restored("Restored 0 records."))) << fx.notice().value_or("-");
     EXPECT_EQ(fx.seen(kLogout).size(), 0U);
 }
 

@@ -70,6 +70,27 @@ TEST_F(RestoreTest, EmptySnapshotCountsNothingAndAnnouncesNothing) {
               "unsupported or unavailable records; 0 failed (use Restore website data to retry).");
 }
 
+// One of a kind is said in the singular ("1 profile", never "1 profiles"), any other count in the
+// plural.
+TEST(RestoreSummary, EachCountTakesItsSingularOrItsPlural) {
+    struct Case {
+        RestoreCounts counts;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1, 1, 1, 1, 0},
+         "Restored 1 profile, 1 library title, 1 progress entry, 1 preference/service and 1 add-on. 1 unsupported or "
+         "unavailable record; 1 failed (use Restore website data to retry)."},
+        {{2, 12, 3, 2, 5, 2, 4, 0},
+         "Restored 2 profiles, 12 library titles, 3 progress entries, 2 preferences/services and 5 add-ons. 2 "
+         "unsupported or unavailable records; 4 failed (use Restore website data to retry)."},
+        {{1, 0, 21, 0, 1, 0, 0, 9}, // the dropped records are the log's, not the summary's
+         "Restored 1 profile, 0 library titles, 21 progress entries, 0 preferences/services and 1 add-on. 0 "
+         "unsupported or unavailable records; 0 failed (use Restore website data to retry)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(restore_summary(c.counts), c.summary);
+}
+
 TEST_F(RestoreTest, ProfilesAndTheirDataGoToTheirTargets) {
     testing_support::LogCapture logs;
     Snapshot snapshot;

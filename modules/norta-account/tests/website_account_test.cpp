@@ -111,10 +111,16 @@ TEST(WebsiteAccount, LinksByCodeRestoresTheHouseholdAndUploadsProgress) {
     website.serve(kPoll, R"({"token":"tok-new","user":{"id":"u-9","email":"anna@example.org","name":"Anna"}})");
     ++*polls.passes;
     const std::string summary =
-        "Restored 2 profiles, 1 library titles, 2 progress entries, 1 preferences/services and 0 add-ons. 0 "
+        "Restored 2 profiles, 1 library title, 2 progress entries, 1 preference/service and 0 add-ons. 0 "
         "unsupported or unavailable records; 0 failed (use Restore website data to retry).";
-    ASSERT_TRUE(eventually([&] { return card().status == "Signed in as anna@example.org. " + summary; }, 30s))
-        << card().status;
+    // The restore says when it ended: "The restore at HH:MM finished. " and its summary.
+    const auto restored_with = [&](const std::string& status) {
+        return status.starts_with("Signed in as anna@example.org. The restore at ") &&
+               status.ends_with(" finished. " + summary) &&
+               status.size() == std::string("Signed in as anna@example.org. The restore at 00:00 finished. ").size() +
+                                    summary.size();
+    };
+    ASSERT_TRUE(eventually([&] { return restored_with(card().status); }, 30s)) << card().status;
     auto session = sessions->read(session_entry_name(master->id));
     ASSERT_TRUE(session && *session);
     EXPECT_NE(session->value().find("tok-new"), std::string::npos);

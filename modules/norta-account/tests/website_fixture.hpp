@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,21 @@ inline std::string session_text(std::string_view token, std::string_view email =
     return "{\"token\":\"" + std::string(token) + "\",\"user\":{\"id\":\"u-1\",\"email\":\"" + std::string(email) +
            "\",\"name\":\"Anna\"}}";
 }
+
+// Today at 21:04 local time: when every restore of the fixture ends.
+inline std::int64_t restore_time() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = 21;
+    local.tm_min = 4;
+    local.tm_sec = 30;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local));
+}
+// The notice of a restore of the fixture that finished with `summary`, or failed with `reason`.
+inline std::string restored(std::string_view summary) { return "The restore at 21:04 finished. " + std::string(summary); }
+inline std::string restore_failed(std::string_view reason) { return "The restore at 21:04 failed. " + std::string(reason); }
 
 // Polls `done` until it holds or a few seconds have passed.
 inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
@@ -103,6 +119,7 @@ public:
         parts.registered = [this](const State& state) { state_ = state; };
         parts.restore_snapshot = [this](RestoreRun run) { return fake_restore(this, std::move(run)); };
         parts.upload_progress = [this](State, AccountId account) { return fake_upload(this, account); };
+        parts.wall_clock = [] { return restore_time(); };
         LinkedModules modules;
         modules.emplace_back("norta-account", make_norta_account_module(store, std::move(module_options), parts));
         host_ = std::make_unique<testing_support::HostedModule>("norta-account", std::move(modules));

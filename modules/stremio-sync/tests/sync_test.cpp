@@ -16,7 +16,7 @@
 namespace nortavine {
 void PrintTo(const SyncReport& r, std::ostream* out) {
     *out << "{catalog " << r.catalog_added << ", source " << r.source_added << ", removed " << r.removed
-         << ", skipped " << r.skipped << "}";
+         << ", skipped " << r.skipped << ", already installed " << r.already_installed << "}";
 }
 namespace stremio_sync {
 void PrintTo(const SyncedPair& p, std::ostream* out) { *out << "(" << p.url << ", " << p.target << ")"; }
@@ -281,7 +281,9 @@ TEST(AddonSyncMirror, ScenarioTable) {
         {"an empty collection removes what earlier syncs installed", {kBuiltIn, kA}, {kB}, {cat(kA), src(kB)}, {},
          {0, 0, 2, 0}, {"remove " + kA}, {"remove " + kB}, {}},
         {"hand-installed and built-in add-ons are skipped and never recorded", {kBuiltIn, kA}, {}, {},
-         {catalog_only(kBuiltIn), catalog_only(kA)}, {0, 0, 0, 2}, {}, {}, {}},
+         {catalog_only(kBuiltIn), catalog_only(kA)}, {0, 0, 0, 2, 2}, {}, {}, {}},
+        {"a link again after an unlink: the add-ons it left installed count as there already", {kA}, {kB}, {},
+         {catalog_only(kA), stream_only(kB)}, {0, 0, 0, 2, 2}, {}, {}, {}},
         {"recorded, still installed and still in the account: no call", {kA}, {kB}, {cat(kA), src(kB)},
          {catalog_only(kA), stream_only(kB)}, {0, 0, 0, 0}, {}, {}, {cat(kA), src(kB)}},
         {"recorded and dropped from the account: removed", {kA, kC}, {}, {cat(kA), cat(kC)}, {catalog_only(kA)},

@@ -284,6 +284,9 @@ struct SourceRowData {
     std::string size;
     std::string features;
     bool best_match = false;
+    // The row has a "Download" button of its own while downloads are offered: every source but
+    // a finished download, which is the download itself.
+    bool downloadable = true;
     friend bool operator==(const SourceRowData&, const SourceRowData&) = default;
 };
 

@@ -138,6 +138,28 @@ FocusMap details_focus_map(const DetailsShape& details) {
     return {{width_of(buttons)}, {width_of(details.seasons)}, {width_of(details.episodes)}, {width_of(details.related)}};
 }
 
+std::optional<int> details_action_entry(const DetailsShape& details) {
+    const ActionColumns actions = details_action_columns(details.has_play_label, details.library_word);
+    if (details.has_play_label) return 0;
+    if (details.trailers > 0) return actions.trailer_base;
+    if (actions.library_stop && details.library_word != "saved") return actions.library;
+    return std::nullopt;
+}
+
+std::optional<FocusPosition> details_entry(const DetailsShape& details) {
+    if (auto column = details_action_entry(details)) return FocusPosition{0, 0, *column};
+    const FocusMap map = details_focus_map(details);
+    for (std::size_t group = 1; group < map.size(); ++group)
+        if (map[group][0] > 0) return FocusPosition{as_int(group), 0, 0};
+    return first_focusable(map);
+}
+
+bool details_removes_at(const DetailsShape& details, FocusPosition position) {
+    const ActionColumns actions = details_action_columns(details.has_play_label, details.library_word);
+    return position.region == 0 && position.column == actions.library && actions.library_stop &&
+           details.library_word == "saved";
+}
+
 std::optional<FocusPosition> first_focusable(const FocusMap& map) {
     for (std::size_t region = 0; region < map.size(); ++region) {
         for (std::size_t row = 0; row < map[region].size(); ++row) {
@@ -279,19 +301,23 @@ Placement focus_in_region(const PlacementInput& input) {
     if (input.page_refresh_pending && input.focus_zone == input.zone) {
         placement.target = content ? clamp_page_focus(input.content.regions, map, input.current)
                                    : clamp_focus(map, input.current);
+        // The details built again may have moved the library button that removes under the
+        // focus (Play gone once the last episode was watched): the focus goes to a harmless stop.
+        if (!content && placement.target && details_removes_at(input.content.details, *placement.target))
+            placement.target = details_entry(input.content.details);
     } else if (content && is_guide_page(input.content)) {
         placement.target = guide_entry_target(input.content.regions.front().guide, input.content.guide_memory);
     } else if (input.preferred && input.preferred->column >= 0 &&
                static_cast<std::uint32_t>(input.preferred->column) < row_width(map, input.preferred->region, input.preferred->row)) {
         placement.target = input.preferred;
     } else {
-        placement.target = first_focusable(map);
+        placement.target = content ? first_focusable(map) : details_entry(input.content.details);
     }
     return placement;
 }
 
 std::optional<FocusPosition> focus_first_in_region(std::string_view zone, const ShownContent& content) {
-    if (zone == "details") return first_focusable(details_focus_map(content.details));
+    if (zone == "details") return details_entry(content.details);
     if (is_guide_page(content)) return guide_entry_target(content.regions.front().guide, content.guide_memory);
     return first_focusable(focus_map(content.regions, content.layout));
 }

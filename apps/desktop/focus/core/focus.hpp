@@ -123,6 +123,19 @@ struct DetailsShape {
     std::size_t related = 0;
 };
 
+// The column of the action row where the focus comes into it from elsewhere (from the chips, the
+// episodes or the related titles below, from the chrome, or when the details arrive): Play, else
+// the first trailer, else the library button while it saves; none when the row holds only a
+// library button that removes a saved title at once, which the focus never lands on unless the
+// household moves there along the row.
+std::optional<int> details_action_entry(const DetailsShape& details);
+// Where the focus enters the details view: the action row's entry, else the first item of the
+// seasons, the episodes or the related titles; the removing library button only when the view
+// has nothing else.
+std::optional<FocusPosition> details_entry(const DetailsShape& details);
+// True when `position` names the library button while it removes a saved title.
+bool details_removes_at(const DetailsShape& details, FocusPosition position);
+
 // Rows of a grid: ceil(count / columns) rows of `columns` (0 counts as 1), the last holding the
 // rest, then one row of 1 for "Load more".
 std::vector<std::uint32_t> grid_row_widths(std::size_t count, std::size_t columns, bool has_more);

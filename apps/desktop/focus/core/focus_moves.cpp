@@ -52,6 +52,27 @@ FocusMove key_later(Key key) {
     return move;
 }
 
+// The sidebar's last row holds the account button (position n, n the page entries) with the
+// report-bug button beside it (n + 1): Right and Left go between the two, Up from either goes to
+// the last entry above them, and Down from the account button finds nothing below. None for every
+// other move, which follows the chrome's run.
+std::optional<FocusMove> along_sidebar_bottom_row(int nav, FocusDirection direction, const MoveInput& input) {
+    const int account = static_cast<int>(input.nav_entries);
+    if (input.layout != SkinLayout::Sidebar || (nav != account && nav != account + 1)) return std::nullopt;
+    const bool on_account = nav == account;
+    switch (direction) {
+    case FocusDirection::Right:
+        if (on_account) return focus_nav(account + 1, input);
+        return std::nullopt;
+    case FocusDirection::Left:
+        if (!on_account) return focus_nav(account, input);
+        return std::nullopt;
+    case FocusDirection::Up: return focus_nav(account - 1, input);
+    case FocusDirection::Down: return focus_nav(nav, input);
+    }
+    return std::nullopt;
+}
+
 FocusMove first_in_zone(const std::string& zone, const MoveInput& input) {
     auto first = focus_first_in_region(zone, input.content);
     if (!first) return {};
@@ -211,11 +232,14 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
             }
         }
         if (region.kind == RegionKind::Row && region.has_region_id) {
+            // The row's buttons ("Move up", "Wide cards", "Hide") stand over its last cards, at the
+            // header's right end: Up from the last card enters them on "Wide cards", which only
+            // changes the cards' look; "Move up" and "Hide" are one step along the buttons. Right
+            // on the last card stays, and Up from the other cards leaves the row.
             const int cards = clamped_int(region.cards);
-            if (p.row == 0 && d == FocusDirection::Left && p.column == 0 && cards > 0)
+            if (p.row == 0 && (d == FocusDirection::Down || (d == FocusDirection::Left && p.column == 0)) && cards > 0)
                 return set_content(p.region, 1, cards - 1);
-            if (p.row == 1 && d == FocusDirection::Right && p.column == cards - 1) return set_content(p.region, 0, 0);
-            // Up from the cards leaves the row: its buttons are skipped.
+            if (p.row == 1 && d == FocusDirection::Up && p.column == cards - 1) return set_content(p.region, 0, 1);
             if (p.row == 1 && d == FocusDirection::Up) map[index_of(p.region)][0] = 0;
         }
         if (regions.front().kind == RegionKind::Search) {
@@ -248,6 +272,16 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
                     return results ? set_content(*results, 0, 0) : set_focus(zone, p);
             }
         }
+    }
+
+    // The details' action row is entered from the groups below on its harmless stop (Play), never
+    // on the library button that removes a saved title at once; a row with no such stop is
+    // passed over.
+    if (!content && p.region != 0 && d == FocusDirection::Up) {
+        const std::optional<int> entry = details_action_entry(input.content.details);
+        if (!entry) map[0][0] = 0;
+        const FocusStep up = step_focus(map, p, d);
+        if (up.kind == FocusStep::Kind::Moved && up.to.region == 0 && entry) return set_focus(zone, {0, 0, *entry});
     }
 
     const FocusStep step = step_focus(map, p, d);
@@ -300,6 +334,11 @@ FocusMove move_focus(std::string_view direction, const MoveInput& input) {
         if (input.view == "details") zone_name = "details";
     }
     const int nav = std::max(input.nav_index, 0);
+    const bool chrome_keys = input.zone == "nav" && !input.overlay_open &&
+                             (!zone_name.empty() || input.view == "settings");
+    if (chrome_keys) {
+        if (auto move = along_sidebar_bottom_row(nav, *d, input)) return *move;
+    }
     if (!zone_name.empty()) {
         if (input.zone == "nav") {
             switch (chrome_role(*d, input.layout)) {

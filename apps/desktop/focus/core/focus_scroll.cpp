@@ -4,20 +4,26 @@
 
 namespace nortavine::desktop {
 
+namespace {
+// How far clear of the list's bottom an element of a hero page must end to count as shown whole.
+constexpr double kHeroPageBottomClear = 16;
+} // namespace
+
 std::optional<double> scroll_target(const ScrollInput& input) {
     const double low = input.min_offset;
     const double high = std::max(input.max_offset, input.min_offset);
     if (input.at_top) return low;
     if (input.rect_height <= 0) return std::nullopt;
     if (input.hero_page) {
-        // The element and its row's header together, 82 below the list's top, less when they
-        // would then come closer than 16 to the list's bottom (a featured card on a low window):
-        // all of them show, clear of both edges, when they can, and the header never goes under
-        // the hero band above the list.
+        // The hero band stands above the list: a row cut by the list's top would show its lower
+        // part under the band's title and buttons, as if they covered it. The element with its
+        // lead (its row's header and the gap above it) stays where it shows whole; else its top
+        // goes to the list's top, the rows above it gone whole (the list's end may hold it lower).
         const double lead = std::max(input.lead, 0.0);
         const double top = input.rect_y - lead;
-        const double margin = std::clamp(input.view_height - (input.rect_height + lead) - 16, 0.0, 82.0);
-        return std::clamp(input.offset + (top - (input.view_top + margin)), low, high);
+        const double bottom = input.rect_y + input.rect_height;
+        if (top >= input.view_top && bottom + kHeroPageBottomClear <= input.view_top + input.view_height) return std::nullopt;
+        return std::clamp(input.offset + (top - input.view_top), low, high);
     }
     // Elsewhere the element's top at least 90 below the list's top, and its lead (a row's or a
     // grid's title, the page's heading above its first region) whole inside the list when the

@@ -22,10 +22,10 @@ struct ScrollInput {
     double lead = 0;
 };
 
-// Where the list moves to, or none to stay: to the top when `at_top`; on a hero page the
-// element with its lead (its row's header) whole below the list's top, which the hero band ends
-// at, 82 below it when there is room (and 16 clear of the list's bottom as far as it can be);
-// elsewhere at least 90 below the top, its lead whole below
+// Where the list moves to, or none to stay: to the top when `at_top`; on a hero page nowhere
+// while the element with its lead (its row's header and the gap above) shows whole, 16 clear of
+// the list's bottom, else the lead's top to the list's top, which the hero band ends at, so that
+// no row is cut under the band; elsewhere at least 90 below the top, its lead whole below
 // the top when the two fit, and its bottom at least 40 above the bottom. Always within min..max;
 // an element of no height moves nothing.
 std::optional<double> scroll_target(const ScrollInput& input);

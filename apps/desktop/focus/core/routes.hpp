@@ -2,6 +2,8 @@
 // shown for a page whose module is missing.
 #pragma once
 
+#include "focus/core/focused_card.hpp"
+
 #include "nortavine/contracts/media.hpp"
 
 #include <cstddef>
@@ -79,13 +81,15 @@ struct CalendarDayMemory {
     friend bool operator==(const CalendarDayMemory&, const CalendarDayMemory&) = default;
 };
 
-// Where focus was when a route was left, and the calendar day the page had chosen.
+// Where focus was when a route was left, the card it was on (so that Back finds that title again
+// on the page rebuilt), and the calendar day the page had chosen.
 struct FocusSnapshot {
     std::string zone;
     int region = 0;
     int row = 0;
     int column = 0;
     std::optional<CalendarDayMemory> calendar_day;
+    std::optional<FocusedCard> card;
     friend bool operator==(const FocusSnapshot&, const FocusSnapshot&) = default;
 };
 

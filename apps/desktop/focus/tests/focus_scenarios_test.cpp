@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <stdexcept>
 
@@ -233,7 +234,9 @@ TEST(FocusMoves, KeysWalkThroughRowsAGridAndIntoTheTopBar) {
         {"right", content(0, 0, 1)}, // the end of the row: stays
         {"down", content(1, 1, 1)},  // onto the row's cards, same column, never its buttons
         {"right", content(1, 1, 2)},
-        {"right", content(1, 0, 0)}, // past the last card: the first button
+        {"right", content(1, 1, 2)}, // the last card: stays
+        {"up", content(1, 0, 1)},    // its row's buttons, on "Wide cards"
+        {"left", content(1, 0, 0)},  // "Move up"
         {"left", content(1, 1, 2)},  // back from the first button: the last card
         {"down", content(2, 0, 2)},  // the grid's first row of 4
         {"down", content(2, 1, 2)},
@@ -383,6 +386,92 @@ TEST(FocusBack, BackReturnsToThePageWithTheFocusWhereItWas) {
     EXPECT_FALSE(scene.controller->focus().page_refresh_pending());
 }
 
+// For you with "Continue watching" holding these titles, in this order.
+PageContent home_continuing(std::initializer_list<const char*> ids) {
+    PageContent content = home_page();
+    auto& row = std::get<RowRegion>(content.regions[1]);
+    row.items.clear();
+    for (const char* id : ids) row.items.push_back(item(id));
+    return content;
+}
+
+// A row built again under the focus (a title played goes first, a title marked watched leaves
+// it, a row appears above it): the focus stays with its title, or goes to the title beside it.
+TEST(FocusFollow, AReloadKeepsTheFocusOnItsTitle) {
+    Scene scene;
+    scene.for_you->set(home_continuing({"a", "b", "c"}));
+    scene.open("for-you", "For you");
+    scene.key("down");
+    scene.key("right");
+    ASSERT_EQ(scene.position(), content(1, 1, 1)) << "on b";
+
+    struct Step {
+        const char* name;
+        PageContent page;
+        Position expected;
+    };
+    PageContent above = home_continuing({"n", "a", "c"});
+    RowRegion saved;
+    saved.title = "From your library";
+    saved.row_id = "library";
+    saved.items = items(4, "s");
+    above.regions.insert(above.regions.begin() + 1, saved);
+    const Step steps[] = {
+        {"b played: first in its row", home_continuing({"b", "a", "c"}), content(1, 1, 0)},
+        {"b left the row: the title after it", home_continuing({"n", "a", "c"}), content(1, 1, 1)},
+        {"a row came above: a in the row below it", above, content(2, 1, 1)},
+        {"unchanged: the same card", above, content(2, 1, 1)},
+    };
+    for (const Step& step : steps) {
+        scene.for_you->set(step.page);
+        scene.reload();
+        EXPECT_EQ(scene.position(), step.expected) << step.name;
+    }
+}
+
+// Back to a page whose row changed meanwhile (the title just watched went first): the focus is on
+// the title it was left on, not on the card now at that place.
+TEST(FocusFollow, BackFindsTheTitleOnThePageRebuilt) {
+    Scene scene;
+    scene.for_you->set(home_continuing({"a", "b", "c"}));
+    scene.open("for-you", "For you");
+    scene.key("down");
+    scene.key("right");
+    ASSERT_EQ(scene.position(), content(1, 1, 1)) << "on b";
+    scene.open("discover", "Discover");
+
+    scene.for_you->set(home_continuing({"b", "a", "c"}));
+    scene.back();
+    scene.wait_for_content("For you");
+    EXPECT_EQ(scene.position(), content(1, 1, 0));
+    // A reload after it follows the title from where it is now.
+    scene.for_you->set(home_continuing({"c", "a", "b"}));
+    scene.reload();
+    EXPECT_EQ(scene.position(), content(1, 1, 2)) << "still b";
+}
+
+// The column is written as -1 for a moment while the element takes the keys again (after an
+// overlay, the player or a rebuild): a page applied or a snapshot taken then keeps the column
+// about to be given back, never the row's first card.
+TEST(FocusFollow, AColumnAboutToBeGivenBackIsTheOneKept) {
+    Scene scene;
+    scene.open("for-you", "For you");
+    scene.key("down");
+    scene.key("right");
+    scene.key("right");
+    ASSERT_EQ(scene.position(), content(1, 1, 2));
+
+    scene.controller->focus().focus_current_later();
+    ASSERT_EQ(scene.position().column, -1);
+    EXPECT_EQ(scene.controller->focus().snapshot(), (FocusSnapshot{"content", 1, 1, 2}));
+    scene.controller->focus().set_page_refresh_pending(true);
+    scene.controller->focus().focus_in_region("content");
+    EXPECT_FALSE(scene.timers().reapply.active()) << "the placement names the card anew";
+    EXPECT_EQ(scene.controller->focus().snapshot(), (FocusSnapshot{"content", 1, 1, 2})) << "while it is written";
+    scene.timers().write.fire();
+    EXPECT_EQ(scene.position(), content(1, 1, 2));
+}
+
 // A page left from the chrome gets no restored position: after Back the chrome focuses the
 // entry of the page shown.
 TEST(FocusBack, BackFromAPageLeftFromTheChromeFocusesTheChrome) {
@@ -457,9 +546,7 @@ TEST(FocusTimersTest, ReapplyingTwiceGivesTheColumnBack) {
     EXPECT_EQ(scene.position(), content(2, 0, 2));
 
     // In the chrome it is the chrome's entry that is given back.
-    scene.key("up");
-    scene.key("up");
-    scene.key("up");
+    for (int up = 0; up < 6 && scene.position().zone != "nav"; ++up) scene.key("up");
     ASSERT_EQ(scene.position().zone, "nav");
     const int entry = scene.nav_index();
     scene.controller->focus().focus_current_later();

@@ -18,6 +18,13 @@ inline std::string account_label(std::string_view avatar, std::string_view name)
     return label;
 }
 
+// What the account button shows: the account's picture in place of the generic person icon
+// ("" for none: a guest, or an account not found), and beside it the name.
+struct AccountButtonLabel {
+    std::string picture;
+    std::string name;
+};
+
 // The button's text while someone is signed in but no account of the list is theirs (the list
 // failed, or the accounts service is missing).
 inline constexpr std::string_view kUnknownAccountLabel = "Account";

@@ -37,6 +37,9 @@ Window {
     property string pageId: ""
     property var navItems: []
     property string userName: "Guest"
+    // The signed-in account's picture, shown on the account button in place of the person icon;
+    // "" for none.
+    property string userPicture: ""
     property bool fullscreenEnabled: false
     property bool fullscreenView: false
     property string noticeText: ""
@@ -426,6 +429,7 @@ Window {
                 items: root.navItems
                 currentPage: root.pageId
                 accountName: root.userName
+                accountPicture: root.userPicture
                 height: root.windowHeight
                 onActivate: (id) => root.openPage(id)
             }
@@ -443,6 +447,7 @@ Window {
                 items: root.navItems
                 currentPage: root.pageId
                 accountName: root.userName
+                accountPicture: root.userPicture
                 width: root.windowWidth
                 onActivate: (id) => root.openPage(id)
             }

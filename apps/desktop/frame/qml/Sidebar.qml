@@ -2,7 +2,7 @@ import QtQuick
 import Nortavine
 
 // The navigation chrome of the "sidebar" layout: brand, "BROWSE", one entry per page, then the
-// account button and the report-bug button. Every activation ends in `activate(id)`.
+// account button and the report-bug button beside it. Every activation ends in `activate(id)`.
 // Focus positions in zone "nav": entries 0 .. n - 1, the account button n, the bug button n + 1.
 Item {
     id: sidebar
@@ -10,6 +10,8 @@ Item {
     property var items: []
     property string currentPage: ""
     property string accountName: ""
+    // The account's own picture, in place of the person icon ("" for the icon).
+    property string accountPicture: ""
 
     readonly property int entryCount: entries.count
     readonly property string accountAccessibleLabel: "Settings and account menu: " + accountName
@@ -147,11 +149,25 @@ Item {
             height: 38
             radius: 19
             IconGlyph {
+                objectName: "accountIcon"
                 x: 9
                 y: 9
+                visible: sidebar.accountPicture === ""
                 name: "user"
                 size: 20
                 color: "#FFFFFFFF"
+            }
+            Text {
+                objectName: "accountPicture"
+                anchors.fill: parent
+                visible: sidebar.accountPicture !== ""
+                text: sidebar.accountPicture
+                textFormat: Text.PlainText
+                font.pixelSize: 20
+                color: "#FFFFFFFF"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
             }
         }
         Column {
@@ -174,7 +190,8 @@ Item {
             }
             Text {
                 width: parent.width
-                text: "Settings ▾"
+                objectName: "accountCaption"
+                text: "Account ▾"
                 font.family: "Inter"
                 font.pixelSize: 11
                 color: Theme.textMuted

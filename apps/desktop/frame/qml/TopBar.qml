@@ -10,6 +10,8 @@ Rectangle {
     property var items: []
     property string currentPage: ""
     property string accountName: ""
+    // The account's own picture, in place of the person icon ("" for the icon).
+    property string accountPicture: ""
 
     readonly property int entryCount: tabs.count
     readonly property bool settingsActive: currentPage === "settings"
@@ -105,6 +107,7 @@ Rectangle {
         width: bar.accountWidth
         height: 44
         iconName: "user"
+        picture: bar.accountPicture
         label: bar.accountLabel
         highlighted: bar.settingsActive
         showsIndicator: true

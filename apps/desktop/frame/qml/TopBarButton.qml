@@ -6,6 +6,9 @@ import Nortavine
 Rectangle {
     id: button
     property string iconName: ""
+    // A picture (the account's own, one character or emoji) drawn in place of the icon; "" for
+    // the icon.
+    property string picture: ""
     property string label: ""
     // Account button only: the settings page is on screen.
     property bool highlighted: false
@@ -76,11 +79,31 @@ Rectangle {
     }
 
     IconGlyph {
+        objectName: "icon"
         x: 14
         y: 12
+        visible: button.picture === ""
         name: button.iconName
         size: 20
         color: button.foreground
+    }
+
+    Text {
+        objectName: "picture"
+        x: 14 - 4
+        y: 0
+        width: 20 + 8
+        height: 44
+        visible: button.picture !== ""
+        text: button.picture
+        textFormat: Text.PlainText
+        font.pixelSize: 19
+        // A colour emoji keeps its own colours; a picture the font draws as an outline takes the
+        // label's.
+        color: button.foreground
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
     }
 
     Text {

@@ -5,6 +5,16 @@
 
 namespace nortavine::desktop {
 
+namespace {
+constexpr std::uint32_t kF13KeyCode = 191; // KEY_F13 (183) + 8
+constexpr std::uint32_t kRemoteKeys = 12;
+} // namespace
+
+std::optional<int> remote_key_of_code(std::uint32_t key_code) {
+    if (key_code < kF13KeyCode || key_code >= kF13KeyCode + kRemoteKeys) return std::nullopt;
+    return static_cast<int>(key_code - kF13KeyCode);
+}
+
 RemoteKeyVerdict RemotePresses::key_event(std::optional<int> remote_index, std::uint32_t scan_code, bool pressed,
                                           bool auto_repeat) {
     using Kind = RemoteKeyVerdict::Kind;

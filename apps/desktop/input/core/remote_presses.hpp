@@ -7,6 +7,12 @@
 // stays the same: a release of the scan code a remote key went down with is that key's release,
 // whatever key it now reads as. The system's own auto-repeat of a held remote key (a release and a
 // press marked as repeats) is dropped: the remote's repeat and long press run on our own timer.
+//
+// A receiver or key remapper that sends the kernel's KEY_F13 ... KEY_F24 (183 ... 194) gives the
+// key codes 191 ... 202 (X and Wayland number keys 8 above the kernel), whatever the keyboard map
+// names them: Debian's stock map names them XF86Tools, XF86Launch5 ... XF86Launch9, nothing,
+// XF86AudioMicMute, XF86TouchpadToggle, XF86TouchpadOn, XF86TouchpadOff and nothing. The window
+// reads those codes as the remote's keys too (remote_key_of_code).
 #pragma once
 
 #include <array>
@@ -26,6 +32,10 @@ struct RemoteKeyVerdict {
 
     friend bool operator==(const RemoteKeyVerdict&, const RemoteKeyVerdict&) = default;
 };
+
+// The remote key (F13 is 0 ... F24 is 11) whose kernel key sends the key code `key_code` (191 ...
+// 202); none for every other code, 0 (no code) among them.
+std::optional<int> remote_key_of_code(std::uint32_t key_code);
 
 class RemotePresses {
 public:

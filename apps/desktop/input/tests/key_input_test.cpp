@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace nortavine::desktop;
@@ -254,12 +255,15 @@ TEST(RemoteKeyFilter, ARemoteKeyNoItemTookIsHandedOn) {
         bool item_takes;
         int key;
         std::vector<NavigationCommand> expected;
+        quint32 scan = 0;
     };
     const Case cases[] = {
         {"the remote's Down, let through", false, Qt::Key_F21, {NavigationCommand::MoveDown}},
         {"the remote's select, let through", false, Qt::Key_F13, {NavigationCommand::Activate}},
         {"the remote's Down, taken", true, Qt::Key_F21, {}},
         {"a keyboard Down, let through", false, Qt::Key_Down, {}},
+        {"the remote's Down read by its key code, let through", false, Qt::Key_TouchpadToggle,
+         {NavigationCommand::MoveDown}, 199},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,12 +276,118 @@ TEST(RemoteKeyFilter, ARemoteKeyNoItemTookIsHandedOn) {
         RemoteKeyFilter filter(&window, [&](const QKeyEvent& key) {
             const QString remote = KeyTexts::instance()->remoteKeyText(key.key());
             if (auto command = remote_key(state, remote, key.type() == QEvent::KeyPress)) sent.push_back(*command);
-        });
-        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        }, nullptr, true);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.scan, 0, 0);
         QCoreApplication::sendEvent(&window, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, c.scan, 0, 0);
         QCoreApplication::sendEvent(&window, &release);
         EXPECT_EQ(sent, c.expected);
         EXPECT_FALSE(state.waiting()) << "a key is still held";
     }
+}
+
+namespace {
+
+// Keeps every key event the window gets, as the items see it.
+class CodeWindow : public QWindow {
+public:
+    struct Seen {
+        QEvent::Type type;
+        int key;
+        quint32 scan;
+        bool auto_repeat;
+        Qt::KeyboardModifiers modifiers;
+        friend bool operator==(const Seen&, const Seen&) = default;
+        friend std::ostream& operator<<(std::ostream& out, const Seen& s) {
+            return out << (s.type == QEvent::KeyPress ? "press " : "release ") << std::hex << s.key << std::dec
+                       << " scan " << s.scan << (s.auto_repeat ? " repeat" : "") << " modifiers "
+                       << s.modifiers.toInt();
+        }
+    };
+    std::vector<Seen> seen;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { record(event); }
+    void keyReleaseEvent(QKeyEvent* event) override { record(event); }
+
+private:
+    void record(QKeyEvent* event) {
+        seen.push_back({event->type(), event->key(), event->nativeScanCode(), event->isAutoRepeat(), event->modifiers()});
+    }
+};
+
+struct CodedKey {
+    QEvent::Type type;
+    int key;
+    quint32 scan;
+    bool auto_repeat = false;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+} // namespace
+
+// The kernel's F13 ... F24 (key codes 191 ... 202) go on as the remote's keys whatever the map
+// names them (the stock map's XF86Tools, XF86TouchpadToggle, or no key), once, with their scan
+// code and modifiers; one that reads as F13 ... F24 already goes on as it is, not twice; the
+// system's repeats of them are taken as the named keys' are. Other keys, and every key where the
+// platform's scan codes are not key codes, go on untouched.
+TEST(RemoteKeyFilter, TheRemotesKeyCodesReadAsItsKeysWhateverTheMapNamesThem) {
+    qt_app();
+    const auto press = [](int key, quint32 scan, bool repeat = false) { return CodedKey{QEvent::KeyPress, key, scan, repeat}; };
+    const auto release = [](int key, quint32 scan, bool repeat = false) {
+        return CodedKey{QEvent::KeyRelease, key, scan, repeat};
+    };
+    using Seen = CodeWindow::Seen;
+    const auto pressed = [](int key, quint32 scan, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return Seen{QEvent::KeyPress, key, scan, false, modifiers};
+    };
+    const auto released = [](int key, quint32 scan, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return Seen{QEvent::KeyRelease, key, scan, false, modifiers};
+    };
+    struct Case {
+        const char* name;
+        bool key_codes;
+        std::vector<CodedKey> keys;
+        std::vector<Seen> expected;
+    };
+    const Case cases[] = {
+        {"the remote's Down read as XF86TouchpadToggle", true,
+         {press(Qt::Key_TouchpadToggle, 199), release(Qt::Key_TouchpadToggle, 199)},
+         {pressed(Qt::Key_F21, 199), released(Qt::Key_F21, 199)}},
+        {"select read as XF86Tools", true, {press(Qt::Key_Tools, 191), release(Qt::Key_Tools, 191)},
+         {pressed(Qt::Key_F13, 191), released(Qt::Key_F13, 191)}},
+        {"F19 and F24, which the stock map leaves nameless", true,
+         {press(0, 197), release(0, 197), press(0, 202), release(0, 202)},
+         {pressed(Qt::Key_F19, 197), released(Qt::Key_F19, 197), pressed(Qt::Key_F24, 202), released(Qt::Key_F24, 202)}},
+        {"a map that names them F13 ... F24", true, {press(Qt::Key_F21, 199), release(Qt::Key_F21, 199)},
+         {pressed(Qt::Key_F21, 199), released(Qt::Key_F21, 199)}},
+        {"the system's repeat of a held XF86TouchpadToggle", true,
+         {press(Qt::Key_TouchpadToggle, 199), release(Qt::Key_TouchpadToggle, 199, true),
+          press(Qt::Key_TouchpadToggle, 199, true), release(Qt::Key_TouchpadToggle, 199)},
+         {pressed(Qt::Key_F21, 199), released(Qt::Key_F21, 199)}},
+        {"F13 on a spare key code, as a remapper binds it", true, {press(Qt::Key_F13, 8), release(0, 8)},
+         {pressed(Qt::Key_F13, 8), released(Qt::Key_F13, 8)}},
+        {"the keys beside: Redo (190), the keyboard's Down", true,
+         {press(Qt::Key_Redo, 190), release(Qt::Key_Redo, 190), press(Qt::Key_Down, 116), release(Qt::Key_Down, 116)},
+         {pressed(Qt::Key_Redo, 190), released(Qt::Key_Redo, 190), pressed(Qt::Key_Down, 116), released(Qt::Key_Down, 116)}},
+        {"a platform whose scan codes are no key codes", false, {press(Qt::Key_Tools, 191), release(Qt::Key_Tools, 191)},
+         {pressed(Qt::Key_Tools, 191), released(Qt::Key_Tools, 191)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeWindow window;
+        RemoteKeyFilter filter(&window, {}, nullptr, c.key_codes);
+        for (const CodedKey& k : c.keys) {
+            QKeyEvent event(k.type, k.key, k.modifiers, k.scan, 0, 0, QString(), k.auto_repeat);
+            QCoreApplication::sendEvent(&window, &event);
+        }
+        EXPECT_EQ(window.seen, c.expected);
+    }
+
+    // Modifiers held with it stay with it.
+    CodeWindow window;
+    RemoteKeyFilter filter(&window, {}, nullptr, true);
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_Launch5, Qt::ShiftModifier, 192, 0, 0);
+    QCoreApplication::sendEvent(&window, &shifted);
+    EXPECT_EQ(window.seen, std::vector<Seen>{pressed(Qt::Key_F14, 192, Qt::ShiftModifier)});
 }

@@ -5,7 +5,9 @@ import Nortavine
 // information badge on the left and the region's title over its wrapped text. It raises nothing.
 // On a page with nothing else to act on it is the page's one focus position: it takes the
 // keyboard focus when the position names it (region `regionIndex`, row 0, column 0), rings under
-// keys and reports its rectangle; Return does nothing and the arrows lead to the chrome.
+// keys and reports its rectangle; Return, Enter or Space (the remote's OK) loads the page again
+// (`host.retryRoute()`: a connection that is back shows the page), and the arrows lead to the
+// chrome. A held key loads it once.
 Item {
     id: notice
 
@@ -48,6 +50,15 @@ Item {
             id: scope
             objectName: "focusScope"
             anchors.fill: parent
+            Keys.onPressed: (event) => {
+                if (!Shared.isActivation(event)) {
+                    event.accepted = false
+                    return
+                }
+                event.accepted = true
+                if (!event.isAutoRepeat && notice.host && typeof notice.host.retryRoute === "function")
+                    notice.host.retryRoute()
+            }
             onActiveFocusChanged: {
                 if (!activeFocus)
                     return

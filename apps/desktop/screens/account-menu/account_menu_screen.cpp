@@ -23,6 +23,10 @@ namespace {
 
 constexpr log::Logger kLog("shell");
 
+// The overlays drawn over the account menu, each holding the keys while it shows.
+constexpr const char* kOverlaysOverTheMenu[] = {"sourcePickerOpen", "fileChooserOpen", "titleMenuOpen",
+                                                "bugReportOpen"};
+
 struct MenuListing {
     std::vector<AccountSummary> accounts; // empty when the listing failed
     bool unlocked = false;
@@ -65,6 +69,8 @@ void AccountMenuScreen::on_power_action(const QString& action) { power_action(ac
 
 void AccountMenuScreen::open_account_menu() {
     if (!app_.ui_ready()) return;
+    if (std::ranges::any_of(kOverlaysOverTheMenu, [this](const char* open) { return app_.root_value(open).toBool(); }))
+        return;
     app_.tell([](Screen& screen) { screen.menu_opening(); });
     const std::uint64_t opening = ++opening_;
     auto found = require_service(*app_.host().capabilities(), capability_accounts());

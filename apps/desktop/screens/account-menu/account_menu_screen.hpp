@@ -28,7 +28,8 @@ public:
     void bind() override;
 
     // Lists the accounts, then opens the menu with them (at once and empty without an accounts
-    // module).
+    // module). Nothing while a picker, the title menu or the bug report shows: they are drawn
+    // over the menu and keep the keys, so it would open out of reach beneath them.
     void open_account_menu();
     void switch_user(int row, const QString& password);
     void add_user(const QString& name);

@@ -10,6 +10,7 @@
 #include "artwork/artwork_loader.hpp"
 #include "content/core/convert.hpp"
 #include "focus/core/focus_back.hpp"
+#include "focus/core/focus_shapes.hpp"
 #include "focus/focus_engine.hpp"
 #include "kit/core/failure_texts.hpp"
 #include "screens/browse/core/card_activation.hpp"
@@ -104,11 +105,15 @@ void BrowseScreen::identity_changed() {
     state_.search_timer.stop();
     state_.page_states.clear();
     state_.search_field.reset();
+    state_.followed.clear();
+    state_.back_card.reset();
 }
 
 // ---------------------------------------------------------------- what the whole window does
 
-void BrowseScreen::route_leaving(bool) {
+void BrowseScreen::route_leaving(bool record) {
+    // A route opened anew: the card a Back was to find again belongs to the page left.
+    if (record) state_.back_card.reset();
     // Any change of route ends the typing delay: its reload belongs to the search page alone.
     state_.search_timer.stop();
     state_.progress_timer.stop();
@@ -124,6 +129,14 @@ void BrowseScreen::going_back(const BackPlan& plan) {
     // Any change of route ends the search typing delay.
     state_.search_timer.stop();
     if (plan.clear_hero_preview) clear_hero_preview();
+    // The page Back shows again looks for the card its focus was on.
+    state_.back_card = plan.restore ? plan.restore->card : std::nullopt;
+}
+
+void BrowseScreen::remember(FocusSnapshot& snapshot) const {
+    if (!app_.route().page_index() || !page_.shown || snapshot.zone != "content") return;
+    snapshot.card = focused_card(state_.followed, {snapshot.region, snapshot.row, snapshot.column},
+                                 focus_columns(app_.root_value("gridColumns").toInt()));
 }
 
 void BrowseScreen::menu_opening() {
@@ -164,6 +177,7 @@ void BrowseScreen::show_page(std::size_t index) {
         // The page is shown anew: its regions and the links and card lists that point into them go.
         app_.set_root("pageRegions", QVariantList());
         page_.shown = false;
+        state_.followed.clear();
         page_.first_region_kind.clear();
         page_.cards.card_links.clear();
         page_.cards.row_cards.clear();
@@ -252,6 +266,11 @@ void BrowseScreen::apply_page_content(const PageContent& content) {
     page_.first_region_kind = regions.empty() ? std::string() : regions.front().kind;
     state_.filter_options = filter_options_of(content);
     page_.cards = std::move(page);
+    // A reload or Back: the focus follows the title it was on.
+    std::vector<FollowedRegion> followed = followed_regions(regions, page_.cards.row_items);
+    const std::optional<FocusPosition> focus_to = followed_focus(followed);
+    state_.followed = std::move(followed);
+    state_.back_card.reset();
     page_.generation = app_.view_generation();
     page_.guide = first_guide_region(content);
     // The first screen's pictures already held are in its cards as they are made (they are asked
@@ -276,8 +295,28 @@ void BrowseScreen::apply_page_content(const PageContent& content) {
     // The other screens see the page first (Back onto a calendar chooses its day), so that the
     // focus is placed on what they show.
     app_.tell([](Screen& screen) { screen.page_applied(); });
-    // Last, the focus: kept where it was on a reload, the page's first place otherwise.
+    // Last, the focus: kept where it was on a reload (on the card of the same title), the page's
+    // first place otherwise.
+    if (focus_to) app_.focus().set_focus(QStringLiteral("content"), *focus_to);
     app_.focus().focus_in_region("content");
+}
+
+std::optional<FocusPosition> BrowseScreen::followed_focus(const std::vector<FollowedRegion>& now) const {
+    FocusEngine& focus = app_.focus();
+    QObject* state = app_.global("FocusState");
+    if (!state || !focus.page_refresh_pending() || !state->property("keyboardActive").toBool() ||
+        state->property("zone").toString() != QStringLiteral("content") || app_.root_value("overlayShown").toBool())
+        return std::nullopt;
+    // The guide's positions are its own areas, not regions.
+    if (!now.empty() && now.front().kind == RegionKind::Guide) return std::nullopt;
+    const std::size_t columns = focus_columns(app_.root_value("gridColumns").toInt());
+    const FocusPosition at = focus.settled_position();
+    std::optional<FocusedCard> card = state_.back_card;
+    if (!card) card = focused_card(state_.followed, at, columns);
+    if (!card) return std::nullopt;
+    std::optional<FocusPosition> to = follow_focused_card(*card, now, columns);
+    if (!to || *to == at) return std::nullopt;
+    return to;
 }
 
 // The regions reach `pageRegions`. The page shown loaded again (a reload, a filter, a query,

@@ -11,6 +11,7 @@
 #include "content/core/page_records.hpp"
 #include "content/core/playback_request.hpp"
 #include "content/shown_page.hpp"
+#include "focus/core/focus_follow.hpp"
 #include "screens/browse/core/hero.hpp"
 #include "screens/browse/core/page_state.hpp"
 
@@ -62,6 +63,12 @@ struct BrowseState {
 
     // 250 ms after progress was stored while a page is shown: the page loads again in place.
     TimerSlot progress_timer;
+
+    // The focus follows its title when the page is built again under it: the regions of the page
+    // applied last (empty while a page shown anew loads), and the card Back restores, which the
+    // next content applied looks for.
+    std::vector<FollowedRegion> followed;
+    std::optional<FocusedCard> back_card;
 };
 
 inline constexpr std::chrono::milliseconds kPageProgressReadDelay{250};
@@ -79,6 +86,7 @@ public:
     void route_leaving(bool record) override;
     void route_shown(const Route& route) override;
     void going_back(const BackPlan& plan) override;
+    void remember(FocusSnapshot& snapshot) const override;
     void menu_opening() override;
     void playback_starting() override;
     // Progress stored while a page is shown (Continue watching, progress bars): it loads again.
@@ -166,6 +174,9 @@ private:
     void request_page_artwork();
     void write_search_text(const QString& text);
     void play_title_now(const MediaRef& title);
+    // On a reload or Back, where the focus goes on the page just converted (`now`): the card of
+    // the title it was on, wherever that title stands now; none to keep the position as it is.
+    std::optional<FocusPosition> followed_focus(const std::vector<FollowedRegion>& now) const;
 
     void bind_lists_signals();
     // From now on the card requests of `shown` (and no other model's) reach `picture_wanted`.

@@ -4,9 +4,13 @@
 #include "screens/guide/core/guide_layout.hpp"
 #include "screens/guide/core/guide_records.hpp"
 
+#include <QJSValue>
 #include <QQmlEngine>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <algorithm>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -102,6 +106,17 @@ bool GuideLayout::tilePreviewing(bool previewPlaying, int previewChannel, int ro
 
 int GuideLayout::rowToReveal(const QString& zone, int group, int row, int channelCount) const {
     return guide_row_to_reveal(zone == QStringLiteral("content"), group, row, channelCount);
+}
+
+int GuideLayout::describedProgramme(const QVariant& programmes) const {
+    QVariant list = programmes;
+    if (list.metaType() == QMetaType::fromType<QJSValue>()) list = list.value<QJSValue>().toVariant();
+    std::vector<GuideCellTime> cells;
+    for (const QVariant& cell : list.toList()) {
+        const QVariantMap fields = cell.toMap();
+        cells.push_back({fields.value(QStringLiteral("onAir")).toBool(), fields.value(QStringLiteral("finished")).toBool()});
+    }
+    return guide_described_programme(cells);
 }
 QVariantMap GuideLayout::pageFrame(double width, double height, double inset) const {
     const GuidePageFrame frame = guide_page_frame(width, height, inset);

@@ -85,6 +85,9 @@ public:
     Q_INVOKABLE bool tilePreviewing(bool previewPlaying, int previewChannel, int row) const;
     // The channel row the list brings in so the focused cell can be made, or −1.
     Q_INVOKABLE int rowToReveal(const QString& zone, int group, int row, int channelCount) const;
+    // The programme the preview pane describes on a channel (`programmes`: its cells, each with
+    // `onAir` and `finished`) before a cell was chosen: on air, else the first to come, else 0.
+    Q_INVOKABLE int describedProgramme(const QVariant& programmes) const;
 
 private:
     explicit GuideLayout(QObject* parent = nullptr) : QObject(parent) {}

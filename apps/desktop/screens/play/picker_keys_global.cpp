@@ -4,7 +4,11 @@
 #include "input/key_input.hpp"
 #include "screens/play/core/picker_cursor.hpp"
 
+#include <QJSValue>
 #include <QQmlEngine>
+#include <QVariantList>
+
+#include <algorithm>
 
 #include <string>
 
@@ -22,6 +26,17 @@ QString cell_name(PickerCell cell) {
     return {};
 }
 
+// One flag per row from QML's list, or the one flag for all `rows` rows.
+PickerDownloads picker_downloads(const QVariant& given, int rows) {
+    const QVariant downloads =
+        given.metaType() == QMetaType::fromType<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
+    if (downloads.metaType().id() == QMetaType::Bool || !downloads.canConvert<QVariantList>())
+        return PickerDownloads(static_cast<std::size_t>(std::max(rows, 0)), downloads.toBool());
+    PickerDownloads flags;
+    for (const QVariant& flag : downloads.toList()) flags.push_back(flag.toBool());
+    return flags;
+}
+
 } // namespace
 
 PickerKeys* PickerKeys::instance() {
@@ -35,11 +50,11 @@ PickerKeys* PickerKeys::create(QQmlEngine*, QJSEngine*) {
     return global;
 }
 
-QVariantMap PickerKeys::pressed(int key, int modifiers, int row, int column, int rows, bool canDownload) const {
+QVariantMap PickerKeys::pressed(int key, int modifiers, int row, int column, int rows, const QVariant& downloads) const {
     const auto named = key_from_qt(key, Qt::KeyboardModifiers(modifiers));
     // Keys without a name of ours (letters, digits) are none of the cursor's business.
     const std::u32string text = named ? std::u32string(1, text_of(*named)) : std::u32string();
-    const PickerKeyOutcome out = picker_key_pressed({row, column}, text, rows, canDownload);
+    const PickerKeyOutcome out = picker_key_pressed({row, column}, text, rows, picker_downloads(downloads, rows));
     return {{QStringLiteral("row"), out.cursor.row},
             {QStringLiteral("column"), out.cursor.column},
             {QStringLiteral("accepted"), out.accepted},
@@ -47,13 +62,14 @@ QVariantMap PickerKeys::pressed(int key, int modifiers, int row, int column, int
             {QStringLiteral("focusLinkField"), out.focus_link_field}};
 }
 
-int PickerKeys::columnCount(int row, int rows, bool canDownload) const {
-    return picker_column_count(row, rows, canDownload);
+int PickerKeys::columnCount(int row, int rows, const QVariant& downloads) const {
+    return picker_column_count(row, rows, picker_downloads(downloads, rows));
 }
 
-QVariantMap PickerKeys::focusCell(int row, int column, int rows, bool canDownload, bool keyboardActive,
+QVariantMap PickerKeys::focusCell(int row, int column, int rows, const QVariant& downloads, bool keyboardActive,
                                   bool keyboardOpen, bool linkTyping) const {
-    const auto at = picker_focus_cell({row, column}, rows, canDownload, {keyboardActive, keyboardOpen, linkTyping});
+    const auto at = picker_focus_cell({row, column}, rows, picker_downloads(downloads, rows),
+                                      {keyboardActive, keyboardOpen, linkTyping});
     if (!at) return {{QStringLiteral("cell"), QString()}, {QStringLiteral("row"), -1}};
     return {{QStringLiteral("cell"), cell_name(at->cell)}, {QStringLiteral("row"), at->row}};
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,13 +24,17 @@ public:
     static PickerKeys* instance();
     static PickerKeys* create(QQmlEngine*, QJSEngine*);
 
+    // `downloads` says which source rows have a Download button: a list of one flag per row, or
+    // one flag for every row.
+    //
     // A key no cell took (`key` a Qt key code, `modifiers` the event's): {row, column, accepted,
     // close, focusLinkField}.
-    Q_INVOKABLE QVariantMap pressed(int key, int modifiers, int row, int column, int rows, bool canDownload) const;
-    Q_INVOKABLE int columnCount(int row, int rows, bool canDownload) const;
+    Q_INVOKABLE QVariantMap pressed(int key, int modifiers, int row, int column, int rows,
+                                    const QVariant& downloads) const;
+    Q_INVOKABLE int columnCount(int row, int rows, const QVariant& downloads) const;
     // The cell that takes the keyboard focus: {cell: "source" | "download" | "link-field" |
     // "play-link" | "open-file" | "", row}; "" while none may take it.
-    Q_INVOKABLE QVariantMap focusCell(int row, int column, int rows, bool canDownload, bool keyboardActive,
+    Q_INVOKABLE QVariantMap focusCell(int row, int column, int rows, const QVariant& downloads, bool keyboardActive,
                                       bool keyboardOpen, bool linkTyping) const;
     // Whether a cell of the picker may take the focus at all now.
     Q_INVOKABLE bool focusFree(bool keyboardActive, bool keyboardOpen, bool linkTyping) const;

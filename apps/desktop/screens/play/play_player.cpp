@@ -58,6 +58,7 @@ QVariantMap player_view_map(const PlayerViewData& view) {
     map.insert(QStringLiteral("volume"), view.volume);
     map.insert(QStringLiteral("nightMode"), view.night_mode);
     map.insert(QStringLiteral("paused"), view.paused);
+    map.insert(QStringLiteral("showsPlay"), view.shows_play);
     map.insert(QStringLiteral("hasNext"), view.has_next);
     map.insert(QStringLiteral("nextLabel"), QString::fromStdString(view.next_label));
     map.insert(QStringLiteral("live"), view.live);

@@ -358,6 +358,7 @@ void PlayScreen::play_source(int row) {
     StreamChoice choice;
     choice.url = source.url;
     choice.subtitles = playback.picker->subtitles;
+    choice.origin = source_origin(source);
     play_choice(std::move(choice));
 }
 

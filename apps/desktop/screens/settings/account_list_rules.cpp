@@ -60,7 +60,8 @@ std::vector<AccountEntry> account_entries_of(const QVariantList& list) {
     for (const QVariant& value : list) {
         const QVariantMap map = value.toMap();
         rows.push_back({map.value(QStringLiteral("name")).toString().toStdString(),
-                        map.value(QStringLiteral("hasPassword")).toBool(), map.value(QStringLiteral("master")).toBool()});
+                        map.value(QStringLiteral("hasPassword")).toBool(), map.value(QStringLiteral("master")).toBool(),
+                        map.value(QStringLiteral("signedIn")).toBool()});
     }
     return rows;
 }
@@ -68,7 +69,8 @@ std::vector<AccountEntry> account_entries_of(const QVariantList& list) {
 QVariantMap account_entry_map(const AccountEntry& row) {
     return {{QStringLiteral("name"), QString::fromStdString(row.name)},
             {QStringLiteral("hasPassword"), row.has_password},
-            {QStringLiteral("master"), row.master}};
+            {QStringLiteral("master"), row.master},
+            {QStringLiteral("signedIn"), row.signed_in}};
 }
 
 QString account_edit_name(ListEditKind kind) { return QString::fromLatin1(list_edit_name(kind)); }
@@ -93,6 +95,16 @@ QString AccountListRules::pillLabel(const QString& name, bool master) const {
 QString AccountListRules::kindText(bool master) const { return account_list_text(account_kind_text(master)); }
 
 bool AccountListRules::deletable(bool master) const { return account_row_deletable(master); }
+
+bool AccountListRules::asksBeforeDelete(bool signedIn) const { return account_delete_asks_first(signedIn); }
+
+QString AccountListRules::deleteQuestion(const QString& name) const {
+    return QString::fromStdString(account_delete_question(name.toStdString()));
+}
+
+QString AccountListRules::deleteConfirmLabel() const { return account_list_text(kAccountDeleteConfirmLabel); }
+
+QString AccountListRules::deleteCancelLabel() const { return account_list_text(kAccountDeleteCancelLabel); }
 
 QVariantMap AccountListRules::pillLayout(const QVariantList& nameWidths, double rowWidth) const {
     const PillLayout layout = chooser_pill_layout(account_list_widths(nameWidths), rowWidth);

@@ -3,7 +3,7 @@
 // wrap, where an arrow key takes the focus, and which edits lay a fresh account list over the one
 // shown. It only wraps screens/settings/core/account_list.hpp.
 //
-// Account rows travel as maps {name, hasPassword, master}. Focus stops of the accounts on this
+// Account rows travel as maps {name, hasPassword, master, signedIn}. Focus stops of the accounts on this
 // device travel as {part, row}: part "delete" (row: the account's row), "field", "add", or "" for
 // none (the key then goes on to the frame). A pill layout comes back as {places: [{x, y, width,
 // line}], lines, height}; edits as [{op: "remove" | "move" | "insert" | "change", at, from, row}].
@@ -24,6 +24,8 @@ class AccountListRules final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(QString deleteConfirmLabel READ deleteConfirmLabel CONSTANT)
+    Q_PROPERTY(QString deleteCancelLabel READ deleteCancelLabel CONSTANT)
 
 public:
     static AccountListRules* instance();
@@ -32,6 +34,11 @@ public:
     Q_INVOKABLE QString pillLabel(const QString& name, bool master) const;
     Q_INVOKABLE QString kindText(bool master) const;
     Q_INVOKABLE bool deletable(bool master) const;
+    // Whether a row's "Delete" asks first (the signed-in account's), and what it asks.
+    Q_INVOKABLE bool asksBeforeDelete(bool signedIn) const;
+    Q_INVOKABLE QString deleteQuestion(const QString& name) const;
+    QString deleteConfirmLabel() const;
+    QString deleteCancelLabel() const;
     // `nameWidths`: the natural width of each pill's name, in the accounts' order.
     Q_INVOKABLE QVariantMap pillLayout(const QVariantList& nameWidths, double rowWidth) const;
     Q_INVOKABLE double chooserHeight(double headingHeight, double pillsHeight) const;

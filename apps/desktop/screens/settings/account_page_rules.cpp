@@ -55,6 +55,10 @@ QVariantMap AccountPageRules::pieces(const QVariantMap& state) const {
             {QStringLiteral("accountsOnDevice"), p.accounts_on_device}};
 }
 
+bool AccountPageRules::signOutDownToDeviceList(const QVariantMap& state) const {
+    return account_sign_out_down_to_device_list(account_page_pieces(input_of(state)));
+}
+
 double AccountPageRules::headerHeight(double textHeight, bool signOut) const {
     return account_header_height(textHeight, signOut);
 }

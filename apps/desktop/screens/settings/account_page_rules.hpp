@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE QString title(const QVariantMap& state) const;
     Q_INVOKABLE QString description(const QVariantMap& state) const;
     Q_INVOKABLE QVariantMap pieces(const QVariantMap& state) const;
+    // Down from "Sign out" goes to the accounts on this device's name field.
+    Q_INVOKABLE bool signOutDownToDeviceList(const QVariantMap& state) const;
     Q_INVOKABLE double headerHeight(double textHeight, bool signOut) const;
     Q_INVOKABLE double formHeight(double headerHeight, double rowHeight) const;
     // {send, row}

@@ -4,8 +4,10 @@
 
 #include <QQmlEngine>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nortavine::desktop {
 namespace {
@@ -121,6 +123,15 @@ QVariantMap AddonsPageRules::linkRequest(const QString& way, bool busy, const QS
 QString AddonsPageRules::focusHome(const QString& lastFocused, const QVariantMap& state, bool cardsShown) const {
     const AddonsPagePieces pieces = addons_page_pieces(addons_page_input_of(state));
     return addons_piece_name(addons_page_focus_home(addons_piece_of(lastFocused), pieces, cardsShown));
+}
+
+QVariantList AddonsPageRules::crossOrder(const QVariantList& present, int from, bool down) const {
+    std::vector<bool> shown;
+    shown.reserve(static_cast<std::size_t>(present.size()));
+    for (const QVariant& value : present) shown.push_back(value.toBool());
+    QVariantList order;
+    for (const int block : addons_page_cross_order(shown, from, down)) order.append(block);
+    return order;
 }
 
 } // namespace nortavine::desktop

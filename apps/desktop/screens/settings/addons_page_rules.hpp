@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -62,6 +63,8 @@ public:
     Q_INVOKABLE QVariantMap linkRequest(const QString& way, bool busy, const QString& password) const;
     // The block that takes the keys back: "catalog", "source", "cards", "sync" or "".
     Q_INVOKABLE QString focusHome(const QString& lastFocused, const QVariantMap& state, bool cardsShown) const;
+    // The blocks (their places in `present`) a key leaving block `from` tries, nearest first.
+    Q_INVOKABLE QVariantList crossOrder(const QVariantList& present, int from, bool down) const;
 
 private:
     explicit AddonsPageRules(QObject* parent = nullptr) : QObject(parent) {}

@@ -56,4 +56,13 @@ bool ProfilesPageRules::submitsOnAccept(const QString& field) const {
     return profiles_accept_answer(which) == ProfilesAcceptAnswer::Submit;
 }
 
+QString ProfilesPageRules::fieldBelowChips(int pinProfileIndex, bool defaultScope) const {
+    switch (profiles_field_below_chips(profiles_page_shows(pinProfileIndex, defaultScope))) {
+    case ProfilesField::UnlockPin: return QStringLiteral("unlockPin");
+    case ProfilesField::NewPin: return QStringLiteral("newPin");
+    case ProfilesField::NewProfileName: break;
+    }
+    return QStringLiteral("newProfileName");
+}
+
 } // namespace nortavine::desktop

@@ -36,6 +36,8 @@ public:
     // PhoneField maps {id, label, value, secret}, ready for PhoneInput.openPhoneForm.
     Q_INVOKABLE QVariantList phoneFields(bool defaultScope, const QString& newName) const;
     Q_INVOKABLE bool submitsOnAccept(const QString& field) const;
+    // The field Down from a chip goes to: "unlockPin", "newPin" or "newProfileName".
+    Q_INVOKABLE QString fieldBelowChips(int pinProfileIndex, bool defaultScope) const;
 
 private:
     explicit ProfilesPageRules(QObject* parent = nullptr) : QObject(parent) {}

@@ -49,8 +49,8 @@ SettingsFrameRules* SettingsFrameRules::create(QQmlEngine*, QJSEngine*) {
 
 double SettingsFrameRules::panel_width() const { return rules::kPanelWidth; }
 
-QString SettingsFrameRules::sectionDescription(const QString& sectionId) const {
-    return frame_text(rules::section_description(sectionId.toStdString()));
+QString SettingsFrameRules::sectionDescription(const QString& sectionId, bool signedIn) const {
+    return frame_text(rules::section_description(sectionId.toStdString(), signedIn));
 }
 
 QString SettingsFrameRules::sectionPage(const QString& sectionId, bool signedIn) const {
@@ -66,6 +66,15 @@ int SettingsFrameRules::selectedSection(int requested, int count) const { return
 int SettingsFrameRules::movedIndex(int index, int delta) const { return rules::moved_index(index, delta); }
 
 double SettingsFrameRules::contentAreaWidth(double frameWidth) const { return rules::content_area_width(frameWidth); }
+
+QVariantMap SettingsFrameRules::frameColumns(double frameWidth) const {
+    const rules::FrameColumns columns = rules::frame_columns(frameWidth);
+    return {{QStringLiteral("compact"), columns.compact},
+            {QStringLiteral("padding"), columns.padding},
+            {QStringLiteral("panelWidth"), columns.panel},
+            {QStringLiteral("contentX"), columns.content_x},
+            {QStringLiteral("contentAreaWidth"), columns.content_area}};
+}
 
 double SettingsFrameRules::contentWidth(double contentAreaWidth) const { return rules::content_width(contentAreaWidth); }
 

@@ -27,7 +27,7 @@ public:
 
     double panel_width() const;
 
-    Q_INVOKABLE QString sectionDescription(const QString& sectionId) const;
+    Q_INVOKABLE QString sectionDescription(const QString& sectionId, bool signedIn) const;
     // "", "account", "profiles", "edit-user-notice", "edit-user", "playback", "subtitles",
     // "addons", "services", "appearance" or "about".
     Q_INVOKABLE QString sectionPage(const QString& sectionId, bool signedIn) const;
@@ -35,6 +35,9 @@ public:
     Q_INVOKABLE int selectedSection(int requested, int count) const;
     Q_INVOKABLE int movedIndex(int index, int delta) const;
     Q_INVOKABLE double contentAreaWidth(double frameWidth) const;
+    // {compact: bool, padding, panelWidth, contentX, contentAreaWidth}: the panel and the content
+    // area side by side in a frame this wide.
+    Q_INVOKABLE QVariantMap frameColumns(double frameWidth) const;
     Q_INVOKABLE double contentWidth(double contentAreaWidth) const;
     Q_INVOKABLE double contentAreaHeight(double frameHeight) const;
     // {move: bool, offset: real}; offsets are 0 at the top and negative further down; `lead`: how

@@ -21,6 +21,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <utility>
@@ -270,7 +271,7 @@ void SettingsScreen::start_gathering() {
             self->form_values_.keep_cards_of(self->data_);
             self->rebuild();
             // A card waiting for a sign-in is asked again every few seconds; nothing else is.
-            if (!settings_need_refresh(self->data_)) self->refresh_timer_.stop();
+            if (!settings_need_refresh(self->data_, self->cards_busy_)) self->refresh_timer_.stop();
             else if (!self->refresh_timer_.isActive()) self->refresh_timer_.start();
         });
 }
@@ -293,6 +294,7 @@ SettingsViewContext SettingsScreen::context_now() const {
     context.now_unix = static_cast<std::int64_t>(std::time(nullptr));
     context.addon_sync_busy = addon_sync_busy_;
     context.addon_installing = addon_installing_.toStdString();
+    context.cards_busy = cards_busy_;
     return context;
 }
 
@@ -456,8 +458,18 @@ void SettingsScreen::unlock_profile(const QString& pin) {
     auto profiles = screen_service_of(*app_.host().capabilities(), capability_profiles());
     const std::optional<AccountId> account = app_.host().current_session().account_id();
     if (!profiles || !account) return;
+    const int waiting_row = pin_profile_index(pin_waiting_, data_.profiles);
+    if (waiting_row < 0) {
+        pin_waiting_.reset();
+        return;
+    }
+    // Nothing typed: nothing is tried, the prompt stays and asks for the PIN.
+    if (const auto ask = unlock_without_pin_text(pin.toStdString(),
+                                                 data_.profiles[static_cast<std::size_t>(waiting_row)].name)) {
+        app_.show_notice(screen_text(*ask));
+        return;
+    }
     const std::optional<ProfileId> waiting = std::exchange(pin_waiting_, std::nullopt);
-    if (pin_profile_index(waiting, data_.profiles) < 0) return;
     // The wait is over as soon as the PIN is sent: the form goes now, not once the answer and the
     // next gathering are in (the profile's chip shows it entered when that gathering lands).
     rebuild();
@@ -475,7 +487,13 @@ void SettingsScreen::set_profile_pin(const QString& pin) {
     const IdentityState identity = app_.host().current_session();
     const std::optional<ProfileId> active = identity.profile_id();
     if (!profiles || !active) return;
-    const bool removing = pin.isEmpty();
+    const auto listed = std::ranges::find(data_.profiles, *active, &ProfileSummary::id);
+    const SetPinRequest request = set_pin_request(pin.toStdString(), listed != data_.profiles.end() && listed->has_pin);
+    if (request == SetPinRequest::AskForDigits) {
+        app_.show_notice(screen_text(std::string(kPinNothingToRemoveText)));
+        return;
+    }
+    const bool removing = request == SetPinRequest::Remove;
     QPointer<SettingsScreen> self(this);
     app_.run_ui_task<ServiceResult<void>>(
         set_pin_in_background(std::move(profiles), *identity.account_id(), *active, screen_text_or_none(pin)),

@@ -112,6 +112,7 @@ public:
     // How many times `settingsState` was assigned.
     int assignments() const { return assignments_; }
     bool addon_sync_busy() const { return addon_sync_busy_; }
+    const std::vector<std::string>& cards_busy() const { return cards_busy_; }
     const ConnectionFormValues& form_values() const { return form_values_; }
     const PreferenceWrites& preference_writes() const { return writes_; }
 
@@ -183,6 +184,7 @@ private:
     ConnectionFormValues form_values_;
     bool addon_sync_busy_ = false;
     QString addon_installing_;
+    std::vector<std::string> cards_busy_; // the services whose card action runs, by capability key
     struct CardPicture {
         QrImage image;
         QString address;

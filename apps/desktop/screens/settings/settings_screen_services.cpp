@@ -17,6 +17,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -128,7 +129,10 @@ void SettingsScreen::set_addon_installing(const QString& kind) {
 }
 
 void SettingsScreen::install_addon(const QString& kind, const QString& address) {
-    if (address.trimmed().isEmpty()) return;
+    if (addon_address_blank(address.toStdString())) {
+        app_.show_notice(services_text(std::string(kAddonAddressMissingText)));
+        return;
+    }
     // A second press while an add-on's server is still asked starts nothing.
     if (!addon_installing_.isEmpty()) return;
     const std::shared_ptr<CapabilityReader> reader = app_.host().capabilities();
@@ -217,10 +221,7 @@ void SettingsScreen::link_addon_sync(const QString& email, const QString& passwo
             } else if (!*outcome) {
                 self->app_.show_notice(services_failure("the add-on sync failed", outcome->error(), name));
             } else {
-                const SyncReport& report = **outcome;
-                self->app_.show_notice(QStringLiteral("Linked. Imported %1 catalog and %2 source add-on(s).")
-                                           .arg(report.catalog_added)
-                                           .arg(report.source_added));
+                self->app_.show_notice(services_text(addon_link_notice(**outcome, name)));
             }
             self->refresh_settings();
         });
@@ -310,14 +311,29 @@ void SettingsScreen::save_connection(int card) {
 void SettingsScreen::connection_action(int card, const QString& action_id) {
     auto connection = connection_service_at(card);
     if (!connection) return;
+    std::string service = fmt_capability_key(*card_service_at(data_, card));
+    // A second press while the card's service is still asked starts nothing (an update's
+    // Install runs for the whole download).
+    if (std::ranges::find(cards_busy_, service) != cards_busy_.end()) return;
     std::string name = data_.cards[static_cast<std::size_t>(card)].card.title;
+    cards_busy_.push_back(service);
+    // The card shows it busy at once, and what its service says meanwhile as it goes.
+    rebuild();
+    refresh_settings();
     QPointer<SettingsScreen> self(this);
-    app_.run_ui_task<ServiceResult<std::string>>(
-        services_card_action(std::move(connection), app_.host().current_session(), action_id.toStdString()),
-        [self, name = std::move(name)](ServiceResult<std::string> done) {
+    services_run_to_the_end<ServiceResult<std::string>>(
+        app_, services_card_action(std::move(connection), app_.host().current_session(), action_id.toStdString()),
+        [self, name = std::move(name), service = std::move(service)](TaskOutcome<ServiceResult<std::string>> outcome) {
             if (!self) return;
-            if (!done) self->app_.show_notice(services_failure("a service card's action failed", done.error(), name));
-            else if (!done->empty()) self->app_.show_notice(services_text(*done));
+            std::erase(self->cards_busy_, service);
+            if (!outcome) {
+                if (outcome.error().kind == TaskFailure::Kind::Failed) self->app_.show_notice(services_failed_text(outcome.error()));
+            } else if (!*outcome) {
+                self->app_.show_notice(services_failure("a service card's action failed", outcome->error(), name));
+            } else if (!(*outcome)->empty()) {
+                self->app_.show_notice(services_text(**outcome));
+            }
+            self->rebuild();
             self->refresh_settings();
         });
 }

@@ -71,6 +71,7 @@ QVariantMap state_card_row(const ServiceRow& card, const QString& picture) {
             {QStringLiteral("section"), state_text(card.section)},
             {QStringLiteral("connected"), card.connected},
             {QStringLiteral("hasBadge"), card.badge},
+            {QStringLiteral("busy"), card.busy},
             {QStringLiteral("formRows"), form},
             {QStringLiteral("phoneRows"), phone},
             {QStringLiteral("actionRows"), actions}};
@@ -83,7 +84,8 @@ QVariantMap settings_state_map(const SettingsView& view, const std::vector<QStri
     state.insert(QStringLiteral("accounts"), state_rows(view.accounts, [](const AccountRowData& a) {
                      return QVariantMap{{QStringLiteral("name"), state_text(a.name)},
                                         {QStringLiteral("hasPassword"), a.has_password},
-                                        {QStringLiteral("master"), a.master}};
+                                        {QStringLiteral("master"), a.master},
+                                        {QStringLiteral("signedIn"), a.signed_in}};
                  }));
     state.insert(QStringLiteral("avatars"), state_texts(view.avatars));
     state.insert(QStringLiteral("avatarRows"), state_rows(view.avatar_rows, state_avatar_row));

@@ -38,10 +38,16 @@ ConnectionCard about_card(const AboutState& state) {
     card.status = "Nortavine " + std::string(kRunningVersion) + ". Updates are checked automatically.";
     if (auto status = state.status_text()) card.status += " " + *status;
     card.actions.push_back(CardAction{std::string(kCheckAction), "Check for updates", false});
-    if (auto release = state.remembered_release())
-        card.actions.push_back(CardAction{std::string(kInstallAction), "Install " + release->version, true});
+    const bool installing = state.installing.load();
+    if (auto release = state.remembered_release()) {
+        // While it runs, Install says what it is doing, rather than offering a second download.
+        std::string label = !installing                        ? "Install " + release->version
+                            : state.package_downloaded.load() ? std::string(kWaitingLabel)
+                                                               : std::string(kDownloadingLabel);
+        card.actions.push_back(CardAction{std::string(kInstallAction), std::move(label), true});
+    }
     card.connected = true;
-    card.waiting = state.installing.load();
+    card.waiting = installing;
     return card;
 }
 

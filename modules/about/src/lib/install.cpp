@@ -5,6 +5,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/player.hpp"
+#include "nortavine/log/log.hpp"
 
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
@@ -13,10 +14,13 @@
 
 #include <climits>
 #include <string>
+#include <variant>
 
 namespace nortavine::about {
 
 namespace {
+
+constexpr log::Logger kLog("about");
 
 ServiceError own_failure(std::string_view message) {
     return ServiceError{std::string(message), true, ServiceErrorKind::Invalid};
@@ -34,6 +38,7 @@ public:
             std::error_code ignored;
             std::filesystem::remove(temporary_, ignored);
         }
+        state_.package_downloaded.store(false);
         state_.installing.store(false);
     }
     void downloading(std::filesystem::path temporary) { temporary_ = std::move(temporary); }
@@ -67,13 +72,29 @@ std::string version_for_file_name(std::string_view version) {
 // "Nortavine-", the version, "-", a process id of at most 20 digits and the longest suffix.
 static_assert(10 + kLongestVersion + 1 + 20 + 5 <= NAME_MAX, "a package's file name must fit the file system");
 
-ServiceError download_error(DownloadFailure failure) {
+// A failed download as the household reads it: the network's own words (a status, libcurl's
+// text, the file system's) go to the log; the flags are the network error's.
+ServiceError download_error(DownloadFailure failure, bool running) {
     switch (failure.kind) {
     case DownloadFailure::Kind::TimedOut: return own_failure(kDownloadTimedOut);
     case DownloadFailure::Kind::OffSite: return own_failure(kRedirectedOffSite);
     case DownloadFailure::Kind::Network: break;
     }
-    return service_error_from_network(std::move(failure.error));
+    const NetworkError& error = failure.error;
+    std::string_view sentence = kUpdateSiteTrouble;
+    if (error.is_timeout()) {
+        sentence = kUpdateSiteSilent;
+    } else if (const auto status = error.status_code()) {
+        if (*status == 404 || *status == 410) sentence = kUpdateGone;
+    } else if (const auto* connect = std::get_if<NetworkError::Connect>(&error.value)) {
+        if (connect->text == "cancelled") sentence = running ? kUpdateTooLarge : kAppClosing;
+        else if (connect->text.starts_with("writing file: ")) sentence = kUpdateNotSaved;
+        else sentence = kUpdateSiteUnreachable;
+    }
+    kLog.warning("the update download failed: {}", fmt_network_error(error));
+    ServiceError shown = service_error_from_network(std::move(failure.error));
+    shown.message = std::string(sentence);
+    return shown;
 }
 
 Task<ServiceResult<void>> installing(State state, UpdateOffer offer, InstallingFlag& flag) {
@@ -95,8 +116,8 @@ Task<ServiceResult<void>> installing(State state, UpdateOffer offer, InstallingF
         return download_package(download, *shared);
     };
     auto fetched = co_await state->runtime.run_blocking(std::move(fetch));
-    if (!fetched) co_return std::unexpected(service_error_from_network(NetworkError::connect("cancelled")));
-    if (!*fetched) co_return std::unexpected(download_error(std::move(fetched->error())));
+    if (!fetched) co_return std::unexpected(download_error({DownloadFailure::Kind::Network, NetworkError::connect("cancelled")}, false));
+    if (!*fetched) co_return std::unexpected(download_error(std::move(fetched->error()), state->is_running()));
     flag.downloaded();
 
     auto verify = [&download, &release] { return verify_update_file(download.package, *release); };
@@ -108,6 +129,7 @@ Task<ServiceResult<void>> installing(State state, UpdateOffer offer, InstallingF
         co_return std::unexpected(own_failure(**verdict));
     }
 
+    state->package_downloaded.store(true);
     for (;;) {
         if (!state->is_running()) co_return std::unexpected(own_failure(kAppClosing));
         if (!playback_busy(*state)) break;

@@ -52,6 +52,9 @@ struct AboutState {
     std::optional<UpdateRelease> remembered; // guarded by release_lock
 
     std::atomic<bool> installing{false};
+    // While `installing`: whether the package is still on its way (and being verified), else
+    // downloaded and waiting for playback to end.
+    std::atomic<bool> package_downloaded{false};
 
     bool is_running() const { return running->load(); }
     std::optional<UpdateRelease> remembered_release() const {

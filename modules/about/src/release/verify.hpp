@@ -13,7 +13,7 @@ namespace nortavine::about {
 
 inline constexpr std::string_view kPackageUnopenable = "The downloaded update could not be opened.";
 inline constexpr std::string_view kPackageSizeUnknown = "The update size could not be checked.";
-inline constexpr std::string_view kPackageIncomplete = "The update download is incomplete. It will be retried later.";
+inline constexpr std::string_view kPackageIncomplete = "The update download is incomplete. Press Install to try again.";
 inline constexpr std::string_view kPackageUnreadable = "The downloaded update could not be read.";
 inline constexpr std::string_view kPackageCorrupt = "The update failed its integrity check. It will not be installed.";
 

@@ -29,6 +29,11 @@ PageContent anime_page_content(std::vector<PageRegion> regions) {
     return content;
 }
 
+// The hint of an empty list names the other type than the one chosen.
+std::string other_type_hint(std::string_view first, const AnimeSelection& selection) {
+    return fmt::format("{}, or {}.", first, selection.movies ? "Series instead of Movies" : "Movies instead of Series");
+}
+
 PageContent anime_notice_page(const FiltersRegion& filters, std::string_view title, std::string text) {
     std::vector<PageRegion> regions;
     regions.emplace_back(filters);
@@ -148,7 +153,7 @@ Task<PageContent> anime_page(State state, PageRequest request) {
             if (id.is_ready() && id.value()) keyword_ids.push_back(std::to_string(*id.value()));
         }
         if (keyword_ids.empty())
-            co_return anime_notice_page(filters, kNoAnimeTitle, "Try another category, or Series instead of Movies.");
+            co_return anime_notice_page(filters, kNoAnimeTitle, other_type_hint("Try another category", selection));
     }
     const DiscoverFilters parameters = anime_discover_parameters(selection, keyword_ids, utc_today());
 
@@ -192,7 +197,7 @@ Task<PageContent> anime_page(State state, PageRequest request) {
         }
     }
     if (dubbed.empty() && others.empty())
-        co_return anime_notice_page(filters, kNoAnimeTitle, "Try another sort or category, or Series instead of Movies.");
+        co_return anime_notice_page(filters, kNoAnimeTitle, other_type_hint("Try another sort or category", selection));
 
     TitlesRegion grid;
     grid.items = std::move(dubbed);

@@ -96,6 +96,27 @@ std::expected<InsertedDownload, StorageError> insert_download(Database& db, cons
     auto transaction = db.transaction(TransactionMode::Immediate);
     if (!transaction) return std::unexpected(transaction.error());
 
+    // The same source, on its way or finished with its file there, is not fetched twice.
+    {
+        auto same = db.prepare("SELECT status, path FROM downloads WHERE media_id = ?1 AND episode = ?2 AND url = ?3 "
+                               "AND status IN ('queued', 'downloading', 'done') ORDER BY id DESC");
+        if (!same) return std::unexpected(same.error());
+        same->bind(1, download.media_id).bind(2, download.episode).bind(3, download.url);
+        for (;;) {
+            auto row = same->step();
+            if (!row) return std::unexpected(row.error());
+            if (!*row) break;
+            const std::string status(same->column_text(0));
+            std::error_code unreadable;
+            const auto file = std::filesystem::status(std::filesystem::path(same->column_text(1)), unreadable);
+            if (status != kDone || (!unreadable && file.type() == std::filesystem::file_type::regular)) {
+                InsertedDownload found;
+                found.already = status;
+                return found;
+            }
+        }
+    }
+
     // The stems of the rows' files in this folder (a file and its temporary file share one).
     std::set<std::string> taken;
     {

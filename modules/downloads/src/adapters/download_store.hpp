@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,12 +57,16 @@ struct NewDownload {
 struct InsertedDownload {
     std::int64_t id = 0;
     std::string path;
+    // The status of the row of the same source (title, episode and address) found instead:
+    // queued or downloading, or done with its file still there. Nothing was inserted then.
+    std::optional<std::string> already;
 };
 
 // Inserts the row as queued under a file name of its own: the stem, else the stem numbered
 // " (2)", " (3)", ..., skipping every name whose file or temporary file another row of this
-// table uses or that exists on disk. Deciding and inserting share one write transaction, so
-// two starts never get one name.
+// table uses or that exists on disk. A source already queued, downloading, or done with its
+// file there is not inserted again (`already`). Deciding and inserting share one write
+// transaction, so two starts never get one name, nor one source twice.
 std::expected<InsertedDownload, StorageError> insert_download(Database& db, const NewDownload& download);
 
 // Sets the status and message; answers whether the row was still there.

@@ -222,6 +222,9 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
     if (!account) co_return std::unexpected(make_request_error("Sign in to download."));
     if (title.kind == MediaKind::Other)
         co_return std::unexpected(make_request_error("Live channels can't be downloaded."));
+    // The play menu's row of a finished download is that download itself.
+    if (is_download_reference(url))
+        co_return display_title(title.title, episode) + " is already downloaded. It plays offline from the play menu.";
     if (!is_downloadable_address(url))
         co_return std::unexpected(make_request_error("Only web links can be downloaded."));
 
@@ -236,15 +239,20 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
     download.created_unix = unix_now_seconds();
 
     const AccountId owner = *account;
-    DatabaseWork insert = [&download](Database& db) -> std::expected<void, StorageError> {
+    std::optional<std::string> already;
+    DatabaseWork insert = [&download, &already](Database& db) -> std::expected<void, StorageError> {
         auto row = insert_download(db, download);
         if (!row) return std::unexpected(row.error());
+        already = std::move(row->already);
         return {};
     };
     if (auto stored = co_await state->with_database(owner, std::move(insert)); !stored)
         co_return std::unexpected(storage_error_for_user(std::move(stored.error())));
 
+    if (already == kDone) co_return download.title + " is already downloaded. It plays offline from the play menu.";
+    // A row still queued may have been left by an earlier run: the worker takes it now.
     wake_worker(state, owner);
+    if (already) co_return download.title + " is already downloading. Progress is under Settings, Downloads.";
     co_return "Downloading " + download.title + ". Progress is under Settings, Downloads.";
 }
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <limits>
 
 namespace nortavine::downloads {
 
@@ -64,7 +65,47 @@ bool is_web_address(std::string_view url) {
 }
 
 bool is_downloadable_address(std::string_view url) {
+    if (is_download_reference(url)) return false;
     return is_web_address(url) || address_access_name(url).has_value();
+}
+
+std::string download_reference(const AccountId& account, std::int64_t id) {
+    return fmt::format("download://{}/{}", fmt_account_id(account), id);
+}
+
+namespace {
+
+// Plain decimal digits (no sign, no space) within range.
+template <class Number>
+std::optional<Number> plain_number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 19) return std::nullopt;
+    Number value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const Number digit = static_cast<Number>(c - '0');
+        if (value > (std::numeric_limits<Number>::max() - digit) / 10) return std::nullopt;
+        value = static_cast<Number>(value * 10 + digit);
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<DownloadReference> read_download_reference(std::string_view reference) {
+    const auto read = read_address_reference(reference, "download://");
+    if (!read || !parse_account_id(read->owner)) return std::nullopt;
+    const auto id = plain_number<std::int64_t>(std::string_view(read->path).substr(1));
+    if (!id) return std::nullopt;
+    return DownloadReference{read->owner, *id};
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> read_episode_text(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const auto season = plain_number<std::uint32_t>(text.substr(0, colon));
+    const auto episode = plain_number<std::uint32_t>(text.substr(colon + 1));
+    if (!season || !episode) return std::nullopt;
+    return std::pair(*season, *episode);
 }
 
 std::string numbered_stem(std::string_view stem, unsigned number) {

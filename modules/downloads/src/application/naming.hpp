@@ -2,12 +2,15 @@
 // that keep every file inside the account's downloads folder.
 #pragma once
 
+#include "nortavine/contracts/identity.hpp"
 #include "nortavine/contracts/media.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace nortavine::downloads {
 
@@ -38,8 +41,25 @@ std::string_view file_extension(std::string_view url);
 bool is_web_address(std::string_view url);
 
 // Whether a download may be started from the address: a web address, or a reference whose
-// credential the module that handed it out adds when the download starts.
+// credential the module that handed it out adds when the download starts. A finished download's
+// own reference is none of them: it is already here.
 bool is_downloadable_address(std::string_view url);
+
+// The address a finished download is played by: "download://<account id>/<download id>". Its
+// module answers it with the file's real path once it has checked the file is its own.
+std::string download_reference(const AccountId& account, std::int64_t id);
+
+struct DownloadReference {
+    std::string account; // the account id's 32 hex digits, lower case
+    std::int64_t id = 0;
+    friend bool operator==(const DownloadReference&, const DownloadReference&) = default;
+};
+// Reads a download's reference: the account id's text form and a download id of plain decimal
+// digits, nothing after it. None for anything else.
+std::optional<DownloadReference> read_download_reference(std::string_view reference);
+
+// "season:episode" as the table keeps it ("2:5"); none for '' and anything else.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> read_episode_text(std::string_view text);
 
 // The stem with its number when it is not the first of that name: "Heat", "Heat (2)", ...
 std::string numbered_stem(std::string_view stem, unsigned number);

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <system_error>
 
 namespace nortavine::downloads {
@@ -50,6 +52,17 @@ std::string size_text(std::uint64_t bytes) {
     return fmt::format("{:.0f} MB", mebibytes);
 }
 
+std::vector<std::string> card_titles(const std::vector<DownloadRow>& rows) {
+    // Rows come newest first; the oldest of a name keeps it as it is.
+    std::map<std::string, unsigned, std::less<>> seen;
+    std::vector<std::string> titles(rows.size());
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        const unsigned number = ++seen[rows[i].title];
+        titles[i] = number == 1 ? rows[i].title : fmt::format("{} ({})", rows[i].title, number);
+    }
+    return titles;
+}
+
 std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& row,
                                                              const std::optional<TransferProgress>& progress) {
     const std::string& title = row.title;
@@ -77,13 +90,13 @@ Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<D
                                                                IdentityState identity, MediaRef title,
                                                                std::optional<EpisodeRef> episode) {
     using Outcome = ServiceOutcome<std::vector<SourceEntry>>;
-    const auto account = identity.account_id();
-    if (!account) co_return Outcome::empty();
+    if (!identity.account_id()) co_return Outcome::empty();
     const std::string media_id = fmt_media_id(title.id);
     const std::string wanted_episode = episode_text(episode);
     // The rows are read and their files looked at on the blocking pool.
     std::vector<SourceEntry> entries;
-    DatabaseWork find = [&media_id, &wanted_episode, &entries](Database& db) -> std::expected<void, StorageError> {
+    const AccountId account = *identity.account_id();
+    DatabaseWork find = [&media_id, &wanted_episode, &entries, &account](Database& db) -> std::expected<void, StorageError> {
         auto rows = list_downloads(db);
         if (!rows) return std::unexpected(rows.error());
         for (const auto& row : *rows) {
@@ -91,19 +104,63 @@ Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<D
             std::error_code unreadable;
             const auto file = std::filesystem::status(std::filesystem::path(row.path), unreadable);
             if (unreadable || file.type() == std::filesystem::file_type::not_found) continue;
-            SourceEntry entry;
-            entry.key = fmt::format("download#{}", row.id);
-            entry.provider = "Downloads";
-            entry.name = "Downloaded \u00b7 Plays offline";
-            entry.title = row.path;
-            entry.url = row.path;
-            entries.push_back(std::move(entry));
+            entries.push_back(offline_source(account, row));
+        }
+        return {};
+    };
+    auto found = co_await state->with_existing_database(account, std::move(find));
+    if (!found || entries.empty()) co_return Outcome::empty();
+    co_return std::move(entries);
+}
+
+SourceEntry offline_source(const AccountId& account, const DownloadRow& row) {
+    SourceEntry entry;
+    entry.key = fmt::format("download#{}", row.id);
+    entry.provider = "Downloads";
+    entry.name = "Downloaded \u00b7 Plays offline";
+    // What the household reads on the row: the name it was saved under, never where the file is.
+    entry.title = row.title;
+    entry.url = download_reference(account, row.id);
+    return entry;
+}
+
+Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(std::shared_ptr<DownloadsState> state,
+                                                                      IdentityState identity, MediaId title) {
+    using Outcome = ServiceOutcome<std::vector<FinishedDownload>>;
+    const auto account = identity.account_id();
+    if (!account) co_return Outcome::empty();
+    const std::string media_id = fmt_media_id(title);
+    std::vector<FinishedDownload> finished;
+    std::vector<std::string> seen;
+    DatabaseWork find = [&media_id, &title, &finished, &seen](Database& db) -> std::expected<void, StorageError> {
+        auto rows = list_downloads(db);
+        if (!rows) return std::unexpected(rows.error());
+        for (const auto& row : *rows) {
+            if (row.status != kDone || row.media_id != media_id) continue;
+            if (std::ranges::find(seen, row.episode) != seen.end()) continue;
+            std::optional<EpisodeRef> episode;
+            if (!row.episode.empty()) {
+                const auto numbers = read_episode_text(row.episode);
+                if (!numbers) continue;
+                episode = EpisodeRef{title, numbers->first, numbers->second};
+            }
+            std::error_code unreadable;
+            const auto file = std::filesystem::status(std::filesystem::path(row.path), unreadable);
+            if (unreadable || file.type() != std::filesystem::file_type::regular) continue;
+            seen.push_back(row.episode);
+            finished.push_back(FinishedDownload{std::move(episode), row.title});
         }
         return {};
     };
     auto found = co_await state->with_existing_database(*account, std::move(find));
-    if (!found || entries.empty()) co_return Outcome::empty();
-    co_return std::move(entries);
+    if (!found || finished.empty()) co_return Outcome::empty();
+    std::ranges::stable_sort(finished, [](const FinishedDownload& a, const FinishedDownload& b) {
+        const auto key = [](const FinishedDownload& d) {
+            return d.episode ? std::pair(d.episode->season, d.episode->episode) : std::pair(0u, 0u);
+        };
+        return key(a) < key(b);
+    });
+    co_return std::move(finished);
 }
 
 Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsState> state, IdentityState identity) {
@@ -120,9 +177,11 @@ Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsStat
 
     card.description = std::string(kSignedInHelp);
     card.connected = !listed.empty();
+    const std::vector<std::string> titles = card_titles(listed);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < listed.size() && i < kCardRows; ++i) {
-        const DownloadRow& row = listed[i];
+        DownloadRow row = listed[i];
+        row.title = titles[i];
         std::optional<TransferProgress> live;
         if (auto found = progress.find(DownloadKey{*account, row.id}); found != progress.end()) live = found->second;
         auto [line, action] = card_entry(row, live);

@@ -6,6 +6,7 @@
 #include "application/downloads_state.hpp"
 #include "nortavine/contracts/connection.hpp"
 #include "nortavine/contracts/media.hpp"
+#include "nortavine/contracts/services/downloads.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,15 @@ Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<D
                                                                IdentityState identity, MediaRef title,
                                                                std::optional<EpisodeRef> episode);
 
+// A finished row as the offline source the play menu lists: its name and "Downloaded · Plays
+// offline", played by its reference (never by its path, which the row does not show).
+SourceEntry offline_source(const AccountId& account, const DownloadRow& row);
+
+// The title's finished downloads whose files are there, one per episode (the newest row of each),
+// in season and episode order; Empty otherwise, also when anything fails.
+Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(std::shared_ptr<DownloadsState> state,
+                                                                      IdentityState identity, MediaId title);
+
 // The card; never fails (a storage failure shows it as empty).
 Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsState> state, IdentityState identity);
 
@@ -34,6 +44,11 @@ Task<ServiceResult<std::string>> downloads_action(std::shared_ptr<DownloadsState
 
 // A byte count as the card shows it: "12 MB", or "2.9 GB" from 1024 MiB on.
 std::string size_text(std::uint64_t bytes);
+
+// The names the card lists the rows by, in their order (newest first): each row's title, numbered
+// " (2)", " (3)", ... from the second oldest row of the same title on, so that rows of one title
+// from different sources read apart, and so do their buttons.
+std::vector<std::string> card_titles(const std::vector<DownloadRow>& rows);
 
 // The card's line for a row and its action, when it has one.
 std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& row,

@@ -96,7 +96,10 @@ std::optional<CatchUp> read_catch_up(const EntryAttributes& attributes) {
     const auto mode_text = attributes[kMode];
     const std::string mode = mode_text ? ascii_lower_copy(*mode_text) : std::string("default");
     std::optional<std::string> source;
-    if (auto raw = attributes[kSource]) source = replace_all(std::string(*raw), "&amp;", "&");
+    if (auto raw = attributes[kSource]) {
+        if (raw->size() > kMaxChannelAddress) return std::nullopt; // no address a provider means
+        source = replace_all(std::string(*raw), "&amp;", "&");
+    }
     if (mode == "default" || mode == "xc" || mode == "source" || mode == "xtream") {
         if (source) return TemplateCatchUp{std::move(*source), false, *days};
         return std::nullopt;
@@ -114,7 +117,9 @@ std::optional<CatchUp> read_catch_up(const EntryAttributes& attributes) {
     return std::nullopt;
 }
 
-void add_channel(ChannelList& channels, std::string_view entry, std::string_view address, CountryDetector& countries) {
+void add_channel(ChannelList& channels, std::string_view entry, std::string_view address, CountryDetector& countries,
+                 ChannelScratch& scratch) {
+    if (channels.size() >= kMaxProviderChannels) return;
     const EntryAttributes attributes(entry);
     ChannelFields fields;
     if (auto comma = entry.rfind(','); comma != std::string_view::npos) fields.name = trim_space(entry.substr(comma + 1));
@@ -123,7 +128,10 @@ void add_channel(ChannelList& channels, std::string_view entry, std::string_view
     fields.url = address;
     if (auto logo = attributes[kLogo]; logo && is_web_address(*logo)) fields.logo = *logo;
     fields.guide_id = attributes[kGuide];
-    const auto country = countries.detect(attributes[kCountry], fields.guide_id, fields.group, fields.name);
+    if (!fit_provider_channel(fields, scratch)) return;
+    auto country_text = attributes[kCountry];
+    if (country_text && country_text->size() > kMaxChannelKey) country_text.reset();
+    const auto country = countries.detect(country_text, fields.guide_id, fields.group, fields.name);
     if (country) fields.country = *country;
     const auto catch_up = read_catch_up(attributes);
     if (catch_up) fields.catch_up = &*catch_up;
@@ -163,32 +171,39 @@ std::optional<std::string_view> m3u_attribute(std::string_view directive, std::s
 void M3uReader::feed(std::string_view piece) {
     while (!piece.empty()) {
         const void* found = std::memchr(piece.data(), '\n', piece.size());
-        if (!found) {
-            carry_.append(piece);
-            return;
-        }
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
-        if (carry_.empty()) {
-            line(piece.substr(0, length));
+        const std::size_t length =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - piece.data()) : piece.size();
+        const std::string_view part = piece.substr(0, length);
+        if (found && carry_.empty() && !carry_cut_ && part.size() <= kM3uLineBytes) {
+            line(part, false);
         } else {
-            carry_.append(piece.substr(0, length));
-            line(carry_);
-            carry_.clear();
+            // Only the start of a line is kept: the rest of a longer one is passed over.
+            const std::size_t room = kM3uLineBytes - carry_.size();
+            carry_.append(part.substr(0, room));
+            carry_cut_ = carry_cut_ || part.size() > room;
+            if (found) {
+                line(carry_, carry_cut_);
+                carry_.clear();
+                carry_cut_ = false;
+            }
         }
+        if (!found) return;
         piece.remove_prefix(length + 1);
     }
 }
 
 PlaylistContent M3uReader::finish() {
     if (!carry_.empty()) {
-        line(carry_);
+        line(carry_, carry_cut_);
         carry_.clear();
+        carry_cut_ = false;
     }
     return std::move(content_);
 }
 
-void M3uReader::line(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+void M3uReader::line(std::string_view line, bool cut) {
+    // (The start of a longer line may end inside a character: that one reads as U+FFFD.)
+    if (!cut && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (has_high_bytes(line)) {
         // Each line is made UTF-8 on its own: a line feed never falls inside a character.
         repaired_ = decode_utf8_lossy(std::string(line));
@@ -197,8 +212,9 @@ void M3uReader::line(std::string_view line) {
     line = trim_space(line);
     if (line.empty()) return;
     if (line.front() != '#') {
-        if (has_pending_ && (line.starts_with("http://") || line.starts_with("https://")))
-            add_channel(content_.channels, pending_, line, countries_);
+        // An address line longer than a line is read is no address: its entry is dropped.
+        if (!cut && has_pending_ && (line.starts_with("http://") || line.starts_with("https://")))
+            add_channel(content_.channels, pending_, line, countries_, scratch_);
         has_pending_ = false;
         return;
     }
@@ -209,7 +225,8 @@ void M3uReader::line(std::string_view line) {
         content_.guide_address.reset();
         if (guide) {
             std::string_view first = guide->substr(0, guide->find(','));
-            if (is_web_address(first)) content_.guide_address = std::string(first);
+            if (is_web_address(first) && first.size() <= kMaxChannelAddress)
+                content_.guide_address = std::string(first);
         }
     } else if (line.starts_with("#EXTINF")) {
         pending_.assign(line.substr(7));

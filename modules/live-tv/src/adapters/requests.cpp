@@ -23,10 +23,11 @@ bool transfer_too_slow(const TransferBounds& bounds, std::chrono::steady_clock::
 }
 
 Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, RequestHeaders headers,
-                                                         TransferBounds bounds) {
+                                                         TransferBounds bounds, std::size_t most, bool cut) {
     HttpRequest request(std::move(address));
     request.headers = std::move(headers);
-    request.max_reply_bytes = kMaxReplyBytes;
+    request.max_reply_bytes = most;
+    request.cut_long_reply = cut;
     request.stall_time = kStallTime;
     request.overall_limit = bounds.overall;
     request.min_average_rate = bounds.min_average_rate;
@@ -109,11 +110,16 @@ std::FILE* open_own_file(const std::filesystem::path& file) {
     return stream;
 }
 
-Scalar read_scalar(JsonReader& reader) {
+Scalar read_scalar(JsonReader& reader, std::size_t longest) {
     Scalar value;
     value.kind = reader.peek();
     switch (value.kind) {
-    case JsonKind::String: value.text = std::string(reader.string()); break;
+    case JsonKind::String: {
+        const std::string_view text = reader.string();
+        value.cut = text.size() > longest;
+        value.text = std::string(value.cut ? text.substr(0, longest) : text);
+        break;
+    }
     case JsonKind::Number: {
         auto number = reader.number();
         if (auto text = json_number_text(number)) value.text = std::move(*text);
@@ -166,7 +172,7 @@ bool Fields::read(JsonReader& reader) {
         bool taken = false;
         for (std::size_t i = 0; i < names_.size(); ++i)
             if (names_[i] == key) {
-                values_[i] = read_scalar(reader);
+                values_[i] = read_scalar(reader, longest_);
                 seen_[i] = true;
                 taken = true;
                 break;

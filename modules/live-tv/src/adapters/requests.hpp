@@ -45,9 +45,11 @@ bool transfer_too_slow(const TransferBounds& bounds, std::chrono::steady_clock::
 using RequestHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // The whole body of a GET; statuses 400-599 are errors. Only http and https are requested or
-// followed.
+// followed. A body over `most` bytes fails as too large, or, when `cut`, comes back as its first
+// `most` bytes.
 Task<std::expected<std::string, NetworkError>> get_bytes(std::string address, RequestHeaders headers = {},
-                                                         TransferBounds bounds = {});
+                                                         TransferBounds bounds = {},
+                                                         std::size_t most = kMaxReplyBytes, bool cut = false);
 
 // Creates `folder` if needed and, in it, an empty file readable and writable by the owner only
 // (0600), created exclusively (never through a link) under a name nobody can guess:
@@ -66,24 +68,29 @@ std::FILE* open_own_file(const std::filesystem::path& file);
 
 
 // A JSON value read loosely: strings and numbers keep their text (a number as the JSON writer
-// prints it); other kinds keep only their kind.
+// prints it); other kinds keep only their kind. A string longer than the reader keeps is kept as
+// its first bytes, and `cut` says so.
 struct Scalar {
     JsonKind kind = JsonKind::Null;
     std::string text;
+    bool cut = false;
     bool is_string() const { return kind == JsonKind::String; }
 };
-// Consumes one value of any kind.
-Scalar read_scalar(JsonReader& reader);
+inline constexpr std::size_t kWholeText = static_cast<std::size_t>(-1);
+// Consumes one value of any kind; a string keeps at most `longest` bytes.
+Scalar read_scalar(JsonReader& reader, std::size_t longest = kWholeText);
 // The text of a string or a number; none for every other kind.
 std::optional<std::string> json_text(const Scalar& value);
 // json_text in the signed 64-bit integer form.
 std::optional<std::int64_t> json_integer(const Scalar& value);
 
 // The members of an object (the reader stands at it) whose keys are named, each read as a
-// Scalar; other members are skipped. The last of repeated keys wins.
+// Scalar that keeps at most `longest` bytes of a string; other members are skipped. The last of
+// repeated keys wins.
 class Fields {
 public:
-    explicit Fields(std::vector<std::string_view> names) : names_(std::move(names)), values_(names_.size()) {}
+    explicit Fields(std::vector<std::string_view> names, std::size_t longest = kWholeText)
+        : names_(std::move(names)), values_(names_.size()), longest_(longest) {}
     // False when the value is not an object (it is skipped).
     bool read(JsonReader& reader);
     const Scalar& operator[](std::string_view name) const;
@@ -93,6 +100,7 @@ private:
     std::vector<std::string_view> names_;
     std::vector<Scalar> values_;
     std::vector<bool> seen_;
+    std::size_t longest_;
 };
 
 } // namespace nortavine::live_tv

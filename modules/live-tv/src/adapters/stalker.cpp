@@ -4,9 +4,10 @@
 #include "application/countries.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/text/scan.hpp"
+#include "nortavine/text/shown_text.hpp"
 #include "nortavine/text/unicode.hpp"
 
-#include <unordered_set>
+#include <algorithm>
 
 namespace nortavine::live_tv {
 
@@ -53,28 +54,53 @@ std::vector<std::pair<std::string, std::string>> stalker_headers(const StalkerSe
     return headers;
 }
 
-Task<ServiceResult<std::string>> stalker_request(StalkerSession session, std::string query) {
-    std::string address = session.portal + "/server/load.php?" + query + "&JsHttpRequest=1-xml";
-    auto headers = stalker_headers(session);
-    auto body = co_await get_bytes(std::move(address), std::move(headers), session.bounds);
-    if (!body) co_return std::unexpected(service_error_from_network(body.error()));
-    JsonReader reader(*body);
+std::string stalker_address(const StalkerSession& session, std::string_view query) {
+    return session.portal + "/server/load.php?" + std::string(query) + "&JsHttpRequest=1-xml";
+}
+
+std::string_view StalkerReply::payload() const {
+    if (length == 0) return "null";
+    return std::string_view(body).substr(at, length);
+}
+
+std::expected<StalkerReply, NetworkError> read_stalker_reply(std::string body) {
+    StalkerReply reply;
+    reply.body = std::move(body);
+    JsonReader reader(reply.body);
     reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
-    std::string payload = "null";
     if (reader.peek() == JsonKind::Object) {
         reader.begin_object();
         std::string_view key;
         while (reader.next_key(key)) {
-            if (key == "js") payload = std::string(reader.raw());
-            else reader.skip();
+            if (key != "js") {
+                reader.skip();
+                continue;
+            }
+            const std::string_view payload = reader.raw();
+            reply.at = static_cast<std::size_t>(payload.data() - reply.body.data());
+            reply.length = payload.size();
         }
     } else {
         reader.skip();
     }
-    if (!reader.finish())
-        co_return std::unexpected(
-            service_error_from_network(NetworkError::unexpected(json_error_text(reader.error()))));
-    co_return payload;
+    if (!reader.finish()) return std::unexpected(NetworkError::unexpected(json_error_text(reader.error())));
+    return reply;
+}
+
+Task<ServiceResult<StalkerReply>> stalker_reply(StalkerSession session, std::string query) {
+    std::string address = stalker_address(session, query);
+    auto headers = stalker_headers(session);
+    auto body = co_await get_bytes(std::move(address), std::move(headers), session.bounds);
+    if (!body) co_return std::unexpected(service_error_from_network(body.error()));
+    auto reply = read_stalker_reply(std::move(*body));
+    if (!reply) co_return std::unexpected(service_error_from_network(reply.error()));
+    co_return std::move(*reply);
+}
+
+Task<ServiceResult<std::string>> stalker_request(StalkerSession session, std::string query) {
+    auto reply = co_await stalker_reply(std::move(session), std::move(query));
+    if (!reply) co_return std::unexpected(std::move(reply.error()));
+    co_return std::string(reply->payload());
 }
 
 Task<ServiceResult<StalkerSession>> open_stalker_session(std::string portal, std::string mac, TransferBounds bounds) {
@@ -111,81 +137,110 @@ Task<ServiceResult<StalkerSession>> open_stalker_session(std::string portal, std
     co_return std::move(*session);
 }
 
-Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider, TransferBounds bounds) {
+KeyMap<std::string> read_stalker_genres(std::string_view payload) {
+    KeyMap<std::string> genres;
+    JsonReader reader(payload);
+    reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
+    if (!reader.begin_array()) return genres;
+    Fields fields({"id", "title"}, kLongestProviderText);
+    while (reader.next_element()) {
+        if (!fields.read(reader)) continue;
+        auto id = json_text(fields["id"]);
+        if (!id || id->size() > kMaxChannelKey || !fields["title"].is_string()) continue;
+        // Past the bound a genre only renames one already known.
+        auto known = genres.find(*id);
+        if (known != genres.end()) known->second = shown_group(fields["title"].text);
+        else if (genres.size() < kMaxProviderGroups) genres.emplace(std::move(*id), shown_group(fields["title"].text));
+    }
+    return genres;
+}
+
+StalkerPage read_stalker_channel_page(std::string_view payload, StalkerChannels& into) {
+    StalkerPage page;
+    JsonReader reader(payload);
+    reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
+    if (!reader.begin_object()) return page;
+    Fields fields({"id", "name", "tv_genre_id", "cmd", "logo", "number"}, kLongestProviderText);
+    ChannelScratch scratch;
+    std::string id;
+    std::string_view key;
+    while (reader.next_key(key)) {
+        if (key == "total_items") {
+            auto text = json_text(read_scalar(reader, kLongestProviderText));
+            page.total = text ? parse_unsigned64(*text).value_or(0) : 0;
+            continue;
+        }
+        if (key != "data" || reader.peek() != JsonKind::Array) {
+            reader.skip();
+            continue;
+        }
+        page.elements = 0;
+        reader.begin_array();
+        // Each channel goes into the compact list as it is read, up to the list's bound.
+        while (reader.next_element()) {
+            if (into.channels.size() >= kMaxProviderChannels) return page;
+            ++page.elements;
+            if (!fields.read(reader)) continue;
+            auto raw_id = json_text(fields["id"]);
+            if (!raw_id || raw_id->size() > kMaxChannelKey || !fields["cmd"].is_string()) continue;
+            if (!into.seen.insert(std::hash<std::string_view>{}(*raw_id)).second) continue;
+            ChannelFields channel;
+            id = "s" + alphanumeric_only(*raw_id);
+            channel.id = id;
+            channel.name = trim_space(fields["name"].is_string() ? std::string_view(fields["name"].text) : "Channel");
+            if (auto genre = json_text(fields["tv_genre_id"]))
+                if (auto found = into.genres.find(*genre); found != into.genres.end()) channel.group = found->second;
+            channel.url = fields["cmd"].text;
+            if (fields["logo"].is_string() && is_web_address(fields["logo"].text)) channel.logo = fields["logo"].text;
+            channel.guide_id = channel.id;
+            if (!fit_provider_channel(channel, scratch)) continue;
+            const auto country = into.countries.detect(std::nullopt, std::nullopt, channel.group, channel.name);
+            if (country) channel.country = *country;
+            if (auto number = json_text(fields["number"])) channel.number = parse_unsigned32(*number);
+            into.channels.add(channel);
+            ++page.added;
+        }
+    }
+    return page;
+}
+
+Task<ServiceResult<PlaylistContent>> fetch_stalker(StalkerProvider provider, TransferBounds bounds,
+                                                   std::size_t page_bytes) {
     auto session = co_await open_stalker_session(provider.portal, provider.mac, bounds);
     if (!session) co_return std::unexpected(std::move(session.error()));
 
     std::string genres_query = "type=itv&action=get_genres";
-    auto genres_payload = co_await stalker_request(*session, std::move(genres_query));
-    if (!genres_payload) co_return std::unexpected(std::move(genres_payload.error()));
-    KeyMap<std::string> genres;
-    {
-        JsonReader reader(*genres_payload);
-        reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
-        if (reader.begin_array()) {
-            Fields fields({"id", "title"});
-            while (reader.next_element()) {
-                if (!fields.read(reader)) continue;
-                auto id = json_text(fields["id"]);
-                if (!id || !fields["title"].is_string()) continue;
-                genres.insert_or_assign(std::move(*id), fields["title"].text);
-            }
-        }
-    }
+    auto genres = co_await stalker_reply(*session, std::move(genres_query));
+    if (!genres) co_return std::unexpected(std::move(genres.error()));
+    StalkerChannels read;
+    read.genres = read_stalker_genres(genres->payload());
+    genres->body = std::string();
 
-    std::vector<Channel> channels;
-    CountryDetector countries;
-    std::unordered_set<std::string> seen;
-    Fields fields({"id", "name", "tv_genre_id", "cmd", "logo", "number"});
-    for (std::uint32_t page = 1; page <= kMaxPages; ++page) {
-        std::string query = "type=itv&action=get_all_channels&p=" + std::to_string(page);
-        auto payload = co_await stalker_request(*session, std::move(query));
-        if (!payload) co_return std::unexpected(std::move(payload.error()));
-        JsonReader reader(*payload);
-        reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
-        std::size_t added = 0, elements = 0;
-        std::uint64_t total = 0;
-        if (reader.begin_object()) {
-            std::string_view key;
-            while (reader.next_key(key)) {
-                if (key == "total_items") {
-                    auto text = json_text(read_scalar(reader));
-                    total = text ? parse_unsigned64(*text).value_or(0) : 0;
-                } else if (key == "data" && reader.peek() == JsonKind::Array) {
-                    elements = 0;
-                    reader.begin_array();
-                    while (reader.next_element()) {
-                        ++elements;
-                        if (!fields.read(reader)) continue;
-                        auto raw_id = json_text(fields["id"]);
-                        if (!raw_id || !fields["cmd"].is_string()) continue;
-                        if (!seen.insert(*raw_id).second) continue;
-                        Channel channel;
-                        channel.id = "s" + alphanumeric_only(*raw_id);
-                        channel.name = std::string(trim_space(
-                            fields["name"].is_string() ? std::string_view(fields["name"].text) : "Channel"));
-                        if (auto genre = json_text(fields["tv_genre_id"]))
-                            if (auto found = genres.find(*genre); found != genres.end()) channel.group = found->second;
-                        channel.url = fields["cmd"].text;
-                        if (fields["logo"].is_string() && is_web_address(fields["logo"].text))
-                            channel.logo = fields["logo"].text;
-                        channel.guide_id = channel.id;
-                        channel.country = countries.detect(std::nullopt, std::nullopt, channel.group, channel.name);
-                        if (auto number = json_text(fields["number"])) channel.number = parse_unsigned32(*number);
-                        channels.push_back(std::move(channel));
-                        ++added;
-                    }
-                } else {
-                    reader.skip();
-                }
-            }
-        }
-        const bool more = added > 0 && channels.size() < total && elements < total;
+    const RequestHeaders headers = stalker_headers(*session);
+    std::size_t left = page_bytes; // of all the pages together
+    for (std::uint32_t page = 1; page <= kMaxPages && left > 0; ++page) {
+        std::string address = stalker_address(*session, "type=itv&action=get_all_channels&p=" + std::to_string(page));
+        // The first page alone may fail as too large; a later one past what is left ends the walk
+        // with the channels read so far.
+        const bool first = page == 1;
+        RequestHeaders page_headers = headers;
+        const std::size_t most = std::min(left, kMaxReplyBytes);
+        const bool cut = !first;
+        auto body = co_await get_bytes(std::move(address), std::move(page_headers), bounds, most, cut);
+        if (!body) co_return std::unexpected(service_error_from_network(body.error()));
+        if (!first && body->size() >= left) break;
+        left -= std::min(left, body->size());
+        auto reply = read_stalker_reply(std::move(*body));
+        if (!reply) co_return std::unexpected(service_error_from_network(reply.error()));
+        const StalkerPage read_page = read_stalker_channel_page(reply->payload(), read);
+        const std::size_t kept = read.channels.size();
+        const bool more = read_page.added > 0 && kept < read_page.total && read_page.elements < read_page.total &&
+                          kept < kMaxProviderChannels;
         if (!more) break;
     }
-    if (channels.empty()) co_return std::unexpected(make_request_error("The portal returned no channels."));
+    if (read.channels.empty()) co_return std::unexpected(make_request_error("The portal returned no channels."));
     PlaylistContent content;
-    content.channels = ChannelList(channels);
+    content.channels = std::move(read.channels);
     co_return content;
 }
 
@@ -216,20 +271,21 @@ std::optional<std::string> stream_address_from_command(std::string_view command)
     return std::string(rest.substr(0, end));
 }
 
-std::vector<Programme> read_stalker_guide(std::string_view payload) {
+std::vector<Programme> read_stalker_guide(std::string_view payload, std::size_t keep_bytes) {
     std::vector<Programme> programmes;
     JsonReader reader(payload);
     reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
     if (!enter_member(reader, "data") || reader.peek() != JsonKind::Object) return programmes;
     reader.begin_object();
     std::string_view key;
-    Fields fields({"start_timestamp", "stop_timestamp", "name", "descr", "category"});
+    Fields fields({"start_timestamp", "stop_timestamp", "name", "descr", "category"}, kLongestProviderText);
+    std::size_t kept = 0;
     while (reader.next_key(key)) {
-        const std::string channel = "s" + alphanumeric_only(key);
-        if (reader.peek() != JsonKind::Array) {
+        if (key.size() > kMaxChannelKey || reader.peek() != JsonKind::Array) {
             reader.skip();
             continue;
         }
+        const std::string channel = "s" + alphanumeric_only(key);
         reader.begin_array();
         while (reader.next_element()) {
             if (!fields.read(reader)) continue;
@@ -238,17 +294,20 @@ std::vector<Programme> read_stalker_guide(std::string_view payload) {
             if (!start || !stop || !fields["name"].is_string()) continue;
             std::string_view title = trim_space(fields["name"].text);
             if (title.empty()) continue;
+            // Each text is cut to the length the guide shows.
             Programme programme;
             programme.channel = channel;
-            programme.title = std::string(title);
+            programme.title = kept_text(title, kShownTitleLength);
             if (fields["descr"].is_string()) {
                 std::string_view description = trim_space(fields["descr"].text);
-                if (!description.empty()) programme.description = std::string(description);
+                if (!description.empty()) programme.description = kept_text(description, kShownOverviewLength);
             }
             if (fields["category"].is_string() && !fields["category"].text.empty())
-                programme.category = fields["category"].text;
+                programme.category = kept_text(fields["category"].text, kShownTitleLength);
             programme.start = *start;
             programme.stop = *stop;
+            kept += held_bytes(programme);
+            if (kept > keep_bytes || programmes.size() >= kMaxGuideProgrammes) return programmes;
             programmes.push_back(std::move(programme));
         }
     }
@@ -257,9 +316,9 @@ std::vector<Programme> read_stalker_guide(std::string_view payload) {
 
 Task<ServiceResult<std::vector<Programme>>> fetch_stalker_guide(StalkerSession session) {
     std::string query = "type=itv&action=get_epg_info&period=48";
-    auto payload = co_await stalker_request(std::move(session), std::move(query));
-    if (!payload) co_return std::unexpected(std::move(payload.error()));
-    co_return read_stalker_guide(*payload);
+    auto reply = co_await stalker_reply(std::move(session), std::move(query));
+    if (!reply) co_return std::unexpected(std::move(reply.error()));
+    co_return read_stalker_guide(reply->payload());
 }
 
 } // namespace nortavine::live_tv

@@ -2,6 +2,7 @@
 #include "adapters/requests.hpp"
 
 #include "nortavine/log/log.hpp"
+#include "nortavine/text/shown_text.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <zlib.h>
@@ -19,10 +20,8 @@ constexpr log::Logger kLog("live-tv");
 
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kMaxDepth = 256;
-constexpr std::size_t kMaxText = 64 * 1024;          // per title, description, category or name
 constexpr std::size_t kMaxChannels = 200'000;
 constexpr std::size_t kMaxNames = 16;
-constexpr std::size_t kMaxProgrammes = 4'000'000;
 constexpr std::size_t kMaxEntityName = 40;
 
 // ---------------------------------------------------------------- files
@@ -278,7 +277,7 @@ public:
 };
 
 constexpr std::size_t kMaxTag = 8 * 1024 * 1024;        // the longest tag read whole
-constexpr std::size_t kMaxRawText = 4 * kMaxText;       // raw bytes kept of a text run split by reads
+constexpr std::size_t kMaxRawText = 256 * 1024;         // raw bytes kept of a text run split by reads
 constexpr std::size_t kMaxAttributes = 256;
 
 // A streaming XML reader over a byte source: tags are read whole from a buffer of pieces of
@@ -665,27 +664,51 @@ void run_pass(ByteSource& source, Pass& pass, std::string* fault) {
     if (fault) *fault = std::move(*reason);
 }
 
-void append_capped(std::string& buffer, std::string_view text) {
-    if (buffer.size() >= kMaxText) return;
-    if (text.size() > kMaxText - buffer.size()) {
-        // Cut at the start of a character.
-        std::size_t cut = kMaxText - buffer.size();
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        text = text.substr(0, cut);
+// A text of the guide as it is collected: the white space it starts with is passed over, and
+// only as many bytes are kept as its shown length may take (four a character) and one character
+// more, so that a longer text is known to be longer.
+class ShownText {
+public:
+    explicit ShownText(std::size_t length) : length_(length) {}
+    void clear() {
+        text_.clear();
+        given_ = false;
     }
-    buffer.append(text);
-}
+    // Nothing given yet, not even white space.
+    bool empty() const { return !given_; }
+    void append(std::string_view piece) {
+        given_ = given_ || !piece.empty();
+        if (text_.empty()) {
+            const std::string_view rest = trim_space(piece);
+            piece.remove_prefix(static_cast<std::size_t>(rest.data() - piece.data()));
+        }
+        const std::size_t room = (length_ + 1) * 4;
+        if (text_.size() >= room) return;
+        if (piece.size() > room - text_.size()) {
+            // Cut at the start of a character.
+            std::size_t cut = room - text_.size();
+            while (cut > 0 && (static_cast<unsigned char>(piece[cut]) & 0xC0) == 0x80) --cut;
+            piece = piece.substr(0, cut);
+        }
+        text_.append(piece);
+    }
+    // Trimmed and cut to its shown length; none when nothing but white space is left.
+    std::optional<std::string> shown() const {
+        const std::string_view trimmed = trim_space(text_);
+        if (trimmed.empty()) return std::nullopt;
+        return kept_text(trimmed, length_);
+    }
 
-std::optional<std::string> trimmed_or_none(const std::string& text) {
-    std::string_view trimmed = trim_space(text);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
-}
+private:
+    std::size_t length_;
+    std::string text_;
+    bool given_ = false;
+};
 
 class ProgrammePass final : public Pass {
 public:
-    ProgrammePass(const KeySet& wanted, std::int64_t now)
-        : wanted_(wanted), low_(now - kGuideReadWindow), high_(now + kGuideReadWindow) {}
+    ProgrammePass(const KeySet& wanted, std::int64_t now, std::size_t keep_bytes)
+        : wanted_(wanted), low_(now - kGuideReadWindow), high_(now + kGuideReadWindow), keep_bytes_(keep_bytes) {}
 
     void start(std::string_view tag, std::span<const RawAttribute> attributes) override {
         if (tag == "programme") {
@@ -723,14 +746,20 @@ public:
         selected_ = nullptr;
         if (!open_ || name != "programme") return;
         open_ = false;
-        auto title = trimmed_or_none(title_);
+        auto title = title_.shown();
         if (!title) return;
-        programmes.push_back(Programme{key_, start_, stop_, std::move(*title), trimmed_or_none(description_),
-                                       trimmed_or_none(category_)});
-        if (programmes.size() >= kMaxProgrammes) stop = true;
+        Programme programme{key_, start_, stop_, std::move(*title), description_.shown(), category_.shown()};
+        const std::size_t bytes = held_bytes(programme);
+        if (programmes.size() >= kMaxGuideProgrammes || bytes > keep_bytes_ - kept_) {
+            kLog.warning("guide read ended at its bound: {} programmes kept", programmes.size());
+            stop = true;
+            return;
+        }
+        kept_ += bytes;
+        programmes.push_back(std::move(programme));
     }
 
-    void text(std::string_view text) override { append_capped(*selected_, text); }
+    void text(std::string_view text) override { selected_->append(text); }
     bool collecting() const override { return selected_ != nullptr; }
 
     std::vector<Programme> programmes;
@@ -738,16 +767,20 @@ public:
 private:
     const KeySet& wanted_;
     std::int64_t low_, high_;
+    std::size_t keep_bytes_;
+    std::size_t kept_ = 0;
     bool open_ = false;
     std::string key_;
     std::int64_t start_ = 0, stop_ = 0;
-    std::string title_, description_, category_;
-    std::string* selected_ = nullptr;
+    ShownText title_{kShownTitleLength}, description_{kShownOverviewLength}, category_{kShownTitleLength};
+    ShownText* selected_ = nullptr;
     std::string key_scratch_, time_scratch_;
 };
 
 class ChannelPass final : public Pass {
 public:
+    explicit ChannelPass(std::size_t keep_bytes) : keep_bytes_(keep_bytes) {}
+
     void start(std::string_view tag, std::span<const RawAttribute> attributes) override {
         if (tag == "channel") {
             in_channel_ = false;
@@ -760,12 +793,15 @@ public:
                 }
             if (!id) return;
             std::string_view trimmed = trim_space(value(id->value, scratch_));
-            if (trimmed.empty() || trimmed.size() > kMaxText) return;
-            if (channels.size() >= kMaxChannels) {
-                stop = true;
+            if (trimmed.empty() || trimmed.size() > kMaxChannelKey) return;
+            XmltvChannel channel{std::string(trimmed), {}};
+            const std::size_t bytes = sizeof channel + heap_bytes(channel.id);
+            if (channels.size() >= kMaxChannels || bytes > keep_bytes_ - kept_) {
+                end_read();
                 return;
             }
-            channels.push_back(XmltvChannel{std::string(trimmed), {}});
+            kept_ += bytes;
+            channels.push_back(std::move(channel));
             in_channel_ = true;
             return;
         }
@@ -779,25 +815,41 @@ public:
         if (tag == "display-name" && collecting_) {
             collecting_ = false;
             auto& names = channels.back().names;
-            if (auto trimmed = trimmed_or_none(name_); trimmed && names.size() < kMaxNames)
-                names.push_back(std::move(*trimmed));
+            auto shown = name_.shown();
+            if (!shown || names.size() >= kMaxNames) return;
+            const std::size_t bytes = sizeof(std::string) + heap_bytes(*shown);
+            if (bytes > keep_bytes_ - kept_) return end_read();
+            kept_ += bytes;
+            names.push_back(std::move(*shown));
         } else if (tag == "channel") {
             // An empty-element channel tag lists no channel.
-            if (in_channel_ && empty) channels.pop_back();
+            if (in_channel_ && empty) {
+                kept_ -= sizeof(XmltvChannel) + heap_bytes(channels.back().id);
+                channels.pop_back();
+            }
             in_channel_ = false;
             collecting_ = false;
         }
     }
 
-    void text(std::string_view text) override { append_capped(name_, text); }
+    void text(std::string_view text) override { name_.append(text); }
     bool collecting() const override { return collecting_; }
 
     std::vector<XmltvChannel> channels;
 
 private:
+    void end_read() {
+        kLog.warning("guide read ended at its bound: {} channels kept", channels.size());
+        in_channel_ = false;
+        collecting_ = false;
+        stop = true;
+    }
+
+    std::size_t keep_bytes_;
+    std::size_t kept_ = 0;
     bool in_channel_ = false;
     bool collecting_ = false;
-    std::string name_;
+    ShownText name_{kShownTitleLength};
     std::string scratch_;
 };
 
@@ -835,14 +887,14 @@ std::expected<std::unique_ptr<ByteSource>, std::string> open_guide_file(const st
 }
 
 std::vector<Programme> read_guide_programmes(ByteSource& source, const KeySet& wanted, std::int64_t now,
-                                            std::string* fault) {
-    ProgrammePass pass(wanted, now);
+                                            std::string* fault, std::size_t keep_bytes) {
+    ProgrammePass pass(wanted, now, keep_bytes);
     if (!wanted.empty()) run_pass(source, pass, fault);
     return std::move(pass.programmes);
 }
 
-std::vector<XmltvChannel> read_guide_channels(ByteSource& source, std::string* fault) {
-    ChannelPass pass;
+std::vector<XmltvChannel> read_guide_channels(ByteSource& source, std::string* fault, std::size_t keep_bytes) {
+    ChannelPass pass(keep_bytes);
     run_pass(source, pass, fault);
     return std::move(pass.channels);
 }

@@ -8,7 +8,7 @@
 // become U+FFFD, and every entity reference other than the five predefined ones and
 // well-formed character references stands for nothing, so no declared entity is ever
 // expanded; the document type, its internal subset included, is skipped. Nesting, tags,
-// texts, channel and programme counts and the decompressed size are capped.
+// texts, channel and programme counts, the bytes kept and the decompressed size are capped.
 #pragma once
 
 #include "application/records.hpp"
@@ -56,13 +56,19 @@ struct XmltvChannel {
 
 inline constexpr std::int64_t kGuideReadWindow = 172800; // two days either side of now
 
-// Programmes of the wanted channels overlapping now +- two days, in document order. A fault in
-// the document or its source ends the pass with what was read before it; the fault is logged
-// with where it stands and, when `fault` is given, described there.
+// Programmes of the wanted channels overlapping now +- two days, in document order, their texts
+// cut to the length the guide shows as they are read, and no more of them than one guide may
+// keep (kMaxGuideProgrammes, and `keep_bytes` of records and texts): the pass ends there. A
+// fault in the document or its source ends the pass with what was read before it; the fault is
+// logged with where it stands and, when `fault` is given, described there.
 std::vector<Programme> read_guide_programmes(ByteSource& source, const KeySet& wanted, std::int64_t now,
-                                            std::string* fault = nullptr);
-// Every channel element with an id, wherever it stands in the document.
-std::vector<XmltvChannel> read_guide_channels(ByteSource& source, std::string* fault = nullptr);
+                                            std::string* fault = nullptr,
+                                            std::size_t keep_bytes = kMaxGuideKeptBytes);
+// Every channel element with an id of at most kMaxChannelKey bytes, wherever it stands in the
+// document, with up to 16 of its names cut to the length the guide shows; the pass ends at
+// 200,000 channels or `keep_bytes` of ids and names.
+std::vector<XmltvChannel> read_guide_channels(ByteSource& source, std::string* fault = nullptr,
+                                              std::size_t keep_bytes = kMaxGuideKeptBytes);
 
 // "YYYYMMDDhhmmss" with an optional " +hhmm" offset, to Unix seconds.
 std::optional<std::int64_t> parse_guide_time(std::string_view text);

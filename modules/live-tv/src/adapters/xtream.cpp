@@ -70,56 +70,76 @@ KeyMap<std::string> read_xtream_categories(std::string_view reply) {
     JsonReader reader(reply);
     reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
     if (!reader.begin_array()) return categories;
-    Fields fields({"category_id", "category_name"});
+    Fields fields({"category_id", "category_name"}, kLongestProviderText);
     while (reader.next_element()) {
         if (!fields.read(reader)) continue;
         auto id = json_text(fields["category_id"]);
-        if (!id || !fields["category_name"].is_string()) continue;
-        categories.insert_or_assign(std::move(*id), fields["category_name"].text);
+        if (!id || id->size() > kMaxChannelKey || !fields["category_name"].is_string()) continue;
+        // Past the bound a category only renames one already known.
+        auto known = categories.find(*id);
+        if (known != categories.end()) known->second = shown_group(fields["category_name"].text);
+        else if (categories.size() < kMaxProviderGroups)
+            categories.emplace(std::move(*id), shown_group(fields["category_name"].text));
     }
     return categories;
 }
 
-std::expected<std::optional<std::vector<Channel>>, std::string>
+std::expected<std::optional<ChannelList>, std::string>
 read_xtream_streams(std::string_view reply, const KeyMap<std::string>& categories, const XtreamProvider& provider) {
     JsonReader reader(reply);
     reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
     if (reader.peek() != JsonKind::Array) {
         reader.skip();
         if (!reader.finish()) return std::unexpected(json_error_text(reader.error()));
-        return std::optional<std::vector<Channel>>();
+        return std::optional<ChannelList>();
     }
     const std::string user = percent_encode(provider.username);
     const std::string password = percent_encode(provider.password);
-    std::vector<Channel> channels;
+    ChannelList channels;
     CountryDetector countries;
+    ChannelScratch scratch;
+    std::string id, url;
     reader.begin_array();
     Fields fields({"stream_id", "name", "category_id", "tv_archive", "tv_archive_duration", "epg_channel_id",
-                   "stream_icon", "num"});
+                   "stream_icon", "num"},
+                  kLongestProviderText);
+    // Each stream goes into the compact list as it is read; past the list's bound the rest of
+    // the reply is only checked.
     while (reader.next_element()) {
+        if (channels.size() >= kMaxProviderChannels) {
+            reader.skip();
+            continue;
+        }
         if (!fields.read(reader)) continue;
         auto stream_id = json_text(fields["stream_id"]);
         if (!stream_id || !fields["name"].is_string()) continue;
-        Channel channel;
-        channel.id = "x" + alphanumeric_only(*stream_id);
-        channel.name = std::string(trim_space(fields["name"].text));
+        if (stream_id->size() > kMaxChannelKey) continue;
+        ChannelFields channel;
+        id = "x" + alphanumeric_only(*stream_id);
+        channel.id = id;
+        channel.name = trim_space(fields["name"].text);
         if (auto category = json_text(fields["category_id"]))
             if (auto found = categories.find(*category); found != categories.end()) channel.group = found->second;
-        channel.url = provider.server + "/live/" + user + "/" + password + "/" + *stream_id + ".ts";
+        url = provider.server + "/live/" + user + "/" + password + "/" + *stream_id + ".ts";
+        channel.url = url;
         if (fields["stream_icon"].is_string() && is_web_address(fields["stream_icon"].text))
             channel.logo = fields["stream_icon"].text;
         if (fields["epg_channel_id"].is_string() && !fields["epg_channel_id"].text.empty())
             channel.guide_id = fields["epg_channel_id"].text;
-        channel.country = countries.detect(std::nullopt, channel.guide_id, channel.group, channel.name);
+        if (!fit_provider_channel(channel, scratch)) continue;
+        const auto country = countries.detect(std::nullopt, channel.guide_id, channel.group, channel.name);
+        if (country) channel.country = *country;
         const bool archive = json_text(fields["tv_archive"]) == std::optional<std::string>("1");
         std::uint32_t days = 0;
         if (auto duration = json_text(fields["tv_archive_duration"])) days = parse_unsigned32(*duration).value_or(0);
-        if (archive && days != 0) channel.catch_up = XtreamCatchUp{*stream_id, days};
+        std::optional<CatchUp> catch_up;
+        if (archive && days != 0) catch_up = XtreamCatchUp{*stream_id, days};
+        if (catch_up) channel.catch_up = &*catch_up;
         if (auto number = json_text(fields["num"])) channel.number = parse_unsigned32(*number);
-        channels.push_back(std::move(channel));
+        channels.add(channel);
     }
     if (!reader.finish()) return std::unexpected(json_error_text(reader.error()));
-    return std::optional<std::vector<Channel>>(std::move(channels));
+    return std::optional<ChannelList>(std::move(channels));
 }
 
 Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider, TransferBounds bounds) {
@@ -152,7 +172,7 @@ Task<ServiceResult<PlaylistContent>> fetch_xtream(XtreamProvider provider, Trans
     if (!*streams) co_return std::unexpected(make_request_error(std::string(kRejected)));
 
     PlaylistContent content;
-    content.channels = ChannelList(**streams);
+    content.channels = std::move(**streams);
     content.guide_address = xtream_guide_address(provider);
     content.clock_offset = offset;
     co_return content;

@@ -1,5 +1,7 @@
 #include "application/records.hpp"
 
+#include "nortavine/text/shown_text.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -92,6 +94,47 @@ void get_against(const char*& at, std::string& last) {
 }
 
 } // namespace
+
+std::size_t heap_bytes(const std::string& text) {
+    const auto* inside = reinterpret_cast<const char*>(&text);
+    if (text.data() >= inside && text.data() < inside + sizeof text) return 0;
+    return text.capacity() + 1;
+}
+
+std::string kept_text(std::string_view text, std::size_t limit) {
+    std::string kept = shown_text(text, limit);
+    if (kept.capacity() > kept.size()) kept.shrink_to_fit();
+    return kept;
+}
+
+std::size_t held_bytes(const Programme& programme) {
+    std::size_t bytes = sizeof programme + heap_bytes(programme.channel) + heap_bytes(programme.title);
+    if (programme.description) bytes += heap_bytes(*programme.description);
+    if (programme.category) bytes += heap_bytes(*programme.category);
+    return bytes;
+}
+
+namespace {
+
+// The text within `limit` characters: itself when it is short enough, else cut into `scratch`.
+std::string_view shown_within(std::string_view text, std::size_t limit, std::string& scratch) {
+    if (text.size() <= limit) return text; // no more bytes, so no more characters
+    scratch = shown_text(text, limit);
+    return scratch;
+}
+
+} // namespace
+
+bool fit_provider_channel(ChannelFields& fields, ChannelScratch& scratch) {
+    if (fields.id.size() > kMaxChannelKey || fields.url.size() > kMaxChannelAddress) return false;
+    fields.name = shown_within(fields.name, kShownTitleLength, scratch.name);
+    fields.group = shown_within(fields.group, kShownTitleLength, scratch.group);
+    if (fields.logo && fields.logo->size() > kMaxChannelAddress) fields.logo.reset();
+    if (fields.guide_id && fields.guide_id->size() > kMaxChannelKey) fields.guide_id.reset();
+    return true;
+}
+
+std::string shown_group(std::string_view name) { return kept_text(name, kShownTitleLength); }
 
 ChannelList::ChannelList(const std::vector<Channel>& channels) {
     for (const auto& channel : channels) add(channel);
@@ -293,7 +336,17 @@ std::vector<Channel> ChannelList::to_vector() const {
 
 std::size_t ChannelList::held_bytes() const {
     std::size_t bytes = block_bytes_ + groups_.capacity() * sizeof(Group) + blocks_.capacity() * sizeof(void*);
-    for (const auto& text : pool_) bytes += text.capacity() + sizeof(std::string);
+    bytes += pool_.capacity() * sizeof(std::string);
+    for (const auto& text : pool_) bytes += heap_bytes(text);
+    // The index: a node for each entry (its link, its key and value, and room for a kept hash),
+    // the key's own bytes, and the bucket array.
+    using Entry = decltype(pool_index_)::value_type;
+    for (const auto& entry : pool_index_)
+        bytes += sizeof(void*) + sizeof(Entry) + sizeof(std::size_t) + heap_bytes(entry.first);
+    if (pool_index_.bucket_count() > 1) bytes += pool_index_.bucket_count() * sizeof(void*);
+    bytes += heap_bytes(scratch_);
+    for (const std::string* text : {&last_.id, &last_.name, &last_.url, &last_.logo, &last_.guide_id, &last_.source})
+        bytes += heap_bytes(*text);
     return bytes;
 }
 

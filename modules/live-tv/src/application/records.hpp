@@ -89,6 +89,33 @@ struct ChannelFields {
     std::optional<std::uint32_t> number;
 };
 
+// What one provider may bring into the lineup, whatever it sends. The largest real lineups hold
+// tens of thousands of live channels in a few thousand groups, and the guide shows a name in one
+// line of a row; a provider past these bounds is broken or hostile, and its readers keep the
+// channels up to the bound and stop.
+inline constexpr std::size_t kMaxProviderChannels = 100'000;
+inline constexpr std::size_t kMaxProviderGroups = 10'000; // categories or genres a provider names
+// A stream, logo or catch-up address, and a provider's own channel, stream or guide id, longer
+// than these is nothing a real provider sends. Such an address or id is never cut, since a cut
+// one leads elsewhere: the channel whose stream address or id it is is left out, and a logo,
+// guide id or catch-up source that long is taken as absent.
+inline constexpr std::size_t kMaxChannelAddress = 8 * 1024;
+inline constexpr std::size_t kMaxChannelKey = 1024;
+// The most bytes of one outside text a reader keeps before it checks or cuts it: one over the
+// longest address, so that a text cut there is over every bound above.
+inline constexpr std::size_t kLongestProviderText = kMaxChannelAddress + 1;
+
+// The texts a reader fits into a channel's fields outlive them here.
+struct ChannelScratch {
+    std::string name, group;
+};
+// Fits a channel as a provider's reader fills it in to the bounds above: its name and group cut
+// to the length the guide shows (into `scratch`), a logo or guide id over its bound left out.
+// False when its id or stream address is over its bound: the channel is not to be kept.
+bool fit_provider_channel(ChannelFields& fields, ChannelScratch& scratch);
+// A provider's group name (a category, a genre) cut to the length the guide shows.
+std::string shown_group(std::string_view name);
+
 // Channels kept compactly, as a provider's reader gives them: packed records in large blocks
 // of bytes, lengths as variable-length numbers and absent fields taking no room. Each text is
 // written against the same field of the channel before it (the bytes both share at the start
@@ -111,7 +138,8 @@ public:
     // Every channel in order, each built once.
     void for_each(const std::function<void(Channel&&)>& visit) const;
     std::vector<Channel> to_vector() const;
-    // The bytes held, blocks and pool included.
+    // The heap bytes held: the blocks, the group index, the pool and its index, and the texts
+    // kept while adding (the record being written and the fields of the one before).
     std::size_t held_bytes() const;
 
     // The texts of the record before, which the next one is written against.
@@ -143,6 +171,22 @@ private:
     std::string scratch_;
     std::size_t record_size_ = 0;
 };
+
+// The heap bytes a text holds beside the string itself (none when it is kept inline).
+std::size_t heap_bytes(const std::string& text);
+// An outside text as it is kept: cut to `limit` characters as shown_text cuts it, in a string
+// that holds no more room than the text takes.
+std::string kept_text(std::string_view text, std::size_t limit);
+
+// What one guide may keep, whatever its size: programmes, and the bytes of their records and
+// texts (held_bytes). Texts are cut where they are read to the length the guide shows them: a
+// title and a category to kShownTitleLength characters, a description to kShownOverviewLength.
+// At the shown lengths a real guide keeps a few hundred bytes a programme, so the byte bound is
+// that of well over a million programmes: more than the wanted channels of the largest real
+// guides hold within the two days either side of now that are read.
+inline constexpr std::size_t kMaxGuideProgrammes = 4'000'000;
+inline constexpr std::size_t kMaxGuideKeptBytes = std::size_t{512} * 1024 * 1024;
+std::size_t held_bytes(const Programme& programme);
 
 // What one provider yields: its channels, its guide address and its clock offset in seconds.
 struct PlaylistContent {

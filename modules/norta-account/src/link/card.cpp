@@ -63,7 +63,8 @@ Task<ServiceResult<ConnectionCard>> website_account_card(State state, IdentitySt
         card.status = "Signed in as " + session->user.email + ". " + tail;
         card.actions = {action("restore", "Restore website data", true), action("check", "Check connection"),
                         action("disconnect", "Sign out of website")};
-        card.connected = true;
+        // Linked, but no badge of a connection the card's own line says it cannot make.
+        card.connected = !website_unreachable(*state, *account);
         card.waiting = pending.has_value() || restoring;
     } else if (pending) {
         card.status = "Open " + state->endpoint.host_name +

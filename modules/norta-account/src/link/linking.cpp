@@ -11,6 +11,9 @@
 #include "nortavine/text/ascii.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace nortavine::norta_account {
@@ -58,6 +61,7 @@ Task<void> save_linked_session(State state, AccountId account, std::string link_
     const ServiceResult<void> saved = co_await save_website_session(state, account, std::move(text));
     if (link_is_current(*state, account, link_id)) {
         if (saved) {
+            note_website_answered(*state, account);
             finish_link(*state, account, link_id, kLinkedText);
             // The household just entered the code: what failed before is tried again.
             start_website_restore(state, account, std::move(session), true);
@@ -172,6 +176,40 @@ std::optional<std::string> notice_of(WebsiteAccountState& state, AccountId accou
     return found->second;
 }
 
+void note_website_answered(WebsiteAccountState& state, AccountId account) { erase_entry(state.unreachable, account); }
+
+void note_website_failure(WebsiteAccountState& state, AccountId account, const NetworkError& error) {
+    if (website_error_text(error).message != kUnreachableText) {
+        note_website_answered(state, account);
+        return;
+    }
+    std::lock_guard guard(state.unreachable.mutex);
+    state.unreachable.map.insert_or_assign(account, true);
+}
+
+bool website_unreachable(WebsiteAccountState& state, AccountId account) {
+    std::lock_guard guard(state.unreachable.mutex);
+    return state.unreachable.map.contains(account);
+}
+
+std::string restore_notice(std::int64_t when, bool finished, std::string_view text) {
+    std::string notice = "The restore";
+    const auto seconds = static_cast<std::time_t>(when);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) != nullptr) {
+        std::array<char, 16> clock{};
+        std::snprintf(clock.data(), clock.size(), "%02d:%02d", local.tm_hour, local.tm_min);
+        notice += " at ";
+        notice += clock.data();
+    }
+    notice += finished ? " finished." : " failed.";
+    if (!text.empty()) {
+        notice += ' ';
+        notice += text;
+    }
+    return notice;
+}
+
 // ------------------------------------------------------------------ card actions
 
 Task<ServiceResult<std::string>> start_website_link(State state, AccountId account) {
@@ -256,26 +294,31 @@ Task<ServiceResult<std::string>> check_website_session(State state, AccountId ac
 
     auto user = co_await fetch_website_user(state->endpoint, session.token);
     if (user) {
+        note_website_answered(*state, account);
         session.user = std::move(*user);
         std::string text = write_session_text(session);
         auto saved = co_await save_website_session(state, account, std::move(text));
         if (!saved) co_return std::unexpected(std::move(saved.error()));
-        co_return std::string("Website account connection is working.");
+        // The card says what the household just learnt, in place of an older outcome that may
+        // have said the website was out of reach.
+        set_notice(*state, account, std::string(kConnectionWorksText));
+        co_return std::string(kConnectionWorksText);
     }
+    note_website_failure(*state, account, user.error());
     const auto status = user.error().status_code();
     if (status && (*status == 401 || *status == 403)) {
         auto deleted = co_await delete_website_session(state, account);
         if (!deleted) co_return std::unexpected(std::move(deleted.error()));
-        ServiceError revoked = website_error_text(user.error());
-        set_notice(*state, account, revoked.message);
-        co_return std::unexpected(std::move(revoked));
     }
-    co_return std::unexpected(website_error_text(user.error()));
+    ServiceError failed = website_error_text(user.error());
+    set_notice(*state, account, failed.message);
+    co_return std::unexpected(std::move(failed));
 }
 
 Task<ServiceResult<std::string>> sign_out_website(State state, AccountId account) {
     erase_entry(state->restore_registry, account); // a running restore cancels itself at its next check
     erase_entry(state->link_attempts, account);    // a polling task ends at its next wake, silently
+    erase_entry(state->unreachable, account);
     auto stored = co_await load_website_session(state, account);
     std::optional<Session> session = stored ? std::move(*stored) : std::nullopt;
     auto deleted = co_await delete_website_session(state, account);
@@ -303,7 +346,9 @@ void start_website_restore(const State& state, AccountId account, Session sessio
 Task<void> run_website_restore(State state, AccountId account, std::string token, Session session,
                                bool household_asked) {
     auto result = co_await restore_website_data(state, account, std::move(session), token, household_asked);
-    std::string text = result ? std::move(*result) : std::move(result.error().message);
+    // Says that it ran and when, also when it ends as the one before did.
+    std::string text = restore_notice(state->wall_clock(), result.has_value(),
+                                      result ? std::move(*result) : std::move(result.error().message));
     bool removed = false;
     {
         std::lock_guard guard(state->restore_registry.mutex);
@@ -322,6 +367,8 @@ Task<ServiceResult<std::string>> restore_website_data(State state, AccountId acc
     if (auto current = restore_is_current(*state, account, token); !current) co_return std::unexpected(current.error());
 
     auto snapshot = co_await fetch_website_snapshot(state->endpoint, session.token);
+    if (snapshot) note_website_answered(*state, account);
+    else note_website_failure(*state, account, snapshot.error());
     if (!snapshot) {
         const auto status = snapshot.error().status_code();
         if (status && (*status == 401 || *status == 403)) {

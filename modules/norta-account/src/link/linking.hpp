@@ -5,7 +5,9 @@
 #include "state.hpp"
 
 #include "nortavine/contracts/errors.hpp"
+#include "nortavine/network/errors.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@ inline constexpr std::string_view kRetryingText = "Connection interrupted. Retry
 inline constexpr std::string_view kLinkEndedText = "This link request ended. Request a new TV code.";
 inline constexpr std::string_view kLinkRefusedText = "The website could not complete this link. Request a new code.";
 inline constexpr std::string_view kSignedOutText = "Signed out of the website. Local data is preserved.";
+inline constexpr std::string_view kConnectionWorksText = "Website account connection is working.";
 
 // "norta-account:" + the account id in 32 lowercase hex digits.
 std::string session_entry_name(AccountId account);
@@ -56,6 +59,17 @@ void set_notice(WebsiteAccountState& state, AccountId account, std::string messa
 void set_merged_website_profile(WebsiteAccountState& state, AccountId account, std::string remote_profile);
 std::optional<std::string> merged_website_profile_of(WebsiteAccountState& state, AccountId account);
 std::optional<std::string> notice_of(WebsiteAccountState& state, AccountId account);
+
+// What the last call to the website with the account's session found: an answer (also a refusal
+// or an unreadable reply: the website was there) or no way through to it (no answer, a time-out,
+// an error of the website's own). Only the check and the restore note it; signing out forgets it.
+void note_website_answered(WebsiteAccountState& state, AccountId account);
+void note_website_failure(WebsiteAccountState& state, AccountId account, const NetworkError& error);
+bool website_unreachable(WebsiteAccountState& state, AccountId account);
+
+// The notice a restore leaves: "The restore at " + the local time of `when` as HH:MM + " finished."
+// or " failed." + " " + the restore's own text.
+std::string restore_notice(std::int64_t when, bool finished, std::string_view text);
 
 // ------------------------------------------------------------------ card actions
 // Each expects the caller to hold the session lock.

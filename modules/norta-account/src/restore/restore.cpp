@@ -189,11 +189,24 @@ ServiceError restore_cancelled_error() {
     return ServiceError{std::string(kRestoreCancelled), true, ServiceErrorKind::Invalid};
 }
 
+namespace {
+
+// "1 profile", "2 profiles", "0 profiles".
+std::string counted(std::uint32_t count, std::string_view one, std::string_view many) {
+    return fmt::format("{} {}", count, count == 1 ? one : many);
+}
+
+} // namespace
+
 std::string restore_summary(const RestoreCounts& counts) {
-    return fmt::format("Restored {} profiles, {} library titles, {} progress entries, {} preferences/services and {} "
-                       "add-ons. {} unsupported or unavailable records; {} failed (use Restore website data to retry).",
-                       counts.profiles, counts.library_titles, counts.progress_entries, counts.preferences_services,
-                       counts.addons, counts.unsupported, counts.failed);
+    return fmt::format("Restored {}, {}, {}, {} and {}. {}; {} failed (use Restore website data to retry).",
+                       counted(counts.profiles, "profile", "profiles"),
+                       counted(counts.library_titles, "library title", "library titles"),
+                       counted(counts.progress_entries, "progress entry", "progress entries"),
+                       counted(counts.preferences_services, "preference/service", "preferences/services"),
+                       counted(counts.addons, "add-on", "add-ons"),
+                       counted(counts.unsupported, "unsupported or unavailable record", "unsupported or unavailable records"),
+                       counts.failed);
 }
 
 Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnvironment environment,

@@ -56,7 +56,8 @@ struct RestoreRequest {
 Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnvironment environment,
                                                                   RestoreRequest request, Snapshot snapshot);
 
-// "Restored 1 profiles, 2 library titles, ..." as the card shows it.
+// "Restored 1 profile, 2 library titles, ..." as the card shows it, each count with its noun in
+// the singular or the plural.
 std::string restore_summary(const RestoreCounts& counts);
 
 // restore_snapshot, answered as the card shows it: the summary, or the error's sentence.

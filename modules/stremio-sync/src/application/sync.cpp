@@ -124,8 +124,12 @@ Task<void> run_pass(TargetList& list, IdentityState identity, Target target, Run
         }
         if (installed.contains(*address)) {
             // Installed by an earlier sync: kept. Installed by hand: left to the user.
-            if (synced_contains(run.synced, *address, text)) run.kept.insert(SyncedPair{*address, text});
-            else ++run.report.skipped;
+            if (synced_contains(run.synced, *address, text)) {
+                run.kept.insert(SyncedPair{*address, text});
+            } else {
+                ++run.report.skipped;
+                ++run.report.already_installed;
+            }
             continue;
         }
         std::string added_address = *address;

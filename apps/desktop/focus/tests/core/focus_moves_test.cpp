@@ -203,6 +203,33 @@ TEST(MoveFocus, AlongTheChrome) {
     });
 }
 
+// The sidebar's last row: the account button (4, after four entries) with the report-bug button
+// beside it (5). Right and Left go between them, Up from either to the last entry, Down finds
+// nothing under either, Right from the bug button enters the page. The same in Settings.
+TEST(MoveFocus, TheSidebarsAccountButtonAndBugButtonShareARow) {
+    MoveInput in_settings = in_nav(4);
+    in_settings.view = "settings";
+    MoveInput bug_in_settings = in_nav(5);
+    bug_in_settings.view = "settings";
+    check({
+        {"right from the account button: the bug button", in_nav(4), "right", nav(5)},
+        {"left from the bug button: the account button", in_nav(5), "left", nav(4)},
+        {"down from the account button stays", in_nav(4), "down", nav(4)},
+        {"down from the bug button stays", in_nav(5), "down", nav(5)},
+        {"up from the account button: the last entry", in_nav(4), "up", nav(3)},
+        {"up from the bug button: the last entry too", in_nav(5), "up", nav(3)},
+        {"left from the account button leaves nothing to go to", in_nav(4), "left", kStay},
+        {"right from the bug button enters the page", in_nav(5), "right", content(0, 0, 0)},
+        {"down from the last entry: the account button", in_nav(3), "down", nav(4)},
+        {"in Settings: right from the account button", in_settings, "right", nav(5)},
+        {"in Settings: left from the bug button", bug_in_settings, "left", nav(4)},
+        {"top bar: right from the account button is the next place as before", in_nav(4, SkinLayout::TopBar),
+         "right", nav(5)},
+        {"top bar: down from the account button enters the page", in_nav(4, SkinLayout::TopBar), "down",
+         content(0, 0, 0)},
+    });
+}
+
 TEST(MoveFocus, CustomisableRowsAndGrids) {
     const std::vector<RegionShape> page{region(RegionKind::Hero), cards_row(5, true)};
     const std::vector<RegionShape> short_row{region(RegionKind::Hero), cards_row(1, true)};
@@ -210,9 +237,14 @@ TEST(MoveFocus, CustomisableRowsAndGrids) {
         {"down from the hero lands on the cards, same column", on_page(page, {0, 0, 1}), "down", content(1, 1, 1)},
         {"down onto fewer cards limits the column", on_page(short_row, {0, 0, 1}), "down", content(1, 1, 0)},
         {"up from the cards skips the buttons", on_page(page, {1, 1, 3}), "up", content(0, 0, 1)},
-        {"right from the last card reaches the first button", on_page(page, {1, 1, 4}), "right", content(1, 0, 0)},
+        {"right on the last card stays", on_page(page, {1, 1, 4}), "right", kStay},
+        {"up from the last card: the buttons, on the harmless middle one", on_page(page, {1, 1, 4}), "up",
+         content(1, 0, 1)},
+        {"up from a row's only card: its buttons", on_page(short_row, {1, 1, 0}), "up", content(1, 0, 1)},
+        {"along the buttons to Move up", on_page(page, {1, 0, 1}), "left", content(1, 0, 0)},
         {"left from the first button returns to the last card", on_page(page, {1, 0, 0}), "left", content(1, 1, 4)},
-        {"down from the buttons reaches the cards", on_page(page, {1, 0, 2}), "down", content(1, 1, 2)},
+        {"down from any button returns to the last card", on_page(page, {1, 0, 2}), "down", content(1, 1, 4)},
+        {"up from the buttons leaves the row", on_page(page, {1, 0, 1}), "up", content(0, 0, 1)},
         {"grid of 10 in 4 columns: down from column 3 of row 2 to the last card",
          on_page({cards_grid(10)}, {0, 1, 3}), "down", content(0, 2, 1)},
     });

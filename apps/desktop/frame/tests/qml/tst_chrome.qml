@@ -363,6 +363,38 @@ TestCase {
         compare(spy.signalArguments[0][0], "live-tv")
     }
 
+    // The account's own picture takes the place of the person icon, and the name beside it is the
+    // name alone; a guest keeps the icon.
+    function test_account_picture_replaces_the_icon_data() {
+        return [
+            { tag: "sidebar with a picture", layout: "sidebar", picture: "\u{1F98A}" },
+            { tag: "sidebar without", layout: "sidebar", picture: "" },
+            { tag: "top bar with a picture", layout: "top-bar", picture: "\u{1F98A}" },
+            { tag: "top bar without", layout: "top-bar", picture: "" },
+        ]
+    }
+
+    function test_account_picture_replaces_the_icon(row) {
+        const chrome = makeChrome(row.layout, { accountName: "Ann", accountPicture: row.picture })
+        const button = findChild(chrome, "accountButton")
+        const sidebar = row.layout === "sidebar"
+        const icon = findChild(button, sidebar ? "accountIcon" : "icon")
+        const picture = findChild(button, sidebar ? "accountPicture" : "picture")
+        compare(icon.visible, row.picture === "", "the person icon only without a picture")
+        compare(picture.visible, row.picture !== "")
+        compare(picture.text, row.picture)
+        if (!sidebar) compare(findChild(button, "label").text, "Ann  \u25BE")
+    }
+
+    // The sidebar's account card says what it opens, in full at the sidebar's width.
+    function test_sidebar_account_caption() {
+        const chrome = makeChrome("sidebar", { accountName: "Family Home" })
+        const caption = findChild(chrome, "accountCaption")
+        compare(caption.text, "Account \u25BE")
+        verify(!caption.truncated, "not cut short")
+        compare(caption.Accessible.name, "Account \u25BE")
+    }
+
     function test_sidebar_geometry() {
         const chrome = makeChrome("sidebar")
         compare(chrome.width, 248)

@@ -21,7 +21,7 @@ TestCase {
     function test_property_data() {
         const rows = [
             ["view", "string", "page"], ["navLayout", "string", "sidebar"], ["pageId", "string", ""],
-            ["navItems", "model"], ["userName", "string", "Guest"], ["fullscreenEnabled", "bool", false],
+            ["navItems", "model"], ["userName", "string", "Guest"], ["userPicture", "string", ""], ["fullscreenEnabled", "bool", false],
             ["fullscreenView", "bool", false], ["noticeText", "string", ""],
             ["pageRegions", "model"], ["pageTitle", "string", ""], ["pageSubtitle", "string", ""],
             ["pageMessage", "string", ""], ["pageLoading", "bool", false], ["pageIsHome", "bool", false],

@@ -69,3 +69,17 @@ TEST(RemotePresses, EachReleaseReachesTheKeyThatWentDownOnceAndTheSystemsRepeats
         EXPECT_EQ(seen, c.expected) << c.name;
     }
 }
+
+// The kernel's KEY_F13 ... KEY_F24 arrive as the key codes 191 ... 202, in order; the codes beside
+// them (KEY_REDO's 190, KEY_PLAYCD's 208) and no code at all are no remote key.
+TEST(RemotePresses, TheKeyCodesOfTheKernelsF13ToF24AreTheRemotesKeys) {
+    struct Case {
+        std::uint32_t code;
+        std::optional<int> remote;
+    };
+    const Case cases[] = {
+        {191, 0}, {192, 1}, {197, 6}, {198, 7}, {199, 8}, {202, 11},
+        {190, std::nullopt}, {203, std::nullopt}, {208, std::nullopt}, {0, std::nullopt}, {8, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(remote_key_of_code(c.code), c.remote) << "key code " << c.code;
+}

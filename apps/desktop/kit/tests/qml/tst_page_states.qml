@@ -249,14 +249,28 @@ TestCase {
                 [p.x, p.y, notice.card.width, notice.card.height])
 
         const before = host.keysReachingHost
-        keyClick(Qt.Key_Return)
         keyClick(Qt.Key_Down)
-        compare(host.keysReachingHost, before + 2, "the arrows and Return are the window's")
+        compare(host.keysReachingHost, before + 1, "the arrows are the window's")
 
         FocusState.keyboardActive = false
         verify(!ring.visible, "no ring under the pointer")
         focusAt(0, 0, 0)
         verify(!notice.focusTarget, "another region's position")
+    }
+
+    // OK on the notice (Return, Enter, Space) loads the page again: a page that said "Couldn't
+    // load catalogs" shows what came once the connection is back.
+    function test_ok_on_the_notice_loads_the_page_again() {
+        const host = makeHost({})
+        const notice = makePiece(noticeComponent, host, { regionIndex: 0,
+            region: { kind: "notice", title: "Couldn't load catalogs", description: "The connection timed out." } })
+        focusAt(0, 0, 0)
+        tryVerify(() => notice.focusScope.activeFocus)
+        const before = host.keysReachingHost
+        for (const key of [Qt.Key_Return, Qt.Key_Enter, Qt.Key_Space])
+            keyClick(key)
+        compare(retrySpy.count, 3)
+        compare(host.keysReachingHost, before, "OK is the notice's")
     }
 
     // ---- page heading

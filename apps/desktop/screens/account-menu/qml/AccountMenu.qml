@@ -198,6 +198,8 @@ Item {
                     label: AccountMenuKeys.rowLabel(user ? user.name : "", user && user.avatar ? user.avatar : "",
                                                     index === menu.currentUserIndex,
                                                     user ? user.hasPassword === true : false)
+                    // The account's own picture leads its label; the person icon only without one.
+                    icon: user && user.avatar ? "" : "user"
                     current: index === menu.currentUserIndex
                     highlighted: menu.on(index, 0)
                     onClicked: menu.click("user", index, index, 0)

@@ -1,8 +1,9 @@
 import QtQuick
 import Nortavine
 
-// A pill-shaped chip of the account menu, 284 x 42, with an icon and a label: an account (the
-// person icon; a check mark before the signed-in account, a lock after one with a password; the
+// A pill-shaped chip of the account menu, 284 x 42, with an icon and a label: an account (its own
+// picture in its label, else the person icon; a check mark before the signed-in account, a lock
+// after one with a password; the
 // signed-in account's chip filled in the accent of `Brushes.buttonLooks.chosen` with its name in
 // bold, never in the focus ring's colour), or one of the entries "Add user" and
 // "Settings" with their own icons. The chip under the menu's cursor wears a ring while keys are
@@ -11,6 +12,7 @@ Item {
     id: row
 
     property string label: ""
+    // "" for none: an account's own picture stands in its label.
     property string icon: "user"
     property bool current: false
     property bool highlighted: false
@@ -71,6 +73,8 @@ Item {
         anchors.centerIn: parent
         spacing: 8
         IconGlyph {
+            objectName: "icon"
+            visible: row.icon !== ""
             name: row.icon
             size: 18
             color: row.labelColor

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
@@ -64,7 +65,10 @@ public:
     }
     void sign_out_account() override {}
     Task<ServiceResult<void>> unlock_settings(std::string) override { co_return ServiceResult<void>{}; }
-    Task<bool> settings_unlocked() override { co_return unlocked.load(); }
+    Task<bool> settings_unlocked() override {
+        lock_asks.fetch_add(1);
+        co_return unlocked.load();
+    }
     std::vector<std::string> account_avatars() const override { return {}; }
     Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override {
         co_return std::unexpected(ServiceError{"no", false, ServiceErrorKind::Invalid});
@@ -84,6 +88,9 @@ public:
     }
 
     std::atomic<bool> unlocked{true};
+    // How often the lock was asked: once for each opening of the menu (the settings, not shown in
+    // these scenes, ask it too).
+    std::atomic<int> lock_asks{0};
 
 private:
     std::mutex mutex_;
@@ -145,6 +152,13 @@ public:
         return out;
     }
     QQuickItem* menu_item() const { return root()->findChild<QQuickItem*>("menuKeyArea"); }
+    // Whether the item with the keys lies in the slot named `slot_name`.
+    bool keys_in(const char* slot_name) const {
+        auto* slot = root()->findChild<QQuickItem*>(slot_name);
+        for (QQuickItem* p = root()->activeFocusItem(); p && slot; p = p->parentItem())
+            if (p == slot) return true;
+        return false;
+    }
     void press(int key) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(root(), &down);
@@ -347,6 +361,38 @@ TEST(AccountMenuScenes, TheMenuSteeredByKeys) {
     ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
     scene.press(Qt::Key_Escape);
     EXPECT_FALSE(scene.menu_open());
+}
+
+// The remote's menu key (F19, Start or Guide on a controller) while an overlay drawn over the menu
+// shows (the source picker, the title menu, the bug report): the menu would open beneath it out of
+// reach of the keys, which stay in the overlay. It does nothing then; once the overlay is closed
+// the same key opens the menu, which takes the keys.
+TEST(AccountMenuScenes, TheMenuKeyDoesNothingUnderAnOverlayThatHoldsTheKeys) {
+    const struct {
+        const char* open;
+        const char* slot;
+    } overlays[] = {{"sourcePickerOpen", "sourcePickerSlot"}, {"titleMenuOpen", "titleMenuSlot"},
+                    {"bugReportOpen", "bugReportSlot"}};
+    for (const auto& overlay : overlays) {
+        SCOPED_TRACE(overlay.open);
+        Scene scene;
+        scene.host().identity()->set_identity(IdentityState::account(AccountId{0, 2}));
+        // The window settled on its first page (no page module here: the unavailable view).
+        ASSERT_TRUE(process_until([&] { return scene.text("view") == "unavailable"; }));
+        scene.root()->setProperty(overlay.open, true);
+        ASSERT_TRUE(scene_support::process_until_steady([&] { return scene.keys_in(overlay.slot); }));
+
+        scene.press(Qt::Key_F19);
+        EXPECT_FALSE(process_until([&] { return scene.menu_open(); }, std::chrono::milliseconds(500)));
+        EXPECT_EQ(scene.accounts->lock_asks.load(), 0) << "the menu was not even asked for";
+        EXPECT_TRUE(scene.keys_in(overlay.slot)) << "the overlay keeps the keys";
+
+        scene.root()->setProperty(overlay.open, false);
+        scene.press(Qt::Key_F19);
+        ASSERT_TRUE(process_until([&] { return scene.menu_open(); }));
+        ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+        EXPECT_EQ(scene.accounts->lock_asks.load(), 1);
+    }
 }
 
 } // namespace nortavine::desktop::account_menu_scenarios

@@ -366,6 +366,7 @@ Item {
 
         NumberAnimation {
             id: scroller
+            objectName: "pageScroller"
             target: pageList
             property: "contentY"
             duration: 280

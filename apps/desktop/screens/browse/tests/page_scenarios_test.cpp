@@ -14,8 +14,11 @@
 #include "nortavine/contracts/services/page.hpp"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -740,6 +743,46 @@ TEST(PageLoads, AFailingLoadShowsTheErrorPageAndRetryLoadsAgain) {
     EXPECT_TRUE(process_until([&] { return scene.text("pageMessage").isEmpty() && !scene.loading(); }));
     EXPECT_EQ(scene.text("pageTitle"), "For you") << "the empty page is titled with the page's name";
     EXPECT_EQ(scene.controller->shown_page().first_region_kind, "notice");
+}
+
+// For you with nothing but "Couldn't load catalogs": the notice holds the focus, and the remote's
+// OK on it loads the page again, which shows the rows once the catalogues answer.
+TEST(PageLoads, OkOnTheOnlyNoticeLoadsThePageAgain) {
+    Scene scene;
+    scene.root()->show();
+    scene.for_you->answer([](const PageRequest&) -> ServiceOutcome<PageContent> {
+        PageContent content;
+        content.title = "For you";
+        content.regions.emplace_back(MessageRegion{"Couldn't load catalogs", "Could not reach the catalogue."});
+        return content;
+    });
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.focus()->setProperty("zone", QStringLiteral("content"));
+    scene.show("for-you", "For you");
+    ASSERT_TRUE(process_until([&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
+               item->parentItem()->objectName() == QStringLiteral("card");
+    })) << "the notice has the keys";
+
+    scene.for_you->answer([](const PageRequest&) -> ServiceOutcome<PageContent> {
+        PageContent content;
+        content.title = "For you";
+        RowRegion row;
+        row.title = "Top Movies";
+        row.items = {PageItem{}};
+        row.items.front().title = title_of("tt1");
+        content.regions.emplace_back(row);
+        return content;
+    });
+    const std::size_t loads = scene.for_you->load_count();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_F13, Qt::NoModifier); // the remote's OK
+        QCoreApplication::sendEvent(scene.root(), &key);
+    }
+    ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() > loads && !scene.loading(); }));
+    ASSERT_TRUE(process_until([&] { return scene.regions() && scene.regions()->count() == 1; }));
+    EXPECT_EQ(scene.regions()->record(0).kind, "row");
 }
 
 TEST(PageLoads, UnavailablePagesSayWhy) {

@@ -192,6 +192,7 @@ DetailsPageData details_to_ui(const DetailsPageContent& details, int selected_se
     data.cast_text = shown_text(join_texts(cast, ", "), kShownOverviewLength);
     data.genres_text = shown_text(join_texts(meta.genres, ", "), kShownTitleLength);
     data.overview = shown_text(meta.description.value_or(""), kShownOverviewLength);
+    if (details.from_downloads && data.overview.empty()) data.overview = std::string(kDetailsFromDownloadsText);
     for (const TitleRating& rating : details.ratings)
         if (rating.source == kImdbSource) {
             data.imdb_rating = rating.value;

@@ -60,7 +60,13 @@ inline constexpr int kDetailsEpisodesGroup = 2;
 std::optional<int> episode_row_in_season(const std::vector<EpisodeInfo>& episodes, const EpisodeRef& episode);
 // The episode rows of one season, in list order.
 std::vector<EpisodeRowData> season_episode_rows(const DetailsPageContent& details, std::uint32_t season);
-// The details record. `selected_season` indexes `seasons`; the episode rows are those of that
+// What the page says of a title whose details could not be reached, when what it shows comes
+// from the household's downloads.
+inline constexpr std::string_view kDetailsFromDownloadsText =
+    "This title's details can't be reached right now. What you downloaded of it is here, and plays offline.";
+
+// The details record. A page made from the downloads says so where the overview goes.
+// `selected_season` indexes `seasons`; the episode rows are those of that
 // season (none when the index is outside the list). The cast (at most 20, with the provider's
 // photo addresses), trailers (at most 3) and related titles (at most 20) come from the metadata
 // extras; the backdrop is the catalogue's, else the extras'.

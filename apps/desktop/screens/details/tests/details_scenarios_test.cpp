@@ -33,6 +33,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
 
@@ -378,6 +379,32 @@ TEST(DetailsScenarios, TheAnswerFillsTheRecordAndItsModelsAndTakesTheFocus) {
     ASSERT_EQ(before->rows().size(), 1U);
     EXPECT_EQ(before->rows()[0].label, "E1");
     EXPECT_EQ(scene.model<SeasonChipModel>("seasons"), seasons);
+}
+
+// A saved series walked by keys: Up from the episodes reaches the season chips, and Up from a chip
+// the page's Play, never "In Library", which removes the series at once.
+TEST(DetailsScenarios, UpFromTheSeasonChipsLandsOnPlay) {
+    Scene scene;
+    DetailsPageContent dark = series_details();
+    dark.library_status = LibraryStatus::Saved;
+    scene.details->set("tt9", dark);
+    scene.open_shown(title_of("tt9", "Dark", MediaKind::Series));
+    scene.controller->focus().timers().write.fire();
+    const auto at = [&] {
+        QObject* focus = scene.focus();
+        return std::tuple{focus->property("zone").toString(), focus->property("focusGroup").toInt(),
+                          focus->property("focusIndex").toInt()};
+    };
+    ASSERT_EQ(at(), std::tuple(QStringLiteral("details"), 0, 0)) << "on Play";
+    const struct {
+        const char* key;
+        int group;
+        int item;
+    } walk[] = {{"right", 0, 1}, {"down", 1, 1}, {"down", 2, 1}, {"up", 1, 1}, {"up", 0, 0}, {"down", 1, 0}, {"up", 0, 0}};
+    for (const auto& step : walk) {
+        scene.raise("moveFocus", QString::fromUtf8(step.key), 4);
+        EXPECT_EQ(at(), std::tuple(QStringLiteral("details"), step.group, step.item)) << step.key;
+    }
 }
 
 // Both providers are asked at once; the earlier one (by capability name) wins an episode both rate.

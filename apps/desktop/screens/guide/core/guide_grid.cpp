@@ -34,6 +34,14 @@ int guide_tick_stride(double tick_spacing, double widest_label) {
     return static_cast<int>(std::clamp(needed, 1.0, 1000.0));
 }
 
+int guide_described_programme(const std::vector<GuideCellTime>& programmes) {
+    for (std::size_t i = 0; i < programmes.size(); ++i)
+        if (programmes[i].on_air) return static_cast<int>(i);
+    for (std::size_t i = 0; i < programmes.size(); ++i)
+        if (!programmes[i].finished) return static_cast<int>(i);
+    return 0;
+}
+
 bool guide_tile_previewing(bool preview_playing, int preview_channel, int row) {
     return preview_playing && preview_channel >= 0 && preview_channel == row;
 }

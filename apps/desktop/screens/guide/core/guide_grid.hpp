@@ -5,6 +5,8 @@
 // Every function here is pure: it keeps no state and never fails.
 #pragma once
 
+#include <vector>
+
 namespace nortavine::desktop {
 
 // ---- a programme cell
@@ -44,6 +46,15 @@ GuideCellLook guide_cell_look(const GuideCellState& state);
 // already aired, that part held to 0 … 1 (a value outside it, or not a number, never draws the bar
 // past the cell or backwards).
 double guide_progress_width(double cell_width, double progress);
+
+// The programme the preview pane describes on a channel before a cell has been chosen (the ring
+// has not entered the guide yet): the one on air, else the first still to come, else the first.
+// The guide window opens half an hour before now, so its first cell is often one that has ended.
+struct GuideCellTime {
+    bool on_air = false;
+    bool finished = false;
+};
+int guide_described_programme(const std::vector<GuideCellTime>& programmes);
 
 // ---- the time marks
 

@@ -25,9 +25,12 @@ Item {
     // Why the channel in the preview does not play; "" while it does.
     property string previewMessage: ""
 
-    // ---- the selection: the row and cell the preview pane describes
+    // ---- the selection: the row and cell the preview pane describes. Until a cell is chosen (the
+    // ring has not entered the guide yet) it is the programme on air of the first channel, and
+    // follows the line of now; choosing a cell (`select`) ends that binding.
     property int selectedChannel: 0
-    property int selectedProgramme: 0
+    property int selectedProgramme: GuideLayout.describedProgramme((rowOf(channels, selectedChannel, channelsRevision)
+                                                                    || {}).programmes)
 
     function countOf(list) {
         return !list ? 0 : list.count !== undefined ? list.count : list.length !== undefined ? list.length : 0

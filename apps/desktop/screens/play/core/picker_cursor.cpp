@@ -6,19 +6,41 @@
 
 namespace nortavine::desktop {
 
-int picker_column_count(int row, int rows, bool can_download) {
+namespace {
+
+// Every one of `rows` rows with a Download button, or none.
+PickerDownloads all_rows(int rows, bool can_download) {
+    return PickerDownloads(static_cast<std::size_t>(std::max(rows, 0)), can_download);
+}
+
+bool has_download(const PickerDownloads& downloads, int row) {
+    return row >= 0 && static_cast<std::size_t>(row) < downloads.size() && downloads[static_cast<std::size_t>(row)];
+}
+
+} // namespace
+
+int picker_column_count(int row, int rows, const PickerDownloads& downloads) {
     if (row == rows) {
         return 3;
     }
-    return can_download ? 2 : 1;
+    return has_download(downloads, row) ? 2 : 1;
+}
+
+int picker_column_count(int row, int rows, bool can_download) {
+    return picker_column_count(row, rows, all_rows(rows, can_download));
 }
 
 PickerKeyOutcome picker_key_pressed(PickerCursor cursor, std::u32string_view text, int rows, bool can_download) {
+    return picker_key_pressed(cursor, text, rows, all_rows(rows, can_download));
+}
+
+PickerKeyOutcome picker_key_pressed(PickerCursor cursor, std::u32string_view text, int rows,
+                                    const PickerDownloads& downloads) {
     rows = std::max(rows, 0);
     const auto key = text.size() == 1 ? key_of_text(text.front()) : std::nullopt;
     PickerKeyOutcome out{cursor, true, false, false};
     const auto clamp_column = [&] {
-        out.cursor.column = std::min(out.cursor.column, picker_column_count(out.cursor.row, rows, can_download) - 1);
+        out.cursor.column = std::min(out.cursor.column, picker_column_count(out.cursor.row, rows, downloads) - 1);
     };
     switch (key.value_or(Key::Menu)) {
     case Key::Escape:
@@ -38,7 +60,7 @@ PickerKeyOutcome picker_key_pressed(PickerCursor cursor, std::u32string_view tex
         out.cursor.column = std::max(cursor.column - 1, 0);
         return out;
     case Key::Right:
-        out.cursor.column = std::min(cursor.column + 1, picker_column_count(cursor.row, rows, can_download) - 1);
+        out.cursor.column = std::min(cursor.column + 1, picker_column_count(cursor.row, rows, downloads) - 1);
         return out;
     case Key::Tab:
     case Key::Backtab:
@@ -50,6 +72,10 @@ PickerKeyOutcome picker_key_pressed(PickerCursor cursor, std::u32string_view tex
 }
 
 std::optional<PickerCellAt> picker_cell(PickerCursor cursor, int rows, bool can_download) {
+    return picker_cell(cursor, rows, all_rows(rows, can_download));
+}
+
+std::optional<PickerCellAt> picker_cell(PickerCursor cursor, int rows, const PickerDownloads& downloads) {
     if (cursor.row < 0 || cursor.column < 0 || cursor.row > rows) {
         return std::nullopt;
     }
@@ -68,7 +94,7 @@ std::optional<PickerCellAt> picker_cell(PickerCursor cursor, int rows, bool can_
     if (cursor.column == 0) {
         return PickerCellAt{PickerCell::Source, cursor.row};
     }
-    if (cursor.column == 1 && can_download) {
+    if (cursor.column == 1 && has_download(downloads, cursor.row)) {
         return PickerCellAt{PickerCell::Download, cursor.row};
     }
     return std::nullopt;
@@ -76,10 +102,15 @@ std::optional<PickerCellAt> picker_cell(PickerCursor cursor, int rows, bool can_
 
 std::optional<PickerCellAt> picker_focus_cell(PickerCursor cursor, int rows, bool can_download,
                                               const PickerFocusContext& context) {
+    return picker_focus_cell(cursor, rows, all_rows(rows, can_download), context);
+}
+
+std::optional<PickerCellAt> picker_focus_cell(PickerCursor cursor, int rows, const PickerDownloads& downloads,
+                                              const PickerFocusContext& context) {
     if (!context.focus_visible || context.keyboard_open || context.link_typing) {
         return std::nullopt;
     }
-    return picker_cell(cursor, rows, can_download);
+    return picker_cell(cursor, rows, downloads);
 }
 
 double picker_scroll(double offset, double top, double height, double list_top, double list_height,

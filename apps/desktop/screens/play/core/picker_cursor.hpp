@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -20,7 +21,14 @@ struct PickerCursor {
     friend bool operator==(const PickerCursor&, const PickerCursor&) = default;
 };
 
-// Columns of `row` with `rows` source rows: 3 on the action row; 2 with downloads, else 1.
+// Which source rows have a Download button: row r has one when r is below the list's size and
+// its entry is true (a finished download's row has none). `can_download` alone gives every row
+// one, or none.
+using PickerDownloads = std::vector<bool>;
+
+// Columns of `row` with `rows` source rows: 3 on the action row; 2 for a row with a Download
+// button, else 1.
+int picker_column_count(int row, int rows, const PickerDownloads& downloads);
 int picker_column_count(int row, int rows, bool can_download);
 
 struct PickerKeyOutcome {
@@ -33,6 +41,10 @@ struct PickerKeyOutcome {
 
 // A key that no cell took (cells take Return and Space themselves): Escape and Back close, the
 // arrows move, Tab and Back-Tab are taken and do nothing, anything else goes on.
+// Up and Down onto a row without a Download button bring a cursor on a Download button back to the
+// row.
+PickerKeyOutcome picker_key_pressed(PickerCursor cursor, std::u32string_view text, int rows,
+                                    const PickerDownloads& downloads);
 PickerKeyOutcome picker_key_pressed(PickerCursor cursor, std::u32string_view text, int rows, bool can_download);
 
 enum class PickerCell : std::uint8_t {
@@ -51,6 +63,7 @@ struct PickerCellAt {
 
 // The cell under the cursor; none when the cursor names no cell (a column past the row's end
 // after rows arrived).
+std::optional<PickerCellAt> picker_cell(PickerCursor cursor, int rows, const PickerDownloads& downloads);
 std::optional<PickerCellAt> picker_cell(PickerCursor cursor, int rows, bool can_download);
 
 // What else is going on over the picker.
@@ -63,6 +76,8 @@ struct PickerFocusContext {
 // The cell that takes the keyboard focus as the cursor or the rows change: the current cell,
 // only while keys are in use, and never while the keyboard is open or the link field is being
 // typed into (a row arriving then must not pull the focus away).
+std::optional<PickerCellAt> picker_focus_cell(PickerCursor cursor, int rows, const PickerDownloads& downloads,
+                                              const PickerFocusContext& context);
 std::optional<PickerCellAt> picker_focus_cell(PickerCursor cursor, int rows, bool can_download,
                                               const PickerFocusContext& context);
 

@@ -4,6 +4,7 @@
 #include "content/core/playback_request.hpp"
 #include "screens/play/core/source_list.hpp"
 
+#include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/text/ascii.hpp"
 #include "nortavine/text/unicode.hpp"
 
@@ -80,10 +81,17 @@ std::string source_answer_message(StreamsAnswer answer, std::string_view failure
 std::vector<SourceRowData> source_rows(const RankedSources& ranked) {
     std::vector<SourceRowData> rows;
     rows.reserve(ranked.entries.size());
-    for (const SourceEntry& entry : ranked.entries) rows.push_back(source_entry_to_ui(entry));
+    for (const SourceEntry& entry : ranked.entries) {
+        rows.push_back(source_entry_to_ui(entry));
+        rows.back().downloadable = !is_download_reference(entry.url);
+    }
     if (ranked.has_best_match && ranked.best_match_index < rows.size())
         rows[static_cast<std::size_t>(ranked.best_match_index)].best_match = true;
     return rows;
+}
+
+PlayOrigin source_origin(const SourceEntry& source) {
+    return is_download_reference(source.url) ? PlayOrigin::Household : PlayOrigin::Outside;
 }
 
 MediaRef local_file_title(std::string_view path) {

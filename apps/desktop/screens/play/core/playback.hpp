@@ -80,8 +80,13 @@ std::string source_answer_message(StreamsAnswer answer, std::string_view failure
 // "3 subtitle track(s) available; switch with the Subtitles button while playing."
 std::string subtitle_tracks_text(std::size_t count);
 
-// One row per ranked stream, in order; the row at the answer's best-match index is marked.
+// One row per ranked stream, in order; the row at the answer's best-match index is marked. A
+// finished download's row offers no download of its own.
 std::vector<SourceRowData> source_rows(const RankedSources& ranked);
+
+// Who asks for a source to be played: a finished download (its reference, download://) is the
+// household's own file; every other source comes from outside.
+PlayOrigin source_origin(const SourceEntry& source);
 
 // ---- a local file
 

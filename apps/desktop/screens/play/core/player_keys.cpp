@@ -26,6 +26,9 @@ PlayerKey player_key_of_text(std::u32string_view text) {
     if (!key) {
         return PlayerKey::Other;
     }
+    if (is_remote_key(*key)) {
+        return PlayerKey::Remote;
+    }
     switch (*key) {
     case Key::Up:
         return PlayerKey::Up;
@@ -334,6 +337,11 @@ PlayerKeyDecision decide_player_key(const PlayerKeyState& state, const PlayerKey
 
 PlayerKeyOutcome player_key_pressed(const PlayerKeyState& state, const PlayerKeyView& view, PlayerKey key,
                                     bool auto_repeat) {
+    // A menu or the switcher takes every other key, so that nothing behind it acts; the remote's
+    // keys go on to the window, which sends the key each stands for back here.
+    if (key == PlayerKey::Remote) {
+        return {state, std::nullopt, false, false};
+    }
     if (state.return_held) {
         if (key == PlayerKey::Return) {
             return {state, std::nullopt, true, false};

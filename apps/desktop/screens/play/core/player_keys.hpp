@@ -38,11 +38,16 @@ enum class PlayerKey : std::uint8_t {
     F, // "f": full-screen view
     K, // "k": pause
     S, // "s": the subtitle menu
+    // One of the remote's keys (F13 .. F24): never taken here, whatever is open. The window turns
+    // it into the key it stands for (Back into Escape, select into Return, the directions into
+    // arrows), which comes back here, or into what it does itself (F15 plays or pauses).
+    Remote,
     Other,
 };
 
 // The key a key text names: the special keys by their one character (core/keys.hpp), Return
-// from "\n" or "\r", and the letters in lower case only ("F" is not "f"). Anything else is Other.
+// from "\n" or "\r", the remote's keys as Remote, and the letters in lower case only ("F" is
+// not "f"). Anything else is Other.
 PlayerKey player_key_of_text(std::u32string_view text);
 
 // The controls of the control bar, in focus order; `focused_control` holds one of them or -1.

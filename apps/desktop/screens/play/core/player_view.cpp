@@ -95,7 +95,8 @@ PlayerViewData player_view_data(const PlayerStatus& status, const PlayerViewInpu
     view.volume = status.volume;
     view.night_mode = status.night_mode;
     view.paused = status.state == PlayerState::Paused;
-    if (inputs.next_episode) {
+    view.shows_play = view.status == "paused" || view.status == "ended" || view.status == "error";
+    if (inputs.next_episode && view.status != "error") {
         view.has_next = true;
         view.next_label = next_episode_label(inputs.next_episode->season, inputs.next_episode->episode);
     }

@@ -70,7 +70,11 @@ struct PlayerViewData {
     double volume = 0;          // 0..100 [volume]
     bool night_mode = false;    // [nightMode]
     bool paused = false;        // the player is paused [paused]
-    bool has_next = false;      // [hasNext]
+    // The pause control offers to play: the player is paused, at its end or stopped by an error
+    // (nothing plays), not playing or loading [showsPlay].
+    bool shows_play = false;
+    // A next episode is offered; never after an error, when nothing played [hasNext].
+    bool has_next = false;
     std::string next_label;     // "Next: S1 E2", "" without a next episode [nextLabel]
     bool live = false;          // the playing channel is one of the guide's [live]
     bool seekable = false;      // `player_can_seek` [seekable]

@@ -74,8 +74,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 focused: bar.overlay.focusedControl === index
                 primary: true
-                icon: bar.overlay.paused ? "play" : "pause"
-                accessibleName: bar.overlay.paused ? "Resume" : "Pause"
+                icon: bar.overlay.showsPlay ? "play" : "pause"
+                accessibleName: bar.overlay.paused ? "Resume" : bar.overlay.showsPlay ? "Play" : "Pause"
                 onActivated: bar.overlay.clickControl(index)
             }
             PlayerControlButton {

@@ -76,6 +76,8 @@ Item {
     readonly property real volume: Number(field("volume", 0))
     readonly property bool nightMode: !!field("nightMode", false)
     readonly property bool paused: !!field("paused", false)
+    // Nothing plays (paused, at the end, stopped by an error): the pause control shows play.
+    readonly property bool showsPlay: !!field("showsPlay", false)
     readonly property bool hasNext: !!field("hasNext", false)
     readonly property string nextLabel: String(field("nextLabel", ""))
     readonly property bool live: !!field("live", false)

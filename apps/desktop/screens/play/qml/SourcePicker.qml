@@ -12,7 +12,8 @@ import Nortavine
 // divider and the action row (the link field, "Play link", "Open file…").
 //
 // Keys move a cursor over the cells: rows 0 … n − 1 are the sources (column 1 their Download
-// button while downloads are offered), row n the action row. The cell under the cursor takes the
+// button while downloads are offered, except on a finished download's row, which has none), row n
+// the action row. The cell under the cursor takes the
 // keyboard focus while keys are in use (FocusState.keyboardActive), but never while the
 // on-screen keyboard is open over the picker or the link field is being typed into: a row that
 // arrives then leaves the focus where it is. Return and Space belong to the focused cell; the
@@ -50,12 +51,23 @@ Item {
         if (typeof rows.count === "number") return rows.count
         return typeof rows.length === "number" ? rows.length : 0
     }
+    // Which rows have a Download button: one flag per row, from the rows' own `downloadable`.
+    readonly property var downloadRows: {
+        const flags = []
+        if (!canDownload) return flags
+        for (let i = 0; i < rowCount; ++i) {
+            const entry = typeof rows.get === "function" ? rows.get(i) : rows[i]
+            flags.push(!entry || entry.downloadable !== false)
+        }
+        return flags
+    }
+    function rowCanDownload(row) { return row >= 0 && row < downloadRows.length && downloadRows[row] }
     readonly property bool linkTyping: linkField.typing
     readonly property string linkText: linkField.text
     // Keys are in use here: not while the file chooser covers the picker.
     readonly property bool keysInUse: FocusState.keyboardActive && !covered
     // The cell that takes the keyboard focus now: {cell, row}; cell "" for none.
-    readonly property var focusTarget: PickerKeys.focusCell(focusRow, focusColumn, rowCount, canDownload,
+    readonly property var focusTarget: PickerKeys.focusCell(focusRow, focusColumn, rowCount, downloadRows,
                                                             keysInUse, TextEntry.open, linkTyping)
     readonly property string focusKey: focusTarget.cell === "" ? "" : focusTarget.cell + ":" + focusTarget.row
 
@@ -221,7 +233,7 @@ Item {
 
         Keys.onPressed: (event) => {
             const result = PickerKeys.pressed(event.key, event.modifiers, sourcePicker.focusRow, sourcePicker.focusColumn,
-                                              sourcePicker.rowCount, sourcePicker.canDownload)
+                                              sourcePicker.rowCount, sourcePicker.downloadRows)
             event.accepted = result.accepted
             if (!result.accepted) return
             if (result.close) {

@@ -5,7 +5,8 @@ import Nortavine
 // One source of the picker's list: the quality box (the resolution, or a play icon), the name
 // with "BEST MATCH" before it for the source Play would choose, the detail line, the meta line
 // (features chip, size chip, where the file comes from) and, while downloads are offered, a
-// Download button at the right end. A click, Return or Space plays the source.
+// Download button at the right end (none on a finished download's row). A click, Return or
+// Space plays the source.
 //
 // The row follows the picker's cursor: while it is the cell that takes the focus (column 0) it
 // takes the keyboard focus, also when it is made later by the list; its Download button does
@@ -275,7 +276,7 @@ Item {
         Loader {
             id: downloadSlot
             objectName: "downloadSlot"
-            active: !!row.picker && row.picker.canDownload
+            active: !!row.picker && row.picker.rowCanDownload(row.rowIndex)
             visible: active
             Layout.fillHeight: true
             Layout.preferredWidth: item ? item.implicitWidth : 0

@@ -22,6 +22,8 @@
 #include "nortavine/contracts/services/sources.hpp"
 #include "nortavine/contracts/services/subtitles.hpp"
 
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QVariantMap>
 
@@ -1110,6 +1112,33 @@ TEST(PlayerScenarios, AFileOpenedFromATitlesPickerPlaysAsItselfFromItsStart) {
     EXPECT_EQ(episode.start_seconds, std::optional<double>(1500));
 }
 
+TEST(PlayerScenarios, AFinishedDownloadPlaysAsTheEpisodeFromItsResumePointAndOffersNoDownload) {
+    Scene scene;
+    const std::string reference = "download://0123456789abcdef0000000000001111/3";
+    SourceEntry download = source("Downloaded \u00b7 Plays offline", reference, "Dark S01E10");
+    download.key = "download#3";
+    download.provider = "Downloads";
+    scene.sources->set("tt9:1:10", {download, source("Dark stream", "https://cdn.example/dark-1-10.mkv")});
+    scene.play(kDark, dark_episode(1, 10), true, std::chrono::minutes(25));
+    ASSERT_TRUE(process_until([&] { return scene.answer_in(); }));
+    const std::vector<SourceRowData>& rows = scene.rows()->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Downloaded \u00b7 Plays offline");
+    EXPECT_EQ(rows[0].summary, "Dark S01E10");
+    EXPECT_FALSE(rows[0].downloadable) << "the download itself";
+    EXPECT_TRUE(rows[1].downloadable);
+
+    scene.raise("playSource", 0);
+    ASSERT_EQ(scene.player->plays().size(), 1u);
+    const PlayRequest played = scene.player->plays().front();
+    EXPECT_EQ(played.url, reference);
+    EXPECT_EQ(played.origin, PlayOrigin::Household) << "the household's own file";
+    EXPECT_EQ(played.title, kDark);
+    EXPECT_EQ(played.episode, dark_episode(1, 10));
+    EXPECT_EQ(played.start_seconds, std::optional<double>(1500));
+    EXPECT_EQ(scene.text("view"), "player");
+}
+
 TEST(PlayerScenarios, TheNextEpisodeIsTheSmallestLaterOne) {
     Scene scene;
     scene.details->set("tt9", dark_details());
@@ -1150,6 +1179,56 @@ TEST(PlayerScenarios, TheNextEpisodeIsTheSmallestLaterOne) {
     scene.raise("closePlayer");
     EXPECT_EQ(scene.controller->route(), Route::details(kDark));
     EXPECT_EQ(scene.text("view"), "details");
+}
+
+// An episode whose link does not answer: the player stops with its sentence, and the controls say
+// so: the pause control shows play (nothing plays), and no next episode is offered after nothing
+// played. Once something plays they show it playing again, the next episode with them.
+TEST(PlayerScenarios, AnEpisodeThatCouldNotBeOpenedShowsTheStoppedState) {
+    Scene scene;
+    scene.details->set("tt9", dark_details());
+    scene.sources->set("tt9:1:10", {source("Dark stream", "http://127.0.0.1:9/dark-1-10.mkv")});
+    scene.controller->push_route(Route::details(kDark), true);
+    ASSERT_TRUE(process_until([&] { return scene.controller->shown_episodes(kDark.id).has_value(); }));
+    scene.play(kDark, dark_episode(1, 10));
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "player"; }));
+    QQuickItem* pause = nullptr;
+    QQuickItem* overlay = nullptr;
+    ASSERT_TRUE(process_until([&] {
+        pause = scene.root()->findChild<QQuickItem*>("control1");
+        QQuickItem* keys = scene.root()->findChild<QQuickItem*>("playerKeys");
+        overlay = keys ? keys->parentItem() : nullptr;
+        return pause && overlay;
+    }));
+
+    PlayerStatus failed;
+    failed.state = PlayerState::Error;
+    failed.title = "Dark";
+    failed.error = "This video couldn't be opened.";
+    scene.player->set_status(failed);
+    scene.tick();
+    EXPECT_EQ(scene.view().value("status").toString(), "error");
+    EXPECT_EQ(scene.view().value("error").toString(), "This video couldn't be opened.");
+    EXPECT_TRUE(scene.view().value("showsPlay").toBool());
+    EXPECT_FALSE(scene.view().value("hasNext").toBool());
+    EXPECT_EQ(scene.view().value("nextLabel").toString(), "");
+    ASSERT_TRUE(process_until([&] { return pause->property("icon").toString() == "play"; }));
+    EXPECT_FALSE(overlay->property("hasNext").toBool()) << "no next episode on the bar";
+
+    scene.player->set_status(playing_at(60));
+    scene.tick();
+    EXPECT_FALSE(scene.view().value("showsPlay").toBool());
+    EXPECT_EQ(scene.view().value("nextLabel").toString(), "Next: S1 E11");
+    ASSERT_TRUE(process_until([&] { return pause->property("icon").toString() == "pause"; }));
+    EXPECT_TRUE(overlay->property("hasNext").toBool());
+
+    // At the end: finished, the pause control showing play.
+    PlayerStatus ended = playing_at(3000);
+    ended.state = PlayerState::Ended;
+    scene.player->set_status(ended);
+    scene.tick();
+    EXPECT_EQ(scene.view().value("status").toString(), "ended");
+    ASSERT_TRUE(process_until([&] { return pause->property("icon").toString() == "play"; }));
 }
 
 TEST(PlayerScenarios, ControlsTrackMenusAndLeavingThePlayer) {
@@ -1229,6 +1308,76 @@ TEST(PlayerScenarios, ControlsTrackMenusAndLeavingThePlayer) {
     EXPECT_NE(scene.text("view"), "player");
     EXPECT_FALSE(scene.screen<PlayScreen>().state().player_timer.active());
     EXPECT_FALSE(scene.screen<PlayScreen>().playback().playing_media);
+}
+
+// A key of the remote as the window gets it: pressed and released at once.
+void remote_tap(QQuickWindow* window, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+void type_text(QQuickWindow* window, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+// The remote alone gets out of every panel of the player: its Back closes the audio and subtitle
+// menus and the bar as Escape does (twice in a row too), its play key pauses and resumes with a
+// menu open, and the menu stays until Back.
+TEST(PlayerScenarios, TheRemoteClosesThePlayersMenusAndPausesOverThem) {
+    Scene scene;
+    scene.sources->set("tt1", {source("Dune stream", "https://cdn.example/dune.mkv")});
+    scene.player->set_tracks({{"English", 11, true}}, {{"en", 21, false}});
+    scene.play(kDune);
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "player"; }));
+    scene.player->set_status(playing_at(60));
+    scene.tick();
+    QQuickItem* keys = nullptr;
+    ASSERT_TRUE(process_until([&] {
+        keys = scene.root()->findChild<QQuickItem*>("playerKeys");
+        return keys && keys->hasActiveFocus();
+    }));
+    QQuickItem* overlay = keys->parentItem();
+    const auto menu_open = [&] { return overlay->property("menuOpen").toBool(); };
+
+    for (const auto& [opener, text] : {std::pair{Qt::Key_A, QStringLiteral("a")}, {Qt::Key_S, QStringLiteral("s")}}) {
+        SCOPED_TRACE(text.toStdString());
+        type_text(scene.root(), opener, text);
+        ASSERT_TRUE(menu_open());
+        scene.player->forget_commands();
+        const auto pauses = [&] {
+            const auto sent = scene.player->commands();
+            return std::count(sent.begin(), sent.end(), std::string("pause"));
+        };
+        remote_tap(scene.root(), Qt::Key_F15);
+        ASSERT_TRUE(process_until([&] { return pauses() == 1; })) << "play or pause with the menu open";
+        EXPECT_TRUE(menu_open()) << "the menu stays";
+        remote_tap(scene.root(), Qt::Key_F14);
+        ASSERT_TRUE(process_until([&] { return !menu_open(); })) << "Back closes the menu";
+        EXPECT_EQ(scene.text("view"), "player") << "and only the menu";
+        EXPECT_TRUE(keys->hasActiveFocus());
+    }
+
+    // Twice in a row: the audio menu opened from the bar, Back closes it, Back again leaves the
+    // bar; the player stays until a third.
+    remote_tap(scene.root(), Qt::Key_F21); // Down: onto the bar
+    ASSERT_TRUE(process_until([&] { return overlay->property("focusedControl").toInt() == 1; }));
+    for (int i = 0; i < 2; ++i) remote_tap(scene.root(), Qt::Key_F23); // Right: forward 30, then audio
+    ASSERT_TRUE(process_until([&] { return overlay->property("focusedControl").toInt() == 4; }));
+    remote_tap(scene.root(), Qt::Key_F13);
+    ASSERT_TRUE(process_until(menu_open));
+    remote_tap(scene.root(), Qt::Key_F14);
+    ASSERT_TRUE(process_until([&] { return !menu_open(); }));
+    EXPECT_EQ(overlay->property("focusedControl").toInt(), 4) << "back on the control that opened it";
+    remote_tap(scene.root(), Qt::Key_F14);
+    ASSERT_TRUE(process_until([&] { return overlay->property("focusedControl").toInt() == -1; }));
+    EXPECT_EQ(scene.text("view"), "player");
+    remote_tap(scene.root(), Qt::Key_F14);
+    ASSERT_TRUE(process_until([&] { return scene.text("view") != "player"; }));
 }
 
 // The player's own full-screen view holds the window full screen: a windowed display chosen

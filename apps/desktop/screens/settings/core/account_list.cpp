@@ -30,6 +30,13 @@ std::string chooser_pill_label(std::string_view name, bool master) {
 
 std::string_view account_kind_text(bool master) { return master ? "Master account" : "User account"; }
 
+std::string account_delete_question(std::string_view name) {
+    std::string question = "Delete ";
+    question += name;
+    question += " and its library, history and profiles?";
+    return question;
+}
+
 PillLayout chooser_pill_layout(const std::vector<double>& name_widths, double row_width) {
     const double row = pill_length(row_width);
     PillLayout layout;
@@ -115,15 +122,7 @@ DeviceStop device_key_target(const std::vector<bool>& masters, DeviceStop from, 
     return {};
 }
 
-DeviceStop device_focus_after_removal(const std::vector<bool>& masters, int removed_row) {
-    const int count = static_cast<int>(masters.size());
-    if (removed_row < 0) return {DevicePart::Field};
-    if (removed_row < count && account_row_deletable(masters[static_cast<std::size_t>(removed_row)]))
-        return device_delete_stop(removed_row);
-    for (int row = std::min(removed_row, count) - 1; row >= 0; --row)
-        if (account_row_deletable(masters[static_cast<std::size_t>(row)])) return device_delete_stop(row);
-    return {DevicePart::Field};
-}
+DeviceStop device_focus_after_removal(const std::vector<bool>&, int) { return {DevicePart::Field}; }
 
 std::vector<ListEdit> account_list_edits(const std::vector<AccountEntry>& shown, const std::vector<AccountEntry>& fresh) {
     return row_edits(shown, fresh, [](const AccountEntry& row) -> const std::string& { return row.name; });

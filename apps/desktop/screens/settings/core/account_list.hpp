@@ -24,6 +24,14 @@ std::string chooser_pill_label(std::string_view name, bool master);
 std::string_view account_kind_text(bool master);
 // Only user accounts carry "Delete"; the master account can't be deleted.
 inline bool account_row_deletable(bool master) { return !master; }
+// Deleting the account in use takes its library, history and profiles with it and leaves a guest
+// at the screen: its "Delete" asks first, the question's focus on "Cancel". Another user account's
+// "Delete" acts at once.
+inline bool account_delete_asks_first(bool signed_in) { return signed_in; }
+// "Delete <name> and its library, history and profiles?"
+std::string account_delete_question(std::string_view name);
+inline constexpr std::string_view kAccountDeleteConfirmLabel = "Delete";
+inline constexpr std::string_view kAccountDeleteCancelLabel = "Cancel";
 
 // ---- the chooser's pills
 
@@ -85,8 +93,9 @@ struct DeviceStop {
 // and "Add". None when there is nothing there: the key travels on.
 DeviceStop device_key_target(const std::vector<bool>& masters, DeviceStop from, ListKey key);
 // The stop that takes the focus when the row `removed_row` went away while its delete button had
-// the focus (`masters` is the list after the removal): the delete button now in that place, else
-// the nearest one above, else the name field.
+// the focus (`masters` is the list after the removal): the name field, whatever took the row's
+// place. The "Delete" that moved under the focus would delete another account with the next press
+// (the signed-in one among them), so the keys go to the one harmless stop of the list.
 DeviceStop device_focus_after_removal(const std::vector<bool>& masters, int removed_row);
 
 // ---- laying a fresh list over the one shown
@@ -95,6 +104,7 @@ struct AccountEntry {
     std::string name;
     bool has_password = false;
     bool master = false;
+    bool signed_in = false; // the account in use
     friend bool operator==(const AccountEntry&, const AccountEntry&) = default;
 };
 using ListEdit = RowEdit<AccountEntry>;

@@ -38,6 +38,11 @@ AccountPagePieces account_page_pieces(const AccountPageInput& input) {
     return pieces;
 }
 
+bool account_sign_out_down_to_device_list(const AccountPagePieces& pieces) {
+    return pieces.sign_out && pieces.accounts_on_device && !pieces.chooser && !pieces.sign_in && !pieces.master_form &&
+           !pieces.lock_form;
+}
+
 double account_header_height(double text_height, bool sign_out) {
     const double content = std::max(std::max(text_height, 0.0), sign_out ? 42.0 : 0.0);
     return std::max(64.0, content + 28.0);

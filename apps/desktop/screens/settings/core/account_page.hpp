@@ -58,6 +58,13 @@ struct AccountPagePieces {
 };
 AccountPagePieces account_page_pieces(const AccountPageInput& input);
 
+// ---- keys
+
+// Down from "Sign out" when no form of the card stands under it: into the accounts on this device
+// at their name field, never onto the "Delete" that stands under "Sign out" (true then; otherwise
+// the key goes on as any other).
+bool account_sign_out_down_to_device_list(const AccountPagePieces& pieces);
+
 // ---- sizes
 
 // The header row: max(64, the taller of the text column and the 42-high "Sign out" when shown,

@@ -85,8 +85,8 @@ struct AddonStop {
 // nothing there: the key travels on to the page.
 AddonStop addon_key_target(const std::vector<bool>& removable, AddonStop from, ListKey key);
 // The stop that takes the focus when the row `removed_row` went away while its "Remove" had the
-// focus (`removable` is the list after the removal): the "Remove" now in that place, else the
-// nearest one above, else the address box.
+// focus (`removable` is the list after the removal): the address box of the same list, never the
+// "Remove" that moved into its place (the next press would remove another add-on).
 AddonStop addon_focus_after_removal(const std::vector<bool>& removable, int removed_row);
 
 // ---- laying a fresh list over the one shown

@@ -1,5 +1,7 @@
 #include "screens/settings/core/addons_page.hpp"
 
+#include <cstddef>
+
 namespace nortavine::desktop {
 
 AddonsPagePieces addons_page_pieces(const AddonsPageInput& input) {
@@ -64,6 +66,15 @@ AddonsPagePiece addons_page_focus_home(AddonsPagePiece last_focused, const Addon
         break;
     }
     return AddonsPagePiece::none;
+}
+
+std::vector<int> addons_page_cross_order(const std::vector<bool>& present, int from, bool down) {
+    std::vector<int> order;
+    const int count = static_cast<int>(present.size());
+    if (from < 0 || from >= count) return order;
+    for (int i = from + (down ? 1 : -1); i >= 0 && i < count; i += down ? 1 : -1)
+        if (present[static_cast<std::size_t>(i)]) order.push_back(i);
+    return order;
 }
 
 } // namespace nortavine::desktop

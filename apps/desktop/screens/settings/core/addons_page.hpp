@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nortavine::desktop {
 
@@ -102,5 +103,10 @@ enum class AddonsPagePiece { none, catalog_list, source_list, cards, sync_block 
 // while that block still exists; `none` lets the frame enter the page from its start.
 AddonsPagePiece addons_page_focus_home(AddonsPagePiece last_focused, const AddonsPagePieces& pieces,
                                        bool cards_shown);
+// Up and Down that leave a block (a list, the cards, the add-on sync) go to the nearest block that
+// way that can take the keys, entered at a control that undoes nothing: a crossing never lands on
+// "Remove", "Unlink" or "Sign out of website" because it stood nearest. The blocks to try, nearest
+// first: `present` marks the blocks the page shows, in its order; `from` is the one the key left.
+std::vector<int> addons_page_cross_order(const std::vector<bool>& present, int from, bool down);
 
 } // namespace nortavine::desktop

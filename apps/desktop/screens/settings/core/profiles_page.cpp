@@ -25,11 +25,17 @@ std::vector<ProfilesPhoneField> profiles_phone_fields(bool default_scope, std::s
 
 ProfilesAcceptAnswer profiles_accept_answer(ProfilesField field) {
     switch (field) {
-    case ProfilesField::UnlockPin: return ProfilesAcceptAnswer::Submit;
-    case ProfilesField::NewPin:
-    case ProfilesField::NewProfileName: return ProfilesAcceptAnswer::Fill;
+    case ProfilesField::UnlockPin:
+    case ProfilesField::NewProfileName: return ProfilesAcceptAnswer::Submit;
+    case ProfilesField::NewPin: return ProfilesAcceptAnswer::Fill;
     }
     return ProfilesAcceptAnswer::Fill;
+}
+
+ProfilesField profiles_field_below_chips(const ProfilesPageShows& shows) {
+    if (shows.unlock_form) return ProfilesField::UnlockPin;
+    if (shows.set_pin_form) return ProfilesField::NewPin;
+    return ProfilesField::NewProfileName;
 }
 
 } // namespace nortavine::desktop

@@ -56,9 +56,17 @@ enum class ProfilesField : std::uint8_t {
     NewProfileName, // the name of a profile to add
 };
 // What a field does when its text is accepted (Return typed in it, or a confirmed on-screen
-// entry): the unlock form sends the PIN at once; the new PIN and the new name only fill their
-// field, and "Set PIN", "Add" or "Add kids profile" send them.
+// entry): the unlock form sends the PIN at once and the new name adds an ordinary profile at once
+// (then the field empties; "Add kids profile" is the way to a kids one); the new PIN only fills
+// its field, and "Set PIN" sends it.
 enum class ProfilesAcceptAnswer : std::uint8_t { Submit, Fill };
 ProfilesAcceptAnswer profiles_accept_answer(ProfilesField field);
+
+// ---- keys
+
+// The field Down from a chip goes to: the one of the first form under the chips (the PIN of the
+// profile waiting for it, else the active profile's new PIN, else the new profile's name), never
+// the button beside it ("Unlock" or "Set PIN" with nothing typed).
+ProfilesField profiles_field_below_chips(const ProfilesPageShows& shows);
 
 } // namespace nortavine::desktop

@@ -212,13 +212,20 @@ std::optional<CardStop> service_card_first_stop(const CardStops& stops) {
 }
 
 std::optional<CardStop> service_card_last_stop(const CardStops& stops) {
-    if (stops.buttons > 0) {
-        int last_line = 0;
-        for (int i = 0; i < stops.buttons; ++i) last_line = std::max(last_line, button_line(stops, i));
-        return first_button_on(stops, last_line);
+    int last_line = 0;
+    for (int i = 0; i < stops.buttons; ++i) last_line = std::max(last_line, button_line(stops, i));
+    for (int line = last_line; line >= 0; --line) {
+        for (int i = 0; i < stops.buttons; ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            const bool undoes = index < stops.button_actions.size() && settings_frame::undoes_work(stops.button_actions[index]);
+            if (button_line(stops, i) == line && !undoes) return CardStop{CardPart::Button, i};
+        }
     }
     if (stops.fields > 0) return CardStop{CardPart::Field, stops.fields - 1};
     if (stops.sign_in) return CardStop{CardPart::SignIn, 0};
+    // Nothing but buttons that undo something (a lone "Disconnect"): the card is entered all the
+    // same, or the household could not reach it by the arrows at all.
+    if (stops.buttons > 0) return first_button_on(stops, last_line);
     return std::nullopt;
 }
 

@@ -138,8 +138,11 @@ enum class CardKey : std::uint8_t { Up, Down, Left, Right };
 // card's edges (and for a stop the card does not have): the key travels on to the card list and
 // the page.
 std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key);
-// The stop Up from below the card lands on: the first button of the row's last line, else the
-// last field, else the sign-in; none without one.
+// The stop Up from below the card lands on: the first button of the row's last line that undoes
+// nothing, else the same on the lines above, else the last field, else the sign-in (crossing from
+// the card below never lands on "Sign out of website" or "Disconnect" while the card has another
+// stop); a card whose only stops undo something is entered on the first button of its last line;
+// none without a stop.
 std::optional<CardStop> service_card_last_stop(const CardStops& stops);
 // The stop the card opens with: the sign-in, else the first field, else the first button that
 // undoes nothing ("Disconnect" right after connecting never has the keys); none without one.

@@ -50,6 +50,7 @@ struct ServiceRow {
     std::string section;        // "addons" for the website account's card, "services" for the others
     bool connected = false;
     bool badge = false;         // the "Connected" / "Not connected" badge: a service one connects to
+    bool busy = false;          // one of its actions runs: its buttons act on nothing until it ends
     std::vector<ServiceFormRow> form_rows;
     std::vector<ServicePhoneRow> phone_rows;
     std::vector<ServiceActionRow> action_rows;

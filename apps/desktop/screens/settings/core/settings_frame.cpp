@@ -18,7 +18,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kDescript
     {"subtitles", "How subtitles look in the player."},
     {"addons", "Where catalogs and streams come from."},
     {"services", "Accounts and keys for connected services."},
-    {"appearance", "Look, layout and size. Saved for this account."},
+    {"appearance", "Look, layout and size. Saved for this profile."},
     {"about", "The modules in this build."},
 }};
 
@@ -29,7 +29,10 @@ double finite_or(double value, double fallback) { return std::isfinite(value) ? 
 
 } // namespace
 
-std::string_view section_description(std::string_view section_id) {
+std::string_view section_description(std::string_view section_id, bool signed_in) {
+    if (section_id == "appearance" && !signed_in)
+        return "Look, layout and size. The skin is kept on this computer; the window mode and the card size until "
+               "Nortavine closes.";
     for (const auto& [id, text] : kDescriptions)
         if (id == section_id) return text;
     return {};
@@ -59,10 +62,23 @@ int moved_index(int index, int delta) {
     return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-double content_area_width(double frame_width) {
-    const double rest = finite_or(frame_width, 0) - 2 * kFramePadding - kPanelWidth - kFrameSpacing;
-    return std::max(rest, kContentMinimum);
+FrameColumns frame_columns(double frame_width) {
+    const double width = finite_or(frame_width, 0);
+    FrameColumns columns;
+    const double full = width - 2 * kFramePadding - kPanelWidth - kFrameSpacing;
+    if (full >= kComfortableContent) {
+        columns.content_area = full;
+        return columns;
+    }
+    columns.compact = true;
+    columns.padding = kCompactPadding;
+    columns.panel = kCompactPanelWidth;
+    columns.content_x = kCompactPadding + kCompactPanelWidth + kCompactSpacing;
+    columns.content_area = std::max(width - 2 * kCompactPadding - kCompactPanelWidth - kCompactSpacing, kContentMinimum);
+    return columns;
 }
+
+double content_area_width(double frame_width) { return frame_columns(frame_width).content_area; }
 
 double content_width(double area_width) { return std::min(finite_or(area_width, 0), kContentMaximum); }
 

@@ -10,8 +10,10 @@
 
 namespace nortavine::desktop::settings_frame {
 
-// The description under a section's heading; "" for an id no page handles.
-std::string_view section_description(std::string_view section_id);
+// The description under a section's heading; "" for an id no page handles. Appearance says where
+// its choices are kept: for the profile in use once an account is signed in, for a guest only
+// the skin beyond this session.
+std::string_view section_description(std::string_view section_id, bool signed_in);
 
 // The page a section shows (exact, case-sensitive ids): "account", "profiles",
 // "edit-user-notice" (edit-user while nobody is signed in), "edit-user", "playback",
@@ -38,12 +40,28 @@ std::optional<std::size_t> first_harmless(const std::vector<std::string>& action
 
 // Geometry of the frame (logical pixels): the panel is 272 wide, 32 from the content area, with
 // 48 of padding left and right; the content area keeps at least 50, the column at most 900.
+// Where that panel would leave the page less than kComfortableContent (the page of the narrowest
+// window with the top bar), the panel is the list of the sections' icons alone, 72 wide, with 24
+// of padding and 24 before the page: beside the sidebar at 860 the page keeps 468, not 212.
 inline constexpr double kPanelWidth = 272;
 inline constexpr double kFrameSpacing = 32;
 inline constexpr double kFramePadding = 48;
+inline constexpr double kCompactPanelWidth = 72;
+inline constexpr double kCompactSpacing = 24;
+inline constexpr double kCompactPadding = 24;
+inline constexpr double kComfortableContent = 460;
 inline constexpr double kContentMinimum = 50;
 inline constexpr double kContentMaximum = 900;
 inline constexpr double kScrollMargin = 24;
+
+struct FrameColumns {
+    bool compact = false;               // the panel shows the sections' icons alone
+    double padding = kFramePadding;     // left of the panel (and right of the content area)
+    double panel = kPanelWidth;
+    double content_x = kFramePadding + kPanelWidth + kFrameSpacing; // where the content area starts
+    double content_area = kContentMinimum;
+};
+FrameColumns frame_columns(double frame_width);
 
 double content_area_width(double frame_width);
 double content_width(double content_area_width);

@@ -3,6 +3,7 @@
 #include "screens/settings/core/preferences.hpp"
 
 #include "nortavine/text/shown_text.hpp"
+#include "nortavine/text/unicode.hpp"
 
 #include <algorithm>
 #include <array>
@@ -183,6 +184,17 @@ int pin_profile_index(const std::optional<ProfileId>& waiting, const std::vector
     return found == profiles.end() ? -1 : static_cast<int>(found - profiles.begin());
 }
 
+SetPinRequest set_pin_request(std::string_view pin, bool profile_has_pin) {
+    if (!pin.empty()) return SetPinRequest::Save;
+    return profile_has_pin ? SetPinRequest::Remove : SetPinRequest::AskForDigits;
+}
+
+std::optional<std::string> unlock_without_pin_text(std::string_view pin, std::string_view profile_name) {
+    if (!pin.empty()) return std::nullopt;
+    if (profile_name.empty()) return std::string("Type the profile's PIN first.");
+    return "Type the PIN for " + std::string(profile_name) + " first.";
+}
+
 // ---------------------------------------------------------------- add-on sync
 
 std::string sync_age_text(std::optional<std::int64_t> last_sync_unix, std::int64_t now_unix) {
@@ -201,6 +213,21 @@ std::string addon_sync_status_line(const std::optional<LinkStatus>& link, std::i
            " add-on(s) managed by sync. Sync again after changing add-ons in Stremio.";
 }
 
+std::string addon_link_notice(const SyncReport& report, std::string_view service_name) {
+    const std::uint64_t added = std::uint64_t{report.catalog_added} + report.source_added;
+    if (added == 0 && report.skipped == report.already_installed) {
+        const std::string name(service_name);
+        if (report.already_installed > 0) return "Linked. Your " + name + " add-ons are already installed and up to date.";
+        return "Linked. Your " + name + " account has no add-ons to import.";
+    }
+    return "Linked. Imported " + std::to_string(report.catalog_added) + " catalog and " +
+           std::to_string(report.source_added) + " source add-on(s).";
+}
+
+// ---------------------------------------------------------------- add-ons
+
+bool addon_address_blank(std::string_view address) { return trim_unicode_white_space(address).empty(); }
+
 // ---------------------------------------------------------------- the whole view
 
 bool settings_need_refresh(const SettingsSnapshot& data) {
@@ -210,6 +237,10 @@ bool settings_need_refresh(const SettingsSnapshot& data) {
         if (card.sign_in && !card.sign_in->address.empty() && !card.sign_in->code.empty()) return true;
     }
     return false;
+}
+
+bool settings_need_refresh(const SettingsSnapshot& data, const std::vector<std::string>& cards_busy) {
+    return !cards_busy.empty() || settings_need_refresh(data);
 }
 
 std::vector<std::string> module_lines(const std::vector<ModuleLine>& modules) {
@@ -242,7 +273,9 @@ std::vector<AddonRowData> addon_rows(const std::vector<AddonListing>& addons) {
 SettingsView build_settings_view(const SettingsSnapshot& data, const SettingsViewContext& context) {
     SettingsView view;
     view.account = settings_account_state(data.accounts, data.settings_unlocked, context.accounts_available, context.identity);
-    for (const AccountSummary& account : data.accounts) view.accounts.push_back({account.name, account.has_password, account.master});
+    const std::optional<AccountId> signed_in = context.identity.account_id();
+    for (const AccountSummary& account : data.accounts)
+        view.accounts.push_back({account.name, account.has_password, account.master, signed_in == account.id});
     view.avatars = data.avatars;
     view.avatar_rows = avatar_rows(data.avatars);
     view.catalog_addons = addon_rows(data.catalog_addons);
@@ -251,6 +284,7 @@ SettingsView build_settings_view(const SettingsSnapshot& data, const SettingsVie
     bool card_in_services = false;
     for (const SettingsCard& entry : data.cards) {
         ServiceRow row = settings_card_row(entry.service, entry.card);
+        row.busy = std::ranges::find(context.cards_busy, row.service) != context.cards_busy.end();
         (row.section == "addons" ? card_in_addons : card_in_services) = true;
         view.service_cards.push_back(std::move(row));
     }

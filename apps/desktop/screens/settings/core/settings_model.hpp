@@ -134,6 +134,17 @@ ProfileChoice choose_profile(int row, const std::vector<ProfileSummary>& profile
 // The row of the profile waiting for its PIN in `profiles`, or -1 (none waits, or it is gone).
 int pin_profile_index(const std::optional<ProfileId>& waiting, const std::vector<ProfileSummary>& profiles);
 
+// What "Set PIN" does with the text the page sends: nothing typed removes the PIN of a profile
+// that has one (and says "PIN removed."), and on a profile without one removes nothing and asks
+// for the digits; any other text goes to the profiles service, which checks it.
+enum class SetPinRequest : std::uint8_t { Save, Remove, AskForDigits };
+SetPinRequest set_pin_request(std::string_view pin, bool profile_has_pin);
+inline constexpr std::string_view kPinNothingToRemoveText =
+    "This profile has no PIN to remove. Type 4 to 12 digits first.";
+// "Unlock" (or the keyboard's Done) with nothing typed sends nothing: the prompt stays and asks
+// for the PIN of the profile waiting for it ("Type the PIN for Mia first.").
+std::optional<std::string> unlock_without_pin_text(std::string_view pin, std::string_view profile_name);
+
 // ---------------------------------------------------------------- add-on sync
 
 // "" when not linked; else "Linked as <email>. Last synced <when>; <n> add-on(s) managed by
@@ -141,6 +152,19 @@ int pin_profile_index(const std::optional<ProfileId>& waiting, const std::vector
 std::string addon_sync_status_line(const std::optional<LinkStatus>& link, std::int64_t now_unix);
 // "never", "just now", "<m> min ago", "<h> h ago" or "<d> days ago".
 std::string sync_age_text(std::optional<std::int64_t> last_sync_unix, std::int64_t now_unix);
+// The notice of a link (with the sync that follows it): "Linked. Imported <c> catalog and <s>
+// source add-on(s)." when the sync imported something, or refused some; when every add-on of the
+// account was installed already (a link again after an unlink), "Linked. Your <name> add-ons are
+// already installed and up to date."; with none on the account, "Linked. Your <name> account
+// has no add-ons to import."
+std::string addon_link_notice(const SyncReport& report, std::string_view service_name);
+
+// ---------------------------------------------------------------- add-ons
+
+// An add-on address of nothing but white space installs nothing: the notice says what to type.
+bool addon_address_blank(std::string_view address);
+inline constexpr std::string_view kAddonAddressMissingText =
+    "Paste the add-on's address first (it ends in manifest.json).";
 
 // ---------------------------------------------------------------- the whole view
 
@@ -148,6 +172,7 @@ struct AccountRowData {
     std::string name;
     bool has_password = false;
     bool master = false;
+    bool signed_in = false; // the account in use (its "Delete" asks first)
     friend bool operator==(const AccountRowData&, const AccountRowData&) = default;
 };
 
@@ -176,6 +201,7 @@ struct SettingsViewContext {
     std::string addon_sync_name = "Stremio";
     bool addon_sync_busy = false;
     std::string addon_installing; // the kind of add-on being installed ("catalog", "source"); "" = none
+    std::vector<std::string> cards_busy; // the services (capability keys) whose card action runs
     std::vector<std::string> modules;
     std::int64_t now_unix = 0;
 };
@@ -223,6 +249,8 @@ struct SettingsView {
 // for something: a device sign-in it offers (address and code both there; Trakt, Simkl and Plex
 // show their code without marking themselves waiting) or a sign-in in progress.
 bool settings_need_refresh(const SettingsSnapshot& data);
+// The same, or a card's action still runs: what it changes (an update's download) shows as it goes.
+bool settings_need_refresh(const SettingsSnapshot& data, const std::vector<std::string>& cards_busy);
 
 // Module status lines: "<name> <version> — running", "... — failed: <reason>" or
 // "... — unknown"; the single line "No feature modules are installed." for none.

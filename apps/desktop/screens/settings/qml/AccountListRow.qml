@@ -4,23 +4,52 @@ import Nortavine
 // One account of the accounts on this device: its name (wrapping, as plain text) over "Master
 // account" or "User account", and "Delete" at the top right of a user account's row. Every row
 // but the first has a hairline along its top. A row is at least 64 high; the texts are centred
-// between 14 above and below, the button stays at the top. The row does not mark who is signed
-// in. "Delete" raises `deleteRequested`; the owner reads the row's index at that moment.
+// between 14 above and below, the button stays at the top. "Delete" raises `deleteRequested`
+// at once, except on the signed-in account's row: there it asks first, under the texts ("Delete
+// Family Home and its library, history and profiles?", a danger "Delete" and "Cancel", the
+// focus on "Cancel"); "Cancel", Back or Escape close the question and give the keys back to the
+// row's "Delete", Left and Right go between the two, Up and Down stay in the question. The owner
+// reads the row's index at the moment of the request.
 Item {
     id: row
 
     property string name: ""
     property bool master: false
+    property bool signedIn: false
     property int rowIndex: 0
-    signal deleteRequested()
+    // `asked`: after the question (the owner then gives the keys to a harmless stop first).
+    signal deleteRequested(bool asked)
 
     readonly property bool deletable: AccountListRules.deletable(master)
     readonly property Item deleteButton: actions.item
     readonly property real actionsWidth: actions.item ? actions.item.width : 0
     readonly property real columnWidth: Math.max(width - 40 - 24 - actionsWidth, 0)
+    // The question before the signed-in account is deleted, while it shows.
+    property bool confirming: false
+    readonly property Item question: questionLoader.item
+    readonly property real baseHeight: AccountListRules.rowHeight(texts.implicitHeight, deletable)
 
-    implicitHeight: AccountListRules.rowHeight(texts.implicitHeight, deletable)
+    implicitHeight: questionLoader.item ? questionLoader.y + questionLoader.item.height + 14 : baseHeight
     height: implicitHeight
+
+    function deletePressed() {
+        if (!AccountListRules.asksBeforeDelete(row.signedIn)) {
+            row.deleteRequested(false)
+            return
+        }
+        row.confirming = true
+        if (questionLoader.item) questionLoader.item.cancelButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function cancelDelete() {
+        row.confirming = false
+        if (row.deleteButton) row.deleteButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function confirmDelete() {
+        row.deleteRequested(true)
+        row.confirming = false
+    }
+    // The account is no longer the one in use: nothing to ask about.
+    onSignedInChanged: if (!signedIn && confirming) cancelDelete()
 
     Rectangle {
         objectName: "divider"
@@ -35,7 +64,7 @@ Item {
     Column {
         id: texts
         x: 20
-        y: 14 + Shared.centreIn(row.height - 28, implicitHeight)
+        y: 14 + Shared.centreIn(row.baseHeight - 28, implicitHeight)
         width: row.columnWidth
         spacing: 3
 
@@ -77,7 +106,79 @@ Item {
             label: "Delete"
             textColor: Theme.danger
             borderColor: Shared.withAlpha(Theme.danger, 0.5)
-            onActivated: row.deleteRequested()
+            visible: !row.confirming
+            onActivated: row.deletePressed()
+        }
+    }
+
+    Loader {
+        id: questionLoader
+        objectName: "deleteQuestion"
+        active: row.confirming
+        x: 20
+        y: row.baseHeight - 6
+        width: Math.max(row.width - 40, 0)
+        sourceComponent: FocusScope {
+            id: asking
+            readonly property alias confirmButton: confirmButton
+            readonly property alias cancelButton: cancelButton
+            width: questionLoader.width
+            height: questionText.height + 10 + choices.height
+
+            // The focus left the question by other means (a click elsewhere): it closes.
+            onActiveFocusChanged: if (!activeFocus && row.confirming) Later.call(row, () => {
+                if (row.confirming && !asking.activeFocus) row.confirming = false
+            })
+
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+                    row.cancelDelete()
+                } else if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+                    FocusState.keyboardActive = true
+                    const to = event.key === Qt.Key_Left ? confirmButton : cancelButton
+                    to.forceActiveFocus(Qt.TabFocusReason)
+                } else if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down) {
+                    event.accepted = false
+                    return
+                }
+                event.accepted = true
+            }
+
+            Text {
+                id: questionText
+                objectName: "question"
+                width: parent.width
+                text: AccountListRules.deleteQuestion(row.name)
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                color: Theme.text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Flow {
+                id: choices
+                y: questionText.height + 10
+                width: parent.width
+                spacing: 8
+
+                AccountsOnDeviceButton {
+                    id: confirmButton
+                    objectName: "confirmDeleteButton"
+                    readonly property string focusAction: "delete"
+                    label: AccountListRules.deleteConfirmLabel
+                    textColor: Theme.danger
+                    borderColor: Shared.withAlpha(Theme.danger, 0.5)
+                    onActivated: row.confirmDelete()
+                }
+                AccountsOnDeviceButton {
+                    id: cancelButton
+                    objectName: "cancelDeleteButton"
+                    label: AccountListRules.deleteCancelLabel
+                    onActivated: row.cancelDelete()
+                }
+            }
         }
     }
 }

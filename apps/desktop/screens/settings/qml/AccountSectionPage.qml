@@ -72,6 +72,20 @@ Item {
         return false
     }
 
+    // Down from "Sign out" with nothing of the card under it: the accounts on this device, at
+    // their name field (the "Delete" standing under "Sign out" is never where a crossing lands).
+    Keys.onPressed: event => {
+        const sign = signOutSlot.item
+        if (event.key !== Qt.Key_Down || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+                || !sign || !sign.hasFocus || !onDeviceSlot.item || !AccountPageRules.signOutDownToDeviceList(page.rulesInput)) {
+            event.accepted = false
+            return
+        }
+        FocusState.keyboardActive = true
+        onDeviceSlot.item.focusFirst()
+        event.accepted = true
+    }
+
     Column {
         id: column
         width: page.width

@@ -2,12 +2,12 @@ import QtQuick
 import Nortavine
 
 // A piece of the account page while the settings are unlocked: "ACCOUNTS ON THIS DEVICE", a card
-// with one row per account ("Delete" on each user account: `frame.deleteAccount(row)`, no
-// confirmation) ending in the add-user form (`frame.createAccount(name, "")`), and the note
-// under the card. The rows follow the settings in place by name, so a rebuild that changes
-// nothing keeps every row, its focus and the name being typed. When the row whose "Delete" has
-// the focus goes, the focus moves to the delete button now in its place, else the one above,
-// else the name field. The arrow keys walk the delete buttons, the field and "Add".
+// with one row per account ("Delete" on each user account: `frame.deleteAccount(row)`, at once,
+// but asking first on the signed-in account's row) ending in the add-user form
+// (`frame.createAccount(name, "")`), and the note under the card. The rows follow the settings in
+// place by name, so a rebuild that changes nothing keeps every row, its focus and the name being
+// typed. When the row whose "Delete" has the focus goes, the focus moves to the name field, never
+// to the "Delete" that took its place. The arrow keys walk the delete buttons, the field and "Add".
 //
 // The page creates it, gives it its width and the frame, and reads its implicitHeight.
 Item {
@@ -153,11 +153,16 @@ Item {
                         required property int index
                         required name
                         required master
+                        required signedIn
 
                         objectName: "row" + index
                         width: cardColumn.width
                         rowIndex: index
-                        onDeleteRequested: block.deleteRow(rowIndex)
+                        onDeleteRequested: asked => {
+                            // The question goes with the request: the keys wait on the name field.
+                            if (asked) block.focusFirst()
+                            block.deleteRow(rowIndex)
+                        }
                     }
                 }
 

@@ -10,7 +10,7 @@ QtObject {
     id: list
 
     property var source: []
-    // The rows shown: roles name, hasPassword, master.
+    // The rows shown: roles name, hasPassword, master, signedIn.
     readonly property ListModel rows: ListModel {}
     // Before and after the rows change, so the owner can see where the focus was and put it back.
     signal aboutToUpdate()
@@ -27,7 +27,7 @@ QtObject {
             if (!row)
                 continue
             out.push({ name: String(row.name === undefined ? "" : row.name), hasPassword: !!row.hasPassword,
-                       master: !!row.master })
+                       master: !!row.master, signedIn: !!row.signedIn })
         }
         return out
     }
@@ -36,7 +36,7 @@ QtObject {
         const out = []
         for (let i = 0; i < rows.count; ++i) {
             const row = rows.get(i)
-            out.push({ name: row.name, hasPassword: row.hasPassword, master: row.master })
+            out.push({ name: row.name, hasPassword: row.hasPassword, master: row.master, signedIn: row.signedIn })
         }
         return out
     }

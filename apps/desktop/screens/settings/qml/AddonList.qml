@@ -13,7 +13,7 @@ import Nortavine
 //   "Installing…" and a busy sign (`installingKind`, from the settings state).
 // - The rows follow the settings in place by address (AddonListRows): a rebuild that changes
 //   nothing keeps every row and the focus on it. When the row whose "Remove" has the focus goes,
-//   the focus moves to the "Remove" now in its place, else the one above, else the address box.
+//   the focus moves to the address box, never to the "Remove" now in its place.
 // - The arrow keys walk the "Remove" buttons (Up, Down), then the box; Left and Right go between
 //   the box and "Install"; a key with nowhere to go travels on to the page.
 //
@@ -49,6 +49,13 @@ FocusScope {
                 return true
             }
         }
+        focusStop({ part: "field", row: -1 })
+        return true
+    }
+
+    // Up or Down from the block above or below: the keys come in on the address box, never on a
+    // "Remove" (the household walks to those from the box). There is always the box.
+    function enterFrom(below) {
         focusStop({ part: "field", row: -1 })
         return true
     }
@@ -95,9 +102,21 @@ FocusScope {
         return false
     }
 
-    // Whether the item is a control a user can act on (or lies in one).
+    // Whether the item is a control a user can act on (or lies in one): it, or what holds it short
+    // of this list and of what holds the list, takes Tab. The list itself and its holders are no
+    // control (the window's key area around them all takes Tab too), so the list left with the
+    // focus after its "Remove" went counts as the focus lost, not taken.
+    function holdsList(item) {
+        for (let at = list.parent; at; at = at.parent) {
+            if (at === item)
+                return true
+        }
+        return false
+    }
     function isControl(item) {
         for (let at = item; at; at = at.parent) {
+            if (at === list || list.holdsList(at))
+                return false
             if (at.activeFocusOnTab)
                 return true
         }
@@ -144,16 +163,19 @@ FocusScope {
     }
 
     // When the stop that had the focus went away and the focus is on no control, the focus goes to
-    // the stop in its place: for a "Remove", the one now in its row, else the one above, else the
-    // box. True when it was placed.
+    // the stop in its place: for a "Remove" whose row went (or can no longer be removed), the
+    // address box. True when it was placed.
     function placeLostFocus() {
         const lost = list.lastStop
         if (lost.part === "" || isControl(list.Window.activeFocusItem))
             return false
         let to = { part: lost.part, row: -1 }
         if (lost.part === "remove") {
+            // Its row still there and still removable (the focus went astray): back to it.
             const now = rows.rowOf(lost.address)
-            to = AddonListRules.focusAfterRemoval(rows.removables(), now >= 0 ? now : lost.row)
+            const removables = rows.removables()
+            to = now >= 0 && removables[now] ? { part: "remove", row: now }
+                                             : AddonListRules.focusAfterRemoval(removables, now >= 0 ? now : lost.row)
         }
         list.focusStop(to)
         return currentStop().part !== ""

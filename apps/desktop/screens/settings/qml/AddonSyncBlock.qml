@@ -26,6 +26,8 @@ FocusScope {
     implicitHeight: column.implicitHeight
 
     function focusFirst() { return content.item ? content.item.focusFirst() : false }
+    // From the block above (or below): the e-mail field, or "Sync add-ons now", never "Unlink".
+    function enterFrom(below) { return focusFirst() }
     function recoverFocus() { return focusFirst() }
 
     Column {

@@ -23,6 +23,7 @@ Item {
     implicitHeight: column.implicitHeight
 
     function focusFirst() { return list.focusFirst() }
+    function enterFrom(below) { return list.enterFrom(below) }
     function recoverFocus() { return list.recoverFocus() }
 
     Column {

@@ -8,7 +8,8 @@ import Nortavine
 // likewise, the cards of the "addons" section (the website account; no place of their own while
 // there is none), then the add-on sync block while its service is there and somebody is signed in.
 // Each block is made when its condition turns true and dropped, with what was typed into it, when
-// it turns false. The page keeps nothing itself: the pieces raise the frame's requests.
+// it turns false. The page keeps nothing itself: the pieces raise the frame's requests. Up and
+// Down from one block to the next land on a control that undoes nothing.
 FocusScope {
     id: page
     objectName: "addonsSectionPage"
@@ -60,6 +61,33 @@ FocusScope {
             if (piece && piece.focusFirst()) return true
         return false
     }
+    // Up and Down that leave a block go to the next block that way that can take the keys, at a
+    // control that undoes nothing (never "Remove", "Unlink" or "Sign out of website" because it
+    // stood nearest); with no block that way they go on.
+    function holds(outer, item) {
+        for (let p = item; p; p = p.parent)
+            if (p === outer) return true
+        return false
+    }
+    Keys.onPressed: event => {
+        const down = event.key === Qt.Key_Down
+        const w = page.Window.window
+        if ((!down && event.key !== Qt.Key_Up) || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) || !w) {
+            event.accepted = false
+            return
+        }
+        const blocks = page.piecesInOrder()
+        const from = blocks.findIndex(block => !!block && page.holds(block, w.activeFocusItem))
+        for (const at of AddonsPageRules.crossOrder(blocks.map(block => !!block), from, down)) {
+            FocusState.keyboardActive = true
+            if (blocks[at].enterFrom(!down)) {
+                event.accepted = true
+                return
+            }
+        }
+        event.accepted = false
+    }
+
     // Called by the frame when the focused control went away: true when the page placed the
     // focus itself (on the card or list it belonged to).
     function recoverFocus() {

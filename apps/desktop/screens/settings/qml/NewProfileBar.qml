@@ -2,10 +2,11 @@ import QtQuick
 import Nortavine
 
 // The add area's row: the new profile's name, "Add", "Add kids profile" and "QR code". The name is
-// typed directly after a click, on the on-screen keyboard, or on the phone ("profile-name"); any
-// of these only fills the field, so the user then chooses an ordinary or a kids profile. "Add" and
-// "Add kids profile" send the name as it is (the controller checks it) and empty the field. "QR
-// code" asks the page to open its phone form. The row wraps when the section is narrow.
+// typed directly after a click, on the on-screen keyboard, or on the phone ("profile-name"). Return
+// typed in the field and the keyboard's Done add an ordinary profile at once, as "Add" does; a
+// phone value only fills the field. "Add" and "Add kids profile" send the name as it is (the
+// controller checks it) and empty the field. "QR code" asks the page to open its phone form. The
+// row wraps when the section is narrow.
 Flow {
     id: bar
 

@@ -104,6 +104,23 @@ Item {
         return true
     }
 
+    // Down from a chip goes to the field of the first form below (the PIN asked for, the new PIN
+    // or the new name), never to the button beside it; other keys go on.
+    Keys.onPressed: event => {
+        const w = page.Window.window
+        if (event.key !== Qt.Key_Down || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+                || !w || !page.holds(chipFlow, w.activeFocusItem)) {
+            event.accepted = false
+            return
+        }
+        const which = ProfilesPageRules.fieldBelowChips(page.pinProfileIndex, page.defaultScope)
+        const field = which === "unlockPin" && unlockLoader.item ? unlockLoader.item.field
+                    : which === "newPin" && setPinLoader.item ? setPinLoader.item.field : bar.nameField
+        FocusState.keyboardActive = true
+        field.focusField()
+        event.accepted = true
+    }
+
     function openPhoneForm() {
         page.phoneOpenedHere = true
         PhoneInput.openPhoneForm(ProfilesPageRules.phoneFormTitle,

@@ -5,7 +5,9 @@ import Nortavine
 // and "QR code" (while the card has form fields) and one button per action of the card, in the
 // service's order, the main action in the accent look; "Save" takes the accent look while the card
 // has no actions. The buttons stay on one line while they fit and go on further lines, right-
-// aligned, when the card is too narrow, so none runs off its edge. The row itself takes no focus.
+// aligned, when the card is too narrow, so none runs off its edge. While one of the card's actions
+// runs (`busy`) its action buttons are drawn dimmed and act on nothing, keeping the focus (the
+// add-ons page's busy buttons). The row itself takes no focus.
 Item {
     id: row
 
@@ -14,6 +16,7 @@ Item {
     property bool save: false
     property bool savePrimary: false
     property bool qrButton: false
+    property bool busy: false
 
     signal saveRequested()
     signal phoneRequested()
@@ -92,7 +95,7 @@ Item {
         onItemAdded: row.revision = Shared.nextCount(row.revision)
         onItemRemoved: row.revision = Shared.nextCount(row.revision)
 
-        PillButton {
+        AddonSyncButton {
             id: actionButton
             objectName: "actionButton"
             required property string rowId
@@ -102,11 +105,12 @@ Item {
             // "disconnect" undoes the household's work: a card never opens on it.
             readonly property string focusAction: rowId
             kind: main ? "primary" : "secondary"
+            busy: row.busy
             width: implicitWidth
             x: 20 + row.placeOf(actionButton).x
             y: 14 + row.placeOf(actionButton).y
             onImplicitWidthChanged: row.revision = Shared.nextCount(row.revision)
-            onActivated: row.actionRequested(actionButton.rowId)
+            onTriggered: row.actionRequested(actionButton.rowId)
         }
     }
 }

@@ -416,6 +416,7 @@ FocusScope {
                 save: card.pieces.save
                 savePrimary: card.pieces.savePrimary
                 qrButton: card.pieces.qrButton
+                busy: !!(card.service && card.service.busy)
                 onSaveRequested: card.save()
                 onPhoneRequested: card.openPhone()
                 onActionRequested: actionId => card.runAction(actionId)

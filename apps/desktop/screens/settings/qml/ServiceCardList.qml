@@ -194,8 +194,19 @@ FocusScope {
         return false
     }
 
-    // Up and Down that leave a card go to the card above or below, its last or first row, so the
-    // focus stays among the cards (and the page follows it) until the list ends; then they travel on.
+    // The keys from the block above (the first card that can take them, at its first stop that
+    // undoes nothing) or below (the last such card, at its last harmless stop).
+    function enterFrom(below) {
+        for (let n = 0; n < repeater.count; ++n) {
+            const card = repeater.itemAt(below ? repeater.count - 1 - n : n)
+            if (card && (below ? card.focusLast() : card.focusFirst())) return true
+        }
+        return false
+    }
+
+    // Up and Down that leave a card go to the card above or below, its last or first row (never a
+    // control that undoes something while the card has another), so the focus stays among the
+    // cards (and the page follows it) until the list ends; then they travel on.
     Keys.onPressed: event => {
         const down = event.key === Qt.Key_Down
         if ((!down && event.key !== Qt.Key_Up) || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))

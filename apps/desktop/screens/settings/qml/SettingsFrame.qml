@@ -4,7 +4,9 @@ import Nortavine
 
 // The settings screen, filling the rectangle it is given: on the left a 272-wide panel with
 // "Settings", the account line and one SettingsSectionRow per section; on the right a scrolling
-// column with the current section's title, its description and its page. The frame owns which
+// column with the current section's title, its description and its page. In a frame too narrow
+// for that panel beside a usable page (beside the sidebar in a small window) the panel is a
+// 72-wide list of the sections' icons alone, and the page's own title names the section. The frame owns which
 // section is current (rows ask for it), creates the current section's page, keeps the focused
 // control in view, steers the keyboard focus between the list and the page, and raises every
 // request of its pages as its own signals, which the root window relays unchanged.
@@ -33,7 +35,7 @@ FocusScope {
         return i >= 0 && i < sectionRows.count ? String(sectionRows.get(i)[name]) : ""
     }
     readonly property string currentPage: SettingsFrameRules.sectionPage(currentSection, signedIn)
-    readonly property string description: SettingsFrameRules.sectionDescription(currentSection)
+    readonly property string description: SettingsFrameRules.sectionDescription(currentSection, signedIn)
 
     // ---- what the frame reads of the settings
     readonly property bool signedIn: !!(settingsState && settingsState.signedIn)
@@ -43,7 +45,9 @@ FocusScope {
     readonly property string accountLine: SettingsFrameRules.accountLine(signedIn, accountName, isMaster)
 
     // ---- widths
-    readonly property real contentAreaWidth: SettingsFrameRules.contentAreaWidth(width)
+    readonly property var columns: SettingsFrameRules.frameColumns(width)
+    readonly property bool compactList: columns.compact
+    readonly property real contentAreaWidth: columns.contentAreaWidth
     readonly property real contentAreaHeight: SettingsFrameRules.contentAreaHeight(height)
     readonly property real contentWidth: SettingsFrameRules.contentWidth(contentAreaWidth)
 
@@ -350,9 +354,9 @@ FocusScope {
     Rectangle {
         id: panel
         objectName: "panel"
-        x: Theme.pagePadding
+        x: settingsFrame.columns.padding
         y: 32
-        width: SettingsFrameRules.panelWidth
+        width: settingsFrame.columns.panelWidth
         height: settingsFrame.contentAreaHeight
         radius: 18
         color: Theme.surface
@@ -368,6 +372,7 @@ FocusScope {
 
             Column {
                 id: headingBlock
+                visible: !settingsFrame.compactList
                 x: 14
                 width: 244
                 spacing: 4
@@ -410,7 +415,7 @@ FocusScope {
         Flickable {
             id: rowScroller
             objectName: "rowScroller"
-            y: panelColumn.y + headingBlock.y + headingBlock.height + 1
+            y: settingsFrame.compactList ? 12 : panelColumn.y + headingBlock.y + headingBlock.height + 1
             width: parent.width
             height: Math.max(0, parent.height - y - 14)
             clip: true
@@ -431,7 +436,7 @@ FocusScope {
             Column {
                 id: rowColumn
                 width: parent.width
-                spacing: 4
+                spacing: settingsFrame.compactList ? 2 : 4
                 // Room for the focus ring of the first row.
                 topPadding: 3
                 bottomPadding: 3
@@ -442,7 +447,8 @@ FocusScope {
                     delegate: SettingsSectionRow {
                         id: sectionRow
                         required property var model
-                        x: 14
+                        x: compact ? (panel.width - width) / 2 : 14
+                        compact: settingsFrame.compactList
                         frame: settingsFrame
                         index: model.index
                         count: settingsFrame.sectionCount
@@ -459,7 +465,7 @@ FocusScope {
     Item {
         id: contentArea
         objectName: "contentArea"
-        x: Theme.pagePadding + SettingsFrameRules.panelWidth + 32
+        x: settingsFrame.columns.contentX
         y: 32
         width: settingsFrame.contentAreaWidth
         height: settingsFrame.contentAreaHeight

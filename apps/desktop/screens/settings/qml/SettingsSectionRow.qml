@@ -3,6 +3,9 @@ import Nortavine
 
 // One section of the settings frame's list: the group's name above the first row of a group,
 // then a 48-high row with the section's icon tile and title, marked while its section is shown.
+// `compact` (the frame's narrow list) draws the icon tile alone in a 48-wide, 44-high row, with a
+// short hairline in place of the group's name, so that every section fits a 560-high window; the
+// title stays the row's accessible name.
 // Focusing it shows its section; Up and Down move to the neighbouring section, Right, Return and
 // Space enter the section's page, Left (with the sidebar) or Up on the first row (with the top
 // bar) leave the list for the navigation. Return and Space act once per press: a held key (or
@@ -15,6 +18,7 @@ Item {
     property int count: 0
     // The SettingsSectionRow record: group, icon, id, title.
     property var entry: ({})
+    property bool compact: false
 
     function textOf(name) {
         const value = entry ? entry[name] : undefined
@@ -35,8 +39,9 @@ Item {
     readonly property Item header: headerLoader.item
     readonly property real indicatorHeight: indicator.height
 
-    width: 244
-    implicitWidth: 244
+    width: compact ? 48 : 244
+    implicitWidth: width
+    readonly property real bodyHeight: compact ? 44 : 48
     height: column.implicitHeight
     implicitHeight: column.implicitHeight
 
@@ -52,7 +57,7 @@ Item {
     Column {
         id: column
         width: row.width
-        spacing: 4
+        spacing: row.compact ? 2 : 4
 
         Loader {
             id: headerLoader
@@ -63,10 +68,20 @@ Item {
                 objectName: "groupHeader"
                 readonly property real topPadding: row.index === 0 ? 4 : 14
                 width: row.width
-                height: topPadding + groupText.implicitHeight
+                height: row.compact ? (row.index === 0 ? 0 : 9) : topPadding + groupText.implicitHeight
+                Rectangle {
+                    objectName: "groupRule"
+                    visible: row.compact && row.index !== 0
+                    x: 12
+                    y: 4
+                    width: row.width - 24
+                    height: 1
+                    color: "#14FFFFFF"
+                }
                 Text {
                     id: groupText
                     objectName: "groupText"
+                    visible: !row.compact
                     x: 10
                     y: parent.topPadding
                     width: 234
@@ -87,7 +102,7 @@ Item {
             id: body
             objectName: "body"
             width: row.width
-            height: 48
+            height: row.bodyHeight
             radius: 12
             color: row.keyFocused ? "#24FFFFFF" : row.selected ? "#14FFFFFF" : touch.containsMouse ? "#0AFFFFFF" : "transparent"
             Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Easing.Linear } }
@@ -117,10 +132,10 @@ Item {
                     if (!activeFocus) return
                     FocusState.zone = "other"
                     row.selectRow()
-                    Shared.writeFocusRect(body, body.width, 48)
+                    Shared.writeFocusRect(body, body.width, row.bodyHeight)
                     if (FocusState.keyboardActive) {
                         const p = body.mapToItem(null, 0, 0)
-                        FocusState.reportFocusRect(p.x, p.y, body.width, 48)
+                        FocusState.reportFocusRect(p.x, p.y, body.width, row.bodyHeight)
                     }
                 }
                 Keys.onPressed: event => {
@@ -149,8 +164,8 @@ Item {
 
             Rectangle {
                 objectName: "tile"
-                x: 10
-                y: 8
+                x: row.compact ? 8 : 10
+                y: (row.bodyHeight - height) / 2
                 width: 32
                 height: 32
                 radius: 10
@@ -168,9 +183,10 @@ Item {
 
             Text {
                 objectName: "label"
+                visible: !row.compact
                 x: 54
                 width: 176
-                height: 48
+                height: row.bodyHeight
                 text: row.title
                 textFormat: Text.PlainText
                 font.pixelSize: 15
@@ -186,8 +202,8 @@ Item {
             Rectangle {
                 id: indicator
                 objectName: "indicator"
-                x: 232
-                y: (48 - height) / 2
+                x: row.compact ? row.width - 5 : 232
+                y: (row.bodyHeight - height) / 2
                 width: 4
                 height: row.selected ? 20 : 0
                 radius: 2

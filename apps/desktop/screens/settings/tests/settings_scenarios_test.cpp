@@ -244,6 +244,10 @@ TEST(SettingsHousehold, FirstMasterThenUsersDeletedByRow) {
     ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 3; }));
     EXPECT_EQ(scene.names(), (QStringList{"Ada", "Bea", "Cy"}));
     scene.settle();
+    // Only the account in use is marked: its "Delete" asks first on the page.
+    QList<bool> signed_in;
+    for (const QVariant& row : scene.list("accounts")) signed_in << row.toMap().value("signedIn").toBool();
+    EXPECT_EQ(signed_in, (QList<bool>{true, false, false}));
 
     // Rows outside the list, a negative one included, delete nothing and sign nobody in.
     const QString before = scene.notice();
@@ -311,9 +315,9 @@ TEST(SettingsHousehold, RenameUpdatesTheAccountButtonAndLine) {
     scene.raise("saveUser", QStringLiteral("Adeline"), avatars.at(1));
     ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Adeline"); }));
     EXPECT_EQ(scene.state().value("accountAvatar").toString(), avatars.at(1));
-    // The account button shows the chosen picture, a space and the name.
-    ASSERT_TRUE(scene.wait_for([&] { return scene.text("userName").contains(QStringLiteral("Adeline")); }));
-    EXPECT_EQ(scene.text("userName"), avatars.at(1) + QStringLiteral(" Adeline"));
+    // The account button shows the chosen picture and the name.
+    ASSERT_TRUE(scene.wait_for([&] { return scene.text("userName") == QStringLiteral("Adeline"); }));
+    EXPECT_EQ(scene.text("userPicture"), avatars.at(1));
 
     // A refused name changes nothing.
     const QString welcome = scene.notice();
@@ -395,6 +399,45 @@ TEST(SettingsHousehold, ThePinWaitIsKeptByProfileAndEndsWithAnotherChoice) {
     scene.raise("setProfilePin", QString());
     ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("PIN removed."); }));
     ASSERT_TRUE(scene.wait_for([&] { return !scene.list("profiles").at(kid).toMap().value("hasPin").toBool(); }));
+}
+
+// "Set PIN" and "Unlock" with nothing typed never remove a PIN or close the prompt without a word.
+TEST(SettingsHousehold, NothingTypedAsksForTheDigits) {
+    Scene scene;
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    scene.raise("createProfile", QStringLiteral("Kid"), true);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.list("profiles").size() == 1; }));
+    scene.raise("selectProfile", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("defaultScope"); }));
+    auto has_pin = [&] { return scene.list("profiles").at(0).toMap().value("hasPin").toBool(); };
+
+    // No PIN yet: nothing to remove, and the notice asks for the digits.
+    scene.raise("setProfilePin", QString());
+    ASSERT_TRUE(scene.wait_for([&] {
+        return scene.notice() == QStringLiteral("This profile has no PIN to remove. Type 4 to 12 digits first.");
+    }));
+    scene.settle();
+    EXPECT_FALSE(has_pin());
+
+    scene.raise("setProfilePin", QStringLiteral("4321"));
+    ASSERT_TRUE(scene.wait_for(has_pin));
+    scene.raise("selectProfile", -1);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("defaultScope"); }));
+    scene.raise("selectProfile", 0);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("pinProfileIndex").toInt() == 0; }));
+
+    // "Unlock" with nothing typed: the prompt stays and asks for the PIN; nothing is tried.
+    scene.raise("unlockProfile", QString());
+    EXPECT_EQ(scene.notice(), QStringLiteral("Type the PIN for Kid first."));
+    scene.settle();
+    EXPECT_EQ(scene.state().value("pinProfileIndex").toInt(), 0);
+    EXPECT_TRUE(scene.flag("defaultScope"));
+    // The PIN typed then enters the profile.
+    scene.raise("unlockProfile", QStringLiteral("4321"));
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("defaultScope"); }));
+    EXPECT_EQ(scene.state().value("pinProfileIndex").toInt(), -1);
 }
 
 TEST(SettingsHousehold, AnIdentityChangeEndsThePinWait) {

@@ -87,7 +87,12 @@ public:
     Task<ServiceResult<SyncReport>> sync_now(IdentityState) override {
         ++syncs;
         co_await hold_while(held);
-        co_return SyncReport{2, 3, 1, 4};
+        std::lock_guard lock(mutex_);
+        co_return report_;
+    }
+    void set_report(SyncReport report) {
+        std::lock_guard lock(mutex_);
+        report_ = report;
     }
 
     std::atomic<Link> link{Link::Succeeds};
@@ -99,6 +104,7 @@ public:
 private:
     std::mutex mutex_;
     LinkStatus status_;
+    SyncReport report_{2, 3, 1, 4, 0};
 };
 
 // ---------------------------------------------------------------- scripted connection services
@@ -119,8 +125,12 @@ public:
         co_return reply_;
     }
     Task<ServiceResult<std::string>> action(IdentityState, std::string action_id) override {
+        {
+            std::lock_guard lock(mutex_);
+            actions_.push_back(action_id);
+        }
+        co_await hold_while(holding_actions);
         std::lock_guard lock(mutex_);
-        actions_.push_back(action_id);
         if (action_id == "broken") co_return std::unexpected(refusal("That didn't work."));
         co_return action_reply_;
     }
@@ -145,6 +155,7 @@ public:
 
     std::atomic<bool> failing{false};
     std::atomic<int> cards{0};
+    std::atomic<bool> holding_actions{false}; // actions answer only once it is cleared
 
 private:
     mutable std::mutex mutex_;
@@ -304,10 +315,12 @@ TEST(SettingsAddons, ACatalogFromTheSdkServerIsInstalledAndRemovedByRow) {
     ASSERT_EQ(before.size(), 1) << "the built-in catalogue only";
     EXPECT_FALSE(scene.list("catalogAddons").at(0).toMap().value("removable").toBool());
 
-    // Only white space: nothing at all.
+    // Only white space: nothing installed, and the notice says what to type.
     scene.raise("installAddon", QStringLiteral("catalog"), QStringLiteral("  \t "));
+    EXPECT_EQ(scene.notice(),
+              QStringLiteral("Paste the add-on's address first (it ends in manifest.json)."));
     scene.settle();
-    EXPECT_EQ(scene.notice(), QString());
+    EXPECT_EQ(scene.addon_names("catalogAddons"), before);
 
     // Spaces around the address are the module's to strip.
     scene.raise("installAddon", QStringLiteral("catalog"), QString::fromStdString(" " + browse + " "));
@@ -479,6 +492,12 @@ TEST(SettingsAddonSync, BusyClearsOnEveryOutcomeAndNothingStartsWhileItRuns) {
     ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("addonSyncLinked"); }));
     EXPECT_EQ(scene.notice(), QStringLiteral("Stremio account unlinked. Imported add-ons were kept."));
     EXPECT_EQ(scene.state().value("addonSyncStatus").toString(), QString());
+
+    // Linked again: the add-ons the first link brought are all there, and the notice says so.
+    sync->set_report(SyncReport{0, 0, 0, 5, 5});
+    scene.raise("linkAddonSync", QStringLiteral("me@example.org"), QStringLiteral("right"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("addonSyncLinked") && !scene.flag("addonSyncBusy"); }));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Linked. Your Stremio add-ons are already installed and up to date."));
 }
 
 TEST(SettingsAddonSync, TasksOfThesePagesAskForNoFocusStep) {
@@ -655,6 +674,42 @@ TEST(SettingsCards, RepliesOfFormsAndActionsAreTheNotices) {
     scene.raise("saveConnection", 2);
     ASSERT_TRUE(scene.wait_for([&] { return scene.notice() != marked; }));
     EXPECT_EQ(scene.notice(), QString());
+}
+
+TEST(SettingsCards, ACardWhoseActionRunsIsBusyShowsItsProgressAndTakesNoSecondPress) {
+    FourCards four;
+    Scene scene({std::nullopt, nullptr, four.modules()});
+    scene.open_settings();
+    EXPECT_FALSE(scene.settings().refresh_timer().isActive());
+    four.tmdb->holding_actions = true;
+    four.tmdb->set_replies("Saved.", "The update installer has started.");
+    scene.raise("connectionAction", 2, QStringLiteral("connect"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.card(2).value("busy").toBool(); }));
+    for (int other : {0, 1, 3}) EXPECT_FALSE(scene.card(other).value("busy").toBool()) << other;
+
+    // Pressed again, or another of its buttons: nothing more is asked while it runs.
+    scene.raise("connectionAction", 2, QStringLiteral("connect"));
+    scene.raise("connectionAction", 2, QStringLiteral("broken"));
+    scene.settle();
+    EXPECT_EQ(four.tmdb->actions(), std::vector<std::string>{"connect"});
+    // What the service says meanwhile shows as it goes.
+    ASSERT_TRUE(scene.settings().refresh_timer().isActive());
+    ConnectionCard going = form_card("TMDB", {secret_field("api-key", "")});
+    going.status = "Downloading update: 40%";
+    four.tmdb->set_card(going);
+    QMetaObject::invokeMethod(&scene.settings().refresh_timer(), "timeout", Qt::DirectConnection);
+    ASSERT_TRUE(scene.wait_for([&] { return scene.card(2).value("status").toString() == "Downloading update: 40%"; }));
+    EXPECT_TRUE(scene.card(2).value("busy").toBool());
+
+    four.tmdb->holding_actions = false;
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("The update installer has started."); }));
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.card(2).value("busy").toBool(); }));
+    scene.settle();
+    EXPECT_FALSE(scene.settings().refresh_timer().isActive()) << "nothing runs or waits any more";
+    scene.raise("connectionAction", 2, QStringLiteral("broken"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("That didn't work."); }));
+    EXPECT_EQ(four.tmdb->actions(), (std::vector<std::string>{"connect", "broken"}));
+    EXPECT_FALSE(scene.card(2).value("busy").toBool()) << "a failure ends it too";
 }
 
 // ---------------------------------------------------------------- the refresh while a code shows

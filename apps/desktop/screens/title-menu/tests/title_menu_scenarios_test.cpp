@@ -397,6 +397,40 @@ TEST(TitleMenuScenes, EachActionEndsWithItsNoticeAndReloadsThePage) {
     EXPECT_EQ(scene.text("view"), "details");
 }
 
+// "Mark as watched" on a card of Continue watching by keys: the title leaves the row, and the ring
+// goes to the card that was beside it, not to the row's first.
+TEST(TitleMenuScenes, AfterATitleLeftItsRowTheFocusIsOnTheCardBesideIt) {
+    Scene scene;
+    PageContent continuing;
+    continuing.title = "For you";
+    RowRegion row;
+    row.title = "Continue watching";
+    row.row_id = "continue";
+    row.items = {card("m3"), card("m1"), card("m4")};
+    continuing.regions.emplace_back(row);
+    scene.for_you->set(continuing);
+    scene.show("for-you", "For you");
+    QObject* focus = scene.focus();
+    focus->setProperty("keyboardActive", true);
+    for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")}, {"focusGroup", 0},
+                               {"focusRow", 1}, {"focusIndex", 1}})
+        focus->setProperty(name, value);
+
+    scene.open_card_menu(1);
+    ASSERT_TRUE(scene.items().contains("Mark as watched"));
+    row.items = {card("m3"), card("m4")};
+    continuing.regions = {row};
+    scene.for_you->set(continuing);
+    const int loads = scene.for_you->loads();
+    scene.choose("Mark as watched");
+    ASSERT_TRUE(process_until([&] { return scene.for_you->loads() > loads && !scene.loading(); }));
+    ASSERT_TRUE(process_until([&] { return focus->property("focusIndex").toInt() >= 0; }));
+    scene_support::settle(80ms); // a column waiting to be given back would be written by now
+    EXPECT_EQ(focus->property("focusGroup").toInt(), 0);
+    EXPECT_EQ(focus->property("focusRow").toInt(), 1);
+    EXPECT_EQ(focus->property("focusIndex").toInt(), 1) << "on m4";
+}
+
 TEST(TitleMenuScenes, ServiceErrorsAreNoticesAndChangeNothing) {
     Scene scene;
     scene.show("for-you", "For you");

@@ -100,6 +100,21 @@ TestCase {
         compare(ringOf(part(host.menu, "user1")), 0)
     }
 
+    // An account with its own picture shows it at the head of its label, without the person icon
+    // beside it; an account without one keeps the icon.
+    function test_an_accounts_picture_stands_in_for_the_person_icon() {
+        const host = makeHost()
+        host.menu.users = [{ name: "Ada", avatar: "\u{1F98A}", hasPassword: false, master: true },
+                           { name: "Bea", hasPassword: false, master: false }]
+        const ada = part(host.menu, "user0")
+        const bea = part(host.menu, "user1")
+        compare(part(ada, "label").text, "\u{1F98A} Ada")
+        verify(!part(ada, "icon").visible, "no person icon beside the picture")
+        compare(part(bea, "label").text, "\u2713  Bea")
+        verify(part(bea, "icon").visible)
+        compare(part(bea, "icon").name, "user")
+    }
+
     function test_cursor_walks_and_stops() {
         const host = makeHost()
         keyClick(Qt.Key_Up)

@@ -207,11 +207,13 @@ TEST(PageLayoutScroll, FocusFollowTargets) {
     };
     const std::vector<Case> cases{
         {"chrome or hero page's first region: the top", in(400, 200, false, true), 0.0},
-        {"hero page: the top 82 below the list's top", in(600, 200, true), 500 + 600 - 182},
-        {"hero page clamps at the end", {false, true, 2900, 0, 3000, 100, 1000, 900, 200}, 3000.0},
-        {"hero page, an element too tall for 82 above it: its bottom 16 above the list's", in(600, 960, true), 500 + 600 - 124},
-        {"hero page, an element with 16 to spare: its top at the list's, its bottom 16 above the list's bottom",
-         in(600, 984, true), 500 + 600 - 100},
+        // A hero page never leaves a row cut under the band: an element shown whole stays, any
+        // other goes to the list's top, the rows above it gone whole.
+        {"hero page: an element shown whole stays (the second row under the band)", in(600, 200, true), std::nullopt},
+        {"hero page: below the list's bottom, its top to the list's top", in(1000, 200, true), 500 + 1000 - 100},
+        {"hero page: cut by the list's top, its top to the list's top", in(50, 200, true), 500 + 50 - 100},
+        {"hero page: ending within 16 of the list's bottom, it moves up", in(600, 490, true), 500 + 600 - 100},
+        {"hero page clamps at the end", {false, true, 2900, 0, 3000, 100, 1000, 1200, 200}, 3000.0},
         {"hero page, an element taller than the list: its top at the list's", in(600, 1200, true), 500 + 600 - 100},
         {"a card 50 below the top moves up by 40", in(150, 200), 460.0},
         {"a card 30 below the top moves up by 60", in(130, 200), 440.0},
@@ -221,8 +223,10 @@ TEST(PageLayoutScroll, FocusFollowTargets) {
         {"inside the band: stays", in(400, 200), std::nullopt},
         {"no height: nothing", in(10, 0), std::nullopt},
         {"a list shorter than its view never scrolls", {false, false, 0, 0, -200, 100, 1000, 10, 200}, 0.0},
-        {"hero page: the row's header above the card shows too, 82 below the list's top",
-         {false, true, 500, 0, 3000, 100, 1000, 600, 200, 60}, 500 + 540 - 182.0},
+        {"hero page: the card and its row's header shown whole stay", {false, true, 500, 0, 3000, 100, 1000, 600, 200, 60},
+         std::nullopt},
+        {"hero page: the card whole but its header cut: the header to the list's top",
+         {false, true, 500, 0, 3000, 100, 1000, 130, 200, 60}, 500 + 70 - 100.0},
         {"hero page, a low window: the header at the list's top, never under the band",
          {false, true, 500, 0, 3000, 100, 300, 600, 250, 60}, 500 + 540 - 100.0},
         {"elsewhere a lead inside the list changes nothing", {false, false, 500, 0, 3000, 100, 1000, 400, 200, 60},

@@ -366,6 +366,46 @@ TestCase {
         FocusState.keyboardActive = false
     }
 
+    function test_no_row_is_cut_under_the_hero_band_data() {
+        return [{ tag: "1920x1080", w: 1920, h: 1012, bothFit: true }, { tag: "1280x720", w: 1280, h: 652, bothFit: false }]
+    }
+
+    // For you with the ring on the second row: no row is left cut by the list's top under the
+    // hero band's title and buttons. At 1920 x 1080 both rows fit below the band and the list stays
+    // at its top; at 1280 x 720 the second row goes to the list's top, the first gone whole.
+    function test_no_row_is_cut_under_the_hero_band(page) {
+        leaveFocus()
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: regionsOf(["hero", "row:12", "row:12", "row:12"]) })
+        const list = findChild(host, "pageList")
+        const scroller = findChild(host, "pageScroller")
+        verify(scroller)
+        waitForRendering(host)
+        const reports = FocusState.shownSerial
+        focusOn(2, 0, 0)
+        tryVerify(() => !!list.itemAtIndex(host.sections.sectionOf(2, 0)), 2000, "the focused row's section is made")
+        const section = list.itemAtIndex(host.sections.sectionOf(2, 0))
+        const strip = findChild(section, "strip")
+        tryVerify(() => strip.itemAtIndex(0) && strip.itemAtIndex(0).activeFocus, 2000, "the card has the focus")
+        // The host decides where the list goes as the card reports where it stands.
+        tryVerify(() => FocusState.shownSerial !== reports, 2000, "the card reported its place")
+        if (page.bothFit) {
+            verify(!scroller.running, "nothing to scroll: both rows show whole")
+        } else {
+            tryVerify(() => !scroller.running && Math.abs(windowTop(section) - windowTop(list)) <= 1, 2000,
+                      "the focused row at the list's top: " + windowTop(section) + " / " + windowTop(list))
+        }
+        const top = windowTop(list)
+        const first = list.itemAtIndex(host.sections.sectionOf(1, 0))
+        if (first) {
+            const firstTop = windowTop(first)
+            verify(firstTop >= top - 0.5 || firstTop + first.height <= top + 0.5,
+                   "the first row whole or gone: " + firstTop + ".." + (firstTop + first.height) + ", list from " + top)
+        }
+        if (page.bothFit) verify(first && windowTop(first) >= top - 0.5, "the first row shows whole")
+        verify(windowTop(findChild(section, "rowTitle")) >= top, "the focused row's heading shows")
+        leaveFocus()
+    }
+
     // ---- at 860 x 560: the focused element and its heading inside the visible page
 
     // The page area of an 860 x 560 window in each skin: beside the 248 px sidebar, or under the

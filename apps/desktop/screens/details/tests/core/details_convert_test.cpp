@@ -171,6 +171,21 @@ TEST(DetailsRecord, FillsTextsLibraryWordAndSelectedSeasonRows) {
     for (const auto& [status, word] : words) EXPECT_EQ(library_word(status), word);
 }
 
+TEST(DetailsRecord, APageMadeFromTheDownloadsSaysSo) {
+    DetailsPageContent offline = details_of(MediaKind::Series);
+    offline.from_downloads = true;
+    offline.meta.episodes = {episode(1, 1), episode(1, 2)};
+    const DetailsPageData data = details_to_ui(offline, 0);
+    EXPECT_EQ(data.overview, kDetailsFromDownloadsText);
+    EXPECT_EQ(data.title, "Dune");
+    ASSERT_EQ(data.episodes.size(), 2U);
+    EXPECT_EQ(data.play_label, "Play S1 E1");
+    // An overview the page does have stays; a page from the catalogue says nothing of downloads.
+    offline.meta.description = "Kept from the card.";
+    EXPECT_EQ(details_to_ui(offline, 0).overview, "Kept from the card.");
+    EXPECT_EQ(details_to_ui(details_of(MediaKind::Movie), 0).overview, "");
+}
+
 TEST(DetailsRecord, AnEpisodeSitsAmongTheCardsOfItsSeason) {
     const std::vector<EpisodeInfo> episodes{episode(0, 1), episode(1, 1), episode(2, 3), episode(1, 2), episode(2, 1)};
     const MediaId series{MediaIdKind::Imdb, "tt9"};

@@ -95,6 +95,10 @@ TEST(DetailsFocus, ArrowKeys) {
     const DetailsShape signed_out = shape(false, 2, "signed-out", 0, 0, 2);
     // Nothing in the action row: the seasons are the first group.
     const DetailsShape no_actions = shape(false, 0, "unavailable", 2, 3, 0);
+    // A saved series with Play (seasons, episodes, related titles), and one whose action row has
+    // only its library button, which removes (every episode watched, no trailer).
+    const DetailsShape kSavedSeries = shape(true, 0, "saved", 4, 6, 3);
+    const DetailsShape only_removes = shape(false, 0, "saved", 2, 3, 0);
     struct Case {
         const char* name;
         MoveInput in;
@@ -106,7 +110,7 @@ TEST(DetailsFocus, ArrowKeys) {
         {"movie: down from a button to the related card of the same index", on_details(kMovie, {0, 0, 2}), "down", at(3, 2)},
         {"movie: down with fewer related cards lands on the last", on_details(shape(true, 2, "saved", 0, 0, 2), {0, 0, 3}),
          "down", at(3, 1)},
-        {"movie: up from a related card past the last button", on_details(kMovie, {3, 0, 4}), "up", at(0, 3)},
+        {"movie: up from a related card enters the buttons on Play", on_details(kMovie, {3, 0, 4}), "up", at(0, 0)},
         {"series: down from the actions to the seasons", on_details(kSeries, {0, 0, 1}), "down", at(1, 1)},
         {"series: down from a chip to the episodes", on_details(kSeries, {1, 0, 3}), "down", at(2, 3)},
         {"series: down from an episode to the related, item limited", on_details(kSeries, {2, 0, 5}), "down", at(3, 2)},
@@ -114,6 +118,22 @@ TEST(DetailsFocus, ArrowKeys) {
         {"an empty seasons group is skipped", on_details(shape(true, 0, "saved", 0, 4, 0), {0, 0, 1}), "down", at(2, 1)},
         {"down from the last group stays", on_details(kSeries, {3, 0, 0}), "down", kStay},
         {"an empty related group is not reached", on_details(no_actions, {2, 0, 2}), "down", kStay},
+        // Up into the action row lands on its harmless stop, never on the library button that
+        // removes a saved title at once.
+        {"a saved series: up from a chip lands on Play", on_details(kSavedSeries, {1, 0, 1}), "up", at(0, 0)},
+        {"a saved movie: up from the related title under the library button: Play",
+         on_details(kMovie, {3, 0, 1}), "up", at(0, 0)},
+        {"up from an episode still reaches the chips", on_details(kSavedSeries, {2, 0, 1}), "up", at(1, 1)},
+        {"without Play: up enters on the first trailer", on_details(shape(false, 2, "saved", 2, 3, 0), {1, 0, 1}), "up",
+         at(0, 1)},
+        {"without Play: a library button that saves is harmless", on_details(shape(false, 0, "not-saved", 2, 3, 0), {1, 0, 1}),
+         "up", at(0, 0)},
+        {"sidebar: a lone library button that removes is passed over", on_details(only_removes, {1, 0, 1}), "up", kStay},
+        {"top bar: past a lone library button that removes, the chrome", on_details(only_removes, {1, 0, 1}, top), "up",
+         nav(1)},
+        {"along the action row the library button is reached", on_details(kSavedSeries, {0, 0, 0}), "right", at(0, 1)},
+        {"from the chrome: not onto a library button that removes", with_zone(on_details(only_removes, {0, 0, 0}), "nav"),
+         "right", at(1, 0)},
         // Along a group.
         {"right along the buttons", on_details(kMovie, {0, 0, 1}), "right", at(0, 2)},
         {"right on the last trailer stays", on_details(kMovie, {0, 0, 3}), "right", kStay},
@@ -191,6 +211,16 @@ TEST(DetailsFocus, PlacementWhenTheDetailsArrive) {
         {"under an overlay: nothing", with(placed(kMovie, "content", {}), [](PlacementInput& in) { in.overlay_open = true; }),
          {false, std::nullopt}},
         {"nothing takes focus", placed(shape(false, 0, "unavailable", 0, 0, 0), "content", {}), {true, std::nullopt}},
+        {"a saved title without Play: its first trailer, not its library button",
+         placed(shape(false, 1, "saved", 0, 0, 2), "content", {}), {true, FocusPosition{0, 0, 1}}},
+        {"a saved series with only its library button: the first season",
+         placed(shape(false, 0, "saved", 2, 3, 0), "content", {}), {true, FocusPosition{1, 0, 0}}},
+        {"nothing but a library button that removes: it, the one control",
+         placed(shape(false, 0, "saved", 0, 0, 0), "content", {}), {true, FocusPosition{0, 0, 0}}},
+        {"built again with the removing library button now under the focus (Play gone): a harmless stop",
+         back(shape(false, 0, "saved", 2, 3, 0), {0, 0, 0}), {true, FocusPosition{1, 0, 0}}},
+        {"built again, the focus kept on the library button that saves", back(shape(true, 0, "not-saved", 2, 3, 0), {0, 0, 1}),
+         {true, FocusPosition{0, 0, 1}}},
         // Back restores the saved position before the details arrive again.
         {"Back: the saved episode", back(kSeries, {2, 0, 4}), {true, FocusPosition{2, 0, 4}}},
         {"Back: an item past its group is limited", back(kSeries, {3, 0, 9}), {true, FocusPosition{3, 0, 2}}},

@@ -401,10 +401,23 @@ TestCase {
 
     function test_selection() {
         const page = makePage(1600, 900, regionOf(3))
+        // Before a cell is chosen: the first channel's programme on air, not the one that ended.
         compare(page.selectedChannel, 0)
-        compare(page.selectedProgramme, 0)
+        compare(page.selectedProgramme, 1)
         compare(page.selectedChannelData.name, "Channel 1")
-        compare(page.selectedProgrammeData.title, "Early 0")
+        compare(page.selectedProgrammeData.title, "Now 0")
+        // The clock moved on (the guide's rows again): it follows the programme now on air.
+        const later = regionOf(3)
+        later.channels[0].programmes[1].onAir = false
+        later.channels[0].programmes[1].finished = true
+        later.channels[0].programmes[2].onAir = true
+        page.region = later
+        compare(page.selectedProgrammeData.title, "Late 0")
+        // A channel whose programmes all ended: its first; one with none on air: the first to come.
+        compare(GuideLayout.describedProgramme([{ onAir: false, finished: true }, { onAir: false, finished: true }]), 0)
+        compare(GuideLayout.describedProgramme([{ onAir: false, finished: true }, { onAir: false, finished: false }]), 1)
+        compare(GuideLayout.describedProgramme(undefined), 0)
+        page.region = regionOf(3)
         page.select(2, 1)
         compare(page.selectedChannelData.name, "Channel 3")
         compare(page.selectedProgrammeData.title, "Now 2")

@@ -101,6 +101,37 @@ TEST(PickerCursor, FocusFollowsTheCursor) {
     }
 }
 
+TEST(PickerCursor, AFinishedDownloadsRowHasNoDownloadButton) {
+    using C = PickerCell;
+    // Row 0 is a finished download; rows 1 and 2 can be downloaded.
+    const PickerDownloads downloads{false, true, true};
+    const struct {
+        const char* what;
+        std::vector<std::u32string> keys;
+        PickerCursor from;
+        PickerCursor to;
+    } moves[] = {
+        {"Right on the download's row stays on it", {kRight}, {0, 0}, {0, 0}},
+        {"Right on the next row reaches its Download", {kRight}, {1, 0}, {1, 1}},
+        {"Up from a Download onto the download's row lands on the row", {kUp}, {1, 1}, {0, 0}},
+        {"Down from there keeps to the rows", {kUp, kDown}, {1, 1}, {1, 0}},
+        {"Up from Open file onto a row with a Download", {kUp}, {3, 2}, {2, 1}},
+    };
+    for (const auto& c : moves) {
+        PickerKeyOutcome out{c.from, false, false, false};
+        for (const auto& key : c.keys) out = picker_key_pressed(out.cursor, key, 3, downloads);
+        EXPECT_EQ(out.cursor, c.to) << c.what;
+    }
+    EXPECT_EQ(picker_column_count(0, 3, downloads), 1);
+    EXPECT_EQ(picker_column_count(1, 3, downloads), 2);
+    EXPECT_EQ(picker_column_count(3, 3, downloads), 3);
+    const PickerFocusContext keys{true, false, false};
+    EXPECT_EQ(picker_focus_cell({0, 1}, 3, downloads, keys), std::nullopt);
+    EXPECT_EQ(picker_focus_cell({2, 1}, 3, downloads, keys), (PickerCellAt{C::Download, 2}));
+    // A row past the flags (rows that arrived after them) has none.
+    EXPECT_EQ(picker_cell({3, 1}, 4, downloads), std::nullopt);
+}
+
 TEST(PickerCursor, ScrollIntoView) {
     // The list: top 100, 400 high; content 1000 high (offset from 0 down to -600).
     const struct {

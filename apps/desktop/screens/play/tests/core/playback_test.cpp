@@ -152,6 +152,38 @@ TEST(SourcePicker, RowsInRankOrderWithTheBestMatchMarked) {
     EXPECT_TRUE(source_rows(RankedSources{}).empty());
 }
 
+TEST(SourcePicker, AFinishedDownloadIsTheHouseholdsOwnAndOffersNoDownload) {
+    SourceEntry download = stream("Downloaded \u00b7 Plays offline");
+    download.key = "download#7";
+    download.title = "Harbor Lights S01E01";
+    download.url = "download://0123456789abcdef0000000000001111/7";
+    SourceEntry pasted = stream("Film 1080p");
+    pasted.url = "/home/me/Videos/film.mkv"; // a provider's path is no download
+    RankedSources ranked;
+    ranked.entries = {download, stream("Film 1080p"), pasted};
+    const std::vector<SourceRowData> rows = source_rows(ranked);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Downloaded \u00b7 Plays offline");
+    EXPECT_EQ(rows[0].summary, "Harbor Lights S01E01");
+    EXPECT_FALSE(rows[0].downloadable);
+    EXPECT_TRUE(rows[1].downloadable);
+    EXPECT_TRUE(rows[2].downloadable);
+
+    const std::pair<std::string, PlayOrigin> origins[] = {
+        {"download://0123456789abcdef0000000000001111/7", PlayOrigin::Household},
+        {"DOWNLOAD://0123456789abcdef0000000000001111/7", PlayOrigin::Household},
+        {"https://cdn.example.test/film.mkv", PlayOrigin::Outside},
+        {"plex://server/library/parts/1/file.mkv", PlayOrigin::Outside},
+        {"/home/me/Downloads/film.mkv", PlayOrigin::Outside},
+        {"file:///home/me/film.mkv", PlayOrigin::Outside},
+    };
+    for (const auto& [url, origin] : origins) {
+        SourceEntry entry = stream("Any");
+        entry.url = url;
+        EXPECT_EQ(source_origin(entry), origin) << url;
+    }
+}
+
 TEST(TrackMenus, RowsIdsAndTheRowHighlighted) {
     const std::vector<TrackEntry> audio{{"A", 11, false}, {"B", 12, true}, {"C", 13, false}};
     const TrackMenu menu = audio_track_menu(audio);

@@ -397,6 +397,23 @@ TEST(PlayerKeys, HeldKeys) {
     }
 }
 
+// The remote's own keys go on to the window whatever is open, so that its Back closes a menu or
+// the switcher (the window sends Escape back) and its play key pauses with a panel open.
+TEST(PlayerKeys, TheRemotesKeysAreNeverTakenHere) {
+    const KeyCase cases[] = {
+        {"in the audio menu", menu(1), playing(), K::Remote, false, "", false, menu(1)},
+        {"in the subtitle menu, held", menu(2, false), playing(), K::Remote, true, "", false, menu(2, false)},
+        {"in the channel switcher", switcher(3), live(5, 2), K::Remote, false, "", false, switcher(3)},
+        {"on the control bar", bar(4), playing(), K::Remote, false, "", false, bar(4)},
+        {"on the end panel", end(1), ended(false), K::Remote, false, "", false, end(1)},
+        {"on the picture", none(), playing(), K::Remote, false, "", false, none()},
+        {"with a Return held from the picker", held(menu(1)), playing(), K::Remote, false, "", false, held(menu(1))},
+    };
+    for (const auto& c : cases) {
+        check(c);
+    }
+}
+
 TEST(PlayerKeys, HeldReturnActsAgainAfterItsRelease) {
     auto state = player_keys_start(true);
     EXPECT_FALSE(player_key_pressed(state, skipping(), K::Return, true).command);
@@ -417,7 +434,8 @@ TEST(PlayerKeys, KeyTexts) {
         {U"\uF702", K::Left},   {U"\uF703", K::Right},     {U"\uF72C", K::PageUp}, {U"\uF72D", K::PageDown},
         {U"a", K::A},           {U"f", K::F},              {U"k", K::K},         {U"s", K::S},
         {U"F", K::Other},       {U"S", K::Other},          {U"x", K::Other},     {U"", K::Other},
-        {U"ff", K::Other},      {U"\uF710", K::Other},     {U"\x19", K::Other},
+        {U"ff", K::Other},      {U"\uF710", K::Remote},    {U"\uF71B", K::Remote},  {U"\uF70E", K::Other},
+        {U"\x19", K::Other},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(player_key_of_text(c.text), c.key) << static_cast<int>(c.text.empty() ? 0 : c.text.front());

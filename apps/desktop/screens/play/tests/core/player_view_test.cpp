@@ -152,6 +152,7 @@ TEST(PlayerView, RecordFromStatus) {
     want.volume = 35;
     want.night_mode = true;
     want.paused = true;
+    want.shows_play = true;
     want.has_next = true;
     want.next_label = "Next: S1 E2";
     want.skip_label = "Skip intro";
@@ -184,6 +185,42 @@ TEST(PlayerView, RecordFromStatus) {
     bare.state = PlayerState::Idle;
     later.since_start = 6s;
     EXPECT_EQ(player_view_data(bare, later).status, "error");
+}
+
+// The pause control shows play whenever nothing plays; the next episode is offered in every state
+// but a failure (a stream that could not be opened played nothing to follow).
+TEST(PlayerView, ThePauseControlAndTheNextEpisodeFollowTheState) {
+    const struct {
+        PlayerState state;
+        nanoseconds since_start;
+        bool pending;
+        const char* word;
+        bool shows_play;
+        bool has_next;
+    } cases[] = {
+        {PlayerState::Loading, 1s, false, "loading", false, true},
+        {PlayerState::Playing, 1s, false, "playing", false, true},
+        {PlayerState::Paused, 1s, false, "paused", true, true},
+        {PlayerState::Ended, 1s, false, "ended", true, true},
+        {PlayerState::Error, 1s, false, "error", true, false},
+        {PlayerState::Idle, 6s, false, "error", true, false}, // never began
+        {PlayerState::Error, 1s, true, "loading", false, true}, // the next one is on its way
+    };
+    for (const auto& c : cases) {
+        PlayerStatus status;
+        status.state = c.state;
+        status.error = "This video couldn't be opened.";
+        PlayerViewInputs inputs;
+        inputs.since_start = c.since_start;
+        inputs.play_pending = c.pending;
+        inputs.next_episode = EpisodeRef{{}, 1, 2};
+        const PlayerViewData view = player_view_data(status, inputs);
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(view.status, c.word);
+        EXPECT_EQ(view.shows_play, c.shows_play);
+        EXPECT_EQ(view.has_next, c.has_next);
+        EXPECT_EQ(view.next_label, c.has_next ? "Next: S1 E2" : "");
+    }
 }
 
 // Ticks of the overlay's 1000 ms timer against what happens between them. Which control has the

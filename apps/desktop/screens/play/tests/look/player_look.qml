@@ -89,7 +89,7 @@ TestCase {
         scene("playing-" + size)
         overlay.focusedControl = 1
         FocusState.keyboardActive = true
-        overlay.playerState = record({ paused: true, status: "paused", nightMode: true })
+        overlay.playerState = record({ paused: true, showsPlay: true, status: "paused", nightMode: true })
         scene("paused-keys-" + size)
         overlay.focusedControl = 7
         scene("volume-keys-" + size)
@@ -137,15 +137,15 @@ TestCase {
         overlay.channelText = ""
         overlay.playerState = record({ status: "loading", positionText: "0:00", position: 0, durationText: "--:--", duration: 0 })
         scene("loading-" + size)
-        overlay.playerState = record({ status: "ended" })
+        overlay.playerState = record({ status: "ended", showsPlay: true })
         FocusState.keyboardActive = true
         overlay.wake()
         scene("finished-next-" + size)
-        overlay.playerState = record({ status: "ended", hasNext: false, nextLabel: "" })
+        overlay.playerState = record({ status: "ended", showsPlay: true, hasNext: false, nextLabel: "" })
         scene("finished-" + size)
         overlay.wake()
-        overlay.playerState = record({ status: "error", error: "The stream could not be opened: the server answered with error 404. The add-on that offered it may be out of date; try another source for this episode." })
-        scene("error-next-" + size)
+        overlay.playerState = record({ status: "error", showsPlay: true, hasNext: false, nextLabel: "", error: "The stream could not be opened: the server answered with error 404. The add-on that offered it may be out of date; try another source for this episode." })
+        scene("error-" + size)
     }
 
     function test_look() {

@@ -331,6 +331,32 @@ TestCase {
         verify(downloadFocused(picker, 2))
     }
 
+    function test_a_finished_downloads_row_has_no_download_button() {
+        const rows = createTemporaryObject(listModel, testCase)
+        rows.append(sourceRow(0, { name: "Downloaded · Plays offline", summary: "The Long Night", downloadable: false }))
+        rows.append(sourceRow(1, { downloadable: true }))
+        rows.append(sourceRow(2, { downloadable: true }))
+        const host = makeHost({ rows: rows, canDownload: true })
+        const picker = host.picker
+        FocusState.keyboardActive = true
+        tryVerify(() => rowFocused(picker, 0))
+        compare(rowAt(picker, 0).downloadButton, null)
+        verify(rowAt(picker, 1).downloadButton !== null)
+        // Right stays on the download's row; Return plays it.
+        press(Qt.Key_Right)
+        verify(rowFocused(picker, 0))
+        press(Qt.Key_Return)
+        compare(host.played, [0])
+        // From the next row's Download, Up comes back to the row itself.
+        press(Qt.Key_Down)
+        press(Qt.Key_Right)
+        verify(downloadFocused(picker, 1))
+        press(Qt.Key_Up)
+        verify(rowFocused(picker, 0))
+        compare(host.downloads, [])
+        compare(host.pressesSeen, [])
+    }
+
     function test_up_from_open_file_without_downloads_lands_on_the_row() {
         const host = makeHost({ rows: model(2) })
         const picker = host.picker

@@ -173,21 +173,31 @@ TEST(DeviceKeys, ArrowsWalkTheDeleteButtonsTheFieldAndAdd) {
     EXPECT_EQ(device_key_target({true}, {P::Add}, ListKey::Up), DeviceStop{});
 }
 
-TEST(DeviceKeys, FocusAfterTheFocusedRowWentAway) {
+TEST(DeviceKeys, AfterADeleteTheFocusGoesToTheNameFieldNeverToAnotherDelete) {
     using P = DevicePart;
     struct Case {
         std::vector<bool> after;
         int removed;
         DeviceStop to;
     };
+    // A "Delete" that moved under the focus (the signed-in account's among them) would delete
+    // another account with the next press.
     const Case cases[] = {
-        {{true, false, false}, 1, {P::Delete, 1}}, // the row below moved up into its place
-        {{true, false}, 2, {P::Delete, 1}},        // it was the last: the one above
-        {{true}, 1, {P::Field}},                   // no user account left
+        {{true, false, false}, 1, {P::Field}}, // the row below moved up into its place
+        {{true, false}, 2, {P::Field}},        // it was the last, with a "Delete" above
+        {{true}, 1, {P::Field}},               // no user account left
         {{}, 0, {P::Field}},
         {{true, false}, -1, {P::Field}},
     };
     for (const Case& c : cases) EXPECT_EQ(device_focus_after_removal(c.after, c.removed), c.to) << c.removed;
+}
+
+TEST(DeviceDelete, OnlyTheSignedInAccountAsksFirstNamingWhatGoesWithIt) {
+    EXPECT_TRUE(account_delete_asks_first(true));
+    EXPECT_FALSE(account_delete_asks_first(false));
+    EXPECT_EQ(account_delete_question("Family Home"), "Delete Family Home and its library, history and profiles?");
+    EXPECT_EQ(kAccountDeleteConfirmLabel, "Delete");
+    EXPECT_EQ(kAccountDeleteCancelLabel, "Cancel");
 }
 
 TEST(AccountListEdits, KeptRowsKeepTheirDelegates) {

@@ -77,6 +77,15 @@ TEST(AccountPageState, LockAndAccountsOnDeviceNeverTogetherNorBeforeAMaster) {
     }
 }
 
+// Down from "Sign out" with only the accounts on this device below: their name field, not the
+// "Delete" under "Sign out"; with a form of the card below it, the key goes on to the form.
+TEST(AccountPageKeys, DownFromSignOutEntersTheDeviceListAtItsNameField) {
+    EXPECT_TRUE(account_sign_out_down_to_device_list(pieces(true, false, false, false, false, true)));
+    EXPECT_FALSE(account_sign_out_down_to_device_list(pieces(true, false, false, false, true, false))); // the lock form
+    EXPECT_FALSE(account_sign_out_down_to_device_list(pieces(false, true, true, false, false, true)));  // nobody signed in
+    EXPECT_FALSE(account_sign_out_down_to_device_list(pieces(true, false, false, false, false, false)));
+}
+
 TEST(AccountPageTexts, TitleAndDescriptionPerState) {
     struct Case {
         const char* what;

@@ -147,19 +147,20 @@ TEST(AddonListKeys, ArrowsWalkTheRemoveButtonsTheBoxAndInstall) {
     EXPECT_EQ(addon_key_target({}, {P::Install}, ListKey::Up), AddonStop{});
 }
 
-TEST(AddonListKeys, AfterARemovalTheFocusGoesToTheNextRemoveTheOneAboveOrTheBox) {
+TEST(AddonListKeys, AfterARemovalTheFocusGoesToTheAddressBoxNeverToAnotherRemove) {
     using P = AddonPart;
     struct Case {
         std::vector<bool> after; // removable flags of the rows after the removal
         int removed;
         AddonStop to;
     };
+    // A "Remove" that moved under the focus would remove another add-on with the next press.
     const Case cases[] = {
-        {{false, true, true}, 1, {P::Remove, 1}},  // the row below moved up into its place
-        {{false, true}, 2, {P::Remove, 1}},        // it was the last: the one above
-        {{false}, 1, {P::Field}},                  // only the built-in catalogue is left
-        {{}, 0, {P::Field}},                       // the list is empty
-        {{true, false}, 1, {P::Remove, 0}},        // the row now in its place can't be removed
+        {{false, true, true}, 1, {P::Field}},  // the row below moved up into its place
+        {{false, true}, 2, {P::Field}},        // it was the last, with a "Remove" above
+        {{false}, 1, {P::Field}},              // only the built-in catalogue is left
+        {{}, 0, {P::Field}},                   // the list is empty
+        {{true, false}, 1, {P::Field}},        // the row now in its place can't be removed
         {{true}, -1, {P::Field}},
     };
     for (const Case& c : cases) EXPECT_EQ(addon_focus_after_removal(c.after, c.removed), c.to) << c.removed;

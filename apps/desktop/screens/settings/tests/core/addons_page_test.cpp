@@ -1,12 +1,13 @@
 // The add-ons page's rules: which blocks exist in which state, the add-on sync block's texts,
 // what a submit of the link form hands on (and when the password is emptied), and which block
-// takes the keys back after the focused control went away.
+// takes the keys back after the focused control went away, and the blocks a crossing tries.
 #include "screens/settings/core/addons_page.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace nortavine::desktop::addons_page_test {
 namespace {
@@ -149,6 +150,20 @@ TEST(AddonsPageFocus, TheBlockTheLostControlWasIn) {
         {"nothing focused before", P::none, all, true, P::none},
     };
     for (const Case& c : cases) EXPECT_EQ(addons_page_focus_home(c.last, c.pieces, c.cards), c.expected) << c.what;
+}
+
+// The blocks a key leaving one tries, nearest first, skipping the ones the page does not show.
+TEST(AddonsPageFocus, ACrossingTriesTheNextBlocksThatWay) {
+    const std::vector<bool> all{true, true, true, true}; // catalogue, source, cards, sync
+    EXPECT_EQ(addons_page_cross_order(all, 2, true), (std::vector<int>{3}));
+    EXPECT_EQ(addons_page_cross_order(all, 3, false), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(addons_page_cross_order(all, 0, true), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(addons_page_cross_order(all, 0, false), (std::vector<int>{}));
+    EXPECT_EQ(addons_page_cross_order(all, 3, true), (std::vector<int>{}));
+    // Without a website card: from the add-on sync straight to the source list.
+    EXPECT_EQ(addons_page_cross_order({true, true, false, true}, 3, false), (std::vector<int>{1, 0}));
+    EXPECT_EQ(addons_page_cross_order(all, -1, true), (std::vector<int>{}));
+    EXPECT_EQ(addons_page_cross_order(all, 4, false), (std::vector<int>{}));
 }
 
 } // namespace nortavine::desktop::addons_page_test

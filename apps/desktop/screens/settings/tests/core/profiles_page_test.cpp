@@ -61,12 +61,29 @@ TEST(ProfilesPhoneForm, ThePinComesFirstWhileAProfileIsActiveAndIsNeverPrefilled
     EXPECT_EQ(in_default[0], (ProfilesPhoneField{"profile-name", "New profile name", "", false}));
 }
 
-TEST(ProfilesFields, OnlyTheUnlockPinIsSentWhenItsTextIsAccepted) {
+TEST(ProfilesFields, TheUnlockPinAndTheNewNameAreSentWhenTheirTextIsAccepted) {
     EXPECT_EQ(profiles_accept_answer(ProfilesField::UnlockPin), ProfilesAcceptAnswer::Submit);
-    // A confirmed entry for the new PIN or the new name only fills the field: "Set PIN", "Add" or
-    // "Add kids profile" send it, so a kids profile is never added as an ordinary one by mistake.
+    // The keyboard's Done on the new name adds an ordinary profile, as Return typed in it does.
+    EXPECT_EQ(profiles_accept_answer(ProfilesField::NewProfileName), ProfilesAcceptAnswer::Submit);
+    // A confirmed entry for the new PIN only fills the field: "Set PIN" sends it.
     EXPECT_EQ(profiles_accept_answer(ProfilesField::NewPin), ProfilesAcceptAnswer::Fill);
-    EXPECT_EQ(profiles_accept_answer(ProfilesField::NewProfileName), ProfilesAcceptAnswer::Fill);
+}
+
+TEST(ProfilesKeys, DownFromTheChipsReachesTheFieldOfTheFirstFormBelow) {
+    struct Case {
+        const char* what;
+        int pin_profile_index;
+        bool default_scope;
+        ProfilesField field;
+    };
+    const Case cases[] = {
+        {"a profile waits for its PIN", 2, false, ProfilesField::UnlockPin},
+        {"a PIN asked for from the account default", 0, true, ProfilesField::UnlockPin},
+        {"a profile active", -1, false, ProfilesField::NewPin},
+        {"the account default", -1, true, ProfilesField::NewProfileName},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(profiles_field_below_chips(profiles_page_shows(c.pin_profile_index, c.default_scope)), c.field) << c.what;
 }
 
 } // namespace nortavine::desktop::profiles_page_test

@@ -256,13 +256,22 @@ TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
     EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 1, {"disconnect"}}), std::nullopt);
     EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 1, {"disconnect"}}), f(0));
 
-    // Up from the card below: the first button of the last line, else the last field.
+    // Up from the card below: the first harmless button of the last line, else the last field.
     EXPECT_EQ(service_card_last_stop(full), b(0));
     EXPECT_EQ(service_card_last_stop(wrapped), b(2));
     EXPECT_EQ(service_card_last_stop(stacked), b(1));
     EXPECT_EQ(service_card_last_stop(CardStops{true, 2, 0}), f(1));
     EXPECT_EQ(service_card_last_stop(CardStops{true, 0, 0}), sign_in);
     EXPECT_EQ(service_card_last_stop(CardStops{}), std::nullopt);
+    // Never on a button that undoes something while the card has another stop: the website card
+    // signed in, "Sign out of website" alone on the last line of a narrow card.
+    const CardStops website{false, 0, 3, {"restore", "check", "disconnect"}, {0, 0, 1}};
+    EXPECT_EQ(service_card_last_stop(website), b(0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 3, {"restore", "disconnect", "check"}, {0, 0, 0}}), b(0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 2, {"disconnect", "check"}, {0, 0}}), b(1));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 1, 1, {"disconnect"}}), f(0));
+    // "Disconnect" alone (Plex connected): still reachable.
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 1, {"disconnect"}}), b(0));
 }
 
 TEST(ServiceCardFields, ASecretStartsEmptyAndTypedTextSurvivesAnUnchangedRefresh) {

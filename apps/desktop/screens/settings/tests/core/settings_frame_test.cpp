@@ -27,7 +27,11 @@ TEST(SettingsFramePages, EachSectionIdShowsItsPageAndDescription) {
         {"subtitles", false, "subtitles", "How subtitles look in the player."},
         {"addons", false, "addons", "Where catalogs and streams come from."},
         {"services", false, "services", "Accounts and keys for connected services."},
-        {"appearance", false, "appearance", "Look, layout and size. Saved for this account."},
+        // The skin, the window mode and the card size are kept per profile; a guest keeps the skin.
+        {"appearance", true, "appearance", "Look, layout and size. Saved for this profile."},
+        {"appearance", false, "appearance",
+         "Look, layout and size. The skin is kept on this computer; the window mode and the card size until "
+         "Nortavine closes."},
         {"about", true, "about", "The modules in this build."},
         // Ids are compared exactly: a future id, another case or a stray space shows nothing.
         {"downloads", true, "", ""},
@@ -37,7 +41,7 @@ TEST(SettingsFramePages, EachSectionIdShowsItsPageAndDescription) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(section_page(c.id, c.signed_in), c.page) << c.id << " " << c.signed_in;
-        EXPECT_EQ(section_description(c.id), c.description) << c.id;
+        EXPECT_EQ(section_description(c.id, c.signed_in), c.description) << c.id;
     }
 }
 
@@ -82,17 +86,25 @@ TEST(SettingsFrameWidths, PanelKeeps272AndTheColumnAtMost900) {
         double frame;
         double area;
         double column;
+        bool compact;      // the panel of icons alone
+        double content_x;  // where the content area starts
     };
     const Case cases[] = {
-        {860, 460, 460},    // a window without the sidebar at the minimum width
-        {612, 212, 212},    // the same window beside the sidebar
-        {1920, 1520, 900},  // wide: the column stops at 900
-        {300, 50, 50},      // very narrow: the content area keeps 50
-        {0, 50, 50},
+        {860, 460, 460, false, 352},   // a window without the sidebar at the minimum width
+        {612, 468, 468, true, 120},    // the same window beside the sidebar: the page keeps a usable width
+        {859, 715, 715, true, 120},    // a pixel less than the full panel needs
+        {1920, 1520, 900, false, 352}, // wide: the column stops at 900
+        {300, 156, 156, true, 120},    // very narrow
+        {0, 50, 50, true, 120},        // the content area keeps 50
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(content_area_width(c.frame), c.area) << c.frame;
         EXPECT_DOUBLE_EQ(content_width(content_area_width(c.frame)), c.column) << c.frame;
+        const FrameColumns columns = frame_columns(c.frame);
+        EXPECT_EQ(columns.compact, c.compact) << c.frame;
+        EXPECT_DOUBLE_EQ(columns.content_x, c.content_x) << c.frame;
+        EXPECT_DOUBLE_EQ(columns.panel, c.compact ? 72 : 272) << c.frame;
+        EXPECT_DOUBLE_EQ(columns.padding, c.compact ? 24 : 48) << c.frame;
     }
     EXPECT_DOUBLE_EQ(content_area_height(560), 496);
     EXPECT_DOUBLE_EQ(content_area_height(40), 0);

@@ -241,6 +241,28 @@ TEST(SettingsProfileChoice, TheWaitingProfileIsFoundByIdWhereverItMoved) {
     EXPECT_EQ(pin_profile_index(std::nullopt, {profile(2, "B", true, false)}), -1);
 }
 
+// Nothing typed never removes a PIN without a word nor closes the prompt: it removes a PIN that is
+// there (and the controller says so), or asks for the digits.
+TEST(SettingsPins, NothingTypedRemovesAPinThatIsThereOrAsksForTheDigits) {
+    struct Case {
+        const char* pin;
+        bool has_pin;
+        SetPinRequest request;
+    };
+    const Case cases[] = {
+        {"", true, SetPinRequest::Remove},       {"", false, SetPinRequest::AskForDigits},
+        {"2468", true, SetPinRequest::Save},     {"2468", false, SetPinRequest::Save},
+        {" ", false, SetPinRequest::Save}, // not digits: the profiles service says so
+    };
+    for (const Case& c : cases) EXPECT_EQ(set_pin_request(c.pin, c.has_pin), c.request) << "'" << c.pin << "' " << c.has_pin;
+    EXPECT_EQ(kPinNothingToRemoveText, "This profile has no PIN to remove. Type 4 to 12 digits first.");
+
+    EXPECT_EQ(unlock_without_pin_text("", "Mia"), std::optional<std::string>("Type the PIN for Mia first."));
+    EXPECT_EQ(unlock_without_pin_text("", ""), std::optional<std::string>("Type the profile's PIN first."));
+    EXPECT_EQ(unlock_without_pin_text("1234", "Mia"), std::nullopt);
+    EXPECT_EQ(unlock_without_pin_text("0", "Mia"), std::nullopt); // a wrong PIN is tried and refused
+}
+
 // ---------------------------------------------------------------- preferences
 
 TEST(SettingsPreferenceForms, FlagsAreComparedExactly) {
@@ -302,6 +324,31 @@ TEST(SettingsAddonSync, AgesAndTheStatusLine) {
               "changing add-ons in Stremio.");
 }
 
+// A link says what its sync did; one that found every add-on installed already says they are up
+// to date rather than "Imported 0 catalog and 0 source add-on(s)".
+TEST(SettingsAddonSync, TheLinkNoticeSaysWhenTheAddonsWereAlreadyThere) {
+    struct Case {
+        const char* what;
+        SyncReport report;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"some imported", {1, 2, 0, 0, 0}, "Linked. Imported 1 catalog and 2 source add-on(s)."},
+        {"some imported, others there already", {0, 1, 0, 3, 3}, "Linked. Imported 0 catalog and 1 source add-on(s)."},
+        {"all there already (linked again)", {0, 0, 0, 3, 3}, "Linked. Your Stremio add-ons are already installed and up to date."},
+        {"none on the account", {0, 0, 0, 0, 0}, "Linked. Your Stremio account has no add-ons to import."},
+        {"nothing imported, some refused", {0, 0, 0, 2, 1}, "Linked. Imported 0 catalog and 0 source add-on(s)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(addon_link_notice(c.report, "Stremio"), c.notice) << c.what;
+}
+
+TEST(SettingsAddons, ABlankAddressInstallsNothingAndSaysWhatToType) {
+    for (const char* blank : {"", " ", "\t\n", "\u00a0\u3000"}) EXPECT_TRUE(addon_address_blank(blank)) << blank;
+    for (const char* address : {"x", " https://a.example/manifest.json "}) EXPECT_FALSE(addon_address_blank(address)) << address;
+    EXPECT_EQ(kAddonAddressMissingText,
+              "Paste the add-on's address first (it ends in manifest.json).");
+}
+
 // ---------------------------------------------------------------- the whole view
 
 TEST(SettingsViewTest, DefaultsAndFlagsFromTheGathering) {
@@ -331,7 +378,8 @@ TEST(SettingsViewTest, DefaultsAndFlagsFromTheGathering) {
     EXPECT_EQ(ids(view.sections), (std::vector<std::string>{"account"}));
     ASSERT_EQ(view.service_cards.size(), 1U);
     EXPECT_EQ(view.service_cards[0].section, "addons");
-    EXPECT_EQ(view.accounts, (std::vector<AccountRowData>{{"Ada", true, true}, {"Bea", false, false}}));
+    // The account in use is marked: its "Delete" asks first.
+    EXPECT_EQ(view.accounts, (std::vector<AccountRowData>{{"Ada", true, true, false}, {"Bea", false, false, true}}));
 
     data.preferences.stream_language = "any";
     EXPECT_FALSE(build_settings_view(data, context).english_streams_first);

@@ -296,20 +296,81 @@ TestCase {
         deleteOf(frame, 1).forceActiveFocus(Qt.TabFocusReason)
         testKeys.press(deleteOf(frame, 1), Qt.Key_Return, false)
         compare(frame.seen, ["delete 1"])
-        // The application deletes Bea and the settings come again: the focus goes to the delete
-        // button now in its place (Cy's), and the Return still held repeats there.
+        // The application deletes Bea and the settings come again: the focus goes to the name
+        // field, not to the delete button now in its place (Cy's), and the Return still held
+        // repeats there doing nothing.
         frame.settingsState = { accounts: accountsOf(["Ada", "Cy", "Dee"]) }
         compare(frame.device.rowCount, 3)
-        verify(deleteOf(frame, 1).activeFocus)
+        const field = frame.device.addForm.field
+        verify(field.activeFocus)
+        verify(!deleteOf(frame, 1).activeFocus)
         compare(findChild(frame.device.row(1), "name").text, "Cy")
-        for (let i = 0; i < 5; ++i) testKeys.press(deleteOf(frame, 1), Qt.Key_Return, true)
+        for (let i = 0; i < 5; ++i) testKeys.press(field, Qt.Key_Return, true)
         compare(frame.seen, ["delete 1"])
-        // The last user account goes: the focus moves up; none left: to the name field.
+        verify(!TextEntry.open)
+        // The last user account goes with a "Delete" above it: the name field again.
         deleteOf(frame, 2).forceActiveFocus(Qt.TabFocusReason)
         frame.settingsState = { accounts: accountsOf(["Ada", "Cy"]) }
-        verify(deleteOf(frame, 1).activeFocus)
+        verify(field.activeFocus)
+        verify(!deleteOf(frame, 1).activeFocus)
+        deleteOf(frame, 1).forceActiveFocus(Qt.TabFocusReason)
         frame.settingsState = { accounts: accountsOf(["Ada"]) }
-        verify(frame.device.addForm.field.activeFocus)
+        verify(field.activeFocus)
+    }
+
+    // The account in use asks before it goes, its focus on "Cancel"; another account does not.
+    function test_deleting_the_signed_in_account_asks_first_data() {
+        return [
+            { tag: "Cancel", answer: "cancel", seen: [] },
+            { tag: "Back", answer: "back", seen: [] },
+            { tag: "Escape", answer: "escape", seen: [] },
+            { tag: "Delete, reached by Left", answer: "delete", seen: ["delete 1"] },
+        ]
+    }
+    function test_deleting_the_signed_in_account_asks_first(data) {
+        const frame = makeFrame(["Ada", "Family Home", "Grandpa"])
+        const accounts = accountsOf(["Ada", "Family Home", "Grandpa"])
+        accounts[1].signedIn = true
+        frame.settingsState = { accounts: accounts }
+        FocusState.keyboardActive = true
+        const row = frame.device.row(1)
+        deleteOf(frame, 1).forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(frame.seen, [], "nothing is deleted yet")
+        verify(row.question !== null)
+        compare(findChild(row.question, "question").text, "Delete Family Home and its library, history and profiles?")
+        verify(row.question.cancelButton.activeFocus, "the focus is on Cancel")
+        compare(findChild(row.question.cancelButton, "button").label, "Cancel")
+        compare(findChild(row.question.confirmButton, "button").label, "Delete")
+        verify(row.height > 64, "the question stands in the row")
+        // Up and Down stay in the question; Right from Cancel goes nowhere else.
+        for (const key of [Qt.Key_Up, Qt.Key_Down, Qt.Key_Right]) {
+            keyClick(key)
+            verify(row.question.cancelButton.activeFocus)
+        }
+        compare(frame.keysSeen, [])
+        if (data.answer === "cancel") {
+            keyClick(Qt.Key_Return)
+        } else if (data.answer === "back" || data.answer === "escape") {
+            keyClick(data.answer === "back" ? Qt.Key_Back : Qt.Key_Escape)
+        } else {
+            keyClick(Qt.Key_Left)
+            verify(row.question.confirmButton.activeFocus)
+            keyClick(Qt.Key_Return)
+        }
+        compare(frame.seen, data.seen)
+        compare(frame.keysSeen, [], "the answer's keys are the question's")
+        verify(row.question === null, "the question closes")
+        if (data.answer === "delete")
+            verify(frame.device.addForm.field.activeFocus, "the keys wait on the name field")
+        else
+            verify(deleteOf(frame, 1).activeFocus, "the keys are back on the row's Delete")
+        // Another account's Delete acts at once.
+        frame.seen = []
+        deleteOf(frame, 2).forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(frame.seen, ["delete 2"])
+        verify(frame.device.row(2).question === null)
     }
 
     function test_a_rebuild_keeps_rows_focus_and_the_typed_name() {

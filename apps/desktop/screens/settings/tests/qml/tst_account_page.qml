@@ -292,6 +292,25 @@ TestCase {
         compare(at.x + button.width, host.page.width - 20)
     }
 
+    // Down from "Sign out" to the accounts on this device lands on their name field, never on the
+    // "Delete" standing under "Sign out"; with the lock form under it, the key is not the page's.
+    function test_down_from_sign_out_enters_the_accounts_at_their_name_field() {
+        const users = [master, user, { name: "Cy", hasPassword: false, master: false }]
+        const host = makeHost(stateOf(true, true, true, true, users, { isMaster: true, accountName: "Ada" }))
+        FocusState.keyboardActive = true
+        const device = host.page.accountsOnDevice
+        host.page.signOutButton.forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        verify(device.addForm.field.focusScope.activeFocus, "the name field")
+        for (let i = 1; i < 3; ++i) verify(!device.row(i).deleteButton.activeFocus)
+        compare(host.seen, [])
+        host.settingsState = stateOf(true, true, true, false)
+        verify(testLayout.settle(host), "laid out")
+        host.page.signOutButton.forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        verify(host.page.signOutButton.hasFocus, "the lock form's way is the frame's")
+    }
+
     function test_a_held_return_acts_once_data() {
         return [
             { tag: "sign out", state: stateOf(true, true, true, false), target: page => page.signOutButton },

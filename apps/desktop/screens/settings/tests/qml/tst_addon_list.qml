@@ -221,20 +221,23 @@ TestCase {
         compare(frame.seen, [])
         testKeys.press(removeOf(frame, 1), Qt.Key_Return, false)
         compare(frame.seen, ["remove catalog 1"])
-        // The application removes it and the settings come again: the focus goes to the "Remove"
-        // now in its place, and the Return still held repeats there without removing it.
+        // The application removes it and the settings come again: the focus goes to the address
+        // box, not to the "Remove" now in its place, and the Return still held repeats there
+        // without removing anything or opening the keyboard.
         frame.list.addons = [builtin, addon(7002), addon(7003)]
-        verify(removeOf(frame, 1).activeFocus)
+        verify(frame.list.addressField.focusScope.activeFocus)
+        verify(!removeOf(frame, 1).activeFocus)
         compare(frame.list.row(1).titleText.text, "Add-on 7002")
-        for (let i = 0; i < 5; ++i) testKeys.press(removeOf(frame, 1), Qt.Key_Return, true)
+        for (let i = 0; i < 5; ++i) testKeys.press(frame.list.addressField.focusScope, Qt.Key_Return, true)
         compare(frame.seen, ["remove catalog 1"])
+        verify(!TextEntry.open)
         compare(frame.keysSeen, [])
     }
 
     function test_the_focus_after_a_removal_data() {
         return [
-            { tag: "the row below moves up", focus: 1, after: [7002, 7003], to: { part: "remove", row: 1 } },
-            { tag: "the last row: the one above", focus: 3, after: [7001, 7002], to: { part: "remove", row: 2 } },
+            { tag: "the row below moves up: never its Remove", focus: 1, after: [7002, 7003], to: { part: "field", row: -1 } },
+            { tag: "the last row: never the one above", focus: 3, after: [7001, 7002], to: { part: "field", row: -1 } },
             { tag: "none left: the address box", focus: 1, after: [], to: { part: "field", row: -1 } },
         ]
     }
@@ -256,7 +259,8 @@ TestCase {
         fixed.removable = false
         frame.list.addons = [builtin, addon(7001), fixed]
         verify(removeOf(frame, 2) === null)
-        verify(removeOf(frame, 1).activeFocus)
+        verify(frame.list.addressField.focusScope.activeFocus)
+        verify(!removeOf(frame, 1).activeFocus)
     }
 
     function test_recover_focus_places_it_only_when_the_lost_control_was_its_own() {

@@ -421,8 +421,9 @@ TestCase {
     }
 
     // The linked panel's arrows: Right and Left between its buttons; Down beside "Unlink" is taken
-    // and moves nothing (the panel ends the page; nothing below it to go to); Up travels on. On a
-    // narrow page, where "Unlink" wraps under "Sync add-ons now", Down goes to it.
+    // and moves nothing (the panel ends the page; nothing below it to go to); Up leaves for the
+    // block above, at its address box. On a narrow page, where "Unlink" wraps under "Sync add-ons
+    // now", Down goes to it.
     function test_the_arrows_of_the_linked_panel_data() {
         return [{ tag: "wide", width: 900, downTo: "sync" }, { tag: "narrow", width: 140, downTo: "unlink" }]
     }
@@ -443,8 +444,70 @@ TestCase {
         verify(panel.syncButton.hasFocus, "Left")
         compare(host.passedKeys, [])
         keyClick(Qt.Key_Up)
-        compare(host.passedKeys, [Qt.Key_Up], "Up travels on")
-        verify(panel.syncButton.hasFocus)
+        compare(host.passedKeys, [], "Up goes to the block above")
+        verify(host.page.sourceList.list.addressField.focusScope.activeFocus)
+    }
+
+    // Up and Down from one block to the next land on a control that undoes nothing, whatever
+    // stands nearest: "Check connection" over "Unlink", the sync's e-mail under "Sign out of
+    // website" on a narrow page, a list's address box under the "Remove" of the list above.
+    readonly property var websiteSignedIn: ({
+        service: "ConnectionNortaAccount@1", section: "addons", title: "Nortavine account", description: "",
+        status: "Signed in as household@example.com.", connected: true, qrCode: "", signInAddress: "",
+        signInCode: "", formRows: [], phoneRows: [],
+        actionRows: [{ id: "restore", label: "Restore website data", main: true },
+                     { id: "check", label: "Check connection", main: false },
+                     { id: "disconnect", label: "Sign out of website", main: false }] })
+    function test_crossing_to_the_next_block_lands_on_a_harmless_control_data() {
+        return [
+            { tag: "Down from Check connection to the linked sync", width: 900, linked: true, key: Qt.Key_Down,
+              from: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(1),
+              to: page => page.syncBlock.linkedPanel.syncButton.focusTarget, not: page => page.syncBlock.linkedPanel.unlinkButton.focusTarget },
+            { tag: "Down from Sign out of website to the linked sync", width: 900, linked: true, key: Qt.Key_Down,
+              from: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(2),
+              to: page => page.syncBlock.linkedPanel.syncButton.focusTarget, not: page => page.syncBlock.linkedPanel.unlinkButton.focusTarget },
+            { tag: "Up from the sync's e-mail, narrow", width: 460, linked: false, key: Qt.Key_Up,
+              from: page => page.syncBlock.linkForm.emailField.focusScope,
+              to: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(0).focusTarget,
+              not: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(2).focusTarget },
+            { tag: "Up from the sync's e-mail, wide", width: 900, linked: false, key: Qt.Key_Up,
+              from: page => page.syncBlock.linkForm.emailField.focusScope,
+              to: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(0).focusTarget,
+              not: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(2).focusTarget },
+            { tag: "Down from the catalogue's box over the source list's Remove", width: 900, linked: false, key: Qt.Key_Down,
+              from: page => page.catalogList.list.addressField.focusScope,
+              to: page => page.sourceList.list.addressField.focusScope,
+              not: page => page.sourceList.list.row(0).removeButton },
+            { tag: "Down from Install, narrow", width: 460, linked: false, key: Qt.Key_Down,
+              from: page => page.catalogList.list.installButton.focusTarget,
+              to: page => page.sourceList.list.addressField.focusScope,
+              not: page => page.sourceList.list.row(0).removeButton },
+            { tag: "Down from the source list to the website card", width: 900, linked: false, key: Qt.Key_Down,
+              from: page => page.sourceList.list.addressField.focusScope,
+              to: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(0).focusTarget,
+              not: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(2).focusTarget },
+            { tag: "Up from the website card to the source list", width: 900, linked: false, key: Qt.Key_Up,
+              from: page => page.cardList.cardAt(0).actionRow.actionRepeater.itemAt(1).focusTarget,
+              to: page => page.sourceList.list.addressField.focusScope,
+              not: page => page.sourceList.list.row(0).removeButton },
+        ]
+    }
+    function test_crossing_to_the_next_block_lands_on_a_harmless_control(data) {
+        const host = makeHost(stateOf(true, true, true, true, data.linked,
+                                      { sourceAddons: [extra], serviceCards: [testCase.websiteSignedIn] }), data.width)
+        const page = host.page
+        tryVerify(() => page.cardList.count === 1 && page.cardList.cardAt(0).actionRow.actionRepeater.count === 3)
+        waitForRendering(host)
+        FocusState.keyboardActive = true
+        const from = data.from(page)
+        if (from.focusField) from.focusField()
+        else from.forceActiveFocus(Qt.TabFocusReason)
+        verify(from.activeFocus)
+        keyClick(data.key)
+        verify(data.to(page).activeFocus, "the keys on the harmless control")
+        verify(!data.not(page).activeFocus)
+        compare(host.passedKeys, [])
+        compare(host.seen, [], "nothing was pressed")
     }
 
     function test_focus_first_and_the_tab_walk() {
@@ -566,13 +629,21 @@ TestCase {
                 target: frame.contentAnchor
                 function onActiveFocusChanged() { if (frame.contentAnchor.activeFocus) frameHost.entries += 1 }
             }
-            SettingsFrame {
-                id: frame
-                width: frameHost.width
-                height: frameHost.height
-                onLinkAddonSync: (email, password) => frameHost.seen = frameHost.seen.concat(["link " + email + " " + password])
-                onUnlinkAddonSync: frameHost.seen = frameHost.seen.concat(["unlink"])
-                onSyncAddonsNow: frameHost.seen = frameHost.seen.concat(["sync"])
+            // The window's key area holds the frame and takes Tab itself, as the root window's does.
+            Item {
+                id: keyArea
+                anchors.fill: parent
+                focus: true
+                activeFocusOnTab: true
+                SettingsFrame {
+                    id: frame
+                    width: frameHost.width
+                    height: frameHost.height
+                    onLinkAddonSync: (email, password) => frameHost.seen = frameHost.seen.concat(["link " + email + " " + password])
+                    onUnlinkAddonSync: frameHost.seen = frameHost.seen.concat(["unlink"])
+                    onSyncAddonsNow: frameHost.seen = frameHost.seen.concat(["sync"])
+                    onRemoveAddon: (kind, row) => frameHost.seen = frameHost.seen.concat(["remove " + kind + " " + row])
+                }
             }
         }
     }
@@ -624,6 +695,40 @@ TestCase {
         tryVerify(() => page.syncBlock.linkForm !== null && page.syncBlock.linkForm.emailField.focusScope.activeFocus)
         compare(host.seen.length, 2, "nothing more was pressed on the way")
         compare(host.entries, 1, "the page placed the keys itself; the frame never entered it anew")
+    }
+
+    // A source add-on removed by keys: the keys stay in the source list, on its address box, never
+    // on the "Remove" now in its place (the next press would remove another add-on) nor up the page
+    // on the catalogue's box; the frame does not enter the page anew.
+    function test_after_removing_a_source_addon_the_keys_stay_in_the_source_list() {
+        const host = createTemporaryObject(frameHostComponent, testCase)
+        verify(host !== null)
+        const other = { name: "Other", description: "Streams.", address: "http://127.0.0.1:7002/manifest.json", removable: true }
+        const withSources = rows => stateOf(true, true, true, true, false,
+                                            { sections: frameSections, accountName: "Ada", sourceAddons: rows })
+        host.frame.settingsState = withSources([extra, other])
+        tryVerify(() => host.frame.page !== null && host.frame.page.sourceList !== null)
+        const page = host.frame.page
+        FocusState.keyboardActive = true
+        FocusState.holdRect = false
+        host.frame.enterSection()
+        tryVerify(() => page.catalogList.list.addressField.focusScope.activeFocus)
+        const list = page.sourceList.list
+        tryVerify(() => list.rowCount === 2)
+        for (const rows of [[other], []]) {
+            list.row(0).removeButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(host.seen[host.seen.length - 1], "remove source 0")
+            host.frame.settingsState = withSources(rows)
+            tryVerify(() => list.rowCount === rows.length)
+            tryVerify(() => list.addressField.focusScope.activeFocus, 2000, "the source list's box")
+            // Whatever comes on the next turns (the frame's recovery) leaves it there.
+            wait(50)
+            verify(list.addressField.focusScope.activeFocus)
+            verify(!page.catalogList.list.addressField.focusScope.activeFocus)
+            if (rows.length > 0) verify(!list.row(0).removeButton.activeFocus)
+        }
+        compare(host.entries, 1, "the page was never entered anew")
     }
 
     // The password typed on the on-screen keyboard, its Done: the link goes out and the answer

@@ -456,7 +456,9 @@ TestCase {
         const wide = makeHost(state({}), 1672)
         const wideHeight = page(wide).implicitHeight
         compare(page(wide).width, 900)
-        const narrow = makeHost(state({}), 612) // the sidebar's small window: a 212 column
+        // Beside the sidebar in a small window the frame's list of icons leaves the page 468.
+        compare(page(makeHost(state({}), 612)).width, 468)
+        const narrow = makeHost(state({}), 356) // a narrower frame still: a 212 column
         const p = page(narrow)
         compare(p.width, 212)
         verify(p.implicitHeight > wideHeight)

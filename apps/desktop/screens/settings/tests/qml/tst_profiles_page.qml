@@ -2,10 +2,11 @@ import QtQuick
 import QtTest
 import Nortavine
 
-// The Profiles page on a stand-in frame: the chips and what they select, their keys, the PIN form
-// of a profile waiting for its PIN, the set-PIN form, the new-profile bar (whose accepted text only
-// fills the field), held keys acting once, the masked PIN fields and the phone form, chips and
-// buttons wrapping in a narrow section, the Tab order and the focus reports.
+// The Profiles page on a stand-in frame: the chips and what they select, their keys (Down to the
+// field below), the PIN form of a profile waiting for its PIN, the set-PIN form, the new-profile
+// bar (whose accepted text adds an ordinary profile), held keys acting once, the masked PIN fields
+// and the phone form, chips and buttons wrapping in a narrow section, the Tab order and the focus
+// reports.
 TestCase {
     id: testCase
     name: "ProfilesPage"
@@ -199,6 +200,33 @@ TestCase {
         keyRelease(data.key)
     }
 
+    // Down from a chip reaches the field of the first form below, never "Unlock" or "Set PIN"
+    // (with nothing typed they would act on an empty PIN).
+    function test_down_from_a_chip_reaches_the_field_below_data() {
+        return [
+            { tag: "the PIN prompt under the chips", pin: 2, defaultScope: false, chip: 2, field: "unlockPinField" },
+            { tag: "a PIN asked for from the account default", pin: 0, defaultScope: true, chip: -1, field: "unlockPinField" },
+            { tag: "the active profile's PIN", pin: -1, defaultScope: false, chip: 1, field: "newPinField" },
+            { tag: "from the last chip", pin: -1, defaultScope: false, chip: 2, field: "newPinField" },
+            { tag: "the account default: the new name", pin: -1, defaultScope: true, chip: 0, field: "newProfileNameField" },
+        ]
+    }
+    function test_down_from_a_chip_reaches_the_field_below(data) {
+        const frame = makeFrame(stateWith(testCase.threeProfiles, data.pin, data.defaultScope), false)
+        const chip = frame.page.chipAt(data.chip)
+        chip.focusTarget.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        const field = part(frame.page, data.field)
+        verify(field.focusScope.activeFocus, "the keys on " + data.field)
+        verify(FocusState.keyboardActive, "keys in use: the ring shows")
+        compare(frame.passedKeys, [])
+        compare(frame.calls, [])
+        // Up is not the page's: it goes on.
+        chip.focusTarget.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Up)
+        compare(frame.passedKeys, [Qt.Key_Up])
+    }
+
     function test_a_click_on_a_chip_selects_it_and_leaves_keyboard_mode() {
         const frame = makeFrame(stateWith(testCase.threeProfiles, -1, false), true)
         const chip = frame.page.chipAt(1)
@@ -374,7 +402,7 @@ TestCase {
 
     // ---- the new-profile bar
 
-    function test_the_new_profile_bar_adds_only_when_asked() {
+    function test_the_new_profile_bar_adds_an_ordinary_profile_on_return_or_done() {
         const frame = makeFrame(stateWith([], -1, true))
         const bar = frame.page.newProfileBar
         const field = bar.nameField
@@ -382,17 +410,19 @@ TestCase {
         compare(field.phoneFieldId, "profile-name")
         compare(field.placeholder, "New profile name")
         compare(part(frame.page, "addProfileHeading").text, "Add a profile")
-        // A confirmed entry (or Return typed in the field) only fills the field.
+        // Return typed in the field (or the keyboard's Done) adds an ordinary profile, as "Add"
+        // does, and empties the field.
         field.text = "Kim"
         field.accepted()
-        compare(frame.calls, [])
-        compare(field.text, "Kim")
+        compare(frame.calls, [["createProfile", "Kim", false]])
+        compare(field.text, "")
+        field.text = "Lou"
         mouseClick(bar.addKidsButton)
-        compare(frame.calls, [["createProfile", "Kim", true]])
+        compare(frame.calls, [["createProfile", "Kim", false], ["createProfile", "Lou", true]])
         compare(field.text, "")
         // An empty name goes out as it is: the controller answers with its notice.
         mouseClick(bar.addButton)
-        compare(frame.calls, [["createProfile", "Kim", true], ["createProfile", "", false]])
+        compare(frame.calls, [["createProfile", "Kim", false], ["createProfile", "Lou", true], ["createProfile", "", false]])
         verify(!FocusState.keyboardActive)
         verify(bar.addButton.hasFocus, "a click focuses the button")
         // A name sent from the phone lands in the field and adds nothing.
@@ -401,12 +431,12 @@ TestCase {
         phone.values = { "profile-name": "Zoe" }
         phone.submitCount += 1
         compare(field.text, "Zoe")
-        compare(frame.calls.length, 2)
+        compare(frame.calls.length, 3)
     }
 
     // The on-screen keyboard: each field opens its own request, masked for a PIN; a confirmed
-    // entry unlocks at once but only fills the new PIN and the new name; the keyboard keeps no
-    // copy of a PIN.
+    // entry unlocks at once and adds the new profile at once (the field then empties), but only
+    // fills the new PIN; the keyboard keeps no copy of a PIN.
     function test_a_confirmed_on_screen_entry_data() {
         return [
             { tag: "unlock PIN", field: "unlockPinField", label: "PIN", masked: true, typed: "1234",
@@ -414,7 +444,7 @@ TestCase {
             { tag: "new PIN", field: "newPinField", label: "New PIN", masked: true, typed: "2468",
               calls: [], left: "2468" },
             { tag: "new profile name", field: "newProfileNameField", label: "New profile name", masked: false,
-              typed: "Mia", calls: [], left: "Mia" },
+              typed: "Mia", calls: [["createProfile", "Mia", false]], left: "" },
         ]
     }
 

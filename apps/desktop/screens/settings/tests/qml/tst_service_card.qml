@@ -533,6 +533,33 @@ TestCase {
         compare(host.frame.calls.filter(c => c[0] !== "open"), [])
     }
 
+    // While one of its actions runs the card's action buttons are dimmed and act on nothing, by
+    // key, click or press, but keep the focus; "Save" and the fields stay as they are.
+    function test_a_busy_card_takes_no_action_until_it_is_done() {
+        const host = makeHost()
+        const card = host.card
+        card.service = plex({ busy: true })
+        FocusState.keyboardActive = true
+        const connect = actionButton(card, 0)
+        connect.forceActiveFocus()
+        testKeys.press(connect, Qt.Key_Return, false)
+        connect.press()
+        mouseClick(actionButton(card, 1))
+        compare(host.frame.of("action"), [])
+        verify(connect.hasFocus, "the focus stays on the button pressed")
+        compare(connect.opacity, 0.4)
+        compare(card.actionRow.saveButton.opacity, 1)
+        card.actionRow.saveButton.press()
+        compare(host.frame.of("save"), [["save", 3]])
+
+        card.service = plex({ busy: false })
+        compare(actionButton(card, 0), connect, "the same button, done")
+        compare(connect.opacity, 1)
+        verify(connect.hasFocus)
+        testKeys.press(connect, Qt.Key_Return, false)
+        compare(host.frame.of("action"), [["action", 3, "connect"]])
+    }
+
     // ---- keys and focus
 
     function test_arrow_keys_move_inside_the_card_and_leave_at_its_edges() {
@@ -581,7 +608,7 @@ TestCase {
 
     // In a card as narrow as an 860 x 560 window's in the sidebar skin the buttons stand on several
     // lines: Down and Up walk them line by line (each line's first button), none is skipped, and
-    // Up from the card below enters the last line.
+    // Up from the card below enters the lowest line with a harmless button.
     function test_a_wrapped_button_row_is_walked_line_by_line_data() {
         return [
             { tag: "Save, QR code and two actions", row: plex() },
@@ -624,8 +651,14 @@ TestCase {
             keyClick(Qt.Key_Right)
             verify(buttons[i].hasFocus, "Right to button " + i)
         }
+        // Up from below enters the lowest line with a button that undoes nothing, at its first
+        // such button: "Disconnect" alone on the last line is passed over.
+        const undoes = b => ["sign-out", "disconnect", "unlink", "delete", "remove"].indexOf(String(b.focusAction || "")) >= 0
+        let entered = null
+        for (let line = lastLine; line >= 0 && !entered; --line)
+            entered = buttons.find((b, i) => lines[i] === line && !undoes(b)) || null
         verify(card.focusLast())
-        verify(firstOn(lastLine).hasFocus, "Up from below enters the last line")
+        verify(entered.hasFocus, "Up from below enters the lowest line's first harmless button")
     }
 
     function test_focus_reports_of_fields_and_buttons_data() {

@@ -196,24 +196,46 @@ TestCase {
         compare(host.frame.sectionCount, 0)
     }
 
+    // Beside the sidebar in a small window the panel is the sections' icons alone, so the page
+    // keeps a usable width (it had 212); wider frames keep the full panel with the titles.
     function test_panel_and_column_widths_data() {
         return [
-            { tag: "beside the sidebar at 860", width: 612, area: 212, column: 212 },
-            { tag: "top bar at 860", width: 860, area: 460, column: 460 },
-            { tag: "1920 wide", width: 1672, area: 1272, column: 900 },
-            { tag: "very narrow", width: 300, area: 50, column: 50 },
+            { tag: "beside the sidebar at 860", width: 612, area: 468, column: 468, compact: true },
+            { tag: "top bar at 860", width: 860, area: 460, column: 460, compact: false },
+            { tag: "1920 wide", width: 1672, area: 1272, column: 900, compact: false },
+            { tag: "very narrow", width: 300, area: 156, column: 156, compact: true },
         ]
     }
     function test_panel_and_column_widths(data) {
         const host = makeHost()
         host.width = data.width
-        compare(host.frame.panel.width, 272)
-        compare(host.frame.panel.x, 48)
+        const panelWidth = data.compact ? 72 : 272
+        const padding = data.compact ? 24 : 48
+        compare(host.frame.compactList, data.compact)
+        compare(host.frame.panel.width, panelWidth)
+        compare(host.frame.panel.x, padding)
         compare(host.frame.panel.height, 800 - 64)
         compare(host.frame.contentAreaWidth, data.area)
         compare(host.frame.contentWidth, data.column)
-        compare(host.frame.contentColumn.mapToItem(host.frame, 0, 0).x, 48 + 272 + 32)
+        compare(host.frame.contentColumn.mapToItem(host.frame, 0, 0).x, padding + panelWidth + (data.compact ? 24 : 32))
         compare(host.frame.page.width, data.column)
+        compare(host.frame.headingText.visible, !data.compact)
+        waitForRendering(host.frame)
+        // Every row, its icon and its focus ring inside the panel; the titles only beside the icons.
+        for (let i = 0; i < host.frame.sectionCount; ++i) {
+            const r = row(host, i)
+            const p = r.body.mapToItem(host.frame.panel, 0, 0)
+            verify(p.x >= 3 && p.x + r.body.width <= panelWidth - 3, "row " + i + " at " + p.x)
+            compare(findChild(r, "label").visible, !data.compact)
+            compare(r.body.Accessible.name, r.title)
+        }
+        // The rows keep their keys: Down moves the selection, Right enters the page.
+        FocusState.keyboardActive = true
+        host.frame.requestSectionFocus()
+        verify(row(host, 0).hasFocus)
+        keyClick(Qt.Key_Down)
+        compare(host.frame.selectedSectionIndex, 1)
+        verify(row(host, 1).hasFocus)
     }
 
     function test_group_headers() {

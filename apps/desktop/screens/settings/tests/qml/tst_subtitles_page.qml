@@ -173,12 +173,14 @@ TestCase {
     }
 
     // Wide: the choices end 20 from the card's right edge, the texts at the left; beside the
-    // sidebar in a small window (a 212 column) the choices go under their texts, inside the card.
+    // sidebar in a small window the frame's list of icons leaves the page 468, room enough; in a
+    // narrower frame still (a 212 column) the choices go under their texts, inside the card.
     function test_rows_on_a_wide_and_a_narrow_page_data() {
         return [
             { tag: "1920 wide", width: 1672, pageWidth: 900, stacked: false },
             { tag: "860 with the top bar", width: 860, pageWidth: 460, stacked: false },
-            { tag: "860 beside the sidebar", width: 612, pageWidth: 212, stacked: true },
+            { tag: "860 beside the sidebar", width: 612, pageWidth: 468, stacked: false },
+            { tag: "a 212 column", width: 356, pageWidth: 212, stacked: true },
         ]
     }
     function test_rows_on_a_wide_and_a_narrow_page(data) {

@@ -23,12 +23,15 @@ struct LinkStatus {
 };
 
 // What one sync did. Skipped counts add-ons left alone because the user installed them by
-// hand, addresses that are no add-on address, and adds the list refused.
+// hand, addresses that are no add-on address, and adds the list refused; `already_installed` is
+// the part of them the list held already (installed by hand, or by the sync of a link since
+// undone), so a sync that skipped only those found the account's add-ons up to date.
 struct SyncReport {
     std::uint32_t catalog_added = 0;
     std::uint32_t source_added = 0;
     std::uint32_t removed = 0;
     std::uint32_t skipped = 0;
+    std::uint32_t already_installed = 0;
     friend bool operator==(const SyncReport&, const SyncReport&) = default;
 };
 

@@ -8,10 +8,15 @@
 //   plex://<server id>/<path and query>        the Plex module       AddressAccessPlex@1
 //   jellyfin://<server key>/<path and query>   Jellyfin and Emby     AddressAccessJellyfin@1
 //   iptv://<provider id>/<rest>                Live TV providers     AddressAccessIptv@1
+//   download://<account id>/<download id>      the downloads module  AddressAccessDownloads@1
 //
 // Whoever makes the request (the player, the downloads worker, the picture loader) asks that
 // module for the address to use at that moment, uses it for that one request and never stores,
 // logs or shows it.
+//
+// A download's reference is the one that leads to a local file: the downloads module answers
+// with the real path of its own finished file, and only the player takes it, for the household's
+// own request. Every other reference leads to a web address.
 #pragma once
 
 #include "nortavine/contracts/identity.hpp"
@@ -35,9 +40,12 @@ public:
 };
 
 // The member name of the module that understands `address` when it is a reference ("Plex" for
-// plex://, "Jellyfin" for jellyfin://, "Iptv" for iptv://, schemes compared without case); none
-// for any other address, which is used as it is.
+// plex://, "Jellyfin" for jellyfin://, "Iptv" for iptv://, "Downloads" for download://, schemes
+// compared without case); none for any other address, which is used as it is.
 std::optional<std::string_view> address_access_name(std::string_view address);
+
+// Whether `address` is a finished download's reference (download://...).
+bool is_download_reference(std::string_view address);
 
 // The capability that resolves `address`, when it is a reference.
 std::optional<Capability<AddressAccessService>> address_access_capability(std::string_view address);

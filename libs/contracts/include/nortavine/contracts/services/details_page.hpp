@@ -32,13 +32,21 @@ struct DetailsPageContent {
     std::optional<ProgressEntry> resume_progress;
     std::vector<ProgressEntry> episode_progress; // a series' episode rows, newest first
     std::vector<TitleRating> ratings;            // one per source, providers in name order
+    // The catalogue could not give the details (unreachable, or it no longer knows the title), and
+    // the page is made of what this household keeps: the title as its card named it (from the
+    // library or Continue watching), its finished downloads (a series' episodes are those
+    // downloaded), the library and watch progress.
+    bool from_downloads = false;
     friend bool operator==(const DetailsPageContent&, const DetailsPageContent&) = default;
 };
 
 class DetailsPageService {
 public:
     virtual ~DetailsPageService() = default;
-    // Missing (naming Catalog@1) when no catalogue is installed.
+    // Missing (naming Catalog@1) when no catalogue is installed. When the catalogue fails or
+    // does not know the title but the account has finished downloads of it, the page is made
+    // from them (`from_downloads`), except in a kids profile, where nothing is let through
+    // without the catalogue's genres.
     virtual Task<ServiceOutcome<DetailsPageContent>> details_page(IdentityState identity, MediaRef title) = 0;
 };
 

@@ -10,8 +10,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nortavine {
+
+// A finished download whose file is there, as a page that opens without the network shows it.
+struct FinishedDownload {
+    std::optional<EpisodeRef> episode; // none for a film
+    std::string title;                 // the name it was saved under ("Harbor Lights S01E01")
+    friend bool operator==(const FinishedDownload&, const FinishedDownload&) = default;
+};
 
 class DownloadsService {
 public:
@@ -23,8 +31,18 @@ public:
     // reference is stored, and the address with its credential is asked for from its module
     // each time the download starts. Fails (not transient, kind Invalid) when nobody is signed
     // in, for live channels and other media of kind Other, and for other addresses.
+    // A source already downloaded (its file is there) or on its way is not fetched again: the
+    // answer says it is already there.
     virtual Task<ServiceResult<std::string>> start_download(IdentityState identity, MediaRef title,
                                                             std::optional<EpisodeRef> episode, std::string url) = 0;
+    // The title's finished downloads whose files are there, one per film or episode, episodes in
+    // season and episode order; Empty when there are none or nobody is signed in.
+    virtual Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(IdentityState identity,
+                                                                                  MediaId title) {
+        static_cast<void>(identity);
+        static_cast<void>(title);
+        co_return ServiceOutcome<std::vector<FinishedDownload>>::empty();
+    }
 };
 
 } // namespace nortavine
