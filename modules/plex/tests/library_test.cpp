@@ -2,6 +2,7 @@
 #include "test_support.hpp"
 
 #include "heap_count.hpp"
+#include "plex_client.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -175,17 +176,17 @@ TEST_F(PlexLibrary, HostileListingsKeepWhatTheirKindReads) {
     const std::size_t most = heap->most_bytes();
     heap.reset();
     ASSERT_TRUE(got.is_ready());
-    EXPECT_EQ(got.value().items.size(), plex::kPlexListing.most_elements);
+    EXPECT_EQ(got.value().items.size(), nortavine::plex::kPlexListing.most_elements);
     ASSERT_TRUE(episode.is_ready());
     ASSERT_EQ(episode.value().size(), 1u);
     EXPECT_EQ(episode.value()[0].url, reference("/library/parts/2000/a.mkv"));
     EXPECT_LE(most, 4 * kReply) << titles << " titles and " << episodes << " episodes";
     EXPECT_THAT(log.lines(), ::testing::Contains(fmt::format(
                                  "[network] a Plex server's listing lists more than is read of it: only the first {} "
-                                 "of {} were read", plex::kPlexListing.most_elements, titles)));
+                                 "of {} were read", nortavine::plex::kPlexListing.most_elements, titles)));
     EXPECT_THAT(log.lines(), ::testing::Contains(fmt::format(
                                  "[network] a Plex series' episodes lists more than is read of it: only the first {} "
-                                 "of {} were read", plex::kPlexEpisodes.most_elements, episodes)));
+                                 "of {} were read", nortavine::plex::kPlexEpisodes.most_elements, episodes)));
 }
 
 TEST_F(PlexLibrary, CatalogueIdsOtherThanDigitsAreRefusedWithoutARequest) {
