@@ -60,11 +60,13 @@ Item {
         }
 
         Row {
+            id: timeRow
             objectName: "timeRow"
             spacing: 10
             height: info.onNow ? Math.max(20, timeLine.implicitHeight) : timeLine.implicitHeight
 
             Loader {
+                id: badgeSlot
                 objectName: "badgeSlot"
                 active: info.onNow
                 visible: active
@@ -74,12 +76,16 @@ Item {
             Text {
                 id: timeLine
                 objectName: "timeLine"
+                // What the badge leaves of the column; a provider's long category ends in "…"
+                // there instead of running past the pane.
+                width: Math.min(implicitWidth, Math.max(0, info.width - (badgeSlot.active ? badgeSlot.width + timeRow.spacing : 0)))
                 height: parent.height
                 verticalAlignment: Text.AlignVCenter
                 text: info.timeLineText
                 textFormat: Text.PlainText
                 font.pixelSize: 13 // 12.5 rounded: Qt sizes fonts in whole pixels
                 color: Theme.textMuted
+                elide: Text.ElideRight
                 wrapMode: Text.NoWrap
                 maximumLineCount: 1
                 Accessible.role: Accessible.StaticText

@@ -738,6 +738,7 @@ TestCase {
         r.channels[0].programmes[1].title = "A title far too long for one line of the information column, ".repeat(3)
         r.channels[0].programmes[1].description = "A description that runs on for many lines. ".repeat(40)
         r.channels[0].programmes[1].timeText = "20:00 – 21:00 and a great deal more text here"
+        r.channels[0].programmes[1].category = "A category a provider wrote out at length, ".repeat(7)
         const t = makePane({ region: r })
         t.pane.width = 900
         t.page.select(0, 1)
@@ -750,7 +751,11 @@ TestCase {
         compare(description.height, 60)
         verify(description.truncated)
         compare(description.wrapMode, Text.WordWrap)
-        compare(timeLine.elide, Text.ElideNone)
+        // The time line ends within the column, after the "LIVE" badge, a long category cut short.
+        verify(timeLine.truncated)
+        const timeEnd = timeLine.mapToItem(info, 0, 0).x + timeLine.width
+        verify(timeEnd <= t.pane.infoColumnWidth + 0.5, "the time line ends at " + timeEnd)
+        verify(timeLine.text.startsWith("20:00 – 21:00"))
         compare(title.font.pixelSize, 26)
         fuzzyCompare(title.font.letterSpacing, -0.4, 0.02)
         // The action row stays within the pane.
