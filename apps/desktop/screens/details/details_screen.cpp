@@ -169,6 +169,7 @@ bool DetailsScreen::details_current(std::uint64_t generation) const {
 void DetailsScreen::close_details() {
     DetailsState& details = state_;
     details.refresh_timer.stop();
+    details.progress_stored_while_loading = false;
     details.title.reset();
     details.content.reset();
     details.seasons.clear();
@@ -227,6 +228,7 @@ void DetailsScreen::open_details() {
             ServiceOutcome<DetailsPageContent>& answer = *outcome;
             if (answer.is_ready()) {
                 self->apply_details(generation, std::move(answer.value()));
+                if (std::exchange(self->state_.progress_stored_while_loading, false)) self->read_progress_again();
             } else if (answer.is_missing()) {
                 const UnavailableReason reason = self->app_.host().capability_status(answer.missing().key);
                 self->app_.set_root("detailsMessage",
@@ -267,7 +269,16 @@ void DetailsScreen::now_playing(const MediaRef&, const std::optional<EpisodeRef>
 }
 
 void DetailsScreen::progress_recorded(const MediaId& title) {
-    if (app_.route().kind != Route::Kind::Details || !state_.content || state_.content->meta.id != title) return;
+    if (app_.route().kind != Route::Kind::Details) return;
+    if (!state_.content) {
+        if (state_.title && state_.title->id == title) state_.progress_stored_while_loading = true;
+        return;
+    }
+    if (state_.content->meta.id != title) return;
+    read_progress_again();
+}
+
+void DetailsScreen::read_progress_again() {
     // The writes of one ending (its last position, then its end) are read once.
     QPointer<DetailsScreen> self(this);
     state_.refresh_timer.start(this, kProgressReadDelay, [self] {

@@ -57,6 +57,10 @@ struct DetailsState {
     std::vector<MediaId> library_running;
     // 250 ms after the progress of the title shown was stored: its details are read again.
     TimerSlot refresh_timer;
+    // Its progress was stored while its details were still being read (the player just left for
+    // this page): the answer on its way may have been read before the write, so it is read again
+    // once it has arrived.
+    bool progress_stored_while_loading = false;
 };
 
 inline constexpr std::chrono::milliseconds kProgressReadDelay{250};
@@ -117,6 +121,7 @@ public slots:
 private:
     void open_details();
     void refresh_details();
+    void read_progress_again();
     // The route left the details page: the title's state goes, and late answers with it.
     void close_details();
     void ensure_details_models();

@@ -20,6 +20,7 @@
 #include "nortavine/contracts/services/ratings.hpp"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QQmlProperty>
 #include <QVariantMap>
@@ -111,6 +112,7 @@ public:
         std::optional<ServiceOutcome<DetailsPageContent>> answer;
         {
             std::lock_guard lock(mutex_);
+            ++asked_[title.id.value];
             if (auto found = doors_.find(title.id.value); found != doors_.end()) door = found->second;
             if (auto found = answers_.find(title.id.value); found != answers_.end()) answer = found->second;
         }
@@ -126,11 +128,17 @@ public:
         std::lock_guard lock(mutex_);
         doors_[id] = std::move(door);
     }
+    // How many reads of the title have begun (each took the answer set then).
+    int asked(const std::string& id) {
+        std::lock_guard lock(mutex_);
+        return asked_[id];
+    }
 
 private:
     std::mutex mutex_;
     std::map<std::string, ServiceOutcome<DetailsPageContent>> answers_;
     std::map<std::string, std::shared_ptr<Door>> doors_;
+    std::map<std::string, int> asked_;
 };
 
 // Ratings by series and season ("tt9:1"); an answer may wait behind a door.
@@ -550,6 +558,34 @@ TEST(DetailsScenarios, StoredProgressIsReadAgainAndTheSeasonPlayedOpens) {
     scene.controller->focus().timers().write.fire();
     EXPECT_EQ(scene.focus()->property("focusGroup").toInt(), 2) << "the focus stays";
     EXPECT_EQ(scene.focus()->property("focusIndex").toInt(), 1);
+}
+
+// Back from the player the page is read anew while the last position may still be on its way
+// to the store: a position stored while that read runs is read again once the page has arrived,
+// so that Play does not keep offering what the read saw before the write.
+TEST(DetailsScenarios, ProgressStoredWhileThePageIsReadIsReadAgainOnceItArrives) {
+    Scene scene;
+    const MediaRef dune = title_of("tt1", "Dune");
+    scene.details->set("tt1", movie_details("tt1", "Dune"));
+    std::shared_ptr<Door> door = closed_door();
+    scene.details->hold("tt1", door);
+    scene.controller->push_route(Route::details(dune), true);
+    ASSERT_TRUE(process_until([&] { return scene.details->asked("tt1") == 1; }));
+
+    DetailsPageContent stored = movie_details("tt1", "Dune");
+    ProgressEntry resume;
+    resume.title = dune;
+    resume.position = 45s;
+    resume.duration = 90s;
+    stored.resume_progress = resume;
+    scene.details->set("tt1", stored);
+    scene.host().event_bus()->publish(HostEvent(ProgressRecorded{IdentityState::anonymous(), dune.id, std::nullopt}));
+    QCoreApplication::sendPostedEvents(); // the store's news reaches the page while it still loads
+    door->open();
+    ASSERT_TRUE(process_until([&] { return scene.data().value("title").toString() == "Dune"; }));
+    EXPECT_TRUE(process_until([&] { return scene.data().value("playLabel").toString() == "Resume from 0:45"; }))
+        << "Play reads \"" << scene.data().value("playLabel").toString().toStdString() << "\"";
+    EXPECT_EQ(scene.details->asked("tt1"), 2);
 }
 
 TEST(DetailsScenarios, EveryPlayEndsInOnePlaybackRequest) {
