@@ -444,9 +444,7 @@ void FocusEngine::return_after_overlays(const OverlayOpener& opener) {
         window_update();
         if (!back.keys_in_use) return;
         const ShownContent content = shown_content(app_.root_value("gridColumns").toInt());
-        const std::optional<FocusPosition> kept =
-            back.zone == "details" ? clamp_focus(details_focus_map(content.details), back.position)
-                                   : clamp_page_focus(content.regions, focus_map(content.regions, content.layout), back.position);
+        const std::optional<FocusPosition> kept = position_after_overlays(back.zone, content, back.position);
         if (!kept) return;
         // Written as a change, so that the element it names takes the keyboard focus again.
         set_focus(utf8_text(back.zone), FocusPosition{kept->region, kept->row, -1});

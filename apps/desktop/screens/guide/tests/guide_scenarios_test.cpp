@@ -25,6 +25,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJSValue>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -1204,4 +1206,59 @@ TEST(GuideScenarios, ChannelLogosLandRowByRowForTheirOwnPageOnly) {
 }
 
 } // namespace
+} // namespace nortavine::desktop::guide_scenarios
+
+namespace nortavine::desktop::guide_scenarios {
+namespace {
+
+// The guide's control holding the keys: the item with the keys or the first above it that draws
+// a focus ring (a category row's keys are on its inner scope).
+QQuickItem* guide_control_with_keys(const Scene& scene) {
+    for (QQuickItem* item = scene.root()->activeFocusItem(); item; item = item->parentItem())
+        if (item->metaObject()->indexOfProperty("ringShown") >= 0) return item;
+    return nullptr;
+}
+
+} // namespace
+
+// By keys on a programme, a category or the time bar's "Now", the account menu opened over the
+// guide and closed again (Escape, or the remote's back): the control that had the keys has them
+// again, its ring shown, not only the focus position written back (the guide's areas are no page
+// map for the return to clamp the position in).
+TEST(GuideScenarios, ClosingTheAccountMenuGivesTheGuidesControlItsKeysAndRingBack) {
+    const struct {
+        const char* name;
+        int group, row, index;
+    } places[] = {{"a programme", 3, kNews, kWeather}, {"a category", 1, 0, 0}, {"Now", 2, 0, 1}};
+    for (const auto& place : places) {
+        for (const int closer : {int(Qt::Key_Escape), int(Qt::Key_F14)}) {
+            SCOPED_TRACE(testing::Message() << place.name << ", closed by " << (closer == Qt::Key_Escape ? "Escape" : "F14"));
+            Scene scene;
+            const GuideCategory all{"", "All channels", 4}, kids{"kids", "Kids", 1};
+            scene.page->set_categories({all, kids});
+            scene.open_guide();
+            scene.keys_at(place.group, place.row, place.index);
+            QQuickItem* control = nullptr;
+            ASSERT_TRUE(scene_support::process_until_steady([&] {
+                control = guide_control_with_keys(scene);
+                return control && control->property("ringShown").toBool();
+            })) << "the control takes the keys";
+
+            scene.raise("openPage", QStringLiteral("accounts"));
+            ASSERT_TRUE(process_until([&] { return scene.property("accountMenuOpen").toBool(); }));
+            ASSERT_TRUE(process_until([&] { return guide_control_with_keys(scene) != control; }));
+            QKeyEvent down(QEvent::KeyPress, closer, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene.root(), &down);
+            QKeyEvent up(QEvent::KeyRelease, closer, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene.root(), &up);
+            ASSERT_TRUE(process_until([&] { return !scene.property("accountMenuOpen").toBool(); }));
+
+            EXPECT_TRUE(process_until([&] { return guide_control_with_keys(scene) == control; }))
+                << "the keys are on " << (scene.root()->activeFocusItem() ? scene.root()->activeFocusItem()->metaObject()->className() : "nothing");
+            EXPECT_TRUE(control->property("ringShown").toBool()) << "its ring shows";
+            EXPECT_EQ(scene.controller->focus().snapshot(), (FocusSnapshot{"content", place.group, place.row, place.index}));
+        }
+    }
+}
+
 } // namespace nortavine::desktop::guide_scenarios
