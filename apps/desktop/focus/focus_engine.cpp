@@ -147,6 +147,8 @@ ShownContent FocusEngine::shown_content(int columns) const {
         for (int row = 0; row < model->rowCount(); ++row) regions.push_back(model->record(static_cast<std::size_t>(row)));
     }
     content.regions = region_shapes(regions);
+    // A small page's guide shows only the first hours of its window.
+    if (is_guide_page(content)) content.regions.front().guide.shown_minutes = app_.root_value("guideShownMinutes").toDouble();
     // A page that failed to load shows the error page over its regions: its Retry is the one
     // position of the content.
     if (!app_.root_value("pageMessage").toString().isEmpty()) content.regions = {RegionShape{.kind = RegionKind::ErrorPage}};

@@ -23,7 +23,7 @@ FocusPosition guide_place(const ShownContent& content, FocusPosition p) {
     case guide_area::kMoreChannels: return guide.has_more ? FocusPosition{p.region, 0, 0} : entry;
     case guide_area::kProgrammes: {
         if (!below(p.row, guide.channels.size())) return entry;
-        const std::size_t count = guide.channels[static_cast<std::size_t>(p.row)].size();
+        const std::size_t count = shown_programme_count(guide, guide.channels[static_cast<std::size_t>(p.row)]);
         const int last = count == 0 ? 0 : static_cast<int>(std::min<std::size_t>(count - 1, INT32_MAX));
         return {p.region, p.row, std::min(column, last)};
     }

@@ -102,13 +102,19 @@ public:
         }
         std::string logos;
         std::vector<GuideCategory> categories;
+        bool night_news = false;
         {
             std::lock_guard lock(mutex_);
             logos = logos_;
             categories = categories_;
+            night_news = night_news_;
         }
         PageContent page = content(request.page);
         auto& guide = std::get<GuideRegion>(page.regions.front());
+        if (night_news) {
+            const std::int64_t now = static_cast<std::int64_t>(guide.now_unix);
+            guide.channels.front().programmes.push_back(programme("Night news", now + 5400, now + 7200));
+        }
         if (!categories.empty()) guide.categories = std::move(categories);
         // A category chosen ("group") is marked and lists the channels from the one it names on.
         if (const auto chosen = request.filters.find("group"); chosen != request.filters.end() && !chosen->second.empty()) {
@@ -189,6 +195,12 @@ public:
         std::lock_guard lock(mutex_);
         categories_ = std::move(categories);
     }
+    // News ends with "Night news" in the next answers, from 90 minutes after now: two hours and
+    // more into the window.
+    void add_night_news() {
+        std::lock_guard lock(mutex_);
+        night_news_ = true;
+    }
 
 private:
     std::mutex mutex_;
@@ -196,6 +208,7 @@ private:
     std::vector<std::string> actions_;
     std::string logos_;
     std::vector<GuideCategory> categories_;
+    bool night_news_ = false;
 };
 
 // For you: one row holding a channel card (Sport).
@@ -1258,6 +1271,28 @@ TEST(GuideScenarios, ClosingTheAccountMenuGivesTheGuidesControlItsKeysAndRingBac
             EXPECT_TRUE(control->property("ringShown").toBool()) << "its ring shows";
             EXPECT_EQ(scene.controller->focus().snapshot(), (FocusSnapshot{"content", place.group, place.row, place.index}));
         }
+    }
+}
+
+// Right along News to its last programme: in a large window the guide shows four hours and Night
+// news is a stop; in a small one it shows two, and Right on Late news stays where the ring shows
+// (it went on to Night news, drawn out of sight).
+TEST(GuideScenarios, RightStopsAtTheLastProgrammeTheWindowShows) {
+    const struct {
+        int width, height;
+        int last;
+    } windows[] = {{1920, 1080, kLateNews + 1}, {860, 560, kLateNews}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(testing::Message() << window.width << " x " << window.height);
+        Scene scene;
+        scene.page->add_night_news();
+        scene.root()->resize(window.width, window.height);
+        scene.open_guide();
+        ASSERT_TRUE(process_until([&] { return scene.property("windowWidth").toInt() == window.width; }));
+        scene.keys_at(3, kNews, kHeadlines);
+        FocusEngine& focus = scene.controller->focus();
+        for (int i = 0; i < 4; ++i) focus.move_focus(QStringLiteral("right"), 4);
+        EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kNews, window.last}));
     }
 }
 
