@@ -111,6 +111,8 @@ public:
         }
         PageContent page = content(request.page);
         auto& guide = std::get<GuideRegion>(page.regions.front());
+        // A search lists the same channels here; the region says what it searched.
+        guide.query = request.query.value_or("");
         if (night_news) {
             const std::int64_t now = static_cast<std::int64_t>(guide.now_unix);
             guide.channels.front().programmes.push_back(programme("Night news", now + 5400, now + 7200));
@@ -1293,6 +1295,29 @@ TEST(GuideScenarios, RightStopsAtTheLastProgrammeTheWindowShows) {
         FocusEngine& focus = scene.controller->focus();
         for (int i = 0; i < 4; ++i) focus.move_focus(QStringLiteral("right"), 4);
         EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kNews, window.last}));
+    }
+}
+
+// By keys on Kids' programme, then a channel search, then another: each lists other channels
+// (the page says what it searched), so Right from the search field enters the first channel's
+// programme on air, not the row remembered from the list before.
+TEST(GuideScenarios, ASearchEntersTheGridAtItsFirstChannel) {
+    Scene scene;
+    scene.open_guide();
+    FocusEngine& focus = scene.controller->focus();
+    for (const char* text : {"s", "sp"}) {
+        SCOPED_TRACE(text);
+        scene.keys_at(3, kSport, 0);
+        focus.move_focus(QStringLiteral("down"), 4); // Kids' programme, remembered
+        ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kKids, 0}));
+        focus.move_focus(QStringLiteral("left"), 4);
+        focus.move_focus(QStringLiteral("up"), 4);
+        ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 5, 0, 0})) << "on the search field";
+        scene.raise("openSearchPage", QString::fromUtf8(text));
+        ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().search_text == text; }));
+        Scene::settle(100ms);
+        focus.move_focus(QStringLiteral("right"), 4);
+        EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, 0, kHeadlines})) << "News' programme on air";
     }
 }
 
