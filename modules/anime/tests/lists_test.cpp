@@ -1,79 +1,21 @@
 // The mapping table, the dub list, the saved copy and staleness: pure rules, as tables.
+#include "index/anime_index.hpp"
 #include "index/anime_lists.hpp"
+
+#include "heap_count.hpp"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The bytes held through operator new while a test watches: this executable's global operator
-// new and delete go to malloc and free and, while watching, add up what each block holds. The
-// sanitizers inflate the process's resident size, so the block sizes are what is measured.
-namespace {
-
-std::atomic<bool> g_watching_allocations{false};
-std::atomic<std::ptrdiff_t> g_watched_bytes{0};
-std::atomic<std::ptrdiff_t> g_most_watched_bytes{0};
-
-void* watched_allocation(std::size_t size) noexcept {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block != nullptr && g_watching_allocations.load(std::memory_order_relaxed)) {
-        const auto held = static_cast<std::ptrdiff_t>(::malloc_usable_size(block));
-        const std::ptrdiff_t now = g_watched_bytes.fetch_add(held, std::memory_order_relaxed) + held;
-        std::ptrdiff_t most = g_most_watched_bytes.load(std::memory_order_relaxed);
-        while (now > most && !g_most_watched_bytes.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
-        }
-    }
-    return block;
-}
-
-void watched_release(void* block) noexcept {
-    if (block == nullptr) return;
-    if (g_watching_allocations.load(std::memory_order_relaxed))
-        g_watched_bytes.fetch_sub(static_cast<std::ptrdiff_t>(::malloc_usable_size(block)), std::memory_order_relaxed);
-    std::free(block);
-}
-
-void* watched_allocation_or_throw(std::size_t size) {
-    void* block = watched_allocation(size);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-
-// The most bytes held at once, beyond what was held when it started, until it ends.
-class AllocationWatch {
-public:
-    AllocationWatch() {
-        g_watched_bytes.store(0);
-        g_most_watched_bytes.store(0);
-        g_watching_allocations.store(true);
-    }
-    ~AllocationWatch() { g_watching_allocations.store(false); }
-    AllocationWatch(const AllocationWatch&) = delete;
-    AllocationWatch& operator=(const AllocationWatch&) = delete;
-    std::size_t most_bytes() const { return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, g_most_watched_bytes.load())); }
-};
-
-} // namespace
-
-void* operator new(std::size_t size) { return watched_allocation_or_throw(size); }
-void* operator new[](std::size_t size) { return watched_allocation_or_throw(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return watched_allocation(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return watched_allocation(size); }
-void operator delete(void* block) noexcept { watched_release(block); }
-void operator delete[](void* block) noexcept { watched_release(block); }
-void operator delete(void* block, std::size_t) noexcept { watched_release(block); }
-void operator delete[](void* block, std::size_t) noexcept { watched_release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { watched_release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { watched_release(block); }
+// The bytes held on the heap while a test watches: what was held when it started is not counted
+// (testing_support::HeapCount, whose operator new and delete count every block).
+using AllocationWatch = nortavine::testing_support::HeapCount;
 
 namespace nortavine::anime {
 namespace {
@@ -186,6 +128,61 @@ TEST(AnimeLists, LinesWithoutRowsCostLittleMemory) {
         EXPECT_EQ(keys->find("tmdb:tv:20"), (AnimeInfo{true, true}));
     }
     EXPECT_LT(most, 4 * sparse.size());
+}
+
+// A hostile or broken list server sending lists as long as a download may be (8 MiB each):
+// reading them holds a small multiple of the keys the index keeps, never a set of every id the
+// dub list names, and writing the saved copy holds a piece of it, never its whole text.
+TEST(AnimeLists, HostileListsHoldASmallMultipleOfWhatIsKept) {
+    // As many `line(i)` as fit in `bytes`, after `head` and before `tail`.
+    const auto text_of = [](std::string head, const std::function<std::string(std::size_t)>& line,
+                            std::string_view tail, std::size_t bytes) {
+        for (std::size_t i = 0; head.size() < bytes; ++i) head += line(i);
+        return head + std::string(tail);
+    };
+    const std::string ids = text_of(R"({"dubbed":[0)", [](std::size_t i) { return "," + std::to_string(i + 1); },
+                                    "]}", kMostListBytes);
+    const auto row = [](std::size_t i) {
+        const std::string n = std::to_string(i);
+        return "T\t" + n + "\ttt" + n + "\t" + n + "\ttv\n";
+    };
+    std::string ten_rows(kHeader);
+    for (std::size_t i = 0; i < 10; ++i) ten_rows += row(i);
+    struct Case {
+        const char* what;
+        std::string table;
+        std::string dubs;
+        std::size_t keys;
+    };
+    const Case cases[] = {
+        {"8 MiB of dub ids beside a table of ten rows", ten_rows, ids, 20},
+        {"8 MiB of rows, each named by 8 MiB of dub ids", text_of(std::string(kHeader), row, "", kMostListBytes), ids,
+         0},
+        {"2 MiB of one row", text_of(std::string(kHeader), [&row](std::size_t) { return row(7); }, "", kMostListBytes / 4),
+         ids, 2},
+    };
+    constexpr std::size_t kSlack = std::size_t{256} * 1024;
+    for (const Case& c : cases) {
+        std::optional<AllocationWatch> watch(std::in_place);
+        auto keys = parse_anime_lists(c.table, c.dubs);
+        const std::size_t most = watch->most_bytes();
+        watch.reset();
+        ASSERT_TRUE(keys) << c.what << ": " << keys.error();
+        if (c.keys > 0) {
+            EXPECT_EQ(keys->anime_count(), c.keys) << c.what;
+        }
+        EXPECT_EQ(keys->dubbed_count(), keys->anime_count()) << c.what;
+        EXPECT_LE(most, 3 * keys->held_bytes() + kSlack) << c.what << ": " << keys->anime_count() << " keys";
+
+        SavedLists saved{1, std::move(*keys)};
+        std::size_t written = 0;
+        watch.emplace();
+        EXPECT_TRUE(write_saved_lists(saved, [&written](std::string_view piece) {
+            written += piece.size();
+            return true;
+        }));
+        EXPECT_LE(watch->most_bytes(), kSlack) << c.what << ": a saved copy of " << written << " bytes";
+    }
 }
 
 TEST(AnimeLists, WholeListsThatFail) {

@@ -5,6 +5,7 @@
 
 #include "nortavine/network/http.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,12 @@ const std::string* string_member(const nlohmann::json& value, std::string_view k
 
 // The value under both X-Emby-Authorization and Authorization.
 HttpHeaders authorization_headers(std::string_view device, const std::optional<std::string>& token);
+
+// What is read of the server's replies: a page of items, the libraries, a search or one season's
+// episodes (lists of at most a few hundred, each item with its few fields), and the answers to
+// a sign-in or an action (a user, a session, the server's name).
+inline constexpr JsonReplyBounds kListingReply{1'000, std::size_t{16} * 1024 * 1024, "a media server's listing"};
+inline constexpr JsonReplyBounds kAnswerReply{1'000, std::size_t{1} * 1024 * 1024, "a media server's answer"};
 
 // GET <server><path> with the session's authorization; the reply as JSON.
 Task<std::expected<nlohmann::json, NetworkError>> get_json(Env env, Session session, std::string path);

@@ -81,7 +81,7 @@ ServiceError sign_in_failure(const NetworkError& error) {
 Task<std::string> public_server_name(std::string server) {
     std::string address = server + "/System/Info/Public";
     HttpHeaders none;
-    auto info = co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(none));
+    auto info = co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(none), kAnswerReply);
     if (info)
         if (const std::string* name = string_member(*info, "ServerName")) co_return *name;
     co_return std::string(kDefaultServerName);
@@ -190,7 +190,7 @@ Task<std::expected<nlohmann::json, NetworkError>> get_json(Env env, Session sess
     std::optional<std::string> token = session.token;
     HttpHeaders headers = authorization_headers(device, token);
     std::string address = session.server + path;
-    co_return co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(headers));
+    co_return co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), kListingReply);
 }
 
 Task<std::expected<nlohmann::json, NetworkError>> post_empty(Env env, Session session, std::string path) {
@@ -199,7 +199,8 @@ Task<std::expected<nlohmann::json, NetworkError>> post_empty(Env env, Session se
     HttpHeaders headers = authorization_headers(device, token);
     std::string address = session.server + path;
     nlohmann::json body = nlohmann::json::object();
-    co_return co_await post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body));
+    co_return co_await post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body),
+                                                              kAnswerReply);
 }
 
 // ---------------------------------------------------------------- the card
@@ -252,7 +253,7 @@ Task<ServiceResult<std::string>> sign_in(Env env, IdentityState identity,
     std::string address = *server + "/Users/AuthenticateByName";
     // The server's public name does not depend on the sign-in: ask for both at once.
     auto sign_in_reply =
-        post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body));
+        post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body), kAnswerReply);
     auto name_reply = public_server_name(*server);
     auto [reply, server_name] = co_await gather_all(std::move(sign_in_reply), std::move(name_reply));
     if (!reply) co_return std::unexpected(sign_in_failure(reply.error()));

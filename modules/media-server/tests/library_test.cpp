@@ -1,7 +1,11 @@
 // Libraries as catalogues, the server's files as sources, and played marking.
 #include "test_support.hpp"
 
+#include "client.hpp"
+#include "heap_count.hpp"
+
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace nortavine::media_server_testing {
@@ -112,6 +116,34 @@ TEST_F(Connected, PagesFiftyNewestItemsAndTellsWhetherMoreFollow) {
     server.serve(target, items(unusable, 500));
     CatalogPageRequest request{"lib-1", std::nullopt, 100};
     EXPECT_TRUE(harness.run(harness.catalogs()->page(first(), request)).is_empty());
+}
+
+// A hostile or broken server answering a page with as much as a reply may hold (16 MiB of items):
+// the page keeps a listing's worth, the cut is told in the log, and reading holds a few copies of
+// the reply (the server's, the client's), never a value for each of its items.
+TEST_F(Connected, HostilePagesKeepAListingsWorthOfItems) {
+    constexpr std::size_t kReply = std::size_t{16} << 20;
+    const std::string target =
+        "GET /Users/u1/Items?ParentId=lib-1&Recursive=true&IncludeItemTypes=Movie,Series"
+        "&Fields=ProviderIds,ProductionYear&SortBy=DateCreated&SortOrder=Descending&StartIndex=0&Limit=50";
+    std::string reply = R"({"TotalRecordCount":1,"Items":[)";
+    std::size_t count = 0;
+    for (; reply.size() < kReply - 4096; ++count)
+        reply += (count ? "," : "") + film("i" + std::to_string(count), "tt" + std::to_string(1'000'000 + count));
+    // Sent as it is: a type the server would compress costs it a minute.
+    server.ScriptedServer::serve(target, testing_support::ScriptedReply{200, reply + "]}", ""});
+    LogCapture log;
+    std::optional<testing_support::HeapCount> heap(std::in_place);
+    CatalogPageRequest request{"lib-1", std::nullopt, 0};
+    auto page = harness.run(harness.catalogs()->page(first(), request));
+    const std::size_t most = heap->most_bytes();
+    heap.reset();
+    ASSERT_TRUE(page.is_ready());
+    EXPECT_EQ(page.value().items.size(), media_server::kListingReply.most_elements);
+    EXPECT_LE(most, 4 * kReply) << count << " items";
+    EXPECT_THAT(log.lines(), ::testing::Contains(fmt::format(
+                                 "[network] a media server's listing lists more than is read of it: only the first {} "
+                                 "of {} were read", media_server::kListingReply.most_elements, count)));
 }
 
 TEST_F(Connected, RefusesLibraryIdsThatWouldChangeTheRequest) {

@@ -202,6 +202,10 @@ TEST(WebsiteUser, NameWithoutBidiControls) {
     auto session = read_session(R"({"token":"t","user":{"id":"u","email":"e","name":"Ann\u202B \u00e9\u2069"}})");
     ASSERT_TRUE(session) << session.error();
     EXPECT_EQ(session->user.name, "Ann \u00e9");
+    // Nor what hides or stands for nothing in it.
+    auto hidden = read_me_reply(R"({"user":{"id":"42","email":"a@b","name":"Ad\u200bmin\u3164\ue000"}})");
+    ASSERT_TRUE(hidden) << hidden.error();
+    EXPECT_EQ(hidden->name, "Admin");
 }
 
 TEST(WebsiteSession, Usable) {

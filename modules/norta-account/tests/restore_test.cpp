@@ -577,23 +577,40 @@ TEST_F(RestoreTest, ARecordRepeatedInTheSnapshotIsAppliedOnceAsItsLastCopy) {
     EXPECT_EQ(result.failed + result.unsupported + result.dropped, 0u);
 }
 
-TEST_F(RestoreTest, BidiControlsAreRemovedFromProfileNames) {
+// A profile name is cleaned as a phone's one-line field is: what hides, reorders, stands for
+// nothing or piles up goes, and real names in every script stay as they are.
+TEST_F(RestoreTest, HidingCharactersAreRemovedFromProfileNames) {
     const std::pair<std::string, std::string> cases[] = {
         {"\u202Egnp.exe", "gnp.exe"},
         {"A\u202A\u202B\u202C\u202DB", "AB"},
         {"\u2066Pip\u2067\u2068\u2069", "Pip"},
         {"\u200E\u200F\u061C", "Website profile"},
         {"Zo\u00EB \u0633\u0627\u0631\u0629", "Zo\u00EB \u0633\u0627\u0631\u0629"}, // Arabic letters stay
-        {"Line\u2028Two\u200D", "Line\u2028Two\u200D"},                     // no bidi controls in it
+        {"Line\u2028Two\u200D", "LineTwo"}, // a name is one line, and a joiner after a letter hides
+        {"Ad\u200Bmin", "Admin"},
+        {"\u3164", "Website profile"},
+        {"Kids\uFFFC\uE000\U000F0000\uFFFF\uFDD0", "Kids"},
+        {"Z\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301", "Z\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301"},
+        {"Nguy\u1ec5n \u0928\u092e\u0938\u094d\u0924\u0947 \u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd",
+         "Nguy\u1ec5n \u0928\u092e\u0938\u094d\u0924\u0947 \u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd"},
     };
-    Snapshot snapshot;
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        snapshot.records.push_back(record("profiles/p" + std::to_string(i) + "/meta", Json{{"name", cases[i].first}}));
-    counts(snapshot);
-    ASSERT_EQ(world.household->imported_profiles.size(), std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(world.household->imported_profiles[i].name, cases[i].second)
-            << Json(cases[i].first).dump(-1, ' ', true);
+    // A restore brings at most kProfilesPerAccount profiles into the account: one restore a handful.
+    for (std::size_t first = 0; first < std::size(cases); first += kProfilesPerAccount) {
+        const std::size_t end = std::min(std::size(cases), first + kProfilesPerAccount);
+        {
+            std::lock_guard guard(world.household->lock);
+            world.household->profiles.clear();
+            world.household->imported_profiles.clear();
+        }
+        Snapshot snapshot;
+        for (std::size_t i = first; i < end; ++i)
+            snapshot.records.push_back(record("profiles/p" + std::to_string(i) + "/meta", Json{{"name", cases[i].first}}));
+        counts(snapshot);
+        ASSERT_EQ(world.household->imported_profiles.size(), end - first);
+        for (std::size_t i = first; i < end; ++i)
+            EXPECT_EQ(world.household->imported_profiles[i - first].name, cases[i].second)
+                << Json(cases[i].first).dump(-1, ' ', true);
+    }
 }
 
 TEST_F(RestoreTest, UnreadableBookkeepingEndsWithTheStorageSentence) {

@@ -70,11 +70,11 @@ Task<std::string> load_plex_client_id(Service service) {
     co_return made;
 }
 
-Task<JsonReply> plex_get_json(Service service, Session session, std::string path) {
+Task<JsonReply> plex_get_json(Service service, Session session, std::string path, JsonReplyBounds bounds) {
     const std::string client_id = co_await load_plex_client_id(service);
     std::string address = plex_server_address(session, path);
     auto headers = plex_request_headers(client_id, session.server_token);
-    co_return co_await plex_fetch(std::move(address), std::move(headers));
+    co_return co_await plex_fetch(std::move(address), std::move(headers), bounds);
 }
 
 Task<ServiceResult<std::string>> plex_resolve(Service service, IdentityState identity, std::string reference) {

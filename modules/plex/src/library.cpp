@@ -104,7 +104,8 @@ Task<ServiceOutcome<std::vector<SourceEntry>>> plex_sources(Service service, Ide
     if (!rating_key) co_return Outcome::empty();
     std::string path = metadata_path(*rating_key);
     if (episode) path += "/allLeaves";
-    auto reply = co_await plex_get_json(service, *session, std::move(path));
+    const JsonReplyBounds bounds = episode ? kPlexEpisodes : kPlexListing;
+    auto reply = co_await plex_get_json(service, *session, std::move(path), bounds);
     if (!reply) co_return Outcome::empty();
     const nlohmann::json& listing = container_array(*reply, "Metadata");
     const nlohmann::json* item = nullptr;
@@ -149,7 +150,7 @@ Task<void> plex_mark_watched_task(Service service, IdentityState identity, Media
     std::string key = std::move(*rating_key);
     if (episode) {
         std::string leaves = metadata_path(key) + "/allLeaves";
-        auto reply = co_await plex_get_json(service, *session, std::move(leaves));
+        auto reply = co_await plex_get_json(service, *session, std::move(leaves), kPlexEpisodes);
         if (!reply) co_return;
         auto leaf = plex_episode_rating_key(container_array(*reply, "Metadata"), episode->season, episode->episode);
         if (!leaf) co_return;

@@ -347,13 +347,14 @@ std::optional<std::vector<ServerCandidate>> read_servers(const nlohmann::json& r
     return servers;
 }
 
-Task<JsonReply> plex_fetch(std::string address, Headers headers) {
-    co_return co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(headers));
+Task<JsonReply> plex_fetch(std::string address, Headers headers, JsonReplyBounds bounds) {
+    co_return co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), bounds);
 }
 
 Task<JsonReply> plex_post_empty(std::string address, Headers headers) {
     nlohmann::json body = nlohmann::json::object();
-    co_return co_await post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body));
+    co_return co_await post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body),
+                                                              kPlexAccountAnswer);
 }
 
 } // namespace nortavine::plex

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -110,8 +111,14 @@ std::optional<std::vector<ServerCandidate>> read_servers(const nlohmann::json& r
 std::string without_trailing_slashes(std::string_view address);
 
 using JsonReply = std::expected<nlohmann::json, NetworkError>;
+// What is read of each kind of reply: a server's listing (a page, the libraries, a search, a
+// scrobble's answer), a series' episodes (all of them, each with its media), and plex.tv's
+// answers (a PIN, the account's servers).
+inline constexpr JsonReplyBounds kPlexListing{1'000, std::size_t{16} * 1024 * 1024, "a Plex server's listing"};
+inline constexpr JsonReplyBounds kPlexEpisodes{10'000, std::size_t{48} * 1024 * 1024, "a Plex series' episodes"};
+inline constexpr JsonReplyBounds kPlexAccountAnswer{1'000, std::size_t{4} * 1024 * 1024, "a plex.tv answer"};
 // GET with the headers; 400-599 and a body that is not JSON are failures.
-Task<JsonReply> plex_fetch(std::string address, Headers headers);
+Task<JsonReply> plex_fetch(std::string address, Headers headers, JsonReplyBounds bounds = kPlexAccountAnswer);
 // POST of the empty object with the headers.
 Task<JsonReply> plex_post_empty(std::string address, Headers headers);
 
@@ -120,6 +127,7 @@ Task<std::optional<Session>> load_plex_session(Service service, IdentityState id
 // The installation's client identifier; a new one (stored if possible) when none can be read.
 Task<std::string> load_plex_client_id(Service service);
 // GET of the path on the session's server with its token.
-Task<JsonReply> plex_get_json(Service service, Session session, std::string path);
+Task<JsonReply> plex_get_json(Service service, Session session, std::string path,
+                              JsonReplyBounds bounds = kPlexListing);
 
 } // namespace nortavine::plex

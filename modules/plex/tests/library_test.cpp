@@ -1,7 +1,14 @@
 // Catalogues, sources and watched marking against a scripted Plex server on 127.0.0.1.
 #include "test_support.hpp"
 
+#include "heap_count.hpp"
+#include "plex_client.hpp"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace nortavine::plex_testing {
 namespace {
@@ -134,6 +141,52 @@ TEST_F(PlexLibrary, PagesAskForFiftyNewestAndTellWhetherMoreFollow) {
     auto unreadable = page("1", 0);
     ASSERT_TRUE(unreadable.is_failed());
     EXPECT_EQ(unreadable.error().kind, ServiceErrorKind::Invalid);
+}
+
+// A hostile or broken server answering with as much as a reply may hold (16 MiB): a page keeps
+// a listing's worth of titles and a series' episodes as many as a series has, the cut is told in
+// the log, and reading holds a few copies of the reply (the server's, the client's), never a
+// value for each of its entries.
+TEST_F(PlexLibrary, HostileListingsKeepWhatTheirKindReads) {
+    constexpr std::size_t kReply = std::size_t{16} << 20;
+    const auto listing_of = [&](const std::function<std::string(std::size_t)>& entry, std::size_t& count) {
+        std::string list = R"({"MediaContainer":{"totalSize":1,"Metadata":[)";
+        for (count = 0; list.size() < kReply - 4096; ++count) list += (count ? "," : "") + entry(count);
+        // Sent as it is: a type the server would compress costs it a minute.
+        return testing_support::ScriptedReply{200, list + "]}}", ""};
+    };
+    std::size_t titles = 0;
+    plex.serve("/library/sections/1/all", listing_of([](std::size_t i) {
+        return R"({"type":"movie","title":"T)" + std::to_string(i) + R"(","Guid":[{"id":"imdb://tt)" +
+               std::to_string(1'000'000 + i) + R"("}]})";
+    }, titles));
+    // The episode asked for comes after a listing's worth of others, well within a series' worth.
+    std::size_t episodes = 0;
+    plex.serve("/library/metadata/50/allLeaves", listing_of([](std::size_t i) {
+        const std::size_t season = i == 2'000 ? 2 : 1;
+        return R"({"ratingKey":")" + std::to_string(1'000 + i) + R"(","parentIndex":)" + std::to_string(season) +
+               R"(,"index":5,"Media":[{"Part":[{"key":"/library/parts/)" + std::to_string(i) + R"(/a.mkv"}]}]})";
+    }, episodes));
+
+    testing_support::LogCapture log;
+    std::optional<testing_support::HeapCount> heap(std::in_place);
+    auto got = page("1", 0);
+    const MediaRef show = series("tt0944947", "Thrones");
+    auto episode = sources(show, EpisodeRef{show.id, 2, 5});
+    const std::size_t most = heap->most_bytes();
+    heap.reset();
+    ASSERT_TRUE(got.is_ready());
+    EXPECT_EQ(got.value().items.size(), nortavine::plex::kPlexListing.most_elements);
+    ASSERT_TRUE(episode.is_ready());
+    ASSERT_EQ(episode.value().size(), 1u);
+    EXPECT_EQ(episode.value()[0].url, reference("/library/parts/2000/a.mkv"));
+    EXPECT_LE(most, 4 * kReply) << titles << " titles and " << episodes << " episodes";
+    EXPECT_THAT(log.lines(), ::testing::Contains(fmt::format(
+                                 "[network] a Plex server's listing lists more than is read of it: only the first {} "
+                                 "of {} were read", nortavine::plex::kPlexListing.most_elements, titles)));
+    EXPECT_THAT(log.lines(), ::testing::Contains(fmt::format(
+                                 "[network] a Plex series' episodes lists more than is read of it: only the first {} "
+                                 "of {} were read", nortavine::plex::kPlexEpisodes.most_elements, episodes)));
 }
 
 TEST_F(PlexLibrary, CatalogueIdsOtherThanDigitsAreRefusedWithoutARequest) {

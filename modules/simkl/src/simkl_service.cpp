@@ -124,9 +124,18 @@ Headers simkl_headers(const std::string& client_id, const std::string* token) {
     return headers;
 }
 
-Task<std::expected<nlohmann::json, ServiceError>> simkl_get(Service service, std::string path, Headers headers) {
+namespace {
+
+constexpr JsonReplyBounds kTitlesReply{kListMostTitles, std::size_t{32} * 1024 * 1024, "a Simkl list"};
+constexpr JsonReplyBounds kAnswerReply{1'000, std::size_t{256} * 1024, "a Simkl answer"};
+
+} // namespace
+
+Task<std::expected<nlohmann::json, ServiceError>> simkl_get(Service service, std::string path, Headers headers,
+                                                            SimklReply kind) {
     std::string address = service->endpoints().api_base + path;
-    auto reply = co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(headers));
+    const JsonReplyBounds bounds = kind == SimklReply::Titles ? kTitlesReply : kAnswerReply;
+    auto reply = co_await fetch_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), bounds);
     if (!reply) co_return std::unexpected(service_error_from_network(std::move(reply.error())));
     co_return std::move(*reply);
 }
@@ -134,8 +143,8 @@ Task<std::expected<nlohmann::json, ServiceError>> simkl_get(Service service, std
 Task<std::expected<nlohmann::json, ServiceError>> simkl_post(Service service, std::string path, Headers headers,
                                                              nlohmann::json body) {
     std::string address = service->endpoints().api_base + path;
-    auto reply =
-        co_await post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers), std::move(body));
+    auto reply = co_await post_json_with_headers<nlohmann::json>(std::move(address), std::move(headers),
+                                                                 std::move(body), kAnswerReply);
     if (!reply) co_return std::unexpected(service_error_from_network(std::move(reply.error())));
     co_return std::move(*reply);
 }

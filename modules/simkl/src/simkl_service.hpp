@@ -17,6 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -116,9 +117,16 @@ Task<ServiceResult<bool>> write_simkl_sign_in(Service service, std::string name,
 
 // The `simkl-api-key` header, and "Authorization: Bearer <token>" when a token is given.
 Headers simkl_headers(const std::string& client_id, const std::string* token = nullptr);
-// GET or POST base + path; a network failure as service_error_from_network makes it (its text
-// never carries the address).
-Task<std::expected<nlohmann::json, ServiceError>> simkl_get(Service service, std::string path, Headers headers);
+// What is read of a reply: the titles of a list (a row's worth at most, each with its few
+// members), or the few members of a sign-in's or a report's answer.
+enum class SimklReply : std::uint8_t { Titles, Answer };
+// The most titles a list keeps: as many as a row shows.
+inline constexpr std::size_t kListMostTitles = 10'000;
+
+// GET or POST base + path, the reply read as its kind is; a network failure as
+// service_error_from_network makes it (its text never carries the address).
+Task<std::expected<nlohmann::json, ServiceError>> simkl_get(Service service, std::string path, Headers headers,
+                                                            SimklReply kind = SimklReply::Answer);
 Task<std::expected<nlohmann::json, ServiceError>> simkl_post(Service service, std::string path, Headers headers,
                                                              nlohmann::json body);
 

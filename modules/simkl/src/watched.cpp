@@ -141,7 +141,7 @@ Task<ServiceOutcome<CatalogPage>> simkl_row_items(Service service, IdentityState
 
     std::string path = "/sync/all-items/" + percent_encode(kind) + "/" + percent_encode(status);
     Headers headers = simkl_headers(*client_id, &*token);
-    auto reply = co_await simkl_get(service, std::move(path), std::move(headers));
+    auto reply = co_await simkl_get(service, std::move(path), std::move(headers), SimklReply::Titles);
     if (!reply) co_return std::move(reply.error());
 
     CatalogPage page;

@@ -2,6 +2,10 @@
 // the three Simkl rows with their items.
 #include "test_support.hpp"
 
+#include "heap_count.hpp"
+
+#include <fmt/format.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -308,6 +312,32 @@ TEST_F(Rows, ItemIdsAndReplies) {
     ASSERT_TRUE(unknown.is_failed());
     EXPECT_EQ(unknown.error(), make_request_error("Unknown Simkl catalog."));
     EXPECT_TRUE(simkl.targets().empty());
+}
+
+// A hostile or broken Simkl answering a row with as much as a reply may hold (16 MiB of titles):
+// the row keeps as many as a row shows, the cut is told in the log, and reading holds a few
+// copies of the reply (the server's, the client's), never a value for each of its entries.
+TEST_F(Rows, HostileListsKeepARowsWorthOfTitles) {
+    constexpr std::size_t kReply = std::size_t{16} << 20;
+    std::string list = R"({"movies":[)";
+    std::size_t count = 0;
+    for (; list.size() < kReply - 4096; ++count)
+        list += fmt::format(R"({}{{"movie":{{"title":"T{}","ids":{{"imdb":"tt{}"}}}}}})", count ? "," : "", count,
+                            1'000'001 + count);
+    // Sent as it is: a type the server would compress costs it a minute.
+    simkl.serve("/sync/all-items/movies/plantowatch", testing_support::ScriptedReply{200, list + "]}", ""});
+    testing_support::LogCapture log;
+    std::optional<testing_support::HeapCount> heap(std::in_place);
+    auto page = items("movies:plantowatch");
+    const std::size_t most = heap->most_bytes();
+    heap.reset();
+    ASSERT_TRUE(page.is_ready());
+    ASSERT_EQ(page.value().items.size(), simkl::kListMostTitles);
+    EXPECT_EQ(page.value().items.back().title, "T" + std::to_string(simkl::kListMostTitles - 1));
+    EXPECT_LE(most, 4 * kReply) << count << " titles";
+    EXPECT_THAT(log.lines(), ::testing::Contains(fmt::format(
+                                 "[network] a Simkl list lists more than is read of it: only the first {} of {} were read",
+                                 simkl::kListMostTitles, count)));
 }
 
 TEST_F(Rows, FailedItemRequestsBecomeServiceErrors) {

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace nortavine;
 using namespace nortavine::tmdb;
 using ::testing::HasSubstr;
@@ -157,4 +160,66 @@ TEST(TmdbRecords, ItemListsTakeTheFirstItemArrayAndSkipBadEntries) {
     }
     EXPECT_FALSE(reads<ItemList>(R"({"results": [}])"));
     EXPECT_FALSE(reads<ItemList>(R"({"results": []} trailing)"));
+}
+
+// A hostile or broken TMDB answering with lists of hundreds of thousands (2 MiB): every list keeps
+// what is read of it (a page of titles, the cast the details show, a season's episodes), the rest
+// skipped but still checked, so the records hold a small part of what millions of entries would.
+TEST(TmdbRecords, HostileListsAreCutWhereTheyAreRead) {
+    constexpr std::size_t kAnswer = std::size_t{2} << 20;
+    // `wrap` around as many `entry` as fit in an answer, and how many that was.
+    const auto answer_of = [](std::string_view before, std::string_view entry, std::string_view after,
+                              std::size_t& count) {
+        std::string text(before);
+        for (count = 0; text.size() < kAnswer; ++count) {
+            if (count > 0) text += ',';
+            text += entry;
+        }
+        return text + std::string(after);
+    };
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string entry;
+        std::string after;
+        std::function<std::size_t(std::string_view)> kept;
+        std::size_t most;
+    };
+    const Case cases[] = {
+        {"a page of titles", R"({"page":1,"total_pages":9,"results":[)", R"({"id":1})", "]}",
+         [](std::string_view body) { return read<Paged<ListItem>>(body).results.size(); }, kMostPageResults},
+        {"a page of keywords", R"({"results":[)", R"({"id":1,"name":""})", "]}",
+         [](std::string_view body) { return read<Paged<Keyword>>(body).results.size(); }, kMostPageResults},
+        {"found titles", R"({"tv_results":[)", R"({"id":1})", "]}",
+         [](std::string_view body) { return read<Find>(body).tv_results.size(); }, kMostPageResults},
+        {"a season", R"({"episodes":[)", R"({"episode_number":1})", "]}",
+         [](std::string_view body) { return read<Season>(body).episodes.size(); }, kMostEpisodes},
+        {"genres", R"({"genres":[)", R"({"id":1,"name":""})", "]}",
+         [](std::string_view body) { return read<Genres>(body).genres.size(); }, kMostGenres},
+        {"the cast", R"({"credits":{"cast":[)", R"({"name":""})", "]}}",
+         [](std::string_view body) { return read<Details>(body).credits->cast.size(); }, kMostCast},
+        {"one member's roles", R"({"aggregate_credits":{"cast":[{"name":"","roles":[)", "{}", "]}]}}",
+         [](std::string_view body) { return read<Details>(body).aggregate_credits->cast.at(0).roles.size(); },
+         kMostRoles},
+        {"videos", R"({"videos":{"results":[)", R"({"name":"","key":"","site":"","type":""})", "]}}",
+         [](std::string_view body) { return read<Details>(body).videos->results.size(); }, kMostVideos},
+        {"logos", R"({"images":{"logos":[)", "{}", "]}}",
+         [](std::string_view body) { return read<Details>(body).images->logos.size(); }, kMostImages},
+        {"recommendations", R"({"recommendations":{"results":[)", R"({"id":1})", "]}}",
+         [](std::string_view body) { return read<Details>(body).recommendations->results.size(); }, kMostPageResults},
+        {"an answer of any shape", R"({"items":[)", R"({"id":1,"title":"T"})", "]}",
+         [](std::string_view body) { return read<ItemList>(body).items.size(); }, kMostListedItems},
+    };
+    for (const Case& c : cases) {
+        std::size_t count = 0;
+        const std::string body = answer_of(c.before, c.entry, c.after, count);
+        ASSERT_GT(count, c.most) << c.what;
+        EXPECT_EQ(c.kept(body), c.most) << c.what << ": " << count << " in the answer";
+    }
+    // What is skipped is still read: a fault after the cut fails the answer.
+    std::size_t count = 0;
+    const std::string page = answer_of(R"({"results":[)", R"({"id":1})", R"(,{"id":tru}]})", count);
+    EXPECT_FALSE(reads<Paged<ListItem>>(page));
+    const std::string listed = answer_of(R"({"items":[)", R"({"id":1})", R"(,{"id":tru}]})", count);
+    EXPECT_FALSE(reads<ItemList>(listed));
 }

@@ -1,6 +1,8 @@
 // Trakt rows, pages, up next and the list resolver; and the scrobble hook with its reports.
 #include "test_support.hpp"
 
+#include "heap_count.hpp"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -174,6 +176,58 @@ TEST_F(Rows, UpNextListsTheNextEpisodesOfTheFifteenLatestSeries) {
     const auto progress = trakt.requests("GET /shows/16/progress/watched").at(0);
     EXPECT_EQ(progress.target, "/shows/16/progress/watched?hidden=false&specials=false");
     EXPECT_EQ(progress.header("Authorization"), "Bearer access-1");
+}
+
+// A hostile or broken Trakt answering with as much as a reply may hold (16 MiB): a row keeps a
+// list's worth of titles, up next weighs every watched series and keeps the latest fifteen, and
+// reading holds a few copies of the reply (the server's, the client's), never a value for each of
+// its hundreds of thousands of entries.
+TEST_F(Rows, HostileListsKeepWhatTheRowsRead) {
+    connect();
+    // As many entries as fit in a list reply, with room for fifteen more.
+    constexpr std::size_t kReply = std::size_t{16} << 20;
+    const auto list_of = [&](const std::function<std::string(std::size_t)>& entry, std::size_t& count) {
+        std::string list = "[";
+        for (count = 0; list.size() < kReply - 4096; ++count) list += (count ? "," : "") + entry(count);
+        return list + "]";
+    };
+    // Sent as it is: a type the server would compress costs it a minute.
+    const auto uncompressed = [](std::string body) { return testing_support::ScriptedReply{200, std::move(body), ""}; };
+    std::size_t films = 0;
+    trakt.serve("GET /movies/trending", uncompressed(list_of([](std::size_t i) {
+        return fmt::format(R"({{"movie":{{"title":"T{}","ids":{{"imdb":"tt{}"}}}}}})", i, 1'000'001 + i);
+    }, films)));
+    // The latest fifteen series come last, each watched a day after the one before.
+    std::size_t series = 0;
+    std::string watched = list_of([](std::size_t i) {
+        return fmt::format(R"({{"last_watched_at":"2020-01-01T00:00:00.000Z","show":{{"title":"Old {}",)"
+                           R"("ids":{{"trakt":{},"imdb":"tt{}"}}}}}})", i, 1'000 + i, 1'000'001 + i);
+    }, series);
+    watched.pop_back();
+    for (int day = 1; day <= 15; ++day) {
+        watched += fmt::format(R"(,{{"last_watched_at":"2024-01-{:02}T00:00:00.000Z","show":{{"title":"S{}",)"
+                               R"("ids":{{"trakt":{},"imdb":"tt{}"}}}}}})", day, day, day, 100 + day);
+        trakt.serve(fmt::format("GET /shows/{}/progress/watched", day), R"({"next_episode":{"season":1,"number":2}})");
+    }
+    trakt.serve("GET /sync/watched/shows", uncompressed(watched + "]"));
+
+    LogCapture log;
+    std::optional<testing_support::HeapCount> heap(std::in_place);
+    auto trending = page("trending:movie", 0);
+    auto next = page("upnext:show", 0);
+    const std::size_t most = heap->most_bytes();
+    heap.reset();
+    ASSERT_TRUE(trending.is_ready()) << (trending.is_failed() ? trending.error().message : "");
+    EXPECT_EQ(trending.value().items.size(), kListMostTitles);
+    EXPECT_EQ(trending.value().items.back().title, "T" + std::to_string(kListMostTitles - 1));
+    ASSERT_TRUE(next.is_ready());
+    std::vector<std::string> latest;
+    for (int day = 15; day >= 1; --day) latest.push_back("S" + std::to_string(day));
+    EXPECT_EQ(titles(next.value()), latest);
+    EXPECT_LE(most, 4 * kReply) << films << " films and " << series << " series";
+    EXPECT_THAT(log.lines(), ::testing::Contains(fmt::format(
+                                 "[trakt] a Trakt list holds {} entries; only the first {} were read", films,
+                                 kListMostTitles)));
 }
 
 TEST_F(Rows, ListsGiveTheirFilmsThenTheirSeries) {

@@ -50,6 +50,16 @@ NetworkError network_error_from_http(HttpFailure failure) {
     // comes from a loaded libcurl; without one it is only a number.
     const auto code = static_cast<CURLcode>(failure.code);
     if (code == CURLE_OPERATION_TIMEDOUT) return NetworkError::timeout();
+    if (failure.in_answer_head) {
+        // libcurl refuses a header line past its bound as out of memory (later versions as
+        // CURLE_TOO_LARGE, 100), and a reply that does not start as HTTP as an unsupported
+        // protocol or a weird reply; the server did answer, so none of them is a failure to connect.
+        constexpr int kTooLarge = 100;
+        if (code == CURLE_OUT_OF_MEMORY || failure.code == kTooLarge)
+            return NetworkError::unexpected(std::string(kReplyHeadTooLargeText));
+        if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY)
+            return NetworkError::unexpected(std::string(kReplyNotHttpText));
+    }
     auto api = load_curl_api();
     std::string text = api ? std::string((*api)->easy_strerror(code)) : fmt::format("transfer error {}", failure.code);
     if (code == CURLE_BAD_CONTENT_ENCODING) return NetworkError::unexpected(std::move(text));

@@ -35,7 +35,10 @@ namespace {
 
 constexpr std::string_view kShutDownText = "the HTTP client has shut down";
 constexpr std::string_view kCancelledText = "the request was cancelled";
-constexpr std::size_t kMaxHeaderBytes = std::size_t{1} * 1024 * 1024;
+// The most one answer's head may hold, interim answers ("100 Continue") included: far more than
+// any real server sends, and below libcurl's own bound on a head (300 KiB), so a head past it is
+// told as what it is rather than as a failure to receive.
+constexpr std::size_t kMaxHeadBytes = std::size_t{256} * 1024;
 
 constexpr log::Logger kLog("network");
 
@@ -66,8 +69,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.last_activity = std::chrono::steady_clock::now();
     transfer.received_bytes += length;
     transfer.header_bytes += length;
-    if (transfer.header_bytes > kMaxHeaderBytes) {
-        transfer.abort = Transfer::Abort::TooLarge;
+    if (transfer.header_bytes > kMaxHeadBytes) {
+        transfer.abort = Transfer::Abort::HeadTooLarge;
         return 0;
     }
     std::string_view line = trim(std::string_view(data, length));
@@ -95,6 +98,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     const std::size_t length = size * count;
     transfer.last_activity = std::chrono::steady_clock::now();
     transfer.received_bytes += length;
+    transfer.body_begun = true;
     if (transfer.waiter->settled.load(std::memory_order_relaxed))
         return abort_transfer(transfer, Transfer::Abort::Abandoned);
 
@@ -170,6 +174,9 @@ Outcome finish_transfer(Transfer& transfer, CURLcode code) {
         return std::move(transfer.response);
     case Transfer::Abort::TooLarge:
         return fail(NetworkError::unexpected("the reply is too large"));
+    case Transfer::Abort::HeadTooLarge:
+        kLog.warning("a server's answer could not be read: {}", kReplyHeadTooLargeText);
+        return fail(NetworkError::unexpected(std::string(kReplyHeadTooLargeText)));
     case Transfer::Abort::ErrorStatus:
         return fail(network_error_from_http(HttpFailure::error_status(static_cast<std::uint16_t>(status))));
     case Transfer::Abort::File:
@@ -182,7 +189,18 @@ Outcome finish_transfer(Transfer& transfer, CURLcode code) {
         kLog.warning("refused a redirect: the address it leads to is on this machine or the local network");
         return fail(local_redirect_refused());
     }
-    if (code != CURLE_OK) return fail(network_error_from_http(HttpFailure::transfer(code)));
+    if (code != CURLE_OK) {
+        // Whether the server had begun its answer: the first byte came, the body had not.
+        curl_off_t first_byte = 0;
+        const bool answering = !transfer.body_begun &&
+                               curl_api().easy_getinfo(transfer.easy, CURLINFO_STARTTRANSFER_TIME_T, &first_byte) ==
+                                   CURLE_OK &&
+                               first_byte > 0;
+        NetworkError error = network_error_from_http(HttpFailure::transfer(code, answering));
+        if (const auto* odd = std::get_if<NetworkError::Unexpected>(&error.value); odd && answering)
+            kLog.warning("a server's answer could not be read: {}", odd->text);
+        return fail(std::move(error));
+    }
     if (transfer.error_status_fails && status >= 400 && status <= 599)
         return fail(network_error_from_http(HttpFailure::error_status(static_cast<std::uint16_t>(status))));
     if (transfer.file) {

@@ -71,7 +71,10 @@ inline bool is_redirect_status(long status) {
 // One request on its way: built on the caller's thread, then owned by the client's thread.
 struct Transfer {
     // Cut: the reply reached the cap of a request that keeps what came (not a failure).
-    enum class Abort : std::uint8_t { None, TooLarge, ErrorStatus, File, Cancelled, Abandoned, LocalTarget, Cut };
+    // HeadTooLarge: the head of one answer passed kMaxHeadBytes.
+    enum class Abort : std::uint8_t {
+        None, TooLarge, HeadTooLarge, ErrorStatus, File, Cancelled, Abandoned, LocalTarget, Cut
+    };
 
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
@@ -92,7 +95,8 @@ struct Transfer {
     bool error_status_fails = false;
     std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
     std::size_t discarded = 0;
-    std::size_t header_bytes = 0;
+    std::size_t header_bytes = 0; // of the current hop, interim answers included
+    bool body_begun = false;      // the current hop's body has begun
     HttpResponse response;
     Abort abort = Abort::None;
     std::string file_error;

@@ -166,6 +166,7 @@ std::expected<bool, NetworkError> prepare_redirect(Transfer& transfer) {
 
     transfer.response = HttpResponse{};
     transfer.header_bytes = 0;
+    transfer.body_begun = false;
     transfer.discarded = 0;
     if (auto failure = apply_request(transfer)) return std::unexpected(std::move(*failure));
     return true;

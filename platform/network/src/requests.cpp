@@ -1,11 +1,15 @@
 // Building requests, the request helpers, JSON replies and the shared client.
 #include "http_core.hpp"
 
+#include "nortavine/json/strict.hpp"
+#include "nortavine/log/log.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <new>
 
 namespace nortavine {
 
@@ -13,7 +17,7 @@ using detail::Outcome;
 
 namespace {
 
-constexpr std::size_t kMaxJsonDepth = 512;
+constexpr log::Logger kLog("network");
 
 bool iequals(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
@@ -152,40 +156,111 @@ void add_json_content_type(HttpHeaders& headers) {
     if (!present) headers.emplace_back("Content-Type", "application/json");
 }
 
-// The DOM builder with a depth limit and error texts that quote nothing of the input.
-class BoundedJsonBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
-    using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+// What each part of a read value holds on the heap (libstdc++, 64 bits, with the allocator's own
+// 16 bytes a block): the value itself; an array's block and its growth room for each element; an
+// object's map and each member's node; a text past the string's own room.
+constexpr std::size_t kValueBytes = sizeof(nlohmann::json);
+constexpr std::size_t kElementBytes = sizeof(nlohmann::json);
+constexpr std::size_t kArrayBytes = sizeof(nlohmann::json::array_t) + 16;
+constexpr std::size_t kObjectBytes = sizeof(nlohmann::json::object_t) + 16;
+constexpr std::size_t kMemberBytes = 32 + sizeof(nlohmann::json::object_t::value_type) + 16;
+constexpr std::size_t kStringBytes = sizeof(std::string) + 16;
 
+std::size_t text_heap_bytes(std::size_t length) { return length > 15 ? length + 1 + 16 : 0; }
+
+// A number as nlohmann-json holds it: a whole number as unsigned, or signed when negative, and
+// any other as a double; none beyond the range of a double.
+std::optional<nlohmann::json> number_value(const JsonNumber& number) {
+    if (number.integer) {
+        if (auto whole = number.to_uint64()) return nlohmann::json(*whole);
+        if (auto negative = number.to_int64()) return nlohmann::json(*negative);
+    }
+    if (auto real = number.to_double()) return nlohmann::json(*real);
+    return std::nullopt;
+}
+
+// Reads a reply into a value within its bounds, in one pass of the strict reader (a repeated key
+// keeps its last value). Elements of an array past the bound are skipped, checked but never built;
+// everything built, and every member read (a repeated one too), is weighed as it comes.
+class ReplyValueReader {
 public:
-    explicit BoundedJsonBuilder(nlohmann::json& target) : Base(target, false) {}
+    ReplyValueReader(JsonReader& reader, const JsonReplyBounds& bounds) : reader_(reader), bounds_(bounds) {}
 
-    bool start_object(std::size_t count) { return enter() && Base::start_object(count); }
-    bool end_object() {
-        --depth_;
-        return Base::end_object();
-    }
-    bool start_array(std::size_t count) { return enter() && Base::start_array(count); }
-    bool end_array() {
-        --depth_;
-        return Base::end_array();
-    }
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception& error) {
-        failure_ = clean_json_message(error.what());
-        return false;
+    nlohmann::json value() {
+        switch (reader_.peek()) {
+        case JsonKind::Null: reader_.null(); return nullptr;
+        case JsonKind::Boolean: return reader_.boolean();
+        case JsonKind::Number: {
+            const JsonNumber number = reader_.number();
+            if (reader_.failed()) return nullptr;
+            auto held = number_value(number);
+            if (!held) reader_.fail("a number is out of range");
+            return held ? std::move(*held) : nlohmann::json();
+        }
+        case JsonKind::String: {
+            const std::string_view text = reader_.string();
+            if (reader_.failed() || !weigh(kStringBytes + text_heap_bytes(text.size()))) return nullptr;
+            return std::string(text);
+        }
+        case JsonKind::Array: return array();
+        case JsonKind::Object: return object();
+        }
+        return nullptr;
     }
 
-    const std::string& failure() const { return failure_; }
+    bool too_much() const { return too_much_; }
+
+    // Tells in the log which list was cut, once the reply has been read (unless the caller tells).
+    void log_cut() const {
+        if (longest_cut_ == 0 || bounds_.what.empty()) return;
+        kLog.warning("{} lists more than is read of it: only the first {} of {} were read", bounds_.what,
+                     bounds_.most_elements, longest_cut_);
+    }
 
 private:
-    bool enter() {
-        if (++depth_ <= kMaxJsonDepth) return true;
-        failure_ = "the reply is nested too deeply";
+    nlohmann::json array() {
+        nlohmann::json out = nlohmann::json::array();
+        if (!weigh(kArrayBytes) || !reader_.begin_array()) return out;
+        std::size_t count = 0;
+        while (reader_.next_element()) {
+            if (++count > bounds_.most_elements) {
+                reader_.skip();
+                continue;
+            }
+            if (!weigh(kElementBytes + kValueBytes)) return out;
+            out.push_back(value());
+            if (reader_.failed()) return out;
+        }
+        if (count > bounds_.most_elements) longest_cut_ = std::max(longest_cut_, count);
+        return out;
+    }
+
+    nlohmann::json object() {
+        nlohmann::json out = nlohmann::json::object();
+        if (!weigh(kObjectBytes) || !reader_.begin_object()) return out;
+        std::string_view key;
+        while (reader_.next_key(key)) {
+            if (!weigh(kMemberBytes + text_heap_bytes(key.size()))) return out;
+            nlohmann::json& slot = out[std::string(key)];
+            slot = value();
+            if (reader_.failed()) return out;
+        }
+        return out;
+    }
+
+    bool weigh(std::size_t bytes) {
+        kept_ += bytes;
+        if (kept_ <= bounds_.most_kept_bytes) return true;
+        too_much_ = true;
+        reader_.fail(kReplyHoldsTooMuchText);
         return false;
     }
 
-    std::size_t depth_ = 0;
-    std::string failure_;
+    JsonReader& reader_;
+    const JsonReplyBounds& bounds_;
+    std::size_t kept_ = 0;
+    std::size_t longest_cut_ = 0;
+    bool too_much_ = false;
 };
 
 } // namespace
@@ -275,20 +350,24 @@ Task<Outcome> HttpClientCore::request(HttpRequest request, bool error_status_fai
 
 } // namespace detail
 
-std::expected<nlohmann::json, NetworkError> parse_json_reply(std::string_view body) {
-    nlohmann::json root;
-    BoundedJsonBuilder builder(root);
-    bool parsed = false;
+std::expected<nlohmann::json, NetworkError> parse_json_reply(std::string_view body, const JsonReplyBounds& bounds) {
+    JsonReader reader(body);
+    reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
+    ReplyValueReader read(reader, bounds);
+    nlohmann::json value;
     try {
-        parsed = nlohmann::json::sax_parse(body, &builder);
-    } catch (const std::exception& e) {
-        return std::unexpected(network_error_from_http(HttpFailure::decode(clean_json_message(e.what()))));
+        value = read.value();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(network_error_from_http(HttpFailure::decode(std::string(kReplyHoldsTooMuchText))));
     }
-    if (!parsed) {
-        std::string failure = builder.failure().empty() ? std::string("the reply is not valid JSON") : builder.failure();
+    if (!reader.finish()) {
+        std::string failure = json_error_text(reader.error());
+        if (read.too_much()) failure = kReplyHoldsTooMuchText;
+        else if (reader.depth() >= kJsonMaxDepth) failure = "the reply is nested too deeply";
         return std::unexpected(network_error_from_http(HttpFailure::decode(std::move(failure))));
     }
-    return root;
+    read.log_cut();
+    return value;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -318,17 +397,19 @@ Task<std::expected<HttpResponse, NetworkError>> HttpClient::fetch_response(std::
     return core_->request(std::move(request), true);
 }
 
-Task<std::expected<nlohmann::json, NetworkError>> HttpClient::fetch_json_value(std::string url, HttpHeaders headers) {
+Task<std::expected<nlohmann::json, NetworkError>> HttpClient::fetch_json_value(std::string url, HttpHeaders headers,
+                                                                               JsonReplyBounds bounds) {
     HttpRequest request;
     request.url = std::move(url);
     request.headers = std::move(headers);
     auto response = co_await core_->request(std::move(request), true);
     if (!response) co_return std::unexpected(std::move(response.error()));
-    co_return parse_json_reply(response->body);
+    co_return parse_json_reply(response->body, bounds);
 }
 
 Task<std::expected<nlohmann::json, NetworkError>> HttpClient::post_json_value(std::string url, HttpHeaders headers,
-                                                                              nlohmann::json body) {
+                                                                              nlohmann::json body,
+                                                                              JsonReplyBounds bounds) {
     HttpRequest request;
     request.method = "POST";
     request.url = std::move(url);
@@ -337,7 +418,7 @@ Task<std::expected<nlohmann::json, NetworkError>> HttpClient::post_json_value(st
     request.body = json_text(body);
     auto response = co_await core_->request(std::move(request), true);
     if (!response) co_return std::unexpected(std::move(response.error()));
-    co_return parse_json_reply(response->body);
+    co_return parse_json_reply(response->body, bounds);
 }
 
 Task<std::expected<HttpResponse, NetworkError>> HttpClient::post_json(std::string url, nlohmann::json body) {

@@ -2,6 +2,7 @@
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "nortavine/network/http.hpp"
+#include "nortavine/log/log.hpp"
 
 #include <curl/curl.h>
 
@@ -422,6 +423,27 @@ TEST(NetworkErrorTest, LibraryFailuresMap) {
               NetworkError::connect(curl_easy_strerror(CURLE_COULDNT_CONNECT)));
     EXPECT_EQ(network_error_from_http(HttpFailure::transfer(CURLE_TOO_MANY_REDIRECTS)).is_connect(), true);
     EXPECT_TRUE(network_error_from_http(HttpFailure::transfer(CURLE_BAD_CONTENT_ENCODING)).is_unexpected());
+    // Within an answer's head, libcurl's refusals of what the server sent are that answer's fault;
+    // anywhere else the same codes are the connection's.
+    const NetworkError too_large = NetworkError::unexpected(std::string(kReplyHeadTooLargeText));
+    const NetworkError not_http = NetworkError::unexpected(std::string(kReplyNotHttpText));
+    struct Case {
+        int code;
+        bool in_head;
+        NetworkError expected;
+    };
+    const Case cases[] = {
+        {CURLE_OUT_OF_MEMORY, true, too_large},
+        {100, true, too_large}, // CURLE_TOO_LARGE of later libcurl versions
+        {CURLE_UNSUPPORTED_PROTOCOL, true, not_http},
+        {CURLE_WEIRD_SERVER_REPLY, true, not_http},
+        {CURLE_OUT_OF_MEMORY, false, NetworkError::connect(curl_easy_strerror(CURLE_OUT_OF_MEMORY))},
+        {CURLE_UNSUPPORTED_PROTOCOL, false, NetworkError::connect(curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL))},
+        {CURLE_RECV_ERROR, true, NetworkError::connect(curl_easy_strerror(CURLE_RECV_ERROR))},
+        {CURLE_OPERATION_TIMEDOUT, true, NetworkError::timeout()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(network_error_from_http(HttpFailure::transfer(c.code, c.in_head)), c.expected) << c.code << " " << c.in_head;
     EXPECT_EQ(network_error_from_http(HttpFailure::error_status(418)), NetworkError::status(418));
     EXPECT_EQ(network_error_from_http(HttpFailure::decode("x")), NetworkError::unexpected("x"));
 }
@@ -987,6 +1009,89 @@ TEST_F(NetworkTest, UnreadableAddressIsConnectAndSendsNothing) {
         expect_no_address(fmt_network_error(reply.error()), web.port);
     }
     EXPECT_EQ(web.requests.load(), 0);
+}
+
+// Writes `unit` again and again until `bytes` are out or the client has hung up.
+bool write_repeated(int fd, std::string_view unit, std::size_t bytes) {
+    std::string block;
+    while (block.size() < 64 * 1024) block += unit;
+    for (std::size_t sent = 0; sent < bytes; sent += block.size())
+        if (!RawServer::write_all(fd, block)) return false;
+    return true;
+}
+
+// Servers that answer, but with nothing a client can read as a reply: a head past every bound
+// (one endless line, an endless run of interim answers, endless short lines) or bytes that are not
+// HTTP. Each failure says what came back, never that the server could not be reached, and the
+// client goes on serving the next request.
+TEST_F(NetworkTest, AnswersTooLargeOrNotHttpSayWhatCameBack) {
+    constexpr std::size_t kFlood = std::size_t{64} * 1024 * 1024;
+    const NetworkError too_large = NetworkError::unexpected("the reply's head is too large");
+    const NetworkError not_http = NetworkError::unexpected("the reply is not HTTP");
+    struct Case {
+        const char* what;
+        RawServer::Script script;
+        NetworkError expected;
+    };
+    const Case cases[] = {
+        {"a 64 MiB header line",
+         [](int fd, const std::string&, const std::atomic<bool>&) {
+             if (RawServer::write_all(fd, "HTTP/1.1 200 OK\r\nX-Long: ") && write_repeated(fd, "a", kFlood))
+                 RawServer::write_all(fd, "\r\nContent-Length: 0\r\n\r\n");
+         },
+         too_large},
+        {"a 64 MiB status line",
+         [](int fd, const std::string&, const std::atomic<bool>&) {
+             if (RawServer::write_all(fd, "HTTP/1.1 200 ") && write_repeated(fd, "O", kFlood))
+                 RawServer::write_all(fd, "\r\nContent-Length: 0\r\n\r\n");
+         },
+         too_large},
+        {"64 MiB of 100 Continue",
+         [](int fd, const std::string&, const std::atomic<bool>&) {
+             write_repeated(fd, "HTTP/1.1 100 Continue\r\n\r\n", kFlood);
+         },
+         too_large},
+        {"64 MiB of short header lines",
+         [](int fd, const std::string&, const std::atomic<bool>&) {
+             if (RawServer::write_all(fd, "HTTP/1.1 200 OK\r\n")) write_repeated(fd, "X-A: b\r\n", kFlood);
+         },
+         too_large},
+        {"100 Continue, then bytes that are not HTTP",
+         [](int fd, const std::string&, const std::atomic<bool>& stop) {
+             if (RawServer::write_all(fd, "HTTP/1.1 100 Continue\r\n\r\n\x16\x03\x01 not a reply at all\r\n\r\n"))
+                 RawServer::hold(fd, stop);
+         },
+         not_http},
+        {"bytes that are not HTTP",
+         [](int fd, const std::string&, const std::atomic<bool>& stop) {
+             if (RawServer::write_all(fd, "SSH-2.0-OpenSSH_9.2p1\r\n")) RawServer::hold(fd, stop);
+         },
+         not_http},
+    };
+    std::mutex lines_mutex;
+    std::vector<std::string> lines;
+    log::set_sink([&](std::string_view tag, log::Level, std::string_view text) {
+        std::lock_guard lock(lines_mutex);
+        lines.push_back(fmt::format("[{}] {}", tag, text));
+    });
+    for (const Case& c : cases) {
+        RawServer server(c.script);
+        auto reply = run(client->fetch_response(server.url("/doc?token=secret")));
+        ASSERT_FALSE(reply) << c.what;
+        EXPECT_EQ(reply.error(), c.expected) << c.what << ": " << fmt_network_error(reply.error());
+        const auto service = service_error_from_network(reply.error());
+        EXPECT_EQ(service.kind, ServiceErrorKind::Invalid) << c.what;
+        EXPECT_FALSE(service.transient) << c.what;
+        expect_no_address(service.message, server.port);
+        std::lock_guard lock(lines_mutex);
+        const auto& text = std::get<NetworkError::Unexpected>(c.expected.value).text;
+        EXPECT_EQ(lines, std::vector<std::string>{"[network] a server's answer could not be read: " + text}) << c.what;
+        lines.clear();
+    }
+    log::set_sink({});
+    auto after = run(client->fetch_json<Title>(web.url("/title/doc")));
+    ASSERT_TRUE(after) << fmt_network_error(after.error());
+    EXPECT_EQ(after->id, "tt0133093");
 }
 
 TEST_F(NetworkTest, SilentServerTimesOut) {

@@ -43,20 +43,27 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
     return text;
 }
 
-// Writes `text` to a new private file at `path` (whatever stood there is removed first, a link
-// included, never followed) and renames it to `target`.
-bool write_and_rename(const std::filesystem::path& path, const std::filesystem::path& target, std::string_view text) {
+// Writes all of `text` to `fd`; false on a failure.
+bool write_all(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the saved copy to a new private file at `path` (whatever stood there is removed first, a
+// link included, never followed), piece by piece, and renames it to `target`.
+bool write_and_rename(const std::filesystem::path& path, const std::filesystem::path& target,
+                      const SavedLists& saved) {
     ::unlink(path.c_str());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool written = ::fchmod(fd, 0600) == 0;
-    std::size_t done = 0;
-    while (written && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) written = false;
-        else done += static_cast<std::size_t>(n);
-    }
+    if (written) written = write_saved_lists(saved, [fd](std::string_view piece) { return write_all(fd, piece); });
     if (written) written = ::fsync(fd) == 0;
     if (::close(fd) != 0) written = false;
     if (!written) return false;
@@ -252,8 +259,7 @@ Task<void> AnimeIndexState::run_refresh(std::shared_ptr<AnimeIndexState> self, F
 void AnimeIndexState::save(const SavedLists& saved) const {
     const std::filesystem::path folder = cache_path_.parent_path();
     if (!create_private_folders(folder)) return;
-    const std::string text = write_saved_lists(saved);
-    write_and_rename(folder / kPartName, cache_path_, text);
+    write_and_rename(folder / kPartName, cache_path_, saved);
 }
 
 } // namespace nortavine::anime

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <fmt/format.h>
-#include <unordered_set>
 #include <vector>
 
 namespace nortavine::anime {
@@ -79,13 +78,45 @@ std::optional<std::uint64_t> parse_decimal_u64(std::string_view text) {
 
 namespace {
 
-// The MyAnimeList ids of the English-dub list: the non-negative whole numbers of its root's
-// "dubbed" array; anything else in the array is skipped.
-std::expected<std::unordered_set<std::uint64_t>, std::string> read_dub_ids(std::string_view text) {
-    auto read = [](JsonReader& reader) {
-        std::unordered_set<std::uint64_t> ids;
+// The MyAnimeList ids of the table's rows that give a key, each once and in order, kept while the
+// table is walked: repeats are dropped whenever the list is full, and it grows only when that left
+// it more than half full, so it never holds more than four times the ids there are.
+class RowIds {
+public:
+    void add(std::uint64_t id) {
+        if (ids_.size() == ids_.capacity()) {
+            settle();
+            if (ids_.size() * 2 > ids_.capacity()) ids_.reserve(std::max<std::size_t>(16, ids_.capacity() * 2));
+        }
+        ids_.push_back(id);
+    }
+    // Sorts and drops repeats; then `find` may be asked.
+    void settle() {
+        std::ranges::sort(ids_);
+        const auto [first, last] = std::ranges::unique(ids_);
+        ids_.erase(first, last);
+    }
+    // Where `id` stands in the settled list, if it is there.
+    std::optional<std::size_t> find(std::uint64_t id) const {
+        const auto at = std::ranges::lower_bound(ids_, id);
+        if (at == ids_.end() || *at != id) return std::nullopt;
+        return static_cast<std::size_t>(at - ids_.begin());
+    }
+    std::size_t size() const { return ids_.size(); }
+
+private:
+    std::vector<std::uint64_t> ids_;
+};
+
+// Reads the English-dub list as it goes: the non-negative whole numbers of its root's "dubbed"
+// array are its MyAnimeList ids, anything else in the array is skipped, and each id that one of
+// the table's rows carries is marked in `dubbed`. Nothing else is kept.
+std::expected<void, std::string> mark_dubbed_rows(std::string_view text, const RowIds& rows,
+                                                  std::vector<bool>& dubbed) {
+    auto read = [&rows, &dubbed](JsonReader& reader) {
         bool found = false;
-        if (!reader.begin_object()) return std::pair{found, ids};
+        bool named = false;
+        if (!reader.begin_object()) return std::pair{found, named};
         std::string_view key;
         while (reader.next_key(key)) {
             if (key != "dubbed" || reader.peek() != JsonKind::Array) {
@@ -101,16 +132,19 @@ std::expected<std::unordered_set<std::uint64_t>, std::string> read_dub_ids(std::
                 }
                 const JsonNumber number = reader.number();
                 if (!number.integer) continue;
-                if (auto id = number.to_uint64()) ids.insert(*id);
+                const auto id = number.to_uint64();
+                if (!id) continue;
+                named = true;
+                if (const auto row = rows.find(*id)) dubbed[*row] = true;
             }
         }
-        return std::pair{found, ids};
+        return std::pair{found, named};
     };
     auto document = read_json_document(text, read);
     if (!document) return std::unexpected("the dub list is not JSON: " + json_error_text(document.error()));
     if (!document->first) return std::unexpected(std::string("the dub list has no \"dubbed\" array"));
-    if (document->second.empty()) return std::unexpected(std::string("the dub list names no anime"));
-    return std::move(document->second);
+    if (!document->second) return std::unexpected(std::string("the dub list names no anime"));
+    return {};
 }
 
 // The text cut at `separator`.
@@ -149,13 +183,70 @@ void each_table_line(std::string_view text, F&& each) {
     }
 }
 
+// The table's header: where the columns the index reads are, and how many there are.
+struct TableColumns {
+    std::array<std::size_t, 4> at{}; // myanimelist, imdb, themoviedb, themoviedb_type
+    std::size_t count = 0;
+};
+
+// The columns of the header (the first of each name counts), or why the table cannot be read.
+std::expected<TableColumns, std::string> read_header(std::string_view header) {
+    constexpr std::array<std::string_view, 4> kColumns{"myanimelist", "imdb", "themoviedb", "themoviedb_type"};
+    TableColumns columns;
+    std::array<bool, 4> seen{};
+    split(header, '\t', [&](std::string_view name) {
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            if (!seen[i] && name == kColumns[i]) {
+                seen[i] = true;
+                columns.at[i] = columns.count;
+            }
+        }
+        ++columns.count;
+    });
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        if (!seen[i]) return std::unexpected(fmt::format("the mapping table has no column {}", kColumns[i]));
+    }
+    return columns;
+}
+
+// What one row of the table gives: its MyAnimeList id, if it has one, and its keys.
+struct TableRow {
+    std::optional<std::uint64_t> mal;
+    std::string_view imdb; // empty: no IMDb key
+    std::string_view tmdb; // empty: no TMDB key
+    std::string_view tmdb_type;
+};
+
+// Calls `each(row)` for every row that gives a key. No line is kept: a row is read into at most
+// one field more than the header has, enough to refuse it.
+template <class F>
+void each_table_row(std::string_view rows, const TableColumns& columns, F&& each) {
+    std::vector<std::string_view> fields;
+    each_table_line(rows, [&](std::string_view line) {
+        if (line.empty()) return; // "\r\n": one field, and the header has at least four
+        fields.clear();
+        split(line, '\t', [&](std::string_view field) {
+            if (fields.size() <= columns.count) fields.push_back(field);
+        });
+        if (fields.size() != columns.count) return;
+        TableRow row;
+        const std::string_view imdb = fields[columns.at[1]];
+        const std::string_view tmdb = fields[columns.at[2]];
+        const std::string_view tmdb_type = fields[columns.at[3]];
+        if (imdb.size() > 1 && imdb.starts_with("tt")) row.imdb = imdb;
+        if (parse_decimal_u64(tmdb) && (tmdb_type == "movie" || tmdb_type == "tv")) {
+            row.tmdb = tmdb;
+            row.tmdb_type = tmdb_type;
+        }
+        if (row.imdb.empty() && row.tmdb.empty()) return;
+        row.mal = parse_decimal_u64(fields[columns.at[0]]);
+        each(row);
+    });
+}
+
 } // namespace
 
 std::expected<AnimeKeys, std::string> parse_anime_lists(std::string_view mapping_table, std::string_view dub_list) {
-    auto dub_ids = read_dub_ids(dub_list);
-    if (!dub_ids) return std::unexpected(std::move(dub_ids.error()));
-
-    if (mapping_table.empty()) return std::unexpected(std::string("the mapping table is empty"));
     // The first line is the header, the rest are rows.
     const std::size_t header_end = mapping_table.find('\n');
     std::string_view header = mapping_table.substr(0, header_end);
@@ -164,51 +255,42 @@ std::expected<AnimeKeys, std::string> parse_anime_lists(std::string_view mapping
         if (header.ends_with('\r')) header.remove_suffix(1);
         rows = mapping_table.substr(header_end + 1);
     }
+    std::expected<TableColumns, std::string> columns = mapping_table.empty()
+                                                           ? std::unexpected(std::string("the mapping table is empty"))
+                                                           : read_header(header);
 
-    // The first column of each name the index reads.
-    constexpr std::array<std::string_view, 4> kColumns{"myanimelist", "imdb", "themoviedb", "themoviedb_type"};
-    std::array<std::size_t, 4> at{};
-    std::array<bool, 4> seen{};
-    std::size_t columns = 0;
-    split(header, '\t', [&](std::string_view name) {
-        for (std::size_t i = 0; i < kColumns.size(); ++i) {
-            if (!seen[i] && name == kColumns[i]) {
-                seen[i] = true;
-                at[i] = columns;
-            }
-        }
-        ++columns;
-    });
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        if (!seen[i]) return std::unexpected(fmt::format("the mapping table has no column {}", kColumns[i]));
-    }
-
-    // The key table grows with the keys the rows give, never with the count of lines, and no
-    // line is kept: a table of lines that give nothing costs next to nothing beside its text.
-    // A row is read into at most one field more than the header has, enough to refuse it.
-    AnimeKeys keys;
-    std::vector<std::string_view> fields;
-    each_table_line(rows, [&](std::string_view line) {
-        if (line.empty()) return; // "\r\n": one field, and the header has at least four
-        fields.clear();
-        split(line, '\t', [&](std::string_view field) {
-            if (fields.size() <= columns) fields.push_back(field);
+    // What is kept grows only with the keys the rows give, never with the count of lines or of
+    // the dub list's ids: first the ids of the rows that give keys, then the dub list read as it
+    // goes marks those it names, then the rows give their keys.
+    RowIds row_ids;
+    if (columns) {
+        each_table_row(rows, *columns, [&row_ids](const TableRow& row) {
+            if (row.mal) row_ids.add(*row.mal);
         });
-        if (fields.size() != columns) return;
-        const std::string_view mal = fields[at[0]];
-        const std::string_view imdb = fields[at[1]];
-        const std::string_view tmdb = fields[at[2]];
-        const std::string_view tmdb_type = fields[at[3]];
+    }
+    row_ids.settle();
+    std::vector<bool> dubbed(row_ids.size());
+    if (auto marked = mark_dubbed_rows(dub_list, row_ids, dubbed); !marked)
+        return std::unexpected(std::move(marked.error()));
+    if (!columns) return std::unexpected(std::move(columns.error()));
 
-        const auto mal_id = parse_decimal_u64(mal);
-        const bool dubbed = mal_id && dub_ids->contains(*mal_id);
-        auto add = [&](std::string key) {
-            if (dubbed) keys.add_dubbed(key);
-            keys.add_anime(std::move(key));
+    AnimeKeys keys;
+    std::string key;
+    each_table_row(rows, *columns, [&](const TableRow& row) {
+        const auto at = row.mal ? row_ids.find(*row.mal) : std::nullopt;
+        const bool dub = at && dubbed[*at];
+        auto add = [&] {
+            if (dub) keys.add_dubbed(key);
+            keys.add_anime(key);
         };
-        if (imdb.size() > 1 && imdb.starts_with("tt")) add("imdb:" + std::string(imdb));
-        if (parse_decimal_u64(tmdb) && (tmdb_type == "movie" || tmdb_type == "tv"))
-            add(fmt::format("tmdb:{}:{}", tmdb_type, tmdb));
+        if (!row.imdb.empty()) {
+            key.assign("imdb:").append(row.imdb);
+            add();
+        }
+        if (!row.tmdb.empty()) {
+            key.assign("tmdb:").append(row.tmdb_type).append(":").append(row.tmdb);
+            add();
+        }
     });
     if (keys.anime_count() == 0) return std::unexpected(std::string("the mapping table gives no title"));
     return keys;
@@ -216,26 +298,46 @@ std::expected<AnimeKeys, std::string> parse_anime_lists(std::string_view mapping
 
 // ---------------------------------------------------------------- the saved copy
 
-std::string write_saved_lists(const SavedLists& saved) {
-    std::string out;
-    out.reserve(32 + (saved.keys.anime_count() + saved.keys.dubbed_count()) * 20);
-    out += fmt::format("{{\"updated_unix\":{},\"anime\":[", saved.updated_unix);
+bool write_saved_lists(const SavedLists& saved, const std::function<bool(std::string_view piece)>& out) {
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
+    std::string piece;
+    piece.reserve(kPiece + 512);
+    bool going = true;
+    const auto flush = [&](bool last) {
+        if (going && (last || piece.size() >= kPiece)) {
+            going = out(piece);
+            piece.clear();
+        }
+    };
+    piece += fmt::format("{{\"updated_unix\":{},\"anime\":[", saved.updated_unix);
     bool first = true;
     saved.keys.each([&](std::string_view key, AnimeInfo info) {
-        if (!info.is_anime) return;
-        if (!first) out.push_back(',');
+        if (!info.is_anime || !going) return;
+        if (!first) piece.push_back(',');
         first = false;
-        append_json_string(out, key);
+        append_json_string(piece, key);
+        flush(false);
     });
-    out += "],\"dubbed\":[";
+    piece += "],\"dubbed\":[";
     first = true;
     saved.keys.each([&](std::string_view key, AnimeInfo info) {
-        if (!info.english_dub) return;
-        if (!first) out.push_back(',');
+        if (!info.english_dub || !going) return;
+        if (!first) piece.push_back(',');
         first = false;
-        append_json_string(out, key);
+        append_json_string(piece, key);
+        flush(false);
     });
-    out += "]}";
+    piece += "]}";
+    flush(true);
+    return going;
+}
+
+std::string write_saved_lists(const SavedLists& saved) {
+    std::string out;
+    write_saved_lists(saved, [&out](std::string_view piece) {
+        out += piece;
+        return true;
+    });
     return out;
 }
 

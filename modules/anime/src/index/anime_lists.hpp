@@ -49,6 +49,8 @@ public:
         }
     }
     void reserve(std::size_t keys);
+    // What the table holds on the heap: its keys' text and its slots, room to grow included.
+    std::size_t held_bytes() const { return text_.capacity() + slots_.capacity() * sizeof(Slot); }
 
     // The same keys with the same answers.
     friend bool operator==(const AnimeKeys& a, const AnimeKeys& b);
@@ -87,7 +89,9 @@ std::optional<std::uint64_t> parse_decimal_u64(std::string_view text);
 // Merges the mapping table and the English-dub list into the index's keys. Fails (with a
 // reason for the developer, never shown) when the dub list has no "dubbed" array or no usable
 // id in it, when the table's header lacks one of `myanimelist`, `imdb`, `themoviedb` and
-// `themoviedb_type`, or when no row gives a key.
+// `themoviedb_type`, or when no row gives a key. Beside the keys it keeps, reading holds the
+// MyAnimeList ids of the rows that give keys, never a line of the table or an id of the dub
+// list that no row carries.
 std::expected<AnimeKeys, std::string> parse_anime_lists(std::string_view mapping_table, std::string_view dub_list);
 
 // The saved copy: when the lists were last downloaded (Unix seconds) and their keys.
@@ -97,7 +101,11 @@ struct SavedLists {
     friend bool operator==(const SavedLists&, const SavedLists&) = default;
 };
 
-// The compact JSON record {"updated_unix":…,"anime":[…],"dubbed":[…]}.
+// The compact JSON record {"updated_unix":…,"anime":[…],"dubbed":[…]}, handed to `out` in pieces
+// of about 64 KiB, so that writing it never holds the whole text; false as soon as `out` refuses a
+// piece (false), which ends the writing.
+bool write_saved_lists(const SavedLists& saved, const std::function<bool(std::string_view piece)>& out);
+// The same record as one text.
 std::string write_saved_lists(const SavedLists& saved);
 // Reads it back: the three members are required, each once, with the types above.
 std::expected<SavedLists, std::string> read_saved_lists(std::string_view text);

@@ -1,7 +1,7 @@
 #include "api/reader.hpp"
 
 #include "nortavine/json/strict.hpp"
-#include "nortavine/text/scan.hpp"
+#include "nortavine/text/typed_text.hpp"
 #include "nortavine/text/unicode.hpp"
 
 #include <nlohmann/json.hpp>
@@ -139,7 +139,7 @@ User read_user(JsonReader& reader) {
         std::string text = read_text(r, shape.name, shape.members[index]);
         if (index == 0) user.id = std::move(text);
         else if (index == 1) user.email = std::move(text);
-        else user.name = without_bidi_controls(text);
+        else user.name = cleaned_outside_name(text);
     });
     return user;
 }
@@ -218,10 +218,6 @@ std::string json_text(std::string_view text) {
 }
 
 bool is_blank(std::string_view text) { return trim_unicode_white_space(text).empty(); }
-
-bool is_bidi_control(char32_t c) {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
-}
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -311,16 +307,6 @@ bool is_valid_tv_code(const Pairing& pairing) {
 
 bool is_usable_session(const Session& session) { return !is_blank(session.token) && !is_blank(session.user.id); }
 
-std::string without_bidi_controls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        const std::size_t start = offset;
-        const char32_t c = next_scalar(text, offset);
-        if (!is_bidi_control(c)) out.append(text.substr(start, offset - start));
-    }
-    return out;
-}
+std::string cleaned_outside_name(std::string_view text) { return cleaned_typed_text(text, TextLines::One); }
 
 } // namespace nortavine::norta_account

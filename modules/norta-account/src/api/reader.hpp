@@ -58,10 +58,12 @@ bool is_valid_tv_code(const Pairing& pairing);
 // A session that can be used: its token and its user's id are not blank (Unicode white space).
 bool is_usable_session(const Session& session);
 
-// The text without the bidirectional controls (the embeddings and overrides U+202A to U+202E,
-// the isolates U+2066 to U+2069, the marks U+200E, U+200F and U+061C), which can make a name
-// read as something else ("\u202Egnp.exe" shows as "exe.png"). Every other byte is kept as it is.
-// The website user's name and the restored profile names go through it.
-std::string without_bidi_controls(std::string_view text);
+// A name from the website as the app keeps it: cleaned as a phone's one-line field is
+// (cleaned_typed_text of nortavine/text/typed_text.hpp), without line breaks, controls, the
+// bidirectional controls that make a name read as something else ("\u202Egnp.exe" shows as
+// "exe.png"), the characters that hide or stand for nothing ("Ad\u200Bmin" looks like "Admin")
+// and marks piled on a letter. The website user's name and the restored profile names go
+// through it.
+std::string cleaned_outside_name(std::string_view text);
 
 } // namespace nortavine::norta_account

@@ -158,7 +158,7 @@ RestoredProfile restored_profile(ProfileId local, const nlohmann::json& value) {
     profile.name = "Website profile";
     if (value.is_object()) {
         if (auto name = value.find("name"); name != value.end() && name->is_string()) {
-            std::string shown = without_bidi_controls(name->get_ref<const std::string&>());
+            std::string shown = cleaned_outside_name(name->get_ref<const std::string&>());
             if (!shown.empty()) profile.name = std::move(shown);
         }
         if (auto kids = value.find("kids"); kids != value.end() && kids->is_boolean()) profile.kids = kids->get<bool>();

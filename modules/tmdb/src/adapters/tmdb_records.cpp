@@ -106,9 +106,10 @@ void read_optional_number(JsonReader& reader, std::optional<double>& out, std::s
     if (!out) reader.fail("field \"" + std::string(key) + "\" of " + std::string(record) + " is out of range");
 }
 
+// A list of which the first `most` elements are read; the rest are skipped, still checked.
 template <class Element>
 void read_list(JsonReader& reader, std::vector<Element>& out, std::string_view record, std::string_view key,
-               void (*element)(JsonReader&, Element&)) {
+               void (*element)(JsonReader&, Element&), std::size_t most) {
     const JsonKind kind = reader.peek();
     if (kind != JsonKind::Array) {
         if (!reader.failed()) reader.fail(field_error(record, key, "an array", kind));
@@ -117,6 +118,10 @@ void read_list(JsonReader& reader, std::vector<Element>& out, std::string_view r
     out.clear();
     if (!reader.begin_array()) return;
     while (reader.next_element()) {
+        if (out.size() >= most) {
+            reader.skip();
+            continue;
+        }
         Element value{};
         element(reader, value);
         if (reader.failed()) return;
@@ -189,7 +194,7 @@ void read_paged(JsonReader& reader, Paged<Item>& out) {
     read_object(reader, kRecord, [&](std::string_view key) {
         if (key == "page") read_whole_number(reader, out.page, kRecord, key);
         else if (key == "total_pages") read_whole_number(reader, out.total_pages, kRecord, key);
-        else if (key == "results") read_list<Item>(reader, out.results, kRecord, key, ReadItem);
+        else if (key == "results") read_list<Item>(reader, out.results, kRecord, key, ReadItem, kMostPageResults);
         else return false;
         return true;
     });
@@ -201,8 +206,8 @@ void read_keyword_page(JsonReader& reader, Paged<Keyword>& out) { read_paged<Key
 void read_find(JsonReader& reader, Find& out) {
     constexpr std::string_view kRecord = "Find";
     read_object(reader, kRecord, [&](std::string_view key) {
-        if (key == "movie_results") read_list<ListItem>(reader, out.movie_results, kRecord, key, read_item);
-        else if (key == "tv_results") read_list<ListItem>(reader, out.tv_results, kRecord, key, read_item);
+        if (key == "movie_results") read_list<ListItem>(reader, out.movie_results, kRecord, key, read_item, kMostPageResults);
+        else if (key == "tv_results") read_list<ListItem>(reader, out.tv_results, kRecord, key, read_item, kMostPageResults);
         else return false;
         return true;
     });
@@ -233,7 +238,7 @@ void read_season(JsonReader& reader, Season& out) {
     constexpr std::string_view kRecord = "Season";
     read_object(reader, kRecord, [&](std::string_view key) {
         if (key != "episodes") return false;
-        read_list<SeasonEpisode>(reader, out.episodes, kRecord, key, read_season_episode);
+        read_list<SeasonEpisode>(reader, out.episodes, kRecord, key, read_season_episode, kMostEpisodes);
         return true;
     });
 }
@@ -262,7 +267,7 @@ void read_genres(JsonReader& reader, Genres& out) {
     constexpr std::string_view kRecord = "Genres";
     read_object(reader, kRecord, [&](std::string_view key) {
         if (key != "genres") return false;
-        read_list<Genre>(reader, out.genres, kRecord, key, read_genre);
+        read_list<Genre>(reader, out.genres, kRecord, key, read_genre, kMostGenres);
         return true;
     });
 }
@@ -286,7 +291,7 @@ void read_cast_member(JsonReader& reader, CastMember& out) {
         } else if (key == "character") {
             read_optional_text(reader, out.character, kRecord, key);
         } else if (key == "roles") {
-            read_list<Role>(reader, out.roles, kRecord, key, read_role);
+            read_list<Role>(reader, out.roles, kRecord, key, read_role, kMostRoles);
         } else if (key == "profile_path") {
             read_optional_text(reader, out.profile_path, kRecord, key);
         } else {
@@ -301,7 +306,7 @@ void read_credits(JsonReader& reader, Credits& out) {
     constexpr std::string_view kRecord = "Credits";
     read_object(reader, kRecord, [&](std::string_view key) {
         if (key != "cast") return false;
-        read_list<CastMember>(reader, out.cast, kRecord, key, read_cast_member);
+        read_list<CastMember>(reader, out.cast, kRecord, key, read_cast_member, kMostCast);
         return true;
     });
 }
@@ -324,7 +329,7 @@ void read_videos(JsonReader& reader, Videos& out) {
     constexpr std::string_view kRecord = "Videos";
     read_object(reader, kRecord, [&](std::string_view key) {
         if (key != "results") return false;
-        read_list<Video>(reader, out.results, kRecord, key, read_video);
+        read_list<Video>(reader, out.results, kRecord, key, read_video, kMostVideos);
         return true;
     });
 }
@@ -343,7 +348,7 @@ void read_images(JsonReader& reader, Images& out) {
     constexpr std::string_view kRecord = "Images";
     read_object(reader, kRecord, [&](std::string_view key) {
         if (key != "logos") return false;
-        read_list<ImageFile>(reader, out.logos, kRecord, key, read_image_file);
+        read_list<ImageFile>(reader, out.logos, kRecord, key, read_image_file, kMostImages);
         return true;
     });
 }
@@ -465,6 +470,10 @@ std::expected<void, JsonError> read_answer(std::string_view body, ItemList& out)
         elements.set_duplicate_keys(JsonDuplicateKeys::LastWins);
         if (elements.begin_array()) {
             while (elements.next_element()) {
+                if (list.items.size() >= kMostListedItems) {
+                    elements.skip();
+                    continue;
+                }
                 // Each element is read on its own, so one that is not a title leaves the rest.
                 if (auto item = read_list_item(elements.raw())) list.items.push_back(std::move(*item));
             }

@@ -5,6 +5,7 @@
 
 #include "nortavine/json/strict.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,6 +14,20 @@
 #include <vector>
 
 namespace nortavine::tmdb {
+
+// The most elements each list of an answer keeps, by what is read of it: a page of titles or
+// keywords (TMDB's pages hold 20), the cast (the details show its first 20) and each member's
+// roles, a title's videos, logos and genres, a season's episodes, and the titles of an answer of
+// any shape (a person's credits, a list, a collection: as many as a row shows). The elements past
+// a cap are skipped, still checked.
+inline constexpr std::size_t kMostPageResults = 100;
+inline constexpr std::size_t kMostCast = 100;
+inline constexpr std::size_t kMostRoles = 100;
+inline constexpr std::size_t kMostVideos = 1'000;
+inline constexpr std::size_t kMostImages = 1'000;
+inline constexpr std::size_t kMostGenres = 1'000;
+inline constexpr std::size_t kMostEpisodes = 10'000;
+inline constexpr std::size_t kMostListedItems = 10'000;
 
 // One movie or series of a list.
 struct ListItem {
@@ -136,8 +151,8 @@ std::expected<void, JsonError> read_answer(std::string_view body, Season& out);
 std::expected<void, JsonError> read_answer(std::string_view body, Genres& out);
 std::expected<void, JsonError> read_answer(std::string_view body, Details& out);
 std::expected<void, JsonError> read_answer(std::string_view body, Configuration& out);
-// The entries come from the first of "results", "items", "parts" and "cast" that is an array;
-// an entry that is not a readable ListItem is left out. `has_more` needs "page" and
+// The entries come from the first of "results", "items", "parts" and "cast" that is an array,
+// up to kMostListedItems of them; an entry that is not a readable ListItem is left out. `has_more` needs "page" and
 // "total_pages" as non-negative whole numbers with page < total_pages.
 std::expected<void, JsonError> read_answer(std::string_view body, ItemList& out);
 

@@ -2,6 +2,7 @@
 #include "adapters/trakt_client.hpp"
 
 #include "nortavine/json/strict.hpp"
+#include "nortavine/log/log.hpp"
 #include "nortavine/network/address.hpp"
 #include "nortavine/network/http.hpp"
 
@@ -13,6 +14,15 @@
 namespace nortavine::trakt {
 
 namespace {
+
+constexpr log::Logger kClientLog("trakt");
+
+// What is read of each kind of reply: an object of which a few members count (the account's
+// settings, a series' progress with its seasons and episodes), a sign-in's few members, and the
+// records this module stores itself.
+constexpr JsonReplyBounds kObjectReply{10'000, std::size_t{8} * 1024 * 1024, "a Trakt reply"};
+constexpr JsonReplyBounds kSignInReply{100, std::size_t{64} * 1024, "a Trakt sign-in reply"};
+constexpr JsonReplyBounds kStoredRecord{100, std::size_t{64} * 1024, "a stored Trakt record"};
 
 RequestFailure failure_from(NetworkError error) {
     RequestFailure failure{ServiceError{}, error.status_code()};
@@ -76,7 +86,7 @@ Endpoints endpoints_from(const std::optional<std::string>& api_address, const st
 }
 
 std::optional<nlohmann::json> parse_json_text(std::string_view text) {
-    auto parsed = parse_json_reply(text);
+    auto parsed = parse_json_reply(text, kStoredRecord);
     if (!parsed) return std::nullopt;
     return std::move(*parsed);
 }
@@ -171,29 +181,46 @@ std::int64_t unix_now() {
 }
 
 Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, Headers headers) {
-    auto reply = co_await fetch_json_with_headers<nlohmann::json>(std::move(url), std::move(headers));
+    auto reply = co_await fetch_json_with_headers<nlohmann::json>(std::move(url), std::move(headers), kObjectReply);
     if (!reply) co_return std::unexpected(failure_from(std::move(reply.error())));
     co_return std::move(*reply);
 }
 
-std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each) {
+std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each,
+                                                 const ReplyLimits& limits) {
     // The strict reader checks the whole text once and hands out each element's text; only
     // that element is built as a value, and it is dropped before the next one is read. A key
-    // repeated within an object keeps its last value.
+    // repeated within an object keeps its last value. The elements past the most handed on are
+    // checked only.
     JsonReader reader(text);
     reader.set_duplicate_keys(JsonDuplicateKeys::LastWins);
     const JsonKind top = reader.peek();
     if (!reader.failed() && top != JsonKind::Array) return std::unexpected(std::string("the reply is not a list"));
+    // Lists inside one element are cut without a word: the element's reader is the one to tell.
+    const JsonReplyBounds element_bounds{limits.element_list_elements, limits.element_bytes, {}};
+    std::size_t count = 0;
     if (reader.begin_array()) {
         while (reader.next_element()) {
+            if (++count > limits.most_elements) {
+                reader.skip();
+                continue;
+            }
             const std::string_view element_text = reader.raw();
             if (reader.failed()) break;
-            auto element = nlohmann::json::parse(element_text, nullptr, false);
-            if (element.is_discarded()) return std::unexpected(std::string("the reply is not valid JSON"));
-            each(element);
+            auto element = parse_json_reply(element_text, element_bounds);
+            if (!element) {
+                const auto* odd = std::get_if<NetworkError::Unexpected>(&element.error().value);
+                if (odd && odd->text == kReplyHoldsTooMuchText) return std::unexpected(odd->text);
+                return std::unexpected(std::string("the reply is not valid JSON"));
+            }
+            each(*element);
         }
     }
-    if (reader.finish()) return {};
+    if (reader.finish()) {
+        if (count > limits.most_elements)
+            kClientLog.warning("a Trakt list holds {} entries; only the first {} were read", count, limits.most_elements);
+        return {};
+    }
     if (reader.depth() >= kJsonMaxDepth) return std::unexpected(std::string("the reply is nested too deeply"));
     return std::unexpected(std::string("the reply is not valid JSON"));
 }
@@ -213,13 +240,14 @@ Task<std::expected<void, RequestFailure>> get_json_array(std::string url, Header
     if (!response) co_return std::unexpected(failure_from(std::move(response.error())));
     if (response->status >= 400 && response->status <= 599)
         co_return std::unexpected(failure_from(NetworkError::status(response->status)));
-    if (auto read = read_json_array(response->body, each); !read)
+    if (auto read = read_json_array(response->body, each, limits); !read)
         co_return std::unexpected(failure_from(NetworkError::unexpected(std::move(read.error()))));
     co_return std::expected<void, RequestFailure>{};
 }
 
 Task<std::expected<nlohmann::json, RequestFailure>> post_json(std::string url, Headers headers, nlohmann::json body) {
-    auto reply = co_await post_json_with_headers<nlohmann::json>(std::move(url), std::move(headers), std::move(body));
+    auto reply = co_await post_json_with_headers<nlohmann::json>(std::move(url), std::move(headers), std::move(body),
+                                                                 kSignInReply);
     if (!reply) co_return std::unexpected(failure_from(std::move(reply.error())));
     co_return std::move(*reply);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,11 +102,26 @@ struct ReplyLimits {
     // When set, the transfer may take as long as it needs and fails only when nothing arrives
     // for this long; otherwise the HTTP client's total time-out applies.
     std::optional<std::chrono::milliseconds> stall_time;
+    // The most elements of the list handed on; those after them are still checked, never read
+    // into values, and the cut is told in the log.
+    std::size_t most_elements = std::numeric_limits<std::size_t>::max();
+    // What one element may keep once read: the elements of each list inside it, and its bytes
+    // (an element that would hold more fails the reply as too large).
+    std::size_t element_list_elements = 10'000;
+    std::size_t element_bytes = std::size_t{8} * 1024 * 1024;
 };
-// The watched history of a long-time user is large and slow to send; other replies keep the
+// The watched history of a long-time user is large and slow to send, and every title of it is
+// read (a series with all its seasons and episodes in one element); other replies keep the
 // client's cap and total time-out.
 inline constexpr ReplyLimits kHistoryReply{std::size_t{256} * 1024 * 1024, std::chrono::milliseconds(60'000)};
-inline constexpr ReplyLimits kListReply{std::size_t{16} * 1024 * 1024, std::nullopt};
+// The most titles a list reply gives a row or a collection: many pages of what a page asks for.
+inline constexpr std::size_t kListMostTitles = 500;
+inline constexpr ReplyLimits kListReply{std::size_t{16} * 1024 * 1024, std::nullopt, kListMostTitles, 1'000,
+                                        std::size_t{1} * 1024 * 1024};
+// The watched series, all of which the up-next row weighs (each without its seasons).
+inline constexpr ReplyLimits kWatchedSeriesReply{std::size_t{16} * 1024 * 1024, std::nullopt,
+                                                 std::numeric_limits<std::size_t>::max(), 1'000,
+                                                 std::size_t{1} * 1024 * 1024};
 
 // GET of the address; the reply read as JSON.
 Task<std::expected<nlohmann::json, RequestFailure>> get_json(std::string url, Headers headers);
@@ -132,8 +148,11 @@ struct ScrobbleReport {
 Task<std::expected<void, RequestFailure>> post_scrobble(std::string api_base, Headers headers, ScrobbleReport report);
 
 // Reads `text`, which must be one JSON array (white space may follow it, nothing else), nested
-// at most 127 deep (the array counting as one). The failure says what was wrong, never what the text holds.
-std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each);
+// at most 127 deep (the array counting as one), handing on its first `limits.most_elements`
+// elements, each read within the limits of one element. The failure says what was wrong, never
+// what the text holds.
+std::expected<void, std::string> read_json_array(std::string_view text, const ElementSink& each,
+                                                 const ReplyLimits& limits = kHistoryReply);
 
 // The GET request get_json_array sends.
 HttpRequest json_array_request(std::string url, Headers headers, ReplyLimits limits);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace nortavine::trakt {
@@ -133,18 +134,25 @@ Task<std::optional<MediaRef>> TraktService::next_episode_of(IdentityState identi
 }
 
 Task<ServiceOutcome<CatalogPage>> TraktService::up_next(IdentityState identity) {
+    // Only the most recently watched series are kept while the list is read, the latest first (of
+    // two watched at the same time, the one listed first).
     std::string path = "/sync/watched/shows?extended=noseasons";
-    auto reply = co_await get_list(identity, std::move(path));
-    if (!reply) co_return std::move(reply.error());
-    std::vector<std::pair<std::string, const nlohmann::json*>> order;
-    order.reserve(reply->size());
-    for (const auto& element : *reply) order.emplace_back(last_watched(element), &element);
-    std::ranges::stable_sort(order, [](const auto& a, const auto& b) { return a.first > b.first; });
-    if (order.size() > kUpNextSeries) order.resize(kUpNextSeries);
+    using Watched = std::pair<std::string, nlohmann::json>; // when, and the list's element
+    std::vector<Watched> order;
+    ElementSink keep_latest = [&order](nlohmann::json& element) {
+        std::string when = last_watched(element);
+        const auto at = std::ranges::upper_bound(order, when, std::greater<>(), &Watched::first);
+        if (order.size() >= kUpNextSeries && at == order.end()) return;
+        order.emplace(at, std::move(when), std::move(element));
+        if (order.size() > kUpNextSeries) order.pop_back();
+    };
+    auto read = co_await get_each(identity, std::move(path), kWatchedSeriesReply, std::move(keep_latest));
+    if (!read) co_return std::move(read.error());
 
     // The series' progress requests are independent: they go out at once, answers in order.
     std::vector<Task<std::optional<MediaRef>>> asks;
-    for (const auto& [when, element] : order) {
+    for (const auto& [when, value] : order) {
+        const nlohmann::json* element = &value;
         if (!element->is_object()) continue;
         auto show = element->find("show");
         if (show == element->end() || !show->is_object()) continue;

@@ -172,12 +172,13 @@ std::string escape_html(std::string_view text);
 std::optional<std::map<std::string, std::string>> parse_phone_changes(std::string_view body,
                                                                       std::span<const PhoneField> fields);
 
-// A value from the phone as its field takes it: without control characters (U+0000 to U+001F,
-// U+007F to U+009F), bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
-// U+2069) or the format characters that hide text (without_hidden_format), which could hide or
-// reorder what the TV shows or a service gets; a multi-line field keeps its line feeds and line
-// and paragraph separators (U+2028, U+2029), every other field takes none. Ill-formed bytes are
-// kept as they are (the JSON reader lets none through).
+// A value from the phone as its field takes it (cleaned_typed_text of nortavine/text/typed_text.hpp):
+// without control characters, bidirectional controls, the format characters that hide text, the
+// fillers, noncharacters and private-use characters that show as nothing or stand for nothing,
+// and the combining marks piled past a few on one character, which could hide, reorder or cover
+// what the TV shows or a service gets; a multi-line field keeps its line feeds and line and
+// paragraph separators (U+2028, U+2029), every other field takes none. Ill-formed bytes are kept
+// as they are (the JSON reader lets none through).
 std::string phone_field_text(std::string_view text, bool multiline);
 
 // What the phone page says once the TV has closed its form (the link answers "Gone"); its inputs

@@ -2,9 +2,7 @@
 #include "screens/phone/core/phone_link.hpp"
 
 #include "nortavine/json/strict.hpp"
-#include "nortavine/log/utf8.hpp"
-#include "nortavine/text/hidden.hpp"
-#include "nortavine/text/unicode.hpp"
+#include "nortavine/text/typed_text.hpp"
 
 #include <algorithm>
 
@@ -148,38 +146,8 @@ std::string escape_html(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// The line and paragraph separators: line breaks, which only a multi-line field takes.
-constexpr char32_t kLineSeparator = 0x2028;
-constexpr char32_t kParagraphSeparator = 0x2029;
-
-// The bidirectional controls: the Arabic letter mark, the left-to-right and right-to-left marks,
-// the embeddings, overrides and their end (U+202A to U+202E), and the isolates (U+2066 to U+2069).
-bool phone_is_bidi_control(char32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-} // namespace
-
 std::string phone_field_text(std::string_view text, bool multiline) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t bad = 0;
-        const std::size_t length = utf8_sequence_length(text, at, bad);
-        if (length == 0) {
-            out.append(text.substr(at, bad));
-            at += bad;
-            continue;
-        }
-        const char32_t c = utf8_code_point(text, at, length);
-        const bool line_break = c == U'\n' || c == kLineSeparator || c == kParagraphSeparator;
-        const bool dropped = (is_control(c) && c != U'\n') || phone_is_bidi_control(c) || (line_break && !multiline);
-        if (!dropped) out.append(text.substr(at, length));
-        at += length;
-    }
-    return without_hidden_format(out);
+    return cleaned_typed_text(text, multiline ? TextLines::Several : TextLines::One);
 }
 
 std::optional<std::map<std::string, std::string>> parse_phone_changes(std::string_view body,

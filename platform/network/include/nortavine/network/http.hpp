@@ -40,15 +40,23 @@ struct HttpFailure {
     int code = 0; // CURLE_OK
     std::uint16_t status = 0;
     std::string text;
+    // A Transfer failure met while the server's answer had begun and its head was not over.
+    bool in_answer_head = false;
 
-    static HttpFailure transfer(int c) { return {Kind::Transfer, c, 0, {}}; }
-    static HttpFailure error_status(std::uint16_t s) { return {Kind::ErrorStatus, 0, s, {}}; }
-    static HttpFailure decode(std::string t) { return {Kind::Decode, 0, 0, std::move(t)}; }
+    static HttpFailure transfer(int c, bool in_head = false) { return {Kind::Transfer, c, 0, {}, in_head}; }
+    static HttpFailure error_status(std::uint16_t s) { return {Kind::ErrorStatus, 0, s, {}, false}; }
+    static HttpFailure decode(std::string t) { return {Kind::Decode, 0, 0, std::move(t), false}; }
 };
 
-// Time-outs become Timeout, error statuses Status, decoding failures Unexpected, and
-// everything else Connect. Texts come from libcurl's fixed descriptions, never from the
-// request address.
+// The texts of the two answers a server can give that are no reply: a head past the client's
+// bounds, and bytes that are not HTTP.
+inline constexpr std::string_view kReplyHeadTooLargeText = "the reply's head is too large";
+inline constexpr std::string_view kReplyNotHttpText = "the reply is not HTTP";
+
+// Time-outs become Timeout, error statuses Status, decoding failures Unexpected, and a server
+// that answered with a head too large to hold (libcurl's bound on one header line) or with bytes
+// that are not HTTP gives Unexpected with kReplyHeadTooLargeText or kReplyNotHttpText; everything
+// else is Connect. Texts come from libcurl's fixed descriptions, never from the request address.
 NetworkError network_error_from_http(HttpFailure failure);
 
 // ---------------------------------------------------------------------------------------
@@ -75,8 +83,24 @@ std::expected<T, NetworkError> decode_json(const nlohmann::json& value) {
     }
 }
 
-// A reply body read as JSON: depth-limited, errors described without the body's contents.
-std::expected<nlohmann::json, NetworkError> parse_json_reply(std::string_view body);
+// What reading one JSON reply into a value may keep, chosen by each kind of reply for what is read
+// from it. Past `most_elements` the elements of any one array are skipped (still checked to be
+// JSON) and one log line names the reply (`what`; none when it is empty, for a caller that tells
+// itself) and the cut; a value that would hold more than `most_kept_bytes` (every value, container,
+// member and text counted with what holds it, a repeated member too) fails the reply as too large.
+// The defaults serve replies that hold a list no longer than a row shows.
+struct JsonReplyBounds {
+    std::size_t most_elements = 10'000;
+    std::size_t most_kept_bytes = std::size_t{16} * 1024 * 1024;
+    std::string_view what = "a reply";
+};
+
+// The text of a reply whose value would hold more than its bounds allow.
+inline constexpr std::string_view kReplyHoldsTooMuchText = "the reply holds more than can be read";
+
+// A reply body read as JSON within `bounds`, in one pass of the strict reader: nested at most 127
+// deep, a repeated key keeping its last value, errors described without the body's contents.
+std::expected<nlohmann::json, NetworkError> parse_json_reply(std::string_view body, const JsonReplyBounds& bounds = {});
 
 class HttpClient {
 public:
@@ -100,11 +124,12 @@ public:
     Task<std::expected<HttpResponse, NetworkError>> send(HttpRequest request);
     // GET; a status from 400 to 599 is an error.
     Task<std::expected<HttpResponse, NetworkError>> fetch_response(std::string url);
-    // GET with the headers in order; the body read as JSON.
-    Task<std::expected<nlohmann::json, NetworkError>> fetch_json_value(std::string url, HttpHeaders headers = {});
-    // POST of `body` as JSON with the headers in order; the reply read as JSON.
+    // GET with the headers in order; the body read as JSON within `bounds`.
+    Task<std::expected<nlohmann::json, NetworkError>> fetch_json_value(std::string url, HttpHeaders headers = {},
+                                                                       JsonReplyBounds bounds = {});
+    // POST of `body` as JSON with the headers in order; the reply read as JSON within `bounds`.
     Task<std::expected<nlohmann::json, NetworkError>> post_json_value(std::string url, HttpHeaders headers,
-                                                                      nlohmann::json body);
+                                                                      nlohmann::json body, JsonReplyBounds bounds = {});
     // POST of `body` as JSON; the response once its status is not an error.
     Task<std::expected<HttpResponse, NetworkError>> post_json(std::string url, nlohmann::json body);
     // GET; the whole body as bytes.
@@ -116,16 +141,17 @@ public:
                                                             DownloadFileOptions file = {});
 
     template <class T>
-    Task<std::expected<T, NetworkError>> fetch_json(std::string url, HttpHeaders headers = {}) {
-        auto value = co_await fetch_json_value(std::move(url), std::move(headers));
+    Task<std::expected<T, NetworkError>> fetch_json(std::string url, HttpHeaders headers = {},
+                                                    JsonReplyBounds bounds = {}) {
+        auto value = co_await fetch_json_value(std::move(url), std::move(headers), bounds);
         if (!value) co_return std::unexpected(std::move(value.error()));
         co_return decode_json<T>(*value);
     }
 
     template <class T>
     Task<std::expected<T, NetworkError>> post_json_with_headers(std::string url, HttpHeaders headers,
-                                                                nlohmann::json body) {
-        auto value = co_await post_json_value(std::move(url), std::move(headers), std::move(body));
+                                                                nlohmann::json body, JsonReplyBounds bounds = {}) {
+        auto value = co_await post_json_value(std::move(url), std::move(headers), std::move(body), bounds);
         if (!value) co_return std::unexpected(std::move(value.error()));
         co_return decode_json<T>(*value);
     }
@@ -141,11 +167,12 @@ private:
 Task<std::expected<HttpResponse, NetworkError>> post_json(std::string url, nlohmann::json body);
 
 template <class T>
-Task<std::expected<T, NetworkError>> fetch_json_with_headers(std::string url, HttpHeaders headers) {
+Task<std::expected<T, NetworkError>> fetch_json_with_headers(std::string url, HttpHeaders headers,
+                                                            JsonReplyBounds bounds = {}) {
     auto client = shared_http_client();
     if (!client) co_return std::unexpected(std::move(client.error()));
     std::shared_ptr<HttpClient> held = std::move(*client);
-    co_return co_await held->fetch_json<T>(std::move(url), std::move(headers));
+    co_return co_await held->fetch_json<T>(std::move(url), std::move(headers), bounds);
 }
 
 template <class T>
@@ -155,11 +182,11 @@ Task<std::expected<T, NetworkError>> fetch_json(std::string url) {
 
 template <class T>
 Task<std::expected<T, NetworkError>> post_json_with_headers(std::string url, HttpHeaders headers,
-                                                            nlohmann::json body) {
+                                                            nlohmann::json body, JsonReplyBounds bounds = {}) {
     auto client = shared_http_client();
     if (!client) co_return std::unexpected(std::move(client.error()));
     std::shared_ptr<HttpClient> held = std::move(*client);
-    co_return co_await held->post_json_with_headers<T>(std::move(url), std::move(headers), std::move(body));
+    co_return co_await held->post_json_with_headers<T>(std::move(url), std::move(headers), std::move(body), bounds);
 }
 
 template <class T>

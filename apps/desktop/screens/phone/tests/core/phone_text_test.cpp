@@ -125,6 +125,11 @@ TEST(PhoneText, ParseChangesDropsSeparatorsAndHiddenFormat) {
          u8"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"},
         {"trakt-user", u8"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645",
          u8"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645"},
+        // Fillers, stand-ins and noncharacters that show as nothing, and marks piled on a letter.
+        {"trakt-user", u8"\u3164Ad\u3164min\ufffc", u8"Admin"},
+        {"notes", u8"a\uffffb\ufdd0c\ue000d\U000F0000e", u8"abcde"},
+        {"trakt-user", u8"Z\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301",
+         u8"Z\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301"},
     };
     for (const Case& c : cases) {
         const std::string body = "{\"" + std::string(c.field) + "\":\"" + bytes(c.sent) + "\"}";
