@@ -117,6 +117,11 @@ FocusMap focus_map(const std::vector<RegionShape>& regions, const FocusLayout& l
                                          [](const RegionShape& region) { return region.kind == RegionKind::Notice; });
         if (notice != regions.end()) map[static_cast<std::size_t>(notice - regions.begin())] = {1};
     }
+    // A notice that ends a page of rows says what did not come (For you's "Couldn't load catalogs"
+    // under the rows that did): one stop under them, so that OK on it can load the page again.
+    if (regions.size() >= 2 && regions.back().kind == RegionKind::Notice && map.back().empty() &&
+        regions[regions.size() - 2].kind == RegionKind::Row)
+        map.back() = {1};
     return map;
 }
 

@@ -150,8 +150,8 @@ std::vector<std::uint32_t> grid_row_widths(std::size_t count, std::size_t column
 // The calendar's week rows: ceil((days + blanks) / 7), blanks below 0 counting as 0.
 std::size_t calendar_week_rows(std::size_t days, int leading_blanks);
 
-// A notice takes no focus, except on a page where nothing else can: there the first notice is
-// the page's one position.
+// A notice takes no focus, except on a page where nothing else can (there the first notice is
+// the page's one position) and at the end of a page of rows (one stop under the last row).
 FocusMap focus_map(const std::vector<RegionShape>& regions, const FocusLayout& layout);
 FocusMap details_focus_map(const DetailsShape& details);
 

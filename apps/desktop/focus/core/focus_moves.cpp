@@ -209,6 +209,15 @@ FocusMove guide_move(FocusDirection d, const MoveInput& input) {
 
 std::size_t index_of(int value) { return static_cast<std::size_t>(std::max(value, 0)); }
 
+// True when no region but `region` has a position: the page's one stop.
+bool only_stop_in(const FocusMap& map, int region) {
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        if (i == index_of(region)) continue;
+        if (std::ranges::any_of(map[i], [](std::uint32_t width) { return width > 0; })) return false;
+    }
+    return true;
+}
+
 FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInput& input) {
     const bool content = zone == "content";
     if (content && is_guide_page(input.content)) return guide_move(d, input);
@@ -287,7 +296,9 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
 
     const FocusStep step = step_focus(map, p, d);
     // The notice standing for a page with nothing else on it: every way off it is the chrome's.
-    if (content && step.kind != FocusStep::Kind::Moved && regions[index_of(p.region)].kind == RegionKind::Notice)
+    // A notice under a page's rows is left as a row's card is.
+    if (content && step.kind != FocusStep::Kind::Moved && regions[index_of(p.region)].kind == RegionKind::Notice &&
+        only_stop_in(map, p.region))
         return current_nav(input);
     switch (step.kind) {
     case FocusStep::Kind::Moved: {

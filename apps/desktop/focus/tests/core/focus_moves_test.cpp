@@ -187,6 +187,23 @@ TEST(MoveFocus, EveryWayOffAMessagePageIsTheChrome) {
     check({{"from the chrome into the page: the notice", from_chrome, "right", content(0, 0, 0)}});
 }
 
+// For you whose catalogues could not be loaded: "Couldn't load catalogs" under the rows that came is
+// reached by Down from the last row and left by Up; the other ways stay on it, or lead to the
+// sidebar as from a row's first card.
+TEST(MoveFocus, TheNoticeEndingAPageOfRowsIsAStopUnderThem) {
+    const std::vector<RegionShape> page{region(RegionKind::Hero), cards_row(5, true), cards_row(4, false),
+                                        region(RegionKind::Notice)};
+    const SkinLayout top = SkinLayout::TopBar;
+    check({
+        {"down from the last row's third card: the notice", on_page(page, {2, 0, 2}), "down", content(3, 0, 0)},
+        {"up from the notice: the last row", on_page(page, {3, 0, 0}), "up", content(2, 0, 0)},
+        {"down from the notice stays", on_page(page, {3, 0, 0}), "down", kStay},
+        {"right from the notice stays", on_page(page, {3, 0, 0}), "right", kStay},
+        {"sidebar: left from the notice, the page's entry", on_page(page, {3, 0, 0}), "left", nav(2)},
+        {"top bar: left from the notice stays", on_page(page, {3, 0, 0}, top), "left", kStay},
+    });
+}
+
 TEST(MoveFocus, AlongTheChrome) {
     const SkinLayout top = SkinLayout::TopBar;
     check({

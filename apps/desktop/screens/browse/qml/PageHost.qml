@@ -140,8 +140,12 @@ Item {
     // before the list placed it, so such reports move nothing (it reports again once placed).
     property bool placingSection: false
 
+    // Only the page's own focus (or the navigation's, which brings the page to its top) moves the
+    // page: a menu over it, a title's page or Settings report where their own focus stands, and
+    // following them would leave the page cut under the hero band when the ring comes back.
     function followFocus() {
-        if (!scrollAreaShown || placingSection) return
+        if (!scrollAreaShown || placingSection || !visible) return
+        if (FocusState.zone !== "content" && FocusState.zone !== "nav") return
         followedSection = focusedSection()
         followedOffset = followedSection ? FocusState.shownY - followedSection.mapToItem(null, 0, 0).y : 0
         scrollToRect(FocusState.shownY)
