@@ -69,7 +69,15 @@ struct GuideShape {
     std::vector<std::vector<GuideProgrammeShape>> channels;
     bool has_more = false;    // "More channels" is shown
     double now_minutes = -1;  // the present within the guide window; below 0 when outside it
+    // The minutes the grid shows from the window's start (a small page shows the first two hours
+    // of the window); 0 or below: the whole window. A programme that starts later lies out of
+    // sight and is no focus stop.
+    double shown_minutes = 0;
 };
+
+// How many of a channel's programmes (in time order) are focus stops: those that start within
+// the minutes the guide shows, and always the first one.
+std::size_t shown_programme_count(const GuideShape& guide, const std::vector<GuideProgrammeShape>& programmes);
 
 // What the focus needs to know of one region of the shown page. Fill the fields of its kind;
 // the others are ignored.
@@ -142,8 +150,8 @@ std::vector<std::uint32_t> grid_row_widths(std::size_t count, std::size_t column
 // The calendar's week rows: ceil((days + blanks) / 7), blanks below 0 counting as 0.
 std::size_t calendar_week_rows(std::size_t days, int leading_blanks);
 
-// A notice takes no focus, except on a page where nothing else can: there the first notice is
-// the page's one position.
+// A notice takes no focus, except on a page where nothing else can (there the first notice is
+// the page's one position) and at the end of a page of rows (one stop under the last row).
 FocusMap focus_map(const std::vector<RegionShape>& regions, const FocusLayout& layout);
 FocusMap details_focus_map(const DetailsShape& details);
 

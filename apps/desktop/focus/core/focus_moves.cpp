@@ -170,7 +170,8 @@ FocusMove guide_move(FocusDirection d, const MoveInput& input) {
     case guide_area::kProgrammes: {
         if (r >= n) return entry();
         const auto& programmes = guide.channels[static_cast<std::size_t>(r)];
-        const int count = clamped_int(programmes.size());
+        // Only the programmes in sight are stops: Right on the last one shown stays.
+        const int count = clamped_int(shown_programme_count(guide, programmes));
         const int cc = count == 0 ? 0 : std::min(c, count - 1);
         const double t = count == 0 ? 0.0
                                     : focus_time(programmes[static_cast<std::size_t>(cc)], guide.now_minutes,
@@ -207,6 +208,15 @@ FocusMove guide_move(FocusDirection d, const MoveInput& input) {
 // ---- the page's regions and the details view
 
 std::size_t index_of(int value) { return static_cast<std::size_t>(std::max(value, 0)); }
+
+// True when no region but `region` has a position: the page's one stop.
+bool only_stop_in(const FocusMap& map, int region) {
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        if (i == index_of(region)) continue;
+        if (std::ranges::any_of(map[i], [](std::uint32_t width) { return width > 0; })) return false;
+    }
+    return true;
+}
 
 FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInput& input) {
     const bool content = zone == "content";
@@ -286,7 +296,9 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
 
     const FocusStep step = step_focus(map, p, d);
     // The notice standing for a page with nothing else on it: every way off it is the chrome's.
-    if (content && step.kind != FocusStep::Kind::Moved && regions[index_of(p.region)].kind == RegionKind::Notice)
+    // A notice under a page's rows is left as a row's card is.
+    if (content && step.kind != FocusStep::Kind::Moved && regions[index_of(p.region)].kind == RegionKind::Notice &&
+        only_stop_in(map, p.region))
         return current_nav(input);
     switch (step.kind) {
     case FocusStep::Kind::Moved: {

@@ -3,11 +3,12 @@ import Nortavine
 
 // A notice region: a rounded card 48 in from the section's left edge, at most 760 wide, with an
 // information badge on the left and the region's title over its wrapped text. It raises nothing.
-// On a page with nothing else to act on it is the page's one focus position: it takes the
-// keyboard focus when the position names it (region `regionIndex`, row 0, column 0), rings under
-// keys and reports its rectangle; Return, Enter or Space (the remote's OK) loads the page again
-// (`host.retryRoute()`: a connection that is back shows the page), and the arrows lead to the
-// chrome. A held key loads it once.
+// On a page with nothing else to act on it is the page's one focus position, and under a page's
+// rows a stop of its own (For you's "Couldn't load catalogs"): it takes the keyboard focus when
+// the position names it (region `regionIndex`, row 0, column 0), rings under keys and reports its
+// rectangle; Return, Enter or Space (the remote's OK) loads the page again (`host.retryRoute()`:
+// a connection that is back shows the page), and the arrows lead on as the focus map says. A held
+// key loads it once.
 Item {
     id: notice
 

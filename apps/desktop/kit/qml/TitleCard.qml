@@ -98,10 +98,14 @@ CardBody {
     // surface, with the resting 1 px edge (a plain rectangle's gradient, not a shape: a page makes
     // a hundred cards at once). A title's picture comes rounded and edged by the picture provider:
     // then the frame draws nothing.
+    // A picture that cannot be had (no longer held and its server out of reach, as offline) counts
+    // as not come: the fill and the title show, never an empty frame.
+    readonly property bool pictureShown: body.hasImage && artwork.status !== Image.Error
+
     Rectangle {
         id: frame
         objectName: "frame"
-        readonly property bool filled: !body.hasImage || body.nonTitle
+        readonly property bool filled: !body.pictureShown || body.nonTitle
         visible: !body.coverShown
         y: body.frameY
         width: body.cardWidth
@@ -127,7 +131,7 @@ CardBody {
         // The title over the fill while the picture has not arrived.
         Loader {
             objectName: "placeholder"
-            active: !body.hasImage
+            active: !body.pictureShown
             sourceComponent: CardTitlePlaceholder {
                 card: body
                 areaWidth: body.cardWidth
@@ -135,6 +139,7 @@ CardBody {
             }
         }
         CardArtwork {
+            id: artwork
             objectName: "artwork"
             card: body
             areaWidth: body.cardWidth

@@ -110,7 +110,8 @@ TEST(FocusMap, RowsOfEachRegionKind) {
     }
 }
 
-// A notice takes the focus only where nothing else on the page can: the first of them then.
+// A notice takes the focus where nothing else on the page can (the first of them then), and where it
+// ends a page of rows, so that OK on it can load the page again.
 TEST(FocusMap, ANoticeHoldsTheFocusOfAPageWithNothingElse) {
     const RegionShape notice = shape(RegionKind::Notice);
     const RegionShape empty_grid = shape(RegionKind::Grid);
@@ -125,6 +126,10 @@ TEST(FocusMap, ANoticeHoldsTheFocusOfAPageWithNothingElse) {
         {"after an empty grid", {empty_grid, notice}, {{}, {1}}},
         {"beside a focusable region: none", {notice, shape(RegionKind::SettingsGroup)}, {{}, {1}}},
         {"under the guide, whose areas are its own: none", {guide, notice}, {{}, {}}},
+        // For you's "Couldn't load catalogs" after the rows that came: one stop under them.
+        {"ending a page of rows: a stop under them", {row_of(3, true), row_of(5, false), notice}, {{3, 3}, {5}, {1}}},
+        {"between rows: none", {row_of(3, false), notice, row_of(2, false)}, {{3}, {}, {2}}},
+        {"ending a page after a grid or filters: none", {grid_of(6, false), notice}, {{4, 2}, {}}},
         {"no notice: nothing", {empty_grid}, {{}}},
     };
     for (const auto& c : cases) EXPECT_EQ(focus_map(c.page, FocusLayout{4, false}), c.expected) << c.name;

@@ -187,6 +187,23 @@ TEST(MoveFocus, EveryWayOffAMessagePageIsTheChrome) {
     check({{"from the chrome into the page: the notice", from_chrome, "right", content(0, 0, 0)}});
 }
 
+// For you whose catalogues could not be loaded: "Couldn't load catalogs" under the rows that came is
+// reached by Down from the last row and left by Up; the other ways stay on it, or lead to the
+// sidebar as from a row's first card.
+TEST(MoveFocus, TheNoticeEndingAPageOfRowsIsAStopUnderThem) {
+    const std::vector<RegionShape> page{region(RegionKind::Hero), cards_row(5, true), cards_row(4, false),
+                                        region(RegionKind::Notice)};
+    const SkinLayout top = SkinLayout::TopBar;
+    check({
+        {"down from the last row's third card: the notice", on_page(page, {2, 0, 2}), "down", content(3, 0, 0)},
+        {"up from the notice: the last row", on_page(page, {3, 0, 0}), "up", content(2, 0, 0)},
+        {"down from the notice stays", on_page(page, {3, 0, 0}), "down", kStay},
+        {"right from the notice stays", on_page(page, {3, 0, 0}), "right", kStay},
+        {"sidebar: left from the notice, the page's entry", on_page(page, {3, 0, 0}), "left", nav(2)},
+        {"top bar: left from the notice stays", on_page(page, {3, 0, 0}, top), "left", kStay},
+    });
+}
+
 TEST(MoveFocus, AlongTheChrome) {
     const SkinLayout top = SkinLayout::TopBar;
     check({
@@ -383,6 +400,33 @@ TEST(MoveFocus, GuideMovesBetweenChannelsKeepTheTimeOfTheFocus) {
         {"a later programme keeps its time", from(2, 2), "down", programme(3, 1, 90)},
         {"nothing at that time: the programme on air", from(2, 0), "down", programme(3, 0, 30)},
     });
+}
+
+// A small page shows the window's first 60 minutes here: channel 0's programme at 90 lies out of
+// sight and is no stop (Right onto it hid the ring and described a programme nobody could see);
+// a remembered programme out of sight gives way to the last one in sight.
+TEST(MoveFocus, GuideStopsAtTheProgrammesInSight) {
+    RegionShape shape = tv_guide(false);
+    shape.guide.shown_minutes = 60;
+    const std::vector<RegionShape> small{shape};
+    const auto entering = [&](GuideMemory memory) {
+        MoveInput in = on_page(small, {1, 1, 1});
+        in.zone = "details";
+        in.content.guide_memory = memory;
+        return in;
+    };
+    check({
+        {"right onto the programme in sight", on_page(small, {3, 0, 0}), "right", programme(0, 1)},
+        {"right from the last one in sight stays", on_page(small, {3, 0, 1}), "right", kStay},
+        {"a column past the sight counts as the last in sight", on_page(small, {3, 0, 2}), "left", programme(0, 0)},
+        {"entering at a programme remembered out of sight: the last in sight", entering({0, 2, -1}), "left",
+         programme(0, 1)},
+        {"a programme starting where the sight ends is out of it", on_page(small, {3, 1, 0}), "right", kStay},
+        {"down to the programme at the same time, in sight", on_page(small, {3, 0, 1}), "down", programme(1, 0, 30)},
+    });
+    RegionShape wide = tv_guide(false);
+    wide.guide.shown_minutes = 0;
+    check({{"the whole window shown: right onto the later programme", on_page({wide}, {3, 0, 1}), "right", programme(0, 2)}});
 }
 
 TEST(MoveFocus, Details) {

@@ -448,6 +448,18 @@ TestCase {
         verify(findChild(card, "artwork").visible)
     }
 
+    // A picture that cannot be had (no longer held, and its server out of reach, as offline): the
+    // card shows its fill with the title, as one whose picture has not come, never an empty frame.
+    function test_a_picture_that_cannot_load_leaves_the_title_on_the_fill() {
+        ignoreWarning(new RegExp("Cannot open: file:///nowhere/gone.png"))
+        const row = makeRow(makeHost(), 1, { cards: makeModel(1, { hasImage: true, image: "file:///nowhere/gone.png" }) })
+        const card = cardAt(row, 0)
+        tryCompare(findChild(card, "artwork"), "status", Image.Error)
+        verify(piece(card, "placeholder") !== null, "the title over the fill")
+        compare(findChild(card, "placeholderText").text, "Title 0")
+        verify(findChild(card, "frame").filled, "the card's fill")
+    }
+
     // A picture is decoded at the card's resting size: growing into the featured card (or a new
     // card scale animating) must not decode it again at every step.
     function test_pictures_are_decoded_once_while_cards_grow() {

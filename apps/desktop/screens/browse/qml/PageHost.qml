@@ -51,6 +51,9 @@ Item {
     readonly property real searchColumnTop: 44
     // The one column count: the root's `gridColumns` (the focus engine's) is this number.
     readonly property int gridColumns: PageLayout.gridColumns(width, searchPanelWidth, Theme.cardScale)
+    // The minutes of its window the guide shows (two hours on a small page), for the focus moves;
+    // 0 without a guide.
+    readonly property real guideShownMinutes: guideSlot.item && guideSlot.item.frame ? Number(guideSlot.item.frame.windowMinutes) : 0
     readonly property bool atPageTop: PageLayout.atPageTop(FocusState.keyboardActive, FocusState.zone,
                                                            FocusState.focusGroup, firstIsHero)
     property alias list: pageList
@@ -137,8 +140,12 @@ Item {
     // before the list placed it, so such reports move nothing (it reports again once placed).
     property bool placingSection: false
 
+    // Only the page's own focus (or the navigation's, which brings the page to its top) moves the
+    // page: a menu over it, a title's page or Settings report where their own focus stands, and
+    // following them would leave the page cut under the hero band when the ring comes back.
     function followFocus() {
-        if (!scrollAreaShown || placingSection) return
+        if (!scrollAreaShown || placingSection || !visible) return
+        if (FocusState.zone !== "content" && FocusState.zone !== "nav") return
         followedSection = focusedSection()
         followedOffset = followedSection ? FocusState.shownY - followedSection.mapToItem(null, 0, 0).y : 0
         scrollToRect(FocusState.shownY)

@@ -785,6 +785,60 @@ TEST(PageLoads, OkOnTheOnlyNoticeLoadsThePageAgain) {
     EXPECT_EQ(scene.regions()->record(0).kind, "row");
 }
 
+// For you whose catalogues could not be reached, under the rows that came from the household's
+// own lists: Down from the last row reaches "Couldn't load catalogs", and the remote's OK on it
+// loads the page again, which shows the catalogues' rows once they answer.
+TEST(PageLoads, OkOnTheNoticeUnderTheRowsLoadsThePageAgain) {
+    Scene scene;
+    scene.root()->show();
+    const auto saved_row = [](const char* title) {
+        RowRegion row;
+        row.title = title;
+        row.items = {PageItem{}};
+        row.items.front().title = title_of("tt1");
+        return row;
+    };
+    scene.for_you->answer([&](const PageRequest&) -> ServiceOutcome<PageContent> {
+        PageContent content;
+        content.title = "For you";
+        content.regions.emplace_back(saved_row("From your library"));
+        content.regions.emplace_back(
+            MessageRegion{"Couldn't load catalogs", "No catalog add-on could be reached. Check your connection."});
+        return content;
+    });
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.focus()->setProperty("zone", QStringLiteral("content"));
+    scene.show("for-you", "For you");
+    const auto notice_has_the_keys = [&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
+               item->parentItem()->objectName() == QStringLiteral("card");
+    };
+    ASSERT_TRUE(process_until([&] { return scene.focus()->property("focusGroup").toInt() == 0; }));
+    EXPECT_FALSE(notice_has_the_keys()) << "the page opens on its row";
+    const auto press = [&](Qt::Key code) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, code, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene.root(), &key);
+        }
+    };
+    press(Qt::Key_F21); // the remote's Down
+    ASSERT_TRUE(process_until(notice_has_the_keys)) << "Down from the last row reaches the notice";
+
+    scene.for_you->answer([&](const PageRequest&) -> ServiceOutcome<PageContent> {
+        PageContent content;
+        content.title = "For you";
+        content.regions.emplace_back(saved_row("From your library"));
+        content.regions.emplace_back(saved_row("Top Movies"));
+        return content;
+    });
+    const std::size_t loads = scene.for_you->load_count();
+    press(Qt::Key_F13); // the remote's OK
+    ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() > loads && !scene.loading(); }));
+    ASSERT_TRUE(process_until([&] { return scene.regions() && scene.regions()->count() == 2; }));
+    EXPECT_EQ(scene.regions()->record(1).kind, "row");
+}
+
 TEST(PageLoads, UnavailablePagesSayWhy) {
     Scene scene;
     struct Case {

@@ -406,6 +406,40 @@ TestCase {
         leaveFocus()
     }
 
+    function test_the_page_keeps_its_place_under_another_screens_focus_data() {
+        return [{ tag: "a menu over the page", zone: "other", hidden: false },
+                { tag: "a title's page", zone: "details", hidden: true },
+                { tag: "Settings", zone: "other", hidden: true }]
+    }
+
+    // The account menu, a title's page or Settings report where their own focus stands: the page
+    // under them or behind them stays where it was, so that coming back finds no row cut under the
+    // hero band (For you at 1280 x 720 with the ring on its second row, the first gone whole).
+    function test_the_page_keeps_its_place_under_another_screens_focus(screen) {
+        const host = makeHost({ width: 1280, height: 652, pageRegions: regionsOf(["hero", "row:12", "row:12", "row:12"]) })
+        const list = findChild(host, "pageList")
+        const scroller = findChild(host, "pageScroller")
+        waitForRendering(host)
+        focusOn(2, 0, 0)
+        tryVerify(() => !!list.itemAtIndex(host.sections.sectionOf(2, 0)), 2000, "the focused row's section is made")
+        const strip = findChild(list.itemAtIndex(host.sections.sectionOf(2, 0)), "strip")
+        tryVerify(() => strip.itemAtIndex(0) && strip.itemAtIndex(0).activeFocus, 2000, "the card has the focus")
+        tryVerify(() => !scroller.running && list.contentY > 0, 2000, "the second row at the list's top")
+        const before = list.contentY
+
+        FocusState.zone = screen.zone
+        if (screen.hidden) host.visible = false
+        // The other screen's buttons, one after another, somewhere over the page's first row.
+        for (const y of [341, 120, 600]) {
+            FocusState.reportFocusRect(1000, y, 200, 42)
+            wait(0)
+            verify(!scroller.running, "no scroll for the other screen's focus at " + y)
+            compare(list.contentY, before, "the page stays where it was")
+        }
+        host.visible = true
+        leaveFocus()
+    }
+
     // ---- at 860 x 560: the focused element and its heading inside the visible page
 
     // The page area of an 860 x 560 window in each skin: beside the 248 px sidebar, or under the
