@@ -15,8 +15,9 @@
 //
 // Each reports the time of the worker's part and of the UI thread's part, the heap each held at
 // most and the heap held once all is done, counted through the replaced operator new of this
-// program (the bytes asked for, so the figures do not depend on how malloc rounds), and how many
-// titles, episodes, chips and cards were kept. Run an optimised build, one case a process:
+// program (counted_heap.hpp: the bytes asked for, so the figures do not depend on how malloc
+// rounds), and how many titles, episodes, chips and cards were kept. Run an optimised build, one
+// case a process:
 //   /usr/bin/time -v build/bench/catalog_reply_bench --benchmark_filter=CataloguePages
 #include "application/merged_catalog.hpp"
 #include "application/search_meta.hpp"
@@ -25,48 +26,23 @@
 #include "nortavine/addons/records.hpp"
 #include "screens/details/core/details_convert.hpp"
 
+#include "counted_heap.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* counted_alloc(std::size_t size) {
-    void* block = std::malloc(size + kHeader);
-    if (block == nullptr) throw std::bad_alloc();
-    std::memcpy(block, &size, sizeof size);
-    const auto bytes = static_cast<std::int64_t>(size);
-    const std::int64_t live = g_live.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return static_cast<char*>(block) + kHeader;
-}
-
-void counted_free(void* p) {
-    if (p == nullptr) return;
-    char* block = static_cast<char*>(p) - kHeader;
-    std::size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    g_live.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
-    std::free(block);
-}
-
-double mib(std::int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+using nortavine::bench::heap_held;
+using nortavine::bench::mib;
 
 // A step's time and the most heap it held at once, above what was held when it began.
 struct Step {
@@ -76,12 +52,11 @@ struct Step {
 
 template <class F>
 Step measure(F&& step) {
-    const std::int64_t before = g_live.load();
-    g_peak.store(before);
+    const nortavine::bench::HeapStep heap;
     const auto start = std::chrono::steady_clock::now();
     step();
     const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return Step{took, g_peak.load() - before};
+    return Step{took, heap.peak()};
 }
 
 // A JSON array of `element(i)` filling `bytes`.
@@ -107,14 +82,14 @@ void report(benchmark::State& state, const Step& worker, const Step& ui, std::in
     state.counters["worker_peak_MiB"] = mib(worker.peak);
     state.counters["ui_ms"] = ui.ms;
     state.counters["ui_peak_MiB"] = mib(ui.peak);
-    state.counters["held_MiB"] = mib(g_live.load() - start);
+    state.counters["held_MiB"] = mib(heap_held() - start);
     for (const auto& [name, value] : counts) state.counters[name] = value;
 }
 
 void CataloguePages(benchmark::State& state) {
     const std::string reply = R"({"metas":)" + array_of(kReplyBytes, bare_id) + "}";
     for (auto _ : state) {
-        const std::int64_t start = g_live.load();
+        const std::int64_t start = heap_held();
         auto cache = std::make_shared<nortavine::CatalogPageCache>();
         nortavine::PageContent content;
         std::size_t kept = 0;
@@ -141,10 +116,10 @@ void CataloguePages(benchmark::State& state) {
         nortavine::desktop::ConvertedPage page;
         const Step ui = measure([&] { page = nortavine::desktop::convert_page_content(content); });
         // What the cache holds: what letting it go gives back.
-        const std::int64_t with_cache = g_live.load();
+        const std::int64_t with_cache = heap_held();
         const std::size_t cached_pages = cache->size();
         cache.reset();
-        const std::int64_t cache_bytes = with_cache - g_live.load();
+        const std::int64_t cache_bytes = with_cache - heap_held();
         report(state, worker, ui, start,
                {{"titles_kept", static_cast<double>(kept)},
                 {"cached_pages", static_cast<double>(cached_pages)},
@@ -158,7 +133,7 @@ void CataloguePages(benchmark::State& state) {
 // The catalogs module's road of a meta reply, then the details screen's records of it.
 void meta_road(benchmark::State& state, const std::string& reply) {
     for (auto _ : state) {
-        const std::int64_t start = g_live.load();
+        const std::int64_t start = heap_held();
         nortavine::DetailsPageContent content;
         const Step worker = measure([&] {
             auto meta = nortavine::read_meta_response(reply);
@@ -208,13 +183,6 @@ void Genres(benchmark::State& state) {
 }
 
 } // namespace
-
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
 
 BENCHMARK(CataloguePages)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SeriesMeta)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -12,12 +12,13 @@
 //   M3uLongLine    a playlist of one 200 MiB line without a line feed, read from its file
 //
 // Each reports, besides its time, the heap it left held and the most it held at once (counted
-// through the replaced operator new of this program: the bytes asked for, and only those of the
-// reader's side, not of the local server that answers it) and what was kept.
+// through the replaced operator new of this program, counted_heap.hpp: the bytes asked for, and
+// only those of the reader's side, not of the local server that answers it), and what was kept.
 #include "adapters/m3u.hpp"
 #include "adapters/stalker.hpp"
 #include "adapters/xmltv.hpp"
 #include "adapters/xtream.hpp"
+#include "counted_heap.hpp"
 #include "nortavine/network/request.hpp"
 #include "nortavine/runtime/runtime.hpp"
 #include "nortavine/runtime/wait.hpp"
@@ -29,13 +30,11 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -43,49 +42,18 @@ namespace {
 
 // ---------------------------------------------------------------- the counted heap
 
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-thread_local bool t_uncounted = false; // the local server's threads
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-constexpr std::size_t kUncountedMark = std::size_t{1} << 63;
-
-void* counted_alloc(std::size_t size) {
-    void* block = std::malloc(size + kHeader);
-    if (block == nullptr) throw std::bad_alloc();
-    const std::size_t mark = t_uncounted ? (size | kUncountedMark) : size;
-    std::memcpy(block, &mark, sizeof mark);
-    if (!t_uncounted) {
-        const auto bytes = static_cast<std::int64_t>(size);
-        const std::int64_t live = g_live.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-        std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-        while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-        }
-    }
-    return static_cast<char*>(block) + kHeader;
-}
-
-void counted_free(void* p) {
-    if (p == nullptr) return;
-    char* block = static_cast<char*>(p) - kHeader;
-    std::size_t mark = 0;
-    std::memcpy(&mark, block, sizeof mark);
-    if ((mark & kUncountedMark) == 0) g_live.fetch_sub(static_cast<std::int64_t>(mark), std::memory_order_relaxed);
-    std::free(block);
-}
-
-double mib(double bytes) { return bytes / (1024.0 * 1024.0); }
+using nortavine::bench::mib;
 
 // The heap figures of one measured step, as counters of the benchmark.
 class HeapWatch {
 public:
-    HeapWatch() : before_(g_live.load()) { g_peak.store(before_); }
     void report(benchmark::State& state) const {
-        state.counters["held_MiB"] = mib(static_cast<double>(g_live.load() - before_));
-        state.counters["peak_MiB"] = mib(static_cast<double>(g_peak.load() - before_));
+        state.counters["held_MiB"] = mib(static_cast<double>(step_.held()));
+        state.counters["peak_MiB"] = mib(static_cast<double>(step_.peak()));
     }
 
 private:
-    std::int64_t before_;
+    nortavine::bench::HeapStep step_;
 };
 
 // ---------------------------------------------------------------- files and the local server
@@ -145,12 +113,12 @@ class LocalServer {
 public:
     explicit LocalServer(std::function<void(const httplib::Request&, httplib::Response&)> answer) {
         server_.Get(".*", [answer](const httplib::Request& request, httplib::Response& response) {
-            t_uncounted = true;
+            nortavine::bench::leave_thread_uncounted();
             answer(request, response);
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] {
-            t_uncounted = true;
+            nortavine::bench::leave_thread_uncounted();
             server_.listen_after_bind();
         });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -330,13 +298,6 @@ void M3uLongLine(benchmark::State& state) {
 BENCHMARK(M3uLongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -12,22 +12,19 @@
 //   title         the picker's heading of a 1 MiB title
 //
 // Each prints the time of its steps and the heap held once they are done, counted through the
-// replaced operator new of this program (the bytes asked for, so the figures do not depend on
-// how malloc rounds).
+// replaced operator new of this program (counted_heap.hpp: the bytes asked for, so the figures do
+// not depend on how malloc rounds).
 #include "adapters/addon_replies.hpp"
 #include "application/entries.hpp"
 #include "content/core/convert.hpp"
+#include "counted_heap.hpp"
 #include "nortavine/addons/records.hpp"
 #include "screens/play/core/source_list.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,43 +33,16 @@
 
 namespace {
 
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* counted_alloc(std::size_t size) {
-    void* block = std::malloc(size + kHeader);
-    if (block == nullptr) throw std::bad_alloc();
-    std::memcpy(block, &size, sizeof size);
-    const auto bytes = static_cast<std::int64_t>(size);
-    const std::int64_t live = g_live.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return static_cast<char*>(block) + kHeader;
-}
-
-void counted_free(void* p) {
-    if (p == nullptr) return;
-    char* block = static_cast<char*>(p) - kHeader;
-    std::size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    g_live.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
-    std::free(block);
-}
-
-double mib(std::int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+using nortavine::bench::mib;
 
 // Times `step` and prints it with the heap it left held and the most it held at once.
 template <class Step>
 void measure(const char* what, Step&& step) {
-    const std::int64_t before = g_live.load();
-    g_peak.store(before);
+    const nortavine::bench::HeapStep heap;
     const auto start = std::chrono::steady_clock::now();
     step();
     const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-34s %9.1f ms   held +%9.2f MiB   peak +%9.2f MiB\n", what, took, mib(g_live.load() - before),
-                mib(g_peak.load() - before));
+    std::printf("%-34s %9.1f ms   held +%9.2f MiB   peak +%9.2f MiB\n", what, took, mib(heap.held()), mib(heap.peak()));
 }
 
 std::string manifest_with_options(std::size_t options, std::string_view option) {
@@ -161,13 +131,6 @@ void picker_row(const std::string& reply) {
 }
 
 } // namespace
-
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
 
 int main(int argc, char** argv) {
     const std::string_view which = argc > 1 ? argv[1] : "";

@@ -15,69 +15,42 @@
 //
 // Each reports the time, the heap held at most above what was held before (the reply's own bytes
 // are made before and not counted) and the heap held once done, counted through the replaced
-// operator new of this program (the bytes asked for, so the figures do not depend on how malloc
-// rounds), and what was kept. Run an optimised build, one case a process:
+// operator new of this program (counted_heap.hpp: the bytes asked for, so the figures do not
+// depend on how malloc rounds), and what was kept. Run an optimised build, one case a process:
 //   /usr/bin/time -v build/bench/service_reply_bench --benchmark_filter=EmptyObjects
 #include "adapters/tmdb_records.hpp"
 #include "adapters/trakt_client.hpp"
 #include "index/anime_lists.hpp"
 #include "nortavine/network/http.hpp"
 
+#include "counted_heap.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* counted_alloc(std::size_t size) {
-    void* block = std::malloc(size + kHeader);
-    if (block == nullptr) throw std::bad_alloc();
-    std::memcpy(block, &size, sizeof size);
-    const auto bytes = static_cast<std::int64_t>(size);
-    const std::int64_t live = g_live.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return static_cast<char*>(block) + kHeader;
-}
-
-void counted_free(void* p) {
-    if (p == nullptr) return;
-    char* block = static_cast<char*>(p) - kHeader;
-    std::size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    g_live.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
-    std::free(block);
-}
-
-double mib(std::int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+using nortavine::bench::mib;
 
 // Times `step` and reports it with the most heap it held at once and what it left held, both above
 // what was held when it began.
 template <class F>
 void measure(benchmark::State& state, F&& step) {
-    const std::int64_t before = g_live.load();
-    g_peak.store(before);
+    const nortavine::bench::HeapStep heap;
     const auto start = std::chrono::steady_clock::now();
     step();
     const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["ms"] = took;
-    state.counters["peak_MiB"] = mib(g_peak.load() - before);
-    state.counters["held_MiB"] = mib(g_live.load() - before);
+    state.counters["peak_MiB"] = mib(heap.peak());
+    state.counters["held_MiB"] = mib(heap.held());
 }
 
 // `head`, then as many `element(i)` as fit in `bytes` (separated by commas), then `tail`.
@@ -202,13 +175,6 @@ void AnimeLists(benchmark::State& state) {
 }
 
 } // namespace
-
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
 
 BENCHMARK(EmptyObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EmptyTexts)->Iterations(1)->Unit(benchmark::kMillisecond);

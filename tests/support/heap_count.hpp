@@ -1,16 +1,30 @@
-// The heap of a test program that links this: its operator new and delete (heap_count.cpp) add up
-// the size malloc gave each block, so a test sees how much reading a reply held at most, whatever
-// the sanitizers do to the process's size.
+// The heap of a test program that links this: its operator new and delete (heap_count.cpp) count
+// the blocks made while a HeapCount lives, so a test sees how much reading a reply or filling a
+// cache holds at most and at the end, whatever the sanitizers do to the process's size. Blocks
+// made before the count, and those made on a thread that left itself uncounted (a local
+// server's), are not counted.
 #pragma once
 
 #include <cstddef>
 
 namespace nortavine::testing_support {
 
-// Counts from its start: the bytes held beyond what was held then. One at a time.
+// What a counted byte is.
+enum class HeapBytes {
+    // What malloc gave each block (its usable size, the count's own header aside): what the
+    // process really holds, malloc's rounding included.
+    given,
+    // What each new asked for: the figure that a record's own count of its buffers (a text's
+    // capacity and its terminator, an array's elements) can match to the byte.
+    asked,
+};
+
+// Counts from its start: the bytes of the blocks made since then and not yet given back, and the
+// most they have been. One at a time.
 class HeapCount {
 public:
-    HeapCount();
+    explicit HeapCount(HeapBytes bytes);
+    ~HeapCount();
     HeapCount(const HeapCount&) = delete;
     HeapCount& operator=(const HeapCount&) = delete;
 
@@ -18,7 +32,10 @@ public:
     std::size_t held_bytes() const; // held now
 
 private:
-    std::ptrdiff_t start_;
+    HeapBytes bytes_;
 };
+
+// What the calling thread makes from now on is never counted, by this count or a later one.
+void leave_thread_uncounted();
 
 } // namespace nortavine::testing_support

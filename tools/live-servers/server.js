@@ -49,7 +49,9 @@ const MINUTE = 60000;
 const DAY = 1440 * MINUTE;
 const CATCH_UP_DAYS = 3;
 
-// `colour` is the picture's colour (RGB), `slot` the length of its programmes in minutes;
+// `colour` is the picture's colour (RGB), `slot` the length of its programmes in minutes,
+// `category` its programmes' category in the guide when it is not the group (a provider's long
+// one, which the preview pane cuts short);
 // `catchUp` is how the playlist offers catch-up ('default': an address template, 'shift': the
 // channel's address with the start time added); `guide: false` leaves the channel out of the
 // guide. Each channel id ends in a country (".us"), as providers' ids do, so that the household's
@@ -75,6 +77,7 @@ const channels = [
     { id: 'orchardcinema.us', name: 'Orchard Cinema', group: 'Movies', colour: [120, 40, 170], slot: 60, catchUp: 'shift',
       shows: ['The Lantern Keeper', 'Copper Orchard', 'Northern Signal', 'Harbor Lights: The Movie'] },
     { id: 'nightreel.us', name: 'Night Reel', group: 'Movies', colour: [20, 40, 110], slot: 30,
+      category: 'Classic and independent cinema, short films and documentaries from around the world',
       shows: ['Midnight Matinee', 'Short Film Hour', 'The Quiet Harbour'] },
     { id: 'classicscreen.us', name: 'Classic Screen', group: 'Movies', colour: [140, 90, 40], slot: 30,
       shows: ['Silver Screen', 'The Old Pier', 'Black and White Hour'] },
@@ -135,7 +138,7 @@ function guide() {
                 CATCH_UP_DAYS + ' days.' : '.');
             xml += '  <programme start="' + stamp(start) + '" stop="' + stamp(start + length) + '" channel="' +
                 channel.id + '"><title>' + escape(title) + '</title><desc>' + escape(description) +
-                '</desc><category>' + escape(channel.group) + '</category></programme>\n';
+                '</desc><category>' + escape(channel.category || channel.group) + '</category></programme>\n';
         }
     }
     return xml + '</tv>\n';

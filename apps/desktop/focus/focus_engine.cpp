@@ -147,6 +147,8 @@ ShownContent FocusEngine::shown_content(int columns) const {
         for (int row = 0; row < model->rowCount(); ++row) regions.push_back(model->record(static_cast<std::size_t>(row)));
     }
     content.regions = region_shapes(regions);
+    // A small page's guide shows only the first hours of its window.
+    if (is_guide_page(content)) content.regions.front().guide.shown_minutes = app_.root_value("guideShownMinutes").toDouble();
     // A page that failed to load shows the error page over its regions: its Retry is the one
     // position of the content.
     if (!app_.root_value("pageMessage").toString().isEmpty()) content.regions = {RegionShape{.kind = RegionKind::ErrorPage}};
@@ -444,9 +446,7 @@ void FocusEngine::return_after_overlays(const OverlayOpener& opener) {
         window_update();
         if (!back.keys_in_use) return;
         const ShownContent content = shown_content(app_.root_value("gridColumns").toInt());
-        const std::optional<FocusPosition> kept =
-            back.zone == "details" ? clamp_focus(details_focus_map(content.details), back.position)
-                                   : clamp_page_focus(content.regions, focus_map(content.regions, content.layout), back.position);
+        const std::optional<FocusPosition> kept = position_after_overlays(back.zone, content, back.position);
         if (!kept) return;
         // Written as a change, so that the element it names takes the keyboard focus again.
         set_focus(utf8_text(back.zone), FocusPosition{kept->region, kept->row, -1});

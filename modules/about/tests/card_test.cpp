@@ -90,10 +90,13 @@ TEST_F(AboutCard, ChecksFollowTheFeed) {
     site_.set_feed("{}", 404);
     const auto failed = host_.act("check");
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), (ServiceError{"the server answered with error 404", false, ServiceErrorKind::NotFound}));
+    // The household reads a sentence of the update site, never the network's words.
+    EXPECT_EQ(failed.error(), (ServiceError{std::string(kCheckTrouble), false, ServiceErrorKind::NotFound}));
     EXPECT_EQ(host_.card(), card);
     site_.set_feed("not json");
-    ASSERT_FALSE(host_.act("check"));
+    const auto unreadable = host_.act("check");
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().message, kCheckTrouble);
     EXPECT_EQ(host_.card(), card);
     site_.set_feed(R"({"schema":1,"product":"Nortavine2","releases":{}})");
     const auto incompatible = host_.act("check");
@@ -109,6 +112,24 @@ TEST_F(AboutCard, ChecksFollowTheFeed) {
     card = host_.card();
     EXPECT_EQ(card.status, version_line() + " " + std::string(kLatestVersion));
     EXPECT_EQ(card.actions.size(), 1U);
+}
+
+// The update site down: Check for updates says so in a sentence that names what to press, keeps
+// the offer found before, and the periodic check still hands the network's own error on.
+TEST_F(AboutCard, ACheckWhileTheSiteIsDownSaysSo) {
+    offer("99.0.0");
+    ASSERT_TRUE(host_.act("check"));
+    const ConnectionCard card = host_.card();
+    site_.stop();
+    const auto failed = host_.act("check");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, kCheckUnreachable);
+    EXPECT_EQ(failed.error().kind, ServiceErrorKind::Unavailable);
+    EXPECT_TRUE(failed.error().transient);
+    EXPECT_EQ(host_.card(), card);
+    const auto periodic = host_.check();
+    ASSERT_FALSE(periodic);
+    EXPECT_TRUE(periodic.error().message.starts_with("could not connect"));
 }
 
 TEST_F(AboutCard, TheUpdatesCheckAnswersTheSameOffer) {

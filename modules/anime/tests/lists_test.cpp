@@ -13,9 +13,12 @@
 #include <string_view>
 #include <vector>
 
-// The bytes held on the heap while a test watches: what was held when it started is not counted
-// (testing_support::HeapCount, whose operator new and delete count every block).
-using AllocationWatch = nortavine::testing_support::HeapCount;
+// The bytes held on the heap while a test watches, as malloc gave them: what was held when it
+// started is not counted (testing_support::HeapCount, whose operator new and delete count every
+// block).
+struct AllocationWatch : nortavine::testing_support::HeapCount {
+    AllocationWatch() : HeapCount(nortavine::testing_support::HeapBytes::given) {}
+};
 
 namespace nortavine::anime {
 namespace {

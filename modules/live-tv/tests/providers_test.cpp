@@ -2,7 +2,7 @@
 // request shapes, the credentials on the wire, the answers and every failure's text.
 #include "adapters/stalker.hpp"
 #include "adapters/xtream.hpp"
-#include "heap_watch.hpp"
+#include "heap_count.hpp"
 #include "nortavine/runtime/wait.hpp"
 #include "test_support.hpp"
 
@@ -258,7 +258,7 @@ TEST(HostileProviderTest, RepliesOfMillionsOfChannelsKeepTheBoundAndLittleMore) 
         ServiceResult<live_tv::PlaylistContent> content = std::unexpected(ServiceError{});
         std::size_t most = 0;
         {
-            HeapWatch heap;
+            testing_support::HeapCount heap(testing_support::HeapBytes::asked);
             if (c.stalker)
                 content = wait_for_task(runtime->handle(),
                                         live_tv::fetch_stalker(live_tv::StalkerProvider{server.address(), "00:1A:79:12:34:56"}),
@@ -267,7 +267,7 @@ TEST(HostileProviderTest, RepliesOfMillionsOfChannelsKeepTheBoundAndLittleMore) 
                 content = wait_for_task(runtime->handle(),
                                         live_tv::fetch_xtream(live_tv::XtreamProvider{server.address(), "u", "p"}),
                                         std::chrono::minutes(5));
-            most = heap.most();
+            most = heap.most_bytes();
         }
         if (!c.error.empty()) {
             ASSERT_FALSE(content) << c.what;

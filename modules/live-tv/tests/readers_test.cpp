@@ -6,7 +6,7 @@
 #include "adapters/xmltv.hpp"
 #include "adapters/xtream.hpp"
 #include "application/guides.hpp"
-#include "heap_watch.hpp"
+#include "heap_count.hpp"
 #include "nortavine/text/shown_text.hpp"
 #include "nortavine/text/unicode.hpp"
 #include "test_support.hpp"
@@ -199,12 +199,12 @@ TEST(HostileProviderTest, PlaylistLinesNamesAndAttributesAreCutWhereTheyAreRead)
         std::optional<PlaylistContent> content;
         std::size_t most = 0;
         {
-            live_tv_testing::HeapWatch heap;
+            testing_support::HeapCount heap(testing_support::HeapBytes::asked);
             M3uReader reader;
             for (std::size_t at = 0; at < c.playlist.size(); at += 256 * 1024)
                 reader.feed(std::string_view(c.playlist).substr(at, 256 * 1024));
             content = reader.finish();
-            most = heap.most();
+            most = heap.most_bytes();
         }
         ASSERT_EQ(content->channels.size(), c.channels) << c.what;
         if (c.check) c.check(*content);
@@ -470,9 +470,9 @@ TEST(HostileProviderTest, GuideTextsAreCutToTheirShownLengthsAsTheyAreRead) {
         std::vector<Programme> found;
         std::size_t most = 0;
         {
-            live_tv_testing::HeapWatch heap;
+            testing_support::HeapCount heap(testing_support::HeapBytes::asked);
             found = c.read();
-            most = heap.most();
+            most = heap.most_bytes();
         }
         ASSERT_EQ(found.size(), c.programmes) << c.what;
         std::size_t kept = 0;

@@ -7,7 +7,7 @@
 #include "application/matching.hpp"
 #include "application/pins.hpp"
 #include "application/streams.hpp"
-#include "heap_watch.hpp"
+#include "heap_count.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +100,9 @@ TEST(ChannelListTest, HeldBytesCountEveryBufferTheListHolds) {
         std::optional<ChannelList> list;
         std::size_t counted = 0;
         {
-            live_tv_testing::HeapWatch heap;
+            testing_support::HeapCount heap(testing_support::HeapBytes::asked);
             list.emplace(channels);
-            counted = heap.held();
+            counted = heap.held_bytes();
         }
         EXPECT_GE(list->held_bytes(), counted) << c.what;
         EXPECT_LE(list->held_bytes(), counted + counted / 16 + 4096) << c.what;

@@ -1,6 +1,6 @@
 #include "test_support.hpp"
 
-#include "heap_watch.hpp"
+#include "heap_count.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/host/host.hpp"
@@ -37,7 +37,7 @@ FakeProvider::FakeProvider() {
     auto& server = http_.server();
     server.new_task_queue = [] { return new httplib::ThreadPool(8); };
     server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        leave_thread_uncounted(); // a test watches what the module holds, not what its server does
+        testing_support::leave_thread_uncounted(); // a test watches what the module holds, not what its server does
         std::map<std::string, std::string> params;
         for (const auto& [key, value] : request.params) params.emplace(key, value);
         std::map<std::string, std::string> headers;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,18 @@ protected:
             std::this_thread::sleep_for(5ms);
         }
         return true;
+    }
+    // The clip played, then paused at its first second.
+    ::testing::AssertionResult paused_at_one_second() {
+        if (!player_->play(kViewer, request_for(clip()))) return ::testing::AssertionFailure() << "the clip was refused";
+        if (!wait_state(PlayerState::Playing) || !wait_until([&] { return player_->status().duration.has_value(); }))
+            return ::testing::AssertionFailure() << "the clip does not play";
+        player_->command(player_command::SetPaused{true});
+        if (!wait_state(PlayerState::Paused)) return ::testing::AssertionFailure() << "the clip does not pause";
+        player_->command(player_command::SeekAbsolute{1.0});
+        if (!wait_until([&] { return std::abs(seconds(player_->status().position) - 1.0) < 0.2; }))
+            return ::testing::AssertionFailure() << "the clip is at " << seconds(player_->status().position) << " s, not 1 s";
+        return ::testing::AssertionSuccess();
     }
     static double seconds(std::optional<std::chrono::nanoseconds> value) {
         return value ? std::chrono::duration<double>(*value).count() : -1;

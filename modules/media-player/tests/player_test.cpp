@@ -127,13 +127,7 @@ TEST_F(PlayerTest, ASeekPastTheEndFinishesAtTheEnd) {
     for (const bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused" : "playing");
         const std::size_t finished = events_.of<PlaybackFinished>().size();
-        ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
-        ASSERT_TRUE(wait_state(PlayerState::Playing));
-        ASSERT_TRUE(wait_until([&] { return player_->status().duration.has_value(); }));
-        player_->command(player_command::SetPaused{true});
-        ASSERT_TRUE(wait_state(PlayerState::Paused));
-        player_->command(player_command::SeekAbsolute{1.0});
-        ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 1.0) < 0.2; }));
+        ASSERT_TRUE(paused_at_one_second());
         if (!paused) {
             player_->command(player_command::SetPaused{false});
             ASSERT_TRUE(wait_state(PlayerState::Playing));
@@ -151,13 +145,7 @@ TEST_F(PlayerTest, ASeekPastTheEndFinishesAtTheEnd) {
 // Right pressed past the end while paused ends the file at once, on its own last picture; more
 // seeks past it once at the end (quick taps) leave it there, finished, not paused short of it.
 TEST_F(PlayerTest, ASeekPastTheEndWhilePausedFinishesAtOnceAndFurtherOnesKeepIt) {
-    ASSERT_TRUE(player_->play(kViewer, request_for(clip())));
-    ASSERT_TRUE(wait_state(PlayerState::Playing));
-    ASSERT_TRUE(wait_until([&] { return player_->status().duration.has_value(); }));
-    player_->command(player_command::SetPaused{true});
-    ASSERT_TRUE(wait_state(PlayerState::Paused));
-    player_->command(player_command::SeekAbsolute{1.0});
-    ASSERT_TRUE(wait_until([&] { return std::abs(seconds(player_->status().position) - 1.0) < 0.2; }));
+    ASSERT_TRUE(paused_at_one_second());
 
     player_->command(player_command::SeekRelative{10.0});
     ASSERT_TRUE(wait_state(PlayerState::Ended)) << "without a press of play";

@@ -133,7 +133,7 @@ TEST_F(Connected, HostilePagesKeepAListingsWorthOfItems) {
     // Sent as it is: a type the server would compress costs it a minute.
     server.ScriptedServer::serve(target, testing_support::ScriptedReply{200, reply + "]}", ""});
     LogCapture log;
-    std::optional<testing_support::HeapCount> heap(std::in_place);
+    std::optional<testing_support::HeapCount> heap(std::in_place, testing_support::HeapBytes::given);
     CatalogPageRequest request{"lib-1", std::nullopt, 0};
     auto page = harness.run(harness.catalogs()->page(first(), request));
     const std::size_t most = heap->most_bytes();

@@ -169,7 +169,7 @@ TEST_F(PlexLibrary, HostileListingsKeepWhatTheirKindReads) {
     }, episodes));
 
     testing_support::LogCapture log;
-    std::optional<testing_support::HeapCount> heap(std::in_place);
+    std::optional<testing_support::HeapCount> heap(std::in_place, testing_support::HeapBytes::given);
     auto got = page("1", 0);
     const MediaRef show = series("tt0944947", "Thrones");
     auto episode = sources(show, EpisodeRef{show.id, 2, 5});

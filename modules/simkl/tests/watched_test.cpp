@@ -327,7 +327,7 @@ TEST_F(Rows, HostileListsKeepARowsWorthOfTitles) {
     // Sent as it is: a type the server would compress costs it a minute.
     simkl.serve("/sync/all-items/movies/plantowatch", testing_support::ScriptedReply{200, list + "]}", ""});
     testing_support::LogCapture log;
-    std::optional<testing_support::HeapCount> heap(std::in_place);
+    std::optional<testing_support::HeapCount> heap(std::in_place, testing_support::HeapBytes::given);
     auto page = items("movies:plantowatch");
     const std::size_t most = heap->most_bytes();
     heap.reset();

@@ -212,7 +212,7 @@ TEST_F(Rows, HostileListsKeepWhatTheRowsRead) {
     trakt.serve("GET /sync/watched/shows", uncompressed(watched + "]"));
 
     LogCapture log;
-    std::optional<testing_support::HeapCount> heap(std::in_place);
+    std::optional<testing_support::HeapCount> heap(std::in_place, testing_support::HeapBytes::given);
     auto trending = page("trending:movie", 0);
     auto next = page("upnext:show", 0);
     const std::size_t most = heap->most_bytes();

@@ -142,6 +142,23 @@ void read_list(JsonReader& reader, std::string_view record, std::string_view key
     while (reader.next_element()) element();
 }
 
+// A list that lost elements to its cap: its key, how many elements it had and how many were kept.
+struct ListCut {
+    std::string_view key;
+    std::size_t found = 0;
+    std::size_t kept = 0;
+};
+
+// The lists cut, as the log line tells them: 7 of 500 "catalogs", then the next.
+std::string cuts_text(const std::vector<ListCut>& cuts) {
+    std::string text;
+    for (const ListCut& cut : cuts) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(cut.kept) + " of " + std::to_string(cut.found) + " \"" + std::string(cut.key) + "\"";
+    }
+    return text;
+}
+
 // What one manifest keeps: each list up to its cap, and all its lists together up to
 // kManifestMaxKeptBytes (each kept text counted with the string that holds it, each record with
 // its own size), so that caps nested in each other cannot multiply. Once that is spent every
@@ -158,18 +175,14 @@ public:
     void skip() { ++skipped_; }
 
     void note(std::string_view key, std::size_t found, std::size_t kept) {
-        auto known = std::ranges::find(cuts_, key, &Cut::key);
+        auto known = std::ranges::find(cuts_, key, &ListCut::key);
         if (known == cuts_.end()) cuts_.push_back({key, found, kept});
         else known->found = std::max(known->found, found);
     }
 
     void log() const {
         if (cuts_.empty() && skipped_ == 0) return;
-        std::string text;
-        for (const Cut& cut : cuts_) {
-            if (!text.empty()) text += ", ";
-            text += std::to_string(cut.kept) + " of " + std::to_string(cut.found) + " \"" + std::string(cut.key) + "\"";
-        }
+        std::string text = cuts_text(cuts_);
         if (skipped_ > 0) {
             if (!text.empty()) text += ", ";
             text += "what fits in " + std::to_string(kManifestMaxKeptBytes / 1024) + " KiB in all";
@@ -178,12 +191,7 @@ public:
     }
 
 private:
-    struct Cut {
-        std::string_view key;
-        std::size_t found = 0;
-        std::size_t kept = 0;
-    };
-    std::vector<Cut> cuts_;
+    std::vector<ListCut> cuts_;
     std::size_t kept_bytes_ = 0;
     std::size_t skipped_ = 0;
 };
@@ -372,21 +380,12 @@ public:
     }
     void log() const {
         if (cuts_.empty()) return;
-        std::string text;
-        for (const Cut& cut : cuts_) {
-            if (!text.empty()) text += ", ";
-            text += std::to_string(cut.kept) + " of " + std::to_string(cut.found) + " \"" + std::string(cut.key) + "\"";
-        }
-        kLog.warning("an add-on's details of a title list more than the app keeps; only the first were read: {}", text);
+        kLog.warning("an add-on's details of a title list more than the app keeps; only the first were read: {}",
+                     cuts_text(cuts_));
     }
 
 private:
-    struct Cut {
-        std::string_view key;
-        std::size_t found = 0;
-        std::size_t kept = 0;
-    };
-    std::vector<Cut> cuts_;
+    std::vector<ListCut> cuts_;
 };
 
 // lenient_text_list keeping the first `most` texts, each cut to kShownTitleLength characters; the

@@ -1,4 +1,4 @@
-#include "heap_watch.hpp"
+#include "heap_count.hpp"
 #include "nortavine/addons/client.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/runtime/runtime.hpp"
@@ -380,7 +380,7 @@ std::string cache_test_address(std::size_t page) {
 TEST(CatalogPageCacheTest, HoldsNoMoreThanItsBytesTheNewestPagesFirst) {
     constexpr std::size_t kBudget = std::size_t{1} << 20;
     constexpr std::size_t kPages = 100;
-    nortavine::testing_support::HeapWatch watch;
+    nortavine::testing_support::HeapCount watch(nortavine::testing_support::HeapBytes::given);
     auto now = std::chrono::steady_clock::time_point{};
     nortavine::CatalogPageCache cache([&now] { return now; }, kBudget);
     for (std::size_t page = 0; page < kPages; ++page) {

@@ -1,6 +1,6 @@
 #include "nortavine/addons/records.hpp"
 
-#include "heap_watch.hpp"
+#include "heap_count.hpp"
 #include "log_capture.hpp"
 #include "nortavine/text/shown_text.hpp"
 
@@ -496,9 +496,9 @@ TEST(ReadCatalogResponse, HostilePagesAreCutToAPageWhileRead) {
         std::size_t count = c.count;
         const std::string json = R"({"metas":)" + json_array_of(c.bytes, c.element, count) + R"(,"hasMore":true})";
         testing_support::LogCapture log;
-        std::optional<testing_support::HeapWatch> watch(std::in_place);
+        std::optional<testing_support::HeapCount> watch(std::in_place, testing_support::HeapBytes::given);
         const auto metas = read_catalog_response(json);
-        const std::size_t peak = watch->peak_bytes();
+        const std::size_t peak = watch->most_bytes();
         watch.reset();
         ASSERT_TRUE(metas.has_value()) << c.what << ": " << json_error_text(metas.error());
         const std::size_t kept = std::min(count, kCatalogPageMaxPreviews);
@@ -554,9 +554,9 @@ TEST(ReadMetaResponse, HostileListsAreCutWhenRead) {
         const std::string json = std::string(R"({"meta":{"id":"tt1","name":"Hostile",")") + c.key +
                                  R"(":)" + json_array_of(c.bytes, c.element, count) + R"(,"runtime":"50"}})";
         testing_support::LogCapture log;
-        std::optional<testing_support::HeapWatch> watch(std::in_place);
+        std::optional<testing_support::HeapCount> watch(std::in_place, testing_support::HeapBytes::given);
         const auto meta = read_meta_response(json);
-        const std::size_t peak = watch->peak_bytes();
+        const std::size_t peak = watch->most_bytes();
         watch.reset();
         ASSERT_TRUE(meta.has_value() && meta->has_value()) << c.what;
         const MetaDetail& detail = **meta;

@@ -79,7 +79,7 @@ TEST(JsonReply, HostileRepliesKeepWhatTheirKindReads) {
         std::size_t count = 0;
         const std::string body = reply_array_of(c.unit, kReply, count);
         ReplyLogLines log;
-        std::optional<testing_support::HeapCount> heap(std::in_place);
+        std::optional<testing_support::HeapCount> heap(std::in_place, testing_support::HeapBytes::given);
         auto value = parse_json_reply(body, c.bounds);
         const std::size_t most = heap->most_bytes();
         const std::size_t held = heap->held_bytes();

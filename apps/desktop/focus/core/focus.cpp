@@ -242,13 +242,23 @@ FocusStep step_focus(const FocusMap& map, FocusPosition position, FocusDirection
     return {FocusStep::Kind::End, {}};
 }
 
+std::size_t shown_programme_count(const GuideShape& guide, const std::vector<GuideProgrammeShape>& programmes) {
+    if (guide.shown_minutes <= 0 || programmes.empty()) return programmes.size();
+    const auto beyond = std::find_if(programmes.begin() + 1, programmes.end(), [&](const GuideProgrammeShape& p) {
+        return p.offset_minutes >= guide.shown_minutes;
+    });
+    return static_cast<std::size_t>(beyond - programmes.begin());
+}
+
 FocusPosition guide_entry_target(const GuideShape& guide, GuideMemory memory) {
     const auto& channels = guide.channels;
     if (channels.empty()) return {guide_area::kTimeBar, 0, 1};
     const std::size_t r = std::min<std::uint64_t>(memory.row, channels.size() - 1);
     const auto& programmes = channels[r];
     if (r != 0 || memory.column != 0) {
-        const std::uint64_t c = programmes.empty() ? 0 : std::min<std::uint64_t>(memory.column, programmes.size() - 1);
+        // The programme remembered, or the last one in sight when the page shows less now.
+        const std::size_t shown = shown_programme_count(guide, programmes);
+        const std::uint64_t c = shown == 0 ? 0 : std::min<std::uint64_t>(memory.column, shown - 1);
         return {guide_area::kProgrammes, as_int(r), as_int(static_cast<std::size_t>(c))};
     }
     const auto on_air = std::find_if(programmes.begin(), programmes.end(), [](const auto& p) { return p.on_air; });

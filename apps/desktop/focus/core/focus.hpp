@@ -69,7 +69,15 @@ struct GuideShape {
     std::vector<std::vector<GuideProgrammeShape>> channels;
     bool has_more = false;    // "More channels" is shown
     double now_minutes = -1;  // the present within the guide window; below 0 when outside it
+    // The minutes the grid shows from the window's start (a small page shows the first two hours
+    // of the window); 0 or below: the whole window. A programme that starts later lies out of
+    // sight and is no focus stop.
+    double shown_minutes = 0;
 };
+
+// How many of a channel's programmes (in time order) are focus stops: those that start within
+// the minutes the guide shows, and always the first one.
+std::size_t shown_programme_count(const GuideShape& guide, const std::vector<GuideProgrammeShape>& programmes);
 
 // What the focus needs to know of one region of the shown page. Fill the fields of its kind;
 // the others are ignored.

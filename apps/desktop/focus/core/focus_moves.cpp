@@ -170,7 +170,8 @@ FocusMove guide_move(FocusDirection d, const MoveInput& input) {
     case guide_area::kProgrammes: {
         if (r >= n) return entry();
         const auto& programmes = guide.channels[static_cast<std::size_t>(r)];
-        const int count = clamped_int(programmes.size());
+        // Only the programmes in sight are stops: Right on the last one shown stays.
+        const int count = clamped_int(shown_programme_count(guide, programmes));
         const int cc = count == 0 ? 0 : std::min(c, count - 1);
         const double t = count == 0 ? 0.0
                                     : focus_time(programmes[static_cast<std::size_t>(cc)], guide.now_minutes,

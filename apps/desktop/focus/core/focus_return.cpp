@@ -1,6 +1,37 @@
 #include "focus/core/focus_return.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 namespace nortavine::desktop {
+
+namespace {
+
+bool below(int value, std::size_t count) { return value >= 0 && static_cast<std::size_t>(value) < count; }
+
+// The guide's control at `p` while the guide shows it, else where the guide is entered.
+FocusPosition guide_place(const ShownContent& content, FocusPosition p) {
+    const GuideShape& guide = content.regions.front().guide;
+    const FocusPosition entry = guide_entry_target(guide, content.guide_memory);
+    const int column = std::max(p.column, 0);
+    switch (p.region) {
+    case guide_area::kPreviewButtons:
+    case guide_area::kTimeBar: return {p.region, 0, std::min(column, 2)};
+    case guide_area::kCategories: return below(p.row, guide.category_ids.size()) ? FocusPosition{p.region, p.row, 0} : entry;
+    case guide_area::kSearchField: return {p.region, 0, 0};
+    case guide_area::kMoreChannels: return guide.has_more ? FocusPosition{p.region, 0, 0} : entry;
+    case guide_area::kProgrammes: {
+        if (!below(p.row, guide.channels.size())) return entry;
+        const std::size_t count = shown_programme_count(guide, guide.channels[static_cast<std::size_t>(p.row)]);
+        const int last = count == 0 ? 0 : static_cast<int>(std::min<std::size_t>(count - 1, INT32_MAX));
+        return {p.region, p.row, std::min(column, last)};
+    }
+    default: return entry;
+    }
+}
+
+} // namespace
 
 FocusReturn focus_after_overlays(const OverlayOpener& opener, const OverlaysClosed& now) {
     FocusReturn back;
@@ -23,6 +54,13 @@ FocusReturn focus_after_overlays(const OverlayOpener& opener, const OverlaysClos
         return {};
     }
     return back;
+}
+
+std::optional<FocusPosition> position_after_overlays(std::string_view zone, const ShownContent& content,
+                                                     FocusPosition position) {
+    if (zone == "details") return clamp_focus(details_focus_map(content.details), position);
+    if (is_guide_page(content)) return guide_place(content, position);
+    return clamp_page_focus(content.regions, focus_map(content.regions, content.layout), position);
 }
 
 } // namespace nortavine::desktop

@@ -8,7 +8,9 @@
 #include "focus/core/focus.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace nortavine::desktop {
 
@@ -53,5 +55,13 @@ struct FocusReturn {
 
 // Where the focus goes once the last overlay closed. The player keeps its own focus.
 FocusReturn focus_after_overlays(const OverlayOpener& opener, const OverlaysClosed& now);
+
+// The place a `Position` return names on the page or details as they are shown now: the same
+// place while its row is there (the column limited to the row), else the first place. The guide
+// keeps its own areas: the same control while it is there (a channel's programme, a category,
+// the time bar, the preview's buttons, "More channels", the search field), else the guide is
+// entered as from the navigation. Nothing when the page has no place at all.
+std::optional<FocusPosition> position_after_overlays(std::string_view zone, const ShownContent& content,
+                                                     FocusPosition position);
 
 } // namespace nortavine::desktop

@@ -7,6 +7,7 @@
 #include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
 #include "function_module.hpp"
+#include "testing/focus_position.hpp"
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -131,14 +132,7 @@ PageContent discover_page() {
     return content;
 }
 
-struct Position {
-    QString zone;
-    int region, row, column;
-    friend bool operator==(const Position&, const Position&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Position& p) {
-        return out << p.zone.toStdString() << " (" << p.region << ", " << p.row << ", " << p.column << ")";
-    }
-};
+using Position = scene_support::FocusPosition;
 
 class Scene : public scene_support::ShellScene {
 public:
@@ -149,11 +143,7 @@ public:
         modules.emplace_back("discover", page_module("DiscoverPage@1", discover));
         modules.emplace_back("library", page_module("LibraryPage@1", library));
         start(table(), std::move(modules), [this](ModuleHost&) {
-            // The global outlives a scene: each scene starts from the state a new window has.
-            for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")},
-                                       {"focusGroup", 0}, {"focusRow", 0}, {"focusIndex", 0}, {"navIndex", 0},
-                                       {"keyboardActive", false}, {"holdRect", false}})
-                focus()->setProperty(name, value);
+            scene_support::reset_focus(*focus());
             for_you->set(home_page());
             discover->set(discover_page());
         });
@@ -162,10 +152,7 @@ public:
 
     FocusEngine::Timers& timers() { return controller->focus().timers(); }
 
-    Position position() const {
-        return {focus()->property("zone").toString(), focus()->property("focusGroup").toInt(),
-                focus()->property("focusRow").toInt(), focus()->property("focusIndex").toInt()};
-    }
+    Position position() const { return scene_support::focus_position(*focus()); }
     int nav_index() const { return focus()->property("navIndex").toInt(); }
     // The chrome entry of a page id.
     int entry_of(const QString& page_id) const {

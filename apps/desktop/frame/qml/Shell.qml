@@ -29,6 +29,7 @@ Window {
     // The page host's: the grid and the focus engine count the same columns (the search panel
     // included).
     readonly property int gridColumns: pageHost.gridColumns
+    readonly property real guideShownMinutes: pageHost.guideShownMinutes
     readonly property bool videoCutout: PreviewArea.active && view === "page"
 
     // ---- navigation and window state

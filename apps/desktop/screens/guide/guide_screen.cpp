@@ -143,15 +143,15 @@ void GuideScreen::page_applied() {
     if (page_.guide)
         for (const GuideCategory& category : page_.guide->categories) state_.category_ids.push_back(category.id);
     // Handed over: a guide of thousands of channels is not copied again on every page applied.
-    const std::optional<std::string> category = page_.guide ? std::optional(page_.guide->selected) : std::nullopt;
+    const std::optional<ShownChannelList> list =
+        page_.guide ? std::optional(ShownChannelList{page_.guide->selected, page_.guide->query}) : std::nullopt;
     state_.live_channels = live_channels_of(std::exchange(page_.guide, std::nullopt));
     refresh_live_channel_list();
-    // Another category lists other channels: the row kept from the one before means nothing in
-    // them, and the grid is entered at its first channel again.
-    if (category) {
-        if (state_.shown_category && *state_.shown_category != *category && app_.ui_ready())
-            app_.focus().forget_guide_memory();
-        state_.shown_category = category;
+    // Another category or search lists other channels: the row kept from the one before means
+    // nothing in them, and the grid is entered at its first channel again.
+    if (list) {
+        if (state_.shown_list && *state_.shown_list != *list && app_.ui_ready()) app_.focus().forget_guide_memory();
+        state_.shown_list = list;
     }
     schedule_guide_clock();
     place_guide_focus(before);

@@ -40,6 +40,13 @@ struct ShownPage;
 inline constexpr std::chrono::milliseconds kLiveZapDelay{450};
 inline constexpr std::chrono::milliseconds kLiveBannerLifetime{3000};
 
+// Which channels a guide lists: the category chosen and the channel search.
+struct ShownChannelList {
+    std::string category;
+    std::string query;
+    friend bool operator==(const ShownChannelList&, const ShownChannelList&) = default;
+};
+
 struct LiveState {
     // The guide's channels of the page applied last; none after a page without a guide.
     std::optional<LiveChannels> live_channels;
@@ -71,8 +78,9 @@ struct LiveState {
     // The category ids of the page applied last, in the column's order: a focused category row
     // keeps its category when a new page adds or drops rows above it.
     std::vector<std::string> category_ids;
-    // The category whose channels the guide applied last showed (none before the first guide).
-    std::optional<std::string> shown_category;
+    // The category and search whose channels the guide applied last showed (none before the
+    // first guide).
+    std::optional<ShownChannelList> shown_list;
     // The root's `previewMessage`: why the channel in the preview does not play, "" while it does.
     std::string preview_message;
     // While the guide's page shows: the next time its clock moves it on (the next minute, or a

@@ -65,4 +65,8 @@ QString ProfilesPageRules::fieldBelowChips(int pinProfileIndex, bool defaultScop
     return QStringLiteral("newProfileName");
 }
 
+bool ProfilesPageRules::rightStaysOnChip(int row, int profileCount) const {
+    return profiles_right_stays_on_chip(row, profileCount);
+}
+
 } // namespace nortavine::desktop

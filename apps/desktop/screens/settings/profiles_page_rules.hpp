@@ -38,6 +38,8 @@ public:
     Q_INVOKABLE bool submitsOnAccept(const QString& field) const;
     // The field Down from a chip goes to: "unlockPin", "newPin" or "newProfileName".
     Q_INVOKABLE QString fieldBelowChips(int pinProfileIndex, bool defaultScope) const;
+    // Right on the chip of `row` (-1 "Account default") stays: it is the last of `profileCount`.
+    Q_INVOKABLE bool rightStaysOnChip(int row, int profileCount) const;
 
 private:
     explicit ProfilesPageRules(QObject* parent = nullptr) : QObject(parent) {}

@@ -4,7 +4,25 @@
 #include "lib/install.hpp"
 #include "release/version.hpp"
 
+#include "nortavine/log/log.hpp"
+
 namespace nortavine::about {
+namespace {
+
+constexpr log::Logger kCheckLog("about");
+
+// A failed check as the household reads it: the module's own sentences stand, a network error
+// becomes one (its text goes to the log), with the error's flags kept.
+ServiceError check_error(ServiceError error) {
+    if (error.message == kIncompatibleFeed) return error;
+    kCheckLog.warning("the update check failed: {}", error.message);
+    if (error.kind == ServiceErrorKind::TimedOut) error.message = std::string(kCheckSilent);
+    else if (error.message.starts_with("could not connect")) error.message = std::string(kCheckUnreachable);
+    else error.message = std::string(kCheckTrouble);
+    return error;
+}
+
+} // namespace
 
 std::string update_domain(const AboutState& state) { return state.site() ? state.site()->host : state.site_text; }
 
@@ -54,7 +72,7 @@ ConnectionCard about_card(const AboutState& state) {
 Task<ServiceResult<std::string>> about_action(State state, std::string action_id) {
     if (action_id == kCheckAction) {
         auto checked = co_await fetch_update_feed(state);
-        if (!checked) co_return std::unexpected(std::move(checked.error()));
+        if (!checked) co_return std::unexpected(check_error(std::move(checked.error())));
         std::string message =
             *checked ? "Version " + (*checked)->version + " is available." : std::string(kLatestVersion);
         set_update_status(*state, message);

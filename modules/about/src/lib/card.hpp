@@ -16,6 +16,13 @@ inline constexpr std::string_view kLatestVersion = "You have the latest publishe
 inline constexpr std::string_view kCheckFirst = "Check for updates first.";
 inline constexpr std::string_view kUnknownAction = "Unknown update action.";
 inline constexpr std::string_view kInstallerOpened = "The package installer has opened the update.";
+// A check the household asked for that failed on the way, in its words (what the network said
+// goes to the log).
+inline constexpr std::string_view kCheckUnreachable =
+    "The update site could not be reached. Check your connection, then press Check for updates to try again.";
+inline constexpr std::string_view kCheckSilent = "The update site did not answer. Press Check for updates to try again.";
+inline constexpr std::string_view kCheckTrouble =
+    "The update site could not say which version is the latest. Try again later.";
 
 // The update site's host as the privacy note names it.
 std::string update_domain(const AboutState& state);

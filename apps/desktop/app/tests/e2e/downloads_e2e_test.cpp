@@ -9,8 +9,7 @@
 #include "qml_warnings.hpp"
 #include "sdk_addon_server.hpp"
 #include "test_clips.hpp"
-#include "testing/qt_scene.hpp"
-#include "testing/window_grabs.hpp"
+#include "testing/e2e_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/families.hpp"
@@ -54,11 +53,6 @@ constexpr const char* kSeries = "Harbor Lights";
 constexpr const char* kFromDownloads =
     "This title's details can't be reached right now. What you downloaded of it is here, and plays offline.";
 
-QVariantMap map_of(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<QJSValue>()) return value.value<QJSValue>().toVariant().toMap();
-    return value.toMap();
-}
-
 // The add-on's "Details Catalog" (a film and a series with its seasons) on a server of the test's
 // own, every stream of it the one clip in `clips`.
 std::expected<std::unique_ptr<SdkAddonServer>, std::string> start_addon(const std::filesystem::path& clips) {
@@ -71,58 +65,30 @@ std::string details_manifest(const SdkAddonServer& addon) {
     return url.substr(0, url.size() - std::string("/manifest.json").size()) + "/details/manifest.json";
 }
 
-class OfflineScene : public scene_support::ShellScene {
+class OfflineScene : public EndToEndScene {
 public:
-    explicit OfflineScene(const std::string& manifest) : ShellScene("nortavine-downloads-e2e-") {
-        MediaPlayerOptions player;
-        player.audio_output = "null";
-        player.hardware_decoding = "no";
-        player.load_delay = 0ms;
+    explicit OfflineScene(const std::string& manifest) : EndToEndScene("nortavine-downloads-e2e-") {
         LinkedModules modules;
         modules.emplace_back("catalogs", new_catalogs_module(manifest));
         modules.emplace_back("downloads", new_downloads_module());
         modules.emplace_back("for-you", new_for_you_module());
         modules.emplace_back("library", new_library_module());
         modules.emplace_back("media-details", new_media_details_module());
-        modules.emplace_back("media-player", new_media_player_module(player));
+        modules.emplace_back("media-player", new_media_player_module(player_options()));
         modules.emplace_back("profiles", new_profiles_module());
         modules.emplace_back("settings", new_settings_module());
         modules.emplace_back("sources", new_sources_module());
         modules.emplace_back("watch-progress", new_watch_progress_module());
         start(composition(), std::move(modules), [&](ModuleHost& host) {
             host.identity()->set_identity(kOffline);
-            const auto capabilities = host.capabilities();
-            auto addons = require_service(*capabilities, capability_source_addons());
-            auto preferences = require_service(*capabilities, capability_preferences());
-            auto surface = require_service(*capabilities, capability_video_surface());
-            if (!addons || !preferences || !surface) throw std::runtime_error("a module of the player is missing");
-            auto added = wait_for_task(host.runtime(), (*addons)->add_source_addon(kOffline, manifest));
-            if (!added) throw std::runtime_error("the source add-on was refused: " + added.error().message);
             // The household chooses its source each time, so that the rows can be looked at.
-            auto chosen = wait_for_task(host.runtime(), (*preferences)->set_preference(kOffline, "playback.autoplay", "off"));
-            if (!chosen) throw std::runtime_error("the autoplay choice was not stored");
-            VideoView::set_surface(*surface);
+            add_source_addon(host, kOffline, manifest, false);
+            use_video_surface(host);
         });
-        root()->show();
-        root()->requestActivate();
-        process_until([this] { return root()->isExposed(); }, 10s);
+        show_window();
         controller->navigate();
     }
-    ~OfflineScene() {
-        if (controller)
-            if (auto player = require_service(*host().capabilities(), capability_player())) (*player)->command(player_command::Stop{});
-    }
 
-    template <class... Arguments>
-    void raise(const char* signal, Arguments... arguments) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, arguments...)) << signal;
-    }
-    void key(Qt::Key which, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(root(), &press);
-        QKeyEvent release(QEvent::KeyRelease, which, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(root(), &release);
-    }
     // Whether the keys reach the picker: the window's focus is inside it (a page beneath that
     // took the focus as it loaded gives it back on the next turn of the event loop).
     bool picker_has_keys() const {
@@ -144,18 +110,8 @@ public:
         key(Qt::Key_Return, QStringLiteral("\r"));
         return ::testing::AssertionSuccess();
     }
-    void shot(const char* name) {
-        const QString folder = qEnvironmentVariable("NORTAVINE_E2E_SHOTS");
-        if (folder.isEmpty()) return;
-        process_until([] { return false; }, 300ms);
-        root()->grabWindow().save(folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
-    }
-
-    QVariantMap player_state() const { return map_of(property("playerState")); }
-    QString player_text(const char* field) const { return player_state().value(QString::fromUtf8(field)).toString(); }
     double position() const { return player_state().value(QStringLiteral("position")).toDouble(); }
-    QVariantMap details() const { return map_of(property("detailsData")); }
-    QString play_label() const { return details().value(QStringLiteral("playLabel")).toString(); }
+    QVariantMap details() const { return record_of(property("detailsData")); }
 
     // Where the card of `title` is on the page shown: in the region titled `region` when given.
     std::optional<std::pair<int, int>> card_of(const QString& title, const QString& region = {}) const {
@@ -217,15 +173,6 @@ public:
                                              << player_text("status").toStdString() << "\" "
                                              << player_text("error").toStdString() << " at " << position()
                                              << ", notice \"" << text("noticeText").toStdString() << "\"";
-    }
-    Hue picture_hue() {
-        const QImage image = root()->grabWindow();
-        return hue_of(patch_colour(image, QPoint(image.width() / 2, image.height() / 2)));
-    }
-    Hue wait_for_hue(Hue hue) {
-        Hue seen = Hue::Other;
-        process_until([&] { return (seen = picture_hue()) == hue; }, 20s);
-        return seen;
     }
     // Seeks to `seconds`, waits until the player is there, then leaves the player for the title's
     // page, and waits until that page shows the progress stored (its Play reads `label`...).

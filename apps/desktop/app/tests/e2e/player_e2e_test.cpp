@@ -7,8 +7,7 @@
 #include "app/tests/e2e/player_world.hpp"
 #include "frame/video_view.hpp"
 #include "sdk_addon_server.hpp"
-#include "testing/qt_scene.hpp"
-#include "testing/window_grabs.hpp"
+#include "testing/e2e_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/player.hpp"
@@ -52,27 +51,9 @@ const IdentityState kHousehold = IdentityState::account(AccountId{0xE2E, 0x0});
 
 // ---------------------------------------------------------------- reading the window
 
-// A record the controller wrote to the root (a map, a JavaScript object or a gadget) as a map.
-QVariantMap record_of(const QVariant& value) {
-    if (value.canConvert<QJSValue>() && value.metaType() == QMetaType::fromType<QJSValue>())
-        return value.value<QJSValue>().toVariant().toMap();
-    if (value.metaType() == QMetaType::fromType<QVariantMap>()) return value.toMap();
-    if (const QMetaObject* meta = value.metaType().metaObject(); meta && (value.metaType().flags() & QMetaType::IsGadget)) {
-        QVariantMap fields;
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-            fields.insert(QString::fromUtf8(meta->property(i).name()), meta->property(i).readOnGadget(value.constData()));
-        return fields;
-    }
-    return value.toMap();
-}
-
-class PlayerScene : public scene_support::ShellScene {
+class PlayerScene : public EndToEndScene {
 public:
-    PlayerScene(const PlayerWorld& world, bool autoplay) : ShellScene("nortavine-player-e2e-") {
-        MediaPlayerOptions player;
-        player.audio_output = "null";
-        player.hardware_decoding = "no";
-        player.load_delay = 0ms;
+    PlayerScene(const PlayerWorld& world, bool autoplay) : EndToEndScene("nortavine-player-e2e-") {
         SkipIntroOptions segments;
         segments.introdb_url = world.segments_url();
         segments.anime_mapping_url = world.segments_url();
@@ -83,7 +64,7 @@ public:
         modules.emplace_back("for-you", new_for_you_module());
         modules.emplace_back("library", new_library_module());
         modules.emplace_back("media-details", new_media_details_module());
-        modules.emplace_back("media-player", new_media_player_module(player));
+        modules.emplace_back("media-player", new_media_player_module(player_options()));
         modules.emplace_back("profiles", new_profiles_module());
         modules.emplace_back("settings", new_settings_module());
         modules.emplace_back("skip-intro", new_skip_intro_module(segments));
@@ -91,47 +72,13 @@ public:
         modules.emplace_back("watch-progress", new_watch_progress_module());
         start(composition(), std::move(modules), [&](ModuleHost& host) {
             host.identity()->set_identity(kHousehold);
-            const auto capabilities = host.capabilities();
-            // The household installed the add-on as its source add-on and chose whether the best
-            // source plays at once.
-            auto addons = require_service(*capabilities, capability_source_addons());
-            auto preferences = require_service(*capabilities, capability_preferences());
-            auto surface = require_service(*capabilities, capability_video_surface());
-            if (!addons || !preferences || !surface) throw std::runtime_error("a module of the player is missing");
-            auto added = wait_for_task(host.runtime(), (*addons)->add_source_addon(kHousehold, world.manifest_url()));
-            if (!added) throw std::runtime_error("the source add-on was refused: " + added.error().message);
-            auto chosen = wait_for_task(host.runtime(),
-                                        (*preferences)->set_preference(kHousehold, "playback.autoplay", autoplay ? "on" : "off"));
-            if (!chosen) throw std::runtime_error("the autoplay choice was not stored: " + chosen.error().message);
-            VideoView::set_surface(*surface);
+            add_source_addon(host, kHousehold, world.manifest_url(), autoplay);
+            use_video_surface(host);
         });
-        root()->show();
-        root()->requestActivate();
-        process_until([this] { return root()->isExposed(); }, 10s);
-    }
-    ~PlayerScene() {
-        if (controller)
-            if (auto player = require_service(*host().capabilities(), capability_player())) (*player)->command(player_command::Stop{});
+        show_window();
     }
 
-    void raise(const char* signal) { ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal)) << signal; }
-    template <class... Arguments>
-    void raise(const char* signal, Arguments... arguments) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, arguments...)) << signal;
-    }
-
-    // A key typed on the window: a press, then its release, delivered as the window's own.
-    void key(Qt::Key which, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(root(), &press);
-        QKeyEvent release(QEvent::KeyRelease, which, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(root(), &release);
-    }
-
-    QVariantMap player_state() const { return record_of(property("playerState")); }
-    QString player_text(const char* field) const { return player_state().value(QString::fromUtf8(field)).toString(); }
     double player_number(const char* field) const { return player_state().value(QString::fromUtf8(field)).toDouble(); }
-    QString play_label() const { return record_of(property("detailsData")).value(QStringLiteral("playLabel")).toString(); }
 
     // What a slot of the root holds now, or null.
     QQuickItem* slot_item(const char* name) const {
@@ -142,27 +89,6 @@ public:
     bool shows_nothing(const char* slot) const {
         QQuickItem* item = slot_item(slot);
         return item && item->childItems().isEmpty();
-    }
-
-    // With NORTAVINE_E2E_SHOTS set to a folder, a grab of the window saved there as `name`.png (to
-    // look at what a household sees at each step).
-    void shot(const char* name) {
-        const QString folder = qEnvironmentVariable("NORTAVINE_E2E_SHOTS");
-        if (folder.isEmpty()) return;
-        process_until([] { return false; }, 300ms);
-        root()->grabWindow().save(folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
-    }
-
-    // The colour in the middle of the picture, in a grab of the window.
-    Hue picture_hue() {
-        const QImage image = root()->grabWindow();
-        return hue_of(patch_colour(image, QPoint(image.width() / 2, image.height() / 2)));
-    }
-    // Waits until the middle of the picture shows `hue`; answers what it showed last.
-    Hue wait_for_hue(Hue hue, std::chrono::milliseconds limit = 20s) {
-        Hue seen = Hue::Other;
-        process_until([&] { return (seen = picture_hue()) == hue; }, limit);
-        return seen;
     }
 
     // The page shown: where the card of `title` is, in the row titled `row_title`, or without

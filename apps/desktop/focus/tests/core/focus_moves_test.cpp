@@ -402,6 +402,33 @@ TEST(MoveFocus, GuideMovesBetweenChannelsKeepTheTimeOfTheFocus) {
     });
 }
 
+// A small page shows the window's first 60 minutes here: channel 0's programme at 90 lies out of
+// sight and is no stop (Right onto it hid the ring and described a programme nobody could see);
+// a remembered programme out of sight gives way to the last one in sight.
+TEST(MoveFocus, GuideStopsAtTheProgrammesInSight) {
+    RegionShape shape = tv_guide(false);
+    shape.guide.shown_minutes = 60;
+    const std::vector<RegionShape> small{shape};
+    const auto entering = [&](GuideMemory memory) {
+        MoveInput in = on_page(small, {1, 1, 1});
+        in.zone = "details";
+        in.content.guide_memory = memory;
+        return in;
+    };
+    check({
+        {"right onto the programme in sight", on_page(small, {3, 0, 0}), "right", programme(0, 1)},
+        {"right from the last one in sight stays", on_page(small, {3, 0, 1}), "right", kStay},
+        {"a column past the sight counts as the last in sight", on_page(small, {3, 0, 2}), "left", programme(0, 0)},
+        {"entering at a programme remembered out of sight: the last in sight", entering({0, 2, -1}), "left",
+         programme(0, 1)},
+        {"a programme starting where the sight ends is out of it", on_page(small, {3, 1, 0}), "right", kStay},
+        {"down to the programme at the same time, in sight", on_page(small, {3, 0, 1}), "down", programme(1, 0, 30)},
+    });
+    RegionShape wide = tv_guide(false);
+    wide.guide.shown_minutes = 0;
+    check({{"the whole window shown: right onto the later programme", on_page({wide}, {3, 0, 1}), "right", programme(0, 2)}});
+}
+
 TEST(MoveFocus, Details) {
     // Areas: 3 buttons, 2 seasons, 5 episodes, no related titles.
     check({

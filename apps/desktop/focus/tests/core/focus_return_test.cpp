@@ -47,4 +47,53 @@ TEST(FocusAfterOverlays, GoesBackToTheOpenerOrThePagesFirstControl) {
     }
 }
 
+// The place a return names on the page as it is now. The guide has no page map: its controls
+// keep their place while they are there (before, every guide place was lost and nothing took the
+// keys back), else the guide is entered where it remembers.
+TEST(FocusAfterOverlays, ThePlaceKeptOnThePageAsItIsNow) {
+    RegionShape guide{RegionKind::Guide};
+    guide.guide.category_ids = {"all", "news"};
+    guide.guide.channels = {{{false, 0, 30}, {true, 30, 60}}, {{false, 0, 60}}};
+    ShownContent on_guide;
+    on_guide.regions = {guide};
+    on_guide.guide_memory = GuideMemory{1, 0, -1};
+    ShownContent with_more = on_guide;
+    with_more.regions.front().guide.has_more = true;
+    RegionShape row{RegionKind::Row};
+    row.cards = 3;
+    ShownContent on_page;
+    on_page.regions = {row, row};
+    ShownContent details;
+    details.details.has_play_label = true;
+    details.details.episodes = 4;
+
+    const struct {
+        const char* name;
+        const char* zone;
+        const ShownContent& content;
+        FocusPosition position;
+        std::optional<FocusPosition> expected;
+    } cases[] = {
+        {"a programme", "content", on_guide, {3, 0, 1}, FocusPosition{3, 0, 1}},
+        {"a programme past the channel's last", "content", on_guide, {3, 1, 5}, FocusPosition{3, 1, 0}},
+        {"a channel that is gone: the remembered programme", "content", on_guide, {3, 4, 0}, FocusPosition{3, 1, 0}},
+        {"a category", "content", on_guide, {1, 1, 0}, FocusPosition{1, 1, 0}},
+        {"a category that is gone", "content", on_guide, {1, 2, 0}, FocusPosition{3, 1, 0}},
+        {"the time bar's Now", "content", on_guide, {2, 0, 1}, FocusPosition{2, 0, 1}},
+        {"a preview button", "content", on_guide, {0, 0, 2}, FocusPosition{0, 0, 2}},
+        {"the search field", "content", on_guide, {5, 0, 0}, FocusPosition{5, 0, 0}},
+        {"More channels", "content", with_more, {4, 0, 0}, FocusPosition{4, 0, 0}},
+        {"More channels, gone", "content", on_guide, {4, 0, 0}, FocusPosition{3, 1, 0}},
+        {"a card", "content", on_page, {1, 0, 2}, FocusPosition{1, 0, 2}},
+        {"a card past the row's last", "content", on_page, {1, 0, 7}, FocusPosition{1, 0, 2}},
+        {"a row that is gone", "content", on_page, {4, 0, 0}, FocusPosition{0, 0, 0}},
+        {"an episode", "details", details, {2, 0, 3}, FocusPosition{2, 0, 3}},
+        {"a page with no place", "content", ShownContent{}, {0, 0, 0}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(position_after_overlays(c.zone, c.content, c.position), c.expected);
+    }
+}
+
 } // namespace focus_return_test

@@ -13,6 +13,7 @@
 #include "frame/globals.hpp"
 #include "function_module.hpp"
 #include "input/tests/x11/x_server.hpp"
+#include "testing/focus_position.hpp"
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
@@ -299,14 +300,7 @@ std::unique_ptr<Module> page_module(const char* key, std::shared_ptr<FixedPage> 
     });
 }
 
-struct Position {
-    QString zone;
-    int region, row, column;
-    friend bool operator==(const Position&, const Position&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Position& p) {
-        return out << p.zone.toStdString() << " (" << p.region << ", " << p.row << ", " << p.column << ")";
-    }
-};
+using Position = scene_support::FocusPosition;
 
 class RemoteScene : public scene_support::ShellScene {
 public:
@@ -319,11 +313,7 @@ public:
         modules.emplace_back("media-player", module_of(capability_player(), player));
         modules.emplace_back("sources", module_of(capability_sources(), std::make_shared<OneSource>()));
         start(table(), std::move(modules), [this](ModuleHost&) {
-            // The global outlives a scene: each scene starts from the state a new window has.
-            for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")},
-                                       {"focusGroup", 0}, {"focusRow", 0}, {"focusIndex", 0}, {"navIndex", 0},
-                                       {"keyboardActive", false}, {"holdRect", false}})
-                focus()->setProperty(name, value);
+            scene_support::reset_focus(*focus());
         });
         controller->appearance().refresh_navigation();
         // The key-repeat timer (a held select's long press, a held direction's repeat) as the app
@@ -346,10 +336,7 @@ public:
         return ::testing::AssertionSuccess();
     }
 
-    Position position() const {
-        return {focus()->property("zone").toString(), focus()->property("focusGroup").toInt(),
-                focus()->property("focusRow").toInt(), focus()->property("focusIndex").toInt()};
-    }
+    Position position() const { return scene_support::focus_position(*focus()); }
     void place(int region, int row, int column) {
         focus()->setProperty("keyboardActive", true);
         controller->focus().set_focus(QStringLiteral("content"), {region, row, column});
@@ -401,6 +388,20 @@ private:
     return ::testing::AssertionFailure() << "never came to rest at: " << what;
 }
 
+// `walk` in a new window on the page `page_id` (titled `title`), once with each keymap loaded; a
+// fatal failure ends the test.
+template <class Walk>
+void in_each_keymap(const char* page_id, const char* title, Walk walk) {
+    for (Keymap map : kKeymaps) {
+        SCOPED_TRACE(name_of(map));
+        ASSERT_TRUE(load(map));
+        RemoteScene scene;
+        ASSERT_TRUE(scene.ready(page_id, title));
+        walk(scene);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 } // namespace
 
 // In the root: the four directions one step each, select opens the focused title and Back brings
@@ -410,11 +411,7 @@ private:
 // repeats and stops with its release.
 TEST(RemoteKeyCodes, MoveSelectHoldAndBackInTheRoot) {
     REQUIRE_X_SERVER();
-    for (Keymap map : kKeymaps) {
-        SCOPED_TRACE(name_of(map));
-        ASSERT_TRUE(load(map));
-        RemoteScene scene;
-        ASSERT_TRUE(scene.ready("for-you", "For you"));
+    in_each_keymap("for-you", "For you", [](RemoteScene& scene) {
         QSignalSpy selected(scene.root(), SIGNAL(activateCard(int, int)));
         scene.place(0, 0, 1);
         ASSERT_TRUE(lands([&] { return scene.position() == Position{"content", 0, 0, 1}; }, "the second card"));
@@ -485,18 +482,14 @@ TEST(RemoteKeyCodes, MoveSelectHoldAndBackInTheRoot) {
             << "the repeat ends with the release";
         EXPECT_EQ(rested.zone, "content");
         EXPECT_EQ(rested.column, 0);
-    }
+    });
 }
 
 // The open list of a select, drawn over the page: select opens it, Down moves its highlight,
 // select chooses (the page loads with the choice), Back closes it with the select keeping the keys.
 TEST(RemoteKeyCodes, MoveSelectAndBackInAnOpenList) {
     REQUIRE_X_SERVER();
-    for (Keymap map : kKeymaps) {
-        SCOPED_TRACE(name_of(map));
-        ASSERT_TRUE(load(map));
-        RemoteScene scene;
-        ASSERT_TRUE(scene.ready("discover", "Discover"));
+    in_each_keymap("discover", "Discover", [](RemoteScene& scene) {
         scene.place(0, 0, 0);
         ASSERT_TRUE(process_until([&] { return scene.focused_with("isOpen") != nullptr; }, 20s)) << "the select has the keys";
         QPointer<QQuickItem> select = scene.focused_with("isOpen");
@@ -517,18 +510,14 @@ TEST(RemoteKeyCodes, MoveSelectAndBackInAnOpenList) {
         ASSERT_TRUE(lands([&] { return select && !select->property("isOpen").toBool() && scene.focused_with("isOpen") == select; },
                           "Back closes the list"));
         EXPECT_EQ(scene.text("pageId"), QStringLiteral("discover")) << "Back closed only the list";
-    }
+    });
 }
 
 // The on-screen keyboard: the directions move its highlight, select types the highlighted key,
 // play-pause is Backspace, the search key Space, and Back closes it without taking the text.
 TEST(RemoteKeyCodes, MoveTypeAndBackOnTheOnScreenKeyboard) {
     REQUIRE_X_SERVER();
-    for (Keymap map : kKeymaps) {
-        SCOPED_TRACE(name_of(map));
-        ASSERT_TRUE(load(map));
-        RemoteScene scene;
-        ASSERT_TRUE(scene.ready("for-you", "For you"));
+    in_each_keymap("for-you", "For you", [](RemoteScene& scene) {
         TextEntry* entry = TextEntry::instance();
         entry->openTextEntry(QString(), QStringLiteral("Search"), false);
         ASSERT_TRUE(process_until([&] { return scene.focused_with("focusedKey") != nullptr; }, 20s)) << "the keyboard";
@@ -551,18 +540,14 @@ TEST(RemoteKeyCodes, MoveTypeAndBackOnTheOnScreenKeyboard) {
         ASSERT_TRUE(tap(kBack));
         ASSERT_TRUE(lands([&] { return !entry->open(); }, "Back closes the keyboard"));
         EXPECT_FALSE(entry->accepted());
-    }
+    });
 }
 
 // The player: play-pause and select pause, Left seeks back, Down enters the control bar, where
 // select presses its button and Back leaves it; Back again closes the player.
 TEST(RemoteKeyCodes, PauseSeekControlsAndBackInThePlayer) {
     REQUIRE_X_SERVER();
-    for (Keymap map : kKeymaps) {
-        SCOPED_TRACE(name_of(map));
-        ASSERT_TRUE(load(map));
-        RemoteScene scene;
-        ASSERT_TRUE(scene.ready("for-you", "For you"));
+    in_each_keymap("for-you", "For you", [](RemoteScene& scene) {
         PlaybackRequest request;
         request.title = card("tt4000").title;
         request.manual = true;
@@ -596,7 +581,7 @@ TEST(RemoteKeyCodes, PauseSeekControlsAndBackInThePlayer) {
         ASSERT_TRUE(tap(kBack));
         ASSERT_TRUE(lands([&] { return scene.text("view") != "player"; }, "Back closes the player"));
         EXPECT_EQ(commands().back(), "stop");
-    }
+    });
 }
 
 } // namespace nortavine::desktop::remote_x11

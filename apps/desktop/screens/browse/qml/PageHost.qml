@@ -51,6 +51,9 @@ Item {
     readonly property real searchColumnTop: 44
     // The one column count: the root's `gridColumns` (the focus engine's) is this number.
     readonly property int gridColumns: PageLayout.gridColumns(width, searchPanelWidth, Theme.cardScale)
+    // The minutes of its window the guide shows (two hours on a small page), for the focus moves;
+    // 0 without a guide.
+    readonly property real guideShownMinutes: guideSlot.item && guideSlot.item.frame ? Number(guideSlot.item.frame.windowMinutes) : 0
     readonly property bool atPageTop: PageLayout.atPageTop(FocusState.keyboardActive, FocusState.zone,
                                                            FocusState.focusGroup, firstIsHero)
     property alias list: pageList

@@ -27,10 +27,19 @@ Item {
 
     // ---- the selection: the row and cell the preview pane describes. Until a cell is chosen (the
     // ring has not entered the guide yet) it is the programme on air of the first channel, and
-    // follows the line of now; choosing a cell (`select`) ends that binding.
+    // follows the line of now; choosing a cell (`select`) ends that binding. Another list of
+    // channels (another category or search) holds nothing chosen yet: the selection starts over,
+    // as the focus forgets the programme it remembered.
     property int selectedChannel: 0
-    property int selectedProgramme: GuideLayout.describedProgramme((rowOf(channels, selectedChannel, channelsRevision)
-                                                                    || {}).programmes)
+    property int selectedProgramme: describedOnFirstChannel()
+    function describedOnFirstChannel() {
+        return GuideLayout.describedProgramme((rowOf(channels, selectedChannel, channelsRevision) || {}).programmes)
+    }
+    readonly property string listShown: region ? String(region.selectedCategory || "") + "\n" + String(region.searchText || "") : ""
+    onListShownChanged: {
+        selectedChannel = 0
+        selectedProgramme = Qt.binding(describedOnFirstChannel)
+    }
 
     function countOf(list) {
         return !list ? 0 : list.count !== undefined ? list.count : list.length !== undefined ? list.length : 0

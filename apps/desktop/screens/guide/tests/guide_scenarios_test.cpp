@@ -25,6 +25,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJSValue>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -100,13 +102,21 @@ public:
         }
         std::string logos;
         std::vector<GuideCategory> categories;
+        bool night_news = false;
         {
             std::lock_guard lock(mutex_);
             logos = logos_;
             categories = categories_;
+            night_news = night_news_;
         }
         PageContent page = content(request.page);
         auto& guide = std::get<GuideRegion>(page.regions.front());
+        // A search lists the same channels here; the region says what it searched.
+        guide.query = request.query.value_or("");
+        if (night_news) {
+            const std::int64_t now = static_cast<std::int64_t>(guide.now_unix);
+            guide.channels.front().programmes.push_back(programme("Night news", now + 5400, now + 7200));
+        }
         if (!categories.empty()) guide.categories = std::move(categories);
         // A category chosen ("group") is marked and lists the channels from the one it names on.
         if (const auto chosen = request.filters.find("group"); chosen != request.filters.end() && !chosen->second.empty()) {
@@ -187,6 +197,12 @@ public:
         std::lock_guard lock(mutex_);
         categories_ = std::move(categories);
     }
+    // News ends with "Night news" in the next answers, from 90 minutes after now: two hours and
+    // more into the window.
+    void add_night_news() {
+        std::lock_guard lock(mutex_);
+        night_news_ = true;
+    }
 
 private:
     std::mutex mutex_;
@@ -194,6 +210,7 @@ private:
     std::vector<std::string> actions_;
     std::string logos_;
     std::vector<GuideCategory> categories_;
+    bool night_news_ = false;
 };
 
 // For you: one row holding a channel card (Sport).
@@ -1204,4 +1221,104 @@ TEST(GuideScenarios, ChannelLogosLandRowByRowForTheirOwnPageOnly) {
 }
 
 } // namespace
+} // namespace nortavine::desktop::guide_scenarios
+
+namespace nortavine::desktop::guide_scenarios {
+namespace {
+
+// The guide's control holding the keys: the item with the keys or the first above it that draws
+// a focus ring (a category row's keys are on its inner scope).
+QQuickItem* guide_control_with_keys(const Scene& scene) {
+    for (QQuickItem* item = scene.root()->activeFocusItem(); item; item = item->parentItem())
+        if (item->metaObject()->indexOfProperty("ringShown") >= 0) return item;
+    return nullptr;
+}
+
+} // namespace
+
+// By keys on a programme, a category or the time bar's "Now", the account menu opened over the
+// guide and closed again (Escape, or the remote's back): the control that had the keys has them
+// again, its ring shown, not only the focus position written back (the guide's areas are no page
+// map for the return to clamp the position in).
+TEST(GuideScenarios, ClosingTheAccountMenuGivesTheGuidesControlItsKeysAndRingBack) {
+    const struct {
+        const char* name;
+        int group, row, index;
+    } places[] = {{"a programme", 3, kNews, kWeather}, {"a category", 1, 0, 0}, {"Now", 2, 0, 1}};
+    for (const auto& place : places) {
+        for (const int closer : {int(Qt::Key_Escape), int(Qt::Key_F14)}) {
+            SCOPED_TRACE(testing::Message() << place.name << ", closed by " << (closer == Qt::Key_Escape ? "Escape" : "F14"));
+            Scene scene;
+            const GuideCategory all{"", "All channels", 4}, kids{"kids", "Kids", 1};
+            scene.page->set_categories({all, kids});
+            scene.open_guide();
+            scene.keys_at(place.group, place.row, place.index);
+            QQuickItem* control = nullptr;
+            ASSERT_TRUE(scene_support::process_until_steady([&] {
+                control = guide_control_with_keys(scene);
+                return control && control->property("ringShown").toBool();
+            })) << "the control takes the keys";
+
+            scene.raise("openPage", QStringLiteral("accounts"));
+            ASSERT_TRUE(process_until([&] { return scene.property("accountMenuOpen").toBool(); }));
+            ASSERT_TRUE(process_until([&] { return guide_control_with_keys(scene) != control; }));
+            QKeyEvent down(QEvent::KeyPress, closer, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene.root(), &down);
+            QKeyEvent up(QEvent::KeyRelease, closer, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene.root(), &up);
+            ASSERT_TRUE(process_until([&] { return !scene.property("accountMenuOpen").toBool(); }));
+
+            EXPECT_TRUE(process_until([&] { return guide_control_with_keys(scene) == control; }))
+                << "the keys are on " << (scene.root()->activeFocusItem() ? scene.root()->activeFocusItem()->metaObject()->className() : "nothing");
+            EXPECT_TRUE(control->property("ringShown").toBool()) << "its ring shows";
+            EXPECT_EQ(scene.controller->focus().snapshot(), (FocusSnapshot{"content", place.group, place.row, place.index}));
+        }
+    }
+}
+
+// Right along News to its last programme: in a large window the guide shows four hours and Night
+// news is a stop; in a small one it shows two, and Right on Late news stays where the ring shows
+// (it went on to Night news, drawn out of sight).
+TEST(GuideScenarios, RightStopsAtTheLastProgrammeTheWindowShows) {
+    const struct {
+        int width, height;
+        int last;
+    } windows[] = {{1920, 1080, kLateNews + 1}, {860, 560, kLateNews}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(testing::Message() << window.width << " x " << window.height);
+        Scene scene;
+        scene.page->add_night_news();
+        scene.root()->resize(window.width, window.height);
+        scene.open_guide();
+        ASSERT_TRUE(process_until([&] { return scene.property("windowWidth").toInt() == window.width; }));
+        scene.keys_at(3, kNews, kHeadlines);
+        FocusEngine& focus = scene.controller->focus();
+        for (int i = 0; i < 4; ++i) focus.move_focus(QStringLiteral("right"), 4);
+        EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kNews, window.last}));
+    }
+}
+
+// By keys on Kids' programme, then a channel search, then another: each lists other channels
+// (the page says what it searched), so Right from the search field enters the first channel's
+// programme on air, not the row remembered from the list before.
+TEST(GuideScenarios, ASearchEntersTheGridAtItsFirstChannel) {
+    Scene scene;
+    scene.open_guide();
+    FocusEngine& focus = scene.controller->focus();
+    for (const char* text : {"s", "sp"}) {
+        SCOPED_TRACE(text);
+        scene.keys_at(3, kSport, 0);
+        focus.move_focus(QStringLiteral("down"), 4); // Kids' programme, remembered
+        ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, kKids, 0}));
+        focus.move_focus(QStringLiteral("left"), 4);
+        focus.move_focus(QStringLiteral("up"), 4);
+        ASSERT_EQ(focus.snapshot(), (FocusSnapshot{"content", 5, 0, 0})) << "on the search field";
+        scene.raise("openSearchPage", QString::fromUtf8(text));
+        ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().search_text == text; }));
+        Scene::settle(100ms);
+        focus.move_focus(QStringLiteral("right"), 4);
+        EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, 0, kHeadlines})) << "News' programme on air";
+    }
+}
+
 } // namespace nortavine::desktop::guide_scenarios

@@ -38,4 +38,9 @@ ProfilesField profiles_field_below_chips(const ProfilesPageShows& shows) {
     return ProfilesField::NewProfileName;
 }
 
+bool profiles_right_stays_on_chip(int row, int profile_count) {
+    const int last = profile_count > 0 ? profile_count - 1 : -1;
+    return row == last;
+}
+
 } // namespace nortavine::desktop

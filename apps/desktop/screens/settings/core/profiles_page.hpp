@@ -69,4 +69,8 @@ ProfilesAcceptAnswer profiles_accept_answer(ProfilesField field);
 // the button beside it ("Unlock" or "Set PIN" with nothing typed).
 ProfilesField profiles_field_below_chips(const ProfilesPageShows& shows);
 
+// Right on the chips' last one ("Account default" is row -1, the profiles 0 … count − 1) stays:
+// the row ends there, as a row of cards does, rather than the keys dropping to a form below.
+bool profiles_right_stays_on_chip(int row, int profile_count);
+
 } // namespace nortavine::desktop

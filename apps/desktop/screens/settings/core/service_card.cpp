@@ -157,28 +157,63 @@ std::optional<CardStop> first_button_on(const CardStops& stops, int line) {
     return std::nullopt;
 }
 
+bool button_undoes(const CardStops& stops, int button) {
+    const auto index = static_cast<std::size_t>(button);
+    return index < stops.button_actions.size() && settings_frame::undoes_work(stops.button_actions[index]);
+}
+
+// The first button on `line` that undoes nothing, if any.
+std::optional<CardStop> first_harmless_on(const CardStops& stops, int line) {
+    for (int i = 0; i < stops.buttons; ++i)
+        if (button_line(stops, i) == line && !button_undoes(stops, i)) return CardStop{CardPart::Button, i};
+    return std::nullopt;
+}
+
+int last_button_line(const CardStops& stops) {
+    int last = 0;
+    for (int i = 0; i < stops.buttons; ++i) last = std::max(last, button_line(stops, i));
+    return last;
+}
+
+// Down or Up from a line of the row: the first harmless button of the nearest line that has one,
+// in that direction; none when only buttons that undo something are left there (those are
+// reached along the row, by Left and Right).
+std::optional<CardStop> harmless_line_from(const CardStops& stops, int line, int step) {
+    const int last = last_button_line(stops);
+    for (int at = line + step; at >= 0 && at <= last; at += step)
+        if (auto found = first_harmless_on(stops, at)) return found;
+    return std::nullopt;
+}
+
+// Into the row from above: its first harmless button, else its first button.
+CardStop row_entry(const CardStops& stops) {
+    for (int line = 0; line <= last_button_line(stops); ++line)
+        if (auto found = first_harmless_on(stops, line)) return *found;
+    return CardStop{CardPart::Button, 0};
+}
+
 } // namespace
 
 std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key) {
     if (!stop_exists(stops, from)) return std::nullopt;
     const CardStop sign_in{CardPart::SignIn, 0};
-    const CardStop first_button{CardPart::Button, 0};
     switch (key) {
     case CardKey::Down:
         if (from.part == CardPart::SignIn) {
             if (stops.fields > 0) return CardStop{CardPart::Field, 0};
-            if (stops.buttons > 0) return first_button;
+            if (stops.buttons > 0) return row_entry(stops);
             return std::nullopt;
         }
         if (from.part == CardPart::Field) {
             if (from.index + 1 < stops.fields) return CardStop{CardPart::Field, from.index + 1};
-            if (stops.buttons > 0) return first_button;
+            if (stops.buttons > 0) return row_entry(stops);
         }
-        if (from.part == CardPart::Button) return first_button_on(stops, button_line(stops, from.index) + 1);
+        if (from.part == CardPart::Button) return harmless_line_from(stops, button_line(stops, from.index), 1);
         return std::nullopt;
     case CardKey::Up:
-        if (from.part == CardPart::Button && button_line(stops, from.index) > 0)
-            return first_button_on(stops, button_line(stops, from.index) - 1);
+        if (from.part == CardPart::Button) {
+            if (auto above = harmless_line_from(stops, button_line(stops, from.index), -1)) return above;
+        }
         if (from.part == CardPart::Button) {
             if (stops.fields > 0) return CardStop{CardPart::Field, stops.fields - 1};
             if (stops.sign_in) return sign_in;

@@ -134,7 +134,9 @@ enum class CardKey : std::uint8_t { Up, Down, Left, Right };
 // Up and Down go between the rows (the sign-in button, each field, the button row: into the row
 // at its first button, out of it from any button of its first or last line); a row wrapped onto
 // several lines is walked line by line, Down and Up going to the first button of the line below
-// or above. Left and Right go between the buttons of the row, across its lines. None at the
+// or above that undoes nothing (a line of only "Sign out" or "Unlink" is passed over, and Down
+// from a field enters the row on its first harmless button while it has one). Left and Right go
+// between the buttons of the row, across its lines, so every button stays reachable. None at the
 // card's edges (and for a stop the card does not have): the key travels on to the card list and
 // the page.
 std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key);

@@ -105,12 +105,24 @@ Item {
     }
 
     // Down from a chip goes to the field of the first form below (the PIN asked for, the new PIN
-    // or the new name), never to the button beside it; other keys go on.
+    // or the new name), never to the button beside it; Right on the last chip stays; other keys
+    // go on.
     Keys.onPressed: event => {
         const w = page.Window.window
-        if (event.key !== Qt.Key_Down || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+        const along = event.key === Qt.Key_Down || event.key === Qt.Key_Right
+        if (!along || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
                 || !w || !page.holds(chipFlow, w.activeFocusItem)) {
             event.accepted = false
+            return
+        }
+        if (event.key === Qt.Key_Right) {
+            let row = -2
+            for (let i = -1; i < chipRepeater.count; ++i) {
+                const chip = page.chipAt(i)
+                if (chip && page.holds(chip, w.activeFocusItem)) row = i
+            }
+            event.accepted = row > -2 && ProfilesPageRules.rightStaysOnChip(row, chipRepeater.count)
+            if (event.accepted) FocusState.keyboardActive = true
             return
         }
         const which = ProfilesPageRules.fieldBelowChips(page.pinProfileIndex, page.defaultScope)

@@ -9,8 +9,7 @@
 #include "frame/globals.hpp"
 #include "frame/video_view.hpp"
 #include "screens/guide/tests/e2e/live_world.hpp"
-#include "testing/qt_scene.hpp"
-#include "testing/window_grabs.hpp"
+#include "testing/e2e_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/families.hpp"
@@ -49,18 +48,14 @@ const IdentityState kHousehold = IdentityState::account(AccountId{0xE2E, 0x1});
 
 // ---------------------------------------------------------------- the app
 
-class LiveScene : public scene_support::ShellScene {
+class LiveScene : public EndToEndScene {
 public:
-    explicit LiveScene(const LiveWorld& world) : ShellScene("nortavine-live-e2e-") {
-        MediaPlayerOptions player;
-        player.audio_output = "null";
-        player.hardware_decoding = "no";
-        player.load_delay = 0ms;
+    explicit LiveScene(const LiveWorld& world) : EndToEndScene("nortavine-live-e2e-") {
         auto credentials = std::make_shared<MemoryCredentialStore>();
 
         LinkedModules modules;
         modules.emplace_back("live-tv", new_live_tv_module(credentials));
-        modules.emplace_back("media-player", new_media_player_module(player));
+        modules.emplace_back("media-player", new_media_player_module(player_options()));
         modules.emplace_back("profiles", new_profiles_module());
         modules.emplace_back("settings", new_settings_module());
         modules.emplace_back("sources", new_sources_module());
@@ -70,47 +65,23 @@ public:
             const auto capabilities = host.capabilities();
             // The household added its provider in Settings' Live TV card.
             auto card = require_service<ConnectionService>(*capabilities, CapabilityKey{"ConnectionIptv", 1});
-            auto surface = require_service(*capabilities, capability_video_surface());
-            if (!card || !surface) throw std::runtime_error("a module of live TV is missing");
+            if (!card) throw std::runtime_error("a module of live TV is missing");
             FieldValues fields;
             fields.emplace_back("m3u", world.playlist_url());
             auto added = wait_for_task(host.runtime(), (*card)->submit(kHousehold, std::move(fields)));
             if (!added) throw std::runtime_error("the provider was refused: " + added.error().message);
-            VideoView::set_surface(*surface);
+            use_video_surface(host);
         });
         theme_ = engine().singletonInstance<QObject*>(qmlTypeId("Nortavine", 1, 0, "Theme"));
-        root()->show();
-        root()->requestActivate();
-        process_until([this] { return root()->isExposed(); }, 10s);
-    }
-    ~LiveScene() {
-        if (controller)
-            if (auto player = require_service(*host().capabilities(), capability_player())) (*player)->command(player_command::Stop{});
+        show_window();
     }
 
-    template <class... Arguments>
-    void raise(const char* signal, Arguments... arguments) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, arguments...)) << signal;
-    }
-
-    // A key typed on the window: a press, then its release.
+    // A key typed on the window, and a moment for the page to answer it.
     void key(Qt::Key which, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(root(), &press);
-        QKeyEvent release(QEvent::KeyRelease, which, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(root(), &release);
+        EndToEndScene::key(which, text);
         process_until([] { return false; }, 60ms);
     }
     void press_return() { key(Qt::Key_Return, QStringLiteral("\r")); }
-
-    QString player_text(const char* field) const {
-        const QVariant state = property("playerState");
-        if (const QMetaObject* meta = state.metaType().metaObject(); meta && (state.metaType().flags() & QMetaType::IsGadget)) {
-            const int index = meta->indexOfProperty(field);
-            return index < 0 ? QString() : meta->property(index).readOnGadget(state.constData()).toString();
-        }
-        return state.toMap().value(QString::fromUtf8(field)).toString();
-    }
 
     // The guide region of the page shown, when it has one.
     std::optional<PageRegionData> guide() const {
@@ -158,8 +129,7 @@ public:
                                              << programme << ")";
     }
 
-    // Grabs; the preview box as the page reports it, in window coordinates.
-    QImage grab() { return root()->grabWindow(); }
+    // The preview box as the page reports it, in window coordinates.
     QRect preview_box() const {
         const PreviewArea* area = PreviewArea::instance();
         return QRectF(area->x(), area->y(), area->width(), area->height()).toRect();
@@ -169,26 +139,10 @@ public:
         const QImage image = grab();
         return hue_of(patch_colour(image, preview_box().center()));
     }
-    Hue picture_hue() {
-        const QImage image = grab();
-        return hue_of(patch_colour(image, QPoint(image.width() / 2, image.height() / 2)));
-    }
-    // Waits until `read` shows `hue`; answers what it showed last.
-    template <class Read>
-    Hue wait_for(Hue hue, Read read, std::chrono::milliseconds limit = 20s) {
-        Hue seen = Hue::Other;
-        process_until([&] { return (seen = read()) == hue; }, limit);
-        return seen;
-    }
     QColor page_background() const { return theme_ ? theme_->property("bg").value<QColor>() : QColor(); }
 
     // With NORTAVINE_E2E_SHOTS set to a folder, a grab of the window saved there as live-`name`.png.
-    void shot(const char* name) {
-        const QString folder = qEnvironmentVariable("NORTAVINE_E2E_SHOTS");
-        if (folder.isEmpty()) return;
-        process_until([] { return false; }, 300ms);
-        grab().save(folder + QStringLiteral("/live-") + QString::fromUtf8(name) + QStringLiteral(".png"));
-    }
+    void shot(const char* name) { EndToEndScene::shot(("live-" + std::string(name)).c_str()); }
 
     // Live TV opened from the navigation: its guide with the provider's three channels.
     ::testing::AssertionResult open_guide() {

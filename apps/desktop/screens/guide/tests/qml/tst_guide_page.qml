@@ -434,6 +434,36 @@ TestCase {
         compare(Object.keys(page.selectedChannelData).length, 0)
     }
 
+    // Another list of channels (a category chosen, a search made) holds nothing chosen yet: until
+    // the ring enters it, the pane describes its first channel's programme on air, not whatever
+    // channel now stands at the row chosen in the list before. The same list again keeps the choice.
+    function test_anotherListForgetsTheSelection() {
+        const page = makePage(1600, 900, regionOf(3))
+        page.select(2, 0)
+        compare(page.selectedProgrammeData.title, "Early 2")
+        page.region = regionOf(3)
+        compare(page.selectedChannel, 2, "the same list, read again")
+        compare(page.selectedProgrammeData.title, "Early 2")
+        const cases = [
+            { name: "another category", extra: { selectedCategory: "*favourites" } },
+            { name: "a search", extra: { selectedCategory: "*search", searchText: "channel" } },
+            { name: "another search", extra: { selectedCategory: "*search", searchText: "chan" } },
+        ]
+        for (const c of cases) {
+            page.select(2, 0)
+            page.region = regionOf(3, c.extra)
+            compare(page.selectedChannel, 0, c.name)
+            compare(page.selectedProgrammeData.title, "Now 0", c.name)
+            // and it follows the clock again until a cell is chosen
+            const later = regionOf(3, c.extra)
+            later.channels[0].programmes[1].onAir = false
+            later.channels[0].programmes[1].finished = true
+            later.channels[0].programmes[2].onAir = true
+            page.region = later
+            compare(page.selectedProgrammeData.title, "Late 0", c.name)
+        }
+    }
+
     // ---- keyboard focus
 
     function focusAt(group, row, column) {

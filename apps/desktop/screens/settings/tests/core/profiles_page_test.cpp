@@ -86,4 +86,11 @@ TEST(ProfilesKeys, DownFromTheChipsReachesTheFieldOfTheFirstFormBelow) {
         EXPECT_EQ(profiles_field_below_chips(profiles_page_shows(c.pin_profile_index, c.default_scope)), c.field) << c.what;
 }
 
+TEST(ProfilesKeys, RightStaysOnlyOnTheLastChip) {
+    EXPECT_TRUE(profiles_right_stays_on_chip(2, 3));
+    EXPECT_FALSE(profiles_right_stays_on_chip(1, 3));
+    EXPECT_FALSE(profiles_right_stays_on_chip(-1, 3)); // "Account default" before the profiles
+    EXPECT_TRUE(profiles_right_stays_on_chip(-1, 0));  // "Account default" alone
+}
+
 } // namespace nortavine::desktop::profiles_page_test

@@ -201,6 +201,10 @@ TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
     const CardStops actions_only{false, 0, 2};
     const CardStops wrapped{true, 2, 3, {"", "", "connect"}, {0, 0, 1}};
     const CardStops stacked{false, 0, 2, {"connect", "forget"}, {0, 1}};
+    const CardStops website_narrow{false, 0, 3, {"restore", "check", "disconnect"}, {0, 0, 1}};
+    const CardStops unlink_between{false, 0, 3, {"sync", "unlink", "refresh"}, {0, 1, 2}};
+    const CardStops disconnect_first{false, 1, 2, {"disconnect", "sync"}, {0, 0}};
+    const CardStops disconnect_above{false, 1, 2, {"disconnect", "sync"}, {0, 1}};
     const CardStop sign_in{CardPart::SignIn, 0};
     const auto f = [](int i) { return CardStop{CardPart::Field, i}; };
     const auto b = [](int i) { return CardStop{CardPart::Button, i}; };
@@ -241,6 +245,23 @@ TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
         {stacked, b(0), CardKey::Down, b(1)},
         {stacked, b(1), CardKey::Up, b(0)},
         {stacked, b(0), CardKey::Up, std::nullopt},
+        // The website card beside a narrow page: "Sign out of website" wrapped alone below
+        // "Restore website data" and "Check connection" is reached along the row (Right), never
+        // by Down on the way to the next card.
+        {website_narrow, b(0), CardKey::Down, std::nullopt},
+        {website_narrow, b(1), CardKey::Down, std::nullopt},
+        {website_narrow, b(1), CardKey::Right, b(2)},
+        {website_narrow, b(2), CardKey::Left, b(1)},
+        {website_narrow, b(2), CardKey::Up, b(0)},
+        // Down and Up pass over a line that only undoes something, to the next harmless one.
+        {unlink_between, b(0), CardKey::Down, b(2)},
+        {unlink_between, b(2), CardKey::Up, b(0)},
+        {unlink_between, b(1), CardKey::Down, b(2)},
+        // Into the row from a field: its first button that undoes nothing.
+        {disconnect_first, f(0), CardKey::Down, b(1)},
+        {disconnect_first, b(1), CardKey::Left, b(0)},
+        {CardStops{false, 1, 1, {"disconnect"}}, f(0), CardKey::Down, b(0)}, // all it has
+        {disconnect_above, b(1), CardKey::Up, f(0)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service_card_key_target(c.stops, c.from, c.key), c.to)

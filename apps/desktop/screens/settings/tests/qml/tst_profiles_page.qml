@@ -182,6 +182,8 @@ TestCase {
             { tag: "Enter on the first profile", chip: 0, key: Qt.Key_Enter, calls: [["selectProfile", 0]], passed: [] },
             { tag: "held Return does nothing", chip: 2, key: Qt.Key_Return, repeat: true, calls: [], passed: [] },
             { tag: "Right travels on", chip: 0, key: Qt.Key_Right, calls: [], passed: [Qt.Key_Right] },
+            { tag: "Right from Account default travels on", chip: -1, key: Qt.Key_Right, calls: [], passed: [Qt.Key_Right] },
+            { tag: "Right on the last chip stays", chip: 2, key: Qt.Key_Right, calls: [], passed: [], stays: true },
             { tag: "Escape travels on", chip: -1, key: Qt.Key_Escape, calls: [], passed: [Qt.Key_Escape] },
             { tag: "a letter travels on", chip: 1, key: Qt.Key_A, calls: [], passed: [Qt.Key_A] },
         ]
@@ -196,6 +198,7 @@ TestCase {
         else keyPress(data.key)
         compare(frame.calls, data.calls)
         compare(frame.passedKeys, data.passed)
+        if (data.stays) verify(chip.activeFocus, "the keys stay on the last chip")
         // A chip acts also when it shows the active profile: the controller decides.
         keyRelease(data.key)
     }

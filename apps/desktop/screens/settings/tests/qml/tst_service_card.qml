@@ -607,12 +607,13 @@ TestCase {
     }
 
     // In a card as narrow as an 860 x 560 window's in the sidebar skin the buttons stand on several
-    // lines: Down and Up walk them line by line (each line's first button), none is skipped, and
-    // Up from the card below enters the lowest line with a harmless button.
+    // lines: Down and Up walk them line by line (each line's first button that undoes nothing), a
+    // line of only "Disconnect" is passed over (Right reaches it along the row, as every button),
+    // and Up from the card below enters the lowest line with a harmless button.
     function test_a_wrapped_button_row_is_walked_line_by_line_data() {
         return [
-            { tag: "Save, QR code and two actions", row: plex() },
-            { tag: "two actions, no fields", row: plex({ formRows: [], phoneRows: [],
+            { tag: "Save, QR code and two actions", row: plex(), passesOver: true },
+            { tag: "two actions, no fields", passesOver: false, row: plex({ formRows: [], phoneRows: [],
                   actionRows: [{ id: "connect", label: "Connect", main: true },
                                { id: "forget", label: "Remove app keys", main: false }] }) },
         ]
@@ -627,33 +628,37 @@ TestCase {
         const lines = buttons.map(b => row.placeOf(b).line)
         const lastLine = lines[lines.length - 1]
         verify(lastLine > 0, "the buttons wrap: " + lines)
-        const firstOn = line => buttons[lines.indexOf(line)]
+        const undoes = b => ["sign-out", "disconnect", "unlink", "delete", "remove"].indexOf(String(b.focusAction || "")) >= 0
+        const harmlessOn = line => buttons.find((b, i) => lines[i] === line && !undoes(b)) || null
+        const walked = []
+        for (let line = 0; line <= lastLine; ++line)
+            if (harmlessOn(line)) walked.push(line)
+        compare(walked.length < lastLine + 1, data.passesOver, "a line of only Disconnect: " + lines)
         if (card.fieldRepeater.count > 0) {
             fieldRow(card, card.fieldRepeater.count - 1).field.focusField()
             keyClick(Qt.Key_Down)
         } else {
             verify(card.focusStop({ part: "button", index: 0 }))
         }
-        verify(firstOn(0).hasFocus)
-        for (let line = 1; line <= lastLine; ++line) {
+        verify(harmlessOn(walked[0]).hasFocus)
+        for (let k = 1; k < walked.length; ++k) {
             keyClick(Qt.Key_Down)
-            verify(firstOn(line).hasFocus, "Down to line " + line)
+            verify(harmlessOn(walked[k]).hasFocus, "Down to line " + walked[k])
         }
         compare(host.keysSeen, [])
-        keyClick(Qt.Key_Down) // the last line: on to the page
+        keyClick(Qt.Key_Down) // the last line with a harmless button: on to the page
         compare(host.keysSeen, [Qt.Key_Down])
-        for (let line = lastLine - 1; line >= 0; --line) {
+        for (let k = walked.length - 2; k >= 0; --k) {
             keyClick(Qt.Key_Up)
-            verify(firstOn(line).hasFocus, "Up to line " + line)
+            verify(harmlessOn(walked[k]).hasFocus, "Up to line " + walked[k])
         }
         // Right still walks every button in order, across the lines.
-        for (let i = 1; i < buttons.length; ++i) {
+        for (let i = buttons.indexOf(harmlessOn(walked[0])) + 1; i < buttons.length; ++i) {
             keyClick(Qt.Key_Right)
             verify(buttons[i].hasFocus, "Right to button " + i)
         }
         // Up from below enters the lowest line with a button that undoes nothing, at its first
         // such button: "Disconnect" alone on the last line is passed over.
-        const undoes = b => ["sign-out", "disconnect", "unlink", "delete", "remove"].indexOf(String(b.focusAction || "")) >= 0
         let entered = null
         for (let line = lastLine; line >= 0 && !entered; --line)
             entered = buttons.find((b, i) => lines[i] === line && !undoes(b)) || null
