@@ -98,6 +98,12 @@ Item {
     Component.onCompleted: Later.call(contentRow, contentRow.bringFocusedCard)
     onCardsHeldBackChanged: if (!cardsHeldBack) Later.call(contentRow, contentRow.bringFocusedCard)
 
+    function dropCurrentCard() {
+        strip.currentIndex = -1
+        const card = focusedCard >= 0 ? strip.itemAtIndex(focusedCard) : null
+        if (card && !card.activeFocus) card.forceActiveFocus()
+    }
+
     // The row made narrower (a smaller window, out of full screen): the focused card may now lie
     // past the right edge, or its delegate be gone with the list's shorter reach. Once the list
     // has laid out again, the card reports where it stands (the strip follows), or is made again.
@@ -229,6 +235,11 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false
         currentIndex: -1
+        // A list handed a new model (the row's cards again, as a page built anew under the ring
+        // gives it) makes its first card its current item, and the current item takes the focus
+        // within the list: with the keys in the row, the first card would take them from the one
+        // the focus position names. The row has no current card of its own.
+        onCurrentIndexChanged: if (currentIndex !== -1) contentRow.dropCurrentCard()
         // Two cards beyond each edge are made ahead, once the page's first frame is out (that frame
         // makes only what it shows); a card further along is made when the focus names it
         // (bringFocusedCard).

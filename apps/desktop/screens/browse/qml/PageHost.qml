@@ -213,11 +213,17 @@ Item {
     }
 
     // A focus position inside the page whose section has no delegate: bring the section into
-    // the list so that its element is made (and takes the focus).
+    // the list so that its element is made (and takes the focus). The list makes the sections of
+    // new regions only when it lays out (a page built again under the ring: its first region,
+    // then its rows): it lays out first, so that a section it then makes where it stands is left
+    // there for the page's own rule (its element reports); only one it still has not made lies
+    // away from the screen and is brought in.
     function showFocusedSection() {
         if (!FocusState.keyboardActive || FocusState.zone !== "content" || !scrollAreaShown) return
         const at = sectionModel.sectionOf(FocusState.focusGroup, FocusState.focusRow)
         if (at < 0 || pageList.itemAtIndex(at) !== null) return
+        pageList.forceLayout()
+        if (pageList.itemAtIndex(at) !== null) return
         scroller.stop()
         placingSection = true
         pageList.positionViewAtIndex(at, ListView.Center)

@@ -35,6 +35,13 @@ TestCase {
     // a row of 12, "grid+:10" a grid of 10 with more to load).
     function regionsOf(kinds) {
         const model = createTemporaryObject(regionsComponent, testCase)
+        for (const entry of regionEntries(kinds)) model.append(entry)
+        return model
+    }
+
+    // The entries of such a model, to append later.
+    function regionEntries(kinds) {
+        const entries = []
         for (const spec of kinds) {
             const parts = spec.split(":")
             const more = parts[0].endsWith("+")
@@ -43,10 +50,10 @@ TestCase {
             for (let i = 0; i < Number(parts[1] || 0); ++i)
                 cards.push({ title: "Title " + i, subtitle: "2024", image: "", hasImage: false, progress: 0, badge: "",
                              marker: "", nonTitle: false, hasMenu: true })
-            model.append({ kind: kind, title: kind === "grid" ? "All titles" : kind, hasMore: more, wideCards: false,
+            entries.push({ kind: kind, title: kind === "grid" ? "All titles" : kind, hasMore: more, wideCards: false,
                            regionId: "", cards: cards })
         }
-        return model
+        return entries
     }
 
     function makeHost(props) {
@@ -437,6 +444,100 @@ TestCase {
             compare(list.contentY, before, "the page stays where it was")
         }
         host.visible = true
+        leaveFocus()
+    }
+
+    function test_a_page_built_again_under_the_ring_keeps_its_place_data() {
+        return [{ tag: "top bar at 1920 x 1080", w: 1920, h: 1012 },
+                { tag: "sidebar at 1920 x 1080", w: 1672, h: 1080 },
+                { tag: "top bar at 1280 x 720", w: 1280, h: 652 },
+                { tag: "sidebar at 860 x 560", w: 612, h: 560 },
+                { tag: "top bar at 860 x 560", w: 860, h: 492 }]
+    }
+
+    // Back to For you builds the page again: its first region alone, then its rows, the ring still
+    // on the second card of the row it was on. The list stands where the page's own rule puts it
+    // for that card (no row cut under the hero band), and the card the focus names takes it.
+    function test_a_page_built_again_under_the_ring_keeps_its_place(page) {
+        leaveFocus()
+        // For you's rows, each with its buttons ("Move up", ...) over its cards.
+        const forYou = () => regionEntries(["hero", "row:12", "row:12", "row:12"]).map((entry, i) => {
+            if (i > 0) entry.regionId = "row" + i
+            return entry
+        })
+        const regions = regionsOf([])
+        for (const entry of forYou()) regions.append(entry)
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: regions })
+        const list = findChild(host, "pageList")
+        const scroller = findChild(host, "pageScroller")
+        waitForRendering(host)
+        tryVerify(() => host.firstFrameShown, 2000)
+        const reports = FocusState.shownSerial
+        focusOn(2, 1, 1)
+        tryVerify(() => FocusState.shownSerial !== reports, 2000, "the card reported its place")
+        const focusedCard = () => {
+            const section = list.itemAtIndex(host.sections.sectionOf(2, 0))
+            const strip = section ? findChild(section, "strip") : null
+            const cards = []
+            for (let i = 0; strip && i < strip.count; ++i)
+                if (strip.itemAtIndex(i) && strip.itemAtIndex(i).activeFocus) cards.push(i)
+            return cards
+        }
+        tryVerify(() => String(focusedCard()) === "1", 2000, "the second card has the focus: " + focusedCard())
+        tryVerify(() => !scroller.running, 2000)
+        const before = list.contentY
+        // Built again, as Back to For you does.
+        const entries = forYou()
+        regions.clear()
+        regions.append(entries[0])
+        wait(0)
+        for (const entry of entries.slice(1)) regions.append(entry)
+        waitForRendering(host)
+        tryVerify(() => String(focusedCard()) === "1", 2000, "the second card has the focus again: " + focusedCard())
+        tryVerify(() => !scroller.running, 2000)
+        wait(50)
+        compare(list.contentY, before, "the list stands where it stood")
+        const top = windowTop(list)
+        for (const region of [1, 2]) {
+            const row = list.itemAtIndex(host.sections.sectionOf(region, 0))
+            verify(!row || windowTop(row) >= top - 0.5 || windowTop(row) + row.height <= top + 0.5,
+                   "row " + region + " whole or gone: " + (row ? windowTop(row) : "") + ", list from " + top)
+        }
+        compare(String(focusedCard()), "1", "only the card the focus names has it")
+        leaveFocus()
+    }
+
+    // The page built again in place: the row's section stays and is handed its cards anew (a new
+    // model for its strip). Only the card the focus names holds the keys, so Right goes on from it.
+    function test_a_row_handed_its_cards_again_keeps_the_ring_on_its_card() {
+        leaveFocus()
+        const regions = regionsOf(["hero", "row:12", "row:12"])
+        const host = makeHost({ width: 1672, height: 1080, pageRegions: regions })
+        const list = findChild(host, "pageList")
+        waitForRendering(host)
+        focusOn(2, 0, 1)
+        tryVerify(() => !!list.itemAtIndex(host.sections.sectionOf(2, 0)), 2000, "the focused row's section is made")
+        const section = list.itemAtIndex(host.sections.sectionOf(2, 0))
+        const strip = findChild(section, "strip")
+        const focused = () => {
+            const cards = []
+            for (let i = 0; i < strip.count; ++i)
+                if (strip.itemAtIndex(i) && strip.itemAtIndex(i).activeFocus) cards.push(i)
+            return String(cards)
+        }
+        tryVerify(() => focused() === "1", 2000, "the second card has the focus")
+        regions.set(2, regionEntries(["row:12"])[0])
+        compare(list.itemAtIndex(host.sections.sectionOf(2, 0)), section, "the same section")
+        tryVerify(() => strip.count === 12 && !!strip.itemAtIndex(1), 2000, "the cards made again")
+        wait(0)
+        compare(focused(), "1", "the second card keeps the focus")
+        // A current item of the list's own takes the focus within it whenever the list makes it.
+        compare(strip.currentIndex, -1, "no current card of the list's own")
+        // The keys come back into the row (the list handing its section the focus): the card
+        // the focus names takes them, no card the list chose.
+        section.forceActiveFocus()
+        strip.forceActiveFocus()
+        compare(focused(), "1", "the second card takes the keys back")
         leaveFocus()
     }
 
