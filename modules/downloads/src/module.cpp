@@ -84,7 +84,7 @@ public:
                                                       options_, context.capabilities());
         if (auto provided = context.provide(capability_downloads(), std::make_shared<Downloads>(state)); !provided)
             return provided;
-        if (auto provided = context.provide_named<SourceProviderService>("SourceProviderDownloads",
+        if (auto provided = context.provide_named<SourceProviderService>(kDownloadsSourceProvider,
                                                                  std::make_shared<OfflineSources>(state));
             !provided)
             return provided;

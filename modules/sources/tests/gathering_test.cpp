@@ -50,17 +50,22 @@ TEST(FindStreams, NothingInstalledAndNoProviderIsEmpty) {
     EXPECT_TRUE(reply.is_empty());
 }
 
-TEST(FindStreams, ProvidersFirstInNameOrderThenAddonsInInstallOrder) {
+TEST(FindStreams, DownloadsFirstThenProvidersInNameOrderThenAddonsInInstallOrder) {
     FakeAddon first, second;
     serve_streams(first, "First", "/stream/movie/tt1.json",
                   {stream_json("a", "", "http://v/a"), R"({"name":"torrent only","infoHash":"abc"})",
                    stream_json("c", "", "HTTPS://v/c")});
     serve_streams(second, "Second", "/stream/movie/tt1.json", {stream_json("x\ny", "t1\nt2", "http://v/x")});
+    // A provider whose name sorts before the downloads', and whose entry claims to be a download.
+    SourceEntry pretender = provided("aaa#1", "Downloads");
+    pretender.url = "download://0123456789abcdef0000000000001111/7";
+    pretender.offered_by = "SourceProviderDownloads";
     HarnessOptions options;
     // Registered out of order: the registry is asked for the family sorted by name.
     options.providers = {
         {"SourceProviderPlex@1", provider_with({provided("plex#1", "Plex"), provided("plex#2", "Plex")})},
         {"SourceProviderDownloads@1", provider_with({provided("download#7", "Downloads")})},
+        {"SourceProviderAaa@1", provider_with({pretender})},
         {"SourceProviderIptv@1", std::make_shared<FakeProvider>(ServiceOutcome<Entries>::empty())},
         {"SourceProviderJellyfin@1",
          std::make_shared<FakeProvider>(ServiceOutcome<Entries>(ServiceError{"down", true, ServiceErrorKind::Unavailable}))},
@@ -72,11 +77,26 @@ TEST(FindStreams, ProvidersFirstInNameOrderThenAddonsInInstallOrder) {
     auto reply = harness.run(harness.sources()->find_streams(test_profile(), movie("tt1"), std::nullopt));
     ASSERT_TRUE(reply.is_ready());
     const Entries& entries = reply.value();
-    EXPECT_EQ(keys(entries), (std::vector<std::string>{"download#7", "plex#1", "plex#2", first.url() + "#0",
+    EXPECT_EQ(keys(entries), (std::vector<std::string>{"download#7", "aaa#1", "plex#1", "plex#2", first.url() + "#0",
                                                        first.url() + "#2", second.url() + "#0"}));
-    EXPECT_EQ(entries[3], (SourceEntry{first.url() + "#0", "First", "First \xC2\xB7 a", "", "http://v/a", {}}));
-    EXPECT_EQ(entries[5], (SourceEntry{second.url() + "#0", "Second", "Second \xC2\xB7 x y", "t1 \xC2\xB7 t2",
+    // Who offered each entry is the service's to say, never the entry's own text.
+    std::vector<std::string> offerers;
+    for (const SourceEntry& entry : entries) offerers.push_back(entry.offered_by);
+    EXPECT_EQ(offerers, (std::vector<std::string>{"SourceProviderDownloads", "SourceProviderAaa", "SourceProviderPlex",
+                                                  "SourceProviderPlex", "", "", ""}));
+    EXPECT_EQ(entries[3], (SourceEntry{"plex#2", "Plex", "Downloaded \xC2\xB7 Plays offline", "", "/files/a.mkv", {},
+                                       "SourceProviderPlex"}));
+    EXPECT_EQ(entries[4], (SourceEntry{first.url() + "#0", "First", "First \xC2\xB7 a", "", "http://v/a", {}}));
+    EXPECT_EQ(entries[6], (SourceEntry{second.url() + "#0", "Second", "Second \xC2\xB7 x y", "t1 \xC2\xB7 t2",
                                        "http://v/x", {}}));
+
+    // Ranked, the download still takes the first row, the one autoplay plays.
+    auto ranked = harness.run(harness.sources()->rank_streams(test_profile(), movie("tt1"), std::nullopt));
+    ASSERT_TRUE(ranked.is_ready());
+    ASSERT_FALSE(ranked.value().entries.empty());
+    EXPECT_EQ(ranked.value().entries[0].key, "download#7");
+    EXPECT_EQ(ranked.value().entries[0].offered_by, "SourceProviderDownloads");
+    EXPECT_EQ(ranked.value().entries[1].offered_by, "SourceProviderAaa");
 }
 
 TEST(FindStreams, FailureCountingDecidesBetweenEmptyAndUnreachable) {
@@ -207,8 +227,11 @@ TEST(FindStreams, AskingAtOnceAnswersAsAskingInTurn) {
     for (auto& addon : addons) harness.install(addon->url(), test_account());
     harness.store_addon(unreachable_url(), test_account());
 
-    // In turn, by the rules: providers by name, then each add-on's streams in reply order.
+    // In turn, by the rules: the downloads, the other providers by name, then each add-on's
+    // streams in reply order.
     Entries expected{provided("download#1", "Downloads"), provided("plex#1", "Plex")};
+    expected[0].offered_by = "SourceProviderDownloads";
+    expected[1].offered_by = "SourceProviderPlex";
     AddonClient client;
     for (auto& addon : addons) {
         auto streams = harness.run(client.fetch_streams(addon->url(), "movie", "tt1"));
@@ -300,7 +323,7 @@ TEST(FindStreams, HostileTextsAreCutBeforeAnyEntryCopiesThem) {
     ASSERT_TRUE(found.is_ready());
     ASSERT_EQ(found.value().size(), 4u);
     const SourceEntry& provided = found.value().front();
-    EXPECT_TRUE((provided == SourceEntry{"plex#1", title, title, overview, "/files/a.mkv", {title, "HDR"}}))
+    EXPECT_TRUE((provided == SourceEntry{"plex#1", title, title, overview, "/files/a.mkv", {title, "HDR"}, "SourceProviderPlex"}))
         << provided.name.size() << " bytes";
     for (const SourceEntry& entry : std::span(found.value()).subspan(1)) {
         EXPECT_TRUE(entry.provider == cut) << entry.provider.size() << " bytes";

@@ -55,6 +55,8 @@ TEST(RankStreams, ProviderEntriesStayFirstAndUnranked) {
     Harness only_providers(options);
     auto reply = only_providers.run(only_providers.sources()->rank_streams(test_account(), movie("tt1"), std::nullopt));
     ASSERT_TRUE(reply.is_ready());
+    // Each entry says who offered it.
+    for (SourceEntry& entry : downloads) entry.offered_by = "SourceProviderDownloads";
     EXPECT_EQ(reply.value(), (RankedSources{false, 2, downloads}));
 
     RankingFixture fixture({{"720p", ""}, {"2160p", ""}}, options);

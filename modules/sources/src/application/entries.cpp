@@ -1,5 +1,6 @@
 #include "application/entries.hpp"
 
+#include "nortavine/contracts/services/downloads.hpp"
 #include "nortavine/text/ascii.hpp"
 #include "nortavine/text/shown_text.hpp"
 
@@ -63,6 +64,8 @@ SubtitleEntry subtitle_entry(const Subtitle& subtitle, std::string_view manifest
     entry.id = subtitle.id;
     return entry;
 }
+
+int provider_rank(std::string_view provider) { return provider == kDownloadsSourceProvider ? 0 : 1; }
 
 void cut_source_texts(SourceEntry& entry) {
     entry.provider = shown_text(entry.provider, kShownTitleLength);

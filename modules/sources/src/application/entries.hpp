@@ -40,6 +40,12 @@ std::optional<SourceEntry> source_entry_from_stream(std::string_view addon_url, 
 
 SubtitleEntry subtitle_entry(const Subtitle& subtitle, std::string_view manifest_name);
 
+// Where a source provider's entries stand among the providers' (lower first; equal ranks keep
+// the name order): the household's finished downloads come first, since they play offline and
+// autoplay takes the first row; every other provider after them. `provider` is the capability
+// name ("SourceProviderDownloads").
+int provider_rank(std::string_view provider);
+
 // A provider's entry with its texts cut as an add-on's are (shown_text): provider, name and each
 // label to kShownTitleLength characters, the title to kShownOverviewLength. A provider reads
 // another device's or service's answers; its entries reach the picker through this.

@@ -15,6 +15,7 @@
 
 #include <asio/this_coro.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <tuple>
 #include <utility>
@@ -77,13 +78,19 @@ Task<std::vector<SourceEntry>> ask_provider(std::shared_ptr<SourceProviderServic
     co_return std::vector<SourceEntry>{};
 }
 
+// Every provider at once; the answers in provider order, each entry marked with the provider
+// that offered it (whatever the provider wrote there itself).
 Task<std::vector<std::vector<SourceEntry>>> ask_providers(State state, IdentityState identity, MediaRef title,
                                                           std::optional<EpisodeRef> episode) {
     auto providers = providers_with_prefix<SourceProviderService>(state->capabilities(), kFamilySourceProvider);
+    std::ranges::stable_sort(providers, {}, [](const auto& provider) { return provider_rank(provider.first.name); });
     std::vector<Task<std::vector<SourceEntry>>> asks;
     asks.reserve(providers.size());
     for (auto& [key, provider] : providers) asks.push_back(ask_provider(provider, identity, title, episode));
-    co_return co_await gather(std::move(asks));
+    auto answers = co_await gather(std::move(asks));
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        for (SourceEntry& entry : answers[i]) entry.offered_by = providers[i].first.name;
+    co_return answers;
 }
 
 // A gathering: provider entries then add-on entries (with the add-on entries' prepared texts),

@@ -5,6 +5,7 @@
 #include "screens/play/core/source_list.hpp"
 
 #include "nortavine/contracts/services/address_access.hpp"
+#include "nortavine/contracts/services/downloads.hpp"
 #include "nortavine/text/ascii.hpp"
 #include "nortavine/text/unicode.hpp"
 
@@ -83,7 +84,7 @@ std::vector<SourceRowData> source_rows(const RankedSources& ranked) {
     rows.reserve(ranked.entries.size());
     for (const SourceEntry& entry : ranked.entries) {
         rows.push_back(source_entry_to_ui(entry));
-        rows.back().downloadable = !is_download_reference(entry.url);
+        rows.back().downloadable = source_origin(entry) == PlayOrigin::Outside && !is_download_reference(entry.url);
     }
     if (ranked.has_best_match && ranked.best_match_index < rows.size())
         rows[static_cast<std::size_t>(ranked.best_match_index)].best_match = true;
@@ -91,7 +92,7 @@ std::vector<SourceRowData> source_rows(const RankedSources& ranked) {
 }
 
 PlayOrigin source_origin(const SourceEntry& source) {
-    return is_download_reference(source.url) ? PlayOrigin::Household : PlayOrigin::Outside;
+    return source.offered_by == kDownloadsSourceProvider ? PlayOrigin::Household : PlayOrigin::Outside;
 }
 
 MediaRef local_file_title(std::string_view path) {

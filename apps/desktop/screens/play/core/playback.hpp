@@ -81,11 +81,12 @@ std::string source_answer_message(StreamsAnswer answer, std::string_view failure
 std::string subtitle_tracks_text(std::size_t count);
 
 // One row per ranked stream, in order; the row at the answer's best-match index is marked. A
-// finished download's row offers no download of its own.
+// finished download's row, and a row whose address reads like one, offers no download.
 std::vector<SourceRowData> source_rows(const RankedSources& ranked);
 
-// Who asks for a source to be played: a finished download (its reference, download://) is the
-// household's own file; every other source comes from outside.
+// Who asks for a source to be played: a source the downloads provider offered (as the sources
+// service marks it) is the household's own file; every other source comes from outside, whatever
+// its address reads (a playlist's catch-up address is any text).
 PlayOrigin source_origin(const SourceEntry& source);
 
 // ---- a local file

@@ -1118,6 +1118,7 @@ TEST(PlayerScenarios, AFinishedDownloadPlaysAsTheEpisodeFromItsResumePointAndOff
     SourceEntry download = source("Downloaded \u00b7 Plays offline", reference, "Dark S01E10");
     download.key = "download#3";
     download.provider = "Downloads";
+    download.offered_by = "SourceProviderDownloads";
     scene.sources->set("tt9:1:10", {download, source("Dark stream", "https://cdn.example/dark-1-10.mkv")});
     scene.play(kDark, dark_episode(1, 10), true, std::chrono::minutes(25));
     ASSERT_TRUE(process_until([&] { return scene.answer_in(); }));
@@ -1137,6 +1138,23 @@ TEST(PlayerScenarios, AFinishedDownloadPlaysAsTheEpisodeFromItsResumePointAndOff
     EXPECT_EQ(played.episode, dark_episode(1, 10));
     EXPECT_EQ(played.start_seconds, std::optional<double>(1500));
     EXPECT_EQ(scene.text("view"), "player");
+}
+
+TEST(PlayerScenarios, ACatchUpAddressThatReadsLikeADownloadStaysFromOutside) {
+    // A playlist's catch-up address is any text; the IPTV provider offers it as it reads.
+    Scene scene;
+    SourceEntry catch_up = source("Channel 1", "download://0123456789abcdef0000000000001111/3", "Catch-up");
+    catch_up.key = "live-tv#1";
+    catch_up.provider = "Downloads";
+    catch_up.offered_by = "SourceProviderIptv";
+    scene.sources->set("tt1", {catch_up});
+    scene.play(kDune, std::nullopt, true);
+    ASSERT_TRUE(process_until([&] { return scene.answer_in(); }));
+    EXPECT_FALSE(scene.rows()->rows().at(0).downloadable);
+    scene.raise("playSource", 0);
+    ASSERT_EQ(scene.player->plays().size(), 1u);
+    // The player opens a download's reference for the household alone: this one it refuses.
+    EXPECT_EQ(scene.player->plays().front().origin, PlayOrigin::Outside);
 }
 
 TEST(PlayerScenarios, TheNextEpisodeIsTheSmallestLaterOne) {

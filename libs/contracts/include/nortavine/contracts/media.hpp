@@ -61,6 +61,10 @@ struct SourceEntry {
     std::string title;    // stream description
     std::string url;      // address to play
     std::vector<std::string> labels;
+    // Who offered it, written by the sources service whatever the provider put there: the
+    // capability name of the source provider ("SourceProviderDownloads"), or empty for a stream
+    // of an add-on. The texts above are the offerer's own and decide nothing.
+    std::string offered_by;
     friend bool operator==(const SourceEntry&, const SourceEntry&) = default;
 };
 

@@ -152,35 +152,58 @@ TEST(SourcePicker, RowsInRankOrderWithTheBestMatchMarked) {
     EXPECT_TRUE(source_rows(RankedSources{}).empty());
 }
 
-TEST(SourcePicker, AFinishedDownloadIsTheHouseholdsOwnAndOffersNoDownload) {
+TEST(SourcePicker, OnlyWhatTheDownloadsProviderOfferedIsTheHouseholdsOwn) {
+    const std::string reference = "download://0123456789abcdef0000000000001111/7";
     SourceEntry download = stream("Downloaded \u00b7 Plays offline");
     download.key = "download#7";
+    download.provider = "Downloads";
     download.title = "Harbor Lights S01E01";
-    download.url = "download://0123456789abcdef0000000000001111/7";
+    download.url = reference;
+    download.offered_by = "SourceProviderDownloads";
     SourceEntry pasted = stream("Film 1080p");
     pasted.url = "/home/me/Videos/film.mkv"; // a provider's path is no download
+    pasted.offered_by = "SourceProviderPlex";
+    // A playlist's catch-up address is any text: one that reads like a download's reference.
+    SourceEntry catch_up = stream("Channel 1");
+    catch_up.title = "Catch-up";
+    catch_up.url = reference;
+    catch_up.offered_by = "SourceProviderIptv";
     RankedSources ranked;
-    ranked.entries = {download, stream("Film 1080p"), pasted};
+    ranked.entries = {download, stream("Film 1080p"), pasted, catch_up};
     const std::vector<SourceRowData> rows = source_rows(ranked);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].name, "Downloaded \u00b7 Plays offline");
     EXPECT_EQ(rows[0].summary, "Harbor Lights S01E01");
     EXPECT_FALSE(rows[0].downloadable);
     EXPECT_TRUE(rows[1].downloadable);
     EXPECT_TRUE(rows[2].downloadable);
+    EXPECT_FALSE(rows[3].downloadable) << "a download's reference is nothing to download";
 
-    const std::pair<std::string, PlayOrigin> origins[] = {
-        {"download://0123456789abcdef0000000000001111/7", PlayOrigin::Household},
-        {"DOWNLOAD://0123456789abcdef0000000000001111/7", PlayOrigin::Household},
-        {"https://cdn.example.test/film.mkv", PlayOrigin::Outside},
-        {"plex://server/library/parts/1/file.mkv", PlayOrigin::Outside},
-        {"/home/me/Downloads/film.mkv", PlayOrigin::Outside},
-        {"file:///home/me/film.mkv", PlayOrigin::Outside},
+    // The offerer decides, never the address or the texts the offerer wrote.
+    struct Case {
+        std::string offered_by;
+        std::string provider;
+        std::string url;
+        PlayOrigin origin;
     };
-    for (const auto& [url, origin] : origins) {
+    const Case cases[] = {
+        {"SourceProviderDownloads", "Downloads", reference, PlayOrigin::Household},
+        {"SourceProviderDownloads", "Downloads", "DOWNLOAD://0123456789abcdef0000000000001111/7", PlayOrigin::Household},
+        {"SourceProviderIptv", "Live TV", reference, PlayOrigin::Outside},
+        {"SourceProviderIptv", "Downloads", reference, PlayOrigin::Outside},
+        {"", "Downloads", reference, PlayOrigin::Outside}, // an add-on named "Downloads"
+        {"", "Torrentio", "https://cdn.example.test/film.mkv", PlayOrigin::Outside},
+        {"SourceProviderPlex", "Plex", "plex://server/library/parts/1/file.mkv", PlayOrigin::Outside},
+        {"SourceProviderPlex", "Plex", "/home/me/Downloads/film.mkv", PlayOrigin::Outside},
+        {"SourceProviderIptv", "Live TV", "file:///home/me/film.mkv", PlayOrigin::Outside},
+        {"sourceproviderdownloads", "Downloads", reference, PlayOrigin::Outside},
+    };
+    for (const Case& c : cases) {
         SourceEntry entry = stream("Any");
-        entry.url = url;
-        EXPECT_EQ(source_origin(entry), origin) << url;
+        entry.offered_by = c.offered_by;
+        entry.provider = c.provider;
+        entry.url = c.url;
+        EXPECT_EQ(source_origin(entry), c.origin) << c.offered_by << " " << c.url;
     }
 }
 

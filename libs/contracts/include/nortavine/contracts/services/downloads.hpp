@@ -10,9 +10,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nortavine {
+
+// The capability name the finished downloads are offered under: a source the sources service
+// says this provider offered is the household's own file.
+inline constexpr std::string_view kDownloadsSourceProvider = "SourceProviderDownloads";
 
 // A finished download whose file is there, as a page that opens without the network shows it.
 struct FinishedDownload {

@@ -24,8 +24,9 @@ struct RankedSources {
 class SourcesService {
 public:
     virtual ~SourcesService() = default;
-    // Every source of the title (the episode's, when one is given): the providers' entries,
-    // then the add-on entries, unranked. Ready, Empty, or Failed.
+    // Every source of the title (the episode's, when one is given): the providers' entries
+    // (the finished downloads' first, then the other providers' by capability name), then the
+    // add-on entries, unranked; each says who offered it (`offered_by`). Ready, Empty, or Failed.
     virtual Task<ServiceOutcome<std::vector<SourceEntry>>> find_streams(IdentityState identity, MediaRef title,
                                                                         std::optional<EpisodeRef> episode) = 0;
     // The same entries with the add-on entries best first for this household.
