@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <future>
 
 namespace nortavine::downloads {
@@ -262,6 +264,68 @@ TEST(DownloadStartTest, ASourceAlreadyHereOrOnItsWayIsNotFetchedAgain) {
     EXPECT_EQ(downloads.wait_for_endings(5).back(), (Ended{waiting, "done"}));
     EXPECT_EQ(read_file(folder / "Left.mkv"), "left");
     EXPECT_EQ(downloads.rows(first_account()).size(), 5u);
+}
+
+TEST(DownloadStartTest, AFileReplacedByWhatIsNotItsOwnIsNeitherOfferedNorPlayedAndIsFetchedAgain) {
+    // What can stand at a finished download's path once the file is gone: for the play menu, the
+    // offline page, a second Download and play alike, none of them is the download's file.
+    using Replace = void (*)(const std::filesystem::path& file, const std::filesystem::path& elsewhere);
+    struct Case {
+        const char* what;
+        Replace replace;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::filesystem::path& file, const std::filesystem::path&) {
+             std::filesystem::create_directory(file);
+             write_file(file / "inside.mkv", "film");
+         }},
+        {"a FIFO", [](const std::filesystem::path& file, const std::filesystem::path&) {
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         }},
+        {"a link out of the folder", [](const std::filesystem::path& file, const std::filesystem::path& elsewhere) {
+             write_file(elsewhere / "private.mkv", "private");
+             std::filesystem::create_symlink(elsewhere / "private.mkv", file);
+         }},
+        {"a link to another file of the folder", [](const std::filesystem::path& file, const std::filesystem::path&) {
+             write_file(file.parent_path() / "Other.mkv", "other");
+             std::filesystem::create_symlink(file.parent_path() / "Other.mkv", file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileServer server;
+        server.serve("/film.mkv", "film");
+        Downloads downloads;
+        TempDir elsewhere("nortavine-elsewhere");
+        const auto folder = downloads.folder(first_account());
+        const MediaRef heat = movie("Heat");
+        ASSERT_TRUE(downloads.start(signed_in(), heat, std::nullopt, server.url("/film.mkv")));
+        ASSERT_EQ(downloads.wait_for_endings(1).back().status, "done");
+        const std::int64_t first = downloads.rows(first_account()).at(0).id;
+        ASSERT_TRUE(downloads.sources(signed_in(), heat).is_ready());
+
+        std::filesystem::remove(folder / "Heat.mkv");
+        c.replace(folder / "Heat.mkv", elsewhere.path());
+        EXPECT_TRUE(downloads.sources(signed_in(), heat).is_empty()) << "offered in the play menu";
+        EXPECT_TRUE(downloads.finished(signed_in(), heat.id).is_empty()) << "listed on the offline page";
+        EXPECT_FALSE(downloads.resolve(signed_in(), download_reference(first_account(), first))) << "played";
+
+        EXPECT_EQ(downloads.start(signed_in(), heat, std::nullopt, server.url("/film.mkv")),
+                  ServiceResult<std::string>("Downloading Heat. Progress is under Settings, Downloads."));
+        ASSERT_EQ(downloads.wait_for_endings(2).back().status, "done");
+        EXPECT_EQ(server.requested(), (std::vector<std::string>{"/film.mkv", "/film.mkv"}));
+        const DownloadRow again = downloads.rows(first_account()).at(0);
+        EXPECT_EQ(again.path, path_text(folder / "Heat (2).mkv"));
+        EXPECT_EQ(read_file(again.path), "film");
+        // The new copy is what the menu offers, the page lists and play opens.
+        auto offered = downloads.sources(signed_in(), heat);
+        ASSERT_TRUE(offered.is_ready());
+        ASSERT_EQ(offered.value().size(), 1u);
+        EXPECT_EQ(offered.value()[0].url, download_reference(first_account(), again.id));
+        EXPECT_EQ(downloads.resolve(signed_in(), offered.value()[0].url),
+                  ServiceResult<std::string>(std::filesystem::canonical(again.path).string()));
+        EXPECT_TRUE(downloads.finished(signed_in(), heat.id).is_ready());
+    }
 }
 
 TEST(DownloadWorkerTest, DeletingARunningDownloadStopsItAndLeavesNoFile) {

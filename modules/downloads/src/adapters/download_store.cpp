@@ -1,5 +1,6 @@
 #include "adapters/download_store.hpp"
 
+#include "application/file_access.hpp"
 #include "application/naming.hpp"
 #include "nortavine/text/unicode.hpp"
 
@@ -107,9 +108,7 @@ std::expected<InsertedDownload, StorageError> insert_download(Database& db, cons
             if (!row) return std::unexpected(row.error());
             if (!*row) break;
             const std::string status(same->column_text(0));
-            std::error_code unreadable;
-            const auto file = std::filesystem::status(std::filesystem::path(same->column_text(1)), unreadable);
-            if (status != kDone || (!unreadable && file.type() == std::filesystem::file_type::regular)) {
+            if (status != kDone || own_download_file(download.folder, same->column_text(1))) {
                 InsertedDownload found;
                 found.already = status;
                 return found;

@@ -22,7 +22,10 @@ enum class FileRefusal : std::uint8_t {
 // row's path is absolute, holds no "." or "..", lies inside the account's downloads folder by
 // its components, is no symbolic link, and with every link on the way resolved still lies inside
 // the folder (itself resolved, so a data folder that was moved behind a link still serves) and
-// is a regular file. Looks at the disk: run it on the blocking pool.
+// is a regular file. It is the one rule for "the download's file is there": the play menu offers
+// a finished row, the offline page lists it and a second Download of its source is refused only
+// when it holds, just as its reference plays only then. Looks at the disk: run it on the
+// blocking pool.
 std::expected<std::string, FileRefusal> own_download_file(const std::filesystem::path& folder,
                                                           std::string_view row_path);
 

@@ -1,5 +1,6 @@
 #include "application/offline.hpp"
 
+#include "application/file_access.hpp"
 #include "application/naming.hpp"
 
 #include <fmt/format.h>
@@ -96,14 +97,15 @@ Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<D
     // The rows are read and their files looked at on the blocking pool.
     std::vector<SourceEntry> entries;
     const AccountId account = *identity.account_id();
-    DatabaseWork find = [&media_id, &wanted_episode, &entries, &account](Database& db) -> std::expected<void, StorageError> {
+    const std::filesystem::path folder = state->downloads_folder(account);
+    DatabaseWork find = [&media_id, &wanted_episode, &entries, &account,
+                         &folder](Database& db) -> std::expected<void, StorageError> {
         auto rows = list_downloads(db);
         if (!rows) return std::unexpected(rows.error());
         for (const auto& row : *rows) {
             if (row.status != kDone || row.media_id != media_id || row.episode != wanted_episode) continue;
-            std::error_code unreadable;
-            const auto file = std::filesystem::status(std::filesystem::path(row.path), unreadable);
-            if (unreadable || file.type() == std::filesystem::file_type::not_found) continue;
+            // Offered only when its reference will play.
+            if (!own_download_file(folder, row.path)) continue;
             entries.push_back(offline_source(account, row));
         }
         return {};
@@ -132,7 +134,8 @@ Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(std::shar
     const std::string media_id = fmt_media_id(title);
     std::vector<FinishedDownload> finished;
     std::vector<std::string> seen;
-    DatabaseWork find = [&media_id, &title, &finished, &seen](Database& db) -> std::expected<void, StorageError> {
+    const std::filesystem::path folder = state->downloads_folder(*account);
+    DatabaseWork find = [&media_id, &title, &finished, &seen, &folder](Database& db) -> std::expected<void, StorageError> {
         auto rows = list_downloads(db);
         if (!rows) return std::unexpected(rows.error());
         for (const auto& row : *rows) {
@@ -144,9 +147,7 @@ Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(std::shar
                 if (!numbers) continue;
                 episode = EpisodeRef{title, numbers->first, numbers->second};
             }
-            std::error_code unreadable;
-            const auto file = std::filesystem::status(std::filesystem::path(row.path), unreadable);
-            if (unreadable || file.type() != std::filesystem::file_type::regular) continue;
+            if (!own_download_file(folder, row.path)) continue;
             seen.push_back(row.episode);
             finished.push_back(FinishedDownload{std::move(episode), row.title});
         }
