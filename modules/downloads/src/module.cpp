@@ -4,6 +4,7 @@
 #include "application/download_worker.hpp"
 #include "application/downloads_state.hpp"
 #include "application/file_access.hpp"
+#include "application/naming.hpp"
 #include "application/offline.hpp"
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/address_access.hpp"
@@ -25,6 +26,13 @@ public:
                                                     std::optional<EpisodeRef> episode, std::string url) override {
         return downloads::start_download(state_, std::move(identity), std::move(title), std::move(episode),
                                          std::move(url));
+    }
+    Task<ServiceResult<std::string>> start_source_download(IdentityState identity, MediaRef title,
+                                                           std::optional<EpisodeRef> episode,
+                                                           SourceEntry source) override {
+        std::string key = downloads::source_key(source);
+        return downloads::start_download(state_, std::move(identity), std::move(title), std::move(episode),
+                                         std::move(source.url), std::move(key));
     }
     Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(IdentityState identity,
                                                                           MediaId title) override {

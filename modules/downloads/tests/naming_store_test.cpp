@@ -128,6 +128,51 @@ TEST(NamingTest, AFinishedDownloadIsPlayedByAReferenceOfItsAccountAndId) {
         EXPECT_EQ(read_download_reference(other), std::nullopt) << other;
 }
 
+TEST(NamingTest, AnAddonsStreamIsKnownByTheAddonAndItsOwnTextsNotByItsLink) {
+    const std::string addon = "https://addon.example/cfg-secret/manifest.json";
+    const auto stream = [&](std::string url, std::string name = "Signer \u00b7 1080p",
+                            std::string description = "Heat.1995.1080p.mkv", std::string key = {}) {
+        SourceEntry entry;
+        entry.key = key.empty() ? addon + "#0" : std::move(key);
+        entry.provider = "Signer";
+        entry.name = std::move(name);
+        entry.title = std::move(description);
+        entry.url = std::move(url);
+        return entry;
+    };
+    const SourceEntry first = stream("https://cdn.example/heat.mkv?sig=1");
+    const std::string key = source_key(first);
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(key.find("secret"), std::string::npos) << "the key shows nothing of the add-on's address";
+
+    struct Case {
+        const char* what;
+        SourceEntry entry;
+        bool same;
+    };
+    const Case cases[] = {
+        {"a fresh signed link", stream("https://cdn.example/heat.mkv?sig=2"), true},
+        {"another address altogether", stream("https://other-cdn.example/x"), true},
+        {"at another place in the reply", stream("https://cdn.example/heat.mkv?sig=3", "Signer \u00b7 1080p",
+                                                  "Heat.1995.1080p.mkv", addon + "#4"), true},
+        {"another stream's name", stream("https://cdn.example/heat.mkv?sig=1", "Signer \u00b7 720p"), false},
+        {"another description", stream("https://cdn.example/heat.mkv?sig=1", "Signer \u00b7 1080p", "Heat.1995.REMUX.mkv"),
+         false},
+        {"another add-on", stream("https://cdn.example/heat.mkv?sig=1", "Signer \u00b7 1080p", "Heat.1995.1080p.mkv",
+                                  "https://other-addon.example/manifest.json#0"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(source_key(c.entry) == key, c.same) << c.what;
+
+    // Nothing but the address tells these apart: they have no key.
+    SourceEntry provided = first;
+    provided.offered_by = "SourceProviderPlex";
+    SourceEntry unnamed = stream("https://cdn.example/a?sig=1", "Signer", "");
+    SourceEntry not_addon = stream("https://cdn.example/a?sig=1", "Signer \u00b7 1080p", "Heat", "plex#1");
+    SourceEntry no_position = stream("https://cdn.example/a?sig=1", "Signer \u00b7 1080p", "Heat", addon + "#x");
+    for (const SourceEntry& entry : {provided, unnamed, not_addon, no_position})
+        EXPECT_EQ(source_key(entry), "") << entry.key << " " << entry.name;
+}
+
 TEST(NamingTest, InsideTheFolderMeansBelowItByComponents) {
     const std::filesystem::path folder = "/data/downloads/acc";
     const std::pair<std::string, bool> cases[] = {
@@ -188,13 +233,13 @@ protected:
 };
 
 TEST_F(StoreTest, MigrationIsTheDocumentedSchema) {
-    ASSERT_EQ(download_migrations().size(), 2u);
+    ASSERT_EQ(download_migrations().size(), 3u);
     EXPECT_EQ(download_migrations()[0].size(), 405u);
     EXPECT_TRUE(download_migrations()[0].starts_with("-- Downloaded or queued files for this account.\n"));
     auto version = db->prepare("PRAGMA user_version");
     ASSERT_TRUE(version);
     ASSERT_TRUE(*version->step());
-    EXPECT_EQ(version->column_int64(0), 2);
+    EXPECT_EQ(version->column_int64(0), 3);
     // The status is one of four texts; the message defaults to ''.
     EXPECT_FALSE(db->exec("INSERT INTO downloads (media_id, episode, title, url, path, status, created_unix) "
                           "VALUES ('m', '', 't', 'u', 'p', 'paused', 1)"));
@@ -269,6 +314,39 @@ TEST_F(StoreTest, TheSameSourceIsInsertedAgainOnlyWhenNothingOfItIsHere) {
         EXPECT_FALSE(episode->already);
         ASSERT_TRUE(db->exec("DELETE FROM downloads"));
         std::filesystem::remove_all(folder);
+    }
+}
+
+TEST_F(StoreTest, TheSameSourceKeyUnderAnotherAddressIsTheSameSource) {
+    struct Case {
+        const char* what;
+        std::string first_source;
+        std::string again_source;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same key", "k1", "k1", true},
+        {"another key", "k1", "k2", false},
+        {"no key on either", "", "", false},
+        {"no key the second time", "k1", "", false},
+        {"no key the first time", "", "k1", false},
+    };
+    for (const Case& c : cases) {
+        NewDownload source = request("Heat");
+        source.source = c.first_source;
+        auto first = insert_download(*db, source);
+        ASSERT_TRUE(first && !first->already) << c.what;
+        NewDownload again = request("Heat"); // another address
+        again.source = c.again_source;
+        auto second = insert_download(*db, again);
+        ASSERT_TRUE(second) << second.error().display();
+        EXPECT_EQ(second->already.has_value(), c.same) << c.what;
+        // Another episode of the same source is another download.
+        again.episode = "1:2";
+        auto episode = insert_download(*db, again);
+        ASSERT_TRUE(episode);
+        EXPECT_FALSE(episode->already) << c.what;
+        ASSERT_TRUE(db->exec("DELETE FROM downloads"));
     }
 }
 

@@ -103,9 +103,9 @@ Task<PlayScreen::SourceListReply> ask_source_list(std::shared_ptr<SourcesService
 }
 
 Task<ServiceResult<std::string>> ask_download(std::shared_ptr<DownloadsService> downloads, IdentityState identity,
-                                              MediaRef title, std::optional<EpisodeRef> episode, std::string url) {
-    auto started = co_await downloads->start_download(std::move(identity), std::move(title), std::move(episode),
-                                                      std::move(url));
+                                              MediaRef title, std::optional<EpisodeRef> episode, SourceEntry source) {
+    auto started = co_await downloads->start_source_download(std::move(identity), std::move(title),
+                                                             std::move(episode), std::move(source));
     co_return started;
 }
 
@@ -402,7 +402,7 @@ void PlayScreen::start_download(int row) {
     QPointer<PlayScreen> self(this);
     app_.run_ui_task<ServiceResult<std::string>>(
         ask_download(std::move(*downloads), app_.host().current_session(), picker.title, picker.episode,
-                     picker.sources[static_cast<std::size_t>(row)].url),
+                     picker.sources[static_cast<std::size_t>(row)]),
         [self](ServiceResult<std::string> started) {
             if (!self) return;
             self->app_.show_notice(QString::fromStdString(started ? *started : started.error().message));

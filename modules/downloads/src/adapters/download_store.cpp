@@ -48,6 +48,10 @@ constexpr std::string_view kMigrations[] = {
     "    SELECT id, media_id, episode, title, COALESCE(url, ''), path, status, message, created_unix\n"
     "    FROM temp.downloads_cleaned;\n"
     "DROP TABLE temp.downloads_cleaned;\n",
+    "-- What the source is apart from its address (a key of the add-on and the stream's own texts),\n"
+    "-- so that a fresh signed link to the same stream is no new download; '' when the address\n"
+    "-- alone says it.\n"
+    "ALTER TABLE downloads ADD COLUMN source TEXT NOT NULL DEFAULT '';\n",
 };
 
 // Numbered names tried before giving up; far more than one title ever gets.
@@ -99,10 +103,11 @@ std::expected<InsertedDownload, StorageError> insert_download(Database& db, cons
 
     // The same source, on its way or finished with its file there, is not fetched twice.
     {
-        auto same = db.prepare("SELECT status, path FROM downloads WHERE media_id = ?1 AND episode = ?2 AND url = ?3 "
+        auto same = db.prepare("SELECT status, path FROM downloads WHERE media_id = ?1 AND episode = ?2 "
+                               "AND (url = ?3 OR (?4 != '' AND source = ?4)) "
                                "AND status IN ('queued', 'downloading', 'done') ORDER BY id DESC");
         if (!same) return std::unexpected(same.error());
-        same->bind(1, download.media_id).bind(2, download.episode).bind(3, download.url);
+        same->bind(1, download.media_id).bind(2, download.episode).bind(3, download.url).bind(4, download.source);
         for (;;) {
             auto row = same->step();
             if (!row) return std::unexpected(row.error());
@@ -142,15 +147,16 @@ std::expected<InsertedDownload, StorageError> insert_download(Database& db, cons
 
     InsertedDownload inserted;
     inserted.path = path_text(*chosen);
-    auto insert = db.prepare("INSERT INTO downloads (media_id, episode, title, url, path, status, created_unix) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, 'queued', ?6)");
+    auto insert = db.prepare("INSERT INTO downloads (media_id, episode, title, url, path, status, created_unix, source) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, 'queued', ?6, ?7)");
     if (!insert) return std::unexpected(insert.error());
     insert->bind(1, download.media_id)
         .bind(2, download.episode)
         .bind(3, download.title)
         .bind(4, download.url)
         .bind(5, inserted.path)
-        .bind(6, static_cast<std::int64_t>(download.created_unix));
+        .bind(6, static_cast<std::int64_t>(download.created_unix))
+        .bind(7, download.source);
     if (auto ran = insert->run(); !ran) return std::unexpected(ran.error());
     inserted.id = db.last_insert_rowid();
     if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());

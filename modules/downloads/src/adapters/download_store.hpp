@@ -48,6 +48,7 @@ struct NewDownload {
     std::string episode;
     std::string title;
     std::string url;
+    std::string source;           // source_key of the source; '' when its address says what it is
     std::filesystem::path folder; // the account's downloads folder
     std::string stem;             // already made safe (file_stem)
     std::string extension;
@@ -57,8 +58,9 @@ struct NewDownload {
 struct InsertedDownload {
     std::int64_t id = 0;
     std::string path;
-    // The status of the row of the same source (title, episode and address) found instead:
-    // queued or downloading, or done with its file still there. Nothing was inserted then.
+    // The status of the row of the same source (title, episode, and the same address or the same
+    // non-empty source key) found instead: queued or downloading, or done with its file still
+    // there (own_download_file). Nothing was inserted then.
     std::optional<std::string> already;
 };
 

@@ -217,7 +217,8 @@ Task<void> serve_account(std::shared_ptr<DownloadsState> state, AccountId accoun
 } // namespace
 
 Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> state, IdentityState identity,
-                                                MediaRef title, std::optional<EpisodeRef> episode, std::string url) {
+                                                MediaRef title, std::optional<EpisodeRef> episode, std::string url,
+                                                std::string source) {
     const auto account = identity.account_id();
     if (!account) co_return std::unexpected(make_request_error("Sign in to download."));
     if (title.kind == MediaKind::Other)
@@ -235,6 +236,7 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
     download.stem = file_stem(download.title);
     download.extension = std::string(file_extension(url));
     download.url = std::move(url);
+    download.source = std::move(source);
     download.folder = state->downloads_folder(*account);
     download.created_unix = unix_now_seconds();
 

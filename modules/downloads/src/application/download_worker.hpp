@@ -12,9 +12,12 @@
 namespace nortavine::downloads {
 
 // Checks the request, stores the row as queued under a file name of its own, wakes the
-// worker, and answers with the confirmation text.
+// worker, and answers with the confirmation text. `source` is the source's key (source_key):
+// a row of the title and episode with the same non-empty key is the same source, whatever its
+// address.
 Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> state, IdentityState identity,
-                                                MediaRef title, std::optional<EpisodeRef> episode, std::string url);
+                                                MediaRef title, std::optional<EpisodeRef> episode, std::string url,
+                                                std::string source = {});
 
 // Serves the queued rows of every waiting database in id order until none is left. Started
 // only by whoever set `worker_running`.

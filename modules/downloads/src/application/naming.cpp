@@ -69,6 +69,20 @@ bool is_downloadable_address(std::string_view url) {
     return is_web_address(url) || address_access_name(url).has_value();
 }
 
+std::string source_key(const SourceEntry& source) {
+    if (!source.offered_by.empty()) return {};
+    const auto mark = source.key.rfind('#');
+    if (mark == std::string::npos) return {};
+    const std::string_view addon = std::string_view(source.key).substr(0, mark);
+    const std::string_view position = std::string_view(source.key).substr(mark + 1);
+    if (!is_web_address(addon) || position.empty() ||
+        position.find_first_not_of("0123456789") != std::string_view::npos)
+        return {};
+    // An add-on's stream without a name shows the add-on's name alone.
+    if (source.name == source.provider && source.title.empty()) return {};
+    return stable_text_key(fmt::format("{}\n{}\n{}", addon, source.name, source.title));
+}
+
 std::string download_reference(const AccountId& account, std::int64_t id) {
     return fmt::format("download://{}/{}", fmt_account_id(account), id);
 }

@@ -45,6 +45,14 @@ bool is_web_address(std::string_view url);
 // own reference is none of them: it is already here.
 bool is_downloadable_address(std::string_view url);
 
+// What a source is apart from its address, for telling a second Download of it: for a stream of
+// an add-on (offered by no provider, keyed "<add-on address>#<position>"), a short stable key of
+// the add-on's address, the stream's name and its description, which stay while an add-on signs
+// a fresh link each time it is asked; "" for any other source (its address says what it is) and
+// for a stream that has neither a name nor a description of its own. The key shows nothing of
+// what it is made from: the add-on's address may carry the household's settings for it.
+std::string source_key(const SourceEntry& source);
+
 // The address a finished download is played by: "download://<account id>/<download id>". Its
 // module answers it with the file's real path once it has checked the file is its own.
 std::string download_reference(const AccountId& account, std::int64_t id);

@@ -338,14 +338,28 @@ public:
         }
         co_return "Downloading " + title.title + ".";
     }
+    // The play menu hands over the whole source, so that a fresh link to it is known as it.
+    Task<ServiceResult<std::string>> start_source_download(IdentityState identity, MediaRef title,
+                                                           std::optional<EpisodeRef> episode, SourceEntry source) override {
+        {
+            std::lock_guard lock(mutex_);
+            names_.push_back(source.name);
+        }
+        co_return co_await start_download(std::move(identity), std::move(title), std::move(episode), std::move(source.url));
+    }
     std::vector<std::string> urls() {
         std::lock_guard lock(mutex_);
         return urls_;
+    }
+    std::vector<std::string> names() {
+        std::lock_guard lock(mutex_);
+        return names_;
     }
 
 private:
     std::mutex mutex_;
     std::vector<std::string> urls_;
+    std::vector<std::string> names_;
 };
 
 class FakeDetails final : public DetailsPageService {
@@ -568,6 +582,7 @@ TEST(PlayerScenarios, AFilmOpensThePickerAndTheBestMatchIsMarked) {
     scene.raise("startDownload", 2);
     ASSERT_TRUE(process_until([&] { return scene.text("noticeText") == "Downloading Dune."; }));
     EXPECT_EQ(scene.downloads->urls(), std::vector<std::string>{"https://cdn.example/720.mkv"});
+    EXPECT_EQ(scene.downloads->names(), std::vector<std::string>{"Torrentio \u00b7 720p"});
     scene.raise("playSource", -1);
     scene.raise("playSource", 3);
     EXPECT_TRUE(scene.player->plays().empty()) << "rows outside the list play nothing";

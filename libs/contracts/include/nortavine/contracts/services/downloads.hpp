@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nortavine {
@@ -40,6 +41,16 @@ public:
     // answer says it is already there.
     virtual Task<ServiceResult<std::string>> start_download(IdentityState identity, MediaRef title,
                                                             std::optional<EpisodeRef> episode, std::string url) = 0;
+    // The same for a source of the play menu as the sources service gave it. "Already
+    // downloaded or on its way" then also holds for the same stream under a fresh address: an
+    // add-on's stream is known by the add-on, its name and its description, since an add-on
+    // may sign a new link each time it is asked.
+    virtual Task<ServiceResult<std::string>> start_source_download(IdentityState identity, MediaRef title,
+                                                                   std::optional<EpisodeRef> episode,
+                                                                   SourceEntry source) {
+        co_return co_await start_download(std::move(identity), std::move(title), std::move(episode),
+                                          std::move(source.url));
+    }
     // The title's finished downloads whose files are there, one per film or episode, episodes in
     // season and episode order; Empty when there are none or nobody is signed in.
     virtual Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(IdentityState identity,
