@@ -815,5 +815,52 @@ TEST_F(DownloadPlaybackTest, ADownloadsFilePlaysOnlyAsTheMediaContainerItIs) {
     fs::remove_all(elsewhere);
 }
 
+// External subtitles come from the network, for a download as for any stream: a subtitle whose
+// body is a playlist or an edit list naming a file on this machine opens nothing here, and the
+// good subtitle after it is added as usual (each is added in turn, so once it is there the ones
+// before it have been tried).
+TEST_F(DownloadPlaybackTest, ExternalSubtitlesNamingLocalFilesOpenNothing) {
+    const fs::path elsewhere = g_folder / "private-subtitles";
+    fs::create_directories(elsewhere);
+    const fs::path private_file = fs::canonical(elsewhere) / "diary.srt";
+    write_file(private_file, "1\n00:00:00,000 --> 00:00:04,000\nPrivate\n");
+    const std::string hidden = private_file.string();
+    const std::map<std::string, std::string> bodies = {
+        {"/subs/list.srt", "#EXTM3U\n" + hidden + "\n"},
+        {"/subs/address.srt", "#EXTM3U\nfile://" + hidden + "\n"},
+        {"/subs/edit.srt", "# mpv EDL v0\n" + hidden + "\n"},
+        {"/subs/stream.srt", "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXTINF:4.0,\n" + hidden + "\n#EXT-X-ENDLIST\n"},
+        {"/subs/pls.srt", "[playlist]\nFile1=" + hidden + "\n"},
+    };
+    MediaServer server([&](httplib::Server& http) {
+        for (const auto& [path, body] : bodies)
+            http.Get(path, [body](const httplib::Request&, httplib::Response& response) {
+                response.set_content(body, "application/x-subrip");
+            });
+    });
+    OpenWatch watch({private_file});
+    const std::string clip = fs::canonical(g_folder / "clip.mkv").string();
+    files->set(kDownload, {clip});
+    for (const std::string& address : {std::string(kDownload), server.url("/media/clip.mkv")}) {
+        SCOPED_TRACE(address);
+        auto request = request_for(address, "With subtitles", address == kDownload ? PlayOrigin::Household : PlayOrigin::Outside);
+        for (const auto& [path, body] : bodies) request.subtitles.push_back({server.url(path), "eng", path});
+        request.subtitles.push_back({server.url("/media/outside.srt"), "deu", "Good"});
+        ASSERT_TRUE(player->play(kViewer, request));
+        ASSERT_TRUE(wait_state(PlayerState::Playing)) << player->status().error;
+        const auto good_added = [&] {
+            const auto tracks = player->subtitle_tracks();
+            return std::ranges::any_of(tracks, [](const TrackEntry& track) { return track.label == "Good"; });
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!good_added() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(good_added());
+        EXPECT_FALSE(watch.opened()) << "a local file was opened";
+    }
+    player->command(player_command::Stop{});
+    ASSERT_TRUE(wait_state(PlayerState::Idle));
+    fs::remove_all(elsewhere);
+}
+
 } // namespace
 } // namespace nortavine
