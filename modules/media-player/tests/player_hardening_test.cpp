@@ -236,6 +236,19 @@ TEST_F(PlayerTest, NetworkPlaylistsPlayTheirEntryButNeverALocalFile) {
     }
 }
 
+// A file the household opened itself plays as libmpv reads it: a playlist it chose plays its
+// entry, a local file included.
+TEST_F(PlayerTest, APlaylistTheHouseholdOpensItselfPlaysItsEntry) {
+    const fs::path list = g_folder / "chosen.m3u";
+    write_file(list, "#EXTM3U\n#EXTINF:4,Clip\n" + clip() + "\n");
+    ASSERT_TRUE(player_->play(kViewer, request_for(list.string(), "Chosen list")));
+    ASSERT_TRUE(wait_state(PlayerState::Playing)) << player_->status().error;
+    ASSERT_TRUE(wait_until([&] { return player_->status().duration.has_value(); }));
+    EXPECT_NEAR(seconds(player_->status().duration), 4.0, 0.1);
+    EXPECT_EQ(player_->status().title, "Chosen list");
+    fs::remove(list);
+}
+
 TEST_F(PlayerTest, SchemesAreReadWithoutRegardToCase) {
     MediaServer server;
     auto request = request_for("HTTP" + server.url("/media/clip.mkv").substr(4), "Upper case", PlayOrigin::Outside);
