@@ -224,7 +224,7 @@ TEST(DownloadFilesTest, FilesAndFoldersAreTheUsersAloneAndALinkAtTheTemporaryNam
 
 TEST(DownloadFilesTest, LongNamesAreCutToFitTheFileSystemWithRoomForATemporaryName) {
     FileServer server;
-    server.serve("/a.webm", "wide letters");
+    server.serve("/a.webm", video_body("wide letters"));
     Downloads downloads;
     // Eighty letters of four bytes each (U+1D400), far beyond 255 bytes.
     std::string title;
@@ -237,7 +237,7 @@ TEST(DownloadFilesTest, LongNamesAreCutToFitTheFileSystemWithRoomForATemporaryNa
     ASSERT_EQ(entries.size(), 1u);
     const std::string name = *entries.begin();
     EXPECT_EQ(name, title.substr(0, 55 * 4) + ".webm");
-    EXPECT_EQ(read_file(folder / name), "wide letters");
+    EXPECT_EQ(read_file(folder / name), video_body("wide letters"));
     // The highest number a name gets and a temporary name with a token still fit.
     const std::string numbered = numbered_stem(file_stem(title), 10'000) + ".webm";
     EXPECT_LE(numbered.size() + std::string_view(".0123456789abcdef.part").size(), 255u);

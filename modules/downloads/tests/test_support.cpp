@@ -64,8 +64,11 @@ std::set<std::string> folder_entries(const std::filesystem::path& folder) {
 std::string sample_body(std::size_t size, char seed) {
     std::string body(size, seed);
     for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>(seed + static_cast<char>(i % 23));
+    body.replace(0, std::min<std::size_t>(size, 4), std::string_view("\x1A\x45\xDF\xA3").substr(0, std::min<std::size_t>(size, 4)));
     return body;
 }
+
+std::string video_body(std::string_view text) { return "\x1A\x45\xDF\xA3" + std::string(text); }
 
 // ---------------------------------------------------------------- FileServer
 

@@ -54,8 +54,11 @@ void write_file(const std::filesystem::path& path, std::string_view text);
 // The names in a folder; none when it does not exist.
 std::set<std::string> folder_entries(const std::filesystem::path& folder);
 
-// A body of `size` bytes that differs from position to position.
+// A body of `size` bytes that differs from position to position, beginning as a Matroska file
+// does (a download that is no media container fails).
 std::string sample_body(std::size_t size, char seed = 'a');
+// `text` after the bytes a Matroska file begins with.
+std::string video_body(std::string_view text);
 
 // Serves registered bodies by path; anything else is a 404.
 class FileServer {

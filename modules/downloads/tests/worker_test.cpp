@@ -2,6 +2,9 @@
 // interrupted ones, the names they are saved under, and the module in a running host.
 #include "test_support.hpp"
 
+#include "application/media_bytes.hpp"
+#include "log_capture.hpp"
+
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/contracts/services/downloads.hpp"
@@ -12,9 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <future>
+#include <iterator>
+#include <set>
 
 namespace nortavine::downloads {
 namespace {
@@ -69,7 +77,7 @@ TEST(DownloadWorkerTest, QueuedDownloadsAreFetchedOneAfterAnotherIntoTheirFiles)
     const std::string episode = sample_body(70'000, 'k');
     server.serve("/films/heat.MKV", film);
     server.serve("/shows/s01e02", episode, FileServer::Mode::Chunked);
-    server.serve("/empty.mp4", "");
+    server.serve("/empty.mp4", video_body(""));
     Downloads downloads;
     const MediaRef show = series("Breaking: Bad");
 
@@ -93,7 +101,7 @@ TEST(DownloadWorkerTest, QueuedDownloadsAreFetchedOneAfterAnotherIntoTheirFiles)
               (std::set<std::string>{"Heat.mkv", "Breaking_ Bad S01E02.mkv", "Nothing.mp4"}));
     EXPECT_EQ(read_file(folder / "Heat.mkv"), film);
     EXPECT_EQ(read_file(folder / "Breaking_ Bad S01E02.mkv"), episode);
-    EXPECT_EQ(read_file(folder / "Nothing.mp4"), "");
+    EXPECT_EQ(read_file(folder / "Nothing.mp4"), video_body(""));
 
     const auto rows = downloads.rows(first_account());
     ASSERT_EQ(rows.size(), 3u);
@@ -104,11 +112,118 @@ TEST(DownloadWorkerTest, QueuedDownloadsAreFetchedOneAfterAnotherIntoTheirFiles)
     EXPECT_EQ(rows[1].title, "Breaking: Bad S01E02");
 }
 
+TEST(DownloadedBytesTest, ContainersAreKnownByTheirFirstBytesAndTextsThatNameFilesAreNot) {
+    using Kind = DownloadedBytes;
+    const auto packets = [](std::size_t count, std::size_t size, std::string_view before) {
+        std::string stream;
+        for (std::size_t i = 0; i < count; ++i) stream += std::string(before) + "\x47" + std::string(size - 1 - before.size(), '\x10');
+        return stream;
+    };
+    const std::string nul(3, '\0');
+    struct Case {
+        const char* name;
+        std::string head;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"Matroska", "\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01", Kind::Container},
+        {"MP4", nul + "\x20" "ftypisom\0\0\x02\0", Kind::Container},
+        {"QuickTime", nul + "\x08" "wide" + nul + "\x10" "mdat", Kind::Container},
+        {"QuickTime, index first", nul + "\x6c" "moov", Kind::Container},
+        {"AVI", std::string("RIFF\x24\0\0\0AVI LIST", 16), Kind::Container},
+        {"Ogg", std::string("OggS\0\x02", 6), Kind::Container},
+        {"FLV", "FLV\x01\x05", Kind::Container},
+        {"MPEG-TS", packets(4, 188, ""), Kind::Container},
+        {"MPEG-TS of two packets", packets(2, 188, ""), Kind::Container},
+        {"M2TS", packets(3, 192, std::string_view("\0\0\0\0", 4)), Kind::Container},
+        {"WAV", std::string("RIFF\x24\0\0\0WAVEfmt ", 16), Kind::Other},
+        {"one packet", packets(1, 188, ""), Kind::Other},
+        {"a text starting with G", "G" + std::string(400, 'x'), Kind::Other},
+        {"a broken stream", packets(2, 188, "") + "x" + std::string(200, 'x'), Kind::Other},
+        {"the start of a Matroska header", "\x1A\x45\xDF", Kind::Other},
+        {"M3U", "#EXTM3U\n#EXTINF:-1,Film\n/home/anna/Videos/private.mkv\n", Kind::Playlist},
+        {"M3U after a byte order mark and blank lines", "\xEF\xBB\xBF\r\n\n  #extm3u\nfile:///x.mkv\n", Kind::Playlist},
+        {"HLS", "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXTINF:4.0,\n/tmp/segment.ts\n", Kind::Playlist},
+        {"PLS", "[playlist]\nFile1=/home/anna/private.mkv\n", Kind::Playlist},
+        {"PLS in capitals", "[Playlist]\nFile1=/x\n", Kind::Playlist},
+        {"ffconcat", "ffconcat version 1.0\nfile 'Other.mkv'\n", Kind::Playlist},
+        {"DASH", "<?xml version=\"1.0\"?><MPD>", Kind::Playlist},
+        {"a list of paths", "/home/anna/Videos/private.mkv\n", Kind::Playlist},
+        {"a list of file: addresses", "file:///home/anna/private.mkv\n", Kind::Playlist},
+        {"edit list", "# mpv EDL v0\n/home/anna/private.mkv\n", Kind::EditList},
+        {"edl: address", "edl:///home/anna/private.mkv\n", Kind::EditList},
+        {"nothing", "", Kind::Other},
+        {"a web page", "<!DOCTYPE html><html><body>Not found</body></html>", Kind::Other},
+        {"a subtitle", "1\n00:00:00,000 --> 00:00:04,000\nHello\n", Kind::Other},
+    };
+    for (const Case& c : cases) EXPECT_EQ(downloaded_bytes(c.head), c.kind) << c.name;
+}
+
+// What the server sent is kept only when it is a media container: a playlist or an edit list
+// would lead the player to other files. Such a download fails, says so in a sentence, leaves no
+// file behind, and the log says what it was.
+TEST(DownloadWorkerTest, OnlyAMediaContainerIsReadyOffline) {
+    FileServer server;
+    struct Case {
+        const char* path;
+        std::string body;
+        const char* status;
+        const char* logged; // what the log calls it
+    };
+    const std::string private_file = "/home/anna/Videos/private.mkv";
+    const Case cases[] = {
+        {"/m3u.mkv", "#EXTM3U\n" + private_file + "\n", "failed", "a text playlist"},
+        {"/file.mkv", "#EXTM3U\nfile://" + private_file + "\n", "failed", "a text playlist"},
+        {"/pls.mkv", "[playlist]\nFile1=" + private_file + "\n", "failed", "a text playlist"},
+        {"/edl.mkv", "# mpv EDL v0\n" + private_file + "\n", "failed", "an edit list"},
+        {"/edl-entry.mkv", "#EXTM3U\nedl://" + private_file + "\n", "failed", "a text playlist"},
+        {"/hls.ts", "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXTINF:4.0,\n/tmp/segment.ts\n#EXT-X-ENDLIST\n", "failed",
+         "a text playlist"},
+        {"/concat.mkv", "ffconcat version 1.0\nfile 'Other.mkv'\n", "failed", "a text playlist"},
+        {"/page.mp4", "<html>Not here</html>", "failed", "no video container"},
+        {"/empty.mp4", "", "failed", "no video container"},
+        {"/film.mkv", sample_body(100'000), "done", nullptr},
+        {"/film.mp4", std::string("\0\0\0\x18" "ftypmp42", 12) + sample_body(1000).substr(4), "done", nullptr},
+    };
+    testing_support::LogCapture log;
+    Downloads downloads;
+    int number = 0;
+    for (const Case& c : cases) {
+        server.serve(c.path, c.body);
+        const std::string n = std::to_string(++number);
+        ASSERT_TRUE(downloads.start(signed_in(), movie("Film " + n, "tt" + n), std::nullopt, server.url(c.path)));
+    }
+    const auto ended = downloads.wait_for_endings(std::size(cases));
+    const auto rows = downloads.rows(first_account());
+    std::set<std::string> kept;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.path);
+        const auto id = static_cast<std::int64_t>(i + 1);
+        ASSERT_LT(i, ended.size());
+        EXPECT_EQ(ended[i], (Ended{id, c.status}));
+        const DownloadRow row = find_row(rows, id);
+        EXPECT_EQ(row.status, c.status);
+        if (c.logged) {
+            EXPECT_EQ(row.message, "what its source sent is not a video, so it can't play offline");
+            const std::string line = fmt::format("[downloads] download {} was not kept: its file is {}", id, c.logged);
+            const auto lines = log.lines();
+            EXPECT_TRUE(std::ranges::find(lines, line) != lines.end()) << line;
+        } else {
+            EXPECT_EQ(row.message, "");
+            EXPECT_EQ(read_file(row.path), c.body);
+            kept.insert(std::filesystem::path(row.path).filename().string());
+        }
+    }
+    EXPECT_EQ(folder_entries(downloads.folder(first_account())), kept) << "nothing else is left in the folder";
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find(private_file), std::string::npos) << line;
+}
+
 TEST(DownloadWorkerTest, FailuresAreRecordedAndKeepWhatWasReceived) {
     FileServer server;
     const std::string body = sample_body(200'000);
     server.serve("/broken.mkv", body, FileServer::Mode::Broken);
-    server.serve("/fine.mkv", "fine");
+    server.serve("/fine.mkv", video_body("fine"));
     Downloads downloads;
     // A queued row whose file would lie outside the account's folder is never written.
     TempDir elsewhere;
@@ -167,7 +282,7 @@ TEST(DownloadWorkerTest, StalledTransferFailsAndTheQueueGoesOn) {
     FileServer server;
     const std::string body = sample_body(100'000);
     server.serve("/stalled.mkv", body, FileServer::Mode::Stalled);
-    server.serve("/after.mkv", "after");
+    server.serve("/after.mkv", video_body("after"));
     Downloads downloads(300ms);
     ASSERT_TRUE(downloads.start(signed_in(), movie("Stalled"), std::nullopt, server.url("/stalled.mkv")));
     ASSERT_TRUE(downloads.start(signed_in(), movie("After", "tt2"), std::nullopt, server.url("/after.mkv")));
@@ -181,10 +296,10 @@ TEST(DownloadWorkerTest, StalledTransferFailsAndTheQueueGoesOn) {
 
 TEST(DownloadWorkerTest, DownloadsNeverShareAFileAndDeletingOneKeepsTheOthers) {
     FileServer server;
-    server.serve("/one.mkv", "first copy");
-    server.serve("/two.mkv", "second copy");
-    server.serve("/q.mkv", "question");
-    server.serve("/c.mkv", "colon");
+    server.serve("/one.mkv", video_body("first copy"));
+    server.serve("/two.mkv", video_body("second copy"));
+    server.serve("/q.mkv", video_body("question"));
+    server.serve("/c.mkv", video_body("colon"));
     Downloads downloads;
     const MediaRef heat = movie("Heat");
     ASSERT_TRUE(downloads.start(signed_in(), heat, std::nullopt, server.url("/one.mkv")));
@@ -194,10 +309,10 @@ TEST(DownloadWorkerTest, DownloadsNeverShareAFileAndDeletingOneKeepsTheOthers) {
     downloads.wait_for_endings(4);
 
     const auto folder = downloads.folder(first_account());
-    EXPECT_EQ(read_file(folder / "Heat.mkv"), "first copy");
-    EXPECT_EQ(read_file(folder / "Heat (2).mkv"), "second copy");
-    EXPECT_EQ(read_file(folder / "Who_.mkv"), "question");
-    EXPECT_EQ(read_file(folder / "Who_ (2).mkv"), "colon");
+    EXPECT_EQ(read_file(folder / "Heat.mkv"), video_body("first copy"));
+    EXPECT_EQ(read_file(folder / "Heat (2).mkv"), video_body("second copy"));
+    EXPECT_EQ(read_file(folder / "Who_.mkv"), video_body("question"));
+    EXPECT_EQ(read_file(folder / "Who_ (2).mkv"), video_body("colon"));
 
     auto offered = downloads.sources(signed_in(), heat);
     ASSERT_TRUE(offered.is_ready());
@@ -206,7 +321,7 @@ TEST(DownloadWorkerTest, DownloadsNeverShareAFileAndDeletingOneKeepsTheOthers) {
 
     EXPECT_EQ(downloads.action(signed_in(), "delete:1"), ServiceResult<std::string>("Removed Heat."));
     EXPECT_FALSE(std::filesystem::exists(folder / "Heat.mkv"));
-    EXPECT_EQ(read_file(folder / "Heat (2).mkv"), "second copy");
+    EXPECT_EQ(read_file(folder / "Heat (2).mkv"), video_body("second copy"));
     offered = downloads.sources(signed_in(), heat);
     ASSERT_TRUE(offered.is_ready());
     ASSERT_EQ(offered.value().size(), 1u);
@@ -216,10 +331,10 @@ TEST(DownloadWorkerTest, DownloadsNeverShareAFileAndDeletingOneKeepsTheOthers) {
 
 TEST(DownloadStartTest, ASourceAlreadyHereOrOnItsWayIsNotFetchedAgain) {
     FileServer server;
-    server.serve("/film.mkv", "film");
-    server.serve("/other.mkv", "another source");
+    server.serve("/film.mkv", video_body("film"));
+    server.serve("/other.mkv", video_body("another source"));
     server.serve("/held.mkv", sample_body(100'000), FileServer::Mode::Held);
-    server.serve("/left.mkv", "left");
+    server.serve("/left.mkv", video_body("left"));
     Downloads downloads;
     const auto folder = downloads.folder(first_account());
     const MediaRef heat = movie("Heat");
@@ -253,7 +368,7 @@ TEST(DownloadStartTest, ASourceAlreadyHereOrOnItsWayIsNotFetchedAgain) {
     EXPECT_EQ(downloads.start(signed_in(), heat, std::nullopt, server.url("/film.mkv")),
               ServiceResult<std::string>("Downloading Heat. Progress is under Settings, Downloads."));
     downloads.wait_for_endings(4);
-    EXPECT_EQ(read_file(folder / "Heat (3).mkv"), "film"); // the first row still names Heat.mkv
+    EXPECT_EQ(read_file(folder / "Heat (3).mkv"), video_body("film")); // the first row still names Heat.mkv
 
     // A row an earlier run left queued is not queued twice, and is fetched now.
     auto left = stored_row("Left", "queued", path_text(folder / "Left.mkv"), "imdb:tt7");
@@ -262,7 +377,7 @@ TEST(DownloadStartTest, ASourceAlreadyHereOrOnItsWayIsNotFetchedAgain) {
     EXPECT_EQ(downloads.start(signed_in(), movie("Left", "tt7"), std::nullopt, server.url("/left.mkv")),
               ServiceResult<std::string>("Left is already downloading. Progress is under Settings, Downloads."));
     EXPECT_EQ(downloads.wait_for_endings(5).back(), (Ended{waiting, "done"}));
-    EXPECT_EQ(read_file(folder / "Left.mkv"), "left");
+    EXPECT_EQ(read_file(folder / "Left.mkv"), video_body("left"));
     EXPECT_EQ(downloads.rows(first_account()).size(), 5u);
 }
 
@@ -350,8 +465,8 @@ TEST(DownloadWorkerTest, DeletingARunningDownloadStopsItAndLeavesNoFile) {
 
 TEST(DownloadWorkerTest, RowsOfAnInterruptedRunAreMarkedFailedAndKeepTheirPartialFile) {
     FileServer server;
-    server.serve("/new.mkv", "new");
-    server.serve("/old.mkv", "old");
+    server.serve("/new.mkv", video_body("new"));
+    server.serve("/old.mkv", video_body("old"));
     Downloads downloads;
     const auto folder = downloads.folder(first_account());
     // What a run that stopped mid-download leaves: a row still downloading with its partial
@@ -380,7 +495,7 @@ TEST(DownloadWorkerTest, RowsOfAnInterruptedRunAreMarkedFailedAndKeepTheirPartia
 TEST(DownloadWorkerTest, AccountsShareTheOneWorkerButNotTheirDownloadIds) {
     FileServer server;
     server.serve("/held.mkv", sample_body(100'000), FileServer::Mode::Held);
-    server.serve("/other.mkv", "other account");
+    server.serve("/other.mkv", video_body("other account"));
     Downloads downloads;
     ASSERT_TRUE(downloads.start(signed_in(), movie("Mine"), std::nullopt, server.url("/held.mkv")));
     ASSERT_TRUE(server.wait_first_piece("/held.mkv"));
@@ -390,14 +505,14 @@ TEST(DownloadWorkerTest, AccountsShareTheOneWorkerButNotTheirDownloadIds) {
     ASSERT_TRUE(downloads.action(signed_in(), "cancel:1"));
     server.release("/held.mkv");
     EXPECT_EQ(downloads.wait_for_endings(2), (std::vector<Ended>{{1, "failed"}, {1, "done"}}));
-    EXPECT_EQ(read_file(downloads.folder(second_account()) / "Theirs.mkv"), "other account");
+    EXPECT_EQ(read_file(downloads.folder(second_account()) / "Theirs.mkv"), video_body("other account"));
     EXPECT_EQ(downloads.rows(second_account())[0].status, "done");
     EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
 }
 
 TEST(DownloadsModuleTest, RegistersItsServicesInTheHost) {
     FileServer server;
-    server.serve("/film.mp4", "film");
+    server.serve("/film.mp4", video_body("film"));
     TempDir data;
     std::promise<void> ended;
     DownloadsOptions options;
@@ -430,7 +545,7 @@ TEST(DownloadsModuleTest, RegistersItsServicesInTheHost) {
     ASSERT_TRUE(offered.is_ready());
     auto file = run(runtime, (*files)->resolve(signed_in(), offered.value().at(0).url));
     ASSERT_TRUE(file) << file.error().message;
-    EXPECT_EQ(read_file(*file), "film");
+    EXPECT_EQ(read_file(*file), video_body("film"));
     auto listed = wait_for_task(runtime, (*start)->finished_downloads(signed_in(), movie("Film").id));
     ASSERT_TRUE(listed.is_ready());
     EXPECT_EQ(listed.value(), (std::vector<FinishedDownload>{{std::nullopt, "Film"}}));

@@ -508,6 +508,7 @@ void Engine::handle(PlayMessage& message) {
                               request_->subtitle_choice && *request_->subtitle_choice == entry.url});
     secrets_.clear();
     followed_playlist_ = false;
+    contained_ = false;
     waiting_load_.reset();
     error_.reset();
     have_item_ = true;
@@ -583,6 +584,7 @@ void Engine::handle(ResolvedMessage& message) {
             fail(kRefused);
             return;
         }
+        contained_ = true;
     } else if (!is_playable_address(*file, PlayOrigin::Outside) || is_reference(*file)) {
         kLog.warning("the address resolved for \"{}\" can't be played", loggable_text(request_->title.title));
         fail(kRefused);
@@ -675,9 +677,42 @@ void Engine::load_now() {
     files.u.list = &audio_list;
     library_->mpv_set_property(mpv_, "audio-files", MPV_FORMAT_NODE, &files);
 
-    const char* args[] = {"loadfile", url.c_str(), "replace", nullptr};
+    // The file's own options hold for this load alone (a finished download's: see
+    // download_load_options).
+    std::vector<std::pair<std::string, std::string>> file_options;
+    if (contained_) file_options = download_load_options();
+    std::vector<char*> option_names;
+    std::vector<mpv_node> option_values;
+    for (auto& [name, value] : file_options) {
+        option_names.push_back(name.data());
+        mpv_node text{};
+        text.format = MPV_FORMAT_STRING;
+        text.u.string = value.data();
+        option_values.push_back(text);
+    }
+    mpv_node_list options_list{};
+    options_list.num = static_cast<int>(file_options.size());
+    options_list.keys = option_names.data();
+    options_list.values = option_values.data();
+    std::array<char*, 4> keys{const_cast<char*>("name"), const_cast<char*>("url"), const_cast<char*>("flags"),
+                              const_cast<char*>("options")};
+    std::array<mpv_node, 4> values{};
+    values[0].format = values[1].format = values[2].format = MPV_FORMAT_STRING;
+    values[0].u.string = const_cast<char*>("loadfile");
+    values[1].u.string = url.data();
+    values[2].u.string = const_cast<char*>("replace");
+    values[3].format = MPV_FORMAT_NODE_MAP;
+    values[3].u.list = &options_list;
+    mpv_node_list arguments{};
+    arguments.num = static_cast<int>(keys.size());
+    arguments.keys = keys.data();
+    arguments.values = values.data();
+    mpv_node command{};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &arguments;
+    opened_ = false;
     mpv_node reply{};
-    const int result = library_->mpv_command_ret(mpv_, args, &reply);
+    const int result = library_->mpv_command_node(mpv_, &command, &reply);
     if (result < 0) {
         kLog.warning("could not load a file: {}", library_->mpv_error_string(result));
         fail("This video couldn't be opened.");
@@ -795,6 +830,8 @@ void Engine::handle_event(const mpv_event& event) {
     }
     case MPV_EVENT_FILE_LOADED:
         if (!ours() || !request_) break;
+        opened_ = true;
+        if (contained_ && !opened_as_container()) break;
         // The household's external subtitles, beside the ones inside the file.
         for (const Subtitle& subtitle : subtitles_) {
             const std::string url = with_lower_case_scheme(subtitle.url);
@@ -810,6 +847,13 @@ void Engine::handle_event(const mpv_event& event) {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (current_entry_ == 0 || end->playlist_entry_id != current_entry_) break;
         started_entry_ = 0;
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT && contained_) {
+            // Never the case with the download's options; whatever it leads to is not opened.
+            kLog.warning("the downloaded file of \"{}\" is a playlist; it was not played",
+                         loggable_text(request_ ? request_->title.title : std::string()));
+            fail(kDownloadNotPlayable);
+            break;
+        }
         if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
             // A playlist: its first entry plays in its place.
             current_entry_ = end->playlist_insert_num_entries > 0 ? end->playlist_insert_id : -1;
@@ -822,7 +866,8 @@ void Engine::handle_event(const mpv_event& event) {
         }
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             kLog.warning("playback failed: {}", library_->mpv_error_string(end->error));
-            if (have_item_) fail(error_sentence(end->error));
+            // A download's file that does not open as a media container is no video.
+            if (have_item_) fail(contained_ && !opened_ ? std::string(kDownloadNotPlayable) : error_sentence(end->error));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && ended_unplayed()) {
             // Nothing played: it did not play (see `ended_unplayed`).
         } else if (end->reason == MPV_END_FILE_REASON_EOF) {
@@ -892,6 +937,23 @@ void Engine::on_property(const mpv_event_property& property, std::uint64_t which
     }
     default: break;
     }
+}
+
+// A finished download's file, just opened, plays only as one of the containers its module saves:
+// anything else stops before it plays (and before its external subtitles are added). Answers
+// whether it plays.
+bool Engine::opened_as_container() {
+    mpv_node format{};
+    std::string name;
+    if (library_->mpv_get_property(mpv_, "file-format", MPV_FORMAT_NODE, &format) >= 0) {
+        if (const auto text = node_text(format)) name = std::string(*text);
+        library_->mpv_free_node_contents(&format);
+    }
+    if (is_download_container_format(name)) return true;
+    kLog.warning("the downloaded file of \"{}\" opened as {}, not as a video container; it was not played",
+                 loggable_text(request_ ? request_->title.title : std::string()), loggable_text(name.empty() ? "nothing known" : name));
+    fail(kDownloadNotPlayable);
+    return false;
 }
 
 // libmpv reports a source it cannot read through (a file whose index sits at its end, on a server

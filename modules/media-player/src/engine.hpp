@@ -114,6 +114,7 @@ private:
     void seek_to_end(double last);
     // The file ended before any of it played: it fails instead (see engine.cpp).
     bool ended_unplayed();
+    bool opened_as_container();
     bool reload_when_surface_returns();
     void refresh_state();
     void stop_trailer_lookup();
@@ -160,6 +161,10 @@ private:
     // Parts of the resolved addresses that carry credentials, kept out of libmpv's lines.
     std::vector<std::string> secrets_;
     bool followed_playlist_ = false; // the file is an entry of a playlist the request opened
+    // The file is a finished download's: it plays as the media container it is, or not at all
+    // (no playlist, edit list or reference inside it is followed).
+    bool contained_ = false;
+    bool opened_ = false; // the file loaded last was opened (libmpv read its format)
     std::optional<std::pair<std::string, std::optional<std::string>>> waiting_load_; // for the surface
     std::chrono::steady_clock::time_point waiting_deadline_;
     // Whether the window's surface is there now, set at once by the thread that attaches or

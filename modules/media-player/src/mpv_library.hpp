@@ -30,6 +30,8 @@ struct MpvLibrary {
     X(mpv_set_property_async)                                                                                         \
     X(mpv_command)                                                                                                    \
     X(mpv_command_ret)                                                                                                \
+    X(mpv_command_node)                                                                                               \
+    X(mpv_get_property)                                                                                               \
     X(mpv_observe_property)                                                                                           \
     X(mpv_request_log_messages)                                                                                       \
     X(mpv_wait_event)                                                                                                 \

@@ -141,6 +141,40 @@ bool is_openable_download_file(std::string_view path) {
     return ::lstat(file.c_str(), &found) == 0 && S_ISREG(found.st_mode);
 }
 
+namespace {
+
+// libavformat's names of the containers the downloads module saves; the first name of each
+// reader ("mov" of "mov,mp4,m4a,3gp,3g2,mj2").
+constexpr std::array<std::string_view, 6> kDownloadContainers{"matroska", "mov", "mpegts", "avi", "ogg", "flv"};
+// The text subtitle formats an external subtitle of a download may come in; none of them names
+// another file.
+constexpr std::string_view kTextSubtitles =
+    "srt,ass,webvtt,subviewer,subviewer1,microdvd,mpl2,sami,vplayer,realtext,stl,pjs,jacosub,mpsub";
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> download_load_options() {
+    std::string formats;
+    for (std::string_view container : kDownloadContainers) formats.append(container).append(",");
+    formats.append(kTextSubtitles);
+    // libavformat's own options, in libmpv's bracket quoting: a reader outside the list fails to
+    // open, and no reader opens anything from inside the file (HLS segments, concat entries,
+    // MOV/MP4 data references), whatever protocol it names.
+    std::string lavf = "format_whitelist=[" + formats + "],protocol_whitelist=[none],enable_drefs=0,use_absolute_path=0";
+    return {
+        {"demuxer", "lavf"},
+        {"demuxer-lavf-o", std::move(lavf)},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"cover-art-auto", "no"},
+    };
+}
+
+bool is_download_container_format(std::string_view file_format) {
+    const std::string_view first = file_format.substr(0, file_format.find(','));
+    return std::ranges::find(kDownloadContainers, first) != kDownloadContainers.end();
+}
+
 std::string with_lower_case_scheme(std::string address) {
     if (const auto scheme = scheme_of(address)) std::ranges::copy(*scheme, address.begin());
     return address;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nortavine::media_player {
@@ -39,6 +40,21 @@ bool is_openable_local_file(const std::string& path);
 // way, nothing hidden). Anything else (a file: address, a web address, a link, a folder) is not
 // what the module hands out, and is refused.
 bool is_openable_download_file(std::string_view path);
+
+// The sentence of a finished download's file that is no media container.
+inline constexpr const char* kDownloadNotPlayable = "This downloaded file can't be played.";
+
+// The options a finished download's file loads with, for that load alone. Its bytes came from
+// outside: only libavformat reads it (never mpv's playlist, edit-list or cue readers, nor the
+// Matroska reader that looks for linked files beside it), only as one of the containers the
+// downloads module saves or as a text subtitle (the external subtitles added to it), with no
+// reference inside followed (no other file or address opened from within it), and no file beside
+// it taken for its subtitles, sound or cover.
+std::vector<std::pair<std::string, std::string>> download_load_options();
+// Whether `file_format`, libmpv's name for the format a file opened as (libavformat's names,
+// "matroska,webm"), is one of the containers a finished download may play as: Matroska or WebM,
+// MP4 or QuickTime, MPEG transport stream, AVI, Ogg or FLV.
+bool is_download_container_format(std::string_view file_format);
 
 // `address` with its scheme in lower case, as libmpv matches schemes by their exact text.
 std::string with_lower_case_scheme(std::string address);

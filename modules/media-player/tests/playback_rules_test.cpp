@@ -148,6 +148,34 @@ TEST(PlayableAddress, ADownloadOpensOnlyTheRealPathOfARegularFile) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(PlayableAddress, ADownloadPlaysOnlyAsOneOfTheContainersDownloadsAreSaved) {
+    // libmpv's names of what a file opened as.
+    const std::pair<const char*, bool> formats[] = {
+        {"matroska,webm", true}, {"mov,mp4,m4a,3gp,3g2,mj2", true}, {"mpegts", true}, {"avi", true},
+        {"ogg", true},           {"flv", true},                      {"hls", false},   {"concat", false},
+        {"edl/mkv", false},      {"edl", false},                     {"playlist", false}, {"m3u", false},
+        {"srt", false},          {"webm", false},                    {"", false},      {"matroska webm", false},
+        {"image2", false},       {"tty", false},
+    };
+    for (const auto& [format, plays] : formats) EXPECT_EQ(is_download_container_format(format), plays) << format;
+
+    // The load is read by libavformat alone, which opens nothing from inside the file.
+    std::map<std::string, std::string> options;
+    for (const auto& [name, value] : download_load_options()) options[name] = value;
+    EXPECT_EQ(options["demuxer"], "lavf");
+    const std::string& lavf = options["demuxer-lavf-o"];
+    EXPECT_NE(lavf.find("protocol_whitelist=[none]"), std::string::npos) << lavf;
+    EXPECT_NE(lavf.find("enable_drefs=0"), std::string::npos) << lavf;
+    const auto list = lavf.find("format_whitelist=[");
+    ASSERT_NE(list, std::string::npos) << lavf;
+    const std::string whitelist = "," + lavf.substr(list + 18, lavf.find(']', list) - list - 18) + ",";
+    for (const char* allowed : {"matroska", "mov", "mpegts", "avi", "srt", "webvtt"})
+        EXPECT_NE(whitelist.find(std::string(",") + allowed + ","), std::string::npos) << allowed;
+    for (const char* refused : {"hls", "concat", "dash", "imf", "sdp", "image2", "tee", "lrc"})
+        EXPECT_EQ(whitelist.find(std::string(",") + refused + ","), std::string::npos) << refused;
+    for (const char* beside : {"sub-auto", "audio-file-auto", "cover-art-auto"}) EXPECT_EQ(options[beside], "no") << beside;
+}
+
 TEST(PlayableAddress, SchemesGoToLibmpvInLowerCase) {
     EXPECT_EQ(with_lower_case_scheme("HTTP://Cdn.Example.test/A.mkv"), "http://Cdn.Example.test/A.mkv");
     EXPECT_EQ(with_lower_case_scheme("RTSP://camera.example.test/Stream"), "rtsp://camera.example.test/Stream");

@@ -23,6 +23,7 @@
 #include <map>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace nortavine {
@@ -233,6 +234,19 @@ TEST_F(PlayerTest, NetworkPlaylistsPlayTheirEntryButNeverALocalFile) {
         ASSERT_TRUE(wait_state(PlayerState::Error)) << list;
         EXPECT_FALSE(player_->status().error.empty());
     }
+}
+
+// A file the household opened itself plays as libmpv reads it: a playlist it chose plays its
+// entry, a local file included.
+TEST_F(PlayerTest, APlaylistTheHouseholdOpensItselfPlaysItsEntry) {
+    const fs::path list = g_folder / "chosen.m3u";
+    write_file(list, "#EXTM3U\n#EXTINF:4,Clip\n" + clip() + "\n");
+    ASSERT_TRUE(player_->play(kViewer, request_for(list.string(), "Chosen list")));
+    ASSERT_TRUE(wait_state(PlayerState::Playing)) << player_->status().error;
+    ASSERT_TRUE(wait_until([&] { return player_->status().duration.has_value(); }));
+    EXPECT_NEAR(seconds(player_->status().duration), 4.0, 0.1);
+    EXPECT_EQ(player_->status().title, "Chosen list");
+    fs::remove(list);
 }
 
 TEST_F(PlayerTest, SchemesAreReadWithoutRegardToCase) {
@@ -693,6 +707,172 @@ TEST_F(DownloadPlaybackTest, TheDownloadsOwnFilePlaysAndNoOtherLocalFileDoes) {
     ASSERT_TRUE(wait_state(PlayerState::Error));
     EXPECT_EQ(player->status().error, "This address can't be played.");
     fs::remove(g_folder / "download-link.mkv");
+}
+
+// Tells whether any of the watched files was opened since it last looked (inotify: the opening
+// is recorded as it happens, so nothing has to be waited for).
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::vector<fs::path>& files) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const fs::path& file : files) EXPECT_GE(::inotify_add_watch(fd_, file.c_str(), IN_OPEN), 0) << file;
+    }
+    ~OpenWatch() { ::close(fd_); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    bool opened() {
+        alignas(inotify_event) char buffer[4096];
+        bool seen = false;
+        while (::read(fd_, buffer, sizeof buffer) > 0) seen = true;
+        return seen;
+    }
+
+private:
+    int fd_;
+};
+
+// A download's file whose bytes are a playlist, an edit list or anything but a media container
+// plays nothing: neither a private file elsewhere on the machine nor another download beside it
+// is opened, and the player says so. Real containers play, with their external subtitles.
+TEST_F(DownloadPlaybackTest, ADownloadsFilePlaysOnlyAsTheMediaContainerItIs) {
+    const fs::path folder = g_folder / "download-bodies";
+    const fs::path elsewhere = g_folder / "private";
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    const fs::path clip = fs::canonical(g_folder / "clip.mkv");
+    // What the household keeps elsewhere, and another download beside the one that plays.
+    const fs::path private_file = fs::canonical(elsewhere) / "home-video.mkv";
+    fs::copy_file(clip, private_file, fs::copy_options::overwrite_existing);
+    const fs::path beside = fs::canonical(folder) / "Another Film.mkv";
+    fs::copy_file(clip, beside, fs::copy_options::overwrite_existing);
+    const fs::path beside_segment = fs::canonical(folder) / "Another Film.ts";
+    const auto transport_stream = [&](const fs::path& made) {
+        return run(std::string(NORTAVINE_FFMPEG) + " -hide_banner -loglevel error -y -i " + clip.string() +
+                   " -map 0:v -map 0:a:0 -c:v mpeg4 -c:a aac -f mpegts '" + made.string() + "'");
+    };
+    ASSERT_EQ(transport_stream(beside_segment), 0);
+    const std::string hidden = private_file.string();
+
+    struct Body {
+        const char* name;
+        std::string bytes;
+    };
+    const Body bodies[] = {
+        {"M3U naming a local path", "#EXTM3U\n#EXTINF:-1,Film\n" + hidden + "\n"},
+        {"M3U naming a file: address", "#EXTM3U\nfile://" + hidden + "\n"},
+        {"plain list of paths", hidden + "\n"},
+        {"PLS", "[playlist]\nNumberOfEntries=1\nFile1=" + hidden + "\nTitle1=Film\n"},
+        {"edit list", "# mpv EDL v0\n" + hidden + ",0,3\n"},
+        {"M3U naming an edl: address", "#EXTM3U\nedl://" + hidden + "\n"},
+        {"HLS naming a segment beside it",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:5\n#EXTINF:4.0,\nAnother Film.ts\n#EXT-X-ENDLIST\n"},
+        {"HLS naming a local segment",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:5\n#EXTINF:4.0,\n" + beside_segment.string() +
+             "\n#EXT-X-ENDLIST\n"},
+        {"ffconcat naming a file beside it", "ffconcat version 1.0\nfile 'Another Film.mkv'\n"},
+        {"a subtitle file", "1\n00:00:00,000 --> 00:00:04,000\nHello\n"},
+        {"an empty file", ""},
+    };
+    OpenWatch watch({private_file, beside, beside_segment});
+    int number = 0;
+    for (const Body& body : bodies) {
+        SCOPED_TRACE(body.name);
+        const fs::path file = fs::canonical(folder) / ("Film " + std::to_string(++number) + ".mkv");
+        write_file(file, body.bytes);
+        files->set(kDownload, {file.string()});
+        ASSERT_TRUE(player->play(kViewer, request_for(kDownload, "The Lantern Keeper")));
+        EXPECT_TRUE(wait_state(PlayerState::Error)) << "state " << static_cast<int>(player->status().state);
+        EXPECT_EQ(player->status().error, "This downloaded file can't be played.");
+        EXPECT_FALSE(watch.opened()) << "another file was opened";
+    }
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(progressed.empty()) << "nothing played, so no progress is kept";
+    }
+
+    // Real containers play, with the title's subtitle from the network beside the one inside;
+    // a subtitle file beside the download, named like it, is not taken for one of its own.
+    MediaServer server;
+    const fs::path mp4 = fs::canonical(folder) / "Film mp4.mp4";
+    ASSERT_EQ(run(std::string(NORTAVINE_FFMPEG) + " -hide_banner -loglevel error -y -i " + clip.string() +
+                  " -map 0:v -map 0:a:0 -c copy '" + mp4.string() + "'"),
+              0);
+    const fs::path ts = fs::canonical(folder) / "Film ts.ts";
+    ASSERT_EQ(transport_stream(ts), 0);
+    const fs::path mkv = fs::canonical(folder) / "Film mkv.mkv";
+    fs::copy_file(clip, mkv, fs::copy_options::overwrite_existing);
+    const fs::path named_like_it = fs::canonical(folder) / "Film mkv.srt";
+    write_file(named_like_it, "1\n00:00:00,000 --> 00:00:04,000\nBeside\n");
+    OpenWatch beside_watch({named_like_it});
+    struct Clip {
+        fs::path file;
+        std::size_t subtitles; // inside the file and from the network
+    };
+    for (const Clip& played : {Clip{mkv, 2}, Clip{mp4, 1}, Clip{ts, 1}}) {
+        SCOPED_TRACE(played.file.filename().string());
+        files->set(kDownload, {played.file.string()});
+        auto request = request_for(kDownload, "The Lantern Keeper");
+        request.subtitles.push_back({server.url("/media/outside.srt"), "deu", "Deutsch"});
+        ASSERT_TRUE(player->play(kViewer, request));
+        ASSERT_TRUE(wait_state(PlayerState::Playing)) << player->status().error;
+        const auto tracks_in = [&] { return player->subtitle_tracks().size() == played.subtitles; };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!tracks_in() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(tracks_in()) << player->subtitle_tracks().size() << " subtitle tracks";
+        EXPECT_EQ(player->subtitle_tracks().back().label, "Deutsch");
+    }
+    EXPECT_FALSE(beside_watch.opened()) << "the subtitle file beside the download was opened";
+    EXPECT_FALSE(watch.opened()) << "another file was opened";
+    player->command(player_command::Stop{});
+    ASSERT_TRUE(wait_state(PlayerState::Idle));
+    fs::remove_all(folder);
+    fs::remove_all(elsewhere);
+}
+
+// External subtitles come from the network, for a download as for any stream: a subtitle whose
+// body is a playlist or an edit list naming a file on this machine opens nothing here, and the
+// good subtitle after it is added as usual (each is added in turn, so once it is there the ones
+// before it have been tried).
+TEST_F(DownloadPlaybackTest, ExternalSubtitlesNamingLocalFilesOpenNothing) {
+    const fs::path elsewhere = g_folder / "private-subtitles";
+    fs::create_directories(elsewhere);
+    const fs::path private_file = fs::canonical(elsewhere) / "diary.srt";
+    write_file(private_file, "1\n00:00:00,000 --> 00:00:04,000\nPrivate\n");
+    const std::string hidden = private_file.string();
+    const std::map<std::string, std::string> bodies = {
+        {"/subs/list.srt", "#EXTM3U\n" + hidden + "\n"},
+        {"/subs/address.srt", "#EXTM3U\nfile://" + hidden + "\n"},
+        {"/subs/edit.srt", "# mpv EDL v0\n" + hidden + "\n"},
+        {"/subs/stream.srt", "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXTINF:4.0,\n" + hidden + "\n#EXT-X-ENDLIST\n"},
+        {"/subs/pls.srt", "[playlist]\nFile1=" + hidden + "\n"},
+    };
+    MediaServer server([&](httplib::Server& http) {
+        for (const auto& [path, body] : bodies)
+            http.Get(path, [body](const httplib::Request&, httplib::Response& response) {
+                response.set_content(body, "application/x-subrip");
+            });
+    });
+    OpenWatch watch({private_file});
+    const std::string clip = fs::canonical(g_folder / "clip.mkv").string();
+    files->set(kDownload, {clip});
+    for (const std::string& address : {std::string(kDownload), server.url("/media/clip.mkv")}) {
+        SCOPED_TRACE(address);
+        auto request = request_for(address, "With subtitles", address == kDownload ? PlayOrigin::Household : PlayOrigin::Outside);
+        for (const auto& [path, body] : bodies) request.subtitles.push_back({server.url(path), "eng", path});
+        request.subtitles.push_back({server.url("/media/outside.srt"), "deu", "Good"});
+        ASSERT_TRUE(player->play(kViewer, request));
+        ASSERT_TRUE(wait_state(PlayerState::Playing)) << player->status().error;
+        const auto good_added = [&] {
+            const auto tracks = player->subtitle_tracks();
+            return std::ranges::any_of(tracks, [](const TrackEntry& track) { return track.label == "Good"; });
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!good_added() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(good_added());
+        EXPECT_FALSE(watch.opened()) << "a local file was opened";
+    }
+    player->command(player_command::Stop{});
+    ASSERT_TRUE(wait_state(PlayerState::Idle));
+    fs::remove_all(elsewhere);
 }
 
 } // namespace

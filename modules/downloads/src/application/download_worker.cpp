@@ -1,6 +1,7 @@
 #include "application/download_worker.hpp"
 
 #include "adapters/download_store.hpp"
+#include "application/media_bytes.hpp"
 #include "application/naming.hpp"
 #include "nortavine/contracts/services/address_access.hpp"
 #include "nortavine/log/log.hpp"
@@ -27,6 +28,7 @@ constexpr std::string_view kOutsideFolder = "writing file: the file is not insid
 constexpr std::string_view kNotConnected = "its server is not connected; connect it and start the download again";
 constexpr std::string_view kNotResolved = "its server did not give the address: ";
 constexpr std::string_view kResolvedNotWeb = "its server gave an address that is not a web link";
+constexpr std::string_view kNotVideo = "what its source sent is not a video, so it can't play offline";
 
 // Puts the account in the worker's queue and starts the worker unless one runs.
 void wake_worker(const std::shared_ptr<DownloadsState>& state, const AccountId& account) {
@@ -147,6 +149,24 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
         co_await client->download_to_file(std::move(*address), destination, std::move(progress), std::move(file));
     client->shutdown();
     if (!fetched && cancelled->load()) co_return std::string("cancelled");
+    // Only a media container plays offline: a playlist or an edit list would lead the player to
+    // other files, and anything else is no video. Such a file is not kept.
+    if (fetched) {
+        auto look = [&destination]() -> std::optional<DownloadedBytes> {
+            const auto head = file_head(destination);
+            const DownloadedBytes kind = head ? downloaded_bytes(*head) : DownloadedBytes::Other;
+            if (kind == DownloadedBytes::Container) return std::nullopt;
+            std::error_code ignored;
+            std::filesystem::remove(destination, ignored);
+            return kind;
+        };
+        auto looked = co_await state->store.runtime().run_blocking(look);
+        const std::optional<DownloadedBytes> refused = looked ? *looked : std::optional(DownloadedBytes::Other);
+        if (refused) {
+            kLog.warning("download {} was not kept: its file is {}", key.id, describe(*refused));
+            co_return std::string(kNotVideo);
+        }
+    }
     // The finished file, or what a failed one received (it stays), is the user's alone.
     const std::filesystem::path& written = fetched ? destination : temporary;
     auto restrict_mode = [&written] { make_private_file(written); };
