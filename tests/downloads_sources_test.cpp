@@ -73,8 +73,8 @@ public:
                 "application/json"});
         }
         server_.script("GET /stream/movie/tt0113277.json", std::move(replies));
-        server_.serve("GET /heat-1080.mkv", ScriptedReply{200, "the film in 1080p", ""});
-        server_.serve("GET /heat-720.mkv", ScriptedReply{200, "the film in 720p", ""});
+        server_.serve("GET /heat-1080.mkv", ScriptedReply{200, "\x1A\x45\xDF\xA3 the film in 1080p", ""});
+        server_.serve("GET /heat-720.mkv", ScriptedReply{200, "\x1A\x45\xDF\xA3 the film in 720p", ""});
     }
     std::string manifest() const { return server_.address() + "/manifest.json"; }
     int fetched(std::string_view file) const { return server_.hits("GET /" + std::string(file)); }

@@ -409,7 +409,7 @@ TEST(DownloadStartTest, AFileReplacedByWhatIsNotItsOwnIsNeitherOfferedNorPlayedA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FileServer server;
-        server.serve("/film.mkv", "film");
+        server.serve("/film.mkv", video_body("film"));
         Downloads downloads;
         TempDir elsewhere("nortavine-elsewhere");
         const auto folder = downloads.folder(first_account());
@@ -431,7 +431,7 @@ TEST(DownloadStartTest, AFileReplacedByWhatIsNotItsOwnIsNeitherOfferedNorPlayedA
         EXPECT_EQ(server.requested(), (std::vector<std::string>{"/film.mkv", "/film.mkv"}));
         const DownloadRow again = downloads.rows(first_account()).at(0);
         EXPECT_EQ(again.path, path_text(folder / "Heat (2).mkv"));
-        EXPECT_EQ(read_file(again.path), "film");
+        EXPECT_EQ(read_file(again.path), video_body("film"));
         // The new copy is what the menu offers, the page lists and play opens.
         auto offered = downloads.sources(signed_in(), heat);
         ASSERT_TRUE(offered.is_ready());
