@@ -193,10 +193,14 @@ TEST(DownloadsActionTest, DeleteRemovesOnlyFilesOfItsOwnInsideTheFolder) {
     write_file(folder / "Done.mkv", "done");
     write_file(folder / "Failed.part", "partial");
     write_file(folder / "Shared.mkv", "shared");
+    write_file(elsewhere.path() / "target.mkv", "target");
+    std::filesystem::create_symlink(elsewhere.path() / "target.mkv", folder / "Linked.part");
     write_file(elsewhere.path() / "Moved.mkv", "moved");
     const auto done = downloads.add_row(first_account(), stored_row("Done", "done", path_text(folder / "Done.mkv")));
     const auto failed =
         downloads.add_row(first_account(), stored_row("Failed", "failed", path_text(folder / "Failed.mkv")));
+    const auto linked =
+        downloads.add_row(first_account(), stored_row("Linked", "failed", path_text(folder / "Linked.mkv")));
     const auto moved =
         downloads.add_row(first_account(), stored_row("Moved", "done", path_text(elsewhere.path() / "Moved.mkv")));
     const auto escaping = downloads.add_row(
@@ -206,12 +210,15 @@ TEST(DownloadsActionTest, DeleteRemovesOnlyFilesOfItsOwnInsideTheFolder) {
     const auto shared_a = downloads.add_row(first_account(), stored_row("A", "done", path_text(folder / "Shared.mkv")));
     const auto shared_b = downloads.add_row(first_account(), stored_row("B", "done", path_text(folder / "Shared.mkv")));
 
-    for (auto [id, title] : {std::pair{done, "Done"}, std::pair{failed, "Failed"}, std::pair{moved, "Moved"},
-                             std::pair{escaping, "Escaping"}, std::pair{shared_a, "A"}})
+    for (auto [id, title] : {std::pair{done, "Done"}, std::pair{failed, "Failed"}, std::pair{linked, "Linked"},
+                             std::pair{moved, "Moved"}, std::pair{escaping, "Escaping"}, std::pair{shared_a, "A"}})
         EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", id)),
                   ServiceResult<std::string>(fmt::format("Removed {}.", title)));
     EXPECT_FALSE(std::filesystem::exists(folder / "Done.mkv"));
-    EXPECT_EQ(read_file(folder / "Failed.part"), "partial"); // a failed download's partial file stays
+    // Clearing a failed download takes what it received, but never through a link.
+    EXPECT_FALSE(std::filesystem::exists(folder / "Failed.part"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "Linked.part"));
+    EXPECT_EQ(read_file(elsewhere.path() / "target.mkv"), "target");
     EXPECT_EQ(read_file(elsewhere.path() / "Moved.mkv"), "moved");
     EXPECT_EQ(read_file(downloads.data_folder() / "downloads" / "escape.mkv"), "not ours");
     EXPECT_EQ(read_file(folder / "Shared.mkv"), "shared");
@@ -224,6 +231,43 @@ TEST(DownloadsActionTest, DeleteRemovesOnlyFilesOfItsOwnInsideTheFolder) {
     EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", shared_b)),
               ServiceResult<std::string>(
                   std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That download is gone."))));
+}
+
+TEST(DownloadsActionTest, AFileTheFolderKeepsKeepsItsRow) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    write_file(folder / "Heat.mkv", "film");
+    write_file(folder / "Ronin.part", "partial");
+    const auto heat = downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Heat.mkv")));
+    const auto ronin = downloads.add_row(first_account(), stored_row("Ronin", "failed", path_text(folder / "Ronin.mkv"),
+                                                                     "imdb:tt0122690", "", "cancelled"));
+    const auto gone = downloads.add_row(first_account(), stored_row("Gone", "done", path_text(folder / "Gone.mkv")));
+    const std::string refusal = fmt::format(" couldn't be removed: the downloads folder ({}) doesn't allow changes. "
+                                            "Allow them, then try again.",
+                                            path_text(folder));
+    {
+        LockedFolder locked(folder);
+        if (!locked.locked()) GTEST_SKIP() << "no way to lock a folder here";
+        for (auto [id, title] : {std::pair{heat, "Heat"}, std::pair{ronin, "Ronin"}}) {
+            auto refused = downloads.action(signed_in(), fmt::format("delete:{}", id));
+            ASSERT_FALSE(refused) << title;
+            EXPECT_EQ(refused.error().message, title + refusal);
+            EXPECT_FALSE(refused.error().transient);
+        }
+        // A row whose file is gone already has nothing to keep it.
+        EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", gone)),
+                  ServiceResult<std::string>("Removed Gone."));
+    }
+    const auto rows = downloads.rows(first_account());
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(read_file(folder / "Heat.mkv"), "film");
+    EXPECT_EQ(read_file(folder / "Ronin.part"), "partial");
+    // Once the folder allows it, the same buttons remove them.
+    EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", heat)), ServiceResult<std::string>("Removed Heat."));
+    EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", ronin)),
+              ServiceResult<std::string>("Removed Ronin."));
+    EXPECT_TRUE(folder_entries(folder).empty());
+    EXPECT_TRUE(downloads.rows(first_account()).empty());
 }
 
 // ---------------------------------------------------------------- offline sources

@@ -1,8 +1,15 @@
 #include "application/offline.hpp"
 
+#include "application/failure_words.hpp"
+#include "application/file_access.hpp"
 #include "application/naming.hpp"
+#include "nortavine/log/log.hpp"
 
 #include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +19,8 @@
 namespace nortavine::downloads {
 
 namespace {
+
+constexpr log::Logger kLog("downloads");
 
 constexpr std::string_view kSignedInHelp =
     "Use Download in the play menu to save a title. Downloaded titles appear first in the play menu and work offline.";
@@ -42,6 +51,15 @@ std::optional<std::int64_t> parse_download_id(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return id;
+}
+
+// Removes a file the module wrote into the account's folder. Anything else at the name (nothing,
+// a link, a folder, a path that leads out of the folder) is left as it is. Answers the system's
+// error number when the file is there and stays.
+std::optional<int> remove_own_file(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    if (!own_download_file(folder, path_text(file))) return std::nullopt;
+    if (::unlink(file.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+    return errno;
 }
 
 } // namespace
@@ -221,24 +239,38 @@ Task<ServiceResult<std::string>> downloads_action(std::shared_ptr<DownloadsState
     if (verb != "delete") co_return std::unexpected(make_request_error("Unknown action."));
 
     // A download still queued or running stops too, so that no file of a deleted row is
-    // left behind when the worker gets to it.
-    if (row->status == kQueued || row->status == kDownloading) state->request_cancel(key);
+    // left behind when the worker gets to it (the worker clears what it wrote).
+    const bool running = row->status == kQueued || row->status == kDownloading;
+    if (running) state->request_cancel(key);
     const std::int64_t row_id = *id;
     const std::string path = row->path;
     const std::string title = row->title;
+    // A finished row leaves its file; one that did not finish, what it received.
+    const std::filesystem::path file =
+        row->status == kDone ? std::filesystem::path(path) : temporary_path(std::filesystem::path(path));
     const std::filesystem::path folder = state->downloads_folder(*account);
-    DatabaseWork erase = [row_id, &path, &folder](Database& db) -> std::expected<void, StorageError> {
-        auto shared = delete_download_row(db, row_id, path);
+    std::optional<int> refused;
+    DatabaseWork erase = [row_id, running, &path, &file, &folder, &refused](Database& db) -> std::expected<void, StorageError> {
+        // A file another row names stays with it.
+        auto shared = path_in_use_elsewhere(db, row_id, path);
         if (!shared) return std::unexpected(shared.error());
-        // Only a file of ours: inside the account's folder and named by no other row.
-        if (!*shared && lies_inside(folder, std::filesystem::path(path))) {
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(path), ignored);
+        if (!*shared && !running) {
+            refused = remove_own_file(folder, file);
+            // The row stays with its file, so that the household can try again.
+            if (refused) return {};
         }
+        auto erased = delete_download_row(db, row_id, path);
+        if (!erased) return std::unexpected(erased.error());
         return {};
     };
     auto erased = co_await state->with_database(*account, std::move(erase));
     if (!erased) co_return std::unexpected(storage_error_for_user(std::move(erased.error())));
+    if (refused) {
+        kLog.warning("download {} was kept: its file could not be deleted: {}", row_id,
+                     std::generic_category().message(*refused));
+        co_return std::unexpected(make_service_error(
+            ServiceErrorKind::Failed, removal_refused_notice(title, folder, file_problem(*refused))));
+    }
     co_return "Removed " + title + ".";
 }
 
