@@ -1,9 +1,14 @@
 // The offline sources and the downloads card with its actions, over rows stored by hand.
+#include "application/failure_words.hpp"
 #include "application/offline.hpp"
 #include "test_support.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
+#include <tuple>
 
 namespace nortavine::downloads {
 namespace {
@@ -45,6 +50,39 @@ TEST(DownloadsCardTest, EachStatusHasItsLineAndAction) {
     DownloadRow negative = row("done");
     negative.id = -3;
     EXPECT_EQ(card_entry(negative, std::nullopt).second->id, "delete:-3");
+}
+
+TEST(DownloadsCardTest, FailuresReadInTheHouseholdsWords) {
+    const std::string not_allowed = "the downloads folder doesn't allow writing; allow it, then download again";
+    // Rows stored before kept the system's words; they read as the phrases new rows keep.
+    const std::pair<std::string, std::string> stored[] = {
+        {"writing file: " + std::generic_category().message(EPERM), not_allowed},
+        {"writing file: " + std::generic_category().message(EACCES), not_allowed},
+        {"writing file: " + std::generic_category().message(EROFS), not_allowed},
+        {"writing file: " + std::generic_category().message(ENOSPC),
+         "the disk is full; free some space, then download again"},
+        {"writing file: " + std::generic_category().message(EISDIR), "the file couldn't be saved; download it again"},
+        {"could not connect: Transferred a partial file", "the connection was lost part way; download it again"},
+        {"could not connect: Couldn't connect to server", "could not connect: Couldn't connect to server"},
+        {"the server answered with error 404", "the server answered with error 404"},
+        {"cancelled", "cancelled"},
+        {std::string(kInterruptedMessage), std::string(kInterruptedMessage)},
+    };
+    for (const auto& [message, shown] : stored) {
+        auto row = stored_row("Heat", "failed", "/d/Heat.mkv", "imdb:tt0113277", "", message);
+        EXPECT_EQ(card_entry(row, std::nullopt).first, "Heat: failed (" + shown + ")") << message;
+    }
+    // How far a download had come when its connection was lost.
+    const std::tuple<std::uint64_t, std::optional<std::uint64_t>, std::string> lost[] = {
+        {1'572'864'000, 3'145'728'000, "the connection was lost part way, after 50% of 2.9 GB; download it again"},
+        {12'582'912, std::nullopt, "the connection was lost part way, after 12 MB; download it again"},
+        {12'582'912, 0, "the connection was lost part way, after 12 MB; download it again"},
+    };
+    for (const auto& [received, total, shown] : lost) {
+        const auto failure = connection_lost_failure(received, total, "could not connect: reset");
+        EXPECT_EQ(failure.shown, shown);
+        EXPECT_EQ(failure.detail, "could not connect: reset");
+    }
 }
 
 TEST(DownloadsCardTest, SizesInMegabytesThenGigabytes) {

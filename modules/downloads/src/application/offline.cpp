@@ -101,7 +101,7 @@ std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& 
         return {std::move(line), action("cancel", "Cancel")};
     }
     if (row.status == kDone) return {title + ": ready offline", action("delete", "Delete")};
-    return {fmt::format("{}: failed ({})", title, row.message), action("delete", "Clear")};
+    return {fmt::format("{}: failed ({})", title, shown_failure(row.message)), action("delete", "Clear")};
 }
 
 Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<DownloadsState> state,
