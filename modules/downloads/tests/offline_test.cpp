@@ -47,6 +47,18 @@ TEST(DownloadsCardTest, EachStatusHasItsLineAndAction) {
         EXPECT_EQ(line, c.line);
         EXPECT_EQ(action, c.action) << c.line;
     }
+    // Asked to cancel: a download on its way says so at once; one that has ended reads as before.
+    const std::tuple<std::string, std::string, std::optional<CardAction>> cancelling[] = {
+        {"queued", "Heat: cancelling\u2026", std::nullopt},
+        {"downloading", "Heat: cancelling\u2026", std::nullopt},
+        {"done", "Heat: ready offline", CardAction{"delete:7", "Delete Heat", false}},
+        {"failed", "Heat: failed (cancelled)", CardAction{"delete:7", "Clear Heat", false}},
+    };
+    for (const auto& [status, line, action] : cancelling) {
+        DownloadRow asked = row(status, "cancelled");
+        asked.id = 7;
+        EXPECT_EQ(card_entry(asked, TransferProgress{5, 10}, true), std::pair(line, action)) << status;
+    }
     DownloadRow negative = row("done");
     negative.id = -3;
     EXPECT_EQ(card_entry(negative, std::nullopt).second->id, "delete:-3");

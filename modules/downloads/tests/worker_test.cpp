@@ -229,6 +229,11 @@ TEST(DownloadWorkerTest, CancelTakesEffectAfterTheNextChunkAndClearsTheTemporary
     EXPECT_EQ(downloads.action(signed_in(), "cancel:1"), ServiceResult<std::string>("Cancelling Held."));
     EXPECT_EQ(downloads.action(signed_in(), "cancel:+2"), ServiceResult<std::string>("Cancelling Next."));
     EXPECT_EQ(downloads.rows(first_account())[0].status, "queued"); // a cancel changes no row itself
+    // The card tells at once, before the worker has seen it, and offers Cancel no more.
+    card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->status, "Next: cancelling\u2026\nHeld: cancelling\u2026");
+    EXPECT_TRUE(card->actions.empty());
     server.release("/held.mkv");
 
     // The queued one is still asked for and stops after its first chunk.

@@ -82,11 +82,14 @@ std::vector<std::string> card_titles(const std::vector<DownloadRow>& rows) {
 }
 
 std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& row,
-                                                             const std::optional<TransferProgress>& progress) {
+                                                             const std::optional<TransferProgress>& progress,
+                                                             bool cancelling) {
     const std::string& title = row.title;
     auto action = [&](std::string_view verb, std::string_view label) {
         return CardAction{fmt::format("{}:{}", verb, row.id), fmt::format("{} {}", label, title), false};
     };
+    if (cancelling && (row.status == kQueued || row.status == kDownloading))
+        return {title + ": cancelling\u2026", std::nullopt};
     if (row.status == kQueued) return {title + ": waiting", std::nullopt};
     if (row.status == kDownloading) {
         std::string line;
@@ -202,7 +205,7 @@ Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsStat
         row.title = titles[i];
         std::optional<TransferProgress> live;
         if (auto found = progress.find(DownloadKey{*account, row.id}); found != progress.end()) live = found->second;
-        auto [line, action] = card_entry(row, live);
+        auto [line, action] = card_entry(row, live, state->cancel_requested(DownloadKey{*account, row.id}));
         lines.push_back(std::move(line));
         if (action) card.actions.push_back(std::move(*action));
         if (row.status == kQueued || row.status == kDownloading) card.waiting = true;

@@ -50,8 +50,10 @@ std::string size_text(std::uint64_t bytes);
 // from different sources read apart, and so do their buttons.
 std::vector<std::string> card_titles(const std::vector<DownloadRow>& rows);
 
-// The card's line for a row and its action, when it has one.
+// The card's line for a row and its action, when it has one. A download whose cancel was asked
+// reads so at once (the worker stops it after its next chunk) and offers nothing more to press.
 std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& row,
-                                                             const std::optional<TransferProgress>& progress);
+                                                             const std::optional<TransferProgress>& progress,
+                                                             bool cancelling = false);
 
 } // namespace nortavine::downloads
