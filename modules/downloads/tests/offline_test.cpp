@@ -97,6 +97,46 @@ TEST(DownloadsCardTest, FailuresReadInTheHouseholdsWords) {
     }
 }
 
+TEST(DownloadsCardTest, AFinishedDownloadOpensItsTitlesPage) {
+    const MediaRef heat = movie("Heat");
+    const MediaRef show = series("Breaking: Bad");
+    const auto link = [](MediaRef title, std::optional<EpisodeRef> episode) {
+        title.year.reset(); // the table keeps the id and the name only
+        return CardTitleLink{std::move(title), std::move(episode)};
+    };
+    struct Case {
+        DownloadRow row;
+        std::optional<CardTitleLink> opens;
+    };
+    const Case cases[] = {
+        {stored_row("Heat", "done", "/d/Heat.mkv"), link(heat, std::nullopt)},
+        // An episode opens its series' page on that episode.
+        {stored_row("Breaking: Bad S01E02", "done", "/d/B.mkv", "imdb:tt0903747", "1:2"),
+         link(show, episode_of(show, 1, 2))},
+        {stored_row("Breaking: Bad S10E123", "done", "/d/B.mkv", "imdb:tt0903747", "10:123"),
+         link(show, episode_of(show, 10, 123))},
+        // A title renamed since keeps the name the row has.
+        {stored_row("Bad S01E02 (cut)", "done", "/d/B.mkv", "imdb:tt0903747", "1:2"),
+         CardTitleLink{MediaRef{show.id, "Bad S01E02 (cut)", std::nullopt, std::nullopt, MediaKind::Series},
+                       episode_of(show, 1, 2)}},
+        {stored_row("Heat", "failed", "/d/Heat.mkv"), std::nullopt},
+        {stored_row("Heat", "downloading", "/d/Heat.mkv"), std::nullopt},
+        {stored_row("Heat", "queued", "/d/Heat.mkv"), std::nullopt},
+        {stored_row("Heat", "done", "/d/Heat.mkv", "not an id"), std::nullopt},
+        {stored_row("Show", "done", "/d/S.mkv", "imdb:tt0903747", "x"), std::nullopt},
+    };
+    for (auto c : cases) {
+        c.row.id = 9;
+        const auto action = open_action(c.row, "Shown (2)");
+        ASSERT_EQ(action.has_value(), c.opens.has_value()) << c.row.title << " " << c.row.status;
+        if (!action) continue;
+        EXPECT_EQ(action->id, "open:9");
+        EXPECT_EQ(action->label, "Open Shown (2)");
+        EXPECT_FALSE(action->main);
+        EXPECT_EQ(action->opens, c.opens) << c.row.title;
+    }
+}
+
 TEST(DownloadsCardTest, SizesInMegabytesThenGigabytes) {
     const std::pair<std::uint64_t, std::string> cases[] = {
         {0, "0 MB"},
@@ -146,7 +186,7 @@ TEST(DownloadsCardTest, ShowsTheFifteenNewestWithTheirLiveProgress) {
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->connected);
     EXPECT_FALSE(card->waiting); // the queued rows are not among the fifteen shown
-    ASSERT_EQ(card->actions.size(), 15u);
+    ASSERT_EQ(card->actions.size(), 30u); // each finished one: Open, then Delete
     EXPECT_TRUE(card->status.starts_with("T20: ready offline\nT19: ready offline\n")) << card->status;
     EXPECT_TRUE(card->status.ends_with("\nT6: ready offline")) << card->status;
 
@@ -187,10 +227,15 @@ TEST(DownloadsCardTest, RowsOfOneTitleReadApart) {
     ASSERT_TRUE(card);
     EXPECT_EQ(card->status, "Heat (3): failed (the server answered with error 404)\nRonin: ready offline\n"
                             "Heat (2): ready offline\nHeat: ready offline");
-    EXPECT_EQ(card->actions, (std::vector<CardAction>{{"delete:4", "Clear Heat (3)", false},
-                                                      {"delete:3", "Delete Ronin", false},
-                                                      {"delete:2", "Delete Heat (2)", false},
-                                                      {"delete:1", "Delete Heat", false}}));
+    std::vector<std::string> labels;
+    for (const auto& action : card->actions) labels.push_back(action.id + " " + action.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"delete:4 Clear Heat (3)", "open:3 Open Ronin", "delete:3 Delete Ronin",
+                                                "open:2 Open Heat (2)", "delete:2 Delete Heat (2)", "open:1 Open Heat",
+                                                "delete:1 Delete Heat"}));
+    // Every Open of Heat opens the one title's page, by its own name.
+    EXPECT_EQ(card->actions[3].opens, card->actions[5].opens);
+    ASSERT_TRUE(card->actions[5].opens);
+    EXPECT_EQ(card->actions[5].opens->title.title, "Heat");
     // The notices keep the name the download was saved under.
     EXPECT_EQ(downloads.action(signed_in(), "delete:2"), ServiceResult<std::string>("Removed Heat."));
 }

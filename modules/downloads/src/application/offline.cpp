@@ -107,6 +107,28 @@ std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& 
     return {fmt::format("{}: failed ({})", title, shown_failure(row.message)), action("delete", "Clear")};
 }
 
+std::optional<CardAction> open_action(const DownloadRow& row, std::string_view shown_title) {
+    if (row.status != kDone) return std::nullopt;
+    auto id = parse_media_id(row.media_id);
+    if (!id) return std::nullopt;
+    CardTitleLink link;
+    link.title.title = row.title;
+    link.title.kind = MediaKind::Movie;
+    if (!row.episode.empty()) {
+        const auto numbers = read_episode_text(row.episode);
+        if (!numbers) return std::nullopt;
+        link.episode = EpisodeRef{*id, numbers->first, numbers->second};
+        link.title.kind = MediaKind::Series;
+        // The row keeps the series' title with the episode added: the page is the series'.
+        const std::string added = display_title("", link.episode);
+        if (link.title.title.ends_with(added)) link.title.title.resize(link.title.title.size() - added.size());
+    }
+    link.title.id = std::move(*id);
+    CardAction action{fmt::format("open:{}", row.id), fmt::format("Open {}", shown_title), false};
+    action.opens = std::move(link);
+    return action;
+}
+
 Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<DownloadsState> state,
                                                                IdentityState identity, MediaRef title,
                                                                std::optional<EpisodeRef> episode) {
@@ -207,6 +229,7 @@ Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsStat
         if (auto found = progress.find(DownloadKey{*account, row.id}); found != progress.end()) live = found->second;
         auto [line, action] = card_entry(row, live, state->cancel_requested(DownloadKey{*account, row.id}));
         lines.push_back(std::move(line));
+        if (auto open = open_action(listed[i], row.title)) card.actions.push_back(std::move(*open));
         if (action) card.actions.push_back(std::move(*action));
         if (row.status == kQueued || row.status == kDownloading) card.waiting = true;
     }

@@ -8,6 +8,7 @@
 #include "nortavine/contracts/connection.hpp"
 #include "nortavine/contracts/ids.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ ServiceRow service_card_to_ui(const ConnectionCard& card);
 // connected. The cards of the app's own features (the home rows, downloads, the sports calendar,
 // collections, About) have nothing to connect and show no badge.
 bool service_card_shows_connection(std::string_view service_name);
+
+// The title's page that the card's action `action_id` opens in the app instead of asking the
+// card's service; none for an action that asks the service, or one the card does not have.
+std::optional<CardTitleLink> card_action_opens(const ConnectionCard& card, std::string_view action_id);
 
 // The card's row as the settings show it: `service_card_to_ui` with the service's key, the
 // card's section (the website account's card sits with the add-ons) and its badge.
