@@ -46,7 +46,9 @@ std::optional<CardTitleLink> card_action_opens(const ConnectionCard& card, std::
 ServiceRow settings_card_row(const CapabilityKey& service, const ConnectionCard& card) {
     ServiceRow row = service_card_to_ui(card);
     row.service = fmt_capability_key(service);
-    row.section = service.name == "ConnectionNortaAccount" ? "addons" : "services";
+    if (service.name == "ConnectionNortaAccount") row.section = "addons";
+    else if (service.name == "ConnectionDownloads") row.section = "downloads";
+    else row.section = "services";
     row.badge = service_card_shows_connection(service.name);
     return row;
 }
