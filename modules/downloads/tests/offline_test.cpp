@@ -1,9 +1,14 @@
 // The offline sources and the downloads card with its actions, over rows stored by hand.
+#include "application/failure_words.hpp"
 #include "application/offline.hpp"
 #include "test_support.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
+#include <tuple>
 
 namespace nortavine::downloads {
 namespace {
@@ -42,9 +47,94 @@ TEST(DownloadsCardTest, EachStatusHasItsLineAndAction) {
         EXPECT_EQ(line, c.line);
         EXPECT_EQ(action, c.action) << c.line;
     }
+    // Asked to cancel: a download on its way says so at once; one that has ended reads as before.
+    const std::tuple<std::string, std::string, std::optional<CardAction>> cancelling[] = {
+        {"queued", "Heat: cancelling\u2026", std::nullopt},
+        {"downloading", "Heat: cancelling\u2026", std::nullopt},
+        {"done", "Heat: ready offline", CardAction{"delete:7", "Delete Heat", false}},
+        {"failed", "Heat: failed (cancelled)", CardAction{"delete:7", "Clear Heat", false}},
+    };
+    for (const auto& [status, line, action] : cancelling) {
+        DownloadRow asked = row(status, "cancelled");
+        asked.id = 7;
+        EXPECT_EQ(card_entry(asked, TransferProgress{5, 10}, true), std::pair(line, action)) << status;
+    }
     DownloadRow negative = row("done");
     negative.id = -3;
     EXPECT_EQ(card_entry(negative, std::nullopt).second->id, "delete:-3");
+}
+
+TEST(DownloadsCardTest, FailuresReadInTheHouseholdsWords) {
+    const std::string not_allowed = "the downloads folder doesn't allow writing; allow it, then download again";
+    // Rows stored before kept the system's words; they read as the phrases new rows keep.
+    const std::pair<std::string, std::string> stored[] = {
+        {"writing file: " + std::generic_category().message(EPERM), not_allowed},
+        {"writing file: " + std::generic_category().message(EACCES), not_allowed},
+        {"writing file: " + std::generic_category().message(EROFS), not_allowed},
+        {"writing file: " + std::generic_category().message(ENOSPC),
+         "the disk is full; free some space, then download again"},
+        {"writing file: " + std::generic_category().message(EISDIR), "the file couldn't be saved; download it again"},
+        {"could not connect: Transferred a partial file", "the connection was lost part way; download it again"},
+        {"could not connect: Couldn't connect to server", "could not connect: Couldn't connect to server"},
+        {"the server answered with error 404", "the server answered with error 404"},
+        {"cancelled", "cancelled"},
+        {std::string(kInterruptedMessage), std::string(kInterruptedMessage)},
+    };
+    for (const auto& [message, shown] : stored) {
+        auto row = stored_row("Heat", "failed", "/d/Heat.mkv", "imdb:tt0113277", "", message);
+        EXPECT_EQ(card_entry(row, std::nullopt).first, "Heat: failed (" + shown + ")") << message;
+    }
+    // How far a download had come when its connection was lost.
+    const std::tuple<std::uint64_t, std::optional<std::uint64_t>, std::string> lost[] = {
+        {1'572'864'000, 3'145'728'000, "the connection was lost part way, after 50% of 2.9 GB; download it again"},
+        {12'582'912, std::nullopt, "the connection was lost part way, after 12 MB; download it again"},
+        {12'582'912, 0, "the connection was lost part way, after 12 MB; download it again"},
+    };
+    for (const auto& [received, total, shown] : lost) {
+        const auto failure = connection_lost_failure(received, total, "could not connect: reset");
+        EXPECT_EQ(failure.shown, shown);
+        EXPECT_EQ(failure.detail, "could not connect: reset");
+    }
+}
+
+TEST(DownloadsCardTest, AFinishedDownloadOpensItsTitlesPage) {
+    const MediaRef heat = movie("Heat");
+    const MediaRef show = series("Breaking: Bad");
+    const auto link = [](MediaRef title, std::optional<EpisodeRef> episode) {
+        title.year.reset(); // the table keeps the id and the name only
+        return CardTitleLink{std::move(title), std::move(episode)};
+    };
+    struct Case {
+        DownloadRow row;
+        std::optional<CardTitleLink> opens;
+    };
+    const Case cases[] = {
+        {stored_row("Heat", "done", "/d/Heat.mkv"), link(heat, std::nullopt)},
+        // An episode opens its series' page on that episode.
+        {stored_row("Breaking: Bad S01E02", "done", "/d/B.mkv", "imdb:tt0903747", "1:2"),
+         link(show, episode_of(show, 1, 2))},
+        {stored_row("Breaking: Bad S10E123", "done", "/d/B.mkv", "imdb:tt0903747", "10:123"),
+         link(show, episode_of(show, 10, 123))},
+        // A title renamed since keeps the name the row has.
+        {stored_row("Bad S01E02 (cut)", "done", "/d/B.mkv", "imdb:tt0903747", "1:2"),
+         CardTitleLink{MediaRef{show.id, "Bad S01E02 (cut)", std::nullopt, std::nullopt, MediaKind::Series},
+                       episode_of(show, 1, 2)}},
+        {stored_row("Heat", "failed", "/d/Heat.mkv"), std::nullopt},
+        {stored_row("Heat", "downloading", "/d/Heat.mkv"), std::nullopt},
+        {stored_row("Heat", "queued", "/d/Heat.mkv"), std::nullopt},
+        {stored_row("Heat", "done", "/d/Heat.mkv", "not an id"), std::nullopt},
+        {stored_row("Show", "done", "/d/S.mkv", "imdb:tt0903747", "x"), std::nullopt},
+    };
+    for (auto c : cases) {
+        c.row.id = 9;
+        const auto action = open_action(c.row, "Shown (2)");
+        ASSERT_EQ(action.has_value(), c.opens.has_value()) << c.row.title << " " << c.row.status;
+        if (!action) continue;
+        EXPECT_EQ(action->id, "open:9");
+        EXPECT_EQ(action->label, "Open Shown (2)");
+        EXPECT_FALSE(action->main);
+        EXPECT_EQ(action->opens, c.opens) << c.row.title;
+    }
 }
 
 TEST(DownloadsCardTest, SizesInMegabytesThenGigabytes) {
@@ -96,7 +186,7 @@ TEST(DownloadsCardTest, ShowsTheFifteenNewestWithTheirLiveProgress) {
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->connected);
     EXPECT_FALSE(card->waiting); // the queued rows are not among the fifteen shown
-    ASSERT_EQ(card->actions.size(), 15u);
+    ASSERT_EQ(card->actions.size(), 30u); // each finished one: Open, then Delete
     EXPECT_TRUE(card->status.starts_with("T20: ready offline\nT19: ready offline\n")) << card->status;
     EXPECT_TRUE(card->status.ends_with("\nT6: ready offline")) << card->status;
 
@@ -137,10 +227,15 @@ TEST(DownloadsCardTest, RowsOfOneTitleReadApart) {
     ASSERT_TRUE(card);
     EXPECT_EQ(card->status, "Heat (3): failed (the server answered with error 404)\nRonin: ready offline\n"
                             "Heat (2): ready offline\nHeat: ready offline");
-    EXPECT_EQ(card->actions, (std::vector<CardAction>{{"delete:4", "Clear Heat (3)", false},
-                                                      {"delete:3", "Delete Ronin", false},
-                                                      {"delete:2", "Delete Heat (2)", false},
-                                                      {"delete:1", "Delete Heat", false}}));
+    std::vector<std::string> labels;
+    for (const auto& action : card->actions) labels.push_back(action.id + " " + action.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"delete:4 Clear Heat (3)", "open:3 Open Ronin", "delete:3 Delete Ronin",
+                                                "open:2 Open Heat (2)", "delete:2 Delete Heat (2)", "open:1 Open Heat",
+                                                "delete:1 Delete Heat"}));
+    // Every Open of Heat opens the one title's page, by its own name.
+    EXPECT_EQ(card->actions[3].opens, card->actions[5].opens);
+    ASSERT_TRUE(card->actions[5].opens);
+    EXPECT_EQ(card->actions[5].opens->title.title, "Heat");
     // The notices keep the name the download was saved under.
     EXPECT_EQ(downloads.action(signed_in(), "delete:2"), ServiceResult<std::string>("Removed Heat."));
 }
@@ -193,10 +288,14 @@ TEST(DownloadsActionTest, DeleteRemovesOnlyFilesOfItsOwnInsideTheFolder) {
     write_file(folder / "Done.mkv", "done");
     write_file(folder / "Failed.part", "partial");
     write_file(folder / "Shared.mkv", "shared");
+    write_file(elsewhere.path() / "target.mkv", "target");
+    std::filesystem::create_symlink(elsewhere.path() / "target.mkv", folder / "Linked.part");
     write_file(elsewhere.path() / "Moved.mkv", "moved");
     const auto done = downloads.add_row(first_account(), stored_row("Done", "done", path_text(folder / "Done.mkv")));
     const auto failed =
         downloads.add_row(first_account(), stored_row("Failed", "failed", path_text(folder / "Failed.mkv")));
+    const auto linked =
+        downloads.add_row(first_account(), stored_row("Linked", "failed", path_text(folder / "Linked.mkv")));
     const auto moved =
         downloads.add_row(first_account(), stored_row("Moved", "done", path_text(elsewhere.path() / "Moved.mkv")));
     const auto escaping = downloads.add_row(
@@ -206,12 +305,15 @@ TEST(DownloadsActionTest, DeleteRemovesOnlyFilesOfItsOwnInsideTheFolder) {
     const auto shared_a = downloads.add_row(first_account(), stored_row("A", "done", path_text(folder / "Shared.mkv")));
     const auto shared_b = downloads.add_row(first_account(), stored_row("B", "done", path_text(folder / "Shared.mkv")));
 
-    for (auto [id, title] : {std::pair{done, "Done"}, std::pair{failed, "Failed"}, std::pair{moved, "Moved"},
-                             std::pair{escaping, "Escaping"}, std::pair{shared_a, "A"}})
+    for (auto [id, title] : {std::pair{done, "Done"}, std::pair{failed, "Failed"}, std::pair{linked, "Linked"},
+                             std::pair{moved, "Moved"}, std::pair{escaping, "Escaping"}, std::pair{shared_a, "A"}})
         EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", id)),
                   ServiceResult<std::string>(fmt::format("Removed {}.", title)));
     EXPECT_FALSE(std::filesystem::exists(folder / "Done.mkv"));
-    EXPECT_EQ(read_file(folder / "Failed.part"), "partial"); // a failed download's partial file stays
+    // Clearing a failed download takes what it received, but never through a link.
+    EXPECT_FALSE(std::filesystem::exists(folder / "Failed.part"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "Linked.part"));
+    EXPECT_EQ(read_file(elsewhere.path() / "target.mkv"), "target");
     EXPECT_EQ(read_file(elsewhere.path() / "Moved.mkv"), "moved");
     EXPECT_EQ(read_file(downloads.data_folder() / "downloads" / "escape.mkv"), "not ours");
     EXPECT_EQ(read_file(folder / "Shared.mkv"), "shared");
@@ -224,6 +326,43 @@ TEST(DownloadsActionTest, DeleteRemovesOnlyFilesOfItsOwnInsideTheFolder) {
     EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", shared_b)),
               ServiceResult<std::string>(
                   std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That download is gone."))));
+}
+
+TEST(DownloadsActionTest, AFileTheFolderKeepsKeepsItsRow) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    write_file(folder / "Heat.mkv", "film");
+    write_file(folder / "Ronin.part", "partial");
+    const auto heat = downloads.add_row(first_account(), stored_row("Heat", "done", path_text(folder / "Heat.mkv")));
+    const auto ronin = downloads.add_row(first_account(), stored_row("Ronin", "failed", path_text(folder / "Ronin.mkv"),
+                                                                     "imdb:tt0122690", "", "cancelled"));
+    const auto gone = downloads.add_row(first_account(), stored_row("Gone", "done", path_text(folder / "Gone.mkv")));
+    const std::string refusal = fmt::format(" couldn't be removed: the downloads folder ({}) doesn't allow changes. "
+                                            "Allow them, then try again.",
+                                            path_text(folder));
+    {
+        LockedFolder locked(folder);
+        if (!locked.locked()) GTEST_SKIP() << "no way to lock a folder here";
+        for (auto [id, title] : {std::pair{heat, "Heat"}, std::pair{ronin, "Ronin"}}) {
+            auto refused = downloads.action(signed_in(), fmt::format("delete:{}", id));
+            ASSERT_FALSE(refused) << title;
+            EXPECT_EQ(refused.error().message, title + refusal);
+            EXPECT_FALSE(refused.error().transient);
+        }
+        // A row whose file is gone already has nothing to keep it.
+        EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", gone)),
+                  ServiceResult<std::string>("Removed Gone."));
+    }
+    const auto rows = downloads.rows(first_account());
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(read_file(folder / "Heat.mkv"), "film");
+    EXPECT_EQ(read_file(folder / "Ronin.part"), "partial");
+    // Once the folder allows it, the same buttons remove them.
+    EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", heat)), ServiceResult<std::string>("Removed Heat."));
+    EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", ronin)),
+              ServiceResult<std::string>("Removed Ronin."));
+    EXPECT_TRUE(folder_entries(folder).empty());
+    EXPECT_TRUE(downloads.rows(first_account()).empty());
 }
 
 // ---------------------------------------------------------------- offline sources

@@ -8,6 +8,12 @@
 
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -51,6 +57,49 @@ std::string read_file(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, std::string_view text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+namespace {
+
+// Whether a new file can be made in the folder (the probe is removed again).
+bool folder_takes_files(const std::filesystem::path& folder) {
+    const auto probe = folder / ".write-probe";
+    const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool set_immutable(const std::filesystem::path& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+LockedFolder::LockedFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    ::chmod(folder_.c_str(), 0500);
+    if (!folder_takes_files(folder_)) {
+        locked_ = true;
+        return;
+    }
+    immutable_ = set_immutable(folder_, true);
+    locked_ = immutable_ && !folder_takes_files(folder_);
+}
+
+LockedFolder::~LockedFolder() {
+    if (immutable_) set_immutable(folder_, false);
+    ::chmod(folder_.c_str(), 0700);
 }
 
 std::set<std::string> folder_entries(const std::filesystem::path& folder) {

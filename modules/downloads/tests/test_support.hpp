@@ -54,6 +54,23 @@ void write_file(const std::filesystem::path& path, std::string_view text);
 // The names in a folder; none when it does not exist.
 std::set<std::string> folder_entries(const std::filesystem::path& folder);
 
+// Makes a folder take no new entries and give up none for as long as it lives: by its mode, or,
+// for a user whom the mode does not stop (root), by the file system's immutable flag. `locked()`
+// is false when neither works on this machine; the test then has nothing to show.
+class LockedFolder {
+public:
+    explicit LockedFolder(std::filesystem::path folder);
+    ~LockedFolder();
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    bool locked() const { return locked_; }
+
+private:
+    std::filesystem::path folder_;
+    bool immutable_ = false;
+    bool locked_ = false;
+};
+
 // A body of `size` bytes that differs from position to position, beginning as a Matroska file
 // does (a download that is no media container fails).
 std::string sample_body(std::size_t size, char seed = 'a');

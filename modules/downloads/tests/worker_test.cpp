@@ -13,16 +13,19 @@
 #include "nortavine/modules/downloads.hpp"
 #include "nortavine/runtime/wait.hpp"
 
-#include <gtest/gtest.h>
+#include "log_capture.hpp"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <future>
 #include <iterator>
 #include <set>
+#include <system_error>
 
 namespace nortavine::downloads {
 namespace {
@@ -69,6 +72,70 @@ TEST(DownloadStartTest, RefusalsComeInOrderAndStoreNothing) {
     EXPECT_EQ(unstored.error().message, "Your data could not be read or saved.");
     EXPECT_TRUE(unstored.error().transient);
     EXPECT_FALSE(downloads.state->worker_running.load());
+}
+
+TEST(DownloadStartTest, AFolderThatCantTakeTheFileIsToldAtOnce) {
+    testing_support::LogCapture log;
+    FileServer server;
+    server.serve("/heat.mkv", "film");
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    const auto refused = [&] {
+        auto answer = downloads.start(signed_in(), movie("Heat"), std::nullopt, server.url("/heat.mkv"));
+        EXPECT_FALSE(answer);
+        return answer ? std::string() : answer.error().message;
+    };
+    // Something that is no folder stands where the folder goes.
+    write_file(folder, "not a folder");
+    EXPECT_EQ(refused(), fmt::format("Heat can't be downloaded: the downloads folder ({}) can't be used. Check it, "
+                                     "then download again.",
+                                     path_text(folder)));
+    EXPECT_TRUE(log.wait_for([](const std::vector<std::string>& lines) {
+        return std::ranges::any_of(lines, [](const std::string& line) {
+            return line.find(std::generic_category().message(ENOTDIR)) != std::string::npos;
+        });
+    }));
+    std::filesystem::remove(folder);
+    {
+        LockedFolder locked(folder);
+        if (locked.locked()) {
+            EXPECT_EQ(refused(), fmt::format("Heat can't be downloaded: the downloads folder ({}) doesn't allow "
+                                             "writing. Allow it, then download again.",
+                                             path_text(folder)));
+        }
+    }
+    // Nothing was queued or asked for; once the folder takes files, the download goes.
+    EXPECT_TRUE(downloads.rows(first_account()).empty());
+    EXPECT_TRUE(server.requested().empty());
+    EXPECT_EQ(downloads.start(signed_in(), movie("Heat"), std::nullopt, server.url("/heat.mkv")),
+              ServiceResult<std::string>("Downloading Heat. Progress is under Settings, Downloads."));
+    EXPECT_EQ(downloads.wait_for_endings(1), (std::vector<Ended>{{1, "done"}}));
+    EXPECT_EQ(read_file(folder / "Heat.mkv"), "film");
+}
+
+TEST(DownloadWorkerTest, AFileTheFolderRefusesReadsAsTheFolderOnItsRow) {
+    testing_support::LogCapture log;
+    FileServer server;
+    server.serve("/held.mkv", sample_body(100'000), FileServer::Mode::Held);
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Held"), std::nullopt, server.url("/held.mkv")));
+    ASSERT_TRUE(server.wait_first_piece("/held.mkv"));
+    {
+        // The finished file can't be put in place.
+        LockedFolder locked(folder);
+        server.release("/held.mkv");
+        if (!locked.locked()) GTEST_SKIP() << "no way to lock a folder here";
+        EXPECT_EQ(downloads.wait_for_endings(1), (std::vector<Ended>{{1, "failed"}}));
+    }
+    const std::string phrase = "the downloads folder doesn't allow writing; allow it, then download again";
+    EXPECT_EQ(downloads.rows(first_account())[0].message, phrase);
+    EXPECT_EQ(downloads.card(signed_in())->status, "Held: failed (" + phrase + ")");
+    EXPECT_TRUE(log.wait_for([](const std::vector<std::string>& lines) {
+        return std::ranges::any_of(lines, [](const std::string& line) {
+            return line.find("download 1 failed: writing file: ") != std::string::npos;
+        });
+    }));
 }
 
 TEST(DownloadWorkerTest, QueuedDownloadsAreFetchedOneAfterAnotherIntoTheirFiles) {
@@ -220,8 +287,9 @@ TEST(DownloadWorkerTest, OnlyAMediaContainerIsReadyOffline) {
 }
 
 TEST(DownloadWorkerTest, FailuresAreRecordedAndKeepWhatWasReceived) {
+    testing_support::LogCapture log;
     FileServer server;
-    const std::string body = sample_body(200'000);
+    const std::string body = sample_body(3 * 1'048'576);
     server.serve("/broken.mkv", body, FileServer::Mode::Broken);
     server.serve("/fine.mkv", video_body("fine"));
     Downloads downloads;
@@ -240,7 +308,13 @@ TEST(DownloadWorkerTest, FailuresAreRecordedAndKeepWhatWasReceived) {
     EXPECT_EQ(find_row(rows, 1).message, "writing file: the file is not inside the downloads folder");
     EXPECT_TRUE(folder_entries(elsewhere.path()).empty());
     EXPECT_EQ(find_row(rows, 2).message, "the server answered with error 404");
-    EXPECT_EQ(find_row(rows, 3).message, "could not connect: Transferred a partial file");
+    // Half of it had come: the row says the connection was lost part way, the log has the words.
+    EXPECT_EQ(find_row(rows, 3).message, "the connection was lost part way, after 50% of 3 MB; download it again");
+    EXPECT_TRUE(log.wait_for([](const std::vector<std::string>& lines) {
+        return std::ranges::any_of(lines, [](const std::string& line) {
+            return line.find("download 3 failed: could not connect: Transferred a partial file") != std::string::npos;
+        });
+    }));
     EXPECT_TRUE(find_row(rows, 4).message.starts_with("could not connect: ")) << find_row(rows, 4).message;
     // Only the download that received something has a temporary file, holding what came.
     const auto folder = downloads.folder(first_account());
@@ -269,6 +343,11 @@ TEST(DownloadWorkerTest, CancelTakesEffectAfterTheNextChunkAndClearsTheTemporary
     EXPECT_EQ(downloads.action(signed_in(), "cancel:1"), ServiceResult<std::string>("Cancelling Held."));
     EXPECT_EQ(downloads.action(signed_in(), "cancel:+2"), ServiceResult<std::string>("Cancelling Next."));
     EXPECT_EQ(downloads.rows(first_account())[0].status, "queued"); // a cancel changes no row itself
+    // The card tells at once, before the worker has seen it, and offers Cancel no more.
+    card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->status, "Next: cancelling\u2026\nHeld: cancelling\u2026");
+    EXPECT_TRUE(card->actions.empty());
     server.release("/held.mkv");
 
     // The queued one is still asked for and stops after its first chunk.

@@ -16,7 +16,8 @@ import Nortavine
 // key held down, or still held from the control before, does nothing more). The ring (2 px, 3 px
 // outside the pill) shows while it has the focus, or `highlighted`, and keys are in use. On
 // gaining focus it reports its window rectangle. The parent's layout gives the width; the button
-// is at least its caption + 28 (compact, qr) or + 40 (primary, secondary) wide.
+// asks for its caption + 28 (compact, qr) or + 40 (primary, secondary), and given less it cuts the
+// caption with an ellipsis.
 // `danger` marks a confirmation's risky choice ("Yes" to closing): its caption and hairline in
 // the danger colour on a neutral pill, without the accent underlay, so that it reads at a glance
 // (the colours of every kind are `Brushes.buttonLooks`).
@@ -188,6 +189,12 @@ FocusScope {
             font.weight: button.selected ? Font.Bold : Font.DemiBold
             color: button.textColor
             maximumLineCount: 1
+            // A button its layout gives less than its caption needs cuts the caption at its end.
+            width: button.width + 0.5 < button.implicitWidth
+                   ? Math.max(0, button.width - (button.implicitWidth - restingCaption.implicitWidth)
+                                 - (button.selected && button.kind !== "qr" ? 18 : 0))
+                   : implicitWidth
+            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: button.label
         }

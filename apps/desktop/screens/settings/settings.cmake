@@ -13,10 +13,10 @@ list(APPEND desktop_ui_sources screens/settings/settings_screen.hpp screens/sett
   screens/settings/settings_screen_gathering.hpp screens/settings/settings_screen_gathering.cpp
   screens/settings/settings_screen_state.hpp screens/settings/settings_screen_state.cpp
   screens/settings/settings_screen_services.cpp)
-# The household's modules (accounts, profiles, settings) on a data folder of the test's own, shown
-# by the controller in the real root window (offscreen).
+# The household's modules (accounts, profiles, settings, downloads) on a data folder of the test's
+# own, shown by the controller in the real root window (offscreen).
 if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_accounts AND TARGET nortavine_module_profiles
-   AND TARGET nortavine_module_settings)
+   AND TARGET nortavine_module_settings AND TARGET nortavine_module_downloads)
   add_executable(desktop_settings_scenarios_tests testing/qt_app.hpp testing/qt_scene.hpp
                                                   screens/settings/tests/settings_scenarios_test.cpp)
   nortavine_target_defaults(desktop_settings_scenarios_tests)
@@ -26,7 +26,7 @@ if(NORTAVINE_BUILD_TESTS AND TARGET nortavine_module_accounts AND TARGET nortavi
   target_link_libraries(desktop_settings_scenarios_tests PRIVATE nortavine_desktop_ui nortavine_desktop_uiplugin
                         nortavine_module_host nortavine_runtime nortavine_system nortavine_log Qt6::Quick
                         nortavine_module_accounts nortavine_module_profiles nortavine_module_settings
-                        GTest::gtest GTest::gtest_main)
+                        nortavine_module_downloads GTest::gtest GTest::gtest_main)
   gtest_discover_tests(desktop_settings_scenarios_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "integration" TIMEOUT 120 ENVIRONMENT "NORTAVINE_CREDENTIALS=memory")
 endif()
@@ -108,7 +108,8 @@ list(APPEND desktop_qml_files screens/settings/qml/AddonsSectionList.qml screens
   screens/settings/qml/AddonSyncButton.qml)
 
 # ---- the connected services page, its card list and the card
-list(APPEND desktop_qml_files screens/settings/qml/ServicesSectionPage.qml screens/settings/qml/ServiceCardList.qml
+list(APPEND desktop_qml_files screens/settings/qml/ServicesSectionPage.qml screens/settings/qml/DownloadsSectionPage.qml
+  screens/settings/qml/ServiceCardList.qml
   screens/settings/qml/ServiceCard.qml)
 
 # ---- the add-on list: the installed add-ons of one kind with "Remove", and the install form

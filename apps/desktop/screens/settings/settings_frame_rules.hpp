@@ -28,7 +28,7 @@ public:
     double panel_width() const;
 
     Q_INVOKABLE QString sectionDescription(const QString& sectionId, bool signedIn) const;
-    // "", "account", "profiles", "edit-user-notice", "edit-user", "playback", "subtitles",
+    // "", "account", "profiles", "edit-user-notice", "edit-user", "downloads", "playback", "subtitles",
     // "addons", "services", "appearance" or "about".
     Q_INVOKABLE QString sectionPage(const QString& sectionId, bool signedIn) const;
     Q_INVOKABLE QString accountLine(bool signedIn, const QString& name, bool isMaster) const;

@@ -309,6 +309,13 @@ void SettingsScreen::save_connection(int card) {
 }
 
 void SettingsScreen::connection_action(int card, const QString& action_id) {
+    // An action that opens a title's page (a download's "Open") goes there, asking no service.
+    if (const auto at = settings_row(card, data_.cards.size())) {
+        if (auto link = card_action_opens(data_.cards[*at].card, action_id.toStdString())) {
+            app_.push_route(Route::details(std::move(link->title), std::move(link->episode)), true);
+            return;
+        }
+    }
     auto connection = connection_service_at(card);
     if (!connection) return;
     std::string service = fmt_capability_key(*card_service_at(data_, card));

@@ -192,6 +192,13 @@ std::expected<bool, StorageError> path_in_use(Database& db, std::string_view pat
     return select->step();
 }
 
+std::expected<bool, StorageError> path_in_use_elsewhere(Database& db, std::int64_t id, std::string_view path) {
+    auto select = db.prepare("SELECT 1 FROM downloads WHERE path = ?1 AND id != ?2 LIMIT 1");
+    if (!select) return std::unexpected(select.error());
+    select->bind(1, path).bind(2, id);
+    return select->step();
+}
+
 std::expected<void, StorageError> fail_interrupted_downloads(Database& db) {
     auto update = db.prepare("UPDATE downloads SET status = 'failed', message = ?1 WHERE status = 'downloading'");
     if (!update) return std::unexpected(update.error());

@@ -80,6 +80,8 @@ std::expected<bool, StorageError> delete_download_row(Database& db, std::int64_t
 
 // Whether any row names the file.
 std::expected<bool, StorageError> path_in_use(Database& db, std::string_view path);
+// Whether a row other than `id` names the file.
+std::expected<bool, StorageError> path_in_use_elsewhere(Database& db, std::int64_t id, std::string_view path);
 
 // Marks every row still "downloading" as failed with kInterruptedMessage.
 std::expected<void, StorageError> fail_interrupted_downloads(Database& db);

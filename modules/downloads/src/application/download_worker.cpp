@@ -1,6 +1,7 @@
 #include "application/download_worker.hpp"
 
 #include "adapters/download_store.hpp"
+#include "application/failure_words.hpp"
 #include "application/media_bytes.hpp"
 #include "application/naming.hpp"
 #include "nortavine/contracts/services/address_access.hpp"
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,13 +39,15 @@ void wake_worker(const std::shared_ptr<DownloadsState>& state, const AccountId& 
     state->spawn(run_download_worker(state));
 }
 
-// The text stored for a failed transfer: a file failure as "writing file: ...", anything
-// else as the network error's text.
-std::string failure_text(const NetworkError& error) {
-    if (const auto* connect = std::get_if<NetworkError::Connect>(&error.value);
-        connect && connect->text.starts_with(kWritingFile))
-        return connect->text;
-    return fmt_network_error(error);
+// How a transfer that failed on its own ends, after `received` bytes of the announced `total`
+// had been written: a file failure, a connection lost part way, or the network error's text.
+DownloadFailure transfer_failure(const NetworkError& error, std::uint64_t received, std::optional<std::uint64_t> total) {
+    if (const auto* connect = std::get_if<NetworkError::Connect>(&error.value)) {
+        if (connect->text.starts_with(kWritingFile))
+            return writing_failure(std::string_view(connect->text).substr(kWritingFile.size()));
+        if (received > 0) return connection_lost_failure(received, total, fmt_network_error(error));
+    }
+    return plain_failure(fmt_network_error(error));
 }
 
 // The address to fetch a row from at this moment: its own, or, for a reference, the one the
@@ -68,13 +72,13 @@ Task<std::expected<std::string, std::string>> address_to_fetch(std::shared_ptr<D
 
 // Makes each missing folder from the data folder down to `folder` readable by the user alone,
 // and the downloads folders themselves so when they were made otherwise before. Answers the
-// system's error text when a folder cannot be made.
-std::optional<std::string> make_private_folder(const std::filesystem::path& data_folder,
-                                               const std::filesystem::path& folder) {
+// system's error when a folder cannot be made.
+std::optional<std::error_code> make_private_folder(const std::filesystem::path& data_folder,
+                                                   const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::exists(data_folder, error)) {
         std::filesystem::create_directories(data_folder, error);
-        if (error) return error.message();
+        if (error) return error;
         ::chmod(data_folder.c_str(), 0700);
     }
     const auto below = folder.lexically_relative(data_folder);
@@ -82,12 +86,24 @@ std::optional<std::string> make_private_folder(const std::filesystem::path& data
     for (const auto& part : below) {
         made /= part;
         if (::mkdir(made.c_str(), 0700) == 0) continue;
-        if (errno != EEXIST) return std::generic_category().message(errno);
+        if (errno != EEXIST) return std::error_code(errno, std::generic_category());
         struct stat seen {};
-        if (::lstat(made.c_str(), &seen) != 0) return std::generic_category().message(errno);
-        if (!S_ISDIR(seen.st_mode)) return std::generic_category().message(ENOTDIR);
+        if (::lstat(made.c_str(), &seen) != 0) return std::error_code(errno, std::generic_category());
+        if (!S_ISDIR(seen.st_mode)) return std::error_code(ENOTDIR, std::generic_category());
         if ((seen.st_mode & 0077) != 0 && seen.st_uid == ::geteuid()) ::chmod(made.c_str(), 0700);
     }
+    return std::nullopt;
+}
+
+// Whether the account's downloads folder can take a new file now: made when missing (as the
+// worker makes it), open to writing, with room left on its disk. Else the system's error.
+std::optional<std::error_code> folder_refusal(const std::filesystem::path& data_folder,
+                                              const std::filesystem::path& folder) {
+    if (auto failed = make_private_folder(data_folder, folder)) return failed;
+    if (::access(folder.c_str(), W_OK) != 0) return std::error_code(errno, std::generic_category());
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0)
+        return std::error_code(ENOSPC, std::generic_category());
     return std::nullopt;
 }
 
@@ -101,15 +117,14 @@ void make_private_file(const std::filesystem::path& path) {
     ::close(fd);
 }
 
-// Fetches one row into its file. Answers nothing on success, else the failure text.
-Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> state, DownloadKey key,
+// Fetches one row into its file. Answers nothing on success, else how it failed.
+Task<std::optional<DownloadFailure>> fetch_download(std::shared_ptr<DownloadsState> state, DownloadKey key,
                                                 DownloadRow row, std::filesystem::path folder) {
     const std::filesystem::path destination(row.path);
-    if (!lies_inside(folder, destination))
-        co_return std::string(kOutsideFolder);
+    if (!lies_inside(folder, destination)) co_return plain_failure(std::string(kOutsideFolder));
 
     auto address = co_await address_to_fetch(state, key.account, row.url);
-    if (!address) co_return std::move(address.error());
+    if (!address) co_return plain_failure(std::move(address.error()));
 
     // The folder and the files in it are the user's alone. Every attempt starts from byte 0,
     // so whatever lies at the temporary name goes first: a link planted there is removed, not
@@ -117,27 +132,32 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
     const std::filesystem::path temporary = temporary_path(destination);
     const std::filesystem::path data_folder = state->location().data_folder;
     auto prepare = [&data_folder, &folder, &temporary]() -> std::optional<std::string> {
-        if (auto failed = make_private_folder(data_folder, folder)) return failed;
+        if (auto failed = make_private_folder(data_folder, folder)) return failed->message();
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return std::nullopt;
     };
     auto prepared = co_await state->store.runtime().run_blocking(prepare);
-    if (!prepared) co_return fmt::format("{}{}", kWritingFile, prepared.error());
-    if (*prepared) co_return fmt::format("{}{}", kWritingFile, **prepared);
+    if (!prepared) co_return writing_failure(prepared.error());
+    if (*prepared) co_return writing_failure(**prepared);
 
     HttpClientOptions settings;
     settings.user_agent = std::string(kHttpUserAgent);
     settings.download_connect_timeout = state->options.connect_timeout;
     settings.download_stall_time = state->options.stall_limit;
     auto built = HttpClient::create(std::move(settings));
-    if (!built) co_return fmt_network_error(built.error());
+    if (!built) co_return plain_failure(fmt_network_error(built.error()));
     std::shared_ptr<HttpClient> client = std::move(*built);
 
     // Told on the client's thread after each chunk has been written: only short locks here.
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    DownloadProgress progress = [state, key, cancelled](std::uint64_t received, std::optional<std::uint64_t> total) {
+    // How far it came, for a failure to tell.
+    auto reached = std::make_shared<std::pair<std::atomic<std::uint64_t>, std::atomic<std::uint64_t>>>(0, 0);
+    DownloadProgress progress = [state, key, cancelled, reached](std::uint64_t received,
+                                                                 std::optional<std::uint64_t> total) {
         state->record_progress(key, TransferProgress{received, total});
+        reached->first.store(received);
+        reached->second.store(total.value_or(0));
         if (!state->cancel_requested(key)) return true;
         cancelled->store(true);
         return false;
@@ -148,7 +168,7 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
     auto fetched =
         co_await client->download_to_file(std::move(*address), destination, std::move(progress), std::move(file));
     client->shutdown();
-    if (!fetched && cancelled->load()) co_return std::string("cancelled");
+    if (!fetched && cancelled->load()) co_return plain_failure("cancelled");
     // Only a media container plays offline: a playlist or an edit list would lead the player to
     // other files, and anything else is no video. Such a file is not kept.
     if (fetched) {
@@ -164,7 +184,7 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
         const std::optional<DownloadedBytes> refused = looked ? *looked : std::optional(DownloadedBytes::Other);
         if (refused) {
             kLog.warning("download {} was not kept: its file is {}", key.id, describe(*refused));
-            co_return std::string(kNotVideo);
+            co_return plain_failure(std::string(kNotVideo));
         }
     }
     // The finished file, or what a failed one received (it stays), is the user's alone.
@@ -172,7 +192,9 @@ Task<std::optional<std::string>> fetch_download(std::shared_ptr<DownloadsState> 
     auto restrict_mode = [&written] { make_private_file(written); };
     co_await state->store.runtime().run_blocking(restrict_mode);
     if (fetched) co_return std::nullopt;
-    co_return failure_text(fetched.error());
+    const std::uint64_t total = reached->second.load();
+    co_return transfer_failure(fetched.error(), reached->first.load(),
+                               total > 0 ? std::optional<std::uint64_t>(total) : std::nullopt);
 }
 
 // Serves the queued rows of one account, oldest first, until none is left.
@@ -207,12 +229,14 @@ Task<void> serve_account(std::shared_ptr<DownloadsState> state, AccountId accoun
 
         const auto failure = co_await fetch_download(state, key, row, folder);
         state->forget_progress(key);
+        if (failure && !failure->detail.empty())
+            kLog.warning("download {} failed: {}", row.id, failure->detail);
 
         const bool done = !failure.has_value();
         const std::string_view status = done ? kDone : kFailed;
         DatabaseWork finish = [&row, &failure, &folder, done,
                                status](Database& db) -> std::expected<void, StorageError> {
-            auto present = set_download_status(db, row.id, status, failure.value_or(std::string()));
+            auto present = set_download_status(db, row.id, status, failure ? failure->shown : std::string());
             if (!present) return std::unexpected(present.error());
             if (*present) return {};
             // The row was deleted while it was fetched: what was written belongs to nobody.
@@ -261,6 +285,18 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
     download.created_unix = unix_now_seconds();
 
     const AccountId owner = *account;
+    // A folder that can't take the file is told now, not by a row that fails at once.
+    const std::filesystem::path data_folder = state->location().data_folder;
+    auto check = [&data_folder, &download] { return folder_refusal(data_folder, download.folder); };
+    auto checked = co_await state->store.runtime().run_blocking(check);
+    const std::optional<std::error_code> refusal =
+        checked ? *checked : std::optional<std::error_code>(std::make_error_code(std::errc::io_error));
+    if (refusal) {
+        kLog.warning("a download was refused: its folder can't take files: {}",
+                     checked ? refusal->message() : checked.error());
+        co_return std::unexpected(make_service_error(
+            ServiceErrorKind::Failed, folder_refused_notice(download.title, download.folder, file_problem(refusal->value()))));
+    }
     std::optional<std::string> already;
     DatabaseWork insert = [&download, &already](Database& db) -> std::expected<void, StorageError> {
         auto row = insert_download(db, download);

@@ -1,9 +1,15 @@
 #include "application/offline.hpp"
 
+#include "application/failure_words.hpp"
 #include "application/file_access.hpp"
 #include "application/naming.hpp"
+#include "nortavine/log/log.hpp"
 
 #include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +19,8 @@
 namespace nortavine::downloads {
 
 namespace {
+
+constexpr log::Logger kLog("downloads");
 
 constexpr std::string_view kSignedInHelp =
     "Use Download in the play menu to save a title. Downloaded titles appear first in the play menu and work offline.";
@@ -45,6 +53,15 @@ std::optional<std::int64_t> parse_download_id(std::string_view text) {
     return id;
 }
 
+// Removes a file the module wrote into the account's folder. Anything else at the name (nothing,
+// a link, a folder, a path that leads out of the folder) is left as it is. Answers the system's
+// error number when the file is there and stays.
+std::optional<int> remove_own_file(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    if (!own_download_file(folder, path_text(file))) return std::nullopt;
+    if (::unlink(file.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+    return errno;
+}
+
 } // namespace
 
 std::string size_text(std::uint64_t bytes) {
@@ -65,11 +82,14 @@ std::vector<std::string> card_titles(const std::vector<DownloadRow>& rows) {
 }
 
 std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& row,
-                                                             const std::optional<TransferProgress>& progress) {
+                                                             const std::optional<TransferProgress>& progress,
+                                                             bool cancelling) {
     const std::string& title = row.title;
     auto action = [&](std::string_view verb, std::string_view label) {
         return CardAction{fmt::format("{}:{}", verb, row.id), fmt::format("{} {}", label, title), false};
     };
+    if (cancelling && (row.status == kQueued || row.status == kDownloading))
+        return {title + ": cancelling\u2026", std::nullopt};
     if (row.status == kQueued) return {title + ": waiting", std::nullopt};
     if (row.status == kDownloading) {
         std::string line;
@@ -84,7 +104,29 @@ std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& 
         return {std::move(line), action("cancel", "Cancel")};
     }
     if (row.status == kDone) return {title + ": ready offline", action("delete", "Delete")};
-    return {fmt::format("{}: failed ({})", title, row.message), action("delete", "Clear")};
+    return {fmt::format("{}: failed ({})", title, shown_failure(row.message)), action("delete", "Clear")};
+}
+
+std::optional<CardAction> open_action(const DownloadRow& row, std::string_view shown_title) {
+    if (row.status != kDone) return std::nullopt;
+    auto id = parse_media_id(row.media_id);
+    if (!id) return std::nullopt;
+    CardTitleLink link;
+    link.title.title = row.title;
+    link.title.kind = MediaKind::Movie;
+    if (!row.episode.empty()) {
+        const auto numbers = read_episode_text(row.episode);
+        if (!numbers) return std::nullopt;
+        link.episode = EpisodeRef{*id, numbers->first, numbers->second};
+        link.title.kind = MediaKind::Series;
+        // The row keeps the series' title with the episode added: the page is the series'.
+        const std::string added = display_title("", link.episode);
+        if (link.title.title.ends_with(added)) link.title.title.resize(link.title.title.size() - added.size());
+    }
+    link.title.id = std::move(*id);
+    CardAction action{fmt::format("open:{}", row.id), fmt::format("Open {}", shown_title), false};
+    action.opens = std::move(link);
+    return action;
 }
 
 Task<ServiceOutcome<std::vector<SourceEntry>>> offline_sources(std::shared_ptr<DownloadsState> state,
@@ -185,8 +227,9 @@ Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsStat
         row.title = titles[i];
         std::optional<TransferProgress> live;
         if (auto found = progress.find(DownloadKey{*account, row.id}); found != progress.end()) live = found->second;
-        auto [line, action] = card_entry(row, live);
+        auto [line, action] = card_entry(row, live, state->cancel_requested(DownloadKey{*account, row.id}));
         lines.push_back(std::move(line));
+        if (auto open = open_action(listed[i], row.title)) card.actions.push_back(std::move(*open));
         if (action) card.actions.push_back(std::move(*action));
         if (row.status == kQueued || row.status == kDownloading) card.waiting = true;
     }
@@ -222,24 +265,38 @@ Task<ServiceResult<std::string>> downloads_action(std::shared_ptr<DownloadsState
     if (verb != "delete") co_return std::unexpected(make_request_error("Unknown action."));
 
     // A download still queued or running stops too, so that no file of a deleted row is
-    // left behind when the worker gets to it.
-    if (row->status == kQueued || row->status == kDownloading) state->request_cancel(key);
+    // left behind when the worker gets to it (the worker clears what it wrote).
+    const bool running = row->status == kQueued || row->status == kDownloading;
+    if (running) state->request_cancel(key);
     const std::int64_t row_id = *id;
     const std::string path = row->path;
     const std::string title = row->title;
+    // A finished row leaves its file; one that did not finish, what it received.
+    const std::filesystem::path file =
+        row->status == kDone ? std::filesystem::path(path) : temporary_path(std::filesystem::path(path));
     const std::filesystem::path folder = state->downloads_folder(*account);
-    DatabaseWork erase = [row_id, &path, &folder](Database& db) -> std::expected<void, StorageError> {
-        auto shared = delete_download_row(db, row_id, path);
+    std::optional<int> refused;
+    DatabaseWork erase = [row_id, running, &path, &file, &folder, &refused](Database& db) -> std::expected<void, StorageError> {
+        // A file another row names stays with it.
+        auto shared = path_in_use_elsewhere(db, row_id, path);
         if (!shared) return std::unexpected(shared.error());
-        // Only a file of ours: inside the account's folder and named by no other row.
-        if (!*shared && lies_inside(folder, std::filesystem::path(path))) {
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(path), ignored);
+        if (!*shared && !running) {
+            refused = remove_own_file(folder, file);
+            // The row stays with its file, so that the household can try again.
+            if (refused) return {};
         }
+        auto erased = delete_download_row(db, row_id, path);
+        if (!erased) return std::unexpected(erased.error());
         return {};
     };
     auto erased = co_await state->with_database(*account, std::move(erase));
     if (!erased) co_return std::unexpected(storage_error_for_user(std::move(erased.error())));
+    if (refused) {
+        kLog.warning("download {} was kept: its file could not be deleted: {}", row_id,
+                     std::generic_category().message(*refused));
+        co_return std::unexpected(make_service_error(
+            ServiceErrorKind::Failed, removal_refused_notice(title, folder, file_problem(*refused))));
+    }
     co_return "Removed " + title + ".";
 }
 

@@ -50,8 +50,15 @@ std::string size_text(std::uint64_t bytes);
 // from different sources read apart, and so do their buttons.
 std::vector<std::string> card_titles(const std::vector<DownloadRow>& rows);
 
-// The card's line for a row and its action, when it has one.
+// A finished row's "Open <title>" (by the name the card lists it under), which opens its title's
+// page (on its episode), where it plays offline; none for a row not finished or whose title or
+// episode the table does not hold in its own forms.
+std::optional<CardAction> open_action(const DownloadRow& row, std::string_view shown_title);
+
+// The card's line for a row and its action, when it has one. A download whose cancel was asked
+// reads so at once (the worker stops it after its next chunk) and offers nothing more to press.
 std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& row,
-                                                             const std::optional<TransferProgress>& progress);
+                                                             const std::optional<TransferProgress>& progress,
+                                                             bool cancelling = false);
 
 } // namespace nortavine::downloads

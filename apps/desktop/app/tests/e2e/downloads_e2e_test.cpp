@@ -290,6 +290,58 @@ TEST_F(DownloadsEndToEnd, AFilmPlaysFromItsDownloadOnlineAndOfflineFromTheLibrar
     ASSERT_TRUE(app.playing_from(55));
 }
 
+// A film downloaded and never added to the library nor played: offline, the Downloads section's
+// "Open" opens its page, which plays it.
+TEST_F(DownloadsEndToEnd, AFilmOnlyDownloadedOpensFromTheDownloadsSectionAndPlaysOffline) {
+    OfflineScene& app = *scene_;
+    const QString film = QString::fromUtf8(kFilm);
+    ASSERT_TRUE(app.open_details(QStringLiteral("for-you"), film));
+    app.raise("playItem");
+    ASSERT_TRUE(app.picker_with_rows(1));
+    app.raise("startDownload", Q_ARG(int, 0));
+    ASSERT_TRUE(app.notice("Downloading The Lantern Keeper. Progress is under Settings, Downloads."));
+    ASSERT_TRUE(app.downloaded("The Lantern Keeper: ready offline"));
+    app.raise("closeSourcePicker");
+
+    go_offline();
+
+    app.raise("openPage", Q_ARG(QString, QStringLiteral("settings")));
+    const auto settings_list = [&](const char* name) {
+        return record_of(app.property("settingsState")).value(QString::fromLatin1(name)).toList();
+    };
+    int card = -1;
+    ASSERT_TRUE(process_until([&] {
+        const QVariantList cards = settings_list("serviceCards");
+        for (int i = 0; i < cards.size(); ++i) {
+            const QVariantMap row = record_of(cards[i]);
+            if (row.value(QStringLiteral("service")).toString() != QStringLiteral("ConnectionDownloads@1")) continue;
+            for (const QVariant& action : row.value(QStringLiteral("actionRows")).toList())
+                if (record_of(action).value(QStringLiteral("label")).toString() == QStringLiteral("Open The Lantern Keeper"))
+                    card = i;
+        }
+        return card >= 0;
+    }, 30s));
+    bool listed = false;
+    for (const QVariant& section : settings_list("sections"))
+        listed = listed || record_of(section).value(QStringLiteral("id")).toString() == QStringLiteral("downloads");
+    EXPECT_TRUE(listed) << "the Downloads section is listed";
+
+    app.raise("connectionAction", Q_ARG(int, card), Q_ARG(QString, QStringLiteral("open:1")));
+    ASSERT_TRUE(process_until([&] { return app.text("view") == QStringLiteral("details") &&
+                                           !app.property("detailsLoading").toBool() && !app.play_label().isEmpty(); },
+                              30s))
+        << "view \"" << app.text("view").toStdString() << "\", message \"" << app.text("detailsMessage").toStdString()
+        << "\"";
+    EXPECT_EQ(app.details().value(QStringLiteral("overview")).toString(), QString::fromUtf8(kFromDownloads));
+    app.raise("playItem");
+    ASSERT_TRUE(app.picker_with_rows(1));
+    EXPECT_EQ(app.rows()[0].name, "Downloaded \u00b7 Plays offline");
+    ASSERT_TRUE(app.choose_first_row());
+    ASSERT_TRUE(app.playing_from(0));
+    EXPECT_EQ(app.player_text("title"), film);
+    EXPECT_EQ(app.wait_for_hue(Hue::Red), Hue::Red);
+}
+
 TEST_F(DownloadsEndToEnd, AnEpisodeDownloadedPlaysOfflineFromContinueWatching) {
     OfflineScene& app = *scene_;
     const QString series = QString::fromUtf8(kSeries);

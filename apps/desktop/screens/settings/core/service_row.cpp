@@ -37,10 +37,18 @@ bool service_card_shows_connection(std::string_view service_name) {
     return std::ranges::find(kOwnFeatures, service_name) == kOwnFeatures.end();
 }
 
+std::optional<CardTitleLink> card_action_opens(const ConnectionCard& card, std::string_view action_id) {
+    const auto action = std::ranges::find(card.actions, action_id, &CardAction::id);
+    if (action == card.actions.end()) return std::nullopt;
+    return action->opens;
+}
+
 ServiceRow settings_card_row(const CapabilityKey& service, const ConnectionCard& card) {
     ServiceRow row = service_card_to_ui(card);
     row.service = fmt_capability_key(service);
-    row.section = service.name == "ConnectionNortaAccount" ? "addons" : "services";
+    if (service.name == "ConnectionNortaAccount") row.section = "addons";
+    else if (service.name == "ConnectionDownloads") row.section = "downloads";
+    else row.section = "services";
     row.badge = service_card_shows_connection(service.name);
     return row;
 }

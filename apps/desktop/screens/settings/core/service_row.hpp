@@ -8,6 +8,7 @@
 #include "nortavine/contracts/connection.hpp"
 #include "nortavine/contracts/ids.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,8 @@ struct ServiceRow {
     std::string title;
     std::string description;
     std::string status;
-    std::string section;        // "addons" for the website account's card, "services" for the others
+    std::string section;        // "addons" for the website account's card, "downloads" for the
+                                // downloads', "services" for the others
     bool connected = false;
     bool badge = false;         // the "Connected" / "Not connected" badge: a service one connects to
     bool busy = false;          // one of its actions runs: its buttons act on nothing until it ends
@@ -68,8 +70,13 @@ ServiceRow service_card_to_ui(const ConnectionCard& card);
 // collections, About) have nothing to connect and show no badge.
 bool service_card_shows_connection(std::string_view service_name);
 
+// The title's page that the card's action `action_id` opens in the app instead of asking the
+// card's service; none for an action that asks the service, or one the card does not have.
+std::optional<CardTitleLink> card_action_opens(const ConnectionCard& card, std::string_view action_id);
+
 // The card's row as the settings show it: `service_card_to_ui` with the service's key, the
-// card's section (the website account's card sits with the add-ons) and its badge.
+// card's section (the website account's card sits with the add-ons; the downloads' card has a
+// section of its own) and its badge.
 ServiceRow settings_card_row(const CapabilityKey& service, const ConnectionCard& card);
 
 } // namespace nortavine::desktop

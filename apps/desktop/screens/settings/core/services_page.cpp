@@ -7,8 +7,9 @@
 
 namespace nortavine::desktop {
 bool service_card_on_page(std::string_view card_section, std::string_view page_section) {
-    const bool addons_card = card_section == kAddonsCardSection;
-    return page_section == kAddonsCardSection ? addons_card : !addons_card;
+    for (std::string_view own : {kAddonsCardSection, kDownloadsCardSection})
+        if (page_section == own || card_section == own) return page_section == card_section;
+    return true;
 }
 
 double service_card_spacing(std::string_view page_section) {

@@ -21,10 +21,12 @@ namespace nortavine::desktop {
 
 inline constexpr std::string_view kAddonsCardSection = "addons";
 inline constexpr std::string_view kServicesCardSection = "services";
+inline constexpr std::string_view kDownloadsCardSection = "downloads";
 
 // True when the card whose row says `card_section` belongs on the page `page_section`: the add-ons
-// page takes exactly the cards marked "addons" (the whole text, case and spaces counted); every
-// other page (the services page) takes every other card, an empty or unknown section included.
+// page takes exactly the cards marked "addons", the downloads page those marked "downloads" (the
+// whole text, case and spaces counted); every other page (the services page) takes every other
+// card, an empty or unknown section included.
 bool service_card_on_page(std::string_view card_section, std::string_view page_section);
 
 inline constexpr double kServicesCardSpacing = 28; // between two cards of the services page

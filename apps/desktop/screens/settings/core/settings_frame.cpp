@@ -10,10 +10,11 @@
 namespace nortavine::desktop::settings_frame {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kDescriptions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kDescriptions{{
     {"account", "Who is using Nortavine, and who can change its settings."},
     {"profiles", "Separate libraries and history inside this account."},
     {"edit-user", "Your account's name and picture."},
+    {"downloads", "What this account saved to watch offline, and what is still on its way."},
     {"playback", "What happens when you press Play."},
     {"subtitles", "How subtitles look in the player."},
     {"addons", "Where catalogs and streams come from."},
@@ -22,8 +23,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kDescript
     {"about", "The modules in this build."},
 }};
 
-constexpr std::array<std::string_view, 8> kPlainPages{"account", "profiles", "playback",   "subtitles",
-                                                      "addons",  "services", "appearance", "about"};
+constexpr std::array<std::string_view, 9> kPlainPages{"account", "profiles",   "downloads", "playback", "subtitles",
+                                                      "addons",  "services",   "appearance", "about"};
 
 double finite_or(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 

@@ -16,7 +16,7 @@ namespace nortavine::desktop::settings_frame {
 std::string_view section_description(std::string_view section_id, bool signed_in);
 
 // The page a section shows (exact, case-sensitive ids): "account", "profiles",
-// "edit-user-notice" (edit-user while nobody is signed in), "edit-user", "playback",
+// "edit-user-notice" (edit-user while nobody is signed in), "edit-user", "downloads", "playback",
 // "subtitles", "addons", "services", "appearance", "about"; "" for any other id.
 std::string_view section_page(std::string_view section_id, bool signed_in);
 

@@ -1,6 +1,7 @@
 #include "screens/settings/core/settings_model.hpp"
 
 #include "screens/settings/core/preferences.hpp"
+#include "screens/settings/core/services_page.hpp"
 
 #include "nortavine/text/shown_text.hpp"
 #include "nortavine/text/unicode.hpp"
@@ -77,6 +78,7 @@ std::vector<SettingsSectionRow> build_settings_sections(const SettingsSectionInp
         {"Profile", "account", "Account", "user", true},
         {"Profile", "edit-user", "Edit User", "user", in.signed_in && in.has_avatars},
         {"Profile", "profiles", "Profiles", "users", open && in.signed_in && in.profiles_available},
+        {"Profile", "downloads", "Downloads", "download", in.signed_in && in.card_in_downloads},
         {"Playback", "playback", "Playback", "play", open && in.preferences_available},
         {"Playback", "subtitles", "Subtitles", "subtitles", open && in.preferences_available},
         {"Sources", "addons", "Add-ons", "grid",
@@ -282,10 +284,13 @@ SettingsView build_settings_view(const SettingsSnapshot& data, const SettingsVie
     view.source_addons = addon_rows(data.source_addons);
     bool card_in_addons = false;
     bool card_in_services = false;
+    bool card_in_downloads = false;
     for (const SettingsCard& entry : data.cards) {
         ServiceRow row = settings_card_row(entry.service, entry.card);
         row.busy = std::ranges::find(context.cards_busy, row.service) != context.cards_busy.end();
-        (row.section == "addons" ? card_in_addons : card_in_services) = true;
+        if (row.section == kAddonsCardSection) card_in_addons = true;
+        else if (row.section == kDownloadsCardSection) card_in_downloads = true;
+        else card_in_services = true;
         view.service_cards.push_back(std::move(row));
     }
     view.modules = context.modules;
@@ -331,6 +336,7 @@ SettingsView build_settings_view(const SettingsSnapshot& data, const SettingsVie
     sections.addon_sync_available = context.addon_sync_available;
     sections.card_in_addons = card_in_addons;
     sections.card_in_services = card_in_services;
+    sections.card_in_downloads = card_in_downloads;
     view.sections = build_settings_sections(sections);
     return view;
 }

@@ -77,10 +77,12 @@ struct SettingsSectionInputs {
     bool addon_sync_available = false;
     bool card_in_addons = false;    // some card belongs to the add-ons page
     bool card_in_services = false;  // some card belongs to the services page
+    bool card_in_downloads = false; // the downloads' card is there
 };
 
 // Settings count as open while the lock is open or there is no accounts module; while closed
-// only the "Profile" rows are listed.
+// only the "Profile" rows are listed. Downloads belong to the signed-in account: its own list of
+// them (progress, cancel, clear) stays open while the settings are locked.
 bool settings_open(const SettingsSectionInputs& inputs);
 std::vector<SettingsSectionRow> build_settings_sections(const SettingsSectionInputs& inputs);
 

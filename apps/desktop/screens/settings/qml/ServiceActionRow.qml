@@ -5,7 +5,8 @@ import Nortavine
 // and "QR code" (while the card has form fields) and one button per action of the card, in the
 // service's order, the main action in the accent look; "Save" takes the accent look while the card
 // has no actions. The buttons stay on one line while they fit and go on further lines, right-
-// aligned, when the card is too narrow, so none runs off its edge. While one of the card's actions
+// aligned, when the card is too narrow, so none runs off its edge; a button wider than the whole
+// line (a long title's "Delete <title>") takes the line and cuts its caption. While one of the card's actions
 // runs (`busy`) its action buttons are drawn dimmed and act on nothing, keeping the focus (the
 // add-ons page's busy buttons). The row itself takes no focus.
 Item {
@@ -29,6 +30,8 @@ Item {
     property int revision: 0
 
     function relayout() { row.revision = Shared.nextCount(row.revision) }
+    // The line the buttons stand on.
+    readonly property real lineWidth: Math.max(row.width - 40, 0)
     // The buttons shown, left to right.
     function buttons() {
         revision
@@ -48,8 +51,8 @@ Item {
     }
     readonly property var layout: {
         const list = row.buttons()
-        return ServiceCardRules.buttonRowLayout(list.map(b => b.implicitWidth), list.map(b => b.implicitHeight),
-                                                Math.max(row.width - 40, 0))
+        return ServiceCardRules.buttonRowLayout(list.map(b => b.width), list.map(b => b.implicitHeight),
+                                                row.lineWidth)
     }
 
     implicitHeight: layout.rowHeight
@@ -69,10 +72,10 @@ Item {
         visible: row.save
         kind: row.savePrimary ? "primary" : "secondary"
         label: ServiceCardRules.saveLabel
-        width: implicitWidth
+        width: Math.min(implicitWidth, row.lineWidth)
         x: 20 + row.placeOf(saveButton).x
         y: 14 + row.placeOf(saveButton).y
-        onImplicitWidthChanged: row.revision = Shared.nextCount(row.revision)
+        onWidthChanged: row.revision = Shared.nextCount(row.revision)
         onActivated: row.saveRequested()
     }
 
@@ -82,10 +85,10 @@ Item {
         visible: row.qrButton
         kind: "qr"
         label: ServiceCardRules.qrButtonLabel
-        width: implicitWidth
+        width: Math.min(implicitWidth, row.lineWidth)
         x: 20 + row.placeOf(qrCodeButton).x
         y: 14 + row.placeOf(qrCodeButton).y
-        onImplicitWidthChanged: row.revision = Shared.nextCount(row.revision)
+        onWidthChanged: row.revision = Shared.nextCount(row.revision)
         onActivated: row.phoneRequested()
     }
 
@@ -106,10 +109,10 @@ Item {
             readonly property string focusAction: rowId
             kind: main ? "primary" : "secondary"
             busy: row.busy
-            width: implicitWidth
+            width: Math.min(implicitWidth, row.lineWidth)
             x: 20 + row.placeOf(actionButton).x
             y: 14 + row.placeOf(actionButton).y
-            onImplicitWidthChanged: row.revision = Shared.nextCount(row.revision)
+            onWidthChanged: row.revision = Shared.nextCount(row.revision)
             onTriggered: row.actionRequested(actionButton.rowId)
         }
     }

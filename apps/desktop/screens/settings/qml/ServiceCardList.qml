@@ -1,8 +1,8 @@
 import QtQuick
 import Nortavine
 
-// The cards of one section ("addons": the cards whose `section` is "addons"; "services": every
-// other card), stacked in the order of `settingsState.serviceCards`. Each card keeps its index in
+// The cards of one section ("addons": the cards whose `section` is "addons"; "downloads": the
+// card whose `section` is "downloads"; "services": every other card), stacked in the order of `settingsState.serviceCards`. Each card keeps its index in
 // the full list. The cards are laid over by the card's `service` (its capability key), so a
 // rebuild that changes nothing keeps every card, its typed text and the focus: the rows shown are
 // mirrored into a list model of this list's own (ServicesPageRules.edits), a changed card gets its

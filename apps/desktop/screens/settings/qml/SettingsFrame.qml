@@ -62,7 +62,7 @@ FocusScope {
     readonly property alias sectionTitleText: sectionTitleText
     readonly property alias descriptionText: descriptionText
     readonly property Item page: {
-        for (const loader of [accountPage, profilesPage, editUserNotice, editUserPage, playbackPage,
+        for (const loader of [accountPage, profilesPage, editUserNotice, editUserPage, downloadsPage, playbackPage,
                               subtitlesPage, addonsPage, servicesPage, appearancePage, aboutPage])
             if (loader.item) return loader.item
         return null
@@ -568,6 +568,13 @@ FocusScope {
                     active: settingsFrame.currentPage === "edit-user"
                     visible: active
                     sourceComponent: EditUserPage { frame: settingsFrame; width: settingsFrame.contentWidth }
+                }
+                Loader {
+                    id: downloadsPage
+                    objectName: "downloadsPage"
+                    active: settingsFrame.currentPage === "downloads"
+                    visible: active
+                    sourceComponent: DownloadsSectionPage { frame: settingsFrame; width: settingsFrame.contentWidth }
                 }
                 // The playback, subtitles, add-ons, services, appearance and about pages come with
                 // their sections; until then their slots exist and show nothing.

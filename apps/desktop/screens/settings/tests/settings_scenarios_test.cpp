@@ -11,9 +11,12 @@
 #include "testing/qt_scene.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/downloads.hpp"
 #include "nortavine/modules/accounts.hpp"
+#include "nortavine/modules/downloads.hpp"
 #include "nortavine/modules/profiles.hpp"
 #include "nortavine/modules/settings.hpp"
+#include "nortavine/runtime/wait.hpp"
 #include "nortavine/system/credential_store.hpp"
 
 #include <QRegularExpression>
@@ -154,9 +157,11 @@ class Scene : public scene_support::ShellScene {
 public:
     enum class Accounts { Real, Scripted };
 
-    explicit Scene(Accounts accounts = Accounts::Real, std::shared_ptr<WaitingCard> card = nullptr)
+    explicit Scene(Accounts accounts = Accounts::Real, std::shared_ptr<WaitingCard> card = nullptr,
+                   bool downloads = false)
         : ShellScene("nortavine-settings-") {
         LinkedModules modules;
+        if (downloads) modules.emplace_back("downloads", new_downloads_module());
         if (card)
             modules.emplace_back("calendar", testing_support::module_of(typed_capability<ConnectionService>(
                                                                          *parse_capability_key("ConnectionCalendar@1")),
@@ -301,6 +306,55 @@ TEST(SettingsHousehold, SigningInAsAUserLocksAndTheMasterPasswordUnlocks) {
     ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("signedIn"); }));
     EXPECT_EQ(scene.notice(), QStringLiteral("Signed out"));
     EXPECT_FALSE(scene.flag("lockOpen"));
+    EXPECT_EQ(scene.sections(), (QStringList{"account"}));
+}
+
+// A user account's own downloads stay in reach while the settings are locked: their section
+// lists the card alone, whose Clear acts.
+TEST(SettingsHousehold, AUserSeesAndClearsItsOwnDownloadsWhileTheSettingsAreLocked) {
+    Scene scene(Scene::Accounts::Real, nullptr, true);
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    scene.raise("createAccount", QStringLiteral("Bea"), QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 2; }));
+    scene.raise("signIn", 1, QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Bea"); }));
+    ASSERT_FALSE(scene.flag("lockOpen"));
+
+    // Bea's download fails at once: nothing answers on that port of this machine.
+    auto downloads = require_service(*scene.host().capabilities(), capability_downloads());
+    ASSERT_TRUE(downloads);
+    const MediaRef heat{*parse_media_id("imdb:tt0113277"), "Heat", std::nullopt, std::nullopt, MediaKind::Movie};
+    auto started = wait_for_task(scene.host().runtime(), (*downloads)->start_download(scene.host().current_session(), heat,
+                                                                                       std::nullopt, "http://127.0.0.1:1/heat.mkv"));
+    ASSERT_TRUE(started) << started.error().message;
+    const auto card = [&]() -> QVariantMap {
+        for (const QVariant& row : scene.list("serviceCards"))
+            if (row.toMap().value("service").toString() == QStringLiteral("ConnectionDownloads@1")) return row.toMap();
+        return {};
+    };
+    const auto card_index = [&] {
+        const QVariantList cards = scene.list("serviceCards");
+        for (int i = 0; i < cards.size(); ++i)
+            if (cards[i].toMap().value("service").toString() == QStringLiteral("ConnectionDownloads@1")) return i;
+        return -1;
+    };
+    ASSERT_TRUE(scene.wait_for([&] {
+        if (!scene.settings().gathering()) scene.settings().refresh_settings();
+        return card().value("status").toString().startsWith(QStringLiteral("Heat: failed ("));
+    })) << card().value("status").toString().toStdString();
+    scene.settle();
+    EXPECT_EQ(scene.sections(), (QStringList{"account", "edit-user", "downloads"}));
+    EXPECT_EQ(card().value("section").toString(), QStringLiteral("downloads"));
+    EXPECT_FALSE(scene.flag("lockOpen"));
+
+    scene.raise("connectionAction", card_index(), QStringLiteral("delete:1"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("Removed Heat."); }));
+    ASSERT_TRUE(scene.wait_for([&] { return card().value("status").toString() == QStringLiteral("Nothing downloaded yet."); }));
+    // Signed out, nobody has downloads: the section goes.
+    scene.raise("signOut");
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("signedIn"); }));
     EXPECT_EQ(scene.sections(), (QStringList{"account"}));
 }
 

@@ -712,6 +712,34 @@ TEST(SettingsCards, ACardWhoseActionRunsIsBusyShowsItsProgressAndTakesNoSecondPr
     EXPECT_FALSE(scene.card(2).value("busy").toBool()) << "a failure ends it too";
 }
 
+TEST(SettingsCards, AnActionThatOpensATitleGoesToItsPageAndAsksNoService) {
+    const MediaRef show{*parse_media_id("imdb:tt0903747"), "Breaking Bad", std::nullopt, std::nullopt, MediaKind::Series};
+    const EpisodeRef second{show.id, 1, 2};
+    ConnectionCard listed;
+    listed.title = "Downloads";
+    listed.status = "Breaking Bad S01E02: ready offline";
+    CardAction open{"open:4", "Open Breaking Bad S01E02", false};
+    open.opens = CardTitleLink{show, second};
+    listed.actions = {open, CardAction{"delete:4", "Delete Breaking Bad S01E02", false}};
+    auto downloads = std::make_shared<ScriptedConnection>(listed);
+    Scene scene({std::nullopt, nullptr, {{"downloads", "ConnectionDownloads@1", downloads}}});
+    scene.open_settings();
+    ASSERT_EQ(scene.card_services(), QStringList{QStringLiteral("ConnectionDownloads@1")});
+
+    scene.raise("connectionAction", 0, QStringLiteral("open:4"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.controller->route().kind == Route::Kind::Details; }));
+    EXPECT_EQ(scene.controller->route().title, show);
+    EXPECT_EQ(scene.controller->route().episode, std::optional<EpisodeRef>(second));
+    EXPECT_TRUE(downloads->actions().empty());
+    // Back comes to the settings, where the card's other button asks its service as before.
+    scene.raise("goBack");
+    ASSERT_TRUE(scene.wait_for([&] { return scene.controller->route().kind == Route::Kind::Settings; }));
+    scene.settle();
+    scene.raise("connectionAction", 0, QStringLiteral("delete:4"));
+    ASSERT_TRUE(scene.wait_for([&] { return downloads->actions() == std::vector<std::string>{"delete:4"}; }));
+    EXPECT_EQ(scene.controller->route().kind, Route::Kind::Settings);
+}
+
 // ---------------------------------------------------------------- the refresh while a code shows
 
 TEST(SettingsRefresh, ACodeShowingKeepsAskingUntilItTurnsIntoConnected) {

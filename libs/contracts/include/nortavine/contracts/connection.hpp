@@ -1,6 +1,8 @@
 // The settings card of one outside service, as every Connection* capability answers it.
 #pragma once
 
+#include "nortavine/contracts/media.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +18,20 @@ struct CardField {
     friend bool operator==(const CardField&, const CardField&) = default;
 };
 
+// A title's page, opened on one of its episodes when given.
+struct CardTitleLink {
+    MediaRef title;
+    std::optional<EpisodeRef> episode;
+    friend bool operator==(const CardTitleLink&, const CardTitleLink&) = default;
+};
+
 struct CardAction {
     std::string id;
     std::string label;
     bool main = false; // the card's main action, for example connect
+    // Set when the action opens this title's page in the app instead of asking the card's service
+    // (a download's "Open <title>").
+    std::optional<CardTitleLink> opens;
     friend bool operator==(const CardAction&, const CardAction&) = default;
 };
 

@@ -112,5 +112,26 @@ TEST(ServiceCardRow, OnlyServicesOneConnectsToShowTheBadge) {
     }
 }
 
+// An action that opens a title's page is the app's to follow; every other one asks the service.
+TEST(ServiceCardRow, OnlyAnActionWithATitleOpensItsPage) {
+    const MediaRef heat{*parse_media_id("imdb:tt0113277"), "Heat", std::nullopt, std::nullopt, MediaKind::Movie};
+    ConnectionCard card = tmdb_card();
+    CardAction open{"open:1", "Open Heat", false};
+    open.opens = CardTitleLink{heat, std::nullopt};
+    card.actions = {CardAction{"delete:1", "Delete Heat", false}, open};
+    const std::pair<const char*, std::optional<CardTitleLink>> cases[] = {
+        {"open:1", CardTitleLink{heat, std::nullopt}},
+        {"delete:1", std::nullopt},
+        {"open:2", std::nullopt}, // not among the card's actions
+        {"", std::nullopt},
+    };
+    for (const auto& [id, opens] : cases) EXPECT_EQ(card_action_opens(card, id), opens) << id;
+    // The row the page shows carries the button only, whatever it does.
+    const ServiceRow row = service_card_to_ui(card);
+    ASSERT_EQ(row.action_rows.size(), 2u);
+    EXPECT_EQ(row.action_rows[1].id, "open:1");
+    EXPECT_EQ(row.action_rows[1].label, "Open Heat");
+}
+
 } // namespace
 } // namespace nortavine::desktop

@@ -66,7 +66,12 @@ TEST(ServiceCardPages, OnlyTheExactAddonsSectionGoesToTheAddonsPage) {
     for (const Case& c : cases) {
         EXPECT_EQ(service_card_on_page(c.card, "addons"), c.on_addons) << '"' << c.card << '"';
         EXPECT_EQ(service_card_on_page(c.card, "services"), !c.on_addons) << '"' << c.card << '"';
+        EXPECT_FALSE(service_card_on_page(c.card, "downloads")) << '"' << c.card << '"';
     }
+    // The downloads' card goes to its own page, and to no other.
+    EXPECT_TRUE(service_card_on_page("downloads", "downloads"));
+    EXPECT_FALSE(service_card_on_page("downloads", "services"));
+    EXPECT_FALSE(service_card_on_page("downloads", "addons"));
     EXPECT_EQ(service_card_spacing("services"), 28);
     EXPECT_EQ(service_card_spacing("addons"), 0);
     EXPECT_EQ(kServicesPageEmptyText, "No services to connect are installed.");
@@ -81,6 +86,12 @@ TEST(ServiceCardPages, EachPageKeepsTheFullListsIndexes) {
                                      slot("ConnectionZAbout@1", 3, "z")}));
     EXPECT_EQ(service_card_slots(rows, "addons"), (std::vector<ServiceListSlot>{slot("ConnectionNortaAccount@1", 1, "n")}));
     EXPECT_TRUE(service_card_slots({}, "services").empty());
+    const std::vector<ServiceListRow> with_downloads = {row("ConnectionPlex@1", "services", "p"),
+                                                        row("ConnectionDownloads@1", "downloads", "d")};
+    EXPECT_EQ(service_card_slots(with_downloads, "services"),
+              (std::vector<ServiceListSlot>{slot("ConnectionPlex@1", 0, "p")}));
+    EXPECT_EQ(service_card_slots(with_downloads, "downloads"),
+              (std::vector<ServiceListSlot>{slot("ConnectionDownloads@1", 1, "d")}));
 }
 
 TEST(ServiceCardEdits, KeepTheDelegatesOfCardsThatStay) {

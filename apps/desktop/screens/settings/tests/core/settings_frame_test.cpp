@@ -33,8 +33,10 @@ TEST(SettingsFramePages, EachSectionIdShowsItsPageAndDescription) {
          "Look, layout and size. The skin is kept on this computer; the window mode and the card size until "
          "Nortavine closes."},
         {"about", true, "about", "The modules in this build."},
+        {"downloads", true, "downloads", "What this account saved to watch offline, and what is still on its way."},
         // Ids are compared exactly: a future id, another case or a stray space shows nothing.
-        {"downloads", true, "", ""},
+        {"calendar", true, "", ""},
+        {"Downloads", true, "", ""},
         {"Account", true, "", ""},
         {"about ", true, "", ""},
         {"", false, "", ""},

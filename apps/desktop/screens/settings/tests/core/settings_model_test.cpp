@@ -2,10 +2,12 @@
 // grid, profile chips and the PIN wait, the preference reading forms, the add-on sync line and
 // the rows the household's tasks pick.
 #include "screens/settings/core/profiles_page.hpp"
+#include "screens/settings/core/service_row.hpp"
 #include "screens/settings/core/settings_model.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -92,8 +94,49 @@ TEST(SettingsSections, TheLockLeavesOnlyTheProfileRows) {
              in.preferences_available = false;
          }),
          {"account", "appearance", "about"}},
+        // The account's own downloads stay reachable while the settings are locked.
+        {"locked, with downloads", with([](auto& in) { in.card_in_downloads = true; }),
+         {"account", "edit-user", "downloads"}},
+        {"unlocked, with downloads",
+         with([](auto& in) {
+             in.lock_open = true;
+             in.card_in_downloads = true;
+         }),
+         {"account", "edit-user", "profiles", "downloads", "playback", "subtitles", "addons", "services", "appearance",
+          "about"}},
+        {"downloads need a signed-in account",
+         with([](auto& in) {
+             in.signed_in = false;
+             in.card_in_downloads = true;
+         }),
+         {"account"}},
     };
     for (const Case& c : cases) EXPECT_EQ(ids(build_settings_sections(c.inputs)), c.ids) << c.what;
+}
+
+TEST(SettingsSections, TheDownloadsCardHasASectionOfItsOwn) {
+    ConnectionCard card;
+    card.title = "Downloads";
+    const std::pair<const char*, const char*> cards[] = {
+        {"ConnectionDownloads@1", "downloads"},
+        {"ConnectionNortaAccount@1", "addons"},
+        {"ConnectionPlex@1", "services"},
+        {"ConnectionDownloadsMirror@1", "services"},
+    };
+    SettingsSnapshot data;
+    for (const auto& [key, section] : cards) {
+        EXPECT_EQ(settings_card_row(*parse_capability_key(key), card).section, section) << key;
+        data.cards.push_back(SettingsCard{*parse_capability_key(key), card});
+    }
+    SettingsViewContext context;
+    context.identity = IdentityState::account(AccountId{0x7, 0x1});
+    const SettingsView view = build_settings_view(data, context);
+    const auto listed = ids(view.sections);
+    EXPECT_NE(std::ranges::find(listed, "downloads"), listed.end()) << "the downloads' card makes its section";
+    EXPECT_NE(std::ranges::find(listed, "services"), listed.end()) << "the other cards keep theirs";
+    data.cards.erase(data.cards.begin());
+    const auto without = ids(build_settings_view(data, context).sections);
+    EXPECT_EQ(std::ranges::find(without, "downloads"), without.end());
 }
 
 TEST(SettingsSections, GroupHeadingOnlyOnTheFirstRowOfEachGroup) {

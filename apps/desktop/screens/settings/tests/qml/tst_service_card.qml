@@ -666,6 +666,33 @@ TestCase {
         verify(entered.hasFocus, "Up from below enters the lowest line's first harmless button")
     }
 
+    // A download's long title makes a "Delete <title>" wider than a card beside the sidebar at
+    // 860 x 560: the button takes the line and cuts its caption, inside the card; a short one
+    // keeps its own width and whole caption.
+    function test_a_long_button_is_cut_inside_the_card() {
+        const host = makeHost()
+        const card = host.card
+        card.width = 860 - 248 - 272 - 96 - 32
+        const label = "Delete The Lord of the Rings: The Fellowship of the Ring (Extended Edition)"
+        card.service = tmdb({ formRows: [], phoneRows: [],
+                              actionRows: [{ id: "delete:7", label: label, main: false },
+                                           { id: "delete:8", label: "Delete Heat", main: false }] })
+        const wide = actionButton(card, 0)
+        const narrow = actionButton(card, 1)
+        tryVerify(() => wide !== null && narrow !== null)
+        const wideCaption = part(wide, "caption")
+        tryVerify(() => wideCaption.truncated, 2000, "the long caption is cut")
+        const right = b => b.mapToItem(card, b.width, 0).x
+        verify(right(wide) <= card.width - 20 + 0.5, "inside the card: " + right(wide) + " of " + card.width)
+        verify(wideCaption.mapToItem(wide, wideCaption.width, 0).x <= wide.width, "the caption inside its button")
+        compare(wide.label, label)
+        compare(wideCaption.Accessible.name, label)
+        verify(!part(narrow, "caption").truncated)
+        compare(narrow.width, narrow.implicitWidth)
+        verify(right(narrow) <= card.width - 20 + 0.5)
+        verify(card.actionRow.placeOf(narrow).line > card.actionRow.placeOf(wide).line, "the short one on a line of its own")
+    }
+
     function test_focus_reports_of_fields_and_buttons_data() {
         return [
             { tag: "field", item: c => fieldRow(c, 0).field, focus: i => i.focusField(), width: 340, height: 42 },

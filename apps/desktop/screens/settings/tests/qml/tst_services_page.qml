@@ -296,6 +296,49 @@ TestCase {
         return frame
     }
 
+    // The downloads section shows the downloads' card alone, with its index in the full list, and
+    // the services page no longer shows it.
+    function test_the_downloads_section_shows_the_downloads_card_alone() {
+        const cards = [card("ConnectionJellyfin@1"),
+                       card("ConnectionDownloads@1", { section: "downloads", title: "Downloads", formRows: [],
+                                                       status: "Heat: ready offline",
+                                                       actionRows: [{ id: "open:1", label: "Open Heat", main: false },
+                                                                    { id: "delete:1", label: "Delete Heat", main: false }] }),
+                       card("ConnectionTrakt@1")]
+        const frame = createTemporaryObject(realFrameComponent, testCase)
+        verify(frame !== null)
+        frame.settingsState = { sections: [{ group: "Profile", icon: "download", id: "downloads", title: "Downloads" },
+                                           { group: "Sources", icon: "link", id: "services", title: "Services" }],
+                                serviceCards: cards, signedIn: true }
+        waitForRendering(frame)
+        verify(frame.page !== null)
+        compare(frame.page.objectName, "downloadsSectionPage")
+        compare(frame.descriptionText.text, "What this account saved to watch offline, and what is still on its way.")
+        compare(shown(frame.page.cards), [["ConnectionDownloads@1", 1]])
+        verify(!frame.page.showsEmptyText)
+        const downloads = frame.page.cards.cardAt(0)
+        compare(downloads.cardIndex, 1)
+        const open = labelled(downloads, "Open Heat")
+        verify(open !== null)
+        const asked = signalSpyOf(frame, "connectionAction")
+        mouseClick(open)
+        compare(asked.count, 1)
+        compare(asked.signalArguments[0][0], 1)
+        compare(asked.signalArguments[0][1], "open:1")
+
+        frame.requestedSectionIndex = 1
+        tryVerify(() => frame.page !== null && frame.page.objectName === "servicesSectionPage")
+        compare(shown(frame.page.cards), [["ConnectionJellyfin@1", 0], ["ConnectionTrakt@1", 2]])
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+    function signalSpyOf(target, name) {
+        return createTemporaryObject(spyComponent, testCase, { target: target, signalName: name })
+    }
+
     Component {
         id: standInControl
         // A focus stop put into a card that has none of its own (the stand-in card), reporting

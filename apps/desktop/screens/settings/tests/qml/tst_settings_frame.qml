@@ -181,8 +181,8 @@ TestCase {
     }
 
     function test_unknown_and_empty_sections() {
-        const host = makeHost({ sections: [{ group: "", icon: "grid", id: "downloads", title: "Downloads" }] })
-        compare(host.frame.sectionTitleText.text, "Downloads")
+        const host = makeHost({ sections: [{ group: "", icon: "grid", id: "calendar", title: "Calendar" }] })
+        compare(host.frame.sectionTitleText.text, "Calendar")
         compare(host.frame.descriptionText.text, "")
         compare(host.frame.page, null)
         host.frame.settingsState = ({ sections: [] })
