@@ -77,7 +77,7 @@ TEST(DownloadStartTest, RefusalsComeInOrderAndStoreNothing) {
 TEST(DownloadStartTest, AFolderThatCantTakeTheFileIsToldAtOnce) {
     testing_support::LogCapture log;
     FileServer server;
-    server.serve("/heat.mkv", "film");
+    server.serve("/heat.mkv", video_body("film"));
     Downloads downloads;
     const auto folder = downloads.folder(first_account());
     const auto refused = [&] {
@@ -110,7 +110,7 @@ TEST(DownloadStartTest, AFolderThatCantTakeTheFileIsToldAtOnce) {
     EXPECT_EQ(downloads.start(signed_in(), movie("Heat"), std::nullopt, server.url("/heat.mkv")),
               ServiceResult<std::string>("Downloading Heat. Progress is under Settings, Downloads."));
     EXPECT_EQ(downloads.wait_for_endings(1), (std::vector<Ended>{{1, "done"}}));
-    EXPECT_EQ(read_file(folder / "Heat.mkv"), "film");
+    EXPECT_EQ(read_file(folder / "Heat.mkv"), video_body("film"));
 }
 
 TEST(DownloadWorkerTest, AFileTheFolderRefusesReadsAsTheFolderOnItsRow) {
