@@ -39,6 +39,9 @@ FocusScope {
 
     // ---- what the frame reads of the settings
     readonly property bool signedIn: !!(settingsState && settingsState.signedIn)
+    // The account chosen in the chooser belongs to one visit of the signed-out page: every sign-in
+    // and sign-out clears it, so the chooser never marks the account just left.
+    onSignedInChanged: chosenAccountIndex = -1
     readonly property bool isMaster: !!(settingsState && settingsState.isMaster)
     readonly property string accountName: settingsState && settingsState.accountName !== undefined
                                           && settingsState.accountName !== null ? String(settingsState.accountName) : ""

@@ -488,6 +488,35 @@ TestCase {
         verify(row(host, 2) === rows[2])
     }
 
+    // The account chosen in the chooser is forgotten at every sign-in and sign-out: after signing
+    // out, "Choose an account" marks nobody, not the account just left. A rebuild that keeps the
+    // guest signed out (a wrong password) keeps the choice, so the password can be typed again.
+    function test_the_chosen_account_ends_with_the_session() {
+        const accounts = [{ name: "Ada", hasPassword: true, master: true },
+                          { name: "Temp", hasPassword: false, master: false }]
+        const stateOf = signedIn => ({ sections: sections, accountsAvailable: true, masterExists: true,
+                                       lockOpen: false, signedIn: signedIn, isMaster: false,
+                                       accountName: signedIn ? "Temp" : "", accounts: accounts })
+        const host = makeHost(stateOf(false))
+        const frame = host.frame
+        tryVerify(() => frame.page !== null && frame.page.chooser !== null)
+        frame.page.chooser.choose(1, false) // Temp's pill: signed in at once
+        compare(frame.chosenAccountIndex, 1)
+        frame.settingsState = stateOf(true)
+        compare(frame.chosenAccountIndex, -1)
+        frame.settingsState = stateOf(false)
+        tryVerify(() => frame.page.chooser !== null && frame.page.chooser.pillCount === 2)
+        compare(frame.chosenAccountIndex, -1)
+        for (let i = 0; i < 2; ++i)
+            verify(!findChild(frame.page.chooser, "pill" + i).chosen, "pill " + i + " unmarked")
+
+        frame.page.chooser.choose(0, true) // the master: waits for its password
+        compare(frame.chosenAccountIndex, 0)
+        frame.settingsState = stateOf(false)
+        compare(frame.chosenAccountIndex, 0)
+        verify(frame.page.signInForm !== null)
+    }
+
     // Screens of the frame at the two content widths the settings pages are drawn for.
     function test_screenshots_data() {
         return [ { tag: "narrow", width: 860, file: "/tmp/frame-settings-860.png" },
