@@ -185,7 +185,17 @@ FocusScope {
         const answer = SettingsFrameRules.followFocus(FocusState.shownX, FocusState.shownY, FocusState.shownHeight,
                                                       focusLead(), origin.x, origin.y, -scroller.contentY,
                                                       scroller.height, scroller.contentHeight)
-        if (answer.move) scroller.contentY = -answer.offset
+        if (!answer.move) return
+        const before = scroller.contentY
+        scroller.contentY = -answer.offset
+        // The control moved with the page: its rectangle is reported again where it now stands,
+        // so that the next key (a walk of the focus chain from it) starts from the place on the
+        // screen, not from where the control stood before the page moved. (Only for a control of
+        // this page: a rectangle reported from elsewhere moves nothing but this page.)
+        const moved = scroller.contentY - before
+        if (Math.abs(moved) >= 0.5 && inPage(settingsFrame.Window.activeFocusItem))
+            FocusState.reportFocusRect(FocusState.shownX, FocusState.shownY - moved, FocusState.shownWidth,
+                                       FocusState.shownHeight)
     }
 
     onCurrentSectionChanged: scroller.contentY = 0

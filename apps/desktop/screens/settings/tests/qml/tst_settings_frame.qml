@@ -430,6 +430,25 @@ TestCase {
         compare(scroller.contentY, scrolled)
     }
 
+    // Once the page scrolled to the control with the keys, the rectangle the focus moves start
+    // from is where the control now stands: the next key walks from the place on the screen
+    // (from the old one, Down skipped a row or left the next one half under the page's edge).
+    function test_the_reported_rectangle_follows_the_scroll() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        focusRow(host, 3)
+        keyClick(Qt.Key_Right)
+        tryVerify(() => page.first.hasFocus)
+        for (const control of [page.second, page.first]) {
+            keyClick(control === page.second ? Qt.Key_Tab : Qt.Key_Backtab)
+            verify(control.hasFocus)
+            const at = control.mapToItem(null, 0, 0)
+            fuzzyCompare(FocusState.shownY, at.y, 0.01)
+            fuzzyCompare(FocusState.focusY, at.y, 0.01)
+            fuzzyCompare(FocusState.shownX, at.x, 0.01)
+        }
+    }
+
     // In a short window the section list scrolls: the row taking the keys is brought into view,
     // going down to the last row and back up to the first.
     function test_focused_row_is_kept_in_view() {
