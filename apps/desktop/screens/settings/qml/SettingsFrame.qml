@@ -179,12 +179,15 @@ FocusScope {
     }
 
     // The shown focus rectangle moved: keep it inside the content area with 24 to spare, with its
-    // card's heading when the two fit.
+    // card's heading when the two fit; at the page's first or last control, with the page's top
+    // or its end.
     function keepFocusVisible() {
         const origin = scroller.mapToItem(null, 0, 0)
+        const focused = settingsFrame.Window.activeFocusItem
         const answer = SettingsFrameRules.followFocus(FocusState.shownX, FocusState.shownY, FocusState.shownHeight,
                                                       focusLead(), origin.x, origin.y, -scroller.contentY,
-                                                      scroller.height, scroller.contentHeight)
+                                                      scroller.height, scroller.contentHeight,
+                                                      isPageEdge(focused, true), isPageEdge(focused, false))
         if (!answer.move) return
         const before = scroller.contentY
         scroller.contentY = -answer.offset
@@ -196,6 +199,17 @@ FocusScope {
         if (Math.abs(moved) >= 0.5 && inPage(settingsFrame.Window.activeFocusItem))
             FocusState.reportFocusRect(FocusState.shownX, FocusState.shownY - moved, FocusState.shownWidth,
                                        FocusState.shownHeight)
+    }
+
+    // Whether `item` is (or lies in) the page's first focus stop (`first`) or its last: the
+    // controls next to the anchors in the tab order.
+    function isPageEdge(item, first) {
+        if (!item || !inPage(item)) return false
+        const edge = first ? contentAnchor.nextItemInFocusChain(true) : endAnchor.nextItemInFocusChain(false)
+        if (!edge || !inPage(edge)) return false
+        for (let p = item; p && p !== scroller; p = p.parent)
+            if (p === edge) return true
+        return false
     }
 
     onCurrentSectionChanged: scroller.contentY = 0

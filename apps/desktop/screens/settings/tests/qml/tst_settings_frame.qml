@@ -404,25 +404,50 @@ TestCase {
         compare(host.seen, ["signOut"])
     }
 
+    // A page of three controls far apart, 2800 high.
+    Component {
+        id: threePage
+        Item {
+            property Item frame: null
+            readonly property alias first: first
+            readonly property alias middle: middle
+            readonly property alias last: last
+            implicitHeight: 2800
+            PillButton { id: first; kind: "secondary"; label: "First"; y: 20; width: implicitWidth }
+            PillButton { id: middle; kind: "secondary"; label: "Middle"; y: 1300; width: implicitWidth }
+            PillButton { id: last; kind: "secondary"; label: "Last"; y: 2600; width: implicitWidth }
+        }
+    }
+
+    // A control comes into view with 24 to spare; the page's last control brings the page's end
+    // with it and its first the page's top (the section's title), as far as they fit together.
     function test_focused_control_is_kept_in_view() {
         const host = makeHost()
-        const page = showFakePage(host)
+        findChild(host.frame, "playbackPage").sourceComponent = threePage
+        host.frame.requestedSectionIndex = 3
+        tryVerify(() => host.frame.page !== null && host.frame.page.implicitHeight === 2800)
+        verify(testLayout.settle(host), "laid out")
+        const page = host.frame.page
         const scroller = host.frame.scroller
         focusRow(host, 3)
         keyClick(Qt.Key_Right)
         tryVerify(() => page.first.hasFocus)
         compare(scroller.contentY, 0)
-        keyClick(Qt.Key_Tab)
-        verify(page.second.hasFocus)
-        // The second control's bottom now sits 24 above the area's bottom.
         const areaTop = scroller.mapToItem(null, 0, 0).y
-        const bottom = page.second.mapToItem(null, 0, 0).y + 42
-        fuzzyCompare(bottom, areaTop + scroller.height - 24, 0.01)
-        // Back up: the first control's top 24 below the area's top.
+        keyClick(Qt.Key_Tab)
+        verify(page.middle.hasFocus)
+        // The middle control's bottom now sits 24 above the area's bottom.
+        fuzzyCompare(page.middle.mapToItem(null, 0, 0).y + 42, areaTop + scroller.height - 24, 0.01)
+        keyClick(Qt.Key_Tab)
+        verify(page.last.hasFocus)
+        fuzzyCompare(scroller.contentY, scroller.contentHeight - scroller.height, 0.01)
+        // Back up: the middle control's top 24 below the area's top, then the page's top.
+        keyClick(Qt.Key_Backtab)
+        verify(page.middle.hasFocus)
+        fuzzyCompare(page.middle.mapToItem(null, 0, 0).y, areaTop + 24, 0.01)
         keyClick(Qt.Key_Backtab)
         verify(page.first.hasFocus)
-        fuzzyCompare(page.first.mapToItem(null, 0, 0).y, areaTop + 24, 0.01)
-        verify(scroller.contentY >= 0)
+        compare(scroller.contentY, 0)
         // Focus moving in the section list never scrolls the page.
         keyClick(Qt.Key_Tab)
         const scrolled = scroller.contentY
