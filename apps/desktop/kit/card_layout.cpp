@@ -55,6 +55,18 @@ CardLayout* CardLayout::create(QQmlEngine*, QJSEngine*) {
     return global;
 }
 
+QVariantList CardLayout::rowButtons() const {
+    const auto text = [](std::string_view value) {
+        return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    };
+    QVariantList out;
+    for (const cards::RowButton button : cards::kRowButtons)
+        out.append(QVariantMap{{QStringLiteral("action"), text(cards::row_button_action(button))},
+                               {QStringLiteral("label"), text(cards::row_button_label(button, false))},
+                               {QStringLiteral("wideLabel"), text(cards::row_button_label(button, true))}});
+    return out;
+}
+
 QVariantMap CardLayout::cardSize(double scale, bool wide) const {
     return size_map(cards::card_size(scale, wide ? cards::CardShape::Wide : cards::CardShape::Poster));
 }

@@ -1,6 +1,6 @@
 // The rules of rows and cards for QML (import Nortavine): the singleton `CardLayout` answers card
-// sizes per card scale, a row's strip height and follow, a grid card's place, what a key pressed on
-// a card does, and publishes a featured card's preview rectangle. Every answer comes from
+// sizes per card scale, a row's strip height and follow, a row's header buttons, a grid card's
+// place, what a key pressed on a card does, and publishes a featured card's preview rectangle. Every answer comes from
 // core/cards.hpp; this class only converts.
 //
 // A card's press state crosses as a map {keyPending, armed, fired}; a reaction as that map plus
@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,10 +30,15 @@ class CardLayout final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The buttons of an arrangeable row's header, in their order (cards::kRowButtons), each as
+    // {action, label, wideLabel}: the label on a row of posters, and on a row of wide cards.
+    Q_PROPERTY(QVariantList rowButtons READ rowButtons CONSTANT)
 
 public:
     static CardLayout* instance();
     static CardLayout* create(QQmlEngine*, QJSEngine*);
+
+    QVariantList rowButtons() const;
 
     // {artWidth, artHeight, width, height} of a poster (wide false) or wide card at `scale`.
     Q_INVOKABLE QVariantMap cardSize(double scale, bool wide) const;

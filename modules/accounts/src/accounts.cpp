@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -26,6 +27,8 @@ constexpr std::string_view kRememberEntry = "accounts.remember";
 constexpr std::string_view kWrongPasswordText = "That password isn't right.";
 constexpr std::string_view kSignedOutMeanwhileText = "You signed out before the sign-in finished.";
 constexpr std::string_view kSignedInMeanwhileText = "Another sign-in started before this one finished.";
+constexpr std::string_view kAccountChangedMeanwhileText =
+    "The account changed before the settings were unlocked. Enter the master password again.";
 
 ServiceError identity_unavailable() { return make_service_error(ServiceErrorKind::Failed, "Identity is unavailable."); }
 
@@ -161,10 +164,60 @@ private:
     Task<void> remember_master(AccountId id, std::uint64_t ticket);
     Task<bool> check_remember_token(std::string stored_hash) const;
 
+    // The settings lock is opened for one session: the account signed in at that moment (nobody,
+    // for a guest). Every change of the signed-in account through this service (a sign-in, a
+    // sign-out, the deletion of the signed-in account, the start-up restore) ends the session
+    // under `lock_mutex_`, in the same step as the identity when it runs inside an identity
+    // decision; the lock also counts as closed as soon as another account is signed in than the
+    // one it was opened for, whoever changed the identity.
+    struct OpenLock {
+        bool open = false;
+        std::optional<AccountId> account; // the session's account; nobody for a guest
+        std::uint64_t session = 0;        // `sessions_` when it was opened
+    };
+    // Ends the session in progress: the next one begins with the settings locked.
+    void end_session() { begin_session(OpenLock{}); }
+    // Ends the session in progress: the next one, the master's `account`, begins unlocked.
+    void begin_master_session(AccountId account) { begin_session(OpenLock{true, account, 0}); }
+    void begin_session(OpenLock lock) {
+        std::lock_guard guard(lock_mutex_);
+        ++sessions_;
+        lock.session = sessions_;
+        lock_ = lock;
+    }
+    // Opens the lock for the session `session` once the master password was checked; false when
+    // that session has ended meanwhile.
+    bool open_lock(std::uint64_t session, std::optional<AccountId> account) {
+        std::lock_guard guard(lock_mutex_);
+        if (sessions_ != session) return false;
+        lock_ = OpenLock{true, account, session};
+        return true;
+    }
+    std::uint64_t current_session() const {
+        std::lock_guard guard(lock_mutex_);
+        return sessions_;
+    }
+    // Whether the lock is open for the session in progress and the account signed in now.
+    bool lock_open() const {
+        OpenLock lock;
+        std::uint64_t sessions = 0;
+        {
+            std::lock_guard guard(lock_mutex_);
+            lock = lock_;
+            sessions = sessions_;
+        }
+        if (!lock.open || lock.session != sessions) return false;
+        auto identity = require_identity_service();
+        const std::optional<AccountId> signed_in = identity ? identity->current_identity().account_id() : std::nullopt;
+        return signed_in == lock.account;
+    }
+
     ModuleStore store_; // global/accounts.sqlite
     std::shared_ptr<CapabilityReader> reader_;
     std::shared_ptr<CredentialStore> credentials_;
-    std::atomic<bool> unlocked_{false};
+    mutable std::mutex lock_mutex_;
+    OpenLock lock_;
+    std::uint64_t sessions_ = 0;
     std::atomic<std::uint64_t> intents_{0};
     ForgetWorkers forgetting_;
 };
@@ -191,7 +244,7 @@ Task<ServiceResult<AccountSummary>> Service::create_account(std::string name, st
     if (!valid) co_return std::unexpected(valid.error());
     if (password && password->empty()) password.reset();
 
-    CreateRules rules{password.has_value(), unlocked_.load(), signed_in_account()};
+    CreateRules rules{password.has_value(), lock_open(), signed_in_account()};
     // An early answer from the master row as it is now; the insert decides again inside its
     // write transaction, which is what counts.
     auto master = co_await master_row();
@@ -220,7 +273,7 @@ Task<ServiceResult<AccountSummary>> Service::create_account(std::string name, st
 Task<ServiceResult<void>> Service::delete_account(AccountId id) {
     auto self = shared_from_this();
     // Only the master may delete: with the settings unlocked, or signed in as the master.
-    if (!unlocked_.load()) {
+    if (!lock_open()) {
         auto signed_in = signed_in_account();
         if (!signed_in) co_return std::unexpected(make_request_error(std::string(kMasterOnlyText)));
         auto master = co_await master_row();
@@ -232,13 +285,15 @@ Task<ServiceResult<void>> Service::delete_account(AccountId id) {
     auto deleted = co_await store_.global(std::move(work));
     if (!deleted) co_return std::unexpected(storage_error_for_user(std::move(deleted.error())));
     if (*deleted == 0) co_return std::unexpected(make_request_error("The master account can't be deleted."));
-    // The deleted account is signed out, whatever profile it is in by now.
+    // The deleted account is signed out, whatever profile it is in by now, and its session ends
+    // with it: an unlock it had opened does not pass to the guest that follows.
     if (auto identity = require_identity_service()) {
-        for (;;) {
-            auto current = identity->current_identity();
-            if (current.account_id() != id) break;
-            if (identity->compare_and_set_identity(current, IdentityState::anonymous())) break;
-        }
+        auto decide = [this, id](const IdentityState& current) {
+            if (current.account_id() != id) return false;
+            end_session();
+            return true;
+        };
+        identity->set_identity_if(decide, IdentityState::anonymous());
     }
     co_return ServiceResult<void>{};
 }
@@ -263,9 +318,10 @@ Task<ServiceResult<void>> Service::sign_in_account(AccountId id, std::optional<s
     if (master) co_await remember_master(id, ticket);
     // The lock follows the account in the same step as the identity: a master sign-in unlocks
     // the settings, a user sign-in locks them, and a sign-out after this ticket wins over both.
-    auto decide = [this, ticket, master](const IdentityState&) {
+    auto decide = [this, ticket, master, id](const IdentityState&) {
         if (!is_latest(ticket)) return false;
-        unlocked_.exchange(master);
+        if (master) begin_master_session(id);
+        else end_session();
         return true;
     };
     if (!identity->set_identity_if(decide, IdentityState::account(id))) co_return std::unexpected(superseded());
@@ -301,13 +357,13 @@ Task<void> Service::remember_master(AccountId id, std::uint64_t ticket) {
 }
 
 void Service::sign_out_account() {
-    unlocked_.exchange(false);
+    end_session();
     const std::uint64_t ticket = take_ticket(true);
     if (auto identity = require_identity_service()) {
         // Only a sign-in begun after this sign-out (from another thread) may keep its own state.
         auto decide = [this, ticket](const IdentityState&) {
             if (!is_latest(ticket)) return false;
-            unlocked_.exchange(false);
+            end_session();
             return true;
         };
         identity->set_identity_if(decide, IdentityState::anonymous());
@@ -317,6 +373,9 @@ void Service::sign_out_account() {
 
 Task<ServiceResult<void>> Service::unlock_settings(std::string password) {
     auto self = shared_from_this();
+    // The session the password is typed in; the check takes a moment and the unlock belongs to it.
+    const std::uint64_t session = current_session();
+    const std::optional<AccountId> account = signed_in_account();
     auto work = [&password](Database& db) -> std::expected<bool, StorageError> {
         auto master = read_master(db);
         if (!master) return std::unexpected(master.error());
@@ -326,13 +385,14 @@ Task<ServiceResult<void>> Service::unlock_settings(std::string password) {
     auto verified = co_await store_.global(std::move(work));
     if (!verified) co_return std::unexpected(storage_error_for_user(std::move(verified.error())));
     if (!*verified) co_return std::unexpected(make_request_error(std::string(kWrongPasswordText)));
-    unlocked_.exchange(true);
+    if (!open_lock(session, account) || signed_in_account() != account)
+        co_return std::unexpected(make_request_error(std::string(kAccountChangedMeanwhileText)));
     co_return ServiceResult<void>{};
 }
 
 Task<bool> Service::settings_unlocked() {
     auto self = shared_from_this();
-    if (unlocked_.load()) co_return true;
+    if (lock_open()) co_return true;
     auto master = co_await master_row();
     if (!master) co_return false;
     // A household without a master account has no settings lock.
@@ -381,8 +441,11 @@ Task<void> Service::restore_remembered_account(std::shared_ptr<Service> self) {
 
     RememberedSignIn& account = **remembered;
     if (!account.password_hash) {
+        // A user account: whatever a guest unlocked meanwhile ends with the guest's session.
         auto decide = [&self, seen](const IdentityState& current) {
-            return current.is_anonymous() && self->is_latest(seen);
+            if (!current.is_anonymous() || !self->is_latest(seen)) return false;
+            self->end_session();
+            return true;
         };
         identity->set_identity_if(decide, IdentityState::account(account.id));
         co_return;
@@ -396,9 +459,9 @@ Task<void> Service::restore_remembered_account(std::shared_ptr<Service> self) {
     const bool token_matches = co_await self->check_remember_token(std::move(stored_hash));
     if (!token_matches) co_return;
     // The check takes a moment: somebody may have signed in or out meanwhile.
-    auto decide = [&self, seen](const IdentityState& current) {
+    auto decide = [&self, seen, id = account.id](const IdentityState& current) {
         if (!current.is_anonymous() || !self->is_latest(seen)) return false;
-        self->unlocked_.exchange(true);
+        self->begin_master_session(id);
         return true;
     };
     identity->set_identity_if(decide, IdentityState::account(account.id));

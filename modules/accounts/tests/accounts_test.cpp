@@ -417,12 +417,95 @@ TEST_F(AccountsTest, DeletingNeedsTheMasterAndNeverDeletesIt) {
     EXPECT_EQ(remove(AccountId{7, 7}).error().message, "The master account can't be deleted.");
     ASSERT_EQ(list().size(), 2u);
 
-    // Deleting the signed-in account signs it out; the settings stay as they were.
-    host_->identity()->set_identity(IdentityState::account(bob.id));
+    // Deleting an account nobody is signed in to leaves the lock as it was.
     ASSERT_TRUE(remove(bob.id).has_value());
     EXPECT_TRUE(identity().is_anonymous());
     EXPECT_TRUE(unlocked());
     EXPECT_EQ(list().size(), 1u);
+}
+
+// The master password unlocks the settings for the session it was typed in: whatever ends that
+// session (a sign-out, the deletion of the signed-in account, a switch to another account, a
+// change of account made elsewhere) locks them again, and the next one may not add accounts.
+TEST_F(AccountsTest, EveryEndOfTheSessionLocksTheSettings) {
+    auto [anna, bob] = household();
+    using Step = std::function<void(const AccountSummary& temp, const AccountSummary& other)>;
+    struct Case {
+        const char* what;
+        Step begin; // signs in as whoever uses the settings, and unlocks them
+        Step end;
+        bool still_open;
+    };
+    auto temp_unlocks = [this](const AccountSummary& temp, const AccountSummary&) {
+        ASSERT_TRUE(sign_in(temp.id).has_value());
+        ASSERT_TRUE(unlock("hunter2").has_value());
+    };
+    auto guest_unlocks = [this](const AccountSummary&, const AccountSummary&) {
+        ASSERT_TRUE(unlock("hunter2").has_value());
+    };
+    const Case cases[] = {
+        {"temp signs out", temp_unlocks, [this](auto&, auto&) { accounts_->sign_out_account(); }, false},
+        {"temp's account is deleted", temp_unlocks,
+         [this](const AccountSummary& temp, const AccountSummary&) {
+             ASSERT_TRUE(remove(temp.id).has_value());
+             EXPECT_TRUE(identity().is_anonymous());
+         },
+         false},
+        {"temp switches to another user account", temp_unlocks,
+         [this](auto&, const AccountSummary& other) { ASSERT_TRUE(sign_in(other.id).has_value()); }, false},
+        {"temp signs out and in again", temp_unlocks,
+         [this](const AccountSummary& temp, const AccountSummary&) {
+             accounts_->sign_out_account();
+             ASSERT_TRUE(sign_in(temp.id).has_value());
+         },
+         false},
+        {"a guest signs in to a user account", guest_unlocks,
+         [this](const AccountSummary& temp, const AccountSummary&) { ASSERT_TRUE(sign_in(temp.id).has_value()); },
+         false},
+        {"another part of the application signs temp out", temp_unlocks,
+         [this](auto&, auto&) { host_->identity()->set_identity(IdentityState::anonymous()); }, false},
+        {"another part of the application switches to another account", temp_unlocks,
+         [this](auto&, const AccountSummary& other) {
+             host_->identity()->set_identity(IdentityState::account(other.id));
+         },
+         false},
+        // Within the session the lock stays open.
+        {"temp enters a profile", temp_unlocks,
+         [this](const AccountSummary& temp, const AccountSummary&) {
+             host_->identity()->set_identity(IdentityState::profile(temp.id, ProfileId{3, 4}));
+         },
+         true},
+        {"another account nobody uses is deleted", temp_unlocks,
+         [this](auto&, const AccountSummary& other) { ASSERT_TRUE(remove(other.id).has_value()); }, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        accounts_->sign_out_account();
+        ASSERT_TRUE(unlock("hunter2").has_value());
+        auto temp = create("Temp " + std::to_string(round));
+        auto other = create("Other " + std::to_string(round++));
+        ASSERT_TRUE(temp.has_value() && other.has_value());
+        accounts_->sign_out_account();
+
+        c.begin(*temp, *other);
+        ASSERT_TRUE(unlocked());
+        c.end(*temp, *other);
+        EXPECT_EQ(unlocked(), c.still_open);
+        auto intruder = create("Intruder");
+        if (c.still_open) {
+            EXPECT_TRUE(intruder.has_value());
+            if (intruder) {
+                EXPECT_TRUE(remove(intruder->id).has_value());
+            }
+        } else {
+            EXPECT_EQ(error_of(intruder), kMasterOnly);
+            auto refused = remove(bob.id);
+            ASSERT_FALSE(refused.has_value());
+            EXPECT_EQ(refused.error().message, kMasterOnly);
+        }
+    }
+    EXPECT_TRUE(std::ranges::none_of(list(), [](const AccountSummary& a) { return a.name == "Intruder"; }));
 }
 
 // Whatever screen calls them, creating and deleting accounts is checked by the service: the

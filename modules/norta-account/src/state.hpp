@@ -91,6 +91,8 @@ struct WebsiteAccountState {
     // Accounts whose last call to the website with their session found it out of reach (no
     // answer, or an error of the website's own); the card then claims no connection.
     GuardedMap<bool> unreachable;
+    // Accounts whose "Check connection" is under way (how many checks), for the card to say so.
+    GuardedMap<int> checking;
     AsyncPermit session_lock;        // card actions, saving a linked session, a rejected session
     GuardedMap<std::string> merged_website_profile; // account -> the website profile in its default scope
     PendingProgressTable pending_progress;          // the newest playback position of each title, until sent

@@ -4,6 +4,8 @@
 #include "link/card.hpp"
 #include "website_fixture.hpp"
 
+#include <future>
+
 namespace nortavine::norta_account::link_testing {
 namespace {
 
@@ -165,6 +167,38 @@ TEST_F(AccountCard, CheckConnection) {
     auto unlinked = fx.act("check");
     ASSERT_FALSE(unlinked);
     EXPECT_EQ(unlinked.error().message, kLinkFirstText);
+}
+
+// A website that keeps "Check connection" waiting: the card says at once that it is checking
+// (and keeps the page asking), then what the check found.
+TEST_F(AccountCard, ACheckSaysItIsCheckingUntilTheWebsiteAnswers) {
+    fx.link();
+    const std::string signed_in = "Signed in as anna@example.org. ";
+    struct Case {
+        int status;
+        std::string found;
+    };
+    const Case cases[] = {
+        {200, std::string(kConnectionWorksText)},
+        {500, std::string(kUnreachableText)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        fx.website.serve(kMe, R"({"user":{"id":"u-1","email":"anna@example.org","name":"Anna"}})", c.status);
+        fx.website.hold("GET /account/api.php");
+        const std::size_t asked = fx.seen(kMe).size();
+        auto checking = std::async(std::launch::async, [this] { return fx.act("check"); });
+        ASSERT_TRUE(fx.wait_seen(kMe, asked + 1));
+        const ConnectionCard waiting = fx.shown();
+        EXPECT_EQ(waiting.status, signed_in + "Checking the connection to " + host() + "\u2026");
+        EXPECT_TRUE(waiting.waiting);
+        fx.website.release();
+        const auto checked = checking.get();
+        EXPECT_EQ(checked ? *checked : checked.error().message, c.found);
+        const ConnectionCard after = fx.shown();
+        EXPECT_EQ(after.status, signed_in + c.found);
+        EXPECT_FALSE(after.waiting);
+    }
 }
 
 TEST_F(AccountCard, SignOut) {

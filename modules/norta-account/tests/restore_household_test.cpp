@@ -70,8 +70,7 @@ TEST(RestoreHousehold, SnapshotLandsInProfilesSettingsLibraryAndProgress) {
     auto summary = run_in(host, restore_downloaded_snapshot(std::move(environment), std::move(request), snapshot));
     ASSERT_TRUE(summary.has_value()) << summary.error().message;
     EXPECT_EQ(*summary,
-              "Restored 2 profiles, 1 library title, 1 progress entry, 1 preference/service and 0 add-ons. 0 "
-              "unsupported or unavailable records; 0 failed (use Restore website data to retry).");
+              "Restored 2 profiles, 1 library title, 1 progress entry and 1 preference/service.");
 
     auto profiles = run_in(host, need(host, capability_profiles())->list_profiles(master->id));
     ASSERT_TRUE(profiles.is_ready());

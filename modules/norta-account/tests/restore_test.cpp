@@ -65,14 +65,13 @@ TEST_F(RestoreTest, EmptySnapshotCountsNothingAndAnnouncesNothing) {
     auto result = counts(Snapshot{});
     EXPECT_EQ(result, RestoreCounts{});
     EXPECT_EQ(world.restored_events(), 0u);
-    EXPECT_EQ(restore_summary(result),
-              "Restored 0 profiles, 0 library titles, 0 progress entries, 0 preferences/services and 0 add-ons. 0 "
-              "unsupported or unavailable records; 0 failed (use Restore website data to retry).");
+    EXPECT_EQ(restore_summary(result), "Nothing new to restore from the website.");
 }
 
-// One of a kind is said in the singular ("1 profile", never "1 profiles"), any other count in the
-// plural.
-TEST(RestoreSummary, EachCountTakesItsSingularOrItsPlural) {
+// The summary names what came and nothing else: one of a kind in the singular ("1 profile", never
+// "1 profiles"), any other count in the plural, no kind that did not come, the records left aside
+// and the failures only when there are some, and the hint to retry only with failures.
+TEST(RestoreSummary, SaysOnlyWhatCameAndTheRetryOnlyAfterAFailure) {
     struct Case {
         RestoreCounts counts;
         const char* summary;
@@ -80,13 +79,18 @@ TEST(RestoreSummary, EachCountTakesItsSingularOrItsPlural) {
     const Case cases[] = {
         {{1, 1, 1, 1, 1, 1, 1, 0},
          "Restored 1 profile, 1 library title, 1 progress entry, 1 preference/service and 1 add-on. 1 unsupported or "
-         "unavailable record; 1 failed (use Restore website data to retry)."},
+         "unavailable record skipped. 1 failed (use Restore website data to retry)."},
         {{2, 12, 3, 2, 5, 2, 4, 0},
          "Restored 2 profiles, 12 library titles, 3 progress entries, 2 preferences/services and 5 add-ons. 2 "
-         "unsupported or unavailable records; 4 failed (use Restore website data to retry)."},
+         "unsupported or unavailable records skipped. 4 failed (use Restore website data to retry)."},
         {{1, 0, 21, 0, 1, 0, 0, 9}, // the dropped records are the log's, not the summary's
-         "Restored 1 profile, 0 library titles, 21 progress entries, 0 preferences/services and 1 add-on. 0 "
-         "unsupported or unavailable records; 0 failed (use Restore website data to retry)."},
+         "Restored 1 profile, 21 progress entries and 1 add-on."},
+        {{0, 4, 0, 1, 0, 0, 0, 0}, "Restored 4 library titles and 1 preference/service."},
+        {{0, 0, 0, 0, 3, 0, 0, 0}, "Restored 3 add-ons."},
+        {{2, 0, 0, 0, 0, 0, 2, 0}, "Restored 2 profiles. 2 failed (use Restore website data to retry)."},
+        {{0, 0, 0, 0, 0, 2, 0, 0}, "Nothing was restored. 2 unsupported or unavailable records skipped."},
+        {{0, 0, 0, 0, 0, 0, 1, 0}, "Nothing was restored. 1 failed (use Restore website data to retry)."},
+        {{0, 0, 0, 0, 0, 0, 0, 5}, "Nothing new to restore from the website."},
     };
     for (const Case& c : cases) EXPECT_EQ(restore_summary(c.counts), c.summary);
 }

@@ -111,8 +111,7 @@ TEST(WebsiteAccount, LinksByCodeRestoresTheHouseholdAndUploadsProgress) {
     website.serve(kPoll, R"({"token":"tok-new","user":{"id":"u-9","email":"anna@example.org","name":"Anna"}})");
     ++*polls.passes;
     const std::string summary =
-        "Restored 2 profiles, 1 library title, 2 progress entries, 1 preference/service and 0 add-ons. 0 "
-        "unsupported or unavailable records; 0 failed (use Restore website data to retry).";
+        "Restored 2 profiles, 1 library title, 2 progress entries and 1 preference/service.";
     // The restore says when it ended: "The restore at HH:MM finished. " and its summary.
     const auto restored_with = [&](const std::string& status) {
         return status.starts_with("Signed in as anna@example.org. The restore at ") &&

@@ -1,5 +1,7 @@
 #include "focus/core/focus_moves.hpp"
 
+#include "kit/core/cards.hpp"
+
 #include <algorithm>
 
 namespace nortavine::desktop {
@@ -249,7 +251,8 @@ FocusMove move_in_zone(const std::string& zone, FocusDirection d, const MoveInpu
             const int cards = clamped_int(region.cards);
             if (p.row == 0 && (d == FocusDirection::Down || (d == FocusDirection::Left && p.column == 0)) && cards > 0)
                 return set_content(p.region, 1, cards - 1);
-            if (p.row == 1 && d == FocusDirection::Up && p.column == cards - 1) return set_content(p.region, 0, 1);
+            if (p.row == 1 && d == FocusDirection::Up && p.column == cards - 1)
+                return set_content(p.region, 0, cards::row_button_column(cards::RowButton::Wide));
             if (p.row == 1 && d == FocusDirection::Up) map[index_of(p.region)][0] = 0;
         }
         if (regions.front().kind == RegionKind::Search) {

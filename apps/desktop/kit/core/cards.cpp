@@ -212,4 +212,22 @@ std::optional<PreviewRect> featured_preview(bool live, double window_x, double w
     return PreviewRect{window_x, window_y, card_width, card_width * 9 / 16};
 }
 
+std::string_view row_button_action(RowButton button) {
+    switch (button) {
+    case RowButton::MoveUp: return "up";
+    case RowButton::Wide: return "wide";
+    case RowButton::Hide: return "hide";
+    }
+    return {};
+}
+
+std::string_view row_button_label(RowButton button, bool wide_cards) {
+    switch (button) {
+    case RowButton::MoveUp: return "Move up";
+    case RowButton::Wide: return wide_cards ? "Posters" : "Wide cards";
+    case RowButton::Hide: return "Hide";
+    }
+    return {};
+}
+
 } // namespace nortavine::desktop::cards

@@ -5,8 +5,11 @@
 // CardLayout singleton (src/card_layout.hpp).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace nortavine::desktop::cards {
 
@@ -147,6 +150,24 @@ CardReaction card_long_press(CardPress press, bool pointer_down);
 CardReaction card_focus_lost(CardPress press);
 // The pointer on the card. Presses and releases count only on cards with a menu.
 CardReaction card_pointer(CardPress press, CardPointer event, bool has_menu);
+
+// ---- a row's buttons
+
+// The buttons at the right end of an arrangeable row's header, in the order they stand there,
+// which is also their focus column on the header's line: "Move up", "Wide cards" ("Posters" on a
+// row of wide cards) and "Hide". ContentRow.qml makes its buttons from this list (CardLayout's
+// `rowButtons`), and the focus moves name a button by it.
+enum class RowButton : std::uint8_t { MoveUp, Wide, Hide };
+inline constexpr std::array<RowButton, 3> kRowButtons{RowButton::MoveUp, RowButton::Wide, RowButton::Hide};
+// The button's focus column: its place in kRowButtons.
+constexpr int row_button_column(RowButton button) {
+    for (std::size_t i = 0; i < kRowButtons.size(); ++i)
+        if (kRowButtons[i] == button) return static_cast<int>(i);
+    return -1;
+}
+// What the button asks of the row ("up", "wide", "hide"), and its label.
+std::string_view row_button_action(RowButton button);
+std::string_view row_button_label(RowButton button, bool wide_cards);
 
 // ---- the featured card's preview
 

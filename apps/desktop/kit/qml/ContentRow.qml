@@ -208,15 +208,18 @@ Item {
             id: buttons
             anchors.right: parent.right
             spacing: 8
+            // The buttons in CardLayout's order, which is the focus column the focus moves give
+            // each of them.
             Repeater {
-                model: contentRow.showMenu ? 3 : 0
+                model: contentRow.showMenu ? CardLayout.rowButtons : []
                 RowMenuButton {
                     required property int index
+                    required property var modelData
                     objectName: "menuButton" + index
                     row: contentRow
                     menuItem: index
-                    label: index === 0 ? "Move up" : index === 1 ? (contentRow.landscape ? "Posters" : "Wide cards") : "Hide"
-                    actionId: index === 0 ? "up" : index === 1 ? "wide" : "hide"
+                    label: contentRow.landscape ? modelData.wideLabel : modelData.label
+                    actionId: modelData.action
                 }
             }
         }

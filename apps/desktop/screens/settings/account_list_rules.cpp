@@ -20,6 +20,18 @@ ListKey account_list_key(int key) {
     }
 }
 
+QuestionKey account_question_key(int key) {
+    switch (key) {
+    case Qt::Key_Up: return QuestionKey::Up;
+    case Qt::Key_Down: return QuestionKey::Down;
+    case Qt::Key_Left: return QuestionKey::Left;
+    case Qt::Key_Right: return QuestionKey::Right;
+    case Qt::Key_Escape: return QuestionKey::Escape;
+    case Qt::Key_Back: return QuestionKey::Back;
+    default: return QuestionKey::Other;
+    }
+}
+
 std::vector<double> account_list_widths(const QVariantList& list) {
     std::vector<double> widths;
     widths.reserve(static_cast<std::size_t>(list.size()));
@@ -135,6 +147,17 @@ QVariantMap AccountListRules::deviceKeyTarget(int key, const QVariantList& maste
 
 QVariantMap AccountListRules::focusAfterRemoval(const QVariantList& masters, int removedRow) const {
     return device_stop_map(device_focus_after_removal(account_list_flags(masters), removedRow));
+}
+
+QString AccountListRules::questionKey(int key) const {
+    switch (delete_question_key(account_question_key(key))) {
+    case QuestionMove::PassOn: break;
+    case QuestionMove::Stay: return QStringLiteral("stay");
+    case QuestionMove::Close: return QStringLiteral("close");
+    case QuestionMove::ToConfirm: return QStringLiteral("confirm");
+    case QuestionMove::ToCancel: return QStringLiteral("cancel");
+    }
+    return {};
 }
 
 QVariantList AccountListRules::edits(const QVariantList& shown, const QVariantList& fresh) const {

@@ -1,6 +1,6 @@
 // The account page's list rules for QML (import Nortavine): the singleton `AccountListRules`
 // answers what the chooser's pills and the rows of the accounts on this device say, how the pills
-// wrap, where an arrow key takes the focus, and which edits lay a fresh account list over the one
+// wrap, where an arrow key takes the focus (in the delete question too), and which edits lay a fresh account list over the one
 // shown. It only wraps screens/settings/core/account_list.hpp.
 //
 // Account rows travel as maps {name, hasPassword, master, signedIn}. Focus stops of the accounts on this
@@ -48,6 +48,9 @@ public:
     // `masters`: the master flag of each row.
     Q_INVOKABLE QVariantMap deviceKeyTarget(int key, const QVariantList& masters, const QString& part, int row) const;
     Q_INVOKABLE QVariantMap focusAfterRemoval(const QVariantList& masters, int removedRow) const;
+    // A key (Qt key code) while the delete question holds the keys: "close", "confirm" (to its
+    // "Delete"), "cancel" (to its "Cancel"), "stay", or "" (the key goes on).
+    Q_INVOKABLE QString questionKey(int key) const;
     Q_INVOKABLE QVariantList edits(const QVariantList& shown, const QVariantList& fresh) const;
 
 private:

@@ -81,8 +81,10 @@ double SettingsFrameRules::contentWidth(double contentAreaWidth) const { return 
 double SettingsFrameRules::contentAreaHeight(double frameHeight) const { return rules::content_area_height(frameHeight); }
 
 QVariantMap SettingsFrameRules::followFocus(double x, double y, double height, double lead, double areaX, double areaY,
-                                            double offset, double areaHeight, double viewportHeight) const {
-    const auto next = rules::follow_focus({x, y, height, lead}, {areaX, areaY, offset, areaHeight, viewportHeight});
+                                            double offset, double areaHeight, double viewportHeight, bool first,
+                                            bool last) const {
+    const auto next =
+        rules::follow_focus({x, y, height, lead, first, last}, {areaX, areaY, offset, areaHeight, viewportHeight});
     return {{QStringLiteral("move"), next.has_value()}, {QStringLiteral("offset"), next.value_or(offset)}};
 }
 

@@ -41,9 +41,11 @@ public:
     Q_INVOKABLE double contentWidth(double contentAreaWidth) const;
     Q_INVOKABLE double contentAreaHeight(double frameHeight) const;
     // {move: bool, offset: real}; offsets are 0 at the top and negative further down; `lead`: how
-    // far above the control its card's heading begins.
+    // far above the control its card's heading begins; `first` / `last`: the control is the
+    // page's first / last focus stop.
     Q_INVOKABLE QVariantMap followFocus(double x, double y, double height, double lead, double areaX, double areaY,
-                                        double offset, double areaHeight, double viewportHeight) const;
+                                        double offset, double areaHeight, double viewportHeight, bool first = false,
+                                        bool last = false) const;
     // `key` is a Qt key code; answers {accepted: bool, action: "" / "move" / "enter" / "leave",
     // delta: int}.
     Q_INVOKABLE QVariantMap sectionRowKey(int key, int index, int count, bool topBarLayout) const;

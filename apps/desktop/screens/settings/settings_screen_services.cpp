@@ -324,10 +324,9 @@ void SettingsScreen::connection_action(int card, const QString& action_id) {
     if (std::ranges::find(cards_busy_, service) != cards_busy_.end()) return;
     std::string name = data_.cards[static_cast<std::size_t>(card)].card.title;
     cards_busy_.push_back(service);
-    // The card shows it busy at once, and what its service says meanwhile as it goes.
-    rebuild();
-    refresh_settings();
     QPointer<SettingsScreen> self(this);
+    // The action starts first, so the card read just after already says what it does (a check
+    // that waits for a silent website says so at once); the card shows it busy at once too.
     services_run_to_the_end<ServiceResult<std::string>>(
         app_, services_card_action(std::move(connection), app_.host().current_session(), action_id.toStdString()),
         [self, name = std::move(name), service = std::move(service)](TaskOutcome<ServiceResult<std::string>> outcome) {
@@ -343,6 +342,8 @@ void SettingsScreen::connection_action(int card, const QString& action_id) {
             self->rebuild();
             self->refresh_settings();
         });
+    rebuild();
+    refresh_settings();
 }
 
 // ---------------------------------------------------------------- the cards' QR pictures

@@ -20,6 +20,31 @@ std::string card_description(const WebsiteEndpoint& endpoint) {
            "preserves local data.";
 }
 
+// Marks the account's connection check as under way for as long as it lives.
+class CheckUnderWay {
+public:
+    CheckUnderWay(State state, AccountId account) : state_(std::move(state)), account_(account) {
+        std::lock_guard guard(state_->checking.mutex);
+        ++state_->checking.map[account_];
+    }
+    CheckUnderWay(const CheckUnderWay&) = delete;
+    CheckUnderWay& operator=(const CheckUnderWay&) = delete;
+    ~CheckUnderWay() {
+        std::lock_guard guard(state_->checking.mutex);
+        auto found = state_->checking.map.find(account_);
+        if (found != state_->checking.map.end() && --found->second <= 0) state_->checking.map.erase(found);
+    }
+
+private:
+    State state_;
+    AccountId account_;
+};
+
+bool check_under_way(WebsiteAccountState& state, AccountId account) {
+    std::lock_guard guard(state.checking.mutex);
+    return state.checking.map.contains(account);
+}
+
 Task<ServiceResult<std::string>> restore_action(State state, AccountId account) {
     auto stored = co_await load_website_session(state, account);
     if (!stored) co_return std::unexpected(std::move(stored.error()));
@@ -41,6 +66,7 @@ Task<ServiceResult<ConnectionCard>> website_account_card(State state, IdentitySt
         std::lock_guard guard(state->restore_registry.mutex);
         restoring = state->restore_registry.map.contains(*account);
     }
+    const bool checking = check_under_way(*state, *account);
     auto loaded = co_await load_website_session(state, *account);
     std::optional<Session> session;
     if (loaded) session = std::move(*loaded);
@@ -58,14 +84,17 @@ Task<ServiceResult<ConnectionCard>> website_account_card(State state, IdentitySt
     card.sign_in = pending;
     if (session) {
         std::string tail;
-        if (restoring) tail = std::string(kRestoringText);
+        // A check the household just asked for says so at once: a website that does not answer
+        // keeps it waiting for a while.
+        if (checking) tail = std::string(kCheckingText) + " " + state->endpoint.host_name + "\u2026";
+        else if (restoring) tail = std::string(kRestoringText);
         else tail = notice_of(*state, *account).value_or(std::string());
         card.status = "Signed in as " + session->user.email + ". " + tail;
         card.actions = {action("restore", "Restore website data", true), action("check", "Check connection"),
                         action("disconnect", "Sign out of website")};
         // Linked, but no badge of a connection the card's own line says it cannot make.
         card.connected = !website_unreachable(*state, *account);
-        card.waiting = pending.has_value() || restoring;
+        card.waiting = pending.has_value() || restoring || checking;
     } else if (pending) {
         card.status = "Open " + state->endpoint.host_name +
                       "/account/ on your phone or computer, sign in, choose Link a TV and enter this code.";
@@ -86,6 +115,9 @@ Task<ServiceResult<std::string>> website_account_action(State state, IdentitySta
     if (!account) co_return std::unexpected(account_error(kNoAccountText));
     if (!is_active_account(*state, *account)) co_return std::unexpected(account_error(kInactiveAccountText));
 
+    // Marked before the wait for the other card actions, so the card says it at once.
+    std::optional<CheckUnderWay> under_way;
+    if (action_id == "check") under_way.emplace(state, *account);
     AsyncPermit::Held held = co_await state->session_lock.acquire();
     if (action_id == "check") co_return co_await check_website_session(state, *account);
     if (action_id == "connect") co_return co_await start_website_link(state, *account);

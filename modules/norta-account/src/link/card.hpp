@@ -14,6 +14,8 @@ namespace nortavine::norta_account {
 
 inline constexpr std::string_view kCardTitle = "Nortavine website account";
 inline constexpr std::string_view kRestoringText = "Restoring website data\u2026";
+// The card's line while "Check connection" waits for the website (" <host>…" follows).
+inline constexpr std::string_view kCheckingText = "Checking the connection to";
 inline constexpr std::string_view kRestoreStartedText = "Restoring saved website data\u2026";
 inline constexpr std::string_view kNoAccountText = "Choose a local account before linking the website.";
 inline constexpr std::string_view kInactiveAccountText = "Choose the active local account first.";

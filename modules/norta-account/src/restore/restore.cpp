@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_set>
@@ -198,15 +199,37 @@ std::string counted(std::uint32_t count, std::string_view one, std::string_view 
 
 } // namespace
 
+// Names only what came: "Restored 2 profiles and 1 add-on.", then the records left aside and
+// those that failed, each only when there are some; the retry hint goes with the failures.
 std::string restore_summary(const RestoreCounts& counts) {
-    return fmt::format("Restored {}, {}, {}, {} and {}. {}; {} failed (use Restore website data to retry).",
-                       counted(counts.profiles, "profile", "profiles"),
-                       counted(counts.library_titles, "library title", "library titles"),
-                       counted(counts.progress_entries, "progress entry", "progress entries"),
-                       counted(counts.preferences_services, "preference/service", "preferences/services"),
-                       counted(counts.addons, "add-on", "add-ons"),
-                       counted(counts.unsupported, "unsupported or unavailable record", "unsupported or unavailable records"),
-                       counts.failed);
+    std::vector<std::string> came;
+    auto add = [&came](std::uint32_t count, std::string_view one, std::string_view many) {
+        if (count > 0) came.push_back(counted(count, one, many));
+    };
+    add(counts.profiles, "profile", "profiles");
+    add(counts.library_titles, "library title", "library titles");
+    add(counts.progress_entries, "progress entry", "progress entries");
+    add(counts.preferences_services, "preference/service", "preferences/services");
+    add(counts.addons, "add-on", "add-ons");
+
+    std::string summary;
+    if (!came.empty()) {
+        summary = "Restored ";
+        for (std::size_t i = 0; i < came.size(); ++i) {
+            if (i > 0) summary += i + 1 == came.size() ? " and " : ", ";
+            summary += came[i];
+        }
+        summary += '.';
+    } else if (counts.unsupported == 0 && counts.failed == 0) {
+        summary = "Nothing new to restore from the website.";
+    } else {
+        summary = "Nothing was restored.";
+    }
+    if (counts.unsupported > 0)
+        summary += fmt::format(" {} skipped.", counted(counts.unsupported, "unsupported or unavailable record",
+                                                       "unsupported or unavailable records"));
+    if (counts.failed > 0) summary += fmt::format(" {} failed (use Restore website data to retry).", counts.failed);
+    return summary;
 }
 
 Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnvironment environment,

@@ -56,8 +56,9 @@ struct RestoreRequest {
 Task<std::expected<RestoreCounts, ServiceError>> restore_snapshot(RestoreEnvironment environment,
                                                                   RestoreRequest request, Snapshot snapshot);
 
-// "Restored 1 profile, 2 library titles, ..." as the card shows it, each count with its noun in
-// the singular or the plural.
+// "Restored 1 profile and 2 library titles." as the card shows it: only the kinds that came, each
+// count with its noun in the singular or the plural; the records left aside and the failures
+// (with the hint to retry) only when there are some.
 std::string restore_summary(const RestoreCounts& counts);
 
 // restore_snapshot, answered as the card shows it: the summary, or the error's sentence.

@@ -1,4 +1,5 @@
 #include "focus/core/focus_moves.hpp"
+#include "kit/core/cards.hpp"
 #include "testing/core/focus_move_text.hpp"
 
 #include <gtest/gtest.h>
@@ -250,14 +251,16 @@ TEST(MoveFocus, TheSidebarsAccountButtonAndBugButtonShareARow) {
 TEST(MoveFocus, CustomisableRowsAndGrids) {
     const std::vector<RegionShape> page{region(RegionKind::Hero), cards_row(5, true)};
     const std::vector<RegionShape> short_row{region(RegionKind::Hero), cards_row(1, true)};
+    const int wide = cards::row_button_column(cards::RowButton::Wide);
+    ASSERT_EQ(wide, 1); // "Move up" stands left of it, "Hide" right
     check({
         {"down from the hero lands on the cards, same column", on_page(page, {0, 0, 1}), "down", content(1, 1, 1)},
         {"down onto fewer cards limits the column", on_page(short_row, {0, 0, 1}), "down", content(1, 1, 0)},
         {"up from the cards skips the buttons", on_page(page, {1, 1, 3}), "up", content(0, 0, 1)},
         {"right on the last card stays", on_page(page, {1, 1, 4}), "right", kStay},
-        {"up from the last card: the buttons, on the harmless middle one", on_page(page, {1, 1, 4}), "up",
-         content(1, 0, 1)},
-        {"up from a row's only card: its buttons", on_page(short_row, {1, 1, 0}), "up", content(1, 0, 1)},
+        {"up from the last card: the buttons, on the harmless Wide cards", on_page(page, {1, 1, 4}), "up",
+         content(1, 0, wide)},
+        {"up from a row's only card: its buttons", on_page(short_row, {1, 1, 0}), "up", content(1, 0, wide)},
         {"along the buttons to Move up", on_page(page, {1, 0, 1}), "left", content(1, 0, 0)},
         {"left from the first button returns to the last card", on_page(page, {1, 0, 0}), "left", content(1, 1, 4)},
         {"down from any button returns to the last card", on_page(page, {1, 0, 2}), "down", content(1, 1, 4)},

@@ -41,13 +41,16 @@ TestCase {
     function test_a_new_record_reaches_the_same_frame() {
         const shell = createTemporaryObject(shellComponent, null, { view: "settings" })
         const frame = frameOf(shell)
+        const sections = [{ group: "", icon: "user", id: "account", title: "Account" }]
+        shell.settingsState = ({ signedIn: false, sections: sections })
         frame.chosenAccountIndex = 2
-        shell.settingsState = ({ signedIn: true, accountName: "Ada", isMaster: false,
-                                 sections: [{ group: "", icon: "user", id: "account", title: "Account" }] })
+        shell.settingsState = ({ signedIn: false, sections: sections.concat([{ group: "", icon: "info", id: "about", title: "About" }]) })
+        verify(frameOf(shell) === frame)
+        compare(frame.chosenAccountIndex, 2)
+        shell.settingsState = ({ signedIn: true, accountName: "Ada", isMaster: false, sections: sections })
         verify(frameOf(shell) === frame)
         compare(frame.accountLineText.text, "Ada")
         compare(frame.sectionTitleText.text, "Account")
-        compare(frame.chosenAccountIndex, 2)
         shell.navLayout = "top-bar"
         verify(frameOf(shell) === frame)
         compare(frame.topBarLayout, true)

@@ -3,11 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace nortavine::desktop::cards {
 namespace {
+
+// A row's header buttons stand in one order, which is also each one's focus column: the focus
+// moves and ContentRow.qml both read it from kRowButtons.
+TEST(RowButtons, OneOrderNamesEachButtonItsColumnActionAndLabels) {
+    struct Case {
+        RowButton button;
+        int column;
+        std::string_view action;
+        std::string_view posters_label;
+        std::string_view wide_label;
+    };
+    const Case cases[] = {
+        {RowButton::MoveUp, 0, "up", "Move up", "Move up"},
+        {RowButton::Wide, 1, "wide", "Wide cards", "Posters"},
+        {RowButton::Hide, 2, "hide", "Hide", "Hide"},
+    };
+    ASSERT_EQ(kRowButtons.size(), std::size(cases));
+    for (const Case& c : cases) {
+        EXPECT_EQ(row_button_column(c.button), c.column) << c.action;
+        EXPECT_EQ(kRowButtons[static_cast<std::size_t>(c.column)], c.button) << c.action;
+        EXPECT_EQ(row_button_action(c.button), c.action);
+        EXPECT_EQ(row_button_label(c.button, false), c.posters_label) << c.action;
+        EXPECT_EQ(row_button_label(c.button, true), c.wide_label) << c.action;
+    }
+}
 
 TEST(CardSizes, PerCardScaleAndShape) {
     struct Case {

@@ -98,6 +98,19 @@ int chooser_key_target(const PillLayout& layout, int from, ListKey key) {
     return -1;
 }
 
+QuestionMove delete_question_key(QuestionKey key) {
+    switch (key) {
+    case QuestionKey::Escape:
+    case QuestionKey::Back: return QuestionMove::Close;
+    case QuestionKey::Left: return QuestionMove::ToConfirm;
+    case QuestionKey::Right: return QuestionMove::ToCancel;
+    case QuestionKey::Up:
+    case QuestionKey::Down: return QuestionMove::Stay;
+    case QuestionKey::Other: break;
+    }
+    return QuestionMove::PassOn;
+}
+
 DeviceStop device_key_target(const std::vector<bool>& masters, DeviceStop from, ListKey key) {
     const std::vector<int> deletable = device_deletable_rows(masters);
     const DeviceStop last_delete = deletable.empty() ? DeviceStop{} : device_delete_stop(deletable.back());

@@ -98,6 +98,14 @@ DeviceStop device_key_target(const std::vector<bool>& masters, DeviceStop from, 
 // (the signed-in one among them), so the keys go to the one harmless stop of the list.
 DeviceStop device_focus_after_removal(const std::vector<bool>& masters, int removed_row);
 
+// The keys while the question before the signed-in account is deleted holds them (its "Delete"
+// and "Cancel" side by side): Escape and Back close it, and the keys go back to the row's
+// "Delete"; Left goes to its "Delete", Right to its "Cancel"; Up and Down stay in it (it holds the
+// keys until it is answered); any other key goes on (Return and Space press the button).
+enum class QuestionKey : std::uint8_t { Up, Down, Left, Right, Escape, Back, Other };
+enum class QuestionMove : std::uint8_t { PassOn, Stay, Close, ToConfirm, ToCancel };
+QuestionMove delete_question_key(QuestionKey key);
+
 // ---- laying a fresh list over the one shown
 
 struct AccountEntry {

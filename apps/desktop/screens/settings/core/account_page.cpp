@@ -33,7 +33,9 @@ AccountPagePieces account_page_pieces(const AccountPageInput& input) {
     pieces.chooser = available && !input.signed_in && input.account_count > 0;
     pieces.sign_in = available && !input.signed_in && chosen && input.chosen_has_password;
     pieces.master_form = available && !input.master_exists;
-    pieces.lock_form = available && input.master_exists && !input.lock_open;
+    // A guest who chose the master signs in with its password, which unlocks the settings too:
+    // one "Master password" field on the card, never a second one under "Settings are locked".
+    pieces.lock_form = available && input.master_exists && !input.lock_open && !pieces.sign_in;
     pieces.accounts_on_device = available && input.master_exists && input.lock_open;
     return pieces;
 }

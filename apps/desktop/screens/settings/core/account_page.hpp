@@ -52,7 +52,7 @@ struct AccountPagePieces {
     bool chooser = false;
     bool sign_in = false;          // the master password sign-in for the chosen account
     bool master_form = false;      // creating the master account
-    bool lock_form = false;        // unlocking the settings
+    bool lock_form = false;        // unlocking the settings (not beside the sign-in, which unlocks too)
     bool accounts_on_device = false;
     friend bool operator==(const AccountPagePieces&, const AccountPagePieces&) = default;
 };

@@ -93,6 +93,11 @@ std::optional<double> follow_focus(FocusedRect rect, ScrollArea area) {
     const double top = area.y + kScrollMargin;
     const double bottom = area.y + area.height - kScrollMargin;
     const double lead = std::max(finite_or(rect.lead, 0), 0.0);
+    // At the page's edges: the whole way to its top or its end, when the control still shows
+    // whole there (rect.y - offset is where it stands at offset 0).
+    if (rect.first && rect.y - offset + rect.height <= bottom) return offset < 0 ? std::optional<double>(0.0) : std::nullopt;
+    if (rect.last && rect.y - offset + lowest >= top && rect.y - offset + lowest + rect.height <= bottom)
+        return offset > lowest ? std::optional<double>(lowest) : std::nullopt;
     const double shown_top = rect.height + lead <= bottom - top ? rect.y - lead : rect.y;
     if (shown_top < top) return std::clamp(offset + (top - shown_top), lowest, 0.0);
     if (rect.y + rect.height > bottom) return std::clamp(offset - (rect.y + rect.height - bottom), lowest, 0.0);

@@ -75,12 +75,16 @@ double content_area_height(double frame_height);
 // already inside it with 24 to spare. The offset never goes above 0 nor below area − viewport
 // (content shorter than the area stays at its top). `lead` is how far above the control its card
 // begins (the card's heading): moving up, the heading shows with the control whenever the two
-// fit between the margins.
+// fit between the margins. The page's first control (`first`) shows the page's top with it,
+// and its last (`last`) the page's end (a note under its last card), whenever the two fit in the
+// area together: nothing of the page's title or end stays cut off once the keys come to its edge.
 struct FocusedRect {
     double x = 0;
     double y = 0;
     double height = 0;
     double lead = 0;
+    bool first = false;
+    bool last = false;
 };
 struct ScrollArea {
     double x = 0;

@@ -130,14 +130,16 @@ Item {
                 if (row.confirming && !asking.activeFocus) row.confirming = false
             })
 
+            // AccountListRules decides what each key does here.
             Keys.onPressed: event => {
-                if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+                const move = AccountListRules.questionKey(event.key)
+                if (move === "close") {
                     row.cancelDelete()
-                } else if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+                } else if (move === "confirm" || move === "cancel") {
                     FocusState.keyboardActive = true
-                    const to = event.key === Qt.Key_Left ? confirmButton : cancelButton
+                    const to = move === "confirm" ? confirmButton : cancelButton
                     to.forceActiveFocus(Qt.TabFocusReason)
-                } else if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down) {
+                } else if (move !== "stay") {
                     event.accepted = false
                     return
                 }

@@ -5,7 +5,7 @@ import Nortavine
 // fits the moment. A card holds the header row (the title, the description and "Sign out" while
 // someone is signed in), then the account chooser, the password sign-in for a chosen account with
 // a password, the master account form before a master exists, and the settings lock while the
-// settings are locked; below the card, while they are unlocked, the accounts on this device.
+// settings are locked and no sign-in shows; below the card, while they are unlocked, the accounts on this device.
 // Which pieces exist is AccountPageRules' answer for the settings state and the frame's chosen
 // account: a piece is made when it turns true and dropped, with what was typed into it, when it
 // turns false. The frame creates the page, gives it its width (`contentWidth`) and reads its

@@ -39,6 +39,9 @@ FocusScope {
 
     // ---- what the frame reads of the settings
     readonly property bool signedIn: !!(settingsState && settingsState.signedIn)
+    // The account chosen in the chooser belongs to one visit of the signed-out page: every sign-in
+    // and sign-out clears it, so the chooser never marks the account just left.
+    onSignedInChanged: chosenAccountIndex = -1
     readonly property bool isMaster: !!(settingsState && settingsState.isMaster)
     readonly property string accountName: settingsState && settingsState.accountName !== undefined
                                           && settingsState.accountName !== null ? String(settingsState.accountName) : ""
@@ -176,13 +179,37 @@ FocusScope {
     }
 
     // The shown focus rectangle moved: keep it inside the content area with 24 to spare, with its
-    // card's heading when the two fit.
+    // card's heading when the two fit; at the page's first or last control, with the page's top
+    // or its end.
     function keepFocusVisible() {
         const origin = scroller.mapToItem(null, 0, 0)
+        const focused = settingsFrame.Window.activeFocusItem
         const answer = SettingsFrameRules.followFocus(FocusState.shownX, FocusState.shownY, FocusState.shownHeight,
                                                       focusLead(), origin.x, origin.y, -scroller.contentY,
-                                                      scroller.height, scroller.contentHeight)
-        if (answer.move) scroller.contentY = -answer.offset
+                                                      scroller.height, scroller.contentHeight,
+                                                      isPageEdge(focused, true), isPageEdge(focused, false))
+        if (!answer.move) return
+        const before = scroller.contentY
+        scroller.contentY = -answer.offset
+        // The control moved with the page: its rectangle is reported again where it now stands,
+        // so that the next key (a walk of the focus chain from it) starts from the place on the
+        // screen, not from where the control stood before the page moved. (Only for a control of
+        // this page: a rectangle reported from elsewhere moves nothing but this page.)
+        const moved = scroller.contentY - before
+        if (Math.abs(moved) >= 0.5 && inPage(settingsFrame.Window.activeFocusItem))
+            FocusState.reportFocusRect(FocusState.shownX, FocusState.shownY - moved, FocusState.shownWidth,
+                                       FocusState.shownHeight)
+    }
+
+    // Whether `item` is (or lies in) the page's first focus stop (`first`) or its last: the
+    // controls next to the anchors in the tab order.
+    function isPageEdge(item, first) {
+        if (!item || !inPage(item)) return false
+        const edge = first ? contentAnchor.nextItemInFocusChain(true) : endAnchor.nextItemInFocusChain(false)
+        if (!edge || !inPage(edge)) return false
+        for (let p = item; p && p !== scroller; p = p.parent)
+            if (p === edge) return true
+        return false
     }
 
     onCurrentSectionChanged: scroller.contentY = 0

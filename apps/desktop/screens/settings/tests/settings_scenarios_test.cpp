@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
@@ -356,6 +357,57 @@ TEST(SettingsHousehold, AUserSeesAndClearsItsOwnDownloadsWhileTheSettingsAreLock
     scene.raise("signOut");
     ASSERT_TRUE(scene.wait_for([&] { return !scene.flag("signedIn"); }));
     EXPECT_EQ(scene.sections(), (QStringList{"account"}));
+}
+
+// The unlock belongs to the session it was typed in: signing out, deleting the account in use
+// and switching to another account each leave the settings locked for whoever follows, who may
+// then add no account.
+TEST(SettingsHousehold, EveryEndOfTheSessionLocksTheSettingsAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> end;
+        QString notice;
+        QStringList sections;
+        bool signed_in;
+    };
+    const Case cases[] = {
+        {"sign-out", [](Scene& s) { s.raise("signOut"); }, QStringLiteral("Signed out"), {"account"}, false},
+        {"the account in use deleted", [](Scene& s) { s.raise("deleteAccount", 2); },
+         QStringLiteral("Deleted the account Temp."), {"account"}, false},
+        {"switch to another user account", [](Scene& s) { s.raise("signIn", 1, QString()); },
+         QStringLiteral("Signed in as Other"), {"account", "edit-user", "downloads"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.open_settings();
+        scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+        ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+        for (const QString& name : {QStringLiteral("Temp"), QStringLiteral("Other")}) {
+            const auto before = scene.names().size();
+            scene.raise("createAccount", name, QString());
+            ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == before + 1; }));
+        }
+        ASSERT_EQ(scene.names(), (QStringList{"Ada", "Other", "Temp"}));
+        scene.raise("signIn", 2, QString());
+        ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Temp"); }));
+        scene.raise("unlockSettings", QStringLiteral("correct horse"));
+        ASSERT_TRUE(scene.wait_for([&] { return scene.flag("lockOpen"); }));
+
+        c.end(scene);
+        ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == c.notice; }));
+        scene.settle();
+        EXPECT_EQ(scene.flag("signedIn"), c.signed_in);
+        EXPECT_FALSE(scene.flag("lockOpen"));
+        EXPECT_EQ(scene.sections(), c.sections);
+
+        scene.raise("createAccount", QStringLiteral("Intruder"), QString());
+        ASSERT_TRUE(scene.wait_for([&] {
+            return scene.notice() == QStringLiteral("Only the master account can do that. Enter the master password first.");
+        }));
+        scene.settle();
+        EXPECT_FALSE(scene.names().contains(QStringLiteral("Intruder")));
+    }
 }
 
 TEST(SettingsHousehold, RenameUpdatesTheAccountButtonAndLine) {

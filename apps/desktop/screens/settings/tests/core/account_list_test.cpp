@@ -200,6 +200,23 @@ TEST(DeviceDelete, OnlyTheSignedInAccountAsksFirstNamingWhatGoesWithIt) {
     EXPECT_EQ(kAccountDeleteCancelLabel, "Cancel");
 }
 
+// The question before the signed-in account is deleted holds the keys until it is answered:
+// Escape and Back close it, Left and Right go to its "Delete" and its "Cancel", Up and Down
+// stay, anything else goes on to the buttons.
+TEST(DeviceDelete, TheQuestionKeepsTheKeysUntilItIsAnswered) {
+    struct Case {
+        QuestionKey key;
+        QuestionMove move;
+    };
+    const Case cases[] = {
+        {QuestionKey::Escape, QuestionMove::Close},    {QuestionKey::Back, QuestionMove::Close},
+        {QuestionKey::Left, QuestionMove::ToConfirm},  {QuestionKey::Right, QuestionMove::ToCancel},
+        {QuestionKey::Up, QuestionMove::Stay},         {QuestionKey::Down, QuestionMove::Stay},
+        {QuestionKey::Other, QuestionMove::PassOn},
+    };
+    for (const Case& c : cases) EXPECT_EQ(delete_question_key(c.key), c.move) << static_cast<int>(c.key);
+}
+
 TEST(AccountListEdits, KeptRowsKeepTheirDelegates) {
     struct Case {
         const char* what;

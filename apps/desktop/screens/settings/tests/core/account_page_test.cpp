@@ -50,9 +50,10 @@ TEST(AccountPageState, PiecesOfEachAccountState) {
         // No master yet: the set-up form; the chooser only when user accounts are listed.
         {"fresh device", input_of({true, false, false, false}, 0), pieces(false, false, false, true, false, false)},
         {"users without a master", input_of({true, false, false, false}, 2), pieces(false, true, false, true, false, false)},
-        // Locked, nobody signed in: chooser and lock; the sign-in once a row with a password is chosen.
+        // Locked, nobody signed in: chooser and lock; once a row with a password is chosen, its
+        // sign-in instead of the lock (signing in as the master unlocks the settings as well).
         {"locked", input_of({true, true, false, false}), pieces(false, true, false, false, true, false)},
-        {"locked, master chosen", input_of({true, true, false, false}, 2, 0, true), pieces(false, true, true, false, true, false)},
+        {"locked, master chosen", input_of({true, true, false, false}, 2, 0, true), pieces(false, true, true, false, false, false)},
         {"locked, user chosen", input_of({true, true, false, false}, 2, 1, false), pieces(false, true, false, false, true, false)},
         {"chosen past the end", input_of({true, true, false, false}, 2, 2, true), pieces(false, true, false, false, true, false)},
         {"chosen negative", input_of({true, true, false, false}, 2, -3, true), pieces(false, true, false, false, true, false)},
@@ -64,7 +65,7 @@ TEST(AccountPageState, PiecesOfEachAccountState) {
     for (const Case& c : cases) EXPECT_EQ(account_page_pieces(c.input), c.expected) << c.what;
 }
 
-TEST(AccountPageState, LockAndAccountsOnDeviceNeverTogetherNorBeforeAMaster) {
+TEST(AccountPageState, LockAndAccountsOnDeviceNeverTogetherNorBeforeAMasterNorBesideTheSignIn) {
     for (int bits = 0; bits < 16; ++bits) {
         const State s{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
         const AccountPagePieces p = account_page_pieces(input_of(s, 2, 0, true));
@@ -74,6 +75,8 @@ TEST(AccountPageState, LockAndAccountsOnDeviceNeverTogetherNorBeforeAMaster) {
         }
         EXPECT_FALSE(p.master_form && (p.lock_form || p.accounts_on_device)) << bits;
         EXPECT_FALSE(p.sign_out && (p.chooser || p.sign_in)) << bits;
+        // Never two "Master password" fields on the card.
+        EXPECT_FALSE(p.sign_in && p.lock_form) << bits;
     }
 }
 

@@ -143,6 +143,18 @@ TEST(SettingsFrameScroll, KeepsTheFocusedControlInsideTheMargins) {
         // a heading too far above to show with the control: the control alone.
         {"a heading that does not fit", {420, 90, 42, 420}, scrolled, -600 + 34.0},
         {"below, its heading already in view", {420, 580, 42, 120}, top, -(580 + 42 - 576.0)},
+        // The page's first control brings the page's top (its title) back with it, and its last
+        // the page's end, when the control still shows whole there; otherwise as any control.
+        {"the first control, the title above cut", {420, 130, 42, 0, true}, {400, 100, -100, 500, 1500}, 0.0},
+        {"the first control, at the top already", {420, 300, 42, 0, true}, top, std::nullopt},
+        {"the first control, too far down for the top", {420, 90, 42, 0, true}, scrolled, -600 + 34.0},
+        {"the last control, the note under it cut", {420, 400, 42, 0, false, true}, {400, 100, -900, 500, 1500},
+         -1000.0},
+        {"the last control, at the end already", {420, 300, 42, 0, false, true}, {400, 100, -1000, 500, 1500},
+         std::nullopt},
+        {"the last control, too far up for the end", {420, 130, 42, 0, false, true}, {400, 100, -300, 500, 1500},
+         std::nullopt},
+        {"the last control of a short page", {420, 300, 42, 0, false, true}, {400, 100, 0, 500, 300}, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(follow_focus(c.rect, c.area), c.offset) << c.what;
 }

@@ -92,8 +92,9 @@ TestCase {
               pieces: ["chooser", "master"], title: "Set up Nortavine", description: first },
             { tag: "locked", state: stateOf(true, true, false, false),
               pieces: ["chooser", "lock"], title: "Guest", description: choose },
+            // One "Master password" field: the master's sign-in, which unlocks the settings too.
             { tag: "locked, master chosen", state: stateOf(true, true, false, false), chosen: 0,
-              pieces: ["chooser", "signIn", "lock"], title: "Guest", description: choose },
+              pieces: ["chooser", "signIn"], title: "Guest", description: choose },
             { tag: "locked, user chosen", state: stateOf(true, true, false, false), chosen: 1,
               pieces: ["chooser", "lock"], title: "Guest", description: choose },
             { tag: "chosen past the end", state: stateOf(true, true, false, false), chosen: 2,
@@ -121,7 +122,7 @@ TestCase {
     function test_accounts_as_a_model() {
         // The controller hands a list model (count, get) rather than an array.
         const host = makeHost(stateOf(true, true, false, false, accountModel), 0)
-        compare(present(host.page), ["chooser", "signIn", "lock"])
+        compare(present(host.page), ["chooser", "signIn"])
         host.chosenAccountIndex = 1
         compare(present(host.page), ["chooser", "lock"])
     }
@@ -137,7 +138,7 @@ TestCase {
         verify(signIn !== null)
         host.settingsState = stateOf(true, true, true, false)
         compare(present(host.page), ["signOut", "lock"])
-        // The lock form of before stays: only the pieces whose state changed are made again.
+        // The sign-in gives way to the lock: a piece made again starts empty.
         host.page.lockForm.field.text = "typed"
         host.settingsState = stateOf(true, true, true, true)
         compare(present(host.page), ["signOut", "onDevice"])

@@ -328,10 +328,11 @@ TestCase {
         FocusState.keyboardActive = data.keys
         const written = FocusState.focusSerial
         const shown = FocusState.shownSerial
-        // Where it stands when it takes the keys (the frame then scrolls it into view).
-        const at = (target.box !== undefined ? target.box : target).mapToItem(null, 0, 0)
         target.forceActiveFocus(Qt.TabFocusReason)
         verify(hasKeys(target))
+        // Where it stands once it took the keys: a page the frame scrolled to bring it into view
+        // reports it again there.
+        const at = (target.box !== undefined ? target.box : target).mapToItem(null, 0, 0)
         const width = data.width !== undefined ? data.width : target.width
         compare([FocusState.focusX, FocusState.focusY, FocusState.focusWidth, FocusState.focusHeight], [at.x, at.y, width, data.height])
         verify(FocusState.focusSerial > written)

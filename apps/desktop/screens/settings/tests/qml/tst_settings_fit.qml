@@ -150,6 +150,16 @@ TestCase {
                     return top >= 0 && top + control.height <= frame.scroller.height
                 }, 2000, where + ": " + named(control) + " shows whole once focused")
             }
+            // The keys on the page's last control show the page's end (the note under the last
+            // card), and on its first the page's top (the section's title).
+            const ends = [controls[controls.length - 1], controls[0]]
+            for (const control of ends) {
+                control.forceActiveFocus(Qt.TabFocusReason)
+                const wanted = control === ends[0] ? Math.max(0, frame.scroller.contentHeight - frame.scroller.height) : 0
+                tryVerify(() => Math.abs(frame.scroller.contentY - wanted) < 0.5, 2000,
+                          where + ": " + named(control) + " brings the page's " + (wanted > 0 ? "end" : "top")
+                          + ": " + frame.scroller.contentY + " for " + wanted)
+            }
             FocusState.keyboardActive = false
         }
     }

@@ -404,30 +404,74 @@ TestCase {
         compare(host.seen, ["signOut"])
     }
 
+    // A page of three controls far apart, 2800 high.
+    Component {
+        id: threePage
+        Item {
+            property Item frame: null
+            readonly property alias first: first
+            readonly property alias middle: middle
+            readonly property alias last: last
+            implicitHeight: 2800
+            PillButton { id: first; kind: "secondary"; label: "First"; y: 20; width: implicitWidth }
+            PillButton { id: middle; kind: "secondary"; label: "Middle"; y: 1300; width: implicitWidth }
+            PillButton { id: last; kind: "secondary"; label: "Last"; y: 2600; width: implicitWidth }
+        }
+    }
+
+    // A control comes into view with 24 to spare; the page's last control brings the page's end
+    // with it and its first the page's top (the section's title), as far as they fit together.
     function test_focused_control_is_kept_in_view() {
         const host = makeHost()
-        const page = showFakePage(host)
+        findChild(host.frame, "playbackPage").sourceComponent = threePage
+        host.frame.requestedSectionIndex = 3
+        tryVerify(() => host.frame.page !== null && host.frame.page.implicitHeight === 2800)
+        verify(testLayout.settle(host), "laid out")
+        const page = host.frame.page
         const scroller = host.frame.scroller
         focusRow(host, 3)
         keyClick(Qt.Key_Right)
         tryVerify(() => page.first.hasFocus)
         compare(scroller.contentY, 0)
-        keyClick(Qt.Key_Tab)
-        verify(page.second.hasFocus)
-        // The second control's bottom now sits 24 above the area's bottom.
         const areaTop = scroller.mapToItem(null, 0, 0).y
-        const bottom = page.second.mapToItem(null, 0, 0).y + 42
-        fuzzyCompare(bottom, areaTop + scroller.height - 24, 0.01)
-        // Back up: the first control's top 24 below the area's top.
+        keyClick(Qt.Key_Tab)
+        verify(page.middle.hasFocus)
+        // The middle control's bottom now sits 24 above the area's bottom.
+        fuzzyCompare(page.middle.mapToItem(null, 0, 0).y + 42, areaTop + scroller.height - 24, 0.01)
+        keyClick(Qt.Key_Tab)
+        verify(page.last.hasFocus)
+        fuzzyCompare(scroller.contentY, scroller.contentHeight - scroller.height, 0.01)
+        // Back up: the middle control's top 24 below the area's top, then the page's top.
+        keyClick(Qt.Key_Backtab)
+        verify(page.middle.hasFocus)
+        fuzzyCompare(page.middle.mapToItem(null, 0, 0).y, areaTop + 24, 0.01)
         keyClick(Qt.Key_Backtab)
         verify(page.first.hasFocus)
-        fuzzyCompare(page.first.mapToItem(null, 0, 0).y, areaTop + 24, 0.01)
-        verify(scroller.contentY >= 0)
+        compare(scroller.contentY, 0)
         // Focus moving in the section list never scrolls the page.
         keyClick(Qt.Key_Tab)
         const scrolled = scroller.contentY
         FocusState.reportFocusRect(60, 2000, 244, 48)
         compare(scroller.contentY, scrolled)
+    }
+
+    // Once the page scrolled to the control with the keys, the rectangle the focus moves start
+    // from is where the control now stands: the next key walks from the place on the screen
+    // (from the old one, Down skipped a row or left the next one half under the page's edge).
+    function test_the_reported_rectangle_follows_the_scroll() {
+        const host = makeHost()
+        const page = showFakePage(host)
+        focusRow(host, 3)
+        keyClick(Qt.Key_Right)
+        tryVerify(() => page.first.hasFocus)
+        for (const control of [page.second, page.first]) {
+            keyClick(control === page.second ? Qt.Key_Tab : Qt.Key_Backtab)
+            verify(control.hasFocus)
+            const at = control.mapToItem(null, 0, 0)
+            fuzzyCompare(FocusState.shownY, at.y, 0.01)
+            fuzzyCompare(FocusState.focusY, at.y, 0.01)
+            fuzzyCompare(FocusState.shownX, at.x, 0.01)
+        }
     }
 
     // In a short window the section list scrolls: the row taking the keys is brought into view,
@@ -486,6 +530,35 @@ TestCase {
         host.frame.settingsState = ({ sections: renamed.slice(0, 3) })
         compare(host.frame.sectionCount, 3)
         verify(row(host, 2) === rows[2])
+    }
+
+    // The account chosen in the chooser is forgotten at every sign-in and sign-out: after signing
+    // out, "Choose an account" marks nobody, not the account just left. A rebuild that keeps the
+    // guest signed out (a wrong password) keeps the choice, so the password can be typed again.
+    function test_the_chosen_account_ends_with_the_session() {
+        const accounts = [{ name: "Ada", hasPassword: true, master: true },
+                          { name: "Temp", hasPassword: false, master: false }]
+        const stateOf = signedIn => ({ sections: sections, accountsAvailable: true, masterExists: true,
+                                       lockOpen: false, signedIn: signedIn, isMaster: false,
+                                       accountName: signedIn ? "Temp" : "", accounts: accounts })
+        const host = makeHost(stateOf(false))
+        const frame = host.frame
+        tryVerify(() => frame.page !== null && frame.page.chooser !== null)
+        frame.page.chooser.choose(1, false) // Temp's pill: signed in at once
+        compare(frame.chosenAccountIndex, 1)
+        frame.settingsState = stateOf(true)
+        compare(frame.chosenAccountIndex, -1)
+        frame.settingsState = stateOf(false)
+        tryVerify(() => frame.page.chooser !== null && frame.page.chooser.pillCount === 2)
+        compare(frame.chosenAccountIndex, -1)
+        for (let i = 0; i < 2; ++i)
+            verify(!findChild(frame.page.chooser, "pill" + i).chosen, "pill " + i + " unmarked")
+
+        frame.page.chooser.choose(0, true) // the master: waits for its password
+        compare(frame.chosenAccountIndex, 0)
+        frame.settingsState = stateOf(false)
+        compare(frame.chosenAccountIndex, 0)
+        verify(frame.page.signInForm !== null)
     }
 
     // Screens of the frame at the two content widths the settings pages are drawn for.
