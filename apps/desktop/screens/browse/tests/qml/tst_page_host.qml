@@ -451,7 +451,8 @@ TestCase {
         return [{ tag: "top bar at 1920 x 1080", w: 1920, h: 1012 },
                 { tag: "sidebar at 1920 x 1080", w: 1672, h: 1080 },
                 { tag: "top bar at 1280 x 720", w: 1280, h: 652 },
-                { tag: "sidebar at 860 x 560", w: 612, h: 560 }]
+                { tag: "sidebar at 860 x 560", w: 612, h: 560 },
+                { tag: "top bar at 860 x 560", w: 860, h: 492 }]
     }
 
     // Back to For you builds the page again: its first region alone, then its rows, the ring still
