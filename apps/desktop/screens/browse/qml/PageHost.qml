@@ -248,7 +248,10 @@ Item {
         if (pageList.itemAtIndex(at) !== null) return
         scroller.stop()
         placingSection = true
-        pageList.positionViewAtIndex(at, ListView.Center)
+        // Under a hero band the section goes to the list's top, as the page's own rule puts a row
+        // that does not fit with the rows above it (whole or gone); centred, the row above would
+        // stand cut under the band. Elsewhere it comes to the middle.
+        pageList.positionViewAtIndex(at, firstIsHero ? ListView.Beginning : ListView.Center)
         placingSection = false
     }
 
