@@ -16,6 +16,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/events.hpp"
+#include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/log/log.hpp"
 #include "nortavine/system/desktop_open.hpp"
@@ -450,7 +451,13 @@ void Controller::on_go_back() {
 
 void Controller::on_open_page(const QString& page_id) { open_page(page_id); }
 
-void Controller::on_retry_route() { navigate(); }
+void Controller::on_retry_route() {
+    // The household asks now: add-ons that failed in the last minute are asked again, not
+    // answered from the failure remembered.
+    if (auto catalog = require_service(*host_->capabilities(), capability_catalog())) (*catalog)->ask_failed_addons_again();
+    if (asks_.retry_page_in_place && asks_.retry_page_in_place()) return;
+    navigate();
+}
 
 void Controller::on_open_in_browser(const QString& address) { open_in_browser(address); }
 

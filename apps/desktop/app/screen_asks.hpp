@@ -47,6 +47,10 @@ struct ScreenAsks {
     std::function<void(std::size_t page, std::string action_id)> run_page_action;
     // The page shown loads again in place, the focus kept where it is.
     std::function<void()> reload_page_keeping_focus;
+    // A Retry (OK on a page's notice): the page shown with its content loads again in place, its
+    // focus kept on the notice until what it missed comes; false when no such page is shown (the
+    // route is then shown again).
+    std::function<bool()> retry_page_in_place;
     // One on-screen key of the search page ("space", "delete", "clear", or a letter or digit to
     // append) applied to the search query, as typing it would.
     std::function<void(const std::string& key)> type_search_key;

@@ -32,6 +32,7 @@ public:
     Task<ServiceOutcome<TitleDetail>> fetch_addon_meta(IdentityState identity, MediaId id, MediaKind kind) override {
         return catalogs::fetch_addon_meta(state_, std::move(identity), std::move(id), kind);
     }
+    void ask_failed_addons_again() override { state_->manifests().forget_failures(); }
 
 private:
     State state_;

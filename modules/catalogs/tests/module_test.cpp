@@ -758,6 +758,37 @@ TEST_F(CatalogsTest, AnAddonThatFailedIsNotAskedAgainForAMinute) {
     EXPECT_EQ(dead.hits("/manifest.json"), 2); // the install, then the first list only
 }
 
+// The household's OK on "Couldn't load catalogs" (or a Retry) asks an add-on that failed again at
+// once, past the minute its failure is remembered; its manifest is then kept as any other.
+TEST_F(CatalogsTest, AskingAgainPassesAFailureRememberedWithinTheMinute) {
+    start();
+    FakeAddon back;
+    install(back, searchable_manifest(7));
+    back.serve("/manifest.json", "{}", 503);
+    ::testing::internal::CaptureStderr();
+    auto failed = harness->run(harness->catalog()->list_catalogs(test_account()));
+    ASSERT_TRUE(failed);
+    const std::size_t without = failed->size();
+    const int asked = back.hits("/manifest.json");
+
+    back.serve("/manifest.json", searchable_manifest(7));
+    auto remembered = harness->run(harness->catalog()->list_catalogs(test_account()));
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->size(), without) << "within the minute the failure answers";
+    EXPECT_EQ(back.hits("/manifest.json"), asked);
+
+    harness->catalog()->ask_failed_addons_again();
+    auto again = harness->run(harness->catalog()->list_catalogs(test_account()));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), without + 1) << "the add-on that is back lists its catalogue";
+    EXPECT_EQ(back.hits("/manifest.json"), asked + 1);
+    auto kept = harness->run(harness->catalog()->list_catalogs(test_account()));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), without + 1);
+    EXPECT_EQ(back.hits("/manifest.json"), asked + 1) << "a manifest that came is kept";
+}
+
 TEST_F(CatalogsTest, ResolverPagesTheNamedAddonsCatalogue) {
     start();
     auto resolve = [&](std::map<std::string, std::string> fields, std::uint32_t skip) {

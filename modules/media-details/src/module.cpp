@@ -64,8 +64,10 @@ Task<ProgressPart> progress_part(std::shared_ptr<ProgressService> progress, Iden
     auto rows = co_await progress->episode_entries(std::move(identity), std::move(id));
     if (!rows.is_ready() || rows.value().empty()) co_return part;
     part.episodes = std::move(rows.value());
-    const ProgressEntry& newest = part.episodes.front();
-    if (newest.position >= kResumeThreshold && !newest.finished) part.resume = newest;
+    // The household's place is the newest row that marks one: a few seconds of the next episode
+    // leave it where it was reached.
+    const auto place = std::ranges::find_if(part.episodes, marks_place);
+    if (place != part.episodes.end() && !place->finished) part.resume = *place;
     co_return part;
 }
 

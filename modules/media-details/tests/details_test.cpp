@@ -226,7 +226,9 @@ TEST_F(Details, NobodySignedInGetsThePageWithoutPersonalParts) {
     EXPECT_FALSE(bare.value().resume_progress);
 }
 
-TEST_F(Details, ASeriesResumesFromItsNewestEpisodeOnlyWhenThatOneQualifies) {
+// A series resumes its newest episode row that marks a place (finished or played 30 s or more):
+// a few seconds of the next episode leave the place where it was reached.
+TEST_F(Details, ASeriesResumesFromItsNewestEpisodeThatMarksAPlace) {
     const MediaRef show = series("tt0944947");
     script_->metas.insert_or_assign("imdb:tt0944947", meta_of(show));
     struct Case {
@@ -234,9 +236,12 @@ TEST_F(Details, ASeriesResumesFromItsNewestEpisodeOnlyWhenThatOneQualifies) {
         std::optional<std::uint32_t> resumed_episode;
     };
     const Case cases[] = {
-        {{row(show, 2, 20s), row(show, 1, 600s)}, std::nullopt},
+        {{row(show, 2, 20s), row(show, 1, 600s)}, 1},
+        {{row(show, 3, 5s), row(show, 2, 29s), row(show, 1, 42s)}, 1},
+        {{row(show, 2, 20s), row(show, 1, 600s, true)}, std::nullopt},
         {{row(show, 2, 600s, true), row(show, 1, 600s)}, std::nullopt},
         {{row(show, 2, 30s), row(show, 1, 600s)}, 2},
+        {{row(show, 2, 5s)}, std::nullopt},
     };
     for (const auto& c : cases) {
         script_->episodes = c.rows;

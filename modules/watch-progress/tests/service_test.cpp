@@ -254,6 +254,35 @@ TEST_F(ProgressHost, RecentKeepsTwentyResumableTitlesByTheirNewestRow) {
     EXPECT_EQ(episodes.value()[1].episode, episode(1, 1));
 }
 
+// "Next episode" pressed mid-episode: a few seconds of the next one keep the series in Continue
+// watching at the point reached, until the next one's own watch counts.
+TEST_F(ProgressHost, AFewSecondsOfTheNextEpisodeKeepTheSeriesWhereItWas) {
+    publish({at(kAccount, show(), 42'000ms, 3'000'000ms, episode(1, 1)), at(kAccount, film("tt1"), 60'000ms, 600'000ms),
+             at(kAccount, show(), 0ms, 3'000'000ms, episode(1, 2)), at(kAccount, show(), 6'000ms, 3'000'000ms, episode(1, 2))});
+    auto recent = run(progress_->recent_entries(kAccount));
+    ASSERT_TRUE(recent.is_ready());
+    ASSERT_EQ(recent.value().size(), 2u);
+    EXPECT_EQ(recent.value()[0].episode, episode(1, 1));
+    EXPECT_EQ(recent.value()[0].position, 42s);
+    EXPECT_EQ(recent.value()[1].title.id.value, "tt1");
+    auto episodes = run(progress_->episode_entries(kAccount, kShowId));
+    ASSERT_TRUE(episodes.is_ready());
+    ASSERT_EQ(episodes.value().size(), 2u) << "both episodes keep their rows";
+
+    publish({at(kAccount, show(), 31'000ms, 3'000'000ms, episode(1, 2))});
+    recent = run(progress_->recent_entries(kAccount));
+    ASSERT_TRUE(recent.is_ready());
+    ASSERT_FALSE(recent.value().empty());
+    EXPECT_EQ(recent.value()[0].episode, episode(1, 2));
+    EXPECT_EQ(recent.value()[0].position, 31s);
+
+    // After a watched episode a few seconds of the next leave the series out, as the watched one does.
+    publish({PlaybackFinished{kAccount, show(), episode(1, 2)}, at(kAccount, show(), 4'000ms, 3'000'000ms, episode(1, 3))});
+    recent = run(progress_->recent_entries(kAccount));
+    ASSERT_TRUE(recent.is_ready());
+    for (const auto& entry : recent.value()) EXPECT_NE(entry.title.id, kShowId);
+}
+
 TEST_F(ProgressHost, MarkingWatchedWritesOnceAndAnnouncesIt) {
     std::vector<PlaybackFinished> heard;
     std::mutex heard_lock;

@@ -180,6 +180,36 @@ TEST_F(ProgressStore, LatestTakesTheNewestRowPerTitleLaterInsertWinningTies) {
     EXPECT_TRUE(other->empty());
 }
 
+// A few seconds of the next episode do not move a series' place: the row before them is read,
+// and the series keeps its turn by its newest change.
+TEST_F(ProgressStore, LatestPassesRowsTooShortToMarkAPlace) {
+    MediaRef show{kShow, "Show", std::nullopt, std::nullopt, MediaKind::Series};
+    const MediaRef other_show{MediaId{MediaIdKind::TmdbTv, "7"}, "Other", std::nullopt, std::nullopt, MediaKind::Series};
+    const MediaRef short_film{MediaId{MediaIdKind::Imdb, "tt9"}, "Short", std::nullopt, std::nullopt, MediaKind::Movie};
+    write(write_of(show, "1:1", 42'000, 3'000'000, false, 10));
+    write(write_of(film(), "", 70'000, std::nullopt, false, 15));
+    write(write_of(show, "1:2", 6'000, 3'000'000, false, 20));
+    write(write_of(other_show, "1:1", 0, std::nullopt, true, 11));
+    write(write_of(other_show, "1:2", 29'999, std::nullopt, false, 12));
+    write(write_of(short_film, "", 5'000, std::nullopt, false, 30));
+    auto latest = read_latest_entries(*db_, "");
+    ASSERT_TRUE(latest);
+    ASSERT_EQ(latest->size(), 3u) << "a title with no row that marks a place is not read";
+    EXPECT_EQ((*latest)[0].episode, (EpisodeRef{kShow, 1, 1})) << "the series just played comes first";
+    EXPECT_EQ((*latest)[0].position, 42s);
+    EXPECT_EQ((*latest)[1].title.id, kFilm);
+    EXPECT_EQ((*latest)[2].episode, (EpisodeRef{other_show.id, 1, 1}));
+    EXPECT_TRUE((*latest)[2].finished) << "a watched episode still marks its series' place";
+
+    // Once the next episode's own watch counts, it is the place.
+    write(write_of(show, "1:2", 30'000, 3'000'000, false, 21));
+    latest = read_latest_entries(*db_, "");
+    ASSERT_TRUE(latest);
+    ASSERT_FALSE(latest->empty());
+    EXPECT_EQ(latest->front().episode, (EpisodeRef{kShow, 1, 2}));
+    EXPECT_EQ(latest->front().position, 30s);
+}
+
 TEST_F(ProgressStore, LatestStopsAtForty) {
     for (int i = 0; i < 45; ++i)
         write(write_of(MediaRef{MediaId{MediaIdKind::Imdb, "tt" + std::to_string(100 + i)}, "T", std::nullopt,

@@ -152,6 +152,11 @@ void ManifestCache::store_failure(std::string manifest_url, NetworkError error) 
     failures_.insert_or_assign(std::move(manifest_url), Failure{now, std::move(error)});
 }
 
+void ManifestCache::forget_failures() {
+    std::lock_guard lock(mutex_);
+    failures_.clear();
+}
+
 // ---------------------------------------------------------------------------------------
 // Client
 

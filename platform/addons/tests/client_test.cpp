@@ -338,6 +338,20 @@ TEST(ManifestCache, RemembersAFailureForAMinuteAndForgetsItOnSuccess) {
     EXPECT_TRUE(cache.lookup(url));
 }
 
+TEST(ManifestCache, ForgettingFailuresKeepsTheManifests) {
+    auto now = std::chrono::steady_clock::time_point{};
+    ManifestCache cache([&now] { return now; });
+    cache.store("https://up.example/manifest.json", Manifest{.id = "up", .name = "Up"});
+    cache.store_failure("https://a.example/manifest.json", NetworkError::timeout());
+    cache.store_failure("https://b.example/manifest.json", NetworkError::status(503));
+    cache.forget_failures();
+    EXPECT_FALSE(cache.recent_failure("https://a.example/manifest.json"));
+    EXPECT_FALSE(cache.recent_failure("https://b.example/manifest.json"));
+    EXPECT_TRUE(cache.lookup("https://up.example/manifest.json"));
+    cache.store_failure("https://a.example/manifest.json", NetworkError::timeout());
+    EXPECT_TRUE(cache.recent_failure("https://a.example/manifest.json")) << "a new failure is remembered again";
+}
+
 } // namespace
 } // namespace nortavine
 

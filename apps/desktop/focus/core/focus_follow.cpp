@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 namespace nortavine::desktop {
 
 namespace {
 
 bool has_cards(RegionKind kind) { return kind == RegionKind::Row || kind == RegionKind::Grid; }
+
+// The key of every notice region starts so (its kind, then its title).
+constexpr std::string_view kNoticeKeyPrefix = "notice\n";
 
 int follow_int(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
@@ -112,6 +116,16 @@ std::optional<FocusPosition> follow_focused_card(const FocusedCard& card, const 
     }
     if (region.titles.empty()) return FocusPosition{region_index, card.row, card.column};
     return card_position(region_index, region, std::min(old, region.titles.size() - 1), columns);
+}
+
+std::optional<FocusPosition> focus_in_place_of_notice(const FocusedCard& card, FocusPosition at,
+                                                      const std::vector<FollowedRegion>& page) {
+    if (!card.region.starts_with(kNoticeKeyPrefix) || at.region < 0) return std::nullopt;
+    const auto index = static_cast<std::size_t>(at.region);
+    if (index >= page.size()) return std::nullopt;
+    const FollowedRegion& region = page[index];
+    if (!has_cards(region.kind) || region.titles.empty()) return std::nullopt;
+    return card_position(at.region, region, 0, 1);
 }
 
 } // namespace nortavine::desktop

@@ -50,4 +50,10 @@ std::optional<FocusedCard> focused_card(const std::vector<FollowedRegion>& page,
 std::optional<FocusPosition> follow_focused_card(const FocusedCard& card, const std::vector<FollowedRegion>& page,
                                                  std::size_t columns);
 
+// Where the focus goes when the notice it was on (`card`, at `at`) is gone from the page built
+// again: the first card of the region that stands at the notice's place now, when that region
+// is a row or grid with cards; none otherwise (the caller keeps the position).
+std::optional<FocusPosition> focus_in_place_of_notice(const FocusedCard& card, FocusPosition at,
+                                                      const std::vector<FollowedRegion>& page);
+
 } // namespace nortavine::desktop

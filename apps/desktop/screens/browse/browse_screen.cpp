@@ -78,6 +78,7 @@ BrowseScreen::BrowseScreen(Controller& app) : Screen(app), page_(app.shown_page(
     ScreenAsks& asks = app.serve();
     asks.run_page_action = [this](std::size_t page, std::string action_id) { run_page_action(page, std::move(action_id)); };
     asks.reload_page_keeping_focus = [this] { reload_page_keeping_focus(); };
+    asks.retry_page_in_place = [this] { return retry_page_in_place(); };
     asks.type_search_key = [this](const std::string& key) { type_search_key(QString::fromStdString(key)); };
 }
 
@@ -315,6 +316,9 @@ std::optional<FocusPosition> BrowseScreen::followed_focus(const std::vector<Foll
     if (!card) card = focused_card(state_.followed, at, columns);
     if (!card) return std::nullopt;
     std::optional<FocusPosition> to = follow_focused_card(*card, now, columns);
+    // The notice the focus was on went (the catalogues came after OK on it): the first card of
+    // what stands in its place now.
+    if (!to) to = focus_in_place_of_notice(*card, at, now);
     if (!to || *to == at) return std::nullopt;
     return to;
 }
@@ -459,6 +463,15 @@ void BrowseScreen::reload_page_keeping_focus() {
     if (!index) return;
     app_.focus().set_page_refresh_pending(true);
     load_page(*index);
+}
+
+bool BrowseScreen::retry_page_in_place() {
+    if (!app_.ui_ready() || !page_.shown || app_.root_value("view").toString() != QStringLiteral("page") ||
+        !app_.root_value("pageMessage").toString().isEmpty())
+        return false;
+    if (!app_.route().page_index()) return false;
+    reload_page_keeping_focus();
+    return true;
 }
 
 // ---------------------------------------------------------------- queries

@@ -100,6 +100,10 @@ public:
     // The page shown again in place (nothing under the player or a menu or the source picker).
     void reload_page();
     void reload_page_keeping_focus();
+    // A Retry while the page shows its content (OK on "Couldn't load catalogs"): it loads again in
+    // place, the focus staying on the notice until what it missed comes. False when the page
+    // shown has no content (its error page, a page not loaded yet): it is then shown anew.
+    bool retry_page_in_place();
     // "Load more": one more step of the current page.
     void load_more();
     void submit_page_query(const QString& text);

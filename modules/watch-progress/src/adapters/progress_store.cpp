@@ -64,11 +64,18 @@ constexpr std::string_view kReadEntry = "SELECT " NORTAVINE_PROGRESS_COLUMNS
 constexpr std::string_view kReadEpisodes =
     "SELECT " NORTAVINE_PROGRESS_COLUMNS
     " FROM progress WHERE profile = ?1 AND media_id = ?2 AND episode != '' ORDER BY updated_unix DESC, rowid DESC";
+// Per title, the newest row that marks a place (finished, or at ?2 ms or past it); the titles in
+// the order of their newest row of any kind, so a title just played stays in front.
+#define NORTAVINE_PROGRESS_NEWEST(column)                                                                             \
+    "(SELECT r." column " FROM progress r WHERE r.profile = p.profile AND r.media_id = p.media_id "                   \
+    "ORDER BY r.updated_unix DESC, r.rowid DESC LIMIT 1)"
 constexpr std::string_view kReadLatest =
     "SELECT " NORTAVINE_PROGRESS_COLUMNS " FROM progress p WHERE profile = ?1\n"
     "                     AND p.rowid = (SELECT q.rowid FROM progress q WHERE q.profile = p.profile AND q.media_id = "
-    "p.media_id ORDER BY q.updated_unix DESC, q.rowid DESC LIMIT 1)\n"
-    "                     ORDER BY updated_unix DESC, rowid DESC LIMIT 40";
+    "p.media_id AND (q.finished = 1 OR q.position_ms >= ?2) ORDER BY q.updated_unix DESC, q.rowid DESC LIMIT 1)\n"
+    "                     ORDER BY " NORTAVINE_PROGRESS_NEWEST("updated_unix") " DESC, " NORTAVINE_PROGRESS_NEWEST(
+        "rowid") " DESC LIMIT 40";
+#undef NORTAVINE_PROGRESS_NEWEST
 #undef NORTAVINE_PROGRESS_COLUMNS
 
 constexpr std::string_view kReadMovieFinished =
@@ -248,7 +255,7 @@ StoreResult read_episode_entries(Database& db, const std::string& profile, const
 StoreResult read_latest_entries(Database& db, const std::string& profile) {
     auto statement = db.prepare(kReadLatest);
     if (!statement) return std::unexpected(std::move(statement.error()));
-    statement->bind(1, profile);
+    statement->bind(1, profile).bind(2, static_cast<std::int64_t>(kResumeThreshold.count()));
     return entries_of(*statement);
 }
 

@@ -52,7 +52,9 @@ std::expected<std::optional<ProgressEntry>, StorageError> read_entry(Database& d
                                                                     const std::string& media_id,
                                                                     const std::string& episode);
 StoreResult read_episode_entries(Database& db, const std::string& profile, const std::string& media_id);
-// The newest row of each title of the scope, at most 40, the newest first.
+// The newest row of each title of the scope that marks a place (finished, or at the resume
+// threshold or past it), at most 40, the title changed last first. A shorter row after it (a few
+// seconds of the next episode) leaves the title where it was reached.
 StoreResult read_latest_entries(Database& db, const std::string& profile);
 std::expected<std::optional<std::int64_t>, StorageError> read_movie_finished(Database& db, const std::string& profile,
                                                                             const std::string& media_id);

@@ -151,4 +151,36 @@ TEST(FocusFollow, AFewNeighboursAreKept) {
     EXPECT_EQ(card->before.front(), film("t19").id);
 }
 
+// OK on a notice under the rows loads the page again; once the notice has gone, the focus is on
+// the first card of what stands in its place.
+TEST(FocusFollow, TheFocusOnANoticeThatWentTakesTheFirstCardInItsPlace) {
+    const Region notice{"notice", "", "Couldn't load catalogs", {}};
+    const auto before = page_of({kHero, continuing({"a"}), notice});
+    const auto on_notice = focused_card(before, {2, 0, 0}, 4);
+    ASSERT_TRUE(on_notice);
+    struct Case {
+        const char* name;
+        std::vector<FollowedRegion> now;
+        std::optional<FocusPosition> to;
+    };
+    const Case cases[] = {
+        {"a row with buttons: its cards' row", page_of({kHero, continuing({"a"}), saved({"s", "t"})}), FocusPosition{2, 1, 0}},
+        {"a row without an id", page_of({kHero, continuing({"a"}), plain({"p"})}), FocusPosition{2, 0, 0}},
+        {"a grid", page_of({kHero, continuing({"a"}), grid({"g0", "g1"})}), FocusPosition{2, 0, 0}},
+        {"a row with no cards", page_of({kHero, continuing({"a"}), plain({})}), std::nullopt},
+        {"nothing in its place", page_of({kHero, continuing({"a"})}), std::nullopt},
+        {"another notice", page_of({kHero, continuing({"a"}), Region{"notice", "", "Something else", {}}}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(follow_focused_card(*on_notice, c.now, 4)) << c.name << ": the notice is gone";
+        EXPECT_EQ(focus_in_place_of_notice(*on_notice, {2, 0, 0}, c.now), c.to) << c.name;
+    }
+    // The notice still there is followed as any region; a card that went is not a notice.
+    EXPECT_EQ(follow_focused_card(*on_notice, page_of({kHero, saved({"s"}), continuing({"a"}), notice}), 4),
+              (FocusPosition{3, 0, 0}));
+    const auto on_card = focused_card(before, {1, 1, 0}, 4);
+    ASSERT_TRUE(on_card);
+    EXPECT_FALSE(focus_in_place_of_notice(*on_card, {1, 1, 0}, page_of({kHero, saved({"s"})})));
+}
+
 } // namespace focus_follow_test

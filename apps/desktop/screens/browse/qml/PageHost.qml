@@ -146,6 +146,19 @@ Item {
     function followFocus() {
         if (!scrollAreaShown || placingSection || !visible) return
         if (FocusState.zone !== "content" && FocusState.zone !== "nav") return
+        // An element the list is still making (a page built again under the ring: its rows come
+        // after its first region) reports before the list has placed its section: where it stood
+        // then says nothing of where it will stand. It is followed once its section is placed, so
+        // the page stands the same whichever piece of the section was made first.
+        if (FocusState.zone === "content" && !focusedSection()) {
+            const making = sectionHolding(hostItem.Window.activeFocusItem)
+            if (making) {
+                followedSection = making
+                followedOffset = FocusState.shownY - making.mapToItem(null, 0, 0).y
+                Qt.callLater(hostItem.followAgain)
+                return
+            }
+        }
         followedSection = focusedSection()
         followedOffset = followedSection ? FocusState.shownY - followedSection.mapToItem(null, 0, 0).y : 0
         scrollToRect(FocusState.shownY)
@@ -158,6 +171,12 @@ Item {
         const target = PageLayout.scrollTarget(atPageTop, firstIsHero, pageList.contentY, lowest, highest, top, pageList.height,
                                                rectY, FocusState.shownHeight, focusedLead(rectY))
         if (target !== undefined) scrollTo(target)
+    }
+
+    // The list's section that `item` stands in, made or still being made; null outside the list.
+    function sectionHolding(item) {
+        while (item && item.parent !== pageList.contentItem) item = item.parent
+        return item && item.sectionKind !== undefined ? item : null
     }
 
     // The section of the page's content that holds the focus, when it is made.
@@ -196,7 +215,10 @@ Item {
     function followAgain() {
         const section = followedSection
         if (!section || !FocusState.keyboardActive || !scrollAreaShown || placingSection) return
-        if (section !== focusedSection()) {
+        const made = focusedSection()
+        // Still being made: the list calls again as it places it.
+        if (!made && sectionHolding(hostItem.Window.activeFocusItem) === section) return
+        if (section !== made) {
             followedSection = null
             return
         }
@@ -226,7 +248,10 @@ Item {
         if (pageList.itemAtIndex(at) !== null) return
         scroller.stop()
         placingSection = true
-        pageList.positionViewAtIndex(at, ListView.Center)
+        // Under a hero band the section goes to the list's top, as the page's own rule puts a row
+        // that does not fit with the rows above it (whole or gone); centred, the row above would
+        // stand cut under the band. Elsewhere it comes to the middle.
+        pageList.positionViewAtIndex(at, firstIsHero ? ListView.Beginning : ListView.Center)
         placingSection = false
     }
 

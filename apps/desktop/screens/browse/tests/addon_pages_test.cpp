@@ -308,4 +308,36 @@ TEST(AddonPages, SourcesWithNothingInThemLeaveForYouToTheCatalogueWithTitles) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+// The catalogue add-on was down when For you loaded ("Couldn't load catalogs"); it is back within
+// the minute its failure is remembered, and the household's OK on the notice asks it now: the
+// catalogue's row comes at once.
+TEST(AddonPages, OkOnCouldntLoadCatalogsAsksTheAddonThatIsBackAtOnce) {
+    testing_support::ScriptedServer addon(4);
+    addon.serve("/manifest.json", "{}", 503);
+    AddonScene scene(addon.address() + "/manifest.json");
+    scene.controller->navigate();
+    const auto shows_the_notice = [&] {
+        if (scene.loading() || scene.text("pageTitle") != QStringLiteral("For you")) return false;
+        const auto regions = shown_regions(scene.regions());
+        const ShownRegion* notice = first_of_kind(regions, "notice");
+        return notice && notice->title == "Couldn't load catalogs";
+    };
+    ASSERT_TRUE(process_until(shows_the_notice, 30s)) << scene.text("pageMessage").toStdString();
+    const int asked = addon.hits("/manifest.json");
+    ASSERT_GE(asked, 1);
+
+    addon.serve("/manifest.json", R"({"id": "org.test.back", "version": "1.0.0", "name": "Back",
+      "resources": ["catalog"], "types": ["movie"], "catalogs": [{"type": "movie", "id": "top", "name": "Top"}]})");
+    addon.serve("/catalog/movie/top.json",
+                R"({"metas": [{"id": "tt0133093", "type": "movie", "name": "The Matrix"},
+                              {"id": "tt0234215", "type": "movie", "name": "The Matrix Reloaded"}]})");
+    scene.raise("retryRoute"); // what OK on the notice raises
+    const std::vector<ShownRegion> home = scene.wait_for_cards(QStringLiteral("For you"), "row");
+    EXPECT_GT(addon.hits("/manifest.json"), asked) << "asked again, past the failure remembered";
+    EXPECT_EQ(first_of_kind(home, "notice"), nullptr);
+    const ShownRegion* row = first_of_kind(home, "row");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->cards, (std::vector<std::string>{"The Matrix", "The Matrix Reloaded"}));
+}
+
 } // namespace nortavine::desktop

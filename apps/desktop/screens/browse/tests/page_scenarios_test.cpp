@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <thread>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -837,6 +838,83 @@ TEST(PageLoads, OkOnTheNoticeUnderTheRowsLoadsThePageAgain) {
     ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() > loads && !scene.loading(); }));
     ASSERT_TRUE(process_until([&] { return scene.regions() && scene.regions()->count() == 2; }));
     EXPECT_EQ(scene.regions()->record(1).kind, "row");
+}
+
+// OK on "Couldn't load catalogs" under the household's own rows loads the page again in place:
+// the ring stays on the notice while the page loads and when the catalogues fail again (it does
+// not jump to a row's "Move up"), and once they come it is on the first card of the row that
+// stands where the notice stood.
+TEST(PageLoads, OkOnTheNoticeKeepsTheRingThereUntilTheCataloguesCome) {
+    Scene scene;
+    scene.root()->show();
+    const auto own_row = [](const char* title, const char* id, const char* title_id) {
+        RowRegion row;
+        row.title = title;
+        row.row_id = id;
+        row.items = {PageItem{}};
+        row.items.front().title = title_of(title_id);
+        return row;
+    };
+    const auto page_with = [&](std::optional<RowRegion> catalogue) {
+        return [=](const PageRequest&) -> ServiceOutcome<PageContent> {
+            PageContent content;
+            content.title = "For you";
+            content.regions.emplace_back(own_row("Continue watching", "continue", "tt1"));
+            content.regions.emplace_back(own_row("From your library", "library", "tt2"));
+            if (catalogue) content.regions.emplace_back(*catalogue);
+            else content.regions.emplace_back(MessageRegion{"Couldn't load catalogs", "Could not reach the catalogue."});
+            return content;
+        };
+    };
+    scene.for_you->answer(page_with(std::nullopt));
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.focus()->setProperty("zone", QStringLiteral("content"));
+    scene.show("for-you", "For you");
+    const auto notice_has_the_keys = [&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
+               item->parentItem()->objectName() == QStringLiteral("card");
+    };
+    const auto press = [&](Qt::Key code) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, code, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene.root(), &key);
+        }
+    };
+    const auto spot = [&] {
+        return FocusPosition{scene.focus()->property("focusGroup").toInt(), scene.focus()->property("focusRow").toInt(),
+                             scene.focus()->property("focusIndex").toInt()};
+    };
+    for (int i = 0; i < 6 && !notice_has_the_keys(); ++i) {
+        press(Qt::Key_F21); // the remote's Down
+        process_until(notice_has_the_keys, 500ms);
+    }
+    ASSERT_TRUE(notice_has_the_keys()) << "Down from the last row reaches the notice";
+    const FocusPosition on_notice = spot();
+    ASSERT_EQ(on_notice.region, 2);
+
+    // The catalogues fail again: the page is loaded again under the ring, which stays.
+    scene.for_you->hold(true);
+    std::size_t loads = scene.for_you->load_count();
+    press(Qt::Key_F13); // the remote's OK
+    ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() > loads; }));
+    EXPECT_TRUE(notice_has_the_keys()) << "the page stays while it loads";
+    ASSERT_TRUE(scene.regions() && scene.regions()->count() == 3) << "the page is not taken down";
+    scene.for_you->hold(false);
+    scene.for_you->release_load(loads);
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && !scene.controller->focus().timers().write.active(); }));
+    EXPECT_TRUE(notice_has_the_keys());
+    EXPECT_EQ(spot(), on_notice);
+
+    // They come: the ring is on the first card of the row in the notice's place.
+    RowRegion top = own_row("Top Movies", "catalog-top", "tt3");
+    scene.for_you->answer(page_with(top));
+    loads = scene.for_you->load_count();
+    press(Qt::Key_F13);
+    ASSERT_TRUE(process_until([&] { return scene.for_you->load_count() > loads && !scene.loading(); }));
+    ASSERT_TRUE(process_until([&] { return scene.regions() && scene.regions()->record(2).kind == "row"; }));
+    ASSERT_TRUE(process_until([&] { return spot() == FocusPosition{2, 1, 0}; })) << spot().region << "/" << spot().row
+                                                                                 << "/" << spot().column;
 }
 
 TEST(PageLoads, UnavailablePagesSayWhy) {

@@ -2,6 +2,8 @@
 
 #include "content/core/convert.hpp"
 
+#include "nortavine/contracts/services/progress.hpp"
+
 #include <algorithm>
 #include <tuple>
 
@@ -56,12 +58,11 @@ std::optional<std::size_t> next_unwatched_episode(const std::vector<EpisodeInfo>
 
 std::optional<std::size_t> series_play_episode(const DetailsPageContent& details) {
     const std::vector<EpisodeInfo>& episodes = details.meta.episodes;
-    // The rows come newest first: continue after the episode finished last.
+    // The rows come newest first: continue after the episode finished last, unless a later row
+    // marks a place of its own. A few seconds of another episode mark none.
     std::optional<EpisodeRef> threshold;
-    if (!details.episode_progress.empty()) {
-        const ProgressEntry& newest = details.episode_progress.front();
-        if (newest.finished && newest.episode) threshold = newest.episode;
-    }
+    const auto place = std::ranges::find_if(details.episode_progress, marks_place);
+    if (place != details.episode_progress.end() && place->finished && place->episode) threshold = place->episode;
     if (auto next = next_unwatched_episode(episodes, threshold, details.episode_progress)) return next;
     // Nothing left unwatched: from the beginning.
     return next_unwatched_episode(episodes, std::nullopt, {});

@@ -100,6 +100,8 @@ public:
     // The failure of the last fetch of that address, when it happened less than 60 s ago.
     std::optional<NetworkError> recent_failure(std::string_view manifest_url) const;
     void store_failure(std::string manifest_url, NetworkError error);
+    // Forgets every remembered failure (the household asked again): the next lookups fetch.
+    void forget_failures();
 
 private:
     struct Failure {

@@ -451,7 +451,8 @@ TestCase {
         return [{ tag: "top bar at 1920 x 1080", w: 1920, h: 1012 },
                 { tag: "sidebar at 1920 x 1080", w: 1672, h: 1080 },
                 { tag: "top bar at 1280 x 720", w: 1280, h: 652 },
-                { tag: "sidebar at 860 x 560", w: 612, h: 560 }]
+                { tag: "sidebar at 860 x 560", w: 612, h: 560 },
+                { tag: "top bar at 860 x 560", w: 860, h: 492 }]
     }
 
     // Back to For you builds the page again: its first region alone, then its rows, the ring still
@@ -503,6 +504,79 @@ TestCase {
                    "row " + region + " whole or gone: " + (row ? windowTop(row) : "") + ", list from " + top)
         }
         compare(String(focusedCard()), "1", "only the card the focus names has it")
+        leaveFocus()
+    }
+
+    function test_back_to_a_deep_row_leaves_no_row_cut_under_the_hero_band_data() {
+        return [{ tag: "top bar at 1920 x 1080, third row", w: 1920, h: 1012, region: 3 },
+                { tag: "top bar at 1920 x 1080, fourth row", w: 1920, h: 1012, region: 4 },
+                { tag: "top bar at 1280 x 720, third row", w: 1280, h: 652, region: 3 },
+                { tag: "top bar at 1280 x 720, fourth row", w: 1280, h: 652, region: 4 },
+                { tag: "sidebar at 1920 x 1080, fourth row", w: 1672, h: 1080, region: 4 }]
+    }
+
+    // Down from the hero to the third or fourth row, a title's page, Back: For you is built anew
+    // (no regions, then its first region, then its rows) with the ring on a row whose section the
+    // list has not made. The list stands as the page's own rule put it for that card, the rows
+    // above it whole or gone: none cut under the hero band.
+    function test_back_to_a_deep_row_leaves_no_row_cut_under_the_hero_band(page) {
+        leaveFocus()
+        const forYou = () => regionEntries(["hero", "row:12", "row:12", "row:12", "row:12", "row:12"]).map((entry, i) => {
+            if (i > 0) entry.regionId = "row" + i
+            if (i === 1) entry.wideCards = true
+            return entry
+        })
+        const regions = regionsOf([])
+        for (const entry of forYou()) regions.append(entry)
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: regions })
+        const list = findChild(host, "pageList")
+        const scroller = findChild(host, "pageScroller")
+        waitForRendering(host)
+        tryVerify(() => host.firstFrameShown, 2000)
+        // Down, one row after the other, as the remote goes.
+        for (let region = 1; region <= page.region; ++region) {
+            const reports = FocusState.shownSerial
+            focusOn(region, 1, 0)
+            tryVerify(() => FocusState.shownSerial !== reports, 2000, "row " + region + " reported its card")
+            tryVerify(() => !scroller.running, 2000)
+        }
+        const focusedCard = () => {
+            const section = list.itemAtIndex(host.sections.sectionOf(page.region, 1))
+            const strip = section ? findChild(section, "strip") : null
+            return strip && strip.itemAtIndex(0) && strip.itemAtIndex(0).activeFocus
+        }
+        tryVerify(focusedCard, 2000, "the row's first card has the focus")
+        // Where the focused row stands in the list (the list's own offsets depend on the sizes it
+        // guesses for the sections it has not made).
+        const rowTop = () => {
+            const row = list.itemAtIndex(host.sections.sectionOf(page.region, 0))
+            return row ? windowTop(row) - windowTop(list) : NaN
+        }
+        const before = rowTop()
+        const rowsWholeOrGone = (when) => {
+            const top = windowTop(list)
+            for (let region = 1; region <= page.region; ++region) {
+                const row = list.itemAtIndex(host.sections.sectionOf(region, 0))
+                verify(!row || windowTop(row) >= top - 0.5 || windowTop(row) + row.height <= top + 0.5,
+                       when + ": row " + region + " whole or gone: " + (row ? windowTop(row) : "") + ", list from " + top)
+            }
+        }
+        rowsWholeOrGone("before")
+
+        // The title's page, then Back: the page shown anew under the ring.
+        const entries = forYou()
+        host.pageRegions = regionsOf([])
+        wait(0)
+        const again = regionsOf([])
+        again.append(entries[0])
+        host.pageRegions = again
+        wait(0)
+        for (const entry of entries.slice(1)) again.append(entry)
+        waitForRendering(host)
+        tryVerify(focusedCard, 2000, "the row's first card has the focus again")
+        tryVerify(() => !scroller.running && Math.abs(rowTop() - before) <= 1, 2000,
+                  "the row stands where it stood: " + rowTop() + " / " + before)
+        rowsWholeOrGone("after Back")
         leaveFocus()
     }
 

@@ -144,6 +144,12 @@ TEST(SeriesPlay, TheLabelNamesTheEpisodePlayPlays) {
         {"a resume entry without an episode plays the next unwatched one",
          series_with({{1, 1}, {1, 2}}, {row({1, 1}, true)}, ProgressEntry{}), "Continue", Ep{1, 2}, {}},
         {"only specials: nothing to play", series_with({{0, 1}, {0, 2}}), "", std::nullopt, {}},
+        {"a few seconds of a later episode do not hide the one finished last",
+         series_with({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}, {row({1, 5}, false, 6s), row({1, 2}, true)}), "Play S1 E3",
+         Ep{1, 3}, {}},
+        {"a later episode played past the threshold is a place of its own",
+         series_with({{1, 1}, {1, 2}, {1, 3}}, {row({1, 3}, false, 40s), row({1, 2}, true)}, row({1, 3}, false, 40s)),
+         "Continue S1 E3", Ep{1, 3}, std::chrono::milliseconds(40s)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(play_label(c.details), c.label) << c.what;

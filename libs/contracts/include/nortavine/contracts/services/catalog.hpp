@@ -64,6 +64,9 @@ public:
     virtual Task<ServiceOutcome<std::vector<MediaRef>>> search_catalogs(IdentityState identity, std::string query) = 0;
     // The details of one title from the first add-on that has them; empty when none has.
     virtual Task<ServiceOutcome<TitleDetail>> fetch_addon_meta(IdentityState identity, MediaId id, MediaKind kind) = 0;
+    // The household asks again (OK on a notice, Retry): add-ons whose failure is remembered are
+    // asked again by the next calls, not answered from that memory. Immediate; nothing is fetched.
+    virtual void ask_failed_addons_again() {}
 };
 
 // CatalogYear@1 answers catalogue pages limited to one year (the shape of YearCatalogSource).

@@ -21,13 +21,19 @@ inline constexpr std::string_view kProgressImportInvalid = "The imported progres
 // A title can be resumed from this position on.
 inline constexpr std::chrono::milliseconds kResumeThreshold{30'000};
 
+// Whether a row says where the household is in its title: watched to the end, or played to the
+// resume threshold or past it. A few seconds of a play (the next episode tried, a play stopped at
+// once) say nothing, so they never take the place of a point reached before.
+inline bool marks_place(const ProgressEntry& entry) { return entry.finished || entry.position >= kResumeThreshold; }
+
 class ProgressService {
 public:
     virtual ~ProgressService() = default;
     // The unfinished entry of a title (or one episode of it) at 30 s or more; empty otherwise.
     virtual Task<ServiceOutcome<ProgressEntry>> resume_entry(IdentityState identity, MediaId title,
                                                             std::optional<EpisodeRef> episode) = 0;
-    // "Continue watching": at most 20 resumable titles, the most recently changed first.
+    // "Continue watching": at most 20 resumable titles, the most recently changed first. A
+    // title's place is its newest row that marks one; rows too short to mark a place are passed.
     virtual Task<ServiceOutcome<std::vector<ProgressEntry>>> recent_entries(IdentityState identity) = 0;
     // Every episode row of a series, finished or not, the most recently changed first.
     virtual Task<ServiceOutcome<std::vector<ProgressEntry>>> episode_entries(IdentityState identity,
