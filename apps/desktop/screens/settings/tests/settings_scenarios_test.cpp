@@ -375,7 +375,7 @@ TEST(SettingsHousehold, EveryEndOfTheSessionLocksTheSettingsAgain) {
         {"the account in use deleted", [](Scene& s) { s.raise("deleteAccount", 2); },
          QStringLiteral("Deleted the account Temp."), {"account"}, false},
         {"switch to another user account", [](Scene& s) { s.raise("signIn", 1, QString()); },
-         QStringLiteral("Signed in as Other"), {"account", "edit-user", "downloads"}, true},
+         QStringLiteral("Signed in as Other"), {"account", "edit-user"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
