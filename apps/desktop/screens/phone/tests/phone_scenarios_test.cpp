@@ -10,6 +10,8 @@
 #include "screens/phone/phone_screen.hpp"
 #include "testing/qt_scene.hpp"
 
+#include "hostile_clients.hpp"
+
 #include "nortavine/system/process.hpp"
 
 #include <QImage>
@@ -22,10 +24,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
@@ -166,6 +173,82 @@ TEST(PhoneScreen, TypingOnThePhoneReachesTheKeyboardAndSendToTvConfirmsIt) {
     EXPECT_EQ(phone->submit_count(), 3);
     EXPECT_EQ(phone->valueOf(QStringLiteral("keyboard")), "");
     EXPECT_EQ(Scene::entry()->text(), "hello world") << "a closed text entry is left alone";
+}
+
+// A whole exchange with the link from `source` (another device on the network: another loopback
+// address); answers the status (-1: no answer) and the body.
+std::pair<int, std::string> exchange_from(const std::string& source, const QString& address, const std::string& request) {
+    const int fd = testing_support::connect_from(source, "127.0.0.1", static_cast<std::uint16_t>(QUrl(address).port()));
+    if (fd < 0) return {-1, {}};
+    std::string_view rest = request;
+    while (!rest.empty()) {
+        const ssize_t sent = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+        if (sent <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    std::string reply;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0) reply.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+    if (!reply.starts_with("HTTP/1.1 ") || reply.size() < 12) return {-1, {}};
+    const std::size_t body = reply.find("\r\n\r\n");
+    return {std::stoi(reply.substr(9, 3)), body == std::string::npos ? std::string() : reply.substr(body + 4)};
+}
+
+// One phone with the page open: where it sends from and the page's number.
+struct OpenPage {
+    std::string source;
+    std::string number;
+};
+OpenPage open_page_from(const std::string& source, const QString& address) {
+    const std::string token = QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("t")).toStdString();
+    const auto [status, page] = exchange_from(source, address, "GET /?t=" + token + " HTTP/1.1\r\n\r\n");
+    const std::size_t at = page.find("var page = \"");
+    if (status != 200 || at == std::string::npos) return {source, {}};
+    const std::size_t from = at + 12;
+    return {source, page.substr(from, page.find('"', from) - from)};
+}
+int post_from(const OpenPage& phone, const QString& address, const std::string& path, const std::string& body) {
+    const std::string token = QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("t")).toStdString();
+    return exchange_from(phone.source, address,
+                         "POST " + path + "?t=" + token + "&p=" + phone.number + " HTTP/1.1\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body)
+        .first;
+}
+
+// Two phones scan the code: the second one's typing wins, the TV says it came from another
+// phone, and the first phone is told (its sends refused) instead of silently losing its text.
+TEST(PhoneScreen, ASecondPhoneTakingOverIsSaidOnTheTvAndToTheFirstPhone) {
+    if (!testing_support::loopback_source_usable("127.0.0.2")) GTEST_SKIP() << "127.0.0.2 cannot be a source here";
+    Scene scene;
+    scene.open_keyboard(QString(), QStringLiteral("Search"));
+    scene.hand_keyboard_to_phone();
+    ASSERT_TRUE(scene.link_shown());
+    const QString address = Scene::phone()->address();
+    const OpenPage first = open_page_from("127.0.0.1", address);
+    const OpenPage second = open_page_from("127.0.0.2", address);
+    ASSERT_FALSE(first.number.empty());
+    ASSERT_FALSE(second.number.empty());
+
+    ASSERT_EQ(post_from(first, address, "/form", R"({"keyboard":"harbour"})"), 200);
+    ASSERT_TRUE(process_until([] { return Scene::entry()->text() == "harbour"; }));
+    EXPECT_EQ(Scene::phone()->status(), "Received from your phone.");
+
+    ASSERT_EQ(post_from(second, address, "/form", R"({"keyboard":"maple"})"), 200);
+    ASSERT_TRUE(process_until([] { return Scene::entry()->text() == "maple"; }));
+    EXPECT_EQ(Scene::phone()->status(), "Received from another phone.");
+
+    const int count = Scene::phone()->submit_count();
+    EXPECT_EQ(post_from(first, address, "/ping", ""), 409);
+    EXPECT_EQ(post_from(first, address, "/form-submit", R"({"keyboard":"harbour lights"})"), 409);
+    // The second phone goes on; what the first sent was never taken.
+    ASSERT_EQ(post_from(second, address, "/form", R"({"keyboard":"maple lights"})"), 200);
+    ASSERT_TRUE(process_until([&] { return Scene::phone()->submit_count() > count; }));
+    EXPECT_EQ(Scene::phone()->submit_count(), count + 1);
+    EXPECT_EQ(Scene::entry()->text(), "maple lights");
+    EXPECT_TRUE(Scene::entry()->open());
+    EXPECT_TRUE(Scene::phone()->shown());
 }
 
 TEST(PhoneScreen, TheHintsSayWhatFinishesTheForm) {
