@@ -56,6 +56,9 @@ struct ScreenAsks {
     std::function<void()> open_account_menu;
     // The bug report dialog opens afresh.
     std::function<void()> open_bug_report;
+    // Settings open on the section with this id ("services"); on their first section when it is
+    // not among those shown (the settings screen answers).
+    std::function<void(const std::string& section)> open_settings_section;
 
     // ---- live TV: the guide screen plays channels, the play screen keeps the player
     // (the play screen answers these)

@@ -71,6 +71,9 @@ Window {
 
     // ---- settings
     property var settingsState: ({})
+    // The section a settings frame opens on ("" for the first); the frame says which it shows.
+    property string settingsSection: ""
+    signal settingsSectionShown(string section)
 
     // ---- player
     property var playerState: ({})
@@ -135,6 +138,7 @@ Window {
     signal openPlayerForRoute(int itemId)
     signal reloadCurrentPage(int ignored)
     signal retryRoute()
+    signal openNoticeTarget(int region)
     signal loadHome(int row, string action)
     signal applySearchQuery(string text)
     signal openSearchPage(string text)
@@ -507,6 +511,7 @@ Window {
                     onOpenPlayerForRoute: (region) => root.openPlayerForRoute(region)
                     onReloadCurrentPage: (region) => root.reloadCurrentPage(region)
                     onRetryRoute: root.retryRoute()
+                    onOpenNoticeTarget: (region) => root.openNoticeTarget(region)
                     onLoadHome: (row, action) => root.loadHome(row, action)
                     onApplySearchQuery: (text) => root.applySearchQuery(text)
                     onOpenSearchPage: (text) => root.openSearchPage(text)

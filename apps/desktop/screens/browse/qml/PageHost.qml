@@ -76,6 +76,7 @@ Item {
     signal openPlayerForRoute(int region)
     signal reloadCurrentPage(int region)
     signal retryRoute()
+    signal openNoticeTarget(int region)
     signal loadHome(int row, string action)
     signal applySearchQuery(string text)
     signal openSearchPage(string text)
