@@ -78,7 +78,11 @@ struct ScreenAsks {
     // shows under "Playback stopped" for a failure, "This stream has ended." at the end of the
     // file; none while it loads, plays or is paused.
     std::function<std::optional<std::string>()> playback_stopped;
+    // Whether what plays is paused (nothing plays: false).
+    std::function<bool()> playback_paused;
     // (the guide screen answers these)
+    // Whether a channel plays inside the page (the guide's preview box, a hero's channel).
+    std::function<bool()> live_preview_playing;
     // The player is being left: true when what plays goes on in the guide's preview (the
     // guide's route is shown again, playback goes on); false when playback should stop.
     std::function<bool()> leave_live_player;

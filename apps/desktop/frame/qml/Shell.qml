@@ -84,6 +84,7 @@ Window {
     property string liveChannelText: ""
     property string nowPlayingTitle: ""
     property string previewMessage: ""
+    property bool previewPaused: false
 
     // ---- overlays
     property bool accountMenuOpen: false
@@ -494,6 +495,7 @@ Window {
                     guideMessage: root.guideMessage
                     nowPlayingTitle: root.nowPlayingTitle
                     previewMessage: root.previewMessage
+                    previewPaused: root.previewPaused
 
                     onFocusContentRow: (region, day) => root.focusContentRow(region, day)
                     onRefreshPageAt: (row, column) => root.refreshPageAt(row, column)

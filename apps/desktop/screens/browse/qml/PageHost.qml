@@ -29,6 +29,7 @@ Item {
     property string guideMessage: ""
     property string nowPlayingTitle: ""
     property string previewMessage: ""
+    property bool previewPaused: false
     property string pageId: ""
 
     // ---- derived: what the pieces read
@@ -304,6 +305,7 @@ Item {
             previewChannel: hostItem.guideIndex
             previewStatus: hostItem.nowPlayingTitle
             previewMessage: hostItem.previewMessage
+            previewPaused: hostItem.previewPaused
             onSelectCategory: (id) => hostItem.choosePageOption("group", id)
             onStepTime: (value) => hostItem.choosePageOption("time", value)
             onWatch: (channel, programme) => hostItem.liveCatchUp(channel, programme)

@@ -256,13 +256,26 @@ public:
     // The stream reaches its end.
     void end() { change(PlayerState::Ended, ""); }
     void command(PlayerCommand command) override {
-        std::lock_guard lock(mutex_);
-        if (std::holds_alternative<player_command::Stop>(command)) {
-            commands_.emplace_back("stop");
-        } else if (const auto* area = std::get_if<player_command::SetVideoArea>(&command)) {
-            commands_.emplace_back(area->area.enabled ? "area on" : "area off");
-            last_area_ = area->area;
+        std::optional<PlayerState> toggled;
+        {
+            std::lock_guard lock(mutex_);
+            if (std::holds_alternative<player_command::Stop>(command)) {
+                commands_.emplace_back("stop");
+            } else if (const auto* area = std::get_if<player_command::SetVideoArea>(&command)) {
+                commands_.emplace_back(area->area.enabled ? "area on" : "area off");
+                last_area_ = area->area;
+            } else if (std::holds_alternative<player_command::TogglePause>(command)) {
+                commands_.emplace_back("toggle pause");
+                if (status_.state == PlayerState::Playing || status_.state == PlayerState::Paused)
+                    toggled = status_.state == PlayerState::Playing ? PlayerState::Paused : PlayerState::Playing;
+            }
         }
+        // Paused or playing again, told as the real player tells it.
+        if (toggled) change(*toggled, "");
+    }
+    PlayerState state() const {
+        std::lock_guard lock(mutex_);
+        return status_.state;
     }
     PlayerStatus status() const override {
         std::lock_guard lock(mutex_);
@@ -528,6 +541,50 @@ TEST(GuideScenarios, WatchTwicePreviewsThenOpensThePlayerAndBackReturnsToThePrev
     EXPECT_FALSE(scene.live().live_preview);
     EXPECT_FALSE(scene.playing());
     EXPECT_EQ(stops(scene.player->commands()), 1);
+}
+
+void tap_remote(QQuickWindow* window, int key) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+// Paused in the player and Back to the guide: the preview says it is paused and how to go on (its
+// Fullscreen still takes it full screen), and the remote's Play/Pause over the guide resumes it,
+// and pauses it again.
+TEST(GuideScenarios, APausedPreviewSaysSoAndPlayPauseResumesItInTheGuide) {
+    Scene scene;
+    scene.root()->show();
+    scene.watch_news_in_player();
+    tap_remote(scene.root(), Qt::Key_F15); // the remote's Play/Pause
+    ASSERT_TRUE(process_until([&] { return scene.player->state() == PlayerState::Paused; }));
+
+    scene.raise("closePlayer");
+    ASSERT_EQ(scene.route(), Route::Kind::LiveTv);
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
+    EXPECT_EQ(scene.live().live_preview, channel_ref("news", "News"));
+    EXPECT_EQ(scene.text("previewMessage"), "Paused. Press Play/Pause to resume.");
+    EXPECT_TRUE(scene.property("previewPaused").toBool());
+    ASSERT_TRUE(process_until([&] {
+        QObject* shown = scene.guide_item("guidePreviewMessage");
+        return shown && shown->property("text").toString() == "Paused. Press Play/Pause to resume.";
+    })) << "the preview box says it";
+    scene.select(kNews, kHeadlines);
+    EXPECT_EQ(scene.primary().value("label").toString(), "Fullscreen") << "a paused channel is still there";
+
+    scene.player->forget_commands();
+    tap_remote(scene.root(), Qt::Key_F15);
+    ASSERT_TRUE(process_until([&] { return scene.player->state() == PlayerState::Playing; }))
+        << "Play/Pause over the guide resumes the preview";
+    EXPECT_EQ(scene.player->commands(), std::vector<std::string>{"toggle pause"});
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage").isEmpty(); }));
+    EXPECT_FALSE(scene.property("previewPaused").toBool());
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv) << "the guide stays";
+
+    tap_remote(scene.root(), Qt::Key_F15);
+    ASSERT_TRUE(process_until([&] { return scene.player->state() == PlayerState::Paused; }));
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage") == "Paused. Press Play/Pause to resume."; }));
 }
 
 TEST(GuideScenarios, AStreamThatFailsInThePreviewSaysThePlayersSentenceUntilAnotherChannelPlays) {
