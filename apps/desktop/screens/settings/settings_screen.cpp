@@ -297,8 +297,13 @@ void SettingsScreen::start_gathering() {
             self->form_values_.keep_cards_of(self->data_);
             self->rebuild();
             // A card waiting for a sign-in is asked again every few seconds; nothing else is.
-            if (!settings_need_refresh(self->data_, self->cards_busy_)) self->refresh_timer_.stop();
-            else if (!self->refresh_timer_.isActive()) self->refresh_timer_.start();
+            if (!settings_need_refresh(self->data_, self->cards_busy_)) {
+                self->refresh_timer_.stop();
+            } else {
+                const int interval = static_cast<int>(settings_refresh_interval(self->cards_busy_).count());
+                if (self->refresh_timer_.interval() != interval) self->refresh_timer_.setInterval(interval);
+                if (!self->refresh_timer_.isActive()) self->refresh_timer_.start();
+            }
         });
 }
 
