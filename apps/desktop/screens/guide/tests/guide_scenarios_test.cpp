@@ -585,6 +585,12 @@ TEST(GuideScenarios, APausedPreviewSaysSoAndPlayPauseResumesItInTheGuide) {
     tap_remote(scene.root(), Qt::Key_F15);
     ASSERT_TRUE(process_until([&] { return scene.player->state() == PlayerState::Paused; }));
     ASSERT_TRUE(process_until([&] { return scene.text("previewMessage") == "Paused. Press Play/Pause to resume."; }));
+
+    // Another page: the preview stops, and with it what it said.
+    scene.raise("openPage", QStringLiteral("for-you"));
+    EXPECT_FALSE(PreviewArea::instance()->active());
+    EXPECT_EQ(scene.text("previewMessage"), "");
+    EXPECT_FALSE(scene.property("previewPaused").toBool());
 }
 
 TEST(GuideScenarios, AStreamThatFailsInThePreviewSaysThePlayersSentenceUntilAnotherChannelPlays) {

@@ -288,6 +288,10 @@ TEST(PhoneScreen, ASecondPhoneTakingOverIsSaidOnTheTvAndToTheFirstPhone) {
     EXPECT_EQ(Scene::entry()->text(), "maple lights");
     EXPECT_TRUE(Scene::entry()->open());
     EXPECT_TRUE(Scene::phone()->shown());
+    // The globals outlive the scene: the panel and the keyboard close with it.
+    emit Scene::phone()->closePhone();
+    Scene::entry()->closeTextEntry(false);
+    EXPECT_FALSE(Scene::phone()->shown());
 }
 
 TEST(PhoneScreen, TheHintsSayWhatFinishesTheForm) {
