@@ -2,7 +2,7 @@
 // household's modules, and the tasks the pages ask for.
 //
 // The settings are gathered when Settings is shown, every 5 s while it stays shown and a
-// connection card waits for a sign-in, after an
+// connection card waits for a sign-in (every second while a card's action runs), after an
 // identity change and at the end of the tasks that change what they show. One gathering runs at
 // a time; asked again meanwhile, the one running is dropped when it ends and one more follows, so
 // only the newest is applied. Leaving Settings stops the refresh at once, and whatever arrives
