@@ -370,6 +370,7 @@ void Controller::dispatch_navigation_command(NavigationCommand command) {
     const std::optional<std::string_view> marked = route().marked_page_id();
     const std::vector<std::string> pages = focus_->shown_pages();
     NavigationContext context{text_entry_open(), route().kind == Route::Kind::Player, marked.value_or(""), pages};
+    context.inline_video = route().kind != Route::Kind::Player && asks_.live_preview_playing && asks_.live_preview_playing();
     const NavigationAction action = navigation_action(command, context);
     switch (action.kind) {
     case NavigationAction::Kind::Nothing: break;

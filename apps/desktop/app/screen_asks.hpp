@@ -60,6 +60,9 @@ struct ScreenAsks {
     std::function<void()> open_account_menu;
     // The bug report dialog opens afresh.
     std::function<void()> open_bug_report;
+    // Settings open on the section with this id ("services"); on their first section when it is
+    // not among those shown (the settings screen answers).
+    std::function<void(const std::string& section)> open_settings_section;
 
     // ---- live TV: the guide screen plays channels, the play screen keeps the player
     // (the play screen answers these)
@@ -79,7 +82,11 @@ struct ScreenAsks {
     // shows under "Playback stopped" for a failure, "This stream has ended." at the end of the
     // file; none while it loads, plays or is paused.
     std::function<std::optional<std::string>()> playback_stopped;
+    // Whether what plays is paused (nothing plays: false).
+    std::function<bool()> playback_paused;
     // (the guide screen answers these)
+    // Whether a channel plays inside the page (the guide's preview box, a hero's channel).
+    std::function<bool()> live_preview_playing;
     // The player is being left: true when what plays goes on in the guide's preview (the
     // guide's route is shown again, playback goes on); false when playback should stop.
     std::function<bool()> leave_live_player;

@@ -279,6 +279,7 @@ const std::vector<RegionField>& region_value_fields() {
         NORTAVINE_TEXT("previousMonth", previous_month),
         NORTAVINE_TEXT("nextMonth", next_month),
         NORTAVINE_TEXT("icon", icon),
+        NORTAVINE_TEXT("target", target),
         {"timeLabels", [](const R& r) { return QVariant(model_texts(r.time_labels)); }},
         {"recentSearches", [](const R& r) { return QVariant(model_texts(r.recent_searches)); }},
         {"suggestions", [](const R& r) { return QVariant(model_texts(r.suggestions)); }},

@@ -166,14 +166,15 @@ TEST(CalendarLocalTime, GameTimesInTwoZones) {
         GameTime local;
     };
     const Case cases[] = {
-        {"CET-1", new_year_2025, {days_from_civil(2025, 1, 1), "1:00 AM"}},
-        {"EST5", new_year_2025, {days_from_civil(2024, 12, 31), "7:00 PM"}},
-        {"UTC0", new_year_2025, {days_from_civil(2025, 1, 1), "12:00 AM"}},
-        {"UTC0", new_year_2025 + 12 * kHour + 5 * 60, {days_from_civil(2025, 1, 1), "12:05 PM"}},
-        {"UTC0", new_year_2025 + 19 * kHour + 5 * 60, {days_from_civil(2025, 1, 1), "7:05 PM"}},
-        {"UTC0", 0, {0, "12:00 AM"}},
-        {"UTC0", -1, {-1, "11:59 PM"}},
-        {"UTC0", std::int64_t{2147483647} + 1, {days_from_civil(2038, 1, 19), "3:14 AM"}},
+        {"CET-1", new_year_2025, {days_from_civil(2025, 1, 1), "01:00"}},
+        {"EST5", new_year_2025, {days_from_civil(2024, 12, 31), "19:00"}},
+        {"UTC0", new_year_2025, {days_from_civil(2025, 1, 1), "00:00"}},
+        {"UTC0", new_year_2025 + 12 * kHour + 5 * 60, {days_from_civil(2025, 1, 1), "12:05"}},
+        {"UTC0", new_year_2025 + 19 * kHour + 5 * 60, {days_from_civil(2025, 1, 1), "19:05"}},
+        {"UTC0", new_year_2025 + 23 * kHour, {days_from_civil(2025, 1, 1), "23:00"}},
+        {"UTC0", 0, {0, "00:00"}},
+        {"UTC0", -1, {-1, "23:59"}},
+        {"UTC0", std::int64_t{2147483647} + 1, {days_from_civil(2038, 1, 19), "03:14"}},
     };
     for (const Case& c : cases) {
         LocalZone zone(c.zone);

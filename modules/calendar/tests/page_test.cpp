@@ -247,7 +247,7 @@ TEST_F(CalendarPageTest, GamesOfFollowedSportsWithOneSourceFailing) {
     const auto& sunday = month.days[5].items;
     ASSERT_EQ(sunday.size(), 3U);
     EXPECT_EQ(sunday[0].title, "Sudbury Wolves @ Soo Greyhounds");
-    EXPECT_EQ(sunday[0].subtitle, "OHL \u00b7 9:00 AM");
+    EXPECT_EQ(sunday[0].subtitle, "OHL \u00b7 09:00");
     EXPECT_EQ(sunday[0].detail, "GFL Memorial Gardens");
     EXPECT_EQ(sunday[0].media, std::nullopt);
     EXPECT_EQ(sunday[0].episode, std::nullopt);
@@ -255,7 +255,7 @@ TEST_F(CalendarPageTest, GamesOfFollowedSportsWithOneSourceFailing) {
     EXPECT_EQ(sunday[1].title, "Bears @ Colts");
     EXPECT_EQ(sunday[2].title, "Jets @ Vikings");
     EXPECT_EQ(sunday[2].id, "nfl77");
-    EXPECT_EQ(sunday[2].subtitle, "NFL \u00b7 1:30 PM");
+    EXPECT_EQ(sunday[2].subtitle, "NFL \u00b7 13:30");
     EXPECT_EQ(sunday[2].detail, "Tottenham Hotspur Stadium \u00b7 TV: CBS");
     EXPECT_EQ(sunday[2].image, "https://logos.test/77.png");
     EXPECT_EQ(servers_.nhl.requests().size(), 5U) << "the NHL was asked, and failed, for every week";
@@ -281,7 +281,7 @@ TEST_F(CalendarPageTest, TheLastEveningBeforeAMidnightTheClockSkipsIsShown) {
     ASSERT_EQ(month.days.size(), 30U);
     ASSERT_EQ(month.days[29].items.size(), 1U);
     EXPECT_EQ(month.days[29].items[0].title, "Boston Bruins @ Toronto Maple Leafs");
-    EXPECT_EQ(month.days[29].items[0].subtitle, "NHL \u00b7 9:00 PM");
+    EXPECT_EQ(month.days[29].items[0].subtitle, "NHL \u00b7 21:00");
     // zone_ clears TZ after the test, as after every page here.
 }
 
@@ -326,7 +326,7 @@ TEST(CalendarEntries, GamesWithoutVenueOrNetworksAndLeaguesWithoutName) {
     game.start = utc(2025, 1, 1, 0, 0);
     auto entry = game_entry(game);
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->item.subtitle, " \u00b7 12:00 AM");
+    EXPECT_EQ(entry->item.subtitle, " \u00b7 00:00");
     EXPECT_EQ(entry->item.detail, std::nullopt);
     EXPECT_EQ(entry->day, days_from_civil(2025, 1, 1));
     EXPECT_EQ(entry->time, game.start);

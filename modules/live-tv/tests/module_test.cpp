@@ -84,6 +84,26 @@ TEST(ModuleTest, PageGates) {
     EXPECT_EQ(std::get<MessageRegion>(page.value().regions.at(0)).title, "No IPTV provider");
 }
 
+// With no provider the notice names where the Live TV card is (Settings' Services section) and
+// leads there; the other notices lead nowhere.
+TEST(ModuleTest, TheNoProviderNoticeLeadsToTheLiveTvCard) {
+    Harness harness;
+    PageRequest request;
+    request.identity = signed_in();
+    auto page = harness.run(harness.page()->page_content(std::move(request)));
+    ASSERT_TRUE(page.is_ready());
+    const auto& notice = std::get<MessageRegion>(page.value().regions.at(0));
+    EXPECT_EQ(notice.text,
+              "Add your M3U playlist, Xtream Codes account or Stalker portal in Settings, under Services, on the Live TV card.");
+    EXPECT_EQ(notice.target, "settings?section=services");
+
+    PageRequest guest;
+    guest.identity = IdentityState::anonymous();
+    auto signed_out = harness.run(harness.page()->page_content(std::move(guest)));
+    ASSERT_TRUE(signed_out.is_ready());
+    EXPECT_EQ(std::get<MessageRegion>(signed_out.value().regions.at(0)).target, std::nullopt);
+}
+
 TEST(ModuleTest, PageListsChannelsWithTheirGuideWindowAndCategories) {
     Harness harness;
     harness.now = kNow;

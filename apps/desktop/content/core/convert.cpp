@@ -354,6 +354,7 @@ PageRegionData page_region_record(const PageRegion& region) {
                     kPageLog.warning(section.title + ": " + section.text);
                 }
                 record.description = shown_text(text, kShownOverviewLength);
+                record.target = section.target.value_or("");
             } else if constexpr (std::is_same_v<T, CalendarRegion>) {
                 record = calendar_region_record(section);
             } else {

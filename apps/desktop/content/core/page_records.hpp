@@ -185,6 +185,7 @@ struct PageRegionData {
     std::string previous_month;
     std::string next_month;
     std::string icon;
+    std::string target; // a notice's: the page it leads to (a navigation entry's target)
     std::vector<CalendarDayData> days;
     std::vector<CalendarEntryData> entries;
     std::vector<TitleCardData> cards;

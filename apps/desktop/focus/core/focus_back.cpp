@@ -11,6 +11,7 @@ BackPlan go_back(RouteHistory& history, const BackInput& input) {
     if (auto previous = history.back()) {
         auto& [route, snapshot] = *previous;
         if (input.window) plan.calendar_day = snapshot.calendar_day;
+        if (input.window) plan.settings_section = snapshot.settings_section;
         if (input.window && !snapshot.zone.empty() && snapshot.zone != "nav") plan.restore = std::move(snapshot);
         plan.show = std::move(route);
         plan.after = input.window ? BackPlan::After::FocusInitialIfNav : BackPlan::After::Nothing;

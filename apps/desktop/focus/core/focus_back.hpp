@@ -31,6 +31,8 @@ struct BackPlan {
     // The calendar day the route was left with (whatever had the focus): chosen when the page's
     // content arrives, before the focus is placed (`calendar_day_to_restore`).
     std::optional<CalendarDayMemory> calendar_day;
+    // The section Settings showed when they were left (whatever had the focus): they open on it.
+    std::optional<std::string> settings_section;
     // Show this route without recording history (`push_route(route, false)`).
     std::optional<Route> show;
     After after = After::Nothing;
@@ -38,7 +40,7 @@ struct BackPlan {
 
 // Decides Back, taking the newest route and its focus off `history` when it steps back. While the
 // hero is expanded nothing is taken. A snapshot of the chrome ("nav") or without a zone is not
-// restored; its calendar day is, with a window. With no history: the for-you page unless a main
+// restored; its calendar day and settings section are, with a window. With no history: the for-you page unless a main
 // page is shown, then `focus_initial`.
 BackPlan go_back(RouteHistory& history, const BackInput& input);
 

@@ -82,13 +82,14 @@ struct CalendarDayMemory {
 };
 
 // Where focus was when a route was left, the card it was on (so that Back finds that title again
-// on the page rebuilt), and the calendar day the page had chosen.
+// on the page rebuilt), the calendar day the page had chosen, and the section Settings showed.
 struct FocusSnapshot {
     std::string zone;
     int region = 0;
     int row = 0;
     int column = 0;
     std::optional<CalendarDayMemory> calendar_day;
+    std::optional<std::string> settings_section;
     std::optional<FocusedCard> card;
     friend bool operator==(const FocusSnapshot&, const FocusSnapshot&) = default;
 };

@@ -10,9 +10,11 @@ SettingsFrame {
     width: shell.contentWidth
     height: shell.contentHeight
     settingsState: shell.settingsState
+    openingSection: shell.settingsSection
     topBarLayout: shell.navLayout === "top-bar"
 
     onSettingsFocusRequest: (forward) => shell.settingsFocusRequest(forward)
+    onSectionShown: (section) => shell.settingsSectionShown(section)
     onFocusNavigation: shell.focusNavigation()
     onOpenInBrowser: (address) => shell.openInBrowser(address)
     onChooseCardSize: (sizeId) => shell.chooseCardSize(sizeId)

@@ -71,6 +71,9 @@ Window {
 
     // ---- settings
     property var settingsState: ({})
+    // The section a settings frame opens on ("" for the first); the frame says which it shows.
+    property string settingsSection: ""
+    signal settingsSectionShown(string section)
 
     // ---- player
     property var playerState: ({})
@@ -81,6 +84,7 @@ Window {
     property string liveChannelText: ""
     property string nowPlayingTitle: ""
     property string previewMessage: ""
+    property bool previewPaused: false
 
     // ---- overlays
     property bool accountMenuOpen: false
@@ -135,6 +139,7 @@ Window {
     signal openPlayerForRoute(int itemId)
     signal reloadCurrentPage(int ignored)
     signal retryRoute()
+    signal openNoticeTarget(int region)
     signal loadHome(int row, string action)
     signal applySearchQuery(string text)
     signal openSearchPage(string text)
@@ -490,6 +495,7 @@ Window {
                     guideMessage: root.guideMessage
                     nowPlayingTitle: root.nowPlayingTitle
                     previewMessage: root.previewMessage
+                    previewPaused: root.previewPaused
 
                     onFocusContentRow: (region, day) => root.focusContentRow(region, day)
                     onRefreshPageAt: (row, column) => root.refreshPageAt(row, column)
@@ -507,6 +513,7 @@ Window {
                     onOpenPlayerForRoute: (region) => root.openPlayerForRoute(region)
                     onReloadCurrentPage: (region) => root.reloadCurrentPage(region)
                     onRetryRoute: root.retryRoute()
+                    onOpenNoticeTarget: (region) => root.openNoticeTarget(region)
                     onLoadHome: (row, action) => root.loadHome(row, action)
                     onApplySearchQuery: (text) => root.applySearchQuery(text)
                     onOpenSearchPage: (text) => root.openSearchPage(text)

@@ -102,7 +102,7 @@ NavigationAction navigation_action(NavigationCommand command, const NavigationCo
     case NavigationCommand::GoBack: return press(Key::Escape);
     case NavigationCommand::PlayPause:
         if (context.text_entry_open) return press(Key::Backspace);
-        if (context.player_shown) return {NavigationAction::Kind::TogglePause, Key::Return, {}};
+        if (context.player_shown || context.inline_video) return {NavigationAction::Kind::TogglePause, Key::Return, {}};
         return nothing();
     case NavigationCommand::OpenSearch:
         if (context.text_entry_open) return press(Key::Space);

@@ -87,6 +87,7 @@ struct NavigationContext {
     // The pages of the navigation shown, in its order (the entries that can be opened); empty:
     // for-you, search, discover and library.
     std::span<const std::string> pages;
+    bool inline_video = false;    // a channel plays inside the page (the guide's preview box)
 };
 
 struct NavigationAction {
@@ -104,7 +105,8 @@ struct NavigationAction {
 };
 
 // Arrows, Return and Escape always; LongPress is Menu, or Return in the keyboard and the player;
-// PlayPause is Backspace in the keyboard and pauses the player; OpenSearch is Space in the
+// PlayPause is Backspace in the keyboard and pauses the player, also while it plays inside the
+// page; OpenSearch is Space in the
 // keyboard; PreviousPage and NextPage step through the pages of the navigation shown cyclically,
 // in its order (from anywhere else, and in the player, they open its first page); OpenAccounts
 // is Tab in the player. The last three do nothing while the keyboard is shown.

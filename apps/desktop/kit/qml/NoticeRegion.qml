@@ -6,9 +6,11 @@ import Nortavine
 // On a page with nothing else to act on it is the page's one focus position, and under a page's
 // rows a stop of its own (For you's "Couldn't load catalogs"): it takes the keyboard focus when
 // the position names it (region `regionIndex`, row 0, column 0), rings under keys and reports its
-// rectangle; Return, Enter or Space (the remote's OK) loads the page again (`host.retryRoute()`:
-// a connection that is back shows the page), and the arrows lead on as the focus map says. A held
-// key loads it once.
+// rectangle; Return, Enter or Space (the remote's OK) opens where a notice with a `target` leads
+// (`host.openNoticeTarget(regionIndex)`: Live TV's "No IPTV provider" opens Settings where its card
+// is), and loads the page again for any other (`host.retryRoute()`: a connection that is back
+// shows the page); a click on a notice that leads somewhere does the same. The arrows lead on as
+// the focus map says. A held key acts once.
 Item {
     id: notice
 
@@ -28,6 +30,16 @@ Item {
     readonly property string heading: region && region.title !== undefined && region.title !== null ? String(region.title) : ""
     readonly property string message: region && region.description !== undefined && region.description !== null
                                       ? String(region.description) : ""
+    readonly property string target: region && region.target !== undefined && region.target !== null
+                                     ? String(region.target) : ""
+    function choose() {
+        if (!notice.host)
+            return
+        if (notice.target !== "" && typeof notice.host.openNoticeTarget === "function")
+            notice.host.openNoticeTarget(notice.regionIndex)
+        else if (typeof notice.host.retryRoute === "function")
+            notice.host.retryRoute()
+    }
     readonly property real cardWidth: PageStateLayout.noticeWidth(width - 96)
     readonly property real textWidth: Math.max(cardWidth - 22 - 22 - 40 - 16, 0)
     readonly property real cardHeight: PageStateLayout.noticeHeight(headingText.height, messageText.height)
@@ -57,8 +69,8 @@ Item {
                     return
                 }
                 event.accepted = true
-                if (!event.isAutoRepeat && notice.host && typeof notice.host.retryRoute === "function")
-                    notice.host.retryRoute()
+                if (!event.isAutoRepeat)
+                    notice.choose()
             }
             onActiveFocusChanged: {
                 if (!activeFocus)
@@ -69,6 +81,15 @@ Item {
                     FocusState.reportFocusRect(p.x, p.y, card.width, card.height)
                 }
             }
+        }
+
+        MouseArea {
+            objectName: "leadArea"
+            anchors.fill: parent
+            enabled: notice.target !== ""
+            visible: enabled
+            cursorShape: Qt.PointingHandCursor
+            onClicked: notice.choose()
         }
 
         Rectangle {

@@ -94,10 +94,26 @@ void BrowseScreen::bind() {
         {SIGNAL(pageForRoute(QString)), SLOT(on_page_for_route(QString))},
         {SIGNAL(pageForRoute2(QString)), SLOT(on_page_for_route(QString))},
         {SIGNAL(openMenuEntry(int)), SLOT(on_open_menu_entry(int))},
+        {SIGNAL(openNoticeTarget(int)), SLOT(on_open_notice_target(int))},
     };
     app_.connect_root_signals(this, kBindings);
     bind_hero_signals();
     bind_lists_signals();
+}
+
+// A notice that leads somewhere: Settings on the section it names, or the page it names.
+void BrowseScreen::on_open_notice_target(int region) {
+    if (!page_.regions || region < 0 || region >= page_.regions->rowCount()) return;
+    const PageRegionData notice = page_.regions->record(static_cast<std::size_t>(region));
+    if (notice.kind != "notice") return;
+    const std::optional<PageLink> link = page_link_from_target(notice.target);
+    if (!link) return;
+    if (link->page_id == "settings" && link->selection && link->selection->first == "section" &&
+        app_.serve().open_settings_section) {
+        app_.serve().open_settings_section(link->selection->second);
+        return;
+    }
+    app_.open_page(QString::fromStdString(link->page_id));
 }
 
 // A query typed and filters chosen belong to the account and profile that chose them: another

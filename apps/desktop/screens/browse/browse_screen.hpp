@@ -158,6 +158,7 @@ public slots:
     void on_open_search_page(const QString& text);
     void on_page_for_route(const QString& route_id);
     void on_open_menu_entry(int region);
+    void on_open_notice_target(int region);
     void on_load_more_focus(int region);
     void on_page_regions_changed();
     void on_item_wanted(int region, int item);

@@ -233,12 +233,14 @@ void DetailsScreen::open_details() {
                 const UnavailableReason reason = self->app_.host().capability_status(answer.missing().key);
                 self->app_.set_root("detailsMessage",
                                QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))));
-            } else if (answer.is_failed()) {
+            } else if (answer.is_failed() && !details_title_unknown(answer.error())) {
                 self->app_.set_root("detailsMessage",
                                     QString::fromStdString(shown_failure_text(kLog, "the details could not be loaded",
                                                                               answer.error(), FailureSource::Service)));
             } else {
-                self->app_.set_root("detailsMessage", utf8_text(kDetailsNotFound));
+                // Nothing the household has knows the title: say so, and what would help.
+                if (answer.is_failed()) kLog.info("no catalogue add-on knows the title: {}", answer.error().message);
+                self->app_.set_root("detailsMessage", utf8_text(kDetailsUnknownTitle));
             }
         });
 }

@@ -84,6 +84,7 @@ GuideScreen::GuideScreen(Controller& app) : Screen(app), page_(app.shown_page())
         play_live(channel, full_screen ? LivePlayMode::FullScreen : LivePlayMode::Preview);
     };
     asks.stop_live_preview = [this] { stop_live_preview(); };
+    asks.live_preview_playing = [this] { return state_.live_preview.has_value(); };
 }
 
 GuideScreen::~GuideScreen() {
@@ -93,6 +94,7 @@ GuideScreen::~GuideScreen() {
     asks.is_live_channel = nullptr;
     asks.play_live_channel = nullptr;
     asks.stop_live_preview = nullptr;
+    asks.live_preview_playing = nullptr;
 }
 
 void GuideScreen::bind() {
@@ -485,7 +487,15 @@ void GuideScreen::refresh_preview_message() {
     const ScreenAsks& asks = app_.serve();
     const std::optional<std::string> failure =
         state_.live_preview && asks.playback_stopped ? asks.playback_stopped() : std::nullopt;
-    std::string message = live_preview_message(state_.live_preview.has_value(), state_.pending.has_value(), failure);
+    const bool paused = state_.live_preview && asks.playback_paused && asks.playback_paused();
+    std::string message =
+        live_preview_message(state_.live_preview.has_value(), state_.pending.has_value(), failure, paused);
+    // Paused is no stopped stream: the preview's primary action still takes it full screen.
+    const bool shown_paused = paused && message == kLivePreviewPaused;
+    if (shown_paused != state_.preview_paused) {
+        state_.preview_paused = shown_paused;
+        app_.set_root("previewPaused", shown_paused);
+    }
     if (message == state_.preview_message) return;
     state_.preview_message = std::move(message);
     app_.set_root("previewMessage", QString::fromStdString(state_.preview_message));

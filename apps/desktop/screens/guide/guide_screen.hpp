@@ -83,6 +83,8 @@ struct LiveState {
     std::optional<ShownChannelList> shown_list;
     // The root's `previewMessage`: why the channel in the preview does not play, "" while it does.
     std::string preview_message;
+    // The root's `previewPaused`: the message says the preview is paused.
+    bool preview_paused = false;
     // While the guide's page shows: the next time its clock moves it on (the next minute, or a
     // programme's start or stop before it).
     TimerSlot guide_clock;
@@ -131,8 +133,8 @@ public:
     void refresh_live_channel_list();
     // The banner of channel `index` for 3 s.
     void show_channel_banner(std::size_t index);
-    // `previewMessage` as the preview stands: the player's sentence over a channel whose stream
-    // stopped, "" otherwise.
+    // `previewMessage` (and `previewPaused`) as the preview stands: the player's sentence over a
+    // channel whose stream stopped, that it is paused, "" otherwise.
     void refresh_preview_message();
     // The clock every decision and the guide's now read; the system's unless a test sets one.
     void set_clock(GuideClock clock);

@@ -140,7 +140,8 @@ void PhoneScreen::apply_message(std::uint64_t generation, PhoneMessage message) 
     const int count = phone->submit_count();
     phone->set_submit_count(count == std::numeric_limits<int>::max() ? count : count + 1);
     for (const std::string& secret : state_.secrets) state_.values.erase(secret);
-    phone->set_status(QString::fromLatin1(kPhoneReceivedStatus));
+    if (message.another_phone) state_.another_phone = true;
+    phone->set_status(QString::fromLatin1(state_.another_phone ? kPhoneReceivedFromAnotherStatus : kPhoneReceivedStatus));
 
     if (entry && effect.finish_entry) entry->closeTextEntry(true);
     if (effect.close_panel) close_link();

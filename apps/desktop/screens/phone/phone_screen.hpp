@@ -67,6 +67,7 @@ private:
         std::optional<int> owner;
         PhoneFinish finish = PhoneFinish::OnTheTv;
         bool closed = false; // the panel was closed: the link's messages are dropped
+        bool another_phone = false; // a second phone took the form over
     };
     State state_;
     std::uint64_t generations_ = 0;

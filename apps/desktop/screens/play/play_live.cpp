@@ -27,6 +27,11 @@ void PlayScreen::serve_live_asks() {
     asks.stop_playback = [this] { stop_playback(); };
     asks.playing_media = [this] { return state_.playing_media; };
     asks.playback_stopped = [this] { return playback_stopped(); };
+    asks.playback_paused = [this] {
+        if (!state_.playing_media) return false;
+        auto player = require_service(*app_.host().capabilities(), capability_player());
+        return player && (*player)->status().state == PlayerState::Paused;
+    };
 }
 
 std::optional<std::string> PlayScreen::playback_stopped() const {

@@ -61,6 +61,7 @@ QVariantMap player_view_map(const PlayerViewData& view) {
     map.insert(QStringLiteral("showsPlay"), view.shows_play);
     map.insert(QStringLiteral("hasNext"), view.has_next);
     map.insert(QStringLiteral("nextLabel"), QString::fromStdString(view.next_label));
+    map.insert(QStringLiteral("nextLine"), QString::fromStdString(view.next_line));
     map.insert(QStringLiteral("live"), view.live);
     map.insert(QStringLiteral("seekable"), view.seekable);
     map.insert(QStringLiteral("skipLabel"), QString::fromStdString(view.skip_label));
@@ -229,7 +230,10 @@ void PlayScreen::refresh_player_view() {
     const auto since = std::chrono::steady_clock::now() - playback.started_at;
     inputs.since_start = std::max(std::chrono::nanoseconds(since), std::chrono::nanoseconds(0));
     inputs.play_pending = playback.picker.has_value() || playback.waiting.has_value();
-    if (playback.up_next) inputs.next_episode = playback.up_next->second;
+    if (playback.up_next) {
+        inputs.next_episode = playback.up_next->second;
+        inputs.next_episode_name = episode_name(playback.series_episodes, playback.up_next->second);
+    }
     inputs.skip_segments = playback.skip_segments;
     const ScreenAsks& asks = app_.serve();
     inputs.live = playback.playing_media && asks.is_live_channel && asks.is_live_channel(playback.playing_media->id);

@@ -3,6 +3,7 @@
 #include "app/account_tasks.hpp"
 #include "app/controller.hpp"
 #include "app/queued_call.hpp"
+#include "focus/core/focus_back.hpp"
 #include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
 #include "kit/core/failure_texts.hpp"
@@ -101,6 +102,7 @@ Task<ServiceResult<void>> set_pin_in_background(std::shared_ptr<ProfilesService>
 } // namespace
 
 SettingsScreen::SettingsScreen(Controller& app) : Screen(app) {
+    app.serve().open_settings_section = [this](const std::string& section) { open_section(section); };
     refresh_timer_.setInterval(static_cast<int>(kRefreshInterval.count()));
     refresh_timer_.setSingleShot(false);
     QObject::connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh_settings(); });
@@ -133,6 +135,7 @@ void SettingsScreen::bind() {
         {SIGNAL(saveLanguagePreferences(QString, QString)), SLOT(on_save_language_preferences(QString, QString))},
         {SIGNAL(chooseSkin(int)), SLOT(on_choose_skin(int))},
         {SIGNAL(chooseCardSize(QString)), SLOT(on_choose_card_size(QString))},
+        {SIGNAL(settingsSectionShown(QString)), SLOT(on_section_shown(QString))},
     };
     app_.connect_root_signals(this, kBindings);
     // The window mode, the card size and the skin show as soon as they change, whoever changed
@@ -182,8 +185,10 @@ void SettingsScreen::route_shown(const Route& route) {
     refresh_settings();
 }
 
+// A frame made later opens on its first section unless it is told another.
 void SettingsScreen::leave() {
     shown_ = false;
+    if (app_.ui_ready()) app_.set_root("settingsSection", QString());
     refresh_timer_.stop();
     // Whatever is still on its way belongs to the Settings left.
     ++generation_;
@@ -196,6 +201,27 @@ void SettingsScreen::leave() {
     // What was typed into the cards goes with the Settings closed; so do their QR pictures.
     form_values_.clear();
     drop_card_pictures();
+}
+
+// Told by the frame, which is there only while Settings are shown (a new one tells it as it is
+// made, before the route says Settings are shown).
+void SettingsScreen::on_section_shown(const QString& section) { shown_section_ = section.toStdString(); }
+
+void SettingsScreen::remember(FocusSnapshot& snapshot) const {
+    if (app_.route().kind == Route::Kind::Settings && !shown_section_.empty())
+        snapshot.settings_section = shown_section_;
+}
+
+void SettingsScreen::going_back(const BackPlan& plan) {
+    if (!plan.show || plan.show->kind != Route::Kind::Settings || !app_.ui_ready()) return;
+    app_.set_root("settingsSection", QString::fromStdString(plan.settings_section.value_or("")));
+}
+
+void SettingsScreen::open_section(const std::string& section) {
+    if (!app_.ui_ready()) return;
+    // A frame shown already turns to it; one made next opens on it.
+    app_.set_root("settingsSection", QString::fromStdString(section));
+    if (app_.route().kind != Route::Kind::Settings) app_.push_route(Route::of(Route::Kind::Settings), true);
 }
 
 // An identity change ends a PIN wait and shows the settings of the new identity.
@@ -271,8 +297,13 @@ void SettingsScreen::start_gathering() {
             self->form_values_.keep_cards_of(self->data_);
             self->rebuild();
             // A card waiting for a sign-in is asked again every few seconds; nothing else is.
-            if (!settings_need_refresh(self->data_, self->cards_busy_)) self->refresh_timer_.stop();
-            else if (!self->refresh_timer_.isActive()) self->refresh_timer_.start();
+            if (!settings_need_refresh(self->data_, self->cards_busy_)) {
+                self->refresh_timer_.stop();
+            } else {
+                const int interval = static_cast<int>(settings_refresh_interval(self->cards_busy_).count());
+                if (self->refresh_timer_.interval() != interval) self->refresh_timer_.setInterval(interval);
+                if (!self->refresh_timer_.isActive()) self->refresh_timer_.start();
+            }
         });
 }
 

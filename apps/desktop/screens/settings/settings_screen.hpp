@@ -2,7 +2,7 @@
 // household's modules, and the tasks the pages ask for.
 //
 // The settings are gathered when Settings is shown, every 5 s while it stays shown and a
-// connection card waits for a sign-in, after an
+// connection card waits for a sign-in (every second while a card's action runs), after an
 // identity change and at the end of the tasks that change what they show. One gathering runs at
 // a time; asked again meanwhile, the one running is dropped when it ends and one more follows, so
 // only the newest is applied. Leaving Settings stops the refresh at once, and whatever arrives
@@ -67,6 +67,11 @@ public:
     void bind() override;
     void route_leaving(bool record) override;
     void route_shown(const Route& route) override;
+    // The section shown goes with the route left, and Back to Settings opens on it again.
+    void remember(FocusSnapshot& snapshot) const override;
+    void going_back(const BackPlan& plan) override;
+    // Settings open on the section with this id (on the first when they have none such).
+    void open_section(const std::string& section);
 
     // Gathers the settings in the background and rebuilds `settingsState`; nothing while
     // Settings is not shown.
@@ -106,6 +111,8 @@ public:
     // ---- what tests read
     const SettingsSnapshot& settings_data() const { return data_; }
     bool shown() const { return shown_; }
+    // The section the frame says it shows ("" before it has said).
+    const std::string& shown_section() const { return shown_section_; }
     bool gathering() const { return gathering_; }
     QTimer& refresh_timer() { return refresh_timer_; }
     TimerSlot& focus_timer() { return focus_timer_; }
@@ -140,6 +147,7 @@ public slots:
     void on_save_language_preferences(const QString& audio, const QString& subtitles);
     void on_choose_skin(int row);
     void on_choose_card_size(const QString& id);
+    void on_section_shown(const QString& section);
 
 private:
     void start_gathering();
@@ -168,6 +176,7 @@ private:
     void start_write(PreferenceWrites::Write write);
 
     bool shown_ = false;
+    std::string shown_section_;     // the section the frame shows
     bool gathering_ = false;
     bool again_ = false;            // asked again while a gathering ran
     std::uint64_t generation_ = 0;  // moves on with every gathering and when Settings is left

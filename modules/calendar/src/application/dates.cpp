@@ -194,9 +194,9 @@ std::optional<GameTime> game_time_text(std::int64_t unix_seconds) {
     const auto instant = static_cast<std::time_t>(unix_seconds);
     std::tm local{};
     if (localtime_r(&instant, &local) == nullptr) return std::nullopt;
-    const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    // On the 24-hour clock, as every other time the app shows (the guide's, the episodes').
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d %s", hour, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
+    std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
     return GameTime{day_of(local), text};
 }
 

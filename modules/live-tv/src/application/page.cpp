@@ -18,6 +18,12 @@ namespace {
 constexpr std::int64_t kProviderGuideAge = 10800;
 constexpr std::int64_t kWindowLength = 14400;
 
+// A household with no provider yet is sent where the Live TV card is, and choosing the notice
+// takes it there.
+constexpr std::string_view kNoProviderText =
+    "Add your M3U playlist, Xtream Codes account or Stalker portal in Settings, under Services, on the Live TV card.";
+constexpr std::string_view kNoProviderTarget = "settings?section=services";
+
 std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
     const std::int64_t r = a % b;
     return r < 0 ? r + b : r;
@@ -87,7 +93,7 @@ Task<ServiceResult<PageContent>> build_live_tv_page(State state, IdentityState i
     auto loaded = co_await load_lineup(state, account);
     if (std::holds_alternative<NoProviders>(loaded))
         co_return notice_page("No IPTV provider",
-                              "Add your M3U playlist, Xtream Codes account or Stalker portal in Settings, under Live TV.");
+                              std::string(kNoProviderText), std::string(kNoProviderTarget));
     if (auto* error = std::get_if<ServiceError>(&loaded)) co_return std::unexpected(std::move(*error));
     const std::shared_ptr<const Lineup> lineup = std::get<std::shared_ptr<const Lineup>>(loaded);
     const std::vector<Channel>& channels = *lineup->channels;

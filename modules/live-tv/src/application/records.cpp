@@ -181,9 +181,9 @@ PageContent live_tv_page_frame(std::vector<PageRegion> regions) {
     return page;
 }
 
-PageContent notice_page(std::string title, std::string text) {
+PageContent notice_page(std::string title, std::string text, std::optional<std::string> target) {
     std::vector<PageRegion> regions;
-    regions.emplace_back(MessageRegion{std::move(title), std::move(text)});
+    regions.emplace_back(MessageRegion{std::move(title), std::move(text), std::move(target)});
     return live_tv_page_frame(std::move(regions));
 }
 

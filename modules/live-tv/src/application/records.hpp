@@ -234,7 +234,7 @@ std::optional<MediaRef> programme_title_ref(const Channel& channel, const Progra
 
 // "Live TV", "Channels from your IPTV provider" and the given regions.
 PageContent live_tv_page_frame(std::vector<PageRegion> regions);
-PageContent notice_page(std::string title, std::string text);
+PageContent notice_page(std::string title, std::string text, std::optional<std::string> target = std::nullopt);
 
 // Civil date and time of Unix seconds in the proleptic Gregorian calendar, UTC.
 struct CivilTime {

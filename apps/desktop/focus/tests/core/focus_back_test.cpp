@@ -110,6 +110,31 @@ TEST(GoBack, TheCalendarDayComesBackWhateverHadTheFocus) {
     EXPECT_FALSE(go_back(history, {true, true, true}).calendar_day) << "the hero collapses, the route stays";
 }
 
+// Settings left for the player (started from About) open on About again, whether the keys were on
+// the section list, on the page or nowhere; a route left from elsewhere names no section.
+TEST(GoBack, TheSettingsSectionComesBackWhateverHadTheFocus) {
+    for (const char* zone : {"settings", "nav", ""}) {
+        RouteHistory history;
+        history.push(Route::page(0), false, {});
+        FocusSnapshot left{zone, 0, 2, 0, std::nullopt};
+        left.settings_section = "about";
+        history.push(Route::of(Route::Kind::Settings), true, {});
+        history.push(Route::of(Route::Kind::Player), true, left);
+        BackPlan plan = go_back(history, {});
+        EXPECT_EQ(plan.show, Route::of(Route::Kind::Settings)) << zone;
+        EXPECT_EQ(plan.settings_section, "about") << zone;
+        plan = go_back(history, {});
+        EXPECT_EQ(plan.show, Route::page(0)) << zone;
+        EXPECT_FALSE(plan.settings_section) << zone;
+    }
+    RouteHistory history;
+    FocusSnapshot left{"settings", 0, 0, 0, std::nullopt};
+    left.settings_section = "about";
+    history.push(Route::of(Route::Kind::Settings), false, {});
+    history.push(Route::of(Route::Kind::Player), true, left);
+    EXPECT_FALSE(go_back(history, {false, false, false}).settings_section) << "no window: nothing to open";
+}
+
 TEST(GoBack, TheCalendarDayToRestore) {
     struct Case {
         const char* name;

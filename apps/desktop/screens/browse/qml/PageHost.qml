@@ -29,6 +29,7 @@ Item {
     property string guideMessage: ""
     property string nowPlayingTitle: ""
     property string previewMessage: ""
+    property bool previewPaused: false
     property string pageId: ""
 
     // ---- derived: what the pieces read
@@ -76,6 +77,7 @@ Item {
     signal openPlayerForRoute(int region)
     signal reloadCurrentPage(int region)
     signal retryRoute()
+    signal openNoticeTarget(int region)
     signal loadHome(int row, string action)
     signal applySearchQuery(string text)
     signal openSearchPage(string text)
@@ -328,6 +330,7 @@ Item {
             previewChannel: hostItem.guideIndex
             previewStatus: hostItem.nowPlayingTitle
             previewMessage: hostItem.previewMessage
+            previewPaused: hostItem.previewPaused
             onSelectCategory: (id) => hostItem.choosePageOption("group", id)
             onStepTime: (value) => hostItem.choosePageOption("time", value)
             onWatch: (channel, programme) => hostItem.liveCatchUp(channel, programme)

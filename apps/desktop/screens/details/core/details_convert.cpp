@@ -8,6 +8,8 @@
 #include <algorithm>
 
 namespace nortavine::desktop {
+
+bool details_title_unknown(const ServiceError& error) { return error.kind == ServiceErrorKind::NotFound; }
 namespace {
 
 constexpr std::string_view kImdbSource = "IMDb";

@@ -19,6 +19,16 @@
 
 namespace nortavine::desktop {
 
+// What the page says when no catalogue add-on of the household knows the title (nothing answered
+// it, or each that was asked found nothing: a title listed from elsewhere, Anime's among them),
+// and what would let it open.
+inline constexpr std::string_view kDetailsUnknownTitle =
+    "None of your catalogue add-ons knows this title yet. An add-on that covers it (for anime, an anime "
+    "catalogue), installed in Settings under Add-ons, would let it open.";
+// Whether a failed read of the details means that: a "not found", however it was said (the
+// details service's own, or an add-on's 404).
+bool details_title_unknown(const ServiceError& error);
+
 // A trailer button's label: the trailer's own name (at most 40 characters), else "Trailer" for a
 // title's only trailer and "Trailer 1", "Trailer 2" ... among several; the first three trailers.
 inline constexpr std::size_t kTrailerLabelLength = 40;

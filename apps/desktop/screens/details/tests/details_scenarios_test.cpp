@@ -323,8 +323,24 @@ TEST(DetailsScenarios, EachFailureShowsItsTextWithLoadingOff) {
         bool details_module;
         std::string text;
     };
+    // A title none of the household's catalogue add-ons knows (an Anime title, say), however that
+    // was said: the page says so and what would help, not "couldn't find it".
+    const std::string unknown =
+        "None of your catalogue add-ons knows this title yet. An add-on that covers it (for anime, an anime "
+        "catalogue), installed in Settings under Add-ons, would let it open.";
     const Case cases[] = {
-        {"not found", ServiceOutcome<DetailsPageContent>::empty(), true, "Details for this title couldn't be found."},
+        {"nothing answered", ServiceOutcome<DetailsPageContent>::empty(), true, unknown},
+        {"the details service found nothing",
+         ServiceOutcome<DetailsPageContent>(
+             make_service_error(ServiceErrorKind::NotFound, "Details for this title couldn't be found.")),
+         true, unknown},
+        {"the add-on answered 404",
+         ServiceOutcome<DetailsPageContent>(
+             make_service_error(ServiceErrorKind::NotFound, "the server answered with error 404")),
+         true, unknown},
+        {"the add-on did not answer",
+         ServiceOutcome<DetailsPageContent>(make_service_error(ServiceErrorKind::TimedOut, "the server took too long to respond")),
+         true, "The service didn't answer. Try again later."},
         {"no catalogue", ServiceOutcome<DetailsPageContent>(MissingCapability{capability_catalog()}), true,
          "The Catalogs module isn't installed in this build."},
         {"the service's message",

@@ -185,9 +185,12 @@ bool live_back_to_preview(const std::optional<LiveChannels>& live, const std::op
     return back_to_guide && live_playing_index(live, playing) >= 0;
 }
 
-std::string live_preview_message(bool previewing, bool request_pending, const std::optional<std::string>& failure) {
-    if (!previewing || request_pending || !failure) return {};
-    return *failure;
+std::string live_preview_message(bool previewing, bool request_pending, const std::optional<std::string>& failure,
+                                 bool paused) {
+    if (!previewing || request_pending) return {};
+    if (failure) return *failure;
+    if (paused) return std::string(kLivePreviewPaused);
+    return {};
 }
 
 std::optional<VideoArea> live_video_area_wanted(bool active, bool guide_shown, const VideoBox& box,

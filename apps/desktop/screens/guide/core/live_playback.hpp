@@ -167,8 +167,11 @@ std::optional<GuideCell> live_follow_cell(const std::optional<LiveChannels>& liv
 // (`failure`, the one its full-screen view shows under "Playback stopped") while a channel is in
 // the preview (`previewing`) and no other is on its way (`request_pending`: it was chosen and is
 // being looked up); "" otherwise: nothing failed, or it failed without a sentence, the preview
-// ended, or another channel was chosen.
-std::string live_preview_message(bool previewing, bool request_pending, const std::optional<std::string>& failure);
+// ended, or another channel was chosen. A channel paused (in the player before Back, or by
+// Play/Pause over the guide) says so and how to go on, unless its stream failed.
+inline constexpr std::string_view kLivePreviewPaused = "Paused. Press Play/Pause to resume.";
+std::string live_preview_message(bool previewing, bool request_pending, const std::optional<std::string>& failure,
+                                 bool paused = false);
 
 // The area inline video wants now: the box's margins while inline video is on (`active`), the
 // window shows the page with the guide (`guide_shown`) and the box has a size; none otherwise

@@ -22,8 +22,11 @@ Item {
     property bool previewPlaying: false
     property int previewChannel: -1
     property string previewStatus: ""
-    // Why the channel in the preview does not play; "" while it does.
+    // Why the channel in the preview does not play (its stream stopped, or it is paused); "" while
+    // it does.
     property string previewMessage: ""
+    // The message says it is paused: its stream is still there to take full screen.
+    property bool previewPaused: false
 
     // ---- the selection: the row and cell the preview pane describes. Until a cell is chosen (the
     // ring has not entered the guide yet) it is the programme on air of the first channel, and

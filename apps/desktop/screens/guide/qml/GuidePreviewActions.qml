@@ -24,7 +24,7 @@ Row {
     readonly property var primary: GuidePreviewRules.primaryAction(
         !!page && page.previewPlaying, page ? page.previewChannel : -1, page ? page.selectedChannel : 0,
         page ? page.selectedProgramme : 0, page ? page.countOf((channel || {}).programmes) : 0, !!(programme || {}).finished,
-        !!(programme || {}).hasCatchUp, !!page && page.previewMessage !== "")
+        !!(programme || {}).hasCatchUp, !!page && page.previewMessage !== "" && !page.previewPaused)
     readonly property string primaryLabel: primary.label
     readonly property string favouriteLabel: GuidePreviewRules.favouriteLabel(favourite)
     // The star and label of the favourite button: dark on its filled body, else the text colour.

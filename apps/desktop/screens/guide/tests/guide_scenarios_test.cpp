@@ -18,6 +18,7 @@
 #include "testing/test_door.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/contracts/services/sources.hpp"
@@ -255,13 +256,26 @@ public:
     // The stream reaches its end.
     void end() { change(PlayerState::Ended, ""); }
     void command(PlayerCommand command) override {
-        std::lock_guard lock(mutex_);
-        if (std::holds_alternative<player_command::Stop>(command)) {
-            commands_.emplace_back("stop");
-        } else if (const auto* area = std::get_if<player_command::SetVideoArea>(&command)) {
-            commands_.emplace_back(area->area.enabled ? "area on" : "area off");
-            last_area_ = area->area;
+        std::optional<PlayerState> toggled;
+        {
+            std::lock_guard lock(mutex_);
+            if (std::holds_alternative<player_command::Stop>(command)) {
+                commands_.emplace_back("stop");
+            } else if (const auto* area = std::get_if<player_command::SetVideoArea>(&command)) {
+                commands_.emplace_back(area->area.enabled ? "area on" : "area off");
+                last_area_ = area->area;
+            } else if (std::holds_alternative<player_command::TogglePause>(command)) {
+                commands_.emplace_back("toggle pause");
+                if (status_.state == PlayerState::Playing || status_.state == PlayerState::Paused)
+                    toggled = status_.state == PlayerState::Playing ? PlayerState::Paused : PlayerState::Playing;
+            }
         }
+        // Paused or playing again, told as the real player tells it.
+        if (toggled) change(*toggled, "");
+    }
+    PlayerState state() const {
+        std::lock_guard lock(mutex_);
+        return status_.state;
     }
     PlayerStatus status() const override {
         std::lock_guard lock(mutex_);
@@ -527,6 +541,56 @@ TEST(GuideScenarios, WatchTwicePreviewsThenOpensThePlayerAndBackReturnsToThePrev
     EXPECT_FALSE(scene.live().live_preview);
     EXPECT_FALSE(scene.playing());
     EXPECT_EQ(stops(scene.player->commands()), 1);
+}
+
+void tap_remote(QQuickWindow* window, int key) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+// Paused in the player and Back to the guide: the preview says it is paused and how to go on (its
+// Fullscreen still takes it full screen), and the remote's Play/Pause over the guide resumes it,
+// and pauses it again.
+TEST(GuideScenarios, APausedPreviewSaysSoAndPlayPauseResumesItInTheGuide) {
+    Scene scene;
+    scene.root()->show();
+    scene.watch_news_in_player();
+    tap_remote(scene.root(), Qt::Key_F15); // the remote's Play/Pause
+    ASSERT_TRUE(process_until([&] { return scene.player->state() == PlayerState::Paused; }));
+
+    scene.raise("closePlayer");
+    ASSERT_EQ(scene.route(), Route::Kind::LiveTv);
+    ASSERT_TRUE(process_until([&] { return !scene.loading() && scene.guide().channels.size() == 4; }));
+    EXPECT_EQ(scene.live().live_preview, channel_ref("news", "News"));
+    EXPECT_EQ(scene.text("previewMessage"), "Paused. Press Play/Pause to resume.");
+    EXPECT_TRUE(scene.property("previewPaused").toBool());
+    ASSERT_TRUE(process_until([&] {
+        QObject* shown = scene.guide_item("guidePreviewMessage");
+        return shown && shown->property("text").toString() == "Paused. Press Play/Pause to resume.";
+    })) << "the preview box says it";
+    scene.select(kNews, kHeadlines);
+    EXPECT_EQ(scene.primary().value("label").toString(), "Fullscreen") << "a paused channel is still there";
+
+    scene.player->forget_commands();
+    tap_remote(scene.root(), Qt::Key_F15);
+    ASSERT_TRUE(process_until([&] { return scene.player->state() == PlayerState::Playing; }))
+        << "Play/Pause over the guide resumes the preview";
+    EXPECT_EQ(scene.player->commands(), std::vector<std::string>{"toggle pause"});
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage").isEmpty(); }));
+    EXPECT_FALSE(scene.property("previewPaused").toBool());
+    EXPECT_EQ(scene.route(), Route::Kind::LiveTv) << "the guide stays";
+
+    tap_remote(scene.root(), Qt::Key_F15);
+    ASSERT_TRUE(process_until([&] { return scene.player->state() == PlayerState::Paused; }));
+    ASSERT_TRUE(process_until([&] { return scene.text("previewMessage") == "Paused. Press Play/Pause to resume."; }));
+
+    // Another page: the preview stops, and with it what it said.
+    scene.raise("openPage", QStringLiteral("for-you"));
+    EXPECT_FALSE(PreviewArea::instance()->active());
+    EXPECT_EQ(scene.text("previewMessage"), "");
+    EXPECT_FALSE(scene.property("previewPaused").toBool());
 }
 
 TEST(GuideScenarios, AStreamThatFailsInThePreviewSaysThePlayersSentenceUntilAnotherChannelPlays) {
@@ -1319,6 +1383,132 @@ TEST(GuideScenarios, ASearchEntersTheGridAtItsFirstChannel) {
         focus.move_focus(QStringLiteral("right"), 4);
         EXPECT_EQ(focus.snapshot(), (FocusSnapshot{"content", 3, 0, kHeadlines})) << "News' programme on air";
     }
+}
+
+// ---------------------------------------------------------------- no provider yet, and Settings
+
+// Live TV with no provider: the page is one notice that leads to Settings' Services section, where
+// the Live TV card is (a card of this test's own).
+class NoProviderPage final : public PageService {
+public:
+    Task<ServiceOutcome<PageContent>> page_content(PageRequest) override {
+        ++loads;
+        PageContent page;
+        page.title = "Live TV";
+        page.regions.emplace_back(MessageRegion{"No IPTV provider", "Add your playlist in Settings, under Services.",
+                                                std::string("settings?section=services")});
+        co_return page;
+    }
+    Task<ServiceResult<void>> page_action(PageRequest, std::string) override { co_return ServiceResult<void>{}; }
+    std::atomic<int> loads{0};
+};
+
+class LiveTvCard final : public ConnectionService {
+public:
+    Task<ServiceResult<ConnectionCard>> card(IdentityState) override {
+        ConnectionCard card;
+        card.title = "Live TV";
+        co_return card;
+    }
+    Task<ServiceResult<std::string>> action(IdentityState, std::string) override { co_return std::string(); }
+};
+
+class SettingsScene : public scene_support::ShellScene {
+public:
+    SettingsScene() : ShellScene("nortavine-guide-settings-") {
+        LinkedModules modules;
+        modules.emplace_back("live-tv", std::make_unique<FunctionModule>([page = page](ModuleContext& context)
+                                                                             -> std::expected<void, std::string> {
+            if (auto provided = context.provide(capability_live_tv_page(), page); !provided) return provided;
+            return context.provide(typed_capability<ConnectionService>(*parse_capability_key("ConnectionIptv@1")),
+                                   std::make_shared<LiveTvCard>());
+        }));
+        start(composition(), std::move(modules));
+        focus()->setProperty("keyboardActive", true);
+    }
+
+    template <class... Args>
+    void raise(const char* signal, Args... args) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root(), signal, QGenericArgument(QMetaType::fromType<Args>().name(), &args)...))
+            << signal;
+    }
+    void press(Qt::Key key) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(root(), &event);
+        }
+    }
+    // The settings frame shown, or null.
+    QObject* frame() const {
+        QObject* slot = root()->findChild<QObject*>(QStringLiteral("settingsSlot"));
+        return slot ? slot->property("item").value<QObject*>() : nullptr;
+    }
+    QString section() const { return frame() ? frame()->property("currentSection").toString() : QString(); }
+    // The section list of the frame, by id.
+    int section_index(const QString& id) const {
+        const QVariantList rows = map_of(property("settingsState")).value("sections").toList();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).toMap().value("id").toString() == id) return i;
+        return -1;
+    }
+
+    std::shared_ptr<NoProviderPage> page = std::make_shared<NoProviderPage>();
+};
+
+// OK on "No IPTV provider" (the page's one stop, with the ring) opens Settings on Services, where
+// the Live TV card is: the notice no longer reloads a page that can only say the same.
+TEST(GuideNoProvider, OkOnTheNoticeOpensSettingsWhereTheLiveTvCardIs) {
+    SettingsScene scene;
+    scene.root()->show();
+    scene.focus()->setProperty("zone", QStringLiteral("content"));
+    scene.raise("openPage", QStringLiteral("live-tv"));
+    ASSERT_TRUE(process_until([&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
+               item->parentItem()->objectName() == QStringLiteral("card");
+    })) << "the notice has the keys";
+    ASSERT_NE(scene.regions(), nullptr);
+    EXPECT_EQ(scene.regions()->record(0).target, "settings?section=services");
+
+    const int loads = scene.page->loads.load();
+    scene.press(Qt::Key_F13); // the remote's OK
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "settings" && scene.frame(); }));
+    EXPECT_EQ(scene.controller->route().kind, Route::Kind::Settings);
+    ASSERT_TRUE(process_until([&] { return scene.section() == "services"; })) << scene.section().toStdString();
+    EXPECT_EQ(scene.page->loads.load(), loads) << "the page is not asked again";
+
+    // Back returns to Live TV; Settings opened there from the chrome start on their first section.
+    scene.controller->go_back();
+    ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::LiveTv; }));
+    scene.raise("openPage", QStringLiteral("settings"));
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "settings" && scene.frame(); }));
+    ASSERT_TRUE(process_until([&] { return scene.section_index("services") > 0; }));
+    EXPECT_EQ(scene.section(), "account");
+}
+
+// The player started over Settings (on About) and left with Back: Settings show About again, not
+// their first section.
+TEST(GuideNoProvider, BackFromThePlayerStartedOverSettingsShowsTheSectionItWasStartedFrom) {
+    SettingsScene scene;
+    scene.raise("openPage", QStringLiteral("settings"));
+    ASSERT_TRUE(process_until([&] { return scene.frame() && scene.section_index("about") > 0; }));
+    scene.frame()->setProperty("requestedSectionIndex", scene.section_index("about"));
+    ASSERT_EQ(scene.section(), "about");
+
+    scene.controller->push_route(Route::of(Route::Kind::Player), true); // as a playback starts
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "player"; }));
+    EXPECT_EQ(scene.frame(), nullptr);
+    scene.controller->go_back();
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "settings" && scene.frame(); }));
+    ASSERT_TRUE(process_until([&] { return scene.section() == "about"; })) << scene.section().toStdString();
+
+    // Another section chosen there is the one the next Back from the player returns to.
+    scene.frame()->setProperty("requestedSectionIndex", scene.section_index("appearance"));
+    scene.controller->push_route(Route::of(Route::Kind::Player), true);
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "player"; }));
+    scene.controller->go_back();
+    ASSERT_TRUE(process_until([&] { return scene.frame() && scene.section() == "appearance"; }))
+        << scene.section().toStdString();
 }
 
 } // namespace nortavine::desktop::guide_scenarios

@@ -106,17 +106,37 @@ PhoneLineVerdict phone_request_line_verdict(std::string_view buffer, std::string
 
 std::string_view phone_request_path(std::string_view target) { return target.substr(0, target.find('?')); }
 
-std::optional<std::string_view> phone_request_token(std::string_view target) {
+namespace {
+
+// The rest of the first '&'-separated piece of the query that starts with `key` ("t=").
+std::optional<std::string_view> phone_query_value(std::string_view target, std::string_view key) {
     const std::size_t mark = target.find('?');
     if (mark == std::string_view::npos) return std::nullopt;
     std::string_view query = target.substr(mark + 1);
     while (true) {
         const std::size_t amp = query.find('&');
         const std::string_view piece = query.substr(0, amp);
-        if (piece.size() >= 2 && piece.starts_with("t=")) return piece.substr(2);
+        if (piece.size() >= key.size() && piece.starts_with(key)) return piece.substr(key.size());
         if (amp == std::string_view::npos) return std::nullopt;
         query.remove_prefix(amp + 1);
     }
+}
+
+} // namespace
+
+std::optional<std::string_view> phone_request_token(std::string_view target) {
+    return phone_query_value(target, "t=");
+}
+
+std::uint64_t phone_request_page(std::string_view target) {
+    const std::optional<std::string_view> given = phone_query_value(target, "p=");
+    if (!given || given->empty() || given->size() > 18) return 0;
+    std::uint64_t page = 0;
+    for (const char c : *given) {
+        if (c < '0' || c > '9') return 0;
+        page = page * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return page;
 }
 
 bool phone_tokens_match(std::string_view given, std::string_view expected) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ std::string_view phone_request_path(std::string_view target);
 // The access token of a request target: the rest of the first '&'-separated piece of the query
 // that starts with "t=", exactly as sent (no percent-decoding). None when there is none.
 std::optional<std::string_view> phone_request_token(std::string_view target);
+// The page number of a request target: the first "p=" piece of the query, 1 to 18 decimal digits.
+// 0 when there is none or it is anything else (a client that is not one of our pages).
+std::uint64_t phone_request_page(std::string_view target);
 // Whether `given` is `expected`, in time that depends only on the lengths.
 bool phone_tokens_match(std::string_view given, std::string_view expected);
 

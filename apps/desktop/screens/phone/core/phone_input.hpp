@@ -17,6 +17,8 @@
 namespace nortavine::desktop {
 
 inline constexpr const char* kPhoneReceivedStatus = "Received from your phone.";
+// Once a second phone has taken the form over from the first (which is told so on its page).
+inline constexpr const char* kPhoneReceivedFromAnotherStatus = "Received from another phone.";
 // The most fields one form hands to the phone; rows past it are dropped.
 inline constexpr std::size_t kMostPhoneFields = 64;
 

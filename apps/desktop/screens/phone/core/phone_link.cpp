@@ -70,7 +70,23 @@ struct PhonePeers {
     std::uint64_t next_waiting = 0;
 };
 
-// What one link's accept loop and connection tasks share. Only `peers` changes.
+// Which load of the phone page types into the form. Every page served has a number of its own
+// (from 1; 0 stands for a client that names none); the page that sends changes is the one typing
+// from then on, and the page typing before it is taken over: it is told so from then on and
+// nothing it sends is handed on. A page that was never typing may take over at any time, so the
+// phone told it was taken over takes over again by scanning the code (a new page).
+struct PhoneTyping {
+    std::mutex lock;
+    std::uint64_t pages = 0;
+    bool anyone = false;       // some page has sent changes
+    std::uint64_t page = 0;    // the page typing, while `anyone`
+    PhonePeer peer = 0;        // where it sends from
+    std::set<std::uint64_t> taken_over;
+};
+// The taken-over pages remembered; past it the oldest are forgotten (they are long closed).
+constexpr std::size_t kPhoneMostTakenOver = 256;
+
+// What one link's accept loop and connection tasks share. Only `peers` and `typing` change.
 struct PhoneLinkState {
     std::string title;
     std::vector<PhoneField> fields;
@@ -81,6 +97,7 @@ struct PhoneLinkState {
     PhoneClock clock;
     std::shared_ptr<PhoneLinkFlags> flags;
     PhonePeers peers;
+    PhoneTyping typing;
 };
 
 std::string phone_start_error(const std::error_code& error) {
@@ -127,9 +144,10 @@ PhoneAnswer phone_ok(std::string_view content_type, std::string body) {
     return PhoneAnswer{true, "200 OK", content_type, std::move(body)};
 }
 PhoneAnswer phone_bad_request() { return PhoneAnswer{true, "400 Bad Request", "text/plain", "Bad request"}; }
-PhoneAnswer phone_forbidden() { return PhoneAnswer{true, "403 Forbidden", "text/plain", "Forbidden"}; }
+PhoneAnswer phone_forbidden() { return PhoneAnswer{true, "403 Forbidden", "text/html; charset=utf-8", phone_wrong_link_html()}; }
 PhoneAnswer phone_not_found() { return PhoneAnswer{true, "404 Not Found", "text/plain", "Not found"}; }
 PhoneAnswer phone_gone() { return PhoneAnswer{true, "410 Gone", "text/plain", "Closed on the TV"}; }
+PhoneAnswer phone_taken_over() { return PhoneAnswer{true, "409 Conflict", "text/plain", "Taken over by another phone"}; }
 
 // Closes a connection's socket once its time is up, checking the link's clock at least every
 // `tick` of real time (so a test's clock is followed too).
@@ -210,19 +228,63 @@ bool phone_settle(PhoneLinkState& state, PhoneConnectionPeer& connection, PhoneL
     return true;
 }
 
+// What a page's send does to who is typing.
+enum class PhoneTypingTurn : std::uint8_t {
+    Typing,       // the page was typing already (or is the first to send)
+    TookOver,     // the page takes over from a page typing on another phone
+    TakenOver,    // another page took over from this one: nothing it sends counts
+};
+
+PhoneTypingTurn phone_take_typing(PhoneTyping& typing, std::uint64_t page, PhonePeer peer) {
+    const std::scoped_lock lock(typing.lock);
+    if (typing.taken_over.contains(page)) return PhoneTypingTurn::TakenOver;
+    if (!typing.anyone || typing.page == page) {
+        typing.anyone = true;
+        typing.page = page;
+        typing.peer = peer;
+        return PhoneTypingTurn::Typing;
+    }
+    // The same phone with the page loaded again is no other phone, though its old page is out.
+    const bool other_phone = typing.peer != peer;
+    typing.taken_over.insert(typing.page);
+    if (typing.taken_over.size() > kPhoneMostTakenOver) typing.taken_over.erase(typing.taken_over.begin());
+    typing.page = page;
+    typing.peer = peer;
+    return other_phone ? PhoneTypingTurn::TookOver : PhoneTypingTurn::Typing;
+}
+
+bool phone_page_taken_over(PhoneTyping& typing, std::uint64_t page) {
+    const std::scoped_lock lock(typing.lock);
+    return typing.taken_over.contains(page);
+}
+
+std::uint64_t phone_next_page(PhoneTyping& typing) {
+    const std::scoped_lock lock(typing.lock);
+    return ++typing.pages;
+}
+
 // The answer to a complete request whose request line showed the token (which comes before the
-// route: every path needs it). A link closed on the TV answers it with "Gone".
-PhoneAnswer phone_route(PhoneLinkState& state, const PhoneRequestHead& head, std::string_view body) {
+// route: every path needs it). A link closed on the TV answers it with "Gone"; a page another
+// phone took over from is answered "Conflict".
+PhoneAnswer phone_route(PhoneLinkState& state, const PhoneRequestHead& head, std::string_view body, PhonePeer peer) {
     if (state.flags->linger.load()) return phone_gone();
     const std::string_view path = phone_request_path(head.target);
+    const std::uint64_t page = phone_request_page(head.target);
     if (head.method == "GET" && path == "/") {
-        return phone_ok("text/html; charset=utf-8", phone_page_html(state.title, state.fields, state.token, state.finish));
+        return phone_ok("text/html; charset=utf-8", phone_page_html(state.title, state.fields, state.token, state.finish,
+                                                                    phone_next_page(state.typing)));
     }
-    if (head.method == "POST" && path == "/ping") return phone_ok("text/plain", "ok");
+    if (head.method == "POST" && path == "/ping") {
+        if (phone_page_taken_over(state.typing, page)) return phone_taken_over();
+        return phone_ok("text/plain", "ok");
+    }
     if (head.method == "POST" && (path == "/form" || path == "/form-submit")) {
         std::optional<std::map<std::string, std::string>> changes = parse_phone_changes(body, state.fields);
         if (!changes) return phone_bad_request();
-        PhoneMessage message{std::move(*changes), path == "/form-submit"};
+        const PhoneTypingTurn turn = phone_take_typing(state.typing, page, peer);
+        if (turn == PhoneTypingTurn::TakenOver) return phone_taken_over();
+        if (turn == PhoneTypingTurn::TookOver) kPhoneLog.info("another phone took over the form");
+        PhoneMessage message{std::move(*changes), path == "/form-submit", turn == PhoneTypingTurn::TookOver};
         phone_deliver(state, std::move(message));
         return phone_ok("text/plain", "ok");
     }
@@ -292,7 +354,7 @@ Task<PhoneAnswer> phone_exchange(std::shared_ptr<PhoneTcp::socket> socket, std::
         body.append(chunk.data(), got);
     }
     body.resize(head.body_length);
-    co_return phone_route(*state, head, body);
+    co_return phone_route(*state, head, body, peer.address);
 }
 
 // Answers a request without the token and closes the connection at once, without waiting for

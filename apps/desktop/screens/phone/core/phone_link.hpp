@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <map>
@@ -39,10 +40,13 @@ struct PhoneField {
 };
 
 // What one post of the phone page carries: the fields changed since the page loaded (field id
-// to its new text; possibly none) and whether the user pressed "Send to TV".
+// to its new text; possibly none) and whether the user pressed "Send to TV". `another_phone`: the
+// post came from another phone than the one typing until then, which took over (the phone typing
+// before is told so, and nothing it sends is handed on any more).
 struct PhoneMessage {
     std::map<std::string, std::string> changes;
     bool submit = false;
+    bool another_phone = false;
     friend bool operator==(const PhoneMessage&, const PhoneMessage&) = default;
 };
 
@@ -187,6 +191,20 @@ inline constexpr std::string_view kPhonePageClosedText =
     "Closed on the TV: what you type here no longer reaches it. To type from your phone again, open "
     "the phone panel on the TV and scan its new code.";
 
+// What the phone page says once another phone has taken over the form: the page that sent changes
+// last is the one the TV takes, and every page before it is told so; its inputs are disabled then
+// and it sends nothing more.
+inline constexpr std::string_view kPhonePageTakenOverText =
+    "Another phone took over typing for this form, so what you type here no longer reaches the TV. "
+    "To type from this phone again, scan the code on the TV again.";
+
+// What a phone is told when the address it opened does not carry this link's token: an old code
+// (the panel opened again since), or an address cut short or mistyped. The answer says nothing
+// else and shows nothing of the link.
+inline constexpr std::string_view kPhoneWrongLinkText =
+    "This address doesn't reach the TV: it is old or incomplete. Open the phone panel on the TV and "
+    "scan its code again.";
+
 // What the phone page says when a send or ping cannot reach the TV at all: the link has stopped
 // (some time after the form closed) or the phone is off the network.
 inline constexpr std::string_view kPhonePageLostText =
@@ -194,8 +212,13 @@ inline constexpr std::string_view kPhonePageLostText =
     "TV again and scan its new code.";
 
 // The phone page: a heading with the form title, one input per field (in order), the line that
-// says how the form is finished, and the script that posts the changes with `token`.
+// says how the form is finished, and the script that posts the changes with `token` and `page`
+// (the number of this load of the page, which tells the phones apart).
 std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token,
-                            PhoneFinish finish = PhoneFinish::OnTheTv);
+                            PhoneFinish finish = PhoneFinish::OnTheTv, std::uint64_t page = 0);
+
+// The answer to a request without the link's token: a small page for the phone's browser with
+// kPhoneWrongLinkText.
+std::string phone_wrong_link_html();
 
 } // namespace nortavine::desktop

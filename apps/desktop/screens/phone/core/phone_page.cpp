@@ -50,8 +50,9 @@ p{color:#9aa1ad}
 
 // The page's behaviour: every input is recorded and sent 150 ms after the last one; "Send to TV"
 // sends everything changed (autofill included) to /form-submit; sends run one after another;
-// a ping every 5 s keeps the link alive. Once the TV has closed the form (its answer "Gone", to a
-// send or a ping) or "Send to TV" has gone through, the page is done: it says so, its inputs and
+// a ping every 5 s keeps the link alive. Sends and pings carry the page's number. Once the TV has
+// closed the form (its answer "Gone", to a send or a ping), another phone has taken the form over
+// (its answer "Conflict") or "Send to TV" has gone through, the page is done: it says so, its inputs and
 // button are disabled, and it sends and pings no more. A send or ping that cannot reach the TV at
 // all (the link has stopped, or the phone left the Wi-Fi) says so in words; the next ping that
 // gets through puts the first hint back. Status texts are set as text, never as markup.
@@ -84,11 +85,12 @@ constexpr std::string_view kPhonePageScript = R"(
     var body = JSON.stringify(changes);
     queue = queue.catch(function () {}).then(function () {
       if (done) return;
-      return fetch(path + "?t=" + token, {method: "POST", headers: {"Content-Type": "application/json"}, body: body})
+      return fetch(path + "?t=" + token + "&p=" + page, {method: "POST", headers: {"Content-Type": "application/json"}, body: body})
         .then(function (response) {
           if (done) return;
           lost = false;
           if (response.status === 410) finish(closedText);
+          else if (response.status === 409) finish(takenText);
           else if (!response.ok) line.textContent = "Could not send. Keep the QR code open on the TV.";
           else if (path === "/form-submit") finish(sent);
           else line.textContent = "Updated on the TV.";
@@ -113,9 +115,10 @@ constexpr std::string_view kPhonePageScript = R"(
     send("/form-submit");
   });
   ping = setInterval(function () {
-    fetch("/ping?t=" + token, {method: "POST"}).then(function (response) {
+    fetch("/ping?t=" + token + "&p=" + page, {method: "POST"}).then(function (response) {
       if (done) return;
       if (response.status === 410) finish(closedText);
+      else if (response.status === 409) finish(takenText);
       else if (lost && response.ok) {
         lost = false;
         line.textContent = hint;
@@ -188,8 +191,14 @@ std::string_view phone_panel_instructions(PhoneFinish finish) {
            "TV on the phone, then finish with Save or Sign in here.";
 }
 
+std::string phone_wrong_link_html() {
+    std::string page(kPhonePageHead);
+    page += "<h2>" + escape_html("Scan the TV's code again") + "</h2>\n<p>" + escape_html(kPhoneWrongLinkText) + "</p>\n</body>\n</html>\n";
+    return page;
+}
+
 std::string phone_page_html(std::string_view title, std::span<const PhoneField> fields, std::string_view token,
-                            PhoneFinish finish) {
+                            PhoneFinish finish, std::uint64_t number) {
     std::string page(kPhonePageHead);
     page += "<h2>" + escape_html(title) + "</h2>\n";
     page += "<p>Type here; it appears on the TV as you type.</p>\n";
@@ -217,8 +226,10 @@ std::string phone_page_html(std::string_view title, std::span<const PhoneField> 
     // Our own text, with no markup characters in it.
     page += "<p id=\"s\">" + std::string(phone_page_hint(finish)) + "</p>\n";
     page += "<script>\nvar token = \"" + phone_script_string(token) + "\";";
+    page += "\nvar page = \"" + std::to_string(number) + "\";";
     page += "\nvar sent = \"" + phone_script_string(phone_sent_status(finish)) + "\";";
     page += "\nvar closedText = \"" + phone_script_string(kPhonePageClosedText) + "\";";
+    page += "\nvar takenText = \"" + phone_script_string(kPhonePageTakenOverText) + "\";";
     page += "\nvar lostText = \"" + phone_script_string(kPhonePageLostText) + "\";";
     page += kPhonePageScript;
     return page;

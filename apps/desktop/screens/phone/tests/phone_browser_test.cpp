@@ -338,6 +338,70 @@ TEST(PhonePageInABrowser, AfterThePanelClosesOnTheTvThePageSaysSo) {
     }
 }
 
+// Two phones scan the code: once the second types, the first phone's page says another phone took
+// over and takes no more typing, whether it types meanwhile (its send is refused) or is left alone
+// (its next ping is), and the TV keeps the second phone's text. A phone that opens an old or cut
+// address is told to scan the TV's code again.
+TEST(PhonePageInABrowser, ThePhoneTakenOverFromIsTold) {
+    const Tools tools;
+    if (!tools.present()) GTEST_SKIP() << "Chromium and chromedriver are not installed (Debian: chromium chromium-driver)";
+    const std::string taken(kPhonePageTakenOverText);
+    for (const bool typing_after : {true, false}) {
+        SCOPED_TRACE(typing_after ? "the first phone types after" : "the first phone is left alone");
+        Scene scene;
+        TextEntry* entry = TextEntry::instance();
+        PhoneInput* phone = PhoneInput::instance();
+        entry->openTextEntry(QString(), QStringLiteral("Search"), false);
+        const QVariantMap field{{"id", "keyboard"}, {"label", entry->label()}, {"value", QString()}, {"secret", false}};
+        emit phone->openPhoneForm(QStringLiteral("Search"), {field});
+        ASSERT_TRUE(process_until([&] { return phone->shown(); })) << scene.text("noticeText").toStdString();
+
+        Browser first(tools.driver, tools.chromium);
+        ASSERT_TRUE(first.ready()) << first.why_not();
+        Browser second(tools.driver, tools.chromium);
+        ASSERT_TRUE(second.ready()) << second.why_not();
+        first.open(phone->address().toStdString());
+        second.open(phone->address().toStdString());
+        const std::string first_input = first.find("input[name='keyboard']");
+        const std::string second_input = second.find("input[name='keyboard']");
+        ASSERT_FALSE(first_input.empty());
+        ASSERT_FALSE(second_input.empty());
+        first.type(first_input, "harbour");
+        ASSERT_TRUE(process_until([&] { return entry->text() == "harbour"; }, std::chrono::seconds(15)));
+        second.type(second_input, "maple");
+        ASSERT_TRUE(process_until([&] { return entry->text() == "maple"; }, std::chrono::seconds(15)));
+        ASSERT_TRUE(process_until([&] { return page_status(second) == "Updated on the TV."; }, std::chrono::seconds(5)));
+
+        if (typing_after) {
+            first.script("const i = document.querySelector(\"input[name='keyboard']\");"
+                         "if (!i.disabled) { i.value += ' lights'; i.dispatchEvent(new Event('input', {bubbles: true})); }"
+                         "return true;");
+        }
+        // A ping comes every 5 s.
+        EXPECT_TRUE(process_until([&] { return page_status(first) == taken; }, std::chrono::seconds(8)))
+            << page_status(first);
+        EXPECT_TRUE(page_form_disabled(first));
+        EXPECT_EQ(entry->text(), "maple") << "the second phone's text stays";
+        EXPECT_FALSE(page_form_disabled(second));
+        EXPECT_TRUE(entry->open());
+    }
+
+    // An address whose token is not the link's (an old code, or one cut short).
+    Scene scene;
+    PhoneInput* phone = PhoneInput::instance();
+    const QVariantMap field{{"id", "sync-email"}, {"label", "Email"}, {"value", QString()}, {"secret", false}};
+    emit phone->openPhoneForm(QStringLiteral("Add-on sync"), {field});
+    ASSERT_TRUE(process_until([&] { return phone->shown(); })) << scene.text("noticeText").toStdString();
+    Browser browser(tools.driver, tools.chromium);
+    ASSERT_TRUE(browser.ready()) << browser.why_not();
+    const std::string address = phone->address().toStdString();
+    browser.open(address.substr(0, address.size() - 1));
+    const json text = browser.script("return document.body ? document.body.innerText : '';");
+    ASSERT_TRUE(text.is_string()) << text.dump();
+    EXPECT_NE(text.get<std::string>().find(std::string(kPhoneWrongLinkText)), std::string::npos) << text.dump();
+    EXPECT_EQ(browser.count("input"), 0U);
+}
+
 // A link that has stopped altogether (a newer form took over, or the app ended) answers nothing:
 // what the phone types then brings a sentence saying the TV cannot be reached, not the browser's
 // own error, and no claim of an update.

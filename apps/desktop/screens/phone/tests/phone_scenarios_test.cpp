@@ -22,10 +22,18 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // The QML module's plugin is imported once for this test program, by page_scenarios_test.cpp.
@@ -166,6 +174,124 @@ TEST(PhoneScreen, TypingOnThePhoneReachesTheKeyboardAndSendToTvConfirmsIt) {
     EXPECT_EQ(phone->submit_count(), 3);
     EXPECT_EQ(phone->valueOf(QStringLiteral("keyboard")), "");
     EXPECT_EQ(Scene::entry()->text(), "hello world") << "a closed text entry is left alone";
+}
+
+// A connection to 127.0.0.1:`port` from the loopback address `source` (127.0.0.2 stands for
+// another device on the network), with 5 s limits; -1 when it cannot be made.
+int connect_from_source(const std::string& source, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 || ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether 127.0.0.2 can be a source here (every 127.x address is this machine's on Linux).
+bool second_source_usable() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool listening = ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                           ::listen(listener, 4) == 0 &&
+                           ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    const int client = listening ? connect_from_source("127.0.0.2", ntohs(address.sin_port)) : -1;
+    if (client >= 0) ::close(client);
+    ::close(listener);
+    return client >= 0;
+}
+
+// A whole exchange with the link from `source`; answers the status (-1: no answer) and the body.
+std::pair<int, std::string> exchange_from(const std::string& source, const QString& address, const std::string& request) {
+    const int fd = connect_from_source(source, QUrl(address).port());
+    if (fd < 0) return {-1, {}};
+    std::string_view rest = request;
+    while (!rest.empty()) {
+        const ssize_t sent = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+        if (sent <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    std::string reply;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0) reply.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+    if (!reply.starts_with("HTTP/1.1 ") || reply.size() < 12) return {-1, {}};
+    const std::size_t body = reply.find("\r\n\r\n");
+    return {std::stoi(reply.substr(9, 3)), body == std::string::npos ? std::string() : reply.substr(body + 4)};
+}
+
+// One phone with the page open: where it sends from and the page's number.
+struct OpenPage {
+    std::string source;
+    std::string number;
+};
+OpenPage open_page_from(const std::string& source, const QString& address) {
+    const std::string token = QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("t")).toStdString();
+    const auto [status, page] = exchange_from(source, address, "GET /?t=" + token + " HTTP/1.1\r\n\r\n");
+    const std::size_t at = page.find("var page = \"");
+    if (status != 200 || at == std::string::npos) return {source, {}};
+    const std::size_t from = at + 12;
+    return {source, page.substr(from, page.find('"', from) - from)};
+}
+int post_from(const OpenPage& phone, const QString& address, const std::string& path, const std::string& body) {
+    const std::string token = QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("t")).toStdString();
+    return exchange_from(phone.source, address,
+                         "POST " + path + "?t=" + token + "&p=" + phone.number + " HTTP/1.1\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body)
+        .first;
+}
+
+// Two phones scan the code: the second one's typing wins, the TV says it came from another
+// phone, and the first phone is told (its sends refused) instead of silently losing its text.
+TEST(PhoneScreen, ASecondPhoneTakingOverIsSaidOnTheTvAndToTheFirstPhone) {
+    if (!second_source_usable()) GTEST_SKIP() << "127.0.0.2 cannot be a source here";
+    Scene scene;
+    scene.open_keyboard(QString(), QStringLiteral("Search"));
+    scene.hand_keyboard_to_phone();
+    ASSERT_TRUE(scene.link_shown());
+    const QString address = Scene::phone()->address();
+    const OpenPage first = open_page_from("127.0.0.1", address);
+    const OpenPage second = open_page_from("127.0.0.2", address);
+    ASSERT_FALSE(first.number.empty());
+    ASSERT_FALSE(second.number.empty());
+
+    ASSERT_EQ(post_from(first, address, "/form", R"({"keyboard":"harbour"})"), 200);
+    ASSERT_TRUE(process_until([] { return Scene::entry()->text() == "harbour"; }));
+    EXPECT_EQ(Scene::phone()->status(), "Received from your phone.");
+
+    ASSERT_EQ(post_from(second, address, "/form", R"({"keyboard":"maple"})"), 200);
+    ASSERT_TRUE(process_until([] { return Scene::entry()->text() == "maple"; }));
+    EXPECT_EQ(Scene::phone()->status(), "Received from another phone.");
+
+    const int count = Scene::phone()->submit_count();
+    EXPECT_EQ(post_from(first, address, "/ping", ""), 409);
+    EXPECT_EQ(post_from(first, address, "/form-submit", R"({"keyboard":"harbour lights"})"), 409);
+    // The second phone goes on; what the first sent was never taken.
+    ASSERT_EQ(post_from(second, address, "/form", R"({"keyboard":"maple lights"})"), 200);
+    ASSERT_TRUE(process_until([&] { return Scene::phone()->submit_count() > count; }));
+    EXPECT_EQ(Scene::phone()->submit_count(), count + 1);
+    EXPECT_EQ(Scene::entry()->text(), "maple lights");
+    EXPECT_TRUE(Scene::entry()->open());
+    EXPECT_TRUE(Scene::phone()->shown());
+    // The globals outlive the scene: the panel and the keyboard close with it.
+    emit Scene::phone()->closePhone();
+    Scene::entry()->closeTextEntry(false);
+    EXPECT_FALSE(Scene::phone()->shown());
 }
 
 TEST(PhoneScreen, TheHintsSayWhatFinishesTheForm) {

@@ -146,4 +146,11 @@ std::optional<EpisodeRef> episode_after(const std::vector<EpisodeInfo>& episodes
     return episode_ref(episodes[*next]);
 }
 
+std::string episode_name(const std::vector<EpisodeInfo>& episodes, const EpisodeRef& episode) {
+    for (const EpisodeInfo& each : episodes)
+        if (each.title == episode.series && each.season == episode.season && each.episode == episode.episode)
+            return each.name;
+    return {};
+}
+
 } // namespace nortavine::desktop

@@ -136,5 +136,7 @@ std::optional<SubtitleChoice> subtitle_track_choice(int row, const std::vector<s
 // The episode after `current` of its series in `episodes`: the smallest later one, specials
 // following only specials; none when nothing follows.
 std::optional<EpisodeRef> episode_after(const std::vector<EpisodeInfo>& episodes, const EpisodeRef& current);
+// The name `episodes` give the episode `episode` of its series; "" when none of them is it.
+std::string episode_name(const std::vector<EpisodeInfo>& episodes, const EpisodeRef& episode);
 
 } // namespace nortavine::desktop

@@ -75,6 +75,16 @@ std::string next_episode_label(std::uint32_t season, std::uint32_t episode) {
     return "Next: S" + std::to_string(season) + " E" + std::to_string(episode);
 }
 
+std::string next_episode_line(std::uint32_t season, std::uint32_t episode, std::string_view name) {
+    std::string line = next_episode_label(season, episode);
+    const std::size_t first = name.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return line;
+    const std::size_t last = name.find_last_not_of(" \t");
+    line += " \u00B7 ";
+    line += name.substr(first, last - first + 1);
+    return line;
+}
+
 namespace {
 
 double player_seconds_of(nanoseconds time) { return static_cast<double>(time.count()) / 1e9; }
@@ -99,6 +109,8 @@ PlayerViewData player_view_data(const PlayerStatus& status, const PlayerViewInpu
     if (inputs.next_episode && view.status != "error") {
         view.has_next = true;
         view.next_label = next_episode_label(inputs.next_episode->season, inputs.next_episode->episode);
+        view.next_line =
+            next_episode_line(inputs.next_episode->season, inputs.next_episode->episode, inputs.next_episode_name);
     }
     view.live = inputs.live;
     view.seekable = player_can_seek(status.duration, inputs.live);

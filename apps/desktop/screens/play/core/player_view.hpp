@@ -76,6 +76,9 @@ struct PlayerViewData {
     // A next episode is offered; never after an error, when nothing played [hasNext].
     bool has_next = false;
     std::string next_label;     // "Next: S1 E2", "" without a next episode [nextLabel]
+    // The end panel's line for it: the label with the episode's name, "Next: S1 E2 · The Vault"
+    // (the label alone while the name is not known), "" without a next episode [nextLine].
+    std::string next_line;
     bool live = false;          // the playing channel is one of the guide's [live]
     bool seekable = false;      // `player_can_seek` [seekable]
     std::string skip_label;     // "Skip intro", "Skip recap", "Skip credits" or "" [skipLabel]
@@ -97,6 +100,7 @@ struct PlayerViewInputs {
     std::chrono::nanoseconds since_start{0}; // since the current playback was started
     bool play_pending = false;               // a play request waits for its stream
     std::optional<EpisodeRef> next_episode;  // the episode that follows, when known
+    std::string next_episode_name;           // its name, "" when not known
     bool live = false;                       // the playing channel is in the live guide
     std::vector<SkipSegment> skip_segments;  // the current title's, ordered as the service gave them
 };
@@ -107,6 +111,8 @@ bool player_can_seek(std::optional<std::chrono::nanoseconds> duration, bool live
 
 // "Next: S" season " E" episode.
 std::string next_episode_label(std::uint32_t season, std::uint32_t episode);
+// The label, then " · " and the episode's name when it has one (a name of spaces is none).
+std::string next_episode_line(std::uint32_t season, std::uint32_t episode, std::string_view name);
 
 PlayerViewData player_view_data(const PlayerStatus& status, const PlayerViewInputs& inputs);
 

@@ -14,7 +14,8 @@ Item {
     readonly property bool ended: overlay.status === "ended"
     readonly property string heading: ended ? "Finished" : "Playback stopped"
     readonly property string line: !ended ? overlay.errorText
-                                 : overlay.nextAvailable ? overlay.nextLabel : overlay.mediaTitle
+                                 : overlay.nextAvailable ? (overlay.nextLine !== "" ? overlay.nextLine : overlay.nextLabel)
+                                 : overlay.mediaTitle
     readonly property alias box: box
 
     Rectangle {

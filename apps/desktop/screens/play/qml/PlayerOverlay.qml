@@ -80,6 +80,8 @@ Item {
     readonly property bool showsPlay: !!field("showsPlay", false)
     readonly property bool hasNext: !!field("hasNext", false)
     readonly property string nextLabel: String(field("nextLabel", ""))
+    // The end panel's line: the label with the episode's name.
+    readonly property string nextLine: String(field("nextLine", ""))
     readonly property bool live: !!field("live", false)
     // What plays can seek: without, the seek controls are not shown and nothing seeks.
     readonly property bool seekable: !!field("seekable", false)

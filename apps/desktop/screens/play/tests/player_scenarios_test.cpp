@@ -1214,6 +1214,40 @@ TEST(PlayerScenarios, TheNextEpisodeIsTheSmallestLaterOne) {
     EXPECT_EQ(scene.text("view"), "details");
 }
 
+// The end panel names the next episode as the series' list does ("Next: S1 E11 · Lies"), and the
+// one after it with its own name once it plays; an episode the list gives no name keeps the label.
+TEST(PlayerScenarios, TheEndPanelNamesTheNextEpisode) {
+    Scene scene;
+    DetailsPageContent details = dark_details();
+    for (EpisodeInfo& episode : details.meta.episodes) {
+        if (episode.season == 1 && episode.episode == 11) episode.name = "Lies";
+        if (episode.season == 1 && episode.episode == 10) episode.name = "Alpha and Omega";
+    }
+    scene.details->set("tt9", details);
+    for (const char* key : {"tt9:1:10", "tt9:1:11"})
+        scene.sources->set(key, {source(key, std::string("https://cdn.example/") + key)});
+    scene.controller->push_route(Route::details(kDark), true);
+    ASSERT_TRUE(process_until([&] { return scene.controller->shown_episodes(kDark.id).has_value(); }));
+    scene.play(kDark, dark_episode(1, 10));
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "player"; }));
+    PlayerStatus ended = playing_at(3000);
+    ended.state = PlayerState::Ended;
+    scene.player->set_status(ended);
+    scene.tick();
+    EXPECT_EQ(scene.view().value("nextLabel").toString(), "Next: S1 E11") << "the control bar's button";
+    EXPECT_EQ(scene.view().value("nextLine").toString(), "Next: S1 E11 \u00B7 Lies");
+    ASSERT_TRUE(process_until([&] {
+        QObject* line = scene.root()->findChild<QObject*>("endLine");
+        return line && line->property("text").toString() == "Next: S1 E11 \u00B7 Lies";
+    })) << "the end panel says it";
+
+    scene.raise("playNextEpisode");
+    ASSERT_TRUE(process_until([&] { return scene.player->plays().size() == 2; }));
+    scene.player->set_status(ended);
+    scene.tick();
+    EXPECT_EQ(scene.view().value("nextLine").toString(), "Next: S2 E1") << "S2 E1 has no name in the list";
+}
+
 // An episode whose link does not answer: the player stops with its sentence, and the controls say
 // so: the pause control shows play (nothing plays), and no next episode is offered after nothing
 // played. Once something plays they show it playing again, the next episode with them.

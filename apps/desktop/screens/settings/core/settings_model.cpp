@@ -245,6 +245,10 @@ bool settings_need_refresh(const SettingsSnapshot& data, const std::vector<std::
     return !cards_busy.empty() || settings_need_refresh(data);
 }
 
+std::chrono::milliseconds settings_refresh_interval(const std::vector<std::string>& cards_busy) {
+    return cards_busy.empty() ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(1000);
+}
+
 std::vector<std::string> module_lines(const std::vector<ModuleLine>& modules) {
     if (modules.empty()) return {"No feature modules are installed."};
     std::vector<std::string> lines;

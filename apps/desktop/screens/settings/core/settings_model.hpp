@@ -9,6 +9,7 @@
 
 #include "nortavine/contracts/identity.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -253,6 +254,9 @@ struct SettingsView {
 bool settings_need_refresh(const SettingsSnapshot& data);
 // The same, or a card's action still runs: what it changes (an update's download) shows as it goes.
 bool settings_need_refresh(const SettingsSnapshot& data, const std::vector<std::string>& cards_busy);
+// How often then: every second while a card's action runs (an update's download tells its share
+// as it comes), else every 5 s (a sign-in code waiting).
+std::chrono::milliseconds settings_refresh_interval(const std::vector<std::string>& cards_busy);
 
 // Module status lines: "<name> <version> — running", "... — failed: <reason>" or
 // "... — unknown"; the single line "No feature modules are installed." for none.

@@ -35,6 +35,28 @@ FocusScope {
         return i >= 0 && i < sectionRows.count ? String(sectionRows.get(i)[name]) : ""
     }
     readonly property string currentPage: SettingsFrameRules.sectionPage(currentSection, signedIn)
+
+    // ---- the section it opens on: the one `openingSection` names, once there are rows (Back to
+    // Settings from the player started here, or a notice that leads to a section); the first
+    // when it is empty or not among them. The section shown is told as it changes.
+    property string openingSection: ""
+    property bool openingPending: true
+    signal sectionShown(string section)
+    onOpeningSectionChanged: {
+        openingPending = true
+        applyOpeningSection()
+    }
+    function applyOpeningSection() {
+        if (!openingPending || openingSection === "" || sectionRows.count === 0)
+            return
+        openingPending = false
+        for (let i = 0; i < sectionRows.count; ++i) {
+            if (String(sectionRows.get(i).id) === openingSection) {
+                requestedSectionIndex = i
+                return
+            }
+        }
+    }
     readonly property string description: SettingsFrameRules.sectionDescription(currentSection, signedIn)
 
     // ---- what the frame reads of the settings
@@ -212,7 +234,10 @@ FocusScope {
         return false
     }
 
-    onCurrentSectionChanged: scroller.contentY = 0
+    onCurrentSectionChanged: {
+        scroller.contentY = 0
+        sectionShown(currentSection)
+    }
 
     // A page piece that goes away with the keyboard focus on it (the form just sent, the
     // account just deleted, the lock just opened) leaves the focus on no control: the page
@@ -363,10 +388,14 @@ FocusScope {
         }
         if (sectionRows.count > n) sectionRows.remove(n, sectionRows.count - n)
         sectionsRevision = Shared.nextCount(sectionsRevision)
+        applyOpeningSection()
     }
 
     onSectionSourceChanged: syncSections()
-    Component.onCompleted: syncSections()
+    Component.onCompleted: {
+        syncSections()
+        sectionShown(currentSection)
+    }
     Connections {
         target: settingsFrame.sectionSource && typeof settingsFrame.sectionSource.get === "function" ? settingsFrame.sectionSource : null
         ignoreUnknownSignals: true

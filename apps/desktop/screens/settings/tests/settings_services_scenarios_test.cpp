@@ -692,8 +692,10 @@ TEST(SettingsCards, ACardWhoseActionRunsIsBusyShowsItsProgressAndTakesNoSecondPr
     scene.raise("connectionAction", 2, QStringLiteral("broken"));
     scene.settle();
     EXPECT_EQ(four.tmdb->actions(), std::vector<std::string>{"connect"});
-    // What the service says meanwhile shows as it goes.
+    // What the service says meanwhile shows as it goes, read again every second (an update's
+    // download tells its share: some 8 s of it must not show its first line throughout).
     ASSERT_TRUE(scene.settings().refresh_timer().isActive());
+    EXPECT_EQ(scene.settings().refresh_timer().interval(), 1000);
     ConnectionCard going = form_card("TMDB", {secret_field("api-key", "")});
     going.status = "Downloading update: 40%";
     four.tmdb->set_card(going);

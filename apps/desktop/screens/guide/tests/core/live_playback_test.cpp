@@ -292,6 +292,29 @@ TEST(LivePreviewMessage, ThePlayersSentenceWhileTheFailedChannelIsInThePreview) 
     for (const Case& c : cases) EXPECT_EQ(live_preview_message(c.previewing, c.pending, c.failure), c.expected) << c.what;
 }
 
+TEST(LivePreviewMessage, APausedPreviewSaysSoUnlessItFailed) {
+    const std::string paused(kLivePreviewPaused);
+    struct Case {
+        const char* what;
+        bool previewing;
+        bool pending;
+        std::optional<std::string> failure;
+        bool paused;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"paused in the preview", true, false, std::nullopt, true, paused},
+        {"paused, then its stream failed", true, false, std::string("This video couldn't be opened."), true,
+         "This video couldn't be opened."},
+        {"paused, another channel on its way", true, true, std::nullopt, true, ""},
+        {"paused with no preview (in the player)", false, false, std::nullopt, true, ""},
+        {"playing again", true, false, std::nullopt, false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(live_preview_message(c.previewing, c.pending, c.failure, c.paused), c.expected) << c.what;
+    EXPECT_EQ(paused, "Paused. Press Play/Pause to resume.");
+}
+
 TEST(LiveVideoArea, FittedOnlyWhileTheGuideShowsItsBox) {
     const VideoBox box{100, 50, 420, 236};
     const std::optional<VideoArea> fitted = live_video_area_wanted(true, true, box, 1000, 500);

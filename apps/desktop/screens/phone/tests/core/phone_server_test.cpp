@@ -23,7 +23,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -290,10 +292,15 @@ TEST_F(PhoneServer, TokenAndRouteTable) {
         const Reply reply = ask(port, c.request_line + " HTTP/1.1\r\nHost: tv\r\n\r\n");
         EXPECT_EQ(reply.status, c.status) << c.request_line.substr(0, 24);
         if (c.status == "200 OK") continue;
-        const std::string body = c.status == "403 Forbidden" ? "Forbidden"
-                                 : c.status == "404 Not Found" ? "Not found"
-                                                               : "Bad request";
-        EXPECT_EQ(reply.body, body);
+        if (c.status == "403 Forbidden") {
+            // A page for the phone's browser that says what to do, and shows nothing of the link.
+            EXPECT_EQ(reply.body, phone_wrong_link_html());
+            EXPECT_NE(reply.body.find(escape_html(kPhoneWrongLinkText)), std::string::npos);
+            EXPECT_EQ(reply.body.find(token.substr(0, 16)), std::string::npos);
+            EXPECT_NE(reply.head.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(reply.body, c.status == "404 Not Found" ? "Not found" : "Bad request");
         EXPECT_NE(reply.head.find("Content-Type: text/plain\r\n"), std::string::npos);
     }
     // A request line without a target.
@@ -729,6 +736,94 @@ std::vector<int> idle_from(const std::string& source, std::uint16_t port, int co
         fds.push_back(fd);
     }
     return fds;
+}
+
+// A request from `source`, as a phone at that address sends it.
+Reply ask_from(const std::string& source, std::uint16_t port, std::string_view request) {
+    const int fd = connect_from(source, "127.0.0.1", port);
+    if (fd < 0) return {};
+    send_all(fd, request);
+    Reply reply = parse_reply(read_all(fd));
+    ::close(fd);
+    return reply;
+}
+
+// The number a served page sends with its posts ("" when the page has none).
+std::string page_number(const std::string& page) {
+    std::smatch found;
+    return std::regex_search(page, found, std::regex(R"re(var page = "([0-9]+)";)re")) ? found[1].str() : std::string();
+}
+
+// Two phones on one form: the one that sends last is the one the TV takes, and the phone typing
+// before is told so at its next send or ping, nothing it sends handed on. Loading the page again
+// on the same phone is no other phone; a phone told it was taken over takes over again with a
+// new page.
+TEST_F(PhoneServer, APhoneThatSendsTakesOverAndThePhoneBeforeIsTold) {
+    if (!loopback_source_usable("127.0.0.2")) GTEST_SKIP() << "127.0.0.2 cannot be a source here";
+    const PhoneLinkHandle link = start();
+    struct Phone {
+        std::string source;
+        std::string page;
+    };
+    std::map<std::string, Phone> phones;
+    const auto open_page = [&](const std::string& name, const std::string& source) {
+        const Reply page = ask_from(source, port, "GET /?t=" + token + " HTTP/1.1\r\n\r\n");
+        phones[name] = Phone{source, page_number(page.body)};
+        return page.status == "200 OK" && !phones[name].page.empty();
+    };
+    ASSERT_TRUE(open_page("first", "127.0.0.1"));
+    ASSERT_TRUE(open_page("second", "127.0.0.2"));
+    EXPECT_NE(phones["first"].page, phones["second"].page);
+
+    struct Step {
+        std::string phone; // a page opened before (or "reloaded" / "rescanned", opened at this step)
+        std::string path;
+        std::string status;
+        std::optional<bool> another_phone; // the message handed on; none: nothing handed on
+    };
+    const std::vector<Step> steps = {
+        {"first", "/form", "200 OK", false},
+        {"first", "/ping", "200 OK", std::nullopt},
+        {"second", "/ping", "200 OK", std::nullopt},        // only open: it has taken nothing over
+        {"second", "/form", "200 OK", true},                 // the second phone types
+        {"first", "/ping", "409 Conflict", std::nullopt},    // the first is told
+        {"first", "/form", "409 Conflict", std::nullopt},    // and its text is not taken
+        {"first", "/form-submit", "409 Conflict", std::nullopt},
+        {"second", "/form-submit", "200 OK", false},
+        {"reloaded", "/form", "200 OK", false},               // the second phone's page loaded again
+        {"second", "/ping", "409 Conflict", std::nullopt},    // its old page is out
+        {"rescanned", "/form", "200 OK", true},              // the first phone scans the code again
+        {"reloaded", "/form", "409 Conflict", std::nullopt},
+        {"rescanned", "/ping", "200 OK", std::nullopt},
+    };
+    std::size_t handed_on = 0;
+    for (const Step& step : steps) {
+        if (step.phone == "reloaded" && !phones.contains("reloaded")) {
+            ASSERT_TRUE(open_page("reloaded", "127.0.0.2"));
+        }
+        if (step.phone == "rescanned" && !phones.contains("rescanned")) {
+            ASSERT_TRUE(open_page("rescanned", "127.0.0.1"));
+        }
+        const Phone& phone = phones[step.phone];
+        const std::string target = step.path + "?t=" + token + "&p=" + phone.page;
+        const std::string request =
+            step.path == "/ping" ? "POST " + target + " HTTP/1.1\r\n\r\n" : post(target, R"({"sync-email":")" + step.phone + R"("})");
+        const Reply reply = ask_from(phone.source, port, request);
+        const std::string what = step.phone + " " + step.path;
+        EXPECT_EQ(reply.status, step.status) << what;
+        if (step.status == "409 Conflict") {
+            EXPECT_EQ(reply.body, "Taken over by another phone") << what;
+        }
+        if (!step.another_phone) {
+            EXPECT_EQ(received().size(), handed_on) << what;
+            continue;
+        }
+        ASSERT_EQ(received().size(), handed_on + 1) << what;
+        const PhoneMessage message = received()[handed_on++];
+        EXPECT_EQ(message.changes.at("sync-email"), step.phone) << what;
+        EXPECT_EQ(message.submit, step.path == "/form-submit") << what;
+        EXPECT_EQ(message.another_phone, *step.another_phone) << what;
+    }
 }
 
 TEST_F(PhoneServer, OneStrangerHasOnlyAFewConnectionsAtOnce) {

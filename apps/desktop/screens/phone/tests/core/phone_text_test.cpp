@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <map>
 #include <string>
@@ -257,6 +260,29 @@ TEST(PhoneText, TargetPathAndTokenTable) {
     }
 }
 
+// The page number a send carries; 0 for anything that is not one.
+TEST(PhoneText, TargetPageTable) {
+    struct Case {
+        std::string_view target;
+        std::uint64_t page;
+    };
+    const Case cases[] = {
+        {"/form?t=abc&p=7", 7},
+        {"/ping?p=12&t=abc", 12},
+        {"/form?t=abc&p=3&p=9", 3},
+        {"/form?t=abc&p=999999999999999999", 999999999999999999u},
+        {"/form?t=abc&p=1000000000000000000", 0}, // too long
+        {"/form?t=abc", 0},
+        {"/form?t=abc&p=", 0},
+        {"/form?t=abc&p=-1", 0},
+        {"/form?t=abc&p=1x", 0},
+        {"/form?t=abc&P=4", 0},
+        {"/form?t=abc&xp=4", 0},
+        {"/form", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(phone_request_page(c.target), c.page) << c.target;
+}
+
 // What the request line alone says, before the rest of the head or a body has come.
 TEST(PhoneText, RequestLineVerdictTable) {
     const std::string token(64, 'a');
@@ -345,6 +371,40 @@ TEST(PhoneText, ThePageSaysWhatFinishesTheForm) {
     const std::string form = phone_page_html("Add-on sync", fields, "t");
     EXPECT_NE(form.find("Then finish with Save or Sign in on the TV."), std::string::npos);
     EXPECT_EQ(form.find("Send to TV enters it"), std::string::npos);
+}
+
+// Each load of the page has a number, which every send and ping carries, and the page knows what
+// to say when another phone has taken the form over.
+TEST(PhoneText, ThePageSendsItsNumberAndKnowsWhenItWasTakenOver) {
+    const std::vector<PhoneField> fields = {{"keyboard", "Search", "", false, false}};
+    const std::string page = phone_page_html("Search", fields, std::string(64, 'a'), PhoneFinish::BySending, 42);
+    EXPECT_NE(page.find("var page = \"42\";"), std::string::npos);
+    EXPECT_NE(page.find("\"?t=\" + token + \"&p=\" + page"), std::string::npos);
+    EXPECT_NE(page.find("\"/ping?t=\" + token + \"&p=\" + page"), std::string::npos);
+    EXPECT_NE(page.find("status === 409"), std::string::npos);
+    // The text, written as the script's string escapes.
+    std::string escaped;
+    for (const char c : std::string_view(kPhonePageTakenOverText)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            escaped += c;
+        } else {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+            escaped += code;
+        }
+    }
+    EXPECT_NE(page.find("var takenText = \"" + escaped + "\";"), std::string::npos);
+}
+
+// What a phone with an old or cut address is shown: a readable page that says what to do, with no
+// script and nothing of any link in it.
+TEST(PhoneText, TheWrongLinkPageSaysToScanAgain) {
+    const std::string page = phone_wrong_link_html();
+    EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"), std::string::npos);
+    EXPECT_NE(page.find("<h2>Scan the TV&#39;s code again</h2>"), std::string::npos);
+    EXPECT_NE(page.find(escape_html(kPhoneWrongLinkText)), std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("?t="), std::string::npos);
 }
 
 TEST(PhoneText, PageTokenCannotLeaveItsString) {

@@ -270,5 +270,16 @@ TEST(NextEpisode, TheSmallestLaterEpisodeOfTheSameKindOfSeason) {
         EXPECT_EQ(episode_after(episodes, c.current), c.next) << c.current.season << "x" << c.current.episode;
 }
 
+TEST(NextEpisode, ItsNameFromTheSeriesList) {
+    const MediaId series{MediaIdKind::Imdb, "tt9"};
+    std::vector<EpisodeInfo> episodes{listed("tt9", 1, 10), listed("tt9", 1, 11), listed("tt8", 1, 11)};
+    episodes[1].name = "Lies";
+    episodes[2].name = "Another series' episode";
+    EXPECT_EQ(episode_name(episodes, {series, 1, 11}), "Lies");
+    EXPECT_EQ(episode_name(episodes, {series, 1, 10}), "") << "listed without a name";
+    EXPECT_EQ(episode_name(episodes, {series, 2, 1}), "") << "not listed";
+    EXPECT_EQ(episode_name(episodes, {MediaId{MediaIdKind::Imdb, "tt8"}, 1, 11}), "Another series' episode");
+}
+
 } // namespace
 } // namespace nortavine::desktop

@@ -155,6 +155,7 @@ TEST(PlayerView, RecordFromStatus) {
     want.shows_play = true;
     want.has_next = true;
     want.next_label = "Next: S1 E2";
+    want.next_line = "Next: S1 E2";
     want.skip_label = "Skip intro";
     want.skip_to = 70;
     want.seekable = true;
@@ -173,6 +174,7 @@ TEST(PlayerView, RecordFromStatus) {
     EXPECT_EQ(view.position_text, "0:00");
     EXPECT_FALSE(view.has_next);
     EXPECT_EQ(view.next_label, "");
+    EXPECT_EQ(view.next_line, "");
     EXPECT_EQ(view.skip_label, "");
     EXPECT_EQ(view.skip_to, 0);
     EXPECT_TRUE(view.live);
@@ -291,6 +293,36 @@ TEST(PlayerView, IdleCountGoesOnWhilePausedAndSaturates) {
 
     const PlayerIdle full{std::numeric_limits<int>::max(), true};
     EXPECT_EQ(player_idle_tick(full, false, "playing").idle_ticks, std::numeric_limits<int>::max());
+}
+
+// The end panel's line: the label with the episode's name after a middle dot, the label alone
+// while no name is known.
+TEST(PlayerView, TheNextEpisodesLineCarriesItsName) {
+    struct Case {
+        std::uint32_t season;
+        std::uint32_t episode;
+        std::string_view name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {1, 2, "The Vault", "Next: S1 E2 \u00B7 The Vault"},
+        {12, 24, "  Home  ", "Next: S12 E24 \u00B7 Home"},
+        {1, 2, "", "Next: S1 E2"},
+        {1, 2, "   ", "Next: S1 E2"},
+        {0, 1, "Special", "Next: S0 E1 \u00B7 Special"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(next_episode_line(c.season, c.episode, c.name), c.line) << c.line;
+
+    PlayerStatus status;
+    status.state = PlayerState::Playing;
+    PlayerViewInputs inputs;
+    inputs.next_episode = EpisodeRef{{}, 1, 2};
+    inputs.next_episode_name = "The Vault";
+    const PlayerViewData view = player_view_data(status, inputs);
+    EXPECT_EQ(view.next_label, "Next: S1 E2") << "the control bar's button stays short";
+    EXPECT_EQ(view.next_line, "Next: S1 E2 \u00B7 The Vault");
+    status.state = PlayerState::Error;
+    EXPECT_EQ(player_view_data(status, inputs).next_line, "") << "nothing offered after an error";
 }
 
 } // namespace

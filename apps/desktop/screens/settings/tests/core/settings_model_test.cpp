@@ -473,6 +473,14 @@ TEST(SettingsRefresh, OnlyACardWaitingForASignInAsksAgain) {
     EXPECT_FALSE(settings_need_refresh(SettingsSnapshot{})) << "no cards at all";
 }
 
+// A card's action running (an update downloading) is read every second, so its share shows as it
+// comes; a waiting sign-in every 5 s.
+TEST(SettingsRefresh, EverySecondWhileACardsActionRuns) {
+    EXPECT_EQ(settings_refresh_interval({"ConnectionZAbout@1"}), std::chrono::milliseconds(1000));
+    EXPECT_EQ(settings_refresh_interval({"ConnectionTrakt@1", "ConnectionZAbout@1"}), std::chrono::milliseconds(1000));
+    EXPECT_EQ(settings_refresh_interval({}), std::chrono::milliseconds(5000));
+}
+
 TEST(SettingsModuleLines, StatusesAndTheEmptyComposition) {
     EXPECT_EQ(module_lines({}), (std::vector<std::string>{"No feature modules are installed."}));
     EXPECT_EQ(module_lines({{"Accounts", "0.1.0", true, ""}, {"Trakt", "0.2.0", false, "no network"},
