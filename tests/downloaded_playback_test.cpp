@@ -11,12 +11,12 @@
 
 #include "hosted_module.hpp"
 #include "local_server.hpp"
+#include "opened_files.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,27 +57,6 @@ int run_command(const std::string& command) {
 MediaRef film(const std::string& title, const std::string& imdb) {
     return MediaRef{MediaId{MediaIdKind::Imdb, imdb}, title, std::nullopt, std::nullopt, MediaKind::Movie};
 }
-
-// Tells whether any of the watched files was opened since it last looked: inotify records the
-// opening as it happens, so nothing has to be waited for.
-class OpenedFiles {
-public:
-    explicit OpenedFiles(const std::vector<fs::path>& files) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        for (const fs::path& file : files) EXPECT_GE(::inotify_add_watch(fd_, file.c_str(), IN_OPEN), 0) << file;
-    }
-    ~OpenedFiles() { ::close(fd_); }
-    OpenedFiles(const OpenedFiles&) = delete;
-    OpenedFiles& operator=(const OpenedFiles&) = delete;
-    bool any() {
-        alignas(inotify_event) char buffer[4096];
-        bool seen = false;
-        while (::read(fd_, buffer, sizeof buffer) > 0) seen = true;
-        return seen;
-    }
-
-private:
-    int fd_;
-};
 
 // The bodies the server hands out, by path.
 class BodyServer {
@@ -269,7 +248,7 @@ TEST_F(DownloadedPlayback, OnlyAMediaContainerIsReadyOfflineAndPlays) {
 TEST_F(DownloadedPlayback, AFinishedDownloadThatIsNoContainerOpensNoOtherFile) {
     std::vector<fs::path> watched = downloads_beside();
     watched.push_back(private_file_);
-    OpenedFiles opened(watched);
+    testing_support::OpenedFiles opened(watched);
     int number = 0;
     for (const Body& body : naming_bodies()) {
         SCOPED_TRACE(body.name);

@@ -10,6 +10,7 @@
 #include "function_module.hpp"
 #include "hosted_module.hpp"
 #include "log_capture.hpp"
+#include "opened_files.hpp"
 
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
@@ -23,7 +24,6 @@
 #include <map>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace nortavine {
@@ -709,27 +709,6 @@ TEST_F(DownloadPlaybackTest, TheDownloadsOwnFilePlaysAndNoOtherLocalFileDoes) {
     fs::remove(g_folder / "download-link.mkv");
 }
 
-// Tells whether any of the watched files was opened since it last looked (inotify: the opening
-// is recorded as it happens, so nothing has to be waited for).
-class OpenWatch {
-public:
-    explicit OpenWatch(const std::vector<fs::path>& files) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        for (const fs::path& file : files) EXPECT_GE(::inotify_add_watch(fd_, file.c_str(), IN_OPEN), 0) << file;
-    }
-    ~OpenWatch() { ::close(fd_); }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-    bool opened() {
-        alignas(inotify_event) char buffer[4096];
-        bool seen = false;
-        while (::read(fd_, buffer, sizeof buffer) > 0) seen = true;
-        return seen;
-    }
-
-private:
-    int fd_;
-};
-
 // A download's file whose bytes are a playlist, an edit list or anything but a media container
 // plays nothing: neither a private file elsewhere on the machine nor another download beside it
 // is opened, and the player says so. Real containers play, with their external subtitles.
@@ -772,7 +751,7 @@ TEST_F(DownloadPlaybackTest, ADownloadsFilePlaysOnlyAsTheMediaContainerItIs) {
         {"a subtitle file", "1\n00:00:00,000 --> 00:00:04,000\nHello\n"},
         {"an empty file", ""},
     };
-    OpenWatch watch({private_file, beside, beside_segment});
+    testing_support::OpenedFiles watch({private_file, beside, beside_segment});
     int number = 0;
     for (const Body& body : bodies) {
         SCOPED_TRACE(body.name);
@@ -782,7 +761,7 @@ TEST_F(DownloadPlaybackTest, ADownloadsFilePlaysOnlyAsTheMediaContainerItIs) {
         ASSERT_TRUE(player->play(kViewer, request_for(kDownload, "The Lantern Keeper")));
         EXPECT_TRUE(wait_state(PlayerState::Error)) << "state " << static_cast<int>(player->status().state);
         EXPECT_EQ(player->status().error, "This downloaded file can't be played.");
-        EXPECT_FALSE(watch.opened()) << "another file was opened";
+        EXPECT_FALSE(watch.any()) << "another file was opened";
     }
     {
         std::lock_guard lock(mutex);
@@ -802,7 +781,7 @@ TEST_F(DownloadPlaybackTest, ADownloadsFilePlaysOnlyAsTheMediaContainerItIs) {
     fs::copy_file(clip, mkv, fs::copy_options::overwrite_existing);
     const fs::path named_like_it = fs::canonical(folder) / "Film mkv.srt";
     write_file(named_like_it, "1\n00:00:00,000 --> 00:00:04,000\nBeside\n");
-    OpenWatch beside_watch({named_like_it});
+    testing_support::OpenedFiles beside_watch({named_like_it});
     struct Clip {
         fs::path file;
         std::size_t subtitles; // inside the file and from the network
@@ -820,8 +799,8 @@ TEST_F(DownloadPlaybackTest, ADownloadsFilePlaysOnlyAsTheMediaContainerItIs) {
         ASSERT_TRUE(tracks_in()) << player->subtitle_tracks().size() << " subtitle tracks";
         EXPECT_EQ(player->subtitle_tracks().back().label, "Deutsch");
     }
-    EXPECT_FALSE(beside_watch.opened()) << "the subtitle file beside the download was opened";
-    EXPECT_FALSE(watch.opened()) << "another file was opened";
+    EXPECT_FALSE(beside_watch.any()) << "the subtitle file beside the download was opened";
+    EXPECT_FALSE(watch.any()) << "another file was opened";
     player->command(player_command::Stop{});
     ASSERT_TRUE(wait_state(PlayerState::Idle));
     fs::remove_all(folder);
@@ -851,7 +830,7 @@ TEST_F(DownloadPlaybackTest, ExternalSubtitlesNamingLocalFilesOpenNothing) {
                 response.set_content(body, "application/x-subrip");
             });
     });
-    OpenWatch watch({private_file});
+    testing_support::OpenedFiles watch({private_file});
     const std::string clip = fs::canonical(g_folder / "clip.mkv").string();
     files->set(kDownload, {clip});
     for (const std::string& address : {std::string(kDownload), server.url("/media/clip.mkv")}) {
@@ -868,7 +847,7 @@ TEST_F(DownloadPlaybackTest, ExternalSubtitlesNamingLocalFilesOpenNothing) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!good_added() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
         ASSERT_TRUE(good_added());
-        EXPECT_FALSE(watch.opened()) << "a local file was opened";
+        EXPECT_FALSE(watch.any()) << "a local file was opened";
     }
     player->command(player_command::Stop{});
     ASSERT_TRUE(wait_state(PlayerState::Idle));
