@@ -1,4 +1,4 @@
-// The strict reader against simdjson On-Demand and nlohmann::json on one 5 MB catalogue reply.
+// The strict reader against simdjson On-Demand and nlohmann::json on one full catalogue page.
 //
 //   StrictCatalog    read_catalog_response: the whole reply decoded into MetaPreview records
 //   SimdjsonCatalog  simdjson On-Demand reading the same reply into the same records, at its
@@ -7,11 +7,12 @@
 //   StrictWalk       every value of the reply read and checked, nothing kept
 //   NlohmannParse    nlohmann::json::parse into its tree
 //
-// Each reports `peak_heap_bytes`: the most heap that one read held at once, counted through the
-// replaced operator new of this program, measured on a cold read (a fresh parser and, for
+// Each reports `peak_heap_bytes`: the most heap that one read held at once, counted by the
+// program's heap count (counted_heap.hpp), measured on a cold read (a fresh parser and, for
 // simdjson, its own padded copy of the reply: what a one-off read of a reply costs). The
 // simdjson read also reports `kept_heap_bytes`, what its reused parser and padded copy hold
 // between reads.
+#include "counted_heap.hpp"
 #include "nortavine/addons/records.hpp"
 #include "nortavine/json/strict.hpp"
 
@@ -32,105 +33,22 @@
 #include <string>
 #include <vector>
 
-// ---------------------------------------------------------------------------------------
-// Heap counting: every operator new of the program is counted by the bytes it asked for (kept in
-// a header before the block, so the figures do not depend on how malloc rounds or reuses
-// blocks); the peak is what was live at once since the last reset.
-
-namespace {
-
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-constexpr std::size_t kPlain = alignof(std::max_align_t);
-
-void* counted_alloc(std::size_t size, std::size_t align) {
-    const std::size_t header = std::max(align, kPlain);
-    void* block = std::aligned_alloc(header, (size + header + header - 1) / header * header);
-    if (block == nullptr) return nullptr;
-    std::memcpy(block, &size, sizeof size);
-    std::memcpy(static_cast<char*>(block) + sizeof size, &header, sizeof header);
-    const auto bytes = static_cast<std::int64_t>(size);
-    const std::int64_t live = g_live.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return static_cast<char*>(block) + header;
-}
-
-void counted_free(void* p, std::size_t align) {
-    if (p == nullptr) return;
-    const std::size_t header = std::max(align, kPlain);
-    char* block = static_cast<char*>(p) - header;
-    std::size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    g_live.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
-    std::free(block);
-}
-
-void* counted_or_throw(std::size_t size, std::size_t align) {
-    void* p = counted_alloc(size, align);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return counted_or_throw(size, kPlain); }
-void* operator new[](std::size_t size) { return counted_or_throw(size, kPlain); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    return counted_or_throw(size, static_cast<std::size_t>(align));
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return counted_or_throw(size, static_cast<std::size_t>(align));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_alloc(size, kPlain);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_alloc(size, kPlain);
-}
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return counted_alloc(size, static_cast<std::size_t>(align));
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return counted_alloc(size, static_cast<std::size_t>(align));
-}
-void operator delete(void* p) noexcept { counted_free(p, kPlain); }
-void operator delete[](void* p) noexcept { counted_free(p, kPlain); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p, kPlain); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p, kPlain); }
-void operator delete(void* p, std::align_val_t align) noexcept { counted_free(p, static_cast<std::size_t>(align)); }
-void operator delete[](void* p, std::align_val_t align) noexcept { counted_free(p, static_cast<std::size_t>(align)); }
-void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
-    counted_free(p, static_cast<std::size_t>(align));
-}
-void operator delete[](void* p, std::size_t, std::align_val_t align) noexcept {
-    counted_free(p, static_cast<std::size_t>(align));
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { counted_free(p, kPlain); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p, kPlain); }
-void operator delete(void* p, std::align_val_t align, const std::nothrow_t&) noexcept {
-    counted_free(p, static_cast<std::size_t>(align));
-}
-void operator delete[](void* p, std::align_val_t align, const std::nothrow_t&) noexcept {
-    counted_free(p, static_cast<std::size_t>(align));
-}
-
 namespace {
 
 // The most heap `read` held at once beyond what was live before it.
 template <class F>
 double peak_heap_of(F&& read) {
-    const std::int64_t before = g_live.load(std::memory_order_relaxed);
-    g_peak.store(before, std::memory_order_relaxed);
+    const nortavine::bench::HeapStep step;
     std::forward<F>(read)();
-    return static_cast<double>(g_peak.load(std::memory_order_relaxed) - before);
+    return static_cast<double>(step.peak());
 }
 
-constexpr std::size_t kPreviews = 7'300;
+// A full page: the strict reader keeps no more previews of one reply, so every reader reads
+// and keeps all of them.
+constexpr std::size_t kPreviews = nortavine::kCatalogPageMaxPreviews;
 
-// A deterministic catalogue reply of about 5 MB: 7,300 previews shaped like a real add-on's,
-// with the fields the reader keeps and the many it skips.
+// A deterministic catalogue reply of about 350 KB: a page of previews shaped like a real
+// add-on's, with the fields the reader keeps and the many it skips.
 const std::string& catalogue_reply() {
     static const std::string reply = [] {
         std::uint32_t state = 12345;
@@ -331,14 +249,14 @@ void SimdjsonCatalog(benchmark::State& state) {
         benchmark::DoNotOptimize(read_catalog(cold, padded, metas));
     });
     // What the reused parser and padded copy hold between reads.
-    const std::int64_t before = g_live.load(std::memory_order_relaxed);
+    const std::int64_t before = nortavine::bench::heap_held();
     {
         auto kept = std::make_unique<simdjson::ondemand::parser>();
         auto padded = std::make_unique<simdjson::padded_string>(text);
         std::vector<MetaPreview> metas;
         benchmark::DoNotOptimize(read_catalog(*kept, *padded, metas));
         metas = {};
-        state.counters["kept_heap_bytes"] = static_cast<double>(g_live.load(std::memory_order_relaxed) - before);
+        state.counters["kept_heap_bytes"] = static_cast<double>(nortavine::bench::heap_held() - before);
     }
 }
 

@@ -1,8 +1,9 @@
-// The heap of a test program that links this: its operator new and delete (heap_count.cpp) count
-// the blocks made while a HeapCount lives, so a test sees how much reading a reply or filling a
-// cache holds at most and at the end, whatever the sanitizers do to the process's size. Blocks
-// made before the count, and those made on a thread that left itself uncounted (a local
-// server's), are not counted.
+// The heap of a test or bench program that links this (heap_count.cpp): the blocks made while a
+// HeapCount lives are counted, so a test sees how much reading a reply or filling a cache holds
+// at most and at the end, whatever the sanitizers do to the process's size. Blocks made before
+// the count, and those made on a thread that left itself uncounted (a local server's), are not
+// counted. In a sanitizer build the sanitizer's allocator reports every block made (malloc's too)
+// and keeps checking them all; elsewhere the program's operator new and delete count.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,8 @@ public:
 
     std::size_t most_bytes() const; // the most held at once since the start
     std::size_t held_bytes() const; // held now
+    // The most held at once counts again from what is held now (one step of a longer count).
+    void restart_most();
 
 private:
     HeapBytes bytes_;

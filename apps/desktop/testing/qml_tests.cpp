@@ -13,6 +13,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/qtestcase.h>
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <QtQuickTest/quicktest.h>
 
@@ -43,6 +47,32 @@ public:
     Q_INVOKABLE bool settle(QQuickItem* item) const {
         if (!item || !item->window()) return false;
         return QQuickTest::qWaitForPolish(item->window());
+    }
+
+    // `testLayout.idle(item)`: waits until what the event loop still had to do for the item's
+    // window is done: every event posted so far delivered (queued calls, Qt.callLater), nothing
+    // left to lay out, and two frames rendered after that, so what a frame sets going has run
+    // too. A test that shows nothing happens checks after it. It waits for those turns however
+    // long a loaded machine takes, never for a fixed time; false if they are not over in five
+    // seconds.
+    Q_INVOKABLE bool idle(QQuickItem* item) const {
+        if (!item || !item->window()) return false;
+        QQuickWindow* window = item->window();
+        const QDeadlineTimer deadline(5000);
+        const auto left = [&deadline] { return static_cast<int>(std::max<qint64>(1, deadline.remainingTime())); };
+        for (int frame = 0; frame < 2; ++frame) {
+            QCoreApplication::sendPostedEvents();
+            if (!QQuickTest::qWaitForPolish(window, left())) return false;
+            std::atomic<int> swapped{0};
+            const auto counting = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                                                   [&swapped] { ++swapped; }, Qt::DirectConnection);
+            window->update();
+            const bool rendered = QTest::qWaitFor([&swapped] { return swapped.load() > 0; }, left());
+            QObject::disconnect(counting);
+            if (!rendered) return false;
+        }
+        QCoreApplication::sendPostedEvents();
+        return QQuickTest::qWaitForPolish(window, left());
     }
 };
 

@@ -92,7 +92,7 @@ TEST(AnimeLists, LinesWithoutRowsCostLittleMemory) {
         std::size_t bytes;
     };
     const std::vector<Case> cases{
-        {"line feeds", "\n", std::size_t{64} << 20},
+        {"line feeds", "\n", std::size_t{16} << 20},
         {"CRLF", "\r\n", std::size_t{4} << 20},
         {"rows of empty fields", "\t\t\t\t\n", std::size_t{4} << 20},
         {"one line of tabs", "\t", std::size_t{4} << 20},
@@ -133,10 +133,12 @@ TEST(AnimeLists, LinesWithoutRowsCostLittleMemory) {
     EXPECT_LT(most, 4 * sparse.size());
 }
 
-// A hostile or broken list server sending lists as long as a download may be (8 MiB each):
-// reading them holds a small multiple of the keys the index keeps, never a set of every id the
-// dub list names, and writing the saved copy holds a piece of it, never its whole text.
+// A hostile or broken list server sending long lists (2 MiB each, a quarter of what a download
+// may be: a set of every id the dub list names would already hold many times the slack): reading
+// them holds a small multiple of the keys the index keeps, never such a set, and writing the
+// saved copy holds a piece of it, never its whole text.
 TEST(AnimeLists, HostileListsHoldASmallMultipleOfWhatIsKept) {
+    constexpr std::size_t kLong = kMostListBytes / 4;
     // As many `line(i)` as fit in `bytes`, after `head` and before `tail`.
     const auto text_of = [](std::string head, const std::function<std::string(std::size_t)>& line,
                             std::string_view tail, std::size_t bytes) {
@@ -144,7 +146,7 @@ TEST(AnimeLists, HostileListsHoldASmallMultipleOfWhatIsKept) {
         return head + std::string(tail);
     };
     const std::string ids = text_of(R"({"dubbed":[0)", [](std::size_t i) { return "," + std::to_string(i + 1); },
-                                    "]}", kMostListBytes);
+                                    "]}", kLong);
     const auto row = [](std::size_t i) {
         const std::string n = std::to_string(i);
         return "T\t" + n + "\ttt" + n + "\t" + n + "\ttv\n";
@@ -158,11 +160,9 @@ TEST(AnimeLists, HostileListsHoldASmallMultipleOfWhatIsKept) {
         std::size_t keys;
     };
     const Case cases[] = {
-        {"8 MiB of dub ids beside a table of ten rows", ten_rows, ids, 20},
-        {"8 MiB of rows, each named by 8 MiB of dub ids", text_of(std::string(kHeader), row, "", kMostListBytes), ids,
-         0},
-        {"2 MiB of one row", text_of(std::string(kHeader), [&row](std::size_t) { return row(7); }, "", kMostListBytes / 4),
-         ids, 2},
+        {"2 MiB of dub ids beside a table of ten rows", ten_rows, ids, 20},
+        {"2 MiB of rows, each named by 2 MiB of dub ids", text_of(std::string(kHeader), row, "", kLong), ids, 0},
+        {"2 MiB of one row", text_of(std::string(kHeader), [&row](std::size_t) { return row(7); }, "", kLong), ids, 2},
     };
     constexpr std::size_t kSlack = std::size_t{256} * 1024;
     for (const Case& c : cases) {

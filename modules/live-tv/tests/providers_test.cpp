@@ -217,13 +217,13 @@ void serve_portal_login(FakeProvider& portal, std::function<Reply(const std::str
     });
 }
 
-// A page or a streams reply of 8 MiB holding some 300,000 of the least channels: they go into
+// A page or a streams reply of 4 MiB holding some 150,000 of the least channels: they go into
 // the compact list as the reply is read, up to the bound, and the fetch holds little more than
-// the reply itself (the HTTP client's body, which holds up to three times its length while it
-// grows by doubling) and what it keeps.
-// Full records of every channel, as gathered before, held over 90 MiB.
+// the reply itself (the HTTP client's body, read into room of the length the reply gives, and
+// the reading's own copy of a piece) and what it keeps.
+// Full records of every channel, as gathered before, held over 40 MiB.
 TEST(HostileProviderTest, RepliesOfMillionsOfChannelsKeepTheBoundAndLittleMore) {
-    constexpr std::size_t kReply = std::size_t{8} << 20;
+    constexpr std::size_t kReply = std::size_t{4} << 20;
     const std::string page = generated(R"({"js":{"total_items":1000000000,"data":[)",
                                        [](std::uint64_t n) { return fmt::format(R"({{"id":"{}","cmd":"x"}})", n); },
                                        "]}}", kReply);
@@ -275,7 +275,7 @@ TEST(HostileProviderTest, RepliesOfMillionsOfChannelsKeepTheBoundAndLittleMore) 
             continue;
         }
         ASSERT_TRUE(content) << c.what << ": " << content.error().message;
-        EXPECT_LE(most, 3 * body.size() + 3 * content->channels.held_bytes() + (std::size_t{1} << 20))
+        EXPECT_LE(most, 2 * body.size() + 3 * content->channels.held_bytes() + (std::size_t{1} << 20))
             << c.what << ": the fetch held " << most << " bytes at most";
         EXPECT_EQ(content->channels.size(), kMaxProviderChannels) << c.what;
         if (content->channels.size() < kMaxProviderChannels) continue;

@@ -7,6 +7,7 @@
 #include "adapters/xtream.hpp"
 #include "application/guides.hpp"
 #include "heap_count.hpp"
+#include "log_capture.hpp"
 #include "nortavine/text/shown_text.hpp"
 #include "nortavine/text/unicode.hpp"
 #include "test_support.hpp"
@@ -624,6 +625,44 @@ TEST(StalkerReplyTest, PortalAddressesCommandsAndGuide) {
     ASSERT_EQ(guide.size(), 1u);
     EXPECT_EQ(guide[0], (Programme{"s15", 1700000000, 1700003600, "News", std::nullopt, " Sport "}));
     EXPECT_TRUE(read_stalker_guide(R"({"data":[]})").empty());
+}
+
+// A portal's pages list a channel again; such a repeat is dropped, while another id that only
+// shares the kept hash of an earlier one is a channel of its own, kept with a word in the log.
+TEST(StalkerReplyTest, ChannelsWhoseIdsShareAHashAreKeptAndRepeatsDropped) {
+    const auto page = [](std::initializer_list<const char*> ids) {
+        std::string data;
+        for (const char* id : ids) {
+            if (!data.empty()) data += ',';
+            data += fmt::format(R"({{"id":"{}","name":"Channel {}","cmd":"ffrt http://tv.example/{}"}})", id, id, id);
+        }
+        return R"({"total_items":9,"data":[)" + data + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::uint64_t (*hash)(std::string_view);
+        std::vector<std::string> kept;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {"the kept hash", &stalker_id_hash, {"s1", "s2", "s3"}, 0},
+        {"every id sharing one hash", [](std::string_view) -> std::uint64_t { return 7; }, {"s1", "s2", "s3"}, 2},
+    };
+    for (const Case& c : cases) {
+        testing_support::LogCapture log;
+        StalkerChannels read;
+        read.id_hash = c.hash;
+        EXPECT_EQ(read_stalker_channel_page(page({"1", "2", "1"}), read).added, 2u) << c.what;
+        EXPECT_EQ(read_stalker_channel_page(page({"2", "3", "3"}), read).added, 1u) << c.what;
+        std::vector<std::string> ids;
+        for (const Channel& channel : read.channels.to_vector()) ids.push_back(channel.id);
+        EXPECT_EQ(ids, c.kept) << c.what;
+        const auto lines = log.lines();
+        EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(
+                      lines, std::string("[live-tv] two channel ids of the portal share a hash; both channels are kept"))),
+                  c.warnings)
+            << c.what;
+    }
 }
 
 // The groups a provider names are bounded as its channels are: past the bound a category or

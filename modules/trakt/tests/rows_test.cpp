@@ -178,14 +178,15 @@ TEST_F(Rows, UpNextListsTheNextEpisodesOfTheFifteenLatestSeries) {
     EXPECT_EQ(progress.header("Authorization"), "Bearer access-1");
 }
 
-// A hostile or broken Trakt answering with as much as a reply may hold (16 MiB): a row keeps a
-// list's worth of titles, up next weighs every watched series and keeps the latest fifteen, and
-// reading holds a few copies of the reply (the server's, the client's), never a value for each of
-// its hundreds of thousands of entries.
+// A hostile or broken Trakt answering with long lists (4 MiB: what reading may hold is a multiple
+// of the reply, and a value for each entry weighs several times the entry's bytes, so a quarter
+// of what a reply may hold shows it as well): a row keeps a list's worth of titles, up next weighs
+// every watched series and keeps the latest fifteen, and reading holds a few copies of the reply
+// (the server's, the client's), never a value for each of its tens of thousands of entries.
 TEST_F(Rows, HostileListsKeepWhatTheRowsRead) {
     connect();
-    // As many entries as fit in a list reply, with room for fifteen more.
-    constexpr std::size_t kReply = std::size_t{16} << 20;
+    // As many entries as fit in the list reply, with room for fifteen more.
+    constexpr std::size_t kReply = std::size_t{4} << 20;
     const auto list_of = [&](const std::function<std::string(std::size_t)>& entry, std::size_t& count) {
         std::string list = "[";
         for (count = 0; list.size() < kReply - 4096; ++count) list += (count ? "," : "") + entry(count);

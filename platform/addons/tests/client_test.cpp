@@ -11,6 +11,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,11 @@ protected:
                 return;
             }
             const std::string id = req.matches[1];
+            if (id.starts_with("huge")) {
+                testing_support::leave_thread_uncounted(); // the test counts what the client holds
+                // A type the server does not compress: the reply comes with its own length.
+                return res.set_content(huge_page, "application/octet-stream");
+            }
             if (id == "empty") return res.set_content("{}", "application/json");
             if (id == "null") return res.set_content(R"({"metas":null})", "application/json");
             res.set_content(R"({"metas":[{"id":"tt1","name":"hit )" + std::to_string(hit) + R"("}]})",
@@ -150,6 +156,7 @@ protected:
         return manifest.error();
     }
 
+    std::string huge_page; // served as every catalogue "huge..."
     httplib::Server server;
     std::thread thread;
     int port = 0;
@@ -193,6 +200,34 @@ TEST_F(AddonClientTest, FetchesEveryResource) {
     ASSERT_TRUE(subtitles.has_value()) << fmt_network_error(subtitles.error());
     ASSERT_EQ(subtitles->size(), 1u);
     EXPECT_EQ(hits_of("/addon/subtitles/movie/tt1/videoSize=1024.json"), 1);
+}
+
+// Long catalogue pages with their length declared: reading one holds the reply once and what is
+// kept of it, never the copies of a body grown by doubling (up to three times the reply, the more
+// the closer the reply is past a doubling; the lengths here spread over one doubling, so one of
+// them lands close past it whatever the size of the first piece that comes).
+TEST_F(AddonClientTest, ALongCataloguePageIsHeldOnceWhileRead) {
+    const std::string address = url("/addon/manifest.json");
+    ASSERT_TRUE(run(client.fetch_manifest(address)).has_value()); // the client's own first steps, uncounted
+    for (const std::size_t bytes : {std::size_t{2048} << 10, std::size_t{2436} << 10, std::size_t{2896} << 10,
+                                    std::size_t{3444} << 10}) {
+        std::string page = R"({"metas":[)";
+        for (std::size_t title = 0; page.size() < bytes; ++title) {
+            if (title > 0) page += ',';
+            page += R"({"id":"tt)" + std::to_string(1000000 + title) + R"(","type":"movie","name":"Title )" +
+                    std::to_string(title) + R"("})";
+        }
+        page += "]}";
+        huge_page = page;
+
+        std::optional<testing_support::HeapCount> heap(std::in_place, testing_support::HeapBytes::given);
+        const auto metas = run(client.fetch_addon_catalog(address, "movie", "huge" + std::to_string(bytes)));
+        const std::size_t most = heap->most_bytes();
+        heap.reset();
+        ASSERT_TRUE(metas.has_value()) << bytes << ": " << fmt_network_error(metas.error());
+        EXPECT_EQ(metas->size(), kCatalogPageMaxPreviews) << bytes;
+        EXPECT_LE(most, 2 * page.size() + 256 * 1024) << "for a reply of " << page.size() << " bytes";
+    }
 }
 
 TEST_F(AddonClientTest, TheAddonQueryTravelsWithEveryRequest) {

@@ -59,6 +59,9 @@ NetworkError network_error_from_http(HttpFailure failure) {
             return NetworkError::unexpected(std::string(kReplyHeadTooLargeText));
         if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY)
             return NetworkError::unexpected(std::string(kReplyNotHttpText));
+        // The connection closed after interim answers only: the server answered, but no reply came.
+        if (code == CURLE_GOT_NOTHING)
+            return NetworkError::unexpected(std::string(kReplyCutShortText));
     }
     auto api = load_curl_api();
     std::string text = api ? std::string((*api)->easy_strerror(code)) : fmt::format("transfer error {}", failure.code);

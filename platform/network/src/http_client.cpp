@@ -143,6 +143,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         transfer.response.body.append(data, std::min(length, transfer.max_reply_bytes - transfer.response.body.size()));
         return abort_transfer(transfer, Transfer::Abort::Cut);
     }
+    // A reply that says how long it is is read into room of that size: growing by doubling holds
+    // up to three times the reply while the last copy is made.
+    if (declared && transfer.response.body.empty() && transfer.response.body.capacity() < *declared)
+        transfer.response.body.reserve(static_cast<std::size_t>(*declared));
     transfer.response.body.append(data, length);
     return length;
 }
@@ -193,9 +197,10 @@ Outcome finish_transfer(Transfer& transfer, CURLcode code) {
         // Whether the server had begun its answer: the first byte came, the body had not.
         curl_off_t first_byte = 0;
         const bool answering = !transfer.body_begun &&
-                               curl_api().easy_getinfo(transfer.easy, CURLINFO_STARTTRANSFER_TIME_T, &first_byte) ==
-                                   CURLE_OK &&
-                               first_byte > 0;
+                               (transfer.header_bytes > 0 ||
+                                (curl_api().easy_getinfo(transfer.easy, CURLINFO_STARTTRANSFER_TIME_T, &first_byte) ==
+                                     CURLE_OK &&
+                                 first_byte > 0));
         NetworkError error = network_error_from_http(HttpFailure::transfer(code, answering));
         if (const auto* odd = std::get_if<NetworkError::Unexpected>(&error.value); odd && answering)
             kLog.warning("a server's answer could not be read: {}", odd->text);

@@ -1021,13 +1021,14 @@ bool write_repeated(int fd, std::string_view unit, std::size_t bytes) {
 }
 
 // Servers that answer, but with nothing a client can read as a reply: a head past every bound
-// (one endless line, an endless run of interim answers, endless short lines) or bytes that are not
-// HTTP. Each failure says what came back, never that the server could not be reached, and the
+// (one endless line, an endless run of interim answers, endless short lines), bytes that are not
+// HTTP, or interim answers and then nothing. Each failure says what came back, never that the server could not be reached, and the
 // client goes on serving the next request.
 TEST_F(NetworkTest, AnswersTooLargeOrNotHttpSayWhatCameBack) {
     constexpr std::size_t kFlood = std::size_t{64} * 1024 * 1024;
     const NetworkError too_large = NetworkError::unexpected("the reply's head is too large");
     const NetworkError not_http = NetworkError::unexpected("the reply is not HTTP");
+    const NetworkError cut_short = NetworkError::unexpected("the reply ended before it was whole");
     struct Case {
         const char* what;
         RawServer::Script script;
@@ -1067,6 +1068,13 @@ TEST_F(NetworkTest, AnswersTooLargeOrNotHttpSayWhatCameBack) {
              if (RawServer::write_all(fd, "SSH-2.0-OpenSSH_9.2p1\r\n")) RawServer::hold(fd, stop);
          },
          not_http},
+        {"1,000 heads of 100 Continue, then the connection closes",
+         [](int fd, const std::string&, const std::atomic<bool>&) {
+             std::string heads;
+             for (int i = 0; i < 1000; ++i) heads += "HTTP/1.1 100 Continue\r\n\r\n";
+             RawServer::write_all(fd, heads);
+         },
+         cut_short},
     };
     std::mutex lines_mutex;
     std::vector<std::string> lines;

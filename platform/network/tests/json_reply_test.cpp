@@ -49,14 +49,17 @@ private:
 // What reading holds besides the value: the parser's own state and the log's line.
 constexpr std::size_t kReadingSlack = std::size_t{1} << 20;
 
-// A hostile service's reply, as long as a reply may be: the value keeps what its kind reads (a
-// list cut where it is read, or a reply that would hold more than its share fails), and reading
-// it never holds more than a small multiple of what is kept.
+// A hostile service's reply: the value keeps what its kind reads (a list cut where it is read, or
+// a reply that would hold more than its share fails), and reading it never holds more than a
+// small multiple of what is kept. Replies read with the default bounds are as long as a reply may
+// be, so that reading which held even a few bytes for each element it skips would show; those
+// read as a page are as long as it takes for a reply read whole to hold far past the page's bound.
 TEST(JsonReply, HostileRepliesKeepWhatTheirKindReads) {
     constexpr std::size_t kReply = std::size_t{16} << 20;
     struct Case {
         const char* what;
         std::string unit; // the array's element
+        std::size_t bytes;
         JsonReplyBounds bounds;
         std::size_t kept; // elements of the top array; 0: the reply fails as too large
     };
@@ -69,15 +72,16 @@ TEST(JsonReply, HostileRepliesKeepWhatTheirKindReads) {
     for (int i = 1; i < 40; ++i) lists_of_lists += "," + list;
     lists_of_lists += "]";
     const Case cases[] = {
-        {"16 MiB of empty objects", "{}", JsonReplyBounds{}, JsonReplyBounds{}.most_elements},
-        {"16 MiB of empty texts", "\"\"", JsonReplyBounds{}, JsonReplyBounds{}.most_elements},
-        {"16 MiB of empty objects, read as a page", "{}", pages, 40},
-        {"16 MiB of lists of lists, each within the bound", lists_of_lists, pages, 0},
-        {"16 MiB of long texts", "\"" + std::string(64 * 1024, 'x') + "\"", pages, 0},
+        {"16 MiB of empty objects", "{}", kReply, JsonReplyBounds{}, JsonReplyBounds{}.most_elements},
+        {"16 MiB of empty texts", "\"\"", kReply, JsonReplyBounds{}, JsonReplyBounds{}.most_elements},
+        {"4 MiB of empty objects, read as a page", "{}", kReply / 4, pages, 40},
+        {"4 MiB of lists of lists, each within the bound", lists_of_lists, kReply / 4, pages, 0},
+        // Read whole, its texts alone would hold twice what reading may hold at most.
+        {"8 MiB of long texts", "\"" + std::string(64 * 1024, 'x') + "\"", kReply / 2, pages, 0},
     };
     for (const Case& c : cases) {
         std::size_t count = 0;
-        const std::string body = reply_array_of(c.unit, kReply, count);
+        const std::string body = reply_array_of(c.unit, c.bytes, count);
         ReplyLogLines log;
         std::optional<testing_support::HeapCount> heap(std::in_place, testing_support::HeapBytes::given);
         auto value = parse_json_reply(body, c.bounds);

@@ -2,6 +2,7 @@
 
 #include "adapters/requests.hpp"
 #include "application/countries.hpp"
+#include "nortavine/log/log.hpp"
 #include "nortavine/network/http.hpp"
 #include "nortavine/text/scan.hpp"
 #include "nortavine/text/shown_text.hpp"
@@ -27,6 +28,26 @@ bool enter_member(JsonReader& reader, std::string_view key) {
 }
 
 bool is_web_address(std::string_view text) { return text.size() >= 4 && text.starts_with("http"); }
+
+constexpr log::Logger kStalkerLog("live-tv");
+
+// FNV-1a: the second hash of a raw id, apart from the first.
+std::uint64_t second_id_hash(std::string_view raw_id) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : raw_id) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return hash;
+}
+
+// Whether a channel of this raw id is new to the fetch. A portal lists a channel again on later
+// pages; another id that only shares the first hash is still a channel of its own.
+bool first_sight(StalkerChannels& into, std::string_view raw_id) {
+    const std::uint64_t second = second_id_hash(raw_id);
+    const auto [at, added] = into.seen.emplace(into.id_hash(raw_id), second);
+    if (added || at->second == second) return added;
+    if (!into.seen_past_a_shared_hash.insert(second).second) return false;
+    kStalkerLog.warning("two channel ids of the portal share a hash; both channels are kept");
+    return true;
+}
 
 } // namespace
 
@@ -155,6 +176,8 @@ KeyMap<std::string> read_stalker_genres(std::string_view payload) {
     return genres;
 }
 
+std::uint64_t stalker_id_hash(std::string_view raw_id) { return std::hash<std::string_view>{}(raw_id); }
+
 StalkerPage read_stalker_channel_page(std::string_view payload, StalkerChannels& into) {
     StalkerPage page;
     JsonReader reader(payload);
@@ -183,7 +206,7 @@ StalkerPage read_stalker_channel_page(std::string_view payload, StalkerChannels&
             if (!fields.read(reader)) continue;
             auto raw_id = json_text(fields["id"]);
             if (!raw_id || raw_id->size() > kMaxChannelKey || !fields["cmd"].is_string()) continue;
-            if (!into.seen.insert(std::hash<std::string_view>{}(*raw_id)).second) continue;
+            if (!first_sight(into, *raw_id)) continue;
             ChannelFields channel;
             id = "s" + alphanumeric_only(*raw_id);
             channel.id = id;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -63,11 +64,17 @@ std::vector<Programme> read_stalker_guide(std::string_view payload, std::size_t 
 // At most kMaxProviderGroups genres, their titles cut to the length the guide shows.
 KeyMap<std::string> read_stalker_genres(std::string_view payload);
 
-// What a channel fetch keeps across pages: the channels, a hash of each raw id seen, and what
-// each channel is read with.
+// The hash a channel fetch keeps of each raw id it has seen.
+std::uint64_t stalker_id_hash(std::string_view raw_id);
+
+// What a channel fetch keeps across pages: the channels, two hashes of each raw id seen (the
+// first the key, the second telling a repeated id from another one of the same first hash), and
+// what each channel is read with.
 struct StalkerChannels {
     ChannelList channels;
-    std::unordered_set<std::uint64_t> seen;
+    std::unordered_map<std::uint64_t, std::uint64_t> seen;
+    std::unordered_set<std::uint64_t> seen_past_a_shared_hash; // second hashes of those ids
+    std::uint64_t (*id_hash)(std::string_view) = &stalker_id_hash;
     KeyMap<std::string> genres;
     CountryDetector countries;
 };

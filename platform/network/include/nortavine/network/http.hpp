@@ -48,15 +48,17 @@ struct HttpFailure {
     static HttpFailure decode(std::string t) { return {Kind::Decode, 0, 0, std::move(t), false}; }
 };
 
-// The texts of the two answers a server can give that are no reply: a head past the client's
-// bounds, and bytes that are not HTTP.
+// The texts of the answers a server can give that are no reply: a head past the client's
+// bounds, bytes that are not HTTP, and an answer that ended before its head was whole (interim
+// "100 Continue" heads and then nothing).
 inline constexpr std::string_view kReplyHeadTooLargeText = "the reply's head is too large";
 inline constexpr std::string_view kReplyNotHttpText = "the reply is not HTTP";
+inline constexpr std::string_view kReplyCutShortText = "the reply ended before it was whole";
 
 // Time-outs become Timeout, error statuses Status, decoding failures Unexpected, and a server
-// that answered with a head too large to hold (libcurl's bound on one header line) or with bytes
-// that are not HTTP gives Unexpected with kReplyHeadTooLargeText or kReplyNotHttpText; everything
-// else is Connect. Texts come from libcurl's fixed descriptions, never from the request address.
+// that answered with a head too large to hold (libcurl's bound on one header line), with bytes
+// that are not HTTP or with an answer that ended in its head gives Unexpected with
+// kReplyHeadTooLargeText, kReplyNotHttpText or kReplyCutShortText; everything else is Connect. Texts come from libcurl's fixed descriptions, never from the request address.
 NetworkError network_error_from_http(HttpFailure failure);
 
 // ---------------------------------------------------------------------------------------

@@ -495,7 +495,7 @@ TestCase {
         waitForRendering(host)
         tryVerify(() => String(focusedCard()) === "1", 2000, "the second card has the focus again: " + focusedCard())
         tryVerify(() => !scroller.running, 2000)
-        wait(50)
+        verify(testLayout.idle(host), "the window settled")
         compare(list.contentY, before, "the list stands where it stood")
         const top = windowTop(list)
         for (const region of [1, 2]) {

@@ -677,8 +677,8 @@ TestCase {
             tryVerify(() => next.activeFocus, 5000, next.objectName)
         }
         keyClick(Qt.Key_Tab)
-        wait(50)
-        tryVerify(() => form.qrButton.hasFocus)
+        verify(testLayout.idle(host), "the window settled")
+        verify(form.qrButton.hasFocus)
 
         form.passwordField.text = "pw"
         form.linkButton.forceActiveFocus()
@@ -723,7 +723,7 @@ TestCase {
             tryVerify(() => list.rowCount === rows.length)
             tryVerify(() => list.addressField.focusScope.activeFocus, 2000, "the source list's box")
             // Whatever comes on the next turns (the frame's recovery) leaves it there.
-            wait(50)
+            verify(testLayout.idle(host), "the window settled")
             verify(list.addressField.focusScope.activeFocus)
             verify(!page.catalogList.list.addressField.focusScope.activeFocus)
             if (rows.length > 0) verify(!list.row(0).removeButton.activeFocus)
