@@ -165,6 +165,21 @@ public:
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(root(), &up);
     }
+    // Text typed on a keyboard, a key event a character.
+    void type(const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            const QString letter = QString(QChar::fromLatin1(*c));
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_A + (QChar::fromLatin1(*c).toLower().unicode() - 'a'),
+                           Qt::NoModifier, letter);
+            QCoreApplication::sendEvent(root(), &down);
+            QKeyEvent up(QEvent::KeyRelease, down.key(), Qt::NoModifier, letter);
+            QCoreApplication::sendEvent(root(), &up);
+        }
+    }
+    QObject* menu() const {
+        auto* slot = root()->findChild<QObject*>(QStringLiteral("accountMenuSlot"));
+        return slot ? slot->property("item").value<QObject*>() : nullptr;
+    }
     bool notice_is(const QString& text) {
         return process_until([&] { return property("noticeText").toString() == text; });
     }
@@ -245,12 +260,14 @@ TEST(AccountMenuScenes, AddingAUserSaysWhatTheServiceMadeOfIt) {
     Scene scene;
     scene.open_menu();
     scene.raise("addUser", QStringLiteral("Dan"));
-    EXPECT_FALSE(scene.menu_open());
     EXPECT_TRUE(scene.notice_is("Added the user account Dan."));
+    EXPECT_FALSE(scene.menu_open()) << "the menu closes once the account is made";
     scene.open_menu();
     scene.raise("addUser", QString());
     EXPECT_TRUE(scene.notice_is("Enter a name for the account."));
+    EXPECT_TRUE(scene.menu_open()) << "a refused name is mended in the menu";
     EXPECT_EQ(scene.accounts->created(), (std::vector<std::string>{"Dan", ""}));
+    scene.root()->setProperty("accountMenuOpen", false);
 
     // The very first account is the master, signed in at once with its password.
     scene.accounts->set({});
@@ -258,6 +275,34 @@ TEST(AccountMenuScenes, AddingAUserSaysWhatTheServiceMadeOfIt) {
     EXPECT_TRUE(scene.notice_is("Welcome, Eve! This is the master account."));
     ASSERT_FALSE(scene.accounts->signed_in().empty());
     EXPECT_EQ(scene.accounts->signed_in().back(), "100:secret");
+}
+
+// By keys: "Add" with no name typed is refused and the menu stays with its cursor on the name
+// field and the keys; the name typed there on a keyboard ("h" a letter, not the way home) and
+// Return add the user and close the menu.
+TEST(AccountMenuScenes, ARefusedNameIsMendedInTheMenuByKeyboard) {
+    Scene scene;
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    for (int n = 0; n < 3; ++n) scene.press(Qt::Key_Down);
+    scene.press(Qt::Key_Return); // Add user
+    scene.press(Qt::Key_Right);  // Add
+    scene.press(Qt::Key_Return);
+    EXPECT_TRUE(scene.notice_is("Enter a name for the account."));
+    ASSERT_TRUE(scene.menu_open());
+    QObject* menu = scene.menu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->property("addingUser").toBool());
+    EXPECT_EQ(menu->property("focusRow").toInt(), 4);
+    EXPECT_EQ(menu->property("focusColumn").toInt(), 0);
+    EXPECT_TRUE(scene.menu_item()->hasActiveFocus());
+
+    scene.type("hal");
+    EXPECT_TRUE(scene.menu_open());
+    scene.press(Qt::Key_Return);
+    EXPECT_TRUE(scene.notice_is("Added the user account hal."));
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_EQ(scene.accounts->created(), (std::vector<std::string>{"", "hal"}));
 }
 
 TEST(AccountMenuScenes, PowerActions) {
