@@ -518,7 +518,8 @@ TEST(RemoteKeyCodes, MoveSelectAndBackInAnOpenList) {
 }
 
 // The on-screen keyboard: the directions move its highlight, select types the highlighted key,
-// play-pause is Backspace, the search key Space, and Back closes it without taking the text.
+// play-pause is Backspace, the search key Space, and Back closes it without taking the text; a
+// keyboard's Return after typing confirms the text typed.
 TEST(RemoteKeyCodes, MoveTypeAndBackOnTheOnScreenKeyboard) {
     REQUIRE_X_SERVER();
     in_each_keymap("for-you", "For you", [](RemoteScene& scene) {
@@ -544,6 +545,15 @@ TEST(RemoteKeyCodes, MoveTypeAndBackOnTheOnScreenKeyboard) {
         ASSERT_TRUE(tap(kBack));
         ASSERT_TRUE(lands([&] { return !entry->open(); }, "Back closes the keyboard"));
         EXPECT_FALSE(entry->accepted());
+
+        // Typed on a keyboard, Return confirms what was typed, never the key under the highlight.
+        entry->openTextEntry(QString(), QStringLiteral("Master password"), true);
+        ASSERT_TRUE(process_until([&] { return scene.focused_with("focusedKey") != nullptr; }, 20s)) << "again";
+        ASSERT_TRUE(type_text("nortavine"));
+        ASSERT_TRUE(lands([&] { return entry->text() == QStringLiteral("nortavine"); }, "typed"));
+        ASSERT_TRUE(xdotool({"key", "--delay", "0", "Return"}));
+        ASSERT_TRUE(lands([&] { return !entry->open() && entry->accepted(); }, "Return confirms"));
+        EXPECT_EQ(entry->text(), QStringLiteral("nortavine"));
     });
 }
 
