@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -303,6 +304,39 @@ TEST(AccountMenuScenes, ARefusedNameIsMendedInTheMenuByKeyboard) {
     EXPECT_TRUE(scene.notice_is("Added the user account hal."));
     EXPECT_FALSE(scene.menu_open());
     EXPECT_EQ(scene.accounts->created(), (std::vector<std::string>{"", "hal"}));
+}
+
+// The menu holds the keys from the moment it shows: opened while the pointer was in use, its first
+// arrow brings the keys into use, and the chrome's entry the focus names (which takes the keys
+// whenever keys are in use) takes them not even for a moment.
+TEST(AccountMenuScenes, NothingBeneathTakesTheKeysAtTheMenusFirstArrow) {
+    Scene scene;
+    scene.root()->show();
+    scene.root()->requestActivate();
+    ASSERT_TRUE(process_until([&] { return scene.root()->isActive(); }));
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.controller->focus().focus_navigation(0);
+    const auto in_slot = [&](const char* name) {
+        auto* slot = scene.root()->findChild<QQuickItem*>(QString::fromUtf8(name));
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return slot && item && slot->isAncestorOf(item);
+    };
+    ASSERT_TRUE(process_until([&] { return in_slot("sidebarSlot") || in_slot("topBarSlot"); })) << "the chrome has the keys";
+    scene.focus()->setProperty("keyboardActive", false);
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return in_slot("accountMenuSlot"); })) << "the menu has the keys";
+
+    std::vector<QString> beneath;
+    QObject::connect(scene.root(), &QQuickWindow::activeFocusItemChanged, scene.root(), [&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        if (!in_slot("accountMenuSlot")) beneath.push_back(item ? item->objectName() : QStringLiteral("none"));
+    });
+    scene.press(Qt::Key_Down);
+    EXPECT_TRUE(scene.focus()->property("keyboardActive").toBool());
+    ASSERT_TRUE(scene.menu());
+    EXPECT_EQ(scene.menu()->property("focusRow").toInt(), 1);
+    EXPECT_TRUE(in_slot("accountMenuSlot"));
+    for (const QString& item : beneath) ADD_FAILURE() << "the keys went beneath the menu to " << item.toStdString();
 }
 
 TEST(AccountMenuScenes, PowerActions) {
