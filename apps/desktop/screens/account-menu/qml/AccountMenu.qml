@@ -9,8 +9,9 @@ import Nortavine
 // "Settings". A keyboard cursor (a row, a column) walks the panel; the rules of every key and
 // activation are AccountMenuKeys'. The menu keeps the keys while it is up, except while the
 // user types into one of its fields or the on-screen keyboard is open: a key typed on a keyboard
-// with the cursor on a field starts typing there with it. Every choice goes out
-// through a signal; the application closes the menu before it acts.
+// with the cursor on a field starts typing there with it. Every choice goes out through a signal;
+// the application closes the menu before it acts, except for a new user's name, which it closes
+// once the account is made (a refused name is mended in the menu: `nameRefused`).
 Item {
     id: menu
 
