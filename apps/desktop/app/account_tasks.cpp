@@ -74,35 +74,35 @@ void sign_in_task(Controller& app, AccountSummary account, std::string password)
 }
 
 void create_account_task(Controller& app, std::string name, std::optional<std::string> password,
-                         std::function<void()> added) {
+                         std::function<void()> added, std::function<void(bool refused)> ended) {
     std::shared_ptr<AccountsService> accounts = accounts_of(app);
     if (!accounts) {
         app.show_notice(QString::fromLatin1(kAccountsMissingText));
+        if (ended) ended(false);
         return;
     }
     if (password && password->empty()) password.reset();
     QPointer<Controller> owner(&app);
     app.run_ui_task<Creation>(
         create(std::move(accounts), std::move(name), std::move(password)),
-        [owner, added = std::move(added)](Creation done) {
+        [owner, added = std::move(added), ended = std::move(ended)](Creation done) {
             if (!owner) return;
-            if (!done.created) {
+            const bool refused = !done.created;
+            if (refused) {
                 owner->show_notice(account_failure("the account could not be created", done.created.error()));
-                return;
-            }
-            if (done.sign_in_failed) {
+            } else if (done.sign_in_failed) {
                 // The master exists although nobody is signed in to it: the views show it.
                 owner->show_notice(account_failure("signing in failed", *done.sign_in_failed));
                 if (added) added();
-                return;
-            }
-            const QString made = QString::fromStdString(done.created->name);
-            if (done.created->master) {
+            } else if (done.created->master) {
+                const QString made = QString::fromStdString(done.created->name);
                 owner->show_notice(QStringLiteral("Welcome, ") + made + QStringLiteral("! This is the master account."));
-                return;
+            } else {
+                const QString made = QString::fromStdString(done.created->name);
+                owner->show_notice(QStringLiteral("Added the user account ") + made + QStringLiteral("."));
+                if (added) added();
             }
-            owner->show_notice(QStringLiteral("Added the user account ") + made + QStringLiteral("."));
-            if (added) added();
+            if (ended) ended(refused);
         });
 }
 

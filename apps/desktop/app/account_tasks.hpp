@@ -22,8 +22,10 @@ void sign_in_task(Controller& app, AccountSummary account, std::string password)
 // Adds an account called `name`; the very first becomes the master account and is signed in with
 // the same password. "Welcome, <name>! This is the master account." for it, "Added the user
 // account <name>." for a later one (then `added` runs), or the service's refusal. A master whose
-// automatic sign-in failed shows that failure, and `added` runs too: the account exists.
+// automatic sign-in failed shows that failure, and `added` runs too: the account exists. `ended`
+// runs last, once, whatever came of it (a missing accounts module too): `refused` is true when the
+// service made no account of what it was given (the notice says why).
 void create_account_task(Controller& app, std::string name, std::optional<std::string> password,
-                         std::function<void()> added = {});
+                         std::function<void()> added = {}, std::function<void(bool refused)> ended = {});
 
 } // namespace nortavine::desktop

@@ -10,10 +10,14 @@
 
 #include <QAbstractItemModel>
 #include <QJSValue>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <span>
 #include <utility>
 
 namespace nortavine::desktop {
@@ -26,6 +30,33 @@ constexpr std::chrono::milliseconds kFocusSettle{50};
 
 // The four modal-overlay flags of the root window.
 constexpr const char* kModalOverlayFlags[] = {"accountMenuOpen", "bugReportOpen", "titleMenuOpen", "sourcePickerOpen"};
+
+// The root window's slots drawn over the page, each holding the keys while it shows, and the
+// slots of what lies beneath them: the page's views and the chrome. The key area that holds them
+// all counts as beneath: the keys it takes go to the page.
+constexpr const char* kOverlaySlots[] = {"accountMenuSlot", "bugReportSlot",   "titleMenuSlot", "sourcePickerSlot",
+                                         "fileChooserSlot", "textEntrySlot", "phoneInputSlot"};
+constexpr const char* kBeneathSlots[] = {"pageSlot",     "unavailableSlot", "detailsSlot",
+                                         "settingsSlot", "sidebarSlot",     "topBarSlot"};
+
+enum class FocusLayer : std::uint8_t { Overlay, Beneath, Other };
+
+bool named_one_of(const QString& name, std::span<const char* const> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == QLatin1String(n); });
+}
+
+// Where an item with the keyboard focus lies: in an overlay's slot, in the page or the chrome, or
+// elsewhere (the player, a popup's list on the window's overlay).
+FocusLayer layer_of(const QQuickItem* item) {
+    if (item && item->objectName() == QLatin1String("keyArea")) return FocusLayer::Beneath;
+    for (; item; item = item->parentItem()) {
+        const QString name = item->objectName();
+        if (name.isEmpty()) continue;
+        if (named_one_of(name, kOverlaySlots)) return FocusLayer::Overlay;
+        if (named_one_of(name, kBeneathSlots)) return FocusLayer::Beneath;
+    }
+    return FocusLayer::Other;
+}
 
 
 // A `var` property read from C++: a JavaScript value becomes the plain variant it holds.
@@ -539,6 +570,23 @@ void FocusEngine::bind() {
         {SIGNAL(overlayOpened()), SLOT(on_overlay_opened())},
     };
     app_.connect_root_signals(this, kBindings);
+    if (QQuickWindow* window = app_.root())
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, &FocusEngine::on_active_focus_item_changed,
+                Qt::UniqueConnection);
+}
+
+// At once, inside the change: a key being handled, or the next one, must not reach the page.
+void FocusEngine::on_active_focus_item_changed() {
+    QQuickWindow* window = app_.ui_ready() ? app_.root() : nullptr;
+    if (!window) return;
+    QQuickItem* item = window->activeFocusItem();
+    switch (layer_of(item)) {
+    case FocusLayer::Overlay: overlay_keys_ = item; return;
+    case FocusLayer::Other: return;
+    case FocusLayer::Beneath: break;
+    }
+    if (!overlay_open() || !overlay_keys_ || !overlay_keys_->isVisible() || !overlay_keys_->isEnabled()) return;
+    overlay_keys_->forceActiveFocus();
 }
 
 void FocusEngine::on_move_focus(const QString& direction, int columns) { move_focus(direction, std::max(columns, 1)); }

@@ -11,6 +11,7 @@
 #include "focus/core/focus_search.hpp"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstddef>
@@ -18,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QQuickItem;
 
 namespace nortavine::desktop {
 
@@ -29,7 +32,11 @@ class FocusEngine final : public QObject {
 public:
     explicit FocusEngine(Controller& app);
 
-    // Connects the root window's focus signals.
+    // Connects the root window's focus signals. From then on no element of the page or the chrome
+    // takes the keys while a modal overlay (the account menu, the bug report, the title menu, the
+    // source picker) holds them, not even for a turn of the event loop: one that takes the
+    // keyboard focus then (its place named as keys come into use) hands it straight back to the
+    // overlay's item that had it.
     void bind();
 
     // An arrow key: "up", "down", "left" or "right" (any other text does nothing) with the grid's
@@ -106,6 +113,7 @@ public slots:
     void on_focus_navigation();
     void on_focus_next_frame(bool forward);
     void on_overlay_opened();
+    void on_active_focus_item_changed();
 
 private:
     void focus_nav_entry(int index);
@@ -136,6 +144,7 @@ private:
     ReapplyPlace reapply_at_;
     void start_giving_column_back();
     std::optional<OverlayOpener> opener_; // the focus when the first overlay opened
+    QPointer<QQuickItem> overlay_keys_;   // the overlay's item that last had the keyboard focus
     bool page_refresh_pending_ = false;
 };
 

@@ -45,6 +45,16 @@ QString typed_text(Key key) {
     }
 }
 
+// How many of send_key's deliveries are under way (one sent key's handler may send another).
+int keys_being_sent = 0;
+
+struct SendingKey {
+    SendingKey() { ++keys_being_sent; }
+    ~SendingKey() { --keys_being_sent; }
+    SendingKey(const SendingKey&) = delete;
+    SendingKey& operator=(const SendingKey&) = delete;
+};
+
 } // namespace
 
 std::optional<Key> key_from_qt(int qt_key, Qt::KeyboardModifiers modifiers) {
@@ -88,11 +98,14 @@ void send_key(QWindow* window, Key key) {
     if (!window) return;
     const Qt::KeyboardModifiers modifiers = key == Key::Backtab ? Qt::ShiftModifier : Qt::NoModifier;
     const QString text = typed_text(key);
+    const SendingKey sending;
     QKeyEvent press(QEvent::KeyPress, qt_key_of(key), modifiers, text);
     QCoreApplication::sendEvent(window, &press);
     QKeyEvent release(QEvent::KeyRelease, qt_key_of(key), modifiers, text);
     QCoreApplication::sendEvent(window, &release);
 }
+
+bool key_is_sent() { return keys_being_sent > 0; }
 
 void send_key_later(QWindow* window, Key key) {
     if (!window) return;

@@ -41,6 +41,10 @@ std::optional<NavigationCommand> remote_key(KeyRepeatState& state, const QString
 void send_key(QWindow* window, Key key);
 // The same on the next turn of the event loop; nothing when the window is gone by then.
 void send_key_later(QWindow* window, Key key);
+// Whether the key event being delivered now is one of send_key's (the remote's or the game
+// controller's moves and presses, which come back to the window as keys), not a key typed on a
+// keyboard.
+bool key_is_sent();
 
 // For the screens: `import Nortavine`, then KeyTexts.keyText(event.key, event.text, event.modifiers).
 class KeyTexts final : public QObject {

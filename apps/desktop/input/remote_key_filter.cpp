@@ -28,6 +28,18 @@ bool focus_on_overlay(QObject* watched) {
     return false;
 }
 
+// True when the window's keys go to an item that reads keys as text and edit keys (a text field
+// being typed in). Such an item takes the remote's keys before anything above it sees them: on X11
+// F14, F16, F18 and F20 are also the standard Undo, Copy, Paste and Cut, so Back would empty what
+// was typed and Up would cut it.
+bool focus_in_editor(QObject* watched) {
+    auto* window = qobject_cast<QQuickWindow*>(watched);
+    const QQuickItem* item = window ? window->activeFocusItem() : nullptr;
+    if (!item) return false;
+    return item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod) || item->inherits("QQuickTextInput") ||
+           item->inherits("QQuickTextEdit");
+}
+
 } // namespace
 
 bool RemoteKeyFilter::platform_gives_key_codes() {
@@ -72,7 +84,7 @@ bool RemoteKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         presses_.key_event(remote, key->nativeScanCode(), type == QEvent::KeyPress, key->isAutoRepeat());
     switch (verdict.kind) {
     case RemoteKeyVerdict::Kind::Pass:
-        if (!remote || !untaken_ || !focus_on_overlay(watched)) return false;
+        if (!remote || !untaken_ || !(focus_on_overlay(watched) || focus_in_editor(watched))) return false;
         untaken_(*key);
         return true;
     case RemoteKeyVerdict::Kind::Drop: return true;

@@ -17,6 +17,9 @@
 // key its items leave. So on a Qt Quick window a remote key goes to `untaken` while the keys go
 // to an item on the overlay, and when it reaches the window's content item (where a key ends
 // that no item took on its way up): the remote steers an open list as it steers everything else.
+// So too while the keys go to a text field being typed in, which would read some of the remote's
+// keys as its edit keys (on X11 F14, F16, F18 and F20 are Undo, Copy, Paste and Cut): the remote's
+// Back, search, page and Up keys act as the remote's everywhere, and what was typed stays.
 #pragma once
 
 #include "input/core/remote_presses.hpp"

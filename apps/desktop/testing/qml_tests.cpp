@@ -2,6 +2,8 @@
 // QML warning fails the test function it happens in (QmlWarningCheck below).
 #include "qml_warnings.hpp"
 
+#include "input/key_input.hpp"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QObject>
@@ -18,12 +20,15 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
 
 // `testKeys.press(item, key, autoRepeat)`: a key press delivered to the item's window with the
 // auto-repeat flag a held key's repeats carry (the test API's own presses never have it).
+// `testKeys.send(item, key)`: a press and a release of `key` (Return, an arrow, Escape ...) as the
+// window sends them back for the remote's moves and presses; false for a key it never sends.
 class TestKeys : public QObject {
     Q_OBJECT
 
@@ -33,6 +38,12 @@ public:
         const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Space ? QStringLiteral(" ") : QString();
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text, autoRepeat);
         QGuiApplication::sendEvent(item->window(), &event);
+    }
+    Q_INVOKABLE bool send(QQuickItem* item, int key) {
+        const std::optional<nortavine::desktop::Key> sent = nortavine::desktop::key_from_qt(key);
+        if (!item || !item->window() || !sent) return false;
+        nortavine::desktop::send_key(item->window(), *sent);
+        return true;
     }
 };
 

@@ -391,3 +391,77 @@ TEST(RemoteKeyFilter, TheRemotesKeyCodesReadAsItsKeysWhateverTheMapNamesThem) {
     QCoreApplication::sendEvent(&window, &shifted);
     EXPECT_EQ(window.seen, std::vector<Seen>{pressed(Qt::Key_F14, 192, Qt::ShiftModifier)});
 }
+
+namespace {
+
+// A text field being typed in, as a platform's edit keys see it: it takes every key it is given,
+// and reads the keys that are the standard Undo, Copy, Paste and Cut on X11 (F14, F16, F18, F20)
+// as those, emptying or keeping its text.
+class EditorItem : public QQuickItem {
+public:
+    explicit EditorItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemAcceptsInputMethod); }
+    QString text = QStringLiteral("sil");
+    std::vector<int> edit_keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        event->accept();
+        if (event->key() == Qt::Key_F14) text.clear(); // Undo
+        else if (event->key() == Qt::Key_F20) text.clear(); // Cut
+        if (event->key() >= Qt::Key_F13 && event->key() <= Qt::Key_F24) edit_keys.push_back(event->key());
+        else text += event->text();
+    }
+    void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
+};
+
+} // namespace
+
+// While a text field being typed in has the keys, the remote's keys reach the filter's hand as the
+// remote's, before the field could read them as edit keys: Back, search, the next page and Up act,
+// also when they come by their key codes as the stock map names them, and the text typed stays.
+// A keyboard's keys still go to the field.
+TEST(RemoteKeyFilter, TheRemotesKeysPassATextFieldBeingTypedIn) {
+    qt_app();
+    struct Case {
+        const char* name;
+        int key;
+        quint32 scan;
+        NavigationCommand expected;
+    };
+    const Case cases[] = {
+        {"Back (F14, Undo)", Qt::Key_F14, 0, NavigationCommand::GoBack},
+        {"search (F16, Copy)", Qt::Key_F16, 0, NavigationCommand::OpenSearch},
+        {"the next page (F18, Paste)", Qt::Key_F18, 0, NavigationCommand::NextPage},
+        {"Up (F20, Cut)", Qt::Key_F20, 0, NavigationCommand::MoveUp},
+        {"select (F13)", Qt::Key_F13, 0, NavigationCommand::Activate},
+        {"Back by its key code, read as XF86Launch5", Qt::Key_Launch5, 192, NavigationCommand::GoBack},
+        {"Up by its key code, read as XF86AudioMicMute", Qt::Key_MicMute, 198, NavigationCommand::MoveUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickWindow window;
+        auto* field = new EditorItem(window.contentItem());
+        field->forceActiveFocus();
+        ASSERT_EQ(window.activeFocusItem(), field);
+        KeyRepeatState state;
+        std::vector<NavigationCommand> sent;
+        RemoteKeyFilter filter(&window, [&](const QKeyEvent& key) {
+            const QString remote = KeyTexts::instance()->remoteKeyText(key.key());
+            if (auto command = remote_key(state, remote, key.type() == QEvent::KeyPress)) sent.push_back(*command);
+        }, nullptr, true);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.scan, 0, 0);
+        QCoreApplication::sendEvent(&window, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, c.scan, 0, 0);
+        QCoreApplication::sendEvent(&window, &release);
+        EXPECT_EQ(sent, std::vector<NavigationCommand>{c.expected});
+        EXPECT_EQ(field->text, QStringLiteral("sil")) << "the text typed stays";
+        EXPECT_TRUE(field->edit_keys.empty()) << "the field read the remote's key";
+        EXPECT_FALSE(state.waiting()) << "a key is still held";
+
+        // The keyboard's own keys are the field's.
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&window, &typed);
+        EXPECT_EQ(field->text, QStringLiteral("sila"));
+        EXPECT_EQ(sent, std::vector<NavigationCommand>{c.expected});
+    }
+}

@@ -10,7 +10,8 @@
 namespace nortavine::desktop {
 namespace {
 
-AccountMenuKey menu_key(int key) {
+AccountMenuKey menu_key(int key, bool typed) {
+    if (typed) return AccountMenuKey::Type;
     switch (key) {
     case Qt::Key_Up: return AccountMenuKey::Up;
     case Qt::Key_Down: return AccountMenuKey::Down;
@@ -23,6 +24,7 @@ AccountMenuKey menu_key(int key) {
     case Qt::Key_Back: return AccountMenuKey::Close;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return AccountMenuKey::Swallow;
+    case Qt::Key_Backspace: return AccountMenuKey::Erase;
     default: return AccountMenuKey::Other; // the remote's keys among them: they go on to the window
     }
 }
@@ -64,6 +66,8 @@ QString effect_name(AccountMenuEffect effect) {
     case AccountMenuEffect::SubmitName: return QStringLiteral("submitName");
     case AccountMenuEffect::OpenSettings: return QStringLiteral("openSettings");
     case AccountMenuEffect::ConfirmPower: return QStringLiteral("confirmPower");
+    case AccountMenuEffect::TypePassword: return QStringLiteral("typePassword");
+    case AccountMenuEffect::TypeName: return QStringLiteral("typeName");
     }
     return {};
 }
@@ -116,8 +120,8 @@ AccountMenuKeys* AccountMenuKeys::create(QQmlEngine*, QJSEngine*) {
 
 double AccountMenuKeys::panel_width() const { return kAccountMenuWidth; }
 
-QVariantMap AccountMenuKeys::pressed(int key, const QVariantMap& state, bool rowHasPassword) const {
-    return answer(account_menu_key(state_of(state), menu_key(key), rowHasPassword));
+QVariantMap AccountMenuKeys::pressed(int key, const QVariantMap& state, bool rowHasPassword, bool typed) const {
+    return answer(account_menu_key(state_of(state), menu_key(key, typed), rowHasPassword));
 }
 
 QVariantMap AccountMenuKeys::activate(const QVariantMap& state, const QString& part, int index, bool rowHasPassword) const {

@@ -33,8 +33,10 @@ public:
 
     double panel_width() const;
 
-    // `key` is a Qt key code; `rowHasPassword` is the flag of the account under the cursor.
-    Q_INVOKABLE QVariantMap pressed(int key, const QVariantMap& state, bool rowHasPassword) const;
+    // `key` is a Qt key code; `rowHasPassword` is the flag of the account under the cursor; `typed`:
+    // the key is a character typed on a keyboard (its text one typeable character, no Control or
+    // Alt held).
+    Q_INVOKABLE QVariantMap pressed(int key, const QVariantMap& state, bool rowHasPassword, bool typed = false) const;
     Q_INVOKABLE QVariantMap activate(const QVariantMap& state, const QString& part, int index, bool rowHasPassword) const;
     // {part, index} under the cursor.
     Q_INVOKABLE QVariantMap target(const QVariantMap& state) const;

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -122,8 +123,21 @@ void AccountMenuScreen::switch_user(int row, const QString& password) {
 }
 
 void AccountMenuScreen::add_user(const QString& name) {
-    close_menu();
-    create_account_task(app_, name.toStdString(), std::nullopt);
+    // The menu stays up while the account is made: a name the service refuses ("Enter a name for
+    // the account.") is mended where it was typed; any other outcome closes the menu.
+    QPointer<AccountMenuScreen> self(this);
+    create_account_task(app_, name.toStdString(), std::nullopt, {}, [self](bool refused) {
+        if (!self) return;
+        if (refused) self->keep_menu_for_name();
+        else self->close_menu();
+    });
+}
+
+void AccountMenuScreen::keep_menu_for_name() {
+    if (!app_.ui_ready() || !app_.root_value("accountMenuOpen").toBool()) return;
+    auto* slot = app_.root()->findChild<QObject*>(QStringLiteral("accountMenuSlot"));
+    QObject* menu = slot ? slot->property("item").value<QObject*>() : nullptr;
+    if (menu) QMetaObject::invokeMethod(menu, "nameRefused");
 }
 
 void AccountMenuScreen::open_settings() {

@@ -53,6 +53,8 @@ public slots:
 private:
     void show_menu(std::vector<AccountSummary> accounts, bool unlocked);
     void close_menu();
+    // The name the menu sent was refused: the menu stays up with its cursor on the name field.
+    void keep_menu_for_name();
     // Stops the player and ends the event loop.
     void close_application();
 

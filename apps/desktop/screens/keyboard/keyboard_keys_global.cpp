@@ -96,12 +96,14 @@ QVariantMap KeyboardKeys::press(bool shift, bool symbols, int focused, int index
     return keyboard_answer(keyboard_press(keyboard_state_of(shift, symbols, focused), index));
 }
 
-QVariantMap KeyboardKeys::keyPressed(int key, const QString& text, int modifiers, bool shift, bool symbols,
-                                     int focused) const {
+QVariantMap KeyboardKeys::keyPressed(int key, const QString& text, int modifiers, bool autoRepeat, bool shift,
+                                     bool symbols, int focused) const {
     const auto mods = Qt::KeyboardModifiers(modifiers);
     const bool control_or_alt = mods.testAnyFlags(Qt::ControlModifier | Qt::AltModifier);
     const std::u32string key_text = keyboard_scalars_of(key_text_of(key, text, mods));
-    return keyboard_answer(keyboard_key_pressed(keyboard_state_of(shift, symbols, focused), key_text, control_or_alt));
+    const KeyboardKeyOrigin origin = key_is_sent() ? KeyboardKeyOrigin::Sent : KeyboardKeyOrigin::Typed;
+    return keyboard_answer(
+        keyboard_key_pressed(keyboard_state_of(shift, symbols, focused), key_text, control_or_alt, origin, autoRepeat));
 }
 
 bool KeyboardKeys::releasePassesOn(int key) const {

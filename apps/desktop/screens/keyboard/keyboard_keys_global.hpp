@@ -45,10 +45,11 @@ public:
     Q_INVOKABLE int move(int focused, int dx, int dy) const;
     // On-screen key `index` pressed (Return on the highlight, a click, the accessible action).
     Q_INVOKABLE QVariantMap press(bool shift, bool symbols, int focused, int index) const;
-    // A key of a physical keyboard or the remote went down: `key`, `text` and `modifiers` as the
-    // key event carries them.
-    Q_INVOKABLE QVariantMap keyPressed(int key, const QString& text, int modifiers, bool shift, bool symbols,
-                                       int focused) const;
+    // A key of a physical keyboard or the remote went down: `key`, `text`, `modifiers` and
+    // `autoRepeat` as the key event carries them. A key the window sent back for the remote (see
+    // key_is_sent) counts as the remote's, any other as typed on a keyboard.
+    Q_INVOKABLE QVariantMap keyPressed(int key, const QString& text, int modifiers, bool autoRepeat, bool shift,
+                                       bool symbols, int focused) const;
     // Whether a key's release goes on to the window (the remote's keys).
     Q_INVOKABLE bool releasePassesOn(int key) const;
 

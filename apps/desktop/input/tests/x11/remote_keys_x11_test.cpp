@@ -22,6 +22,7 @@
 #include "nortavine/contracts/services/sources.hpp"
 
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -159,6 +160,9 @@ const char* name_of(Keymap map) {
     if (*ran != 0) return ::testing::AssertionFailure() << "xdotool " << arguments[1] << " failed with " << *ran;
     return ::testing::AssertionSuccess();
 }
+
+// Text typed on the keyboard, one key after the other.
+::testing::AssertionResult type_text(const std::string& text) { return xdotool({"type", "--delay", "20", text}); }
 
 // A tap of 0 ms: the press and the release at once.
 ::testing::AssertionResult tap(int code) { return xdotool({"key", "--delay", "0", std::to_string(code)}); }
@@ -514,7 +518,8 @@ TEST(RemoteKeyCodes, MoveSelectAndBackInAnOpenList) {
 }
 
 // The on-screen keyboard: the directions move its highlight, select types the highlighted key,
-// play-pause is Backspace, the search key Space, and Back closes it without taking the text.
+// play-pause is Backspace, the search key Space, and Back closes it without taking the text; a
+// keyboard's Return after typing confirms the text typed.
 TEST(RemoteKeyCodes, MoveTypeAndBackOnTheOnScreenKeyboard) {
     REQUIRE_X_SERVER();
     in_each_keymap("for-you", "For you", [](RemoteScene& scene) {
@@ -540,6 +545,15 @@ TEST(RemoteKeyCodes, MoveTypeAndBackOnTheOnScreenKeyboard) {
         ASSERT_TRUE(tap(kBack));
         ASSERT_TRUE(lands([&] { return !entry->open(); }, "Back closes the keyboard"));
         EXPECT_FALSE(entry->accepted());
+
+        // Typed on a keyboard, Return confirms what was typed, never the key under the highlight.
+        entry->openTextEntry(QString(), QStringLiteral("Master password"), true);
+        ASSERT_TRUE(process_until([&] { return scene.focused_with("focusedKey") != nullptr; }, 20s)) << "again";
+        ASSERT_TRUE(type_text("nortavine"));
+        ASSERT_TRUE(lands([&] { return entry->text() == QStringLiteral("nortavine"); }, "typed"));
+        ASSERT_TRUE(xdotool({"key", "--delay", "0", "Return"}));
+        ASSERT_TRUE(lands([&] { return !entry->open() && entry->accepted(); }, "Return confirms"));
+        EXPECT_EQ(entry->text(), QStringLiteral("nortavine"));
     });
 }
 
@@ -581,6 +595,53 @@ TEST(RemoteKeyCodes, PauseSeekControlsAndBackInThePlayer) {
         ASSERT_TRUE(tap(kBack));
         ASSERT_TRUE(lands([&] { return scene.text("view") != "player"; }, "Back closes the player"));
         EXPECT_EQ(commands().back(), "stop");
+    });
+}
+
+// A settings field typed into on a keyboard: the remote's Back, Up, next-page and search keys act
+// as the remote's (on X11 the same keys are also Undo, Cut, Paste and Copy, which the field would
+// take), and what was typed stays: Back ends the typing with the text kept.
+TEST(RemoteKeyCodes, BackUpPagesAndSearchActWhileAFieldIsTypedIn) {
+    REQUIRE_X_SERVER();
+    in_each_keymap("for-you", "For you", [](RemoteScene& scene) {
+        QQmlComponent component(&scene.engine());
+        component.setData("import QtQuick\nimport Nortavine\nSettingsTextField { z: 100; label: \"Name\" }",
+                          QUrl(QStringLiteral("qrc:/remote_keys_x11/Field.qml")));
+        std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(field) << component.errorString().toStdString();
+        // Under the root's key handler, as the pages' fields are.
+        auto* key_area = scene.root()->findChild<QQuickItem*>(QStringLiteral("keyArea"));
+        ASSERT_TRUE(key_area);
+        field->setParentItem(key_area);
+        const auto typing = [&] { return field->property("typing").toBool(); };
+        const auto typed = [&] { return field->property("text").toString(); };
+        // The field takes the keys, and a letter typed on it starts typing with it.
+        const auto type_into = [&](const char* letters, const char* shown) {
+            ASSERT_TRUE(QMetaObject::invokeMethod(field.get(), "focusField"));
+            ASSERT_TRUE(type_text(letters));
+            ASSERT_TRUE(lands([&] { return typing() && typed() == QString::fromUtf8(shown); }, "typed"));
+        };
+
+        type_into("abc", "abc");
+        ASSERT_TRUE(tap(kBack));
+        ASSERT_TRUE(lands([&] { return !typing() && typed() == "abc" && scene.text("pageId") == "for-you"; },
+                          "Back ends the typing and keeps the text"));
+
+        scene.place(0, 1, 0);
+        ASSERT_TRUE(lands([&] { return scene.position() == Position{"content", 0, 1, 0}; }, "a card of the second row"));
+        type_into("d", "abcd");
+        ASSERT_TRUE(tap(kUp));
+        ASSERT_TRUE(lands([&] { return scene.position() == Position{"content", 0, 0, 0} && !typing() && typed() == "abcd"; },
+                          "Up moves on from there"));
+
+        type_into("e", "abcde");
+        ASSERT_TRUE(tap(kNext));
+        ASSERT_TRUE(lands([&] { return scene.text("pageId") == "discover" && !scene.loading() && typed() == "abcde"; },
+                          "the next page"));
+
+        type_into("f", "abcdef");
+        ASSERT_TRUE(tap(kSearch));
+        ASSERT_TRUE(lands([&] { return scene.text("pageId") == "search" && typed() == "abcdef"; }, "Search"));
     });
 }
 

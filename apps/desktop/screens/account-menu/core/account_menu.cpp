@@ -75,6 +75,14 @@ AccountMenuStep account_menu_key(const AccountMenuState& state, AccountMenuKey k
     case AccountMenuKey::Activate: return account_menu_activate(state, account_menu_target(state), row_has_password);
     case AccountMenuKey::Close: step.effect = AccountMenuEffect::Close; break;
     case AccountMenuKey::Swallow: break;
+    case AccountMenuKey::Type:
+    case AccountMenuKey::Erase:
+        switch (account_menu_target(state).part) {
+        case AccountMenuPart::SignInField: step.effect = AccountMenuEffect::TypePassword; break;
+        case AccountMenuPart::NewUserField: step.effect = AccountMenuEffect::TypeName; break;
+        default: step.accepted = false; break;
+        }
+        break;
     case AccountMenuKey::Other: step.accepted = false; break;
     }
     return step;
@@ -116,9 +124,9 @@ AccountMenuStep account_menu_activate(const AccountMenuState& state, AccountMenu
     case AccountMenuPart::NewUserField: step.effect = AccountMenuEffect::EditName; break;
     case AccountMenuPart::NewUserButton:
         if (!state.adding_user) break;
+        // The form stays with its name until the application says what it made of it: a refused
+        // name is mended there.
         step.effect = AccountMenuEffect::SubmitName;
-        next.adding_user = false;
-        next.cursor = moved_to(next, next.cursor.row);
         break;
     case AccountMenuPart::PowerButton:
         if (!state.pending_power.empty() || target.index < 0 || target.index >= 3) break;

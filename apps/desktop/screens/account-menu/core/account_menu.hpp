@@ -69,7 +69,8 @@ struct AccountMenuTarget {
 // The part under the cursor.
 AccountMenuTarget account_menu_target(const AccountMenuState& state);
 
-enum class AccountMenuKey : std::uint8_t { Up, Down, Left, Right, Activate, Close, Swallow, Other };
+// `Type` is a character typed on a keyboard, `Erase` its Backspace.
+enum class AccountMenuKey : std::uint8_t { Up, Down, Left, Right, Activate, Close, Swallow, Type, Erase, Other };
 
 // What the menu must do after a key or an activation, besides showing the new state.
 enum class AccountMenuEffect : std::uint8_t {
@@ -82,6 +83,8 @@ enum class AccountMenuEffect : std::uint8_t {
     SubmitName,     // add a user with the name typed
     OpenSettings,
     ConfirmPower,   // carry out `power_action`
+    TypePassword,   // the key typed goes into the password field, which takes the keys for typing
+    TypeName,       // ... into the name field
 };
 struct AccountMenuStep {
     AccountMenuState state;
@@ -92,7 +95,8 @@ struct AccountMenuStep {
 };
 
 // A key reaching the menu. `row_has_password` tells whether the account under the cursor has a
-// password (it matters only on an account's row).
+// password (it matters only on an account's row). A key typed with the cursor on one of the two
+// fields is that field's text, never a key for the window; elsewhere it goes on.
 AccountMenuStep account_menu_key(const AccountMenuState& state, AccountMenuKey key, bool row_has_password);
 // An activation of `target` (a click, Return or Space, or the accessible action).
 AccountMenuStep account_menu_activate(const AccountMenuState& state, AccountMenuTarget target, bool row_has_password);

@@ -8,8 +8,10 @@ import Nortavine
 // "POWER" with "Restart", "Shut down" and "Close" (or the confirmation of the one chosen), and
 // "Settings". A keyboard cursor (a row, a column) walks the panel; the rules of every key and
 // activation are AccountMenuKeys'. The menu keeps the keys while it is up, except while the
-// user types into one of its fields or the on-screen keyboard is open. Every choice goes out
-// through a signal; the application closes the menu before it acts.
+// user types into one of its fields or the on-screen keyboard is open: a key typed on a keyboard
+// with the cursor on a field starts typing there with it. Every choice goes out through a signal;
+// the application closes the menu before it acts, except for a new user's name, which it closes
+// once the account is made (a refused name is mended in the menu: `nameRefused`).
 Item {
     id: menu
 
@@ -54,8 +56,9 @@ Item {
     }
     function on(row, column) { return focusRow === row && focusColumn === column }
 
-    // Shows a step of the rules and does what it asks; answers whether the key was used.
-    function apply(step) {
+    // Shows a step of the rules and does what it asks; answers whether the key was used. `typed` is
+    // the key event a typing step came from.
+    function apply(step, typed) {
         const password = signInSlot.item ? signInSlot.item.text : ""
         const name = newUserSlot.item ? newUserSlot.item.text : ""
         signInIndex = step.signInIndex
@@ -75,6 +78,8 @@ Item {
         case "submitName": addUser(name); break
         case "openSettings": openSettings(); break
         case "confirmPower": confirmPowerAction(step.powerAction); break
+        case "typePassword": if (signInSlot.item) signInSlot.item.typeIn(typed); break
+        case "typeName": if (newUserSlot.item) newUserSlot.item.typeIn(typed); break
         }
         return step.accepted
     }
@@ -93,6 +98,14 @@ Item {
     }
     function activate(part, index) {
         apply(AccountMenuKeys.activate(state(), part, index, hasPasswordAt(index)))
+    }
+    // The name the menu sent was refused (the notice says why): the menu stays, its cursor back on
+    // the name field to mend it.
+    function nameRefused() {
+        if (!addingUser) return
+        focusRow = rows.newUser
+        focusColumn = 0
+        if (!typing && !covered && !TextEntry.open) keyArea.forceActiveFocus()
     }
 
     Component.onCompleted: {
@@ -142,7 +155,10 @@ Item {
             if (event.key === Qt.Key_Up || event.key === Qt.Key_Down || event.key === Qt.Key_Left
                     || event.key === Qt.Key_Right)
                 FocusState.keyboardActive = true
-            event.accepted = menu.apply(AccountMenuKeys.pressed(event.key, menu.state(), menu.hasPasswordAt(menu.focusRow)))
+            const typed = TextEntry.isTypedCharacter(event.text)
+                          && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            event.accepted = menu.apply(AccountMenuKeys.pressed(event.key, menu.state(), menu.hasPasswordAt(menu.focusRow),
+                                                                typed), event)
         }
         onActiveFocusChanged: if (!activeFocus) keepKeys.restart()
     }

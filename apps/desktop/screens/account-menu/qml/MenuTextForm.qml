@@ -4,9 +4,9 @@ import Nortavine
 
 // An inline form of the account menu, 284 x 42: a text field and an accent button ("Sign in" for
 // a password, "Add" for a new user's name). With keys, Return on the field opens the on-screen
-// text entry (masked for a password) and a confirmed entry submits at once; a click on the field
-// lets the user type into it, where Return submits and Escape or Back hands the keys back to the
-// menu. The button submits what the field holds. Nothing is checked here: the application says
+// text entry (masked for a password) and a confirmed entry submits at once; a click on the field,
+// or a key typed on a keyboard with the menu's cursor on it, lets the user type into it, where
+// Return submits and Escape or Back hands the keys back to the menu. The button submits what the field holds. Nothing is checked here: the application says
 // what it makes of the text.
 Item {
     id: form
@@ -32,6 +32,15 @@ Item {
 
     function openEntry() {
         entryRequest = TextEntry.openTextEntry(input.text, placeholder, masked)
+    }
+    // A key typed on a keyboard while the menu's cursor is on the field: typing starts with it
+    // (Backspace takes the last character off), the input taking the keys as a click gives them.
+    function typeIn(event) {
+        input.enabled = true
+        input.forceActiveFocus()
+        if (event.key === Qt.Key_Backspace) input.text = TextEntry.withoutLastChar(input.text)
+        else input.insert(input.length, event.text)
+        input.cursorPosition = input.length
     }
 
     Connections {

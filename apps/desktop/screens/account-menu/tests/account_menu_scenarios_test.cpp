@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -165,6 +166,21 @@ public:
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(root(), &up);
     }
+    // Text typed on a keyboard, a key event a character.
+    void type(const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            const QString letter = QString(QChar::fromLatin1(*c));
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_A + (QChar::fromLatin1(*c).toLower().unicode() - 'a'),
+                           Qt::NoModifier, letter);
+            QCoreApplication::sendEvent(root(), &down);
+            QKeyEvent up(QEvent::KeyRelease, down.key(), Qt::NoModifier, letter);
+            QCoreApplication::sendEvent(root(), &up);
+        }
+    }
+    QObject* menu() const {
+        auto* slot = root()->findChild<QObject*>(QStringLiteral("accountMenuSlot"));
+        return slot ? slot->property("item").value<QObject*>() : nullptr;
+    }
     bool notice_is(const QString& text) {
         return process_until([&] { return property("noticeText").toString() == text; });
     }
@@ -245,12 +261,14 @@ TEST(AccountMenuScenes, AddingAUserSaysWhatTheServiceMadeOfIt) {
     Scene scene;
     scene.open_menu();
     scene.raise("addUser", QStringLiteral("Dan"));
-    EXPECT_FALSE(scene.menu_open());
     EXPECT_TRUE(scene.notice_is("Added the user account Dan."));
+    EXPECT_FALSE(scene.menu_open()) << "the menu closes once the account is made";
     scene.open_menu();
     scene.raise("addUser", QString());
     EXPECT_TRUE(scene.notice_is("Enter a name for the account."));
+    EXPECT_TRUE(scene.menu_open()) << "a refused name is mended in the menu";
     EXPECT_EQ(scene.accounts->created(), (std::vector<std::string>{"Dan", ""}));
+    scene.root()->setProperty("accountMenuOpen", false);
 
     // The very first account is the master, signed in at once with its password.
     scene.accounts->set({});
@@ -258,6 +276,67 @@ TEST(AccountMenuScenes, AddingAUserSaysWhatTheServiceMadeOfIt) {
     EXPECT_TRUE(scene.notice_is("Welcome, Eve! This is the master account."));
     ASSERT_FALSE(scene.accounts->signed_in().empty());
     EXPECT_EQ(scene.accounts->signed_in().back(), "100:secret");
+}
+
+// By keys: "Add" with no name typed is refused and the menu stays with its cursor on the name
+// field and the keys; the name typed there on a keyboard ("h" a letter, not the way home) and
+// Return add the user and close the menu.
+TEST(AccountMenuScenes, ARefusedNameIsMendedInTheMenuByKeyboard) {
+    Scene scene;
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    for (int n = 0; n < 3; ++n) scene.press(Qt::Key_Down);
+    scene.press(Qt::Key_Return); // Add user
+    scene.press(Qt::Key_Right);  // Add
+    scene.press(Qt::Key_Return);
+    EXPECT_TRUE(scene.notice_is("Enter a name for the account."));
+    ASSERT_TRUE(scene.menu_open());
+    QObject* menu = scene.menu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->property("addingUser").toBool());
+    EXPECT_EQ(menu->property("focusRow").toInt(), 4);
+    EXPECT_EQ(menu->property("focusColumn").toInt(), 0);
+    EXPECT_TRUE(scene.menu_item()->hasActiveFocus());
+
+    scene.type("hal");
+    EXPECT_TRUE(scene.menu_open());
+    scene.press(Qt::Key_Return);
+    EXPECT_TRUE(scene.notice_is("Added the user account hal."));
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_EQ(scene.accounts->created(), (std::vector<std::string>{"", "hal"}));
+}
+
+// The menu holds the keys from the moment it shows: opened while the pointer was in use, its first
+// arrow brings the keys into use, and the chrome's entry the focus names (which takes the keys
+// whenever keys are in use) takes them not even for a moment.
+TEST(AccountMenuScenes, NothingBeneathTakesTheKeysAtTheMenusFirstArrow) {
+    Scene scene;
+    scene.root()->show();
+    scene.root()->requestActivate();
+    ASSERT_TRUE(process_until([&] { return scene.root()->isActive(); }));
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.controller->focus().focus_navigation(0);
+    const auto in_slot = [&](const char* name) {
+        auto* slot = scene.root()->findChild<QQuickItem*>(QString::fromUtf8(name));
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return slot && item && slot->isAncestorOf(item);
+    };
+    ASSERT_TRUE(process_until([&] { return in_slot("sidebarSlot") || in_slot("topBarSlot"); })) << "the chrome has the keys";
+    scene.focus()->setProperty("keyboardActive", false);
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return in_slot("accountMenuSlot"); })) << "the menu has the keys";
+
+    std::vector<QString> beneath;
+    QObject::connect(scene.root(), &QQuickWindow::activeFocusItemChanged, scene.root(), [&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        if (!in_slot("accountMenuSlot")) beneath.push_back(item ? item->objectName() : QStringLiteral("none"));
+    });
+    scene.press(Qt::Key_Down);
+    EXPECT_TRUE(scene.focus()->property("keyboardActive").toBool());
+    ASSERT_TRUE(scene.menu());
+    EXPECT_EQ(scene.menu()->property("focusRow").toInt(), 1);
+    EXPECT_TRUE(in_slot("accountMenuSlot"));
+    for (const QString& item : beneath) ADD_FAILURE() << "the keys went beneath the menu to " << item.toStdString();
 }
 
 TEST(AccountMenuScenes, PowerActions) {

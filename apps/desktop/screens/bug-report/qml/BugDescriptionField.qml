@@ -3,9 +3,10 @@ import Nortavine
 
 // The bug report's description: a 150-high box for two ways of input. Under keys it is one focus
 // stop: Return or Space opens the on-screen text entry with the text, and the confirmed text comes
-// back (matched by its request number; `entryAccepted` tells the dialog). A click turns on direct
-// typing: the text input is enabled and focused until it loses the focus, and Escape or Back in it
-// hands the focus back to the box. While `busy` it is disabled and drawn at half opacity.
+// back (matched by its request number; `entryAccepted` tells the dialog). A click, or a character
+// typed on a keyboard on the box, turns on direct typing (with that character): the text input is
+// enabled and focused until it loses the focus, and Escape or Back in it hands the focus back to
+// the box. While `busy` it is disabled and drawn at half opacity.
 Item {
     id: field
 
@@ -91,7 +92,20 @@ Item {
                     enabled: !field.busy
                     Keys.onPressed: (event) => {
                         if (!BugReportRules.opensEntry(event.key)) {
-                            event.accepted = false
+                            // A character typed on a keyboard (Backspace too) starts direct
+                            // typing with it, as a click would.
+                            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+                            const erase = plain && event.key === Qt.Key_Backspace && input.length > 0
+                            if (!erase && !(plain && TextEntry.isTypedCharacter(event.text))) {
+                                event.accepted = false
+                                return
+                            }
+                            event.accepted = true
+                            field.directTyping = true
+                            input.forceActiveFocus()
+                            if (erase) input.text = TextEntry.withoutLastChar(input.text)
+                            else input.insert(input.length, event.text)
+                            input.cursorPosition = input.length
                             return
                         }
                         event.accepted = true

@@ -8,7 +8,8 @@ import Nortavine
 //   is taken back, and only a confirmed one: its text fills the field and is searched for;
 // - the pointer: a click leaves keyboard mode and turns on typing in place; Return while typing
 //   searches (once per press), typing alone sends nothing; Escape or Back hand the keys back to
-//   the field, and losing the keys ends typing.
+//   the field, and losing the keys ends typing. A character typed on a keyboard on the field
+//   (Backspace too) turns typing in place on the same way, with that key.
 // Every other key on the field travels on to the window (the arrows move the focus position).
 // The search leaves as the page's `searchChannels(text)`, an empty text too. Focus given to the
 // field as a whole lands on the field itself, not on its text input.
@@ -119,14 +120,31 @@ FocusScope {
                     event.accepted = true
                     return
                 }
-                if (!Shared.isActivation(event)) {
-                    event.accepted = false
+                if (Shared.isActivation(event)) {
+                    event.accepted = true
+                    // A Return still held from the control before opens nothing.
+                    if (!event.isAutoRepeat)
+                        field.openEntry()
                     return
                 }
-                event.accepted = true
-                // A Return still held from the control before opens nothing.
-                if (!event.isAutoRepeat)
-                    field.openEntry()
+                const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+                if (plain && event.key === Qt.Key_Backspace && input.length > 0) {
+                    event.accepted = true
+                    field.startTyping()
+                    input.text = TextEntry.withoutLastChar(input.text)
+                    field.edited = true
+                    return
+                }
+                // A character typed on a physical keyboard starts typing with it (an "h" is a
+                // letter of the search, not the way home).
+                if (plain && TextEntry.isTypedCharacter(event.text)) {
+                    event.accepted = true
+                    field.startTyping()
+                    input.insert(input.length, event.text)
+                    field.edited = true
+                    return
+                }
+                event.accepted = false
             }
             onActiveFocusChanged: {
                 if (!activeFocus)

@@ -129,7 +129,8 @@ bool utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0
 
 } // namespace
 
-KeyboardOutcome keyboard_key_pressed(KeyboardState state, std::u32string_view text, bool control_or_alt) {
+KeyboardOutcome keyboard_key_pressed(KeyboardState state, std::u32string_view text, bool control_or_alt,
+                                     KeyboardKeyOrigin origin, bool auto_repeat) {
     KeyboardOutcome out{state, KeyboardEffect::None, {}, true};
     if (keyboard_passes_on(text)) {
         out.accepted = false;
@@ -151,7 +152,9 @@ KeyboardOutcome keyboard_key_pressed(KeyboardState state, std::u32string_view te
             out.state.focused_key = keyboard_move(state.focused_key, 0, 1);
             return out;
         case Key::Return:
-            return keyboard_press(state, state.focused_key);
+            if (origin == KeyboardKeyOrigin::Sent) return keyboard_press(state, state.focused_key);
+            if (!auto_repeat) out.effect = KeyboardEffect::Done;
+            return out;
         case Key::Escape:
         case Key::Back:
             out.effect = KeyboardEffect::Cancel;

@@ -70,12 +70,19 @@ struct KeyboardOutcome {
 // the highlight moves to it first.
 KeyboardOutcome keyboard_press(KeyboardState state, int index);
 
+// Where a key came from: typed on a physical keyboard, or sent back by the window for the
+// remote's or the game controller's moves and presses.
+enum class KeyboardKeyOrigin : std::uint8_t { Typed, Sent };
+
 // A key of a physical keyboard or the remote went down while the overlay has the focus. `text`
-// is the event's text; `control_or_alt`: one of them is held. Arrows move, Return presses the
-// highlighted key, Escape and Back cancel, Backspace deletes, a typeable text is typed as it is
-// (the overlay's shift does not apply), everything else is taken and does nothing, except the
-// remote's keys, which go on.
-KeyboardOutcome keyboard_key_pressed(KeyboardState state, std::u32string_view text, bool control_or_alt);
+// is the event's text; `control_or_alt`: one of them is held; `auto_repeat`: the system's repeat
+// of a held key. Arrows move, the remote's Return (select) presses the highlighted key, Escape
+// and Back cancel, Backspace deletes, a typeable text is typed as it is (the overlay's shift does
+// not apply), everything else is taken and does nothing, except the remote's keys, which go on.
+// Return typed on a keyboard confirms the text as Done does, never the key under the highlight
+// (its repeats, a Return still held from the field that opened the keyboard, do nothing).
+KeyboardOutcome keyboard_key_pressed(KeyboardState state, std::u32string_view text, bool control_or_alt,
+                                     KeyboardKeyOrigin origin = KeyboardKeyOrigin::Sent, bool auto_repeat = false);
 
 // Whether the overlay lets a key event (press or release) go on to the root: the remote's keys.
 bool keyboard_passes_on(std::u32string_view text);

@@ -4,11 +4,12 @@ import Nortavine
 // The on-screen keyboard over the whole window while `TextEntry.open`: a dimmed window and, at its
 // bottom, a panel with the field's label, the text typed so far and the keys: 40 character keys
 // in four rows of ten (letters or symbols) and the action row of seven. The arrows move the
-// highlight ("w" first), Return presses the highlighted key, a click presses a key, and a
-// physical keyboard types as it is. Done accepts, Escape and Back cancel; either closes the entry
-// (`TextEntry.closeTextEntry`), which removes the overlay. The remote's F13 to F24 are not taken
-// here: they go on to the window, whose `remoteKey` turns them into moves and presses that come
-// back as keys. The rules are `KeyboardKeys`'; this file holds the state and the looks.
+// highlight ("w" first), the remote's select presses the highlighted key, a click presses a key,
+// and a physical keyboard types as it is, its Return confirming as Done does. Done accepts,
+// Escape and Back cancel; either closes the entry (`TextEntry.closeTextEntry`), which removes the
+// overlay. The remote's F13 to F24 are not taken here: they go on to the window, whose
+// `remoteKey` turns them into moves and presses that come back as keys. The rules are
+// `KeyboardKeys`'; this file holds the state and the looks.
 Item {
     id: overlay
 
@@ -136,8 +137,8 @@ Item {
         focus: true
         activeFocusOnTab: true
         Keys.onPressed: (event) => {
-            const result = KeyboardKeys.keyPressed(event.key, event.text, event.modifiers, overlay.shift,
-                                                   overlay.symbols, overlay.focusedKey)
+            const result = KeyboardKeys.keyPressed(event.key, event.text, event.modifiers, event.isAutoRepeat,
+                                                   overlay.shift, overlay.symbols, overlay.focusedKey)
             event.accepted = result.accepted
             if (!result.accepted) return
             if (result.focused !== overlay.focusedKey) FocusState.keyboardActive = true

@@ -6,6 +6,7 @@
 // walking a household's folders in the file chooser to a file that plays as the household's own.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
+#include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
 #include "frame/globals.hpp"
 #include "function_module.hpp"
@@ -24,6 +25,7 @@
 
 #include <QKeyEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QVariantMap>
 
@@ -604,6 +606,60 @@ TEST(PlayerScenarios, AFilmOpensThePickerAndTheBestMatchIsMarked) {
     EXPECT_NE(std::find(commands.begin(), commands.end(), "area off"), commands.end()) << "the video fills the window";
     ASSERT_TRUE(process_until([&] { return !scene.sources->remembered().empty(); }));
     EXPECT_EQ(scene.sources->remembered(), std::vector<std::string>{"https://cdn.example/1080.mkv"});
+}
+
+// The picker holds the keys from the moment it shows: opened from a title's page while the pointer
+// was in use, its first arrow brings the keys into use, and the page's Play (which takes the keys
+// whenever keys are in use and the focus names it) takes them not even for a moment; the
+// picker's row does.
+TEST(PlayerScenarios, NoPageElementTakesTheKeysFromThePickerAtItsFirstArrow) {
+    Scene scene;
+    scene.preferences->set("playback.autoplay", "off");
+    scene.sources->set("tt1", dune_sources(), 1);
+    DetailsPageContent dune;
+    dune.meta.id = kDune.id;
+    dune.meta.title = kDune.title;
+    dune.meta.kind = MediaKind::Movie;
+    scene.details->set("tt1", dune);
+    scene.root()->show();
+    scene.root()->requestActivate();
+    ASSERT_TRUE(process_until([&] { return scene.root()->isActive(); }));
+    scene.controller->push_route(Route::details(kDune), true);
+    ASSERT_TRUE(process_until([&] {
+        return !scene.property("detailsLoading").toBool() && scene.text("view") == "details" &&
+               !scene.property("detailsData").toMap().value("playLabel").toString().isEmpty();
+    }));
+    // Play holds the keys, then the pointer is used and opens the picker.
+    scene.focus()->setProperty("keyboardActive", true);
+    scene.controller->focus().set_focus(QStringLiteral("details"), {0, 0, 0});
+    ASSERT_TRUE(process_until([&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return item && scene.root()->findChild<QQuickItem*>(QStringLiteral("detailsSlot"))->isAncestorOf(item);
+    })) << "Play has the keys";
+    scene.focus()->setProperty("keyboardActive", false);
+    scene.raise("playItem");
+    ASSERT_TRUE(process_until([&] { return scene.picker_open() && scene.answer_in(); }));
+    auto* slot = scene.root()->findChild<QQuickItem*>(QStringLiteral("sourcePickerSlot"));
+    ASSERT_TRUE(slot);
+    const auto in_picker = [&](const QQuickItem* item) { return item && slot->isAncestorOf(item); };
+    ASSERT_TRUE(process_until([&] { return in_picker(scene.root()->activeFocusItem()); })) << "the picker has the keys";
+
+    std::vector<QString> beneath; // the items outside the picker that held the keys meanwhile
+    QObject::connect(scene.root(), &QQuickWindow::activeFocusItemChanged, scene.root(), [&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        if (!in_picker(item)) beneath.push_back(item ? item->objectName() + " " + item->metaObject()->className() : "none");
+    });
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(scene.root(), &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(scene.root(), &up);
+    EXPECT_TRUE(scene.focus()->property("keyboardActive").toBool());
+    ASSERT_TRUE(process_until([&] {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        return in_picker(item) && item->objectName() == QStringLiteral("rowFocus");
+    })) << "a row of the picker takes the keys";
+    EXPECT_TRUE(scene.picker_open());
+    for (const QString& item : beneath) ADD_FAILURE() << "the keys went beneath the picker to " << item.toStdString();
 }
 
 TEST(PlayerScenarios, AutoplayEpisodesChannelsAndTheMessageLine) {

@@ -159,7 +159,8 @@ TEST(AccountMenuActivation, AddUserAndItsForm) {
     EXPECT_EQ(account_menu_activate(opened.state, {Part::NewUserField, 0}, false).effect, Effect::EditName);
     const AccountMenuStep added = account_menu_activate(opened.state, {Part::NewUserButton, 0}, false);
     EXPECT_EQ(added.effect, Effect::SubmitName);
-    EXPECT_FALSE(added.state.adding_user);
+    EXPECT_TRUE(added.state.adding_user) << "the form keeps the name until the application answers";
+    EXPECT_EQ(added.state.cursor, opened.state.cursor);
     // A second "Add user" closes the form again; a cursor left below the last row comes back.
     AccountMenuState below = opened.state;
     below.cursor = {5, 0};
@@ -222,6 +223,47 @@ TEST(AccountMenuPlace, TopBarOrBottomLeft) {
     EXPECT_EQ(account_menu_place(false, 860, 560, 700), (PanelPlace{16, 16}));
     EXPECT_EQ(account_menu_start(-1), (MenuCursor{0, 0}));
     EXPECT_EQ(account_menu_start(2), (MenuCursor{2, 0}));
+}
+
+} // namespace nortavine::desktop::account_menu_test
+
+namespace nortavine::desktop::account_menu_test {
+
+// A key typed on a keyboard (or its Backspace) with the cursor on one of the two fields is that
+// field's text; anywhere else it goes on to the window, as before.
+TEST(AccountMenuKeys, TypedKeysGoIntoTheFieldUnderTheCursor) {
+    AccountMenuState signing_in = menu(2, {2, 0});
+    signing_in.sign_in_index = 0;
+    AccountMenuState adding = menu(2, {3, 0});
+    adding.can_add = true;
+    adding.adding_user = true;
+    const auto on_button = [](AccountMenuState state) {
+        state.cursor.column = 1;
+        return state;
+    };
+    const struct {
+        const char* what;
+        AccountMenuState state;
+        Key key;
+        bool accepted;
+        Effect effect;
+    } cases[] = {
+        {"a letter on the password field", signing_in, Key::Type, true, Effect::TypePassword},
+        {"Backspace there", signing_in, Key::Erase, true, Effect::TypePassword},
+        {"a letter on the name field", adding, Key::Type, true, Effect::TypeName},
+        {"Backspace there", adding, Key::Erase, true, Effect::TypeName},
+        {"a letter on the Sign in button", on_button(signing_in), Key::Type, false, Effect::None},
+        {"a letter on the Add button", on_button(adding), Key::Type, false, Effect::None},
+        {"a letter on an account's row", menu(2, {0, 0}), Key::Type, false, Effect::None},
+        {"a letter on Add user", menu(2, {2, 0}), Key::Type, false, Effect::None},
+        {"Backspace on Settings", menu(2, {4, 0}), Key::Erase, false, Effect::None},
+    };
+    for (const auto& c : cases) {
+        const AccountMenuStep step = account_menu_key(c.state, c.key, false);
+        EXPECT_EQ(step.accepted, c.accepted) << c.what;
+        EXPECT_EQ(step.effect, c.effect) << c.what;
+        EXPECT_EQ(step.state, c.state) << c.what << ": the cursor and the forms stay";
+    }
 }
 
 } // namespace nortavine::desktop::account_menu_test

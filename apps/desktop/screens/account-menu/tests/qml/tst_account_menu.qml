@@ -216,6 +216,50 @@ TestCase {
         compare(host.seen, ["close"])
     }
 
+    // Keys typed on a keyboard with the cursor on a field type there, as a click would let them:
+    // "h" is a letter of the name, never a key for the window behind the menu. Return adds the user
+    // with the form kept until the application answers; a refused name brings the cursor back.
+    function test_typing_on_a_field_under_the_cursor() {
+        const host = makeHost()
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return) // Add user
+        const form = part(host.menu, "newUserSlot").item
+        verify(form.fieldLit)
+        for (const letter of ["h", "a", "r", "b"]) keyClick(letter)
+        keyClick(Qt.Key_Backspace)
+        keyClick("l")
+        verify(form.typing)
+        compare(form.text, "harl")
+        compare(host.keysSeen, [], "no key went on to the window")
+        verify(!TextEntry.open)
+        keyClick(Qt.Key_Return)
+        compare(host.seen, ["add harl"])
+        verify(host.menu.addingUser, "the form stays until the application answers")
+        compare(form.text, "harl")
+        // Refused: the cursor is back on the field, the keys with the menu, the name kept.
+        keyClick(Qt.Key_Escape)
+        keyClick(Qt.Key_Down)
+        host.menu.nameRefused()
+        compare([host.menu.focusRow, host.menu.focusColumn], [4, 0])
+        verify(host.menu.keyArea.activeFocus)
+        compare(part(host.menu, "newUserSlot").item.text, "harl")
+    }
+
+    // The password field takes typed keys the same way.
+    function test_typing_a_password_on_the_field_under_the_cursor() {
+        const again = makeHost()
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Return) // Ada, with a password
+        const password = part(again.menu, "signInSlot").item
+        for (const letter of ["n", "o", "r", "t", "a"]) keyClick(letter)
+        verify(password.typing)
+        compare(password.text, "norta")
+        compare(again.keysSeen, [])
+        keyClick(Qt.Key_Return)
+        compare(again.seen, ["switch 0 norta"])
+    }
+
     function test_add_user_when_locked_opens_the_settings() {
         const host = makeHost({})
         host.menu.canAddUsers = false

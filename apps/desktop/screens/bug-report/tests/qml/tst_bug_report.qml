@@ -307,6 +307,27 @@ TestCase {
         compare(host.closes, 1)
     }
 
+    // Keys typed on a keyboard with the ring on the box type there ("h" a letter, never a key for
+    // the window), Backspace too; Escape ends the typing with the text kept.
+    function test_a_key_typed_on_the_box_turns_on_typing_with_it() {
+        const host = makeHost(true)
+        const dialog = host.dialog
+        verify(dialog.field.focusScope.activeFocus)
+        for (const letter of ["h", "u", "n", "g"]) keyClick(letter)
+        verify(dialog.field.directTyping)
+        verify(dialog.field.input.activeFocus)
+        keyClick(Qt.Key_Backspace)
+        compare(dialog.description, "hun")
+        compare(host.pressesSeen, [])
+        keyClick(Qt.Key_Escape)
+        verify(dialog.field.focusScope.activeFocus)
+        compare(dialog.description, "hun")
+        compare(host.closes, 0)
+        keyClick(Qt.Key_Backspace)
+        verify(dialog.field.directTyping)
+        compare(dialog.description, "hu")
+    }
+
     function test_clicks_beside_the_panel_close_and_on_it_do_not() {
         const host = makeHost(false)
         const panel = host.dialog.panel

@@ -437,12 +437,40 @@ TestCase {
         compare(searchSpy.count, 1)
     }
 
+    // A key typed on a keyboard with the ring on the field types there, "h" (as in "harbour") a
+    // letter and not the way home; Backspace takes one off; Return searches.
+    function test_searchTypedOnAKeyboardWithTheRingOnTheField() {
+        const column = makeColumn(makePage({ searchText: "" }))
+        const field = column.searchField
+        putFocus(5, 0, 0)
+        verify(field.focusScope.activeFocus)
+        for (const letter of ["h", "a", "r", "b"]) keyClick(letter)
+        verify(field.editing)
+        verify(field.input.activeFocus)
+        compare(field.text, "harb")
+        keyClick(Qt.Key_Backspace)
+        compare(field.text, "har")
+        compare(searchSpy.count, 0, "typing alone sends nothing")
+        keyClick(Qt.Key_Return)
+        compare(searchSpy.count, 1)
+        compare(searchSpy.signalArguments[0][0], "har")
+        // The text typed stays when the next region arrives.
+        column.page.region = region({ searchText: "news" })
+        compare(field.text, "har")
+        // Back on the field, Backspace types on too.
+        keyClick(Qt.Key_Escape)
+        verify(field.focusScope.activeFocus)
+        keyClick(Qt.Key_Backspace)
+        verify(field.editing)
+        compare(field.text, "ha")
+    }
+
     function test_searchFieldLeavesOtherKeys() {
         const column = makeColumn(makePage({}))
         const field = column.searchField
         putFocus(5, 0, 0)
         verify(field.focusScope.activeFocus)
-        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_A, Qt.ControlModifier)
         keyClick(Qt.Key_Down)
         compare(field.text, "")
         verify(!field.editing)

@@ -92,16 +92,27 @@ TEST(OnScreenKeyboard, PressingKeys) {
 TEST(OnScreenKeyboard, KeysOfTheKeyboardAndTheRemote) {
     const KeyboardState start; // "w" highlighted
     const KeyboardState shifted{true, false, 11};
+    const KeyboardState on_delete{false, false, kKeyboardDeleteKey};
     using E = KeyboardEffect;
+    constexpr KeyboardKeyOrigin typed = KeyboardKeyOrigin::Typed;
+    constexpr KeyboardKeyOrigin sent = KeyboardKeyOrigin::Sent;
     const struct {
         const char* what;
         KeyboardState state;
         std::u32string text;
         bool control_or_alt;
         KeyboardOutcome out;
+        KeyboardKeyOrigin origin = typed;
+        bool auto_repeat = false;
     } cases[] = {
         {"Down moves the highlight", start, U"\uF701", false, {{false, false, 21}, E::None, "", true}},
-        {"Return presses the highlighted key", shifted, U"\n", false, {shifted, E::Append, "W", true}},
+        {"the remote's Down too", start, U"\uF701", false, {{false, false, 21}, E::None, "", true}, sent},
+        {"the remote's select (Return) presses the highlighted key", shifted, U"\n", false,
+         {shifted, E::Append, "W", true}, sent},
+        {"and Delete under the highlight", on_delete, U"\n", false, {on_delete, E::DeleteLast, "", true}, sent},
+        {"Return typed on a keyboard confirms, it types no letter", shifted, U"\n", false, {shifted, E::Done, "", true}},
+        {"whatever key is highlighted", on_delete, U"\n", false, {on_delete, E::Done, "", true}},
+        {"a typed Return's repeat does nothing", start, U"\n", false, {start, E::None, "", true}, typed, true},
         {"Escape cancels", start, U"\x1b", false, {start, E::Cancel, "", true}},
         {"Back cancels", start, U"\uF748", false, {start, E::Cancel, "", true}},
         {"Backspace deletes", start, U"\b", false, {start, E::DeleteLast, "", true}},
@@ -116,7 +127,7 @@ TEST(OnScreenKeyboard, KeysOfTheKeyboardAndTheRemote) {
         {"the remote's last key goes on", start, U"\uF71B", false, {start, E::None, "", false}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(keyboard_key_pressed(c.state, c.text, c.control_or_alt), c.out) << c.what;
+        EXPECT_EQ(keyboard_key_pressed(c.state, c.text, c.control_or_alt, c.origin, c.auto_repeat), c.out) << c.what;
     }
     EXPECT_TRUE(keyboard_passes_on(U"\uF71A"));
     EXPECT_FALSE(keyboard_passes_on(U"\uF70F"));

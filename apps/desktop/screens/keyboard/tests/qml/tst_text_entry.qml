@@ -58,6 +58,8 @@ TestCase {
     function rect(item) { return [item.x, item.y, item.width, item.height] }
     function near(actual, expected, what) { verify(Math.abs(actual - expected) < 1e-6, what + ": " + actual + " vs " + expected) }
     function slotItem() { return findChild(currentShell.contentItem, "textEntrySlot").item }
+    // The key the window sends back for the remote's select (or an arrow), as it sends it.
+    function sendKey(k) { verify(testKeys.send(currentShell.contentItem, k), "sent " + k) }
 
     // ---- geometry
 
@@ -140,8 +142,11 @@ TestCase {
 
     function test_keys_move_and_press(data) {
         const overlay = openKeyboard("", "Search")
-        for (const k of data.keys)
-            keyClick(k)
+        // Return is the remote's select, as the window sends it back.
+        for (const k of data.keys) {
+            if (k === Qt.Key_Return) sendKey(k)
+            else keyClick(k)
+        }
         compare(overlay.focusedKey, data.focused)
         compare(TextEntry.text, data.text)
         compare(overlay.shift, !!data.shift)
@@ -238,8 +243,8 @@ TestCase {
     function test_keys_sent_back_by_the_window() {
         const overlay = openKeyboard("", "")
         currentShell.remoteKey.connect(function(text, pressed) {
-            if (pressed && text === String.fromCharCode(0xF712)) keyClick(Qt.Key_Down)
-            if (pressed && text === String.fromCharCode(0xF714)) keyClick(Qt.Key_Return)
+            if (pressed && text === String.fromCharCode(0xF712)) sendKey(Qt.Key_Down)
+            if (pressed && text === String.fromCharCode(0xF714)) sendKey(Qt.Key_Return)
         })
         keyClick(Qt.Key_F15)
         keyClick(Qt.Key_F17)
@@ -254,7 +259,13 @@ TestCase {
             { tag: "done by keys accepts", close: o => { for (const k of [Qt.Key_Down, Qt.Key_Down, Qt.Key_Down])
                                                              keyClick(k)
                                                          for (let n = 0; n < 6; ++n) keyClick(Qt.Key_Right)
-                                                         keyClick(Qt.Key_Return) }, accepted: true },
+                                                         sendKey(Qt.Key_Return) }, accepted: true },
+            // Typing "films" ends with Return on the keyboard: the text as typed, never the
+            // highlighted "w" after it.
+            { tag: "Return typed on a keyboard accepts", close: o => keyClick(Qt.Key_Return), accepted: true },
+            { tag: "the keypad's Enter too", close: o => keyClick(Qt.Key_Enter, Qt.KeypadModifier), accepted: true },
+            { tag: "and with the highlight on Delete", close: o => { o.focusedKey = 43
+                                                                     keyClick(Qt.Key_Return) }, accepted: true },
             { tag: "done clicked accepts", close: o => mouseClick(part(o, "actionKey6")), accepted: true },
         ]
     }
@@ -274,6 +285,20 @@ TestCase {
         compare(TextEntry.text, "films")
         compare(slotItem(), null)
         compare(back.count, 0)
+    }
+
+    // A Return still held from the field that opened the keyboard repeats into it: the repeats
+    // neither type nor close; the next press on the keyboard confirms.
+    function test_held_return_repeats_do_nothing() {
+        const overlay = openKeyboard("nortavine", "Master password", true)
+        for (let n = 0; n < 3; ++n) testKeys.press(overlay.keyArea, Qt.Key_Return, true)
+        verify(TextEntry.open)
+        compare(TextEntry.text, "nortavine")
+        TextEntry.accepted = false
+        keyClick(Qt.Key_Return)
+        verify(!TextEntry.open)
+        verify(TextEntry.accepted)
+        compare(TextEntry.text, "nortavine")
     }
 
     // Each opening starts afresh.
@@ -330,7 +355,7 @@ TestCase {
         compare(overlay.focusedKey, 10)
         verify(!FocusState.keyboardActive)
         verify(overlay.keyArea.activeFocus)
-        keyClick(Qt.Key_Return)
+        sendKey(Qt.Key_Return)
         compare(TextEntry.text, "qq")
         mouseClick(key(overlay, 40))
         verify(overlay.shift)
@@ -357,7 +382,7 @@ TestCase {
         verify(!part(w, "latchedRing").visible)
         // Shift pressed with Return: lit and highlighted at once, the ring outside shows the highlight.
         overlay.focusedKey = 40
-        keyClick(Qt.Key_Return)
+        sendKey(Qt.Key_Return)
         const shift = key(overlay, 40)
         verify(shift.latched && shift.focused)
         const ring = part(shift, "latchedRing")
@@ -404,7 +429,7 @@ TestCase {
         for (let n = 0; n < 3; ++n) keyClick(Qt.Key_Down)
         for (let n = 0; n < 5; ++n) keyClick(Qt.Key_Right)
         compare(overlay.focusedKey, 45)
-        keyClick(Qt.Key_Return)
+        sendKey(Qt.Key_Return)
         compare(phoneSpy.count, 1)
         compare(phoneSpy.signalArguments[0][0], data.title)
         const fields = phoneSpy.signalArguments[0][1]
