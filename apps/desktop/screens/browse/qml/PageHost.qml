@@ -170,10 +170,40 @@ Item {
         const top = pageList.mapToItem(null, 0, 0).y
         const lowest = pageList.originY
         const highest = pageList.originY + pageList.contentHeight - pageList.height
-        const target = PageLayout.scrollTarget(atPageTop, firstIsHero, pageList.contentY, lowest, highest, top, pageList.height,
-                                               rectY, FocusState.shownHeight, focusedLead(rectY))
+        const lead = focusedLead(rectY)
+        const shownAt = (offset) => PageLayout.scrollTarget(atPageTop, firstIsHero, offset, lowest, highest, top, pageList.height,
+                                                            rectY + pageList.contentY - offset, FocusState.shownHeight, lead)
+        let target = shownAt(pageList.contentY)
+        // Under a hero band a card the hero previews grows into the featured card, and the page
+        // moves up to show it whole, the rows above it leaving. Once no card is featured (the
+        // preview over, the page built again under the ring after a title left the row) the
+        // focused section goes back where it stood before, the rows above it back as they were,
+        // when its element shows whole there.
+        const section = firstIsHero ? focusedSection() : null
+        if (section && !(heroShown && heroRow >= 0)) {
+            let above = false
+            const stays = target === undefined || Math.abs(target - pageList.contentY) < 0.5
+            if (stays && section === restSection && section.index === restIndex) {
+                const back = Math.max(lowest, Math.min(highest, section.y - restViewTop))
+                above = back < pageList.contentY - 0.5
+                // Not yet whole there (the card still shrinking back): the place is kept for its
+                // next report.
+                if (above && shownAt(back) === undefined) target = back
+            }
+            if (!above || !stays) {
+                restSection = section
+                restIndex = section.index
+                restViewTop = section.y - (target !== undefined ? target : pageList.contentY)
+            }
+        }
         if (target !== undefined) scrollTo(target)
     }
+
+    // Where the focused section stood in the list (its top less the list's offset) the last time
+    // the page followed the focus with no card featured.
+    property Item restSection: null
+    property int restIndex: -1
+    property real restViewTop: 0
 
     // The list's section that `item` stands in, made or still being made; null outside the list.
     function sectionHolding(item) {

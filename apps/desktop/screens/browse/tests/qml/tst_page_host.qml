@@ -580,6 +580,97 @@ TestCase {
         leaveFocus()
     }
 
+    function test_a_page_rebuilt_under_a_featured_card_stands_as_before_the_card_grew_data() {
+        const cases = []
+        // At 1280 x 720 the two rows do not fit under the band together: the library row already
+        // stands at the list's top when the ring comes to it.
+        for (const page of [{ name: "1920 x 1080", w: 1920, h: 1012, both: true }, { name: "1280 x 720", w: 1280, h: 652, both: false }]) {
+            for (const [change, what] of [["removed", "the title left the row"], ["last", "the row's last title left it"],
+                                          ["anew", "the row handed its cards anew"], ["none", "the preview over"]])
+                cases.push({ tag: "top bar at " + page.name + ", " + what, w: page.w, h: page.h, both: page.both, change: change })
+        }
+        return cases
+    }
+
+    // For you: Continue watching (wide cards), From your library, then the catalogues' rows. Down
+    // to a library card, which the hero then previews: the card grows into the featured card and
+    // the page moves up to show it whole, Continue watching leaving above. "Remove from Library"
+    // on it: the preview ends and the row is rebuilt in place under the ring, one title fewer
+    // (the ring on the title beside it). The page stands as it did when the ring came to the row,
+    // Continue watching whole under the hero band, the library row below it.
+    function test_a_page_rebuilt_under_a_featured_card_stands_as_before_the_card_grew(page) {
+        leaveFocus()
+        const entries = regionEntries(["hero", "row:8", page.change === "last" ? "row:1" : "row:8", "row:12", "row:12", "row:12"])
+        entries.forEach((entry, i) => {
+            if (i > 0) entry.regionId = "row" + i
+            if (i === 1) entry.wideCards = true
+        })
+        const regions = regionsOf([])
+        for (const entry of entries) regions.append(entry)
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: regions })
+        const list = findChild(host, "pageList")
+        const scroller = findChild(host, "pageScroller")
+        waitForRendering(host)
+        tryVerify(() => host.firstFrameShown, 2000)
+        const column = page.change === "last" ? 0 : 2
+        for (const [region, card] of [[1, 0], [2, column]]) {
+            const reports = FocusState.shownSerial
+            focusOn(region, 1, card)
+            tryVerify(() => FocusState.shownSerial !== reports, 2000, "row " + region + " reported its card")
+            tryVerify(() => !scroller.running, 2000)
+        }
+        const rowTop = (region) => {
+            const row = list.itemAtIndex(host.sections.sectionOf(region, 0))
+            return row ? windowTop(row) : NaN
+        }
+        const watching = rowTop(1)
+        const library = rowTop(2)
+        const listTop = windowTop(list)
+        const watchingHeight = list.itemAtIndex(host.sections.sectionOf(1, 0)).height
+        if (page.both) verify(watching >= listTop - 0.5, "Continue watching whole under the band: " + watching + ", list from " + listTop)
+        else verify(watching + watchingHeight <= listTop + 0.5, "Continue watching gone above: " + watching + ", list from " + listTop)
+
+        // The hero previews the card: it grows, and the page moves up to show it whole.
+        host.heroRow = 2
+        host.heroColumn = column
+        host.heroShown = true
+        const strip = () => {
+            const section = list.itemAtIndex(host.sections.sectionOf(2, 0))
+            return section ? findChild(section, "strip") : null
+        }
+        tryVerify(() => strip() && strip().itemAtIndex(column) && strip().itemAtIndex(column).width === strip().parent.featuredWidth,
+                  2000, "the card grown")
+        if (page.both) tryVerify(() => !scroller.running && rowTop(1) < watching - 1, 2000, "the page moved up for the featured card")
+        else tryVerify(() => !scroller.running, 2000)
+
+        // The page built again under the ring.
+        host.heroShown = false
+        host.heroRow = -1
+        host.heroColumn = -1
+        if (page.change === "removed") {
+            regions.get(2).cards.remove(column)
+        } else if (page.change === "last") {
+            regions.remove(2)
+            focusOn(2, 1, 0)
+        } else if (page.change === "anew") {
+            const again = regionEntries(["row:7"])[0]
+            again.regionId = "row2"
+            regions.set(2, again)
+        }
+        if (page.change === "last") {
+            // The ring goes to the row that took the library row's place, which keeps the
+            // library row's place; Continue watching stands as it did.
+            tryVerify(() => !scroller.running && Math.abs(rowTop(1) - watching) <= 1 && Math.abs(rowTop(2) - library) <= 1, 2000,
+                      "Continue watching at " + rowTop(1) + " / " + watching + ", the ring's row at " + rowTop(2) + " / " + library)
+        } else {
+            tryVerify(() => strip() && strip().itemAtIndex(column) && strip().itemAtIndex(column).activeFocus, 2000,
+                      "the ring on the row's card")
+            tryVerify(() => !scroller.running && Math.abs(rowTop(1) - watching) <= 1 && Math.abs(rowTop(2) - library) <= 1, 2000,
+                      "Continue watching at " + rowTop(1) + " / " + watching + ", the library row at " + rowTop(2) + " / " + library)
+        }
+        leaveFocus()
+    }
+
     // The page built again in place: the row's section stays and is handed its cards anew (a new
     // model for its strip). Only the card the focus names holds the keys, so Right goes on from it.
     function test_a_row_handed_its_cards_again_keeps_the_ring_on_its_card() {
