@@ -175,15 +175,17 @@ Item {
                                                             rectY + pageList.contentY - offset, FocusState.shownHeight, lead)
         let target = shownAt(pageList.contentY)
         // Under a hero band a card the hero previews grows into the featured card, and the page
-        // moves up to show it whole, the rows above it leaving. Once no card is featured (the
-        // preview over, the page built again under the ring after a title left the row) the
-        // focused section goes back where it stood before, the rows above it back as they were,
-        // when its element shows whole there.
+        // moves up to show it whole, the rows above it leaving. Once no card is featured and the
+        // ring is still on that place (the preview over, a menu closed, the page built again under
+        // the ring after a title left the row) the focused section goes back where it stood
+        // before, the rows above it back as they were, when its element shows whole there. The
+        // ring walking on along the row leaves the page where it stands.
         const section = firstIsHero ? focusedSection() : null
         if (section && !(heroShown && heroRow >= 0)) {
             let above = false
             const stays = target === undefined || Math.abs(target - pageList.contentY) < 0.5
-            if (stays && section === restSection && section.index === restIndex) {
+            if (stays && section === restSection && section.index === restIndex && FocusState.focusRow === restFocusRow
+                && FocusState.focusIndex === restFocusIndex) {
                 const back = Math.max(lowest, Math.min(highest, section.y - restViewTop))
                 above = back < pageList.contentY - 0.5
                 // Not yet whole there (the card still shrinking back): the place is kept for its
@@ -193,6 +195,8 @@ Item {
             if (!above || !stays) {
                 restSection = section
                 restIndex = section.index
+                restFocusRow = FocusState.focusRow
+                restFocusIndex = FocusState.focusIndex
                 restViewTop = section.y - (target !== undefined ? target : pageList.contentY)
             }
         }
@@ -203,6 +207,8 @@ Item {
     // the page followed the focus with no card featured.
     property Item restSection: null
     property int restIndex: -1
+    property int restFocusRow: -1
+    property int restFocusIndex: -1
     property real restViewTop: 0
 
     // The list's section that `item` stands in, made or still being made; null outside the list.

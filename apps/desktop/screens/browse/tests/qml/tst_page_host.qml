@@ -589,6 +589,7 @@ TestCase {
                                           ["anew", "the row handed its cards anew"], ["none", "the preview over"]])
                 cases.push({ tag: "top bar at " + page.name + ", " + what, w: page.w, h: page.h, both: page.both, change: change })
         }
+        cases.push({ tag: "top bar at 1920 x 1080, the ring on to the next card", w: 1920, h: 1012, both: true, change: "right" })
         return cases
     }
 
@@ -642,6 +643,8 @@ TestCase {
                   2000, "the card grown")
         if (page.both) tryVerify(() => !scroller.running && rowTop(1) < watching - 1, 2000, "the page moved up for the featured card")
         else tryVerify(() => !scroller.running, 2000)
+        const grownWatching = rowTop(1)
+        const grownLibrary = rowTop(2)
 
         // The page built again under the ring.
         host.heroShown = false
@@ -657,7 +660,17 @@ TestCase {
             again.regionId = "row2"
             regions.set(2, again)
         }
-        if (page.change === "last") {
+        if (page.change === "right") {
+            // Walking on along the row the page stands as it is: it does not go back and forth
+            // with each card the hero previews.
+            focusOn(2, 1, column + 1)
+            tryVerify(() => strip().itemAtIndex(column + 1) && strip().itemAtIndex(column + 1).activeFocus, 2000,
+                      "the ring on the next card")
+            tryVerify(() => !scroller.running && strip().itemAtIndex(column).width === strip().parent.cardSize.width, 2000,
+                      "the card shrunk back")
+            compare(rowTop(1), grownWatching, "Continue watching where it stood")
+            compare(rowTop(2), grownLibrary, "the library row where it stood")
+        } else if (page.change === "last") {
             // The ring goes to the row that took the library row's place, which keeps the
             // library row's place; Continue watching stands as it did.
             tryVerify(() => !scroller.running && Math.abs(rowTop(1) - watching) <= 1 && Math.abs(rowTop(2) - library) <= 1, 2000,
