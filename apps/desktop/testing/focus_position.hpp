@@ -7,6 +7,8 @@
 #include <QVariant>
 
 #include <ostream>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace nortavine::desktop::scene_support {
@@ -26,12 +28,15 @@ inline FocusPosition focus_position(const QObject& focus) {
             focus.property("focusIndex").toInt()};
 }
 
-// The singleton outlives a scene: each scene starts from the state a new window has.
+// The singleton outlives a scene: each scene starts from the state a new window has (keys not
+// in use, the focus at the content's start, no highlight rectangle, the counters at 0).
 inline void reset_focus(QObject& focus) {
     for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")}, {"focusGroup", 0},
                                {"focusRow", 0}, {"focusIndex", 0}, {"navIndex", 0}, {"keyboardActive", false},
-                               {"holdRect", false}})
-        focus.setProperty(name, value);
+                               {"holdRect", false}, {"indexOffset", 0}, {"tick", 0}, {"focusX", 0.0}, {"focusY", 0.0},
+                               {"focusWidth", 0.0}, {"focusHeight", 0.0}, {"focusSerial", 0}, {"shownX", 0.0},
+                               {"shownY", 0.0}, {"shownWidth", 0.0}, {"shownHeight", 0.0}, {"shownSerial", 0}})
+        if (!focus.setProperty(name, value)) throw std::logic_error(std::string("FocusState has no ") + name);
 }
 
 } // namespace nortavine::desktop::scene_support

@@ -6,6 +6,8 @@
 #include "app/controller.hpp"
 #include "app/screens.hpp"
 #include "content/page_models.hpp"
+#include "frame/globals.hpp"
+#include "testing/focus_position.hpp"
 #include "testing/qt_app.hpp"
 
 #include "nortavine/host/host.hpp"
@@ -26,6 +28,34 @@ namespace nortavine::desktop::scene_support {
 
 inline QGuiApplication& scene_app() {
     return qt_app({"desktop_controller_tests", true, QtAppSetup::Renderer::Software});
+}
+
+// The window's singletons live as long as the process, past the window and controller of a
+// scene: each scene's window starts from what they hold in a process that has shown no window.
+// (A scene that used keys would otherwise leave the next one's cards thinking keys are in use.)
+inline void reset_window_globals() {
+    reset_focus(*FocusState::instance());
+    TextEntry& entry = *TextEntry::instance();
+    entry.set_open(false);
+    entry.set_accepted(false);
+    entry.set_label({});
+    entry.set_password(false);
+    entry.setText({});
+    entry.set_request_id(0);
+    entry.set_closed_count(0);
+    entry.set_field_top(0);
+    entry.set_field_bottom(0);
+    PhoneInput& phone = *PhoneInput::instance();
+    phone.set_shown(false);
+    phone.set_qr_code({});
+    phone.set_submit_count(0);
+    phone.set_status({});
+    phone.set_title({});
+    phone.set_instructions({});
+    phone.set_address({});
+    PreviewArea& preview = *PreviewArea::instance();
+    preview.set_active(false);
+    preview.place(0, 0, 0, 0);
 }
 
 class ShellScene {
@@ -74,6 +104,7 @@ protected:
                const std::function<void(ModuleHost&)>& prepare = {}) {
         auto host = ModuleHost::start(composition, std::move(modules), folder_, RuntimeOptions{2, 4});
         if (!host) throw std::runtime_error("the host did not start: " + host.error());
+        reset_window_globals();
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Nortavine/Shell.qml")));
         root_ = engine_.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
