@@ -185,6 +185,9 @@ ShownContent FocusEngine::shown_content(int columns) const {
     if (!app_.root_value("pageMessage").toString().isEmpty()) content.regions = {RegionShape{.kind = RegionKind::ErrorPage}};
     content.layout = focus_layout(columns, app_.route());
     content.details = details_shape_of(app_.root_value("detailsData"));
+    // A title that cannot be shown: the error state's buttons are the view's one row.
+    if (!app_.root_value("detailsMessage").toString().isEmpty())
+        content.details = DetailsShape{.error_buttons = app_.root_value("detailsWayOn").toString().isEmpty() ? 1U : 2U};
     content.guide_memory = guide_memory_;
     return content;
 }
@@ -333,6 +336,10 @@ void FocusEngine::focus_in_region(std::string_view zone, std::optional<FocusPosi
         if (!state) return;
         if (state->property("zone").toString() == QStringLiteral("nav") &&
             (!from_chrome || state->property("keyboardActive").toBool()))
+            return;
+        // A placement on the details view made just before the route left (Back pressed at once)
+        // names nothing of the page shown now.
+        if (zone_text == QStringLiteral("details") && app_.root_value("view").toString() != QStringLiteral("details"))
             return;
         set_focus(zone_text, target);
     });

@@ -137,6 +137,7 @@ ActionColumns details_action_columns(bool has_play, std::string_view library_wor
 }
 
 FocusMap details_focus_map(const DetailsShape& details) {
+    if (details.error_buttons > 0) return {{width_of(details.error_buttons)}};
     // The trailers' numbers follow Play and a library button that is a stop.
     const ActionColumns actions = details_action_columns(details.has_play_label, details.library_word);
     const std::size_t buttons = static_cast<std::size_t>(actions.trailer_base) + details.trailers;
@@ -144,6 +145,7 @@ FocusMap details_focus_map(const DetailsShape& details) {
 }
 
 std::optional<int> details_action_entry(const DetailsShape& details) {
+    if (details.error_buttons > 0) return 0;
     const ActionColumns actions = details_action_columns(details.has_play_label, details.library_word);
     if (details.has_play_label) return 0;
     if (details.trailers > 0) return actions.trailer_base;
@@ -160,6 +162,7 @@ std::optional<FocusPosition> details_entry(const DetailsShape& details) {
 }
 
 bool details_removes_at(const DetailsShape& details, FocusPosition position) {
+    if (details.error_buttons > 0) return false;
     const ActionColumns actions = details_action_columns(details.has_play_label, details.library_word);
     return position.region == 0 && position.column == actions.library && actions.library_stop &&
            details.library_word == "saved";

@@ -129,6 +129,9 @@ struct DetailsShape {
     std::size_t seasons = 0;
     std::size_t episodes = 0;
     std::size_t related = 0;
+    // While the page says it cannot show the title: its buttons, in one row ("Back", with the
+    // failure's way on before it); the view has nothing else then. 0 while no error shows.
+    std::size_t error_buttons = 0;
 };
 
 // The column of the action row where the focus comes into it from elsewhere (from the chips, the

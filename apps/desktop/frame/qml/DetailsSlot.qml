@@ -11,9 +11,11 @@ DetailsView {
     height: shell.contentHeight
     details: shell.detailsData
     errorText: shell.detailsMessage
+    wayOnLabel: shell.detailsWayOn
     detailsLoading: shell.detailsLoading
 
     onGoBack: shell.goBack()
+    onOpenWayOn: shell.openDetailsWayOn()
     onPlayItem: shell.playItem()
     onPlayTrailer: (index) => shell.playTrailer(index)
     onToggleLibrary: shell.toggleLibrary()

@@ -67,6 +67,8 @@ Window {
     // ---- details view
     property var detailsData: ({})
     property string detailsMessage: ""
+    // The error page's way on besides Back ("Open Add-ons"), "" for none.
+    property string detailsWayOn: ""
     property bool detailsLoading: false
 
     // ---- settings
@@ -159,6 +161,7 @@ Window {
     signal openRelated(int index)
     signal openRelatedMenu(int index)
     signal toggleLibrary()
+    signal openDetailsWayOn()
 
     // ---- settings
     signal openInBrowser(string address)

@@ -2,8 +2,9 @@ import QtQuick
 import Nortavine
 
 // The full-page notice: a 460-wide card centred in the area it is given, with a round icon badge,
-// a bold title, a message, an optional detail line and an optional action button. The embedding
-// component sets width and height to its area and handles `action`.
+// a bold title, a message, an optional detail line and an optional action button, with an optional
+// second button beside it (the two pills centred together, 12 apart). The embedding component sets
+// width and height to its area and handles `action` and `secondAction`.
 Item {
     id: card
 
@@ -12,7 +13,9 @@ Item {
     property string message: ""
     property string detail: ""
     property string actionLabel: ""
+    property string secondLabel: ""
     signal action()
+    signal secondAction()
 
     readonly property real cardWidth: 460
     // The content column's height, which is the card's height.
@@ -24,6 +27,7 @@ Item {
     // Reached by tests and by the embedding page (to focus the button).
     readonly property alias box: box
     readonly property alias button: buttonLoader.item
+    readonly property alias secondButton: secondLoader.item
     readonly property alias detailLine: detailLoader.item
 
     implicitWidth: cardWidth
@@ -146,19 +150,39 @@ Item {
                     }
                 }
 
+                // One button fills the slot (its pill centred); with a second, each is as wide as
+                // its pill and the pair is centred.
+                readonly property bool pair: buttonLoader.active && secondLoader.active && !!buttonLoader.item
+                                             && !!secondLoader.item
+                readonly property real pairWidth: pair ? buttonLoader.item.pillWidth + 12 + secondLoader.item.pillWidth : 0
+
                 Loader {
                     id: buttonLoader
+                    x: column.pair ? Math.max((388 - column.pairWidth) / 2, 0) : 0
                     y: (detailLoader.active ? detailLoader.y + detailLoader.height : messageText.y + messageText.height) + 14
-                    width: 388
+                    width: column.pair ? item.pillWidth : 388
                     height: active ? 48 : 0
                     active: card.actionLabel !== ""
                     visible: active
                     sourceComponent: MessageCardButton {
                         objectName: "actionButton"
-                        width: 388
-                        height: 48
                         text: card.actionLabel
                         onClicked: card.action()
+                    }
+                }
+
+                Loader {
+                    id: secondLoader
+                    x: buttonLoader.x + buttonLoader.width + 12
+                    y: buttonLoader.y
+                    width: item ? item.pillWidth : 0
+                    height: active ? 48 : 0
+                    active: card.actionLabel !== "" && card.secondLabel !== ""
+                    visible: active
+                    sourceComponent: MessageCardButton {
+                        objectName: "secondButton"
+                        text: card.secondLabel
+                        onClicked: card.secondAction()
                     }
                 }
             }

@@ -112,6 +112,7 @@ void DetailsScreen::bind() {
         {SIGNAL(openRelated(int)), SLOT(on_open_related(int))},
         {SIGNAL(openEpisodeMenu(int)), SLOT(on_open_episode_menu(int))},
         {SIGNAL(openRelatedMenu(int)), SLOT(on_open_related_menu(int))},
+        {SIGNAL(openDetailsWayOn()), SLOT(on_open_way_on())},
     };
     app_.connect_root_signals(this, kBindings);
 }
@@ -124,6 +125,22 @@ void DetailsScreen::on_select_season(int index) { select_season(index); }
 void DetailsScreen::on_open_related(int index) { open_related(index); }
 void DetailsScreen::on_open_episode_menu(int position) { open_episode_menu(position); }
 void DetailsScreen::on_open_related_menu(int index) { open_related_menu(index); }
+void DetailsScreen::on_open_way_on() { open_way_on(); }
+
+// The error page's way on: Settings on the section where the household can make the title open.
+void DetailsScreen::open_way_on() {
+    if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !state_.way_on) return;
+    if (app_.serve().open_settings_section) app_.serve().open_settings_section(state_.way_on->settings_section);
+}
+
+// The page cannot show the title: it says why, offers the way on that failure has besides Back,
+// and its first button takes the focus.
+void DetailsScreen::show_failure(const QString& text, DetailsFailure failure) {
+    state_.way_on = details_way_on(failure);
+    app_.set_root("detailsWayOn", state_.way_on ? QString::fromStdString(state_.way_on->label) : QString());
+    app_.set_root("detailsMessage", text);
+    app_.focus().focus_in_region("details");
+}
 
 void DetailsScreen::route_leaving(bool record) { opened_anew_ = record; }
 
@@ -203,10 +220,12 @@ void DetailsScreen::open_details() {
                 ? unavailable_text(kDetailsName, module_status(app_.host().capability_status(capability_details_page())))
                 : unavailable_text(kDetailsName, module_status(surface.reason), surface.failure);
         app_.set_root("detailsLoading", false);
-        app_.set_root("detailsMessage", QString::fromStdString(text));
+        show_failure(QString::fromStdString(text), DetailsFailure::NoDetailsModule);
         return;
     }
     app_.set_root("detailsLoading", true);
+    state_.way_on.reset();
+    app_.set_root("detailsWayOn", QString());
     app_.set_root("detailsMessage", QString());
     const IdentityState identity = app_.host().current_session();
     // Opening a title makes every page answer still on its way stale.
@@ -221,7 +240,7 @@ void DetailsScreen::open_details() {
             self->app_.set_root("detailsLoading", false);
             if (!outcome) {
                 const QString text = utf8_text(kTaskFailedText) + QString::fromStdString(outcome.error().text);
-                self->app_.set_root("detailsMessage", text);
+                self->show_failure(text, DetailsFailure::ReadFailed);
                 self->app_.show_notice(text);
                 return;
             }
@@ -229,18 +248,28 @@ void DetailsScreen::open_details() {
             if (answer.is_ready()) {
                 self->apply_details(generation, std::move(answer.value()));
                 if (std::exchange(self->state_.progress_stored_while_loading, false)) self->read_progress_again();
-            } else if (answer.is_missing()) {
+                return;
+            }
+            const DetailsFailure failure = details_failure_of(answer);
+            switch (failure) {
+            case DetailsFailure::NoCatalogue: {
                 const UnavailableReason reason = self->app_.host().capability_status(answer.missing().key);
-                self->app_.set_root("detailsMessage",
-                               QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))));
-            } else if (answer.is_failed() && !details_title_unknown(answer.error())) {
-                self->app_.set_root("detailsMessage",
-                                    QString::fromStdString(shown_failure_text(kLog, "the details could not be loaded",
-                                                                              answer.error(), FailureSource::Service)));
-            } else {
+                self->show_failure(QString::fromStdString(unavailable_text(kCatalogsName, module_status(reason))),
+                                   failure);
+                break;
+            }
+            case DetailsFailure::ServiceFailed:
+                self->show_failure(QString::fromStdString(shown_failure_text(kLog, "the details could not be loaded",
+                                                                             answer.error(), FailureSource::Service)),
+                                   failure);
+                break;
+            case DetailsFailure::NoDetailsModule:
+            case DetailsFailure::ReadFailed:
+            case DetailsFailure::TitleUnknown:
                 // Nothing the household has knows the title: say so, and what would help.
                 if (answer.is_failed()) kLog.info("no catalogue add-on knows the title: {}", answer.error().message);
-                self->app_.set_root("detailsMessage", utf8_text(kDetailsUnknownTitle));
+                self->show_failure(utf8_text(kDetailsUnknownTitle), failure);
+                break;
             }
         });
 }

@@ -12,6 +12,7 @@
 #include "artwork/core/artwork.hpp"
 #include "content/core/page_records.hpp"
 #include "content/page_models.hpp"
+#include "screens/details/core/details_convert.hpp"
 
 #include "nortavine/contracts/media.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
@@ -61,6 +62,8 @@ struct DetailsState {
     // this page): the answer on its way may have been read before the write, so it is read again
     // once it has arrived.
     bool progress_stored_while_loading = false;
+    // What the error page offers besides Back while it shows (`detailsWayOn` is its label).
+    std::optional<DetailsWayOn> way_on;
 };
 
 inline constexpr std::chrono::milliseconds kProgressReadDelay{250};
@@ -107,6 +110,9 @@ public:
     void open_episode_menu(int position);
     // The menu of related title `index` (none past the titles or below 0).
     void open_related_menu(int index);
+    // The error page's way on (`detailsWayOn`): Settings on its section. Nothing while the page
+    // shows no such way.
+    void open_way_on();
 
 public slots:
     void on_play_item();
@@ -117,9 +123,11 @@ public slots:
     void on_open_related(int index);
     void on_open_episode_menu(int position);
     void on_open_related_menu(int index);
+    void on_open_way_on();
 
 private:
     void open_details();
+    void show_failure(const QString& text, DetailsFailure failure);
     void refresh_details();
     void read_progress_again();
     // The route left the details page: the title's state goes, and late answers with it.

@@ -10,6 +10,17 @@
 namespace nortavine::desktop {
 
 bool details_title_unknown(const ServiceError& error) { return error.kind == ServiceErrorKind::NotFound; }
+
+DetailsFailure details_failure_of(const ServiceOutcome<DetailsPageContent>& answer) {
+    if (answer.is_missing()) return DetailsFailure::NoCatalogue;
+    if (answer.is_failed() && !details_title_unknown(answer.error())) return DetailsFailure::ServiceFailed;
+    return DetailsFailure::TitleUnknown;
+}
+
+std::optional<DetailsWayOn> details_way_on(DetailsFailure failure) {
+    if (failure == DetailsFailure::TitleUnknown) return DetailsWayOn{"Open Add-ons", "addons"};
+    return std::nullopt;
+}
 namespace {
 
 constexpr std::string_view kImdbSource = "IMDb";

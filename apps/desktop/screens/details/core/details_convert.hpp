@@ -29,6 +29,27 @@ inline constexpr std::string_view kDetailsUnknownTitle =
 // details service's own, or an add-on's 404).
 bool details_title_unknown(const ServiceError& error);
 
+// Why a title's details page could not open, as far as what the page offers depends on it.
+enum class DetailsFailure : std::uint8_t {
+    NoDetailsModule, // the details module is not running
+    ReadFailed,      // the read itself ended with an error
+    NoCatalogue,     // no catalogue module answers details
+    ServiceFailed,   // a service said why (anything but a "not found")
+    TitleUnknown,    // nothing the household has knows the title
+};
+// What went wrong in an answer that is not ready: missing, a "not found" (or nothing at all:
+// nobody knew the title), or another failure.
+DetailsFailure details_failure_of(const ServiceOutcome<DetailsPageContent>& answer);
+// Besides Back, where the error page can lead: its button's label, and the Settings section that
+// button opens, where the household can do what would let the title open. Only a title no
+// catalogue add-on knows has one: installing an add-on that covers it helps.
+struct DetailsWayOn {
+    std::string label;
+    std::string settings_section;
+    friend bool operator==(const DetailsWayOn&, const DetailsWayOn&) = default;
+};
+std::optional<DetailsWayOn> details_way_on(DetailsFailure failure);
+
 // A trailer button's label: the trailer's own name (at most 40 characters), else "Trailer" for a
 // title's only trailer and "Trailer 1", "Trailer 2" ... among several; the first three trailers.
 inline constexpr std::size_t kTrailerLabelLength = 40;

@@ -19,6 +19,8 @@ Item {
     // and the loading flag, bound by the root window.
     property var details: ({})
     property string errorText: ""
+    // The error page's button besides Back, when the failure has a way on ("" for none).
+    property string wayOnLabel: ""
     property bool detailsLoading: false
 
     readonly property bool contentReady: !detailsLoading && errorText === ""
@@ -46,6 +48,7 @@ Item {
     readonly property alias sections: sections
 
     signal goBack()
+    signal openWayOn()
     signal playItem()
     signal playTrailer(int index)
     signal toggleLibrary()

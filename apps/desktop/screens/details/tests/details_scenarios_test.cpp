@@ -14,6 +14,7 @@
 
 #include "nortavine/contracts/capabilities.hpp"
 #include "nortavine/contracts/events.hpp"
+#include "nortavine/contracts/services/catalog.hpp"
 #include "nortavine/contracts/services/details_page.hpp"
 #include "nortavine/contracts/services/library.hpp"
 #include "nortavine/contracts/services/player.hpp"
@@ -22,6 +23,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QQmlProperty>
 #include <QVariantMap>
 
@@ -238,11 +241,35 @@ const std::vector<CompositionEntry>& full_table() {
     return entries;
 }
 
+// The same with the household's catalogue add-ons, which Settings' Add-ons list.
+const std::vector<CompositionEntry>& table_with_catalog_addons() {
+    static const std::vector<CompositionEntry> entries = [] {
+        std::vector<CompositionEntry> all = full_table();
+        all.push_back({"catalog-addons", "Catalog add-ons", "1.0.0", {"CatalogAddons@1"}, {}, {}, {}});
+        return all;
+    }();
+    return entries;
+}
 
 struct Parts {
     bool details = true;
     bool library = true;
     bool player = true;
+    bool catalog_addons = false;
+};
+
+// The household's catalogue add-ons, as Settings' Add-ons list them: none beyond the built-in one.
+class NoCatalogAddons final : public CatalogAddonsService {
+public:
+    Task<ServiceResult<std::vector<AddonListing>>> list_catalog_addons(IdentityState) override {
+        co_return std::vector<AddonListing>{};
+    }
+    Task<ServiceResult<AddonListing>> add_catalog_addon(IdentityState, std::string) override {
+        co_return std::unexpected(make_service_error(ServiceErrorKind::Unavailable, "not here"));
+    }
+    Task<ServiceResult<void>> remove_catalog_addon(IdentityState, std::string) override {
+        co_return std::unexpected(make_service_error(ServiceErrorKind::Unavailable, "not here"));
+    }
 };
 
 class Scene : public scene_support::ShellScene {
@@ -252,13 +279,16 @@ public:
         if (parts.details) modules.emplace_back("media-details", module_of(capability_details_page(), details));
         if (parts.library) modules.emplace_back("library", module_of(capability_library(), library));
         if (parts.player) modules.emplace_back("media-player", module_of(capability_player(), player));
+        if (parts.catalog_addons)
+            modules.emplace_back("catalog-addons",
+                                 module_of(capability_catalog_addons(), std::make_shared<NoCatalogAddons>()));
         modules.emplace_back("ratings-alpha", module_of(typed_capability<EpisodeRatingsService>(
                                                             *parse_capability_key("EpisodeRatingsAlpha@1")),
                                                         alpha));
         modules.emplace_back("ratings-beta", module_of(typed_capability<EpisodeRatingsService>(
                                                            *parse_capability_key("EpisodeRatingsBeta@1")),
                                                        beta));
-        start(full_table(), std::move(modules), [this](ModuleHost&) {
+        start(parts.catalog_addons ? table_with_catalog_addons() : full_table(), std::move(modules), [this](ModuleHost&) {
             for (auto [name, value] : {std::pair<const char*, QVariant>{"zone", QStringLiteral("content")},
                                        {"focusGroup", 0}, {"focusRow", 0}, {"focusIndex", 0},
                                        {"keyboardActive", true}})
@@ -272,6 +302,18 @@ public:
             << signal;
     }
     QVariantMap data() const { return property("detailsData").toMap(); }
+    void press(Qt::Key key) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(root(), &event);
+        }
+    }
+    // The settings frame shown, or null, and the section it shows.
+    QObject* frame() const {
+        QObject* slot = root()->findChild<QObject*>(QStringLiteral("settingsSlot"));
+        return slot ? slot->property("item").value<QObject*>() : nullptr;
+    }
+    QString section() const { return frame() ? frame()->property("currentSection").toString() : QString(); }
     template <class Model>
     Model* model(const char* name) const {
         return dynamic_cast<Model*>(data().value(QString::fromUtf8(name)).value<QObject*>());
@@ -354,8 +396,57 @@ TEST(DetailsScenarios, EachFailureShowsItsTextWithLoadingOff) {
         scene.open(title_of("tt5", "Gone"));
         EXPECT_FALSE(scene.property("detailsLoading").toBool()) << c.what;
         EXPECT_EQ(scene.text("detailsMessage").toStdString(), c.text) << c.what;
+        // Only what the household's add-ons do not know has a way on: the Add-ons.
+        EXPECT_EQ(scene.text("detailsWayOn").toStdString(), c.text == unknown ? "Open Add-ons" : "") << c.what;
         EXPECT_FALSE(scene.screen<DetailsScreen>().state().content) << c.what;
     }
+}
+
+// A title nothing the household has knows, by remote: "Open Add-ons" holds the keys with its ring,
+// OK on it opens Settings on Add-ons, and Back returns to the page; Right reaches "Back", whose OK
+// goes back to where the title was opened from.
+TEST(DetailsScenarios, OkOnOpenAddOnsOpensSettingsOnTheAddOns) {
+    Scene scene(Parts{.catalog_addons = true});
+    scene.root()->show();
+    scene.controller->open_page(QStringLiteral("search"));
+    ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::Page; }));
+    const MediaRef gone = title_of("tt404", "Sakura Nights", MediaKind::Series);
+    scene.details->set("tt404", ServiceOutcome<DetailsPageContent>(
+                                    make_service_error(ServiceErrorKind::NotFound, "the server answered with error 404")));
+    const auto button_with_keys = [&]() -> QString {
+        QQuickItem* item = scene.root()->activeFocusItem();
+        for (QQuickItem* p = item; p; p = p->parentItem())
+            if (p->objectName() == QStringLiteral("actionButton") || p->objectName() == QStringLiteral("secondButton"))
+                return p->property("ringShown").toBool() ? p->property("text").toString() : QStringLiteral("(no ring)");
+        return QString();
+    };
+    const auto open_gone = [&] {
+        scene.open(gone);
+        ASSERT_EQ(scene.text("detailsWayOn"), "Open Add-ons");
+        ASSERT_TRUE(process_until([&] { return button_with_keys() == QStringLiteral("Open Add-ons"); }))
+            << button_with_keys().toStdString();
+        EXPECT_EQ(scene.focus()->property("zone").toString(), "details");
+    };
+    open_gone();
+
+    scene.press(Qt::Key_F13); // the remote's OK
+    ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::Settings && scene.frame(); }));
+    ASSERT_TRUE(process_until([&] { return scene.section() == QStringLiteral("addons"); }))
+        << scene.section().toStdString();
+
+    scene.controller->go_back();
+    ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::Details; }));
+    ASSERT_TRUE(process_until([&] { return !scene.property("detailsLoading").toBool(); }));
+    ASSERT_TRUE(process_until([&] { return button_with_keys() == QStringLiteral("Open Add-ons"); }))
+        << "the page again, its way on with the keys: " << button_with_keys().toStdString();
+
+    scene.press(Qt::Key_Right);
+    ASSERT_TRUE(process_until([&] { return button_with_keys() == QStringLiteral("Back"); }))
+        << button_with_keys().toStdString();
+    scene.press(Qt::Key_F13);
+    ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::Page; }))
+        << "Back still goes back";
+    EXPECT_EQ(scene.controller->route().main_page, 1U) << "the search page it was opened from";
 }
 
 TEST(DetailsScenarios, TheAnswerFillsTheRecordAndItsModelsAndTakesTheFocus) {

@@ -3,13 +3,13 @@ import QtQuick.Controls
 import Nortavine
 
 // The settings screen, filling the rectangle it is given: on the left a 272-wide panel with
-// "Settings", the account line and one SettingsSectionRow per section; on the right a scrolling
-// column with the current section's title, its description and its page. In a frame too narrow
-// for that panel beside a usable page (beside the sidebar in a small window) the panel is a
-// 72-wide list of the sections' icons alone, and the page's own title names the section. The frame owns which
-// section is current (rows ask for it), creates the current section's page, keeps the focused
-// control in view, steers the keyboard focus between the list and the page, and raises every
-// request of its pages as its own signals, which the root window relays unchanged.
+// "Settings", the account line and one SettingsSectionRow per section; on the right the current
+// section's title and description, which stay in place, over its page, which scrolls under them. In
+// a frame too narrow for that panel beside a usable page (beside the sidebar in a small window) the
+// panel is a 72-wide list of the sections' icons alone, and the page's own title names the section.
+// The frame owns which section is current (rows ask for it), creates the current section's page,
+// keeps the focused control in view, steers the keyboard focus between the list and the page, and
+// raises every request of its pages as its own signals, which the root window relays unchanged.
 //
 // A page gets `frame` (this item) and the width `contentWidth`, reads `frame.settingsState`,
 // sets its own implicitHeight and raises its requests as the frame's signals.
@@ -540,14 +540,53 @@ FocusScope {
             onActiveFocusChanged: if (activeFocus && !FocusState.holdRect) Later.call(settingsFrame, settingsFrame.contentAnchorReached)
         }
 
-        // The scroll area reaches 4 beyond the content area on either side, so the focus rings
-        // of controls at the column's edges (3 outside them) are not cut off.
+        // The section's title and description stay whole above the page: the page scrolls under
+        // them, never the title half out of sight at the area's top edge.
+        Column {
+            id: header
+            objectName: "sectionHeader"
+            width: settingsFrame.contentWidth
+            topPadding: 6
+            spacing: 6
+
+            Text {
+                id: sectionTitleText
+                objectName: "sectionTitle"
+                width: settingsFrame.contentWidth
+                text: settingsFrame.currentTitle
+                textFormat: Text.PlainText
+                font.pixelSize: 34
+                font.weight: Font.ExtraBold
+                font.letterSpacing: -0.8
+                color: Theme.text
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Text {
+                id: descriptionText
+                objectName: "description"
+                width: settingsFrame.contentWidth
+                text: settingsFrame.description
+                font.pixelSize: 14
+                color: Theme.textMuted
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        // The scroll area reaches 4 beyond the content area on either side and above the page
+        // (which starts 28 under the header), so the focus rings of controls at the column's edges
+        // (3 outside them) are not cut off.
         Flickable {
             id: scroller
             objectName: "scroller"
             x: -4
+            y: header.height + 24
             width: contentArea.width + 8
-            height: contentArea.height
+            height: Math.max(contentArea.height - y, 0)
             clip: true
             contentWidth: width
             contentHeight: contentColumn.implicitHeight
@@ -559,41 +598,8 @@ FocusScope {
                 x: 4
                 width: settingsFrame.contentWidth
                 spacing: 28
+                topPadding: 4
                 bottomPadding: 48
-
-                Column {
-                    id: header
-                    width: settingsFrame.contentWidth
-                    topPadding: 6
-                    spacing: 6
-
-                    Text {
-                        id: sectionTitleText
-                        objectName: "sectionTitle"
-                        width: settingsFrame.contentWidth
-                        text: settingsFrame.currentTitle
-                        textFormat: Text.PlainText
-                        font.pixelSize: 34
-                        font.weight: Font.ExtraBold
-                        font.letterSpacing: -0.8
-                        color: Theme.text
-                        wrapMode: Text.WordWrap
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-
-                    Text {
-                        id: descriptionText
-                        objectName: "description"
-                        width: settingsFrame.contentWidth
-                        text: settingsFrame.description
-                        font.pixelSize: 14
-                        color: Theme.textMuted
-                        wrapMode: Text.WordWrap
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
 
                 // The pages, at most one at a time, in the sections' order. Each is made while its
                 // section is current and dropped, with whatever was typed in it, when it is not.

@@ -4,6 +4,9 @@
 
 #include "content/core/convert.hpp"
 
+#include "nortavine/contracts/errors.hpp"
+#include "nortavine/contracts/ids.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -325,6 +328,40 @@ TEST(DetailsRecord, EachTrailerButtonIsNamedByItsTrailer) {
         EXPECT_EQ(labels, c.labels) << c.what;
     }
     EXPECT_EQ(trailer_rows({{"", "https://video.example/2"}})[0].address, "https://video.example/2");
+}
+
+// A page that cannot open offers a way on only where the household can do something about it: a
+// title no catalogue add-on knows (however that was said) leads to Settings' Add-ons; a service's
+// own failure, a missing catalogue module, a read that failed or a missing details module do not.
+TEST(DetailsFailure, OnlyATitleNobodyKnowsLeadsToTheAddOns) {
+    using Outcome = ServiceOutcome<DetailsPageContent>;
+    const std::optional<DetailsWayOn> add_ons = DetailsWayOn{"Open Add-ons", "addons"};
+    const struct {
+        const char* what;
+        Outcome answer;
+        DetailsFailure failure;
+        std::optional<DetailsWayOn> way_on;
+    } cases[] = {
+        {"nothing answered", Outcome::empty(), DetailsFailure::TitleUnknown, add_ons},
+        {"the details service found nothing",
+         Outcome(make_service_error(ServiceErrorKind::NotFound, "Details for this title couldn't be found.")),
+         DetailsFailure::TitleUnknown, add_ons},
+        {"an add-on answered 404", Outcome(make_service_error(ServiceErrorKind::NotFound, "error 404")),
+         DetailsFailure::TitleUnknown, add_ons},
+        {"the add-on did not answer", Outcome(make_service_error(ServiceErrorKind::TimedOut, "too long")),
+         DetailsFailure::ServiceFailed, std::nullopt},
+        {"the service's own message", Outcome(make_service_error(ServiceErrorKind::Unavailable, "The catalogue is down.")),
+         DetailsFailure::ServiceFailed, std::nullopt},
+        {"no catalogue module", Outcome(MissingCapability{*parse_capability_key("Catalog@1")}), DetailsFailure::NoCatalogue,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const DetailsFailure failure = details_failure_of(c.answer);
+        EXPECT_EQ(failure, c.failure) << c.what;
+        EXPECT_EQ(details_way_on(failure), c.way_on) << c.what;
+    }
+    for (DetailsFailure failure : {DetailsFailure::NoDetailsModule, DetailsFailure::ReadFailed})
+        EXPECT_EQ(details_way_on(failure), std::nullopt) << static_cast<int>(failure);
 }
 
 } // namespace

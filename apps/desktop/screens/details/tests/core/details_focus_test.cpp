@@ -171,6 +171,50 @@ TEST(DetailsFocus, ArrowKeys) {
     }
 }
 
+// A title that cannot be shown: the error state's buttons ("Open Add-ons" and "Back", or "Back"
+// alone) are the view's one row, entered on the first, walked along and left for the chrome like
+// the action row; none of them removes anything.
+TEST(DetailsFocus, TheErrorButtonsAreTheViewsOneRow) {
+    const SkinLayout top = SkinLayout::TopBar;
+    DetailsShape two;
+    two.error_buttons = 2;
+    DetailsShape one;
+    one.error_buttons = 1;
+    // What the record still names underneath counts for nothing while the error shows.
+    DetailsShape over_a_record = shape(true, 2, "saved", 2, 3, 4);
+    over_a_record.error_buttons = 2;
+    EXPECT_EQ(details_focus_map(two), (FocusMap{{2}}));
+    EXPECT_EQ(details_focus_map(one), (FocusMap{{1}}));
+    EXPECT_EQ(details_focus_map(over_a_record), (FocusMap{{2}}));
+    EXPECT_EQ(details_entry(two), (FocusPosition{0, 0, 0}));
+    EXPECT_FALSE(details_removes_at(over_a_record, {0, 0, 1}));
+    struct Case {
+        const char* name;
+        MoveInput in;
+        const char* direction;
+        FocusMove expected;
+    };
+    const Case cases[] = {
+        {"right from the way on to Back", on_details(two, {0, 0, 0}), "right", at(0, 1)},
+        {"left from Back to the way on", on_details(two, {0, 0, 1}), "left", at(0, 0)},
+        {"right on Back stays", on_details(two, {0, 0, 1}), "right", kStay},
+        {"down stays", on_details(two, {0, 0, 0}), "down", kStay},
+        {"sidebar: left on the first button goes to the chrome", on_details(two, {0, 0, 0}), "left", nav(1)},
+        {"top bar: up goes to the chrome", on_details(two, {0, 0, 1}, top), "up", nav(1)},
+        {"from the chrome: onto the first button", with_zone(on_details(two, {3, 0, 2}), "nav"), "right", at(0, 0)},
+        {"top bar, from the chrome: onto the first button", with_zone(on_details(one, {0, 0, 0}, top), "nav"), "down",
+         at(0, 0)},
+        {"a key while the page's zone is named enters on the first button",
+         with_zone(on_details(two, {2, 1, 4}), "content"), "right", at(0, 0)},
+        {"a position of the record underneath starts from the first button", on_details(over_a_record, {3, 0, 3}),
+         "right", at(0, 1)},
+    };
+    for (const auto& c : cases) {
+        const FocusMove got = move_focus(c.direction, c.in);
+        EXPECT_EQ(got, c.expected) << c.name << "\n  got:      " << describe(got) << "\n  expected: " << describe(c.expected);
+    }
+}
+
 TEST(DetailsFocus, PlacementWhenTheDetailsArrive) {
     const auto placed = [](DetailsShape details, std::string focus_zone, FocusPosition current) {
         PlacementInput in;

@@ -24,6 +24,7 @@ TestCase {
     SignalSpy { id: librarySpy; signalName: "toggleLibrary" }
     SignalSpy { id: trailerSpy; signalName: "playTrailer" }
     SignalSpy { id: relatedSpy; signalName: "openRelated" }
+    SignalSpy { id: wayOnSpy; signalName: "openWayOn" }
 
     function model(rows) {
         const m = createTemporaryObject(listModel, testCase)
@@ -71,7 +72,7 @@ TestCase {
                                            Object.assign({ width: 1280, height: 720, details: record({}) }, props))
         verify(view !== null)
         waitForRendering(view)
-        for (const spy of [backSpy, playSpy, librarySpy, trailerSpy, relatedSpy]) {
+        for (const spy of [backSpy, playSpy, librarySpy, trailerSpy, relatedSpy, wayOnSpy]) {
             spy.target = view
             spy.clear()
         }
@@ -124,6 +125,62 @@ TestCase {
         mouseClick(card.button.pill)
         mouseClick(card.button.pill)
         compare(backSpy.count, 2, "each activation of Back goes back")
+    }
+
+    // A failure with a way on shows its button before "Back", the two side by side inside the card at
+    // every size: the way on holds the keys with its ring when the panel shows, the focus position
+    // moves the keys between them, and each raises its own request.
+    function test_error_way_on_data() {
+        return [
+            { tag: "1280x720", width: 1280, height: 720 },
+            { tag: "860x560 under the top bar", width: 860, height: 488 },
+            { tag: "860x560 beside the sidebar", width: 764, height: 560 },
+        ]
+    }
+    function test_error_way_on(data) {
+        FocusState.keyboardActive = true
+        const view = makeView({ width: data.width, height: data.height,
+                                errorText: "None of your catalogue add-ons knows this title yet.",
+                                wayOnLabel: "Open Add-ons" })
+        const panel = slot(view, "errorPanel").item
+        const card = panel.card
+        const wayOn = panel.wayOnButton
+        const back = panel.backButton
+        verify(wayOn !== null && back !== null && wayOn !== back)
+        compare(wayOn.text, "Open Add-ons")
+        compare(back.text, "Back")
+        tryVerify(() => wayOn.hasFocus, 1000, "the way on takes the keys")
+        verify(wayOn.ringShown, "with its ring")
+        verify(!back.ringShown)
+
+        // Side by side on one line, 12 apart, centred together, inside the card's box.
+        const box = card.box.mapToItem(view, 0, 0)
+        const a = wayOn.pill.mapToItem(view, 0, 0)
+        const b = back.pill.mapToItem(view, 0, 0)
+        compare(a.y, b.y)
+        compare(b.x - (a.x + wayOn.pill.width), 12)
+        verify(a.x >= box.x + 36 && b.x + back.pill.width <= box.x + card.box.width - 36, "inside the card")
+        fuzzyCompare((a.x + b.x + back.pill.width) / 2, box.x + card.box.width / 2, 0.5)
+        verify(b.y + back.pill.height <= box.y + card.box.height, "inside the card's height")
+        verify(box.y >= 0 && box.y + card.box.height <= data.height, "the card inside the page")
+
+        focusAt(0, 1)
+        tryVerify(() => back.hasFocus)
+        verify(back.ringShown && !wayOn.ringShown)
+        keyClick(Qt.Key_Return)
+        compare(backSpy.count, 1)
+        compare(wayOnSpy.count, 0)
+        focusAt(0, 0)
+        tryVerify(() => wayOn.hasFocus)
+        keyClick(Qt.Key_Return)
+        compare(wayOnSpy.count, 1, "OK on the way on asks for it")
+        compare(backSpy.count, 1, "and does not go back")
+
+        // Without a way on, Back alone fills the button line again.
+        view.wayOnLabel = ""
+        compare(panel.wayOnButton, null)
+        compare(panel.backButton.text, "Back")
+        verify(!card.secondButton)
     }
 
     function test_error_then_loading_then_page() {

@@ -163,4 +163,60 @@ TestCase {
             FocusState.keyboardActive = false
         }
     }
+
+    // The rectangle (in the frame) where `item` can show: that of the nearest ancestor that clips,
+    // else the frame's.
+    function shownRect(item, frame) {
+        for (let p = item.parent; p && p !== frame; p = p.parent) {
+            if (p.clip) {
+                const at = p.mapToItem(frame, 0, 0)
+                return { top: at.y, bottom: at.y + p.height }
+            }
+        }
+        return { top: 0, bottom: frame.height }
+    }
+
+    // The keys walking a page that scrolls: at every control the section's title shows whole or
+    // not at all, never cut by the edge above the page.
+    function test_the_title_is_never_cut_data() {
+        return [
+            { tag: "860 x 560, top bar", width: 860, height: 560 - 68 },
+            { tag: "860 x 560, sidebar", width: 860 - 248, height: 560 },
+            { tag: "1280 x 720, top bar", width: 1280, height: 720 - 68 },
+        ]
+    }
+    function test_the_title_is_never_cut(data) {
+        for (const index of [1, 2, 4]) {
+            const frame = createTemporaryObject(frameComponent, testCase, { width: data.width, height: data.height })
+            verify(frame !== null)
+            frame.settingsState = settings(index === 1)
+            frame.requestedSectionIndex = index
+            tryVerify(() => frame.page !== null)
+            verify(testLayout.settle(frame), "laid out")
+            waitForRendering(frame)
+            const where = testCase.sections[index].id
+            const title = frame.sectionTitleText
+            const controls = shown(frame.page, []).filter(i => i.activeFocusOnTab === true)
+            FocusState.keyboardActive = true
+            let scrolled = false
+            for (const control of controls.concat(controls.slice().reverse())) {
+                control.forceActiveFocus(Qt.TabFocusReason)
+                tryVerify(() => {
+                    const top = control.mapToItem(frame.scroller, 0, 0).y
+                    return top >= 0 && top + control.height <= frame.scroller.height
+                }, 2000, where + ": " + named(control) + " shows whole once focused")
+                scrolled = scrolled || frame.scroller.contentY > 0
+                const area = shownRect(title, frame)
+                const top = title.mapToItem(frame, 0, 0).y
+                const bottom = top + title.height
+                verify(top >= area.top - 0.5 && bottom <= area.bottom + 0.5 || bottom <= area.top + 0.5,
+                       where + ": at " + named(control) + " (scrolled " + frame.scroller.contentY + ") the title stands "
+                       + top + " to " + bottom + " in " + area.top + " to " + area.bottom)
+                verify(top >= 0 || bottom <= area.top + 0.5, where + ": the title inside the frame")
+            }
+            if (where === "services")
+                verify(scrolled, where + ": the page scrolled on the way")
+            FocusState.keyboardActive = false
+        }
+    }
 }
