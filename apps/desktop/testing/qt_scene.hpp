@@ -85,6 +85,12 @@ public:
     bool loading() const { return property("pageLoading").toBool(); }
     // The model the root window's `pageRegions` holds, or null.
     PageRegionModel* regions() const { return qobject_cast<PageRegionModel*>(property("pageRegions").value<QObject*>()); }
+    // The settings frame shown over the window, or null, and the section it shows.
+    QObject* frame() const {
+        QObject* slot = root_->findChild<QObject*>(QStringLiteral("settingsSlot"));
+        return slot ? slot->property("item").value<QObject*>() : nullptr;
+    }
+    QString section() const { return frame() ? frame()->property("currentSection").toString() : QString(); }
 
     // The screen of that class (every screen of the app is there; a missing one fails the test).
     template <class S>

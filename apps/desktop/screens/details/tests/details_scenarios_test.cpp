@@ -308,12 +308,6 @@ public:
             QCoreApplication::sendEvent(root(), &event);
         }
     }
-    // The settings frame shown, or null, and the section it shows.
-    QObject* frame() const {
-        QObject* slot = root()->findChild<QObject*>(QStringLiteral("settingsSlot"));
-        return slot ? slot->property("item").value<QObject*>() : nullptr;
-    }
-    QString section() const { return frame() ? frame()->property("currentSection").toString() : QString(); }
     template <class Model>
     Model* model(const char* name) const {
         return dynamic_cast<Model*>(data().value(QString::fromUtf8(name)).value<QObject*>());

@@ -1438,12 +1438,6 @@ public:
             QCoreApplication::sendEvent(root(), &event);
         }
     }
-    // The settings frame shown, or null.
-    QObject* frame() const {
-        QObject* slot = root()->findChild<QObject*>(QStringLiteral("settingsSlot"));
-        return slot ? slot->property("item").value<QObject*>() : nullptr;
-    }
-    QString section() const { return frame() ? frame()->property("currentSection").toString() : QString(); }
     // The section list of the frame, by id.
     int section_index(const QString& id) const {
         const QVariantList rows = map_of(property("settingsState")).value("sections").toList();
