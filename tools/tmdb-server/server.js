@@ -19,7 +19,11 @@
 //                                                 videos, recommendations and images (logos)
 //   /3/movie|tv/<id>/external_ids                 the IMDb id
 //   /3/tv/<id>/season/<n>                         the season's episode numbers
-//   lists, discover, trending, search, genres     empty
+//   /3/discover/tv?with_original_language=ja      one Japanese animated series, "Paper Moon Academy"
+//                                                 (990001, in the anime table of tools/outside-services),
+//                                                 which no catalogue of the try-outs has, so that its
+//                                                 page says so and offers Open Add-ons
+//   lists, other discovers, trending, search, genres  empty
 //   /t/p/<size>/<file>.png                        the pictures named in those answers
 'use strict';
 
@@ -139,6 +143,11 @@ function details(kind, id, append) {
 // ---------------------------------------------------------------- the answers
 
 const EMPTY_PAGE = { page: 1, total_pages: 1, total_results: 0, results: [] };
+const ANIME_ONLY_HERE = {
+    id: 990001, name: 'Paper Moon Academy', original_name: 'Paper Moon Academy', original_language: 'ja',
+    first_air_date: '2019-04-06', vote_average: 7.9, genre_ids: [16], poster_path: null, backdrop_path: null,
+    overview: 'A made-up anime series that no catalogue add-on of the try-outs knows.',
+};
 const NOT_FOUND = { status_code: 34, status_message: 'The resource you requested could not be found.' };
 const NO_KEY = { status_code: 7, status_message: 'Invalid API key: You must be granted a valid key.' };
 
@@ -170,6 +179,8 @@ function answer(path, query) {
         return [200, { season_number: Number(match[2]), episodes }];
     }
     if (/^\/genre\/(movie|tv)\/list$/.test(path)) return [200, { genres: [] }];
+    if (path === '/discover/tv' && query.get('with_original_language') === 'ja')
+        return [200, { page: 1, total_pages: 1, total_results: 1, results: [ANIME_ONLY_HERE] }];
     if (/^\/(movie|tv)\/(popular|top_rated)$|^\/trending\/|^\/discover\/|^\/search\/|^\/list\/|^\/collection\/|^\/person\//.test(path))
         return [200, EMPTY_PAGE];
     return [404, NOT_FOUND];
