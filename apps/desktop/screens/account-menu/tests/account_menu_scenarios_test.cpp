@@ -278,6 +278,33 @@ TEST(AccountMenuScenes, AddingAUserSaysWhatTheServiceMadeOfIt) {
     EXPECT_EQ(scene.accounts->signed_in().back(), "100:secret");
 }
 
+// The menu's "Enter a name for the account." ends as the menu closes, however it closes (Back, or
+// the application closing it); a notice that replaced it stays.
+TEST(AccountMenuScenes, TheNameErrorEndsWithTheMenu) {
+    Scene scene;
+    scene.open_menu();
+    scene.raise("addUser", QString());
+    ASSERT_TRUE(scene.notice_is("Enter a name for the account."));
+    ASSERT_TRUE(scene.menu_open());
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    scene.press(Qt::Key_Escape);
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_EQ(scene.property("noticeText").toString(), QString()) << "the error closed with the menu";
+
+    scene.open_menu();
+    scene.raise("addUser", QString());
+    ASSERT_TRUE(scene.notice_is("Enter a name for the account."));
+    scene.root()->setProperty("accountMenuOpen", false);
+    EXPECT_EQ(scene.property("noticeText").toString(), QString());
+
+    scene.open_menu();
+    scene.raise("addUser", QString());
+    ASSERT_TRUE(scene.notice_is("Enter a name for the account."));
+    scene.controller->show_notice(QStringLiteral("Downloading Harbor Lights."));
+    scene.root()->setProperty("accountMenuOpen", false);
+    EXPECT_EQ(scene.property("noticeText").toString(), QStringLiteral("Downloading Harbor Lights."));
+}
+
 // By keys: "Add" with no name typed is refused and the menu stays with its cursor on the name
 // field and the keys; the name typed there on a keyboard ("h" a letter, not the way home) and
 // Return add the user and close the menu.
