@@ -57,7 +57,7 @@ Task<Creation> create(std::shared_ptr<AccountsService> accounts, std::string nam
 
 } // namespace
 
-void sign_in_task(Controller& app, AccountSummary account, std::string password) {
+void sign_in_task(Controller& app, AccountSummary account, std::string password, std::string_view notice_owner) {
     std::shared_ptr<AccountsService> accounts = accounts_of(app);
     if (!accounts) {
         app.show_notice(QString::fromLatin1(kAccountsMissingText));
@@ -66,15 +66,16 @@ void sign_in_task(Controller& app, AccountSummary account, std::string password)
     QPointer<Controller> owner(&app);
     app.run_ui_task<ServiceResult<void>>(
         sign_in(std::move(accounts), account.id, password_or_none(std::move(password))),
-        [owner, name = std::move(account.name)](ServiceResult<void> done) {
+        [owner, name = std::move(account.name), form = std::string(notice_owner)](ServiceResult<void> done) {
             if (!owner) return;
-            if (!done) owner->show_notice(account_failure("signing in failed", done.error()));
+            if (!done) owner->show_form_error(account_failure("signing in failed", done.error()), form);
             else owner->show_notice(QStringLiteral("Signed in as ") + QString::fromStdString(name));
         });
 }
 
 void create_account_task(Controller& app, std::string name, std::optional<std::string> password,
-                         std::function<void()> added, std::function<void(bool refused)> ended) {
+                         std::function<void()> added, std::function<void(bool refused)> ended,
+                         std::string_view notice_owner) {
     std::shared_ptr<AccountsService> accounts = accounts_of(app);
     if (!accounts) {
         app.show_notice(QString::fromLatin1(kAccountsMissingText));
@@ -85,11 +86,11 @@ void create_account_task(Controller& app, std::string name, std::optional<std::s
     QPointer<Controller> owner(&app);
     app.run_ui_task<Creation>(
         create(std::move(accounts), std::move(name), std::move(password)),
-        [owner, added = std::move(added), ended = std::move(ended)](Creation done) {
+        [owner, added = std::move(added), ended = std::move(ended), form = std::string(notice_owner)](Creation done) {
             if (!owner) return;
             const bool refused = !done.created;
             if (refused) {
-                owner->show_notice(account_failure("the account could not be created", done.created.error()));
+                owner->show_form_error(account_failure("the account could not be created", done.created.error()), form);
             } else if (done.sign_in_failed) {
                 // The master exists although nobody is signed in to it: the views show it.
                 owner->show_notice(account_failure("signing in failed", *done.sign_in_failed));

@@ -247,9 +247,11 @@ std::uint64_t Controller::start_view_load() {
 
 // ---------------------------------------------------------------- the notice
 
-void Controller::show_notice(const QString& text) {
+void Controller::show_notice(const QString& text) { show_form_error(text, {}); }
+
+void Controller::show_form_error(const QString& text, std::string_view owner) {
     if (!ui_ready()) return;
-    const std::uint64_t generation = notices_.show(text.toStdString());
+    const std::uint64_t generation = notices_.show(text.toStdString(), std::string(owner));
     set_root("noticeText", text);
     // A newer notice replaces this clear step with its own, so it always gets its full 4 s.
     QPointer<Controller> self(this);
@@ -264,6 +266,12 @@ std::uint64_t Controller::show_progress_notice(const QString& text) {
     set_root("noticeText", text);
     notice_timer_.stop(); // the notice before it is gone; this one waits for its work
     return generation;
+}
+
+void Controller::end_owned_notice(std::string_view owner) {
+    if (!notices_.clear_owned_by(owner)) return;
+    notice_timer_.stop();
+    if (ui_ready()) set_root("noticeText", QString());
 }
 
 void Controller::end_notice(std::uint64_t shown) {

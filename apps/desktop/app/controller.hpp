@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -120,6 +121,10 @@ public:
 
     // ---- the notice
     void show_notice(const QString& text);
+    // A form's error, owned by the screen or menu it was typed in (kSettingsNotices,
+    // kAccountMenuNotices): `end_owned_notice` as that owner closes takes it off at once.
+    void show_form_error(const QString& text, std::string_view owner);
+    void end_owned_notice(std::string_view owner);
     // A notice of work under way ("Finding a source…"): it stays until `end_notice` with the
     // number this answers, when the work ends, or until another notice takes its place.
     std::uint64_t show_progress_notice(const QString& text);

@@ -57,6 +57,7 @@ void AccountMenuScreen::bind() {
         {SIGNAL(addUser(QString)), SLOT(on_add_user(QString))},
         {SIGNAL(accountMenuSettings()), SLOT(on_account_menu_settings())},
         {SIGNAL(powerAction(QString)), SLOT(on_power_action(QString))},
+        {SIGNAL(accountMenuOpenChanged()), SLOT(on_account_menu_open_changed())},
     };
     app_.connect_root_signals(this, kBindings);
 }
@@ -65,6 +66,9 @@ void AccountMenuScreen::on_switch_user(int row, const QString& password) { switc
 void AccountMenuScreen::on_add_user(const QString& name) { add_user(name); }
 void AccountMenuScreen::on_account_menu_settings() { open_settings(); }
 void AccountMenuScreen::on_power_action(const QString& action) { power_action(action); }
+void AccountMenuScreen::on_account_menu_open_changed() {
+    if (!app_.root_value("accountMenuOpen").toBool()) app_.end_owned_notice(kAccountMenuNotices);
+}
 
 // ---------------------------------------------------------------- opening
 
@@ -126,11 +130,14 @@ void AccountMenuScreen::add_user(const QString& name) {
     // The menu stays up while the account is made: a name the service refuses ("Enter a name for
     // the account.") is mended where it was typed; any other outcome closes the menu.
     QPointer<AccountMenuScreen> self(this);
-    create_account_task(app_, name.toStdString(), std::nullopt, {}, [self](bool refused) {
-        if (!self) return;
-        if (refused) self->keep_menu_for_name();
-        else self->close_menu();
-    });
+    create_account_task(
+        app_, name.toStdString(), std::nullopt, {},
+        [self](bool refused) {
+            if (!self) return;
+            if (refused) self->keep_menu_for_name();
+            else self->close_menu();
+        },
+        kAccountMenuNotices);
 }
 
 void AccountMenuScreen::keep_menu_for_name() {

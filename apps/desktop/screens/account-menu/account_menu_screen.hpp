@@ -49,6 +49,8 @@ public slots:
     void on_add_user(const QString& name);
     void on_account_menu_settings();
     void on_power_action(const QString& action);
+    // The menu opened or closed, whatever closed it: closed, its form's error goes with it.
+    void on_account_menu_open_changed();
 
 private:
     void show_menu(std::vector<AccountSummary> accounts, bool unlocked);

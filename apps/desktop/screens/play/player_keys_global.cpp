@@ -212,6 +212,25 @@ int PlayerKeys::initialEndChoice(const QString& status, bool hasNext) const {
     return player_initial_end_choice(status.toStdString(), hasNext);
 }
 
+QVariantMap PlayerKeys::endPanelChanged(const QVariantMap& state, const QString& status, bool hasNext) const {
+    return overlay_state_map(player_end_panel_changed(overlay_state_of(state), status.toStdString(), hasNext));
+}
+
+QString PlayerKeys::keyHolder(int focusedControl, bool menuOpen, bool channelsOpen, const QString& status) const {
+    PlayerKeyState state;
+    state.focused_control = focusedControl;
+    state.menu_open = menuOpen;
+    state.channels_open = channelsOpen;
+    switch (player_key_holder(state, status.toStdString())) {
+    case PlayerKeyHolder::Picture: return QStringLiteral("picture");
+    case PlayerKeyHolder::ControlBar: return QStringLiteral("controlBar");
+    case PlayerKeyHolder::EndPanel: return QStringLiteral("endPanel");
+    case PlayerKeyHolder::TrackMenu: return QStringLiteral("trackMenu");
+    case PlayerKeyHolder::ChannelSwitcher: return QStringLiteral("channelSwitcher");
+    }
+    return {};
+}
+
 double PlayerKeys::listOffset(double listHeight, int rows, int highlight) const {
     return player_list_offset(listHeight, rows, highlight);
 }

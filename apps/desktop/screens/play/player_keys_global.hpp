@@ -66,6 +66,11 @@ public:
     Q_INVOKABLE bool showsEndPanel(const QString& status) const;
     Q_INVOKABLE bool nextAvailable(const QString& status, bool hasNext) const;
     Q_INVOKABLE int initialEndChoice(const QString& status, bool hasNext) const;
+    // The key properties once the end panel opened or closed with `status`.
+    Q_INVOKABLE QVariantMap endPanelChanged(const QVariantMap& state, const QString& status, bool hasNext) const;
+    // What holds the keys, the only part that wears a focus ring: "picture", "controlBar",
+    // "endPanel", "trackMenu" or "channelSwitcher".
+    Q_INVOKABLE QString keyHolder(int focusedControl, bool menuOpen, bool channelsOpen, const QString& status) const;
 
     // Arithmetic of the side lists and the bars (see core/player_overlay_layout.hpp); a seek target
     // of -1 means nothing to seek.

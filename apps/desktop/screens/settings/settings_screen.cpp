@@ -198,6 +198,8 @@ void SettingsScreen::leave() {
     again_ = false;
     focus_pending_ = false;
     focus_timer_.stop();
+    // A form's error ends with the Settings it was typed in.
+    app_.end_owned_notice(kSettingsNotices);
     // What was typed into the cards goes with the Settings closed; so do their QR pictures.
     form_values_.clear();
     drop_card_pictures();
@@ -356,7 +358,7 @@ void SettingsScreen::rebuild() {
 void SettingsScreen::sign_in(int row, const QString& password) {
     const auto at = settings_row(row, data_.accounts.size());
     if (!at) return;
-    sign_in_task(app_, data_.accounts[*at], password.toStdString());
+    sign_in_task(app_, data_.accounts[*at], password.toStdString(), kSettingsNotices);
 }
 
 void SettingsScreen::sign_out() {
@@ -368,9 +370,12 @@ void SettingsScreen::sign_out() {
 
 void SettingsScreen::create_account(const QString& name, const QString& password) {
     QPointer<SettingsScreen> self(this);
-    create_account_task(app_, name.toStdString(), screen_text_or_none(password), [self] {
-        if (self) self->refresh_settings();
-    });
+    create_account_task(
+        app_, name.toStdString(), screen_text_or_none(password),
+        [self] {
+            if (self) self->refresh_settings();
+        },
+        {}, kSettingsNotices);
 }
 
 void SettingsScreen::delete_account(int row) {
@@ -407,7 +412,8 @@ void SettingsScreen::unlock_settings(const QString& password) {
                                           [self](ServiceResult<void> done) {
                                               if (!self) return;
                                               if (!done) {
-                                                  self->app_.show_notice(screen_failure(done.error()));
+                                                  self->app_.show_form_error(screen_failure(done.error()),
+                                                                             kSettingsNotices);
                                                   return;
                                               }
                                               self->app_.show_notice(QStringLiteral(
@@ -426,7 +432,7 @@ void SettingsScreen::edit_account(const QString& name, const QString& icon) {
         [self](ServiceResult<AccountSummary> done) {
             if (!self) return;
             if (!done) {
-                self->app_.show_notice(screen_failure(done.error()));
+                self->app_.show_form_error(screen_failure(done.error()), kSettingsNotices);
                 return;
             }
             // The account button and the account line follow the new name and icon.
@@ -447,7 +453,7 @@ void SettingsScreen::create_profile(const QString& name, bool kids) {
         [self](ServiceResult<ProfileSummary> done) {
             if (!self) return;
             if (!done) {
-                self->app_.show_notice(screen_failure(done.error()));
+                self->app_.show_form_error(screen_failure(done.error()), kSettingsNotices);
                 return;
             }
             self->app_.show_notice(QStringLiteral("Profile ") + screen_text(done->name) + QStringLiteral(" created"));
@@ -497,7 +503,7 @@ void SettingsScreen::unlock_profile(const QString& pin) {
     // Nothing typed: nothing is tried, the prompt stays and asks for the PIN.
     if (const auto ask = unlock_without_pin_text(pin.toStdString(),
                                                  data_.profiles[static_cast<std::size_t>(waiting_row)].name)) {
-        app_.show_notice(screen_text(*ask));
+        app_.show_form_error(screen_text(*ask), kSettingsNotices);
         return;
     }
     const std::optional<ProfileId> waiting = std::exchange(pin_waiting_, std::nullopt);
@@ -508,7 +514,7 @@ void SettingsScreen::unlock_profile(const QString& pin) {
     app_.run_ui_task<ServiceResult<void>>(
         enter_in_background(std::move(profiles), *account, waiting, pin.toStdString()), [self](ServiceResult<void> done) {
             if (!self || done) return;
-            self->app_.show_notice(screen_failure(done.error()));
+            self->app_.show_form_error(screen_failure(done.error()), kSettingsNotices);
             self->refresh_settings();
         });
 }
@@ -521,7 +527,7 @@ void SettingsScreen::set_profile_pin(const QString& pin) {
     const auto listed = std::ranges::find(data_.profiles, *active, &ProfileSummary::id);
     const SetPinRequest request = set_pin_request(pin.toStdString(), listed != data_.profiles.end() && listed->has_pin);
     if (request == SetPinRequest::AskForDigits) {
-        app_.show_notice(screen_text(std::string(kPinNothingToRemoveText)));
+        app_.show_form_error(screen_text(std::string(kPinNothingToRemoveText)), kSettingsNotices);
         return;
     }
     const bool removing = request == SetPinRequest::Remove;
@@ -530,7 +536,7 @@ void SettingsScreen::set_profile_pin(const QString& pin) {
         set_pin_in_background(std::move(profiles), *identity.account_id(), *active, screen_text_or_none(pin)),
         [self, removing](ServiceResult<void> done) {
             if (!self) return;
-            if (!done) self->app_.show_notice(screen_failure(done.error()));
+            if (!done) self->app_.show_form_error(screen_failure(done.error()), kSettingsNotices);
             else self->app_.show_notice(removing ? QStringLiteral("PIN removed.") : QStringLiteral("PIN set for this profile."));
             self->refresh_settings();
         });

@@ -130,7 +130,7 @@ void SettingsScreen::set_addon_installing(const QString& kind) {
 
 void SettingsScreen::install_addon(const QString& kind, const QString& address) {
     if (addon_address_blank(address.toStdString())) {
-        app_.show_notice(services_text(std::string(kAddonAddressMissingText)));
+        app_.show_form_error(services_text(std::string(kAddonAddressMissingText)), kSettingsNotices);
         return;
     }
     // A second press while an add-on's server is still asked starts nothing.

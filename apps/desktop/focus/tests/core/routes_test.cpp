@@ -85,6 +85,35 @@ TEST(Notices, ANewerNoticeKeepsTheLineUntilItsOwnClear) {
     EXPECT_EQ(board.text(), "");
 }
 
+// A form's error ends when its owner closes; nobody's notice, another owner's or a newer one stays.
+TEST(Notices, AFormsErrorEndsWithItsOwner) {
+    struct Case {
+        const char* what;
+        const char* shown_owner; // the notice on the line, "" nobody's
+        const char* closing;     // the owner that closes
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"its own owner closes", "settings", "settings", true},
+        {"another owner closes", "settings", "account menu", false},
+        {"nobody's notice stays", "", "settings", false},
+        {"an empty owner clears nothing", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NoticeBoard board;
+        board.show("Enter a name for the account.", c.shown_owner);
+        EXPECT_EQ(board.clear_owned_by(c.closing), c.cleared);
+        EXPECT_EQ(board.text().empty(), c.cleared);
+        EXPECT_FALSE(board.clear_owned_by(c.closing)) << "nothing more to clear";
+    }
+    NoticeBoard board;
+    board.show("Enter a name for the account.", std::string(kSettingsNotices));
+    board.show("Downloading Harbor Lights.");
+    EXPECT_FALSE(board.clear_owned_by(kSettingsNotices)) << "a newer notice took the line";
+    EXPECT_EQ(board.text(), "Downloading Harbor Lights.");
+}
+
 TEST(Routes, FiftyOnePushesKeepTheLastFiftyWithTheirFocus) {
     RouteHistory history;
     auto details = [](int i) {

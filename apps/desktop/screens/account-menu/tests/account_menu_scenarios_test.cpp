@@ -14,6 +14,7 @@
 #include "nortavine/host/event_bus.hpp"
 
 #include <QKeyEvent>
+#include <QTest>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -278,6 +279,33 @@ TEST(AccountMenuScenes, AddingAUserSaysWhatTheServiceMadeOfIt) {
     EXPECT_EQ(scene.accounts->signed_in().back(), "100:secret");
 }
 
+// The menu's "Enter a name for the account." ends as the menu closes, however it closes (Back, or
+// the application closing it); a notice that replaced it stays.
+TEST(AccountMenuScenes, TheNameErrorEndsWithTheMenu) {
+    Scene scene;
+    scene.open_menu();
+    scene.raise("addUser", QString());
+    ASSERT_TRUE(scene.notice_is("Enter a name for the account."));
+    ASSERT_TRUE(scene.menu_open());
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    scene.press(Qt::Key_Escape);
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_EQ(scene.property("noticeText").toString(), QString()) << "the error closed with the menu";
+
+    scene.open_menu();
+    scene.raise("addUser", QString());
+    ASSERT_TRUE(scene.notice_is("Enter a name for the account."));
+    scene.root()->setProperty("accountMenuOpen", false);
+    EXPECT_EQ(scene.property("noticeText").toString(), QString());
+
+    scene.open_menu();
+    scene.raise("addUser", QString());
+    ASSERT_TRUE(scene.notice_is("Enter a name for the account."));
+    scene.controller->show_notice(QStringLiteral("Downloading Harbor Lights."));
+    scene.root()->setProperty("accountMenuOpen", false);
+    EXPECT_EQ(scene.property("noticeText").toString(), QStringLiteral("Downloading Harbor Lights."));
+}
+
 // By keys: "Add" with no name typed is refused and the menu stays with its cursor on the name
 // field and the keys; the name typed there on a keyboard ("h" a letter, not the way home) and
 // Return add the user and close the menu.
@@ -301,6 +329,36 @@ TEST(AccountMenuScenes, ARefusedNameIsMendedInTheMenuByKeyboard) {
     scene.type("hal");
     EXPECT_TRUE(scene.menu_open());
     scene.press(Qt::Key_Return);
+    EXPECT_TRUE(scene.notice_is("Added the user account hal."));
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_EQ(scene.accounts->created(), (std::vector<std::string>{"", "hal"}));
+}
+
+// The same by a keyboard as the window's system delivers it (the shortcut step first): Return in
+// the name field does what its "Add" does, an empty name (typed and taken off again) keeps the
+// menu with the cursor on the field and the keys there, and a typed name is added.
+TEST(AccountMenuScenes, ReturnInTheNameFieldAddsAsTheWindowDeliversIt) {
+    Scene scene;
+    scene.root()->show();
+    scene.root()->requestActivate();
+    ASSERT_TRUE(process_until([&] { return scene.root()->isActive(); }));
+    scene.open_menu();
+    ASSERT_TRUE(process_until([&] { return scene.menu_item() && scene.menu_item()->hasActiveFocus(); }));
+    for (int n = 0; n < 3; ++n) QTest::keyClick(scene.root(), Qt::Key_Down);
+    QTest::keyClick(scene.root(), Qt::Key_Return); // Add user
+    QTest::keyClick(scene.root(), Qt::Key_A, Qt::NoModifier);
+    QTest::keyClick(scene.root(), Qt::Key_Backspace);
+    QTest::keyClick(scene.root(), Qt::Key_Return);
+    EXPECT_TRUE(scene.notice_is("Enter a name for the account."));
+    ASSERT_TRUE(scene.menu_open());
+    QObject* menu = scene.menu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->property("focusRow").toInt(), 4);
+    EXPECT_EQ(menu->property("focusColumn").toInt(), 0);
+    EXPECT_TRUE(scene.keys_in("newUserSlot")) << "the keys stay in the name field";
+
+    for (const char letter : {'h', 'a', 'l'}) QTest::keyClick(scene.root(), letter);
+    QTest::keyClick(scene.root(), Qt::Key_Return);
     EXPECT_TRUE(scene.notice_is("Added the user account hal."));
     EXPECT_FALSE(scene.menu_open());
     EXPECT_EQ(scene.accounts->created(), (std::vector<std::string>{"", "hal"}));

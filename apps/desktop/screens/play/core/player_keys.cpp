@@ -65,6 +65,20 @@ int player_initial_end_choice(std::string_view status, bool has_next) {
     return player_next_available(status, has_next) ? 0 : 1;
 }
 
+PlayerKeyHolder player_key_holder(const PlayerKeyState& state, std::string_view status) {
+    if (state.menu_open) return PlayerKeyHolder::TrackMenu;
+    if (state.channels_open) return PlayerKeyHolder::ChannelSwitcher;
+    if (player_shows_end_panel(status)) return PlayerKeyHolder::EndPanel;
+    if (state.focused_control >= 0) return PlayerKeyHolder::ControlBar;
+    return PlayerKeyHolder::Picture;
+}
+
+PlayerKeyState player_end_panel_changed(PlayerKeyState state, std::string_view status, bool has_next) {
+    state.end_choice = player_initial_end_choice(status, has_next);
+    if (player_shows_end_panel(status)) state.focused_control = -1;
+    return state;
+}
+
 PlayerKeyState player_keys_start(bool return_held) {
     PlayerKeyState state;
     state.return_held = return_held;
@@ -149,6 +163,10 @@ std::optional<PlayerKeyDecision> on_end_panel(PlayerKeyState state, const Player
     case PlayerKey::Right:
     case PlayerKey::Down:
         state.end_choice = 1;
+        return player_step(state);
+    case PlayerKey::Tab:
+        // Steps between the panel's buttons; the control bar is not entered behind the panel.
+        state.end_choice = next && state.end_choice != 0 ? 0 : 1;
         return player_step(state);
     case PlayerKey::Return:
     case PlayerKey::Space:

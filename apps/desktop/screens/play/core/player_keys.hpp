@@ -141,6 +141,18 @@ struct PlayerKeyOutcome {
     friend bool operator==(const PlayerKeyOutcome&, const PlayerKeyOutcome&) = default;
 };
 
+// What holds the keys now, in the order the keys are read: an open track menu, else the end panel
+// (unless the channel switcher is open over it), else the switcher, else the focused control of the
+// control bar, else the picture. Only the holder wears a focus ring: the bar's focused control, the
+// end panel's chosen button or the skip button while the picture has the keys.
+enum class PlayerKeyHolder : std::uint8_t { Picture, ControlBar, EndPanel, TrackMenu, ChannelSwitcher };
+PlayerKeyHolder player_key_holder(const PlayerKeyState& state, std::string_view status);
+
+// The end panel opened or closed with the record's new `status`: its choice starts on its first
+// available button, and an opening panel takes the keys from the control bar (no control stays
+// focused behind it).
+PlayerKeyState player_end_panel_changed(PlayerKeyState state, std::string_view status, bool has_next);
+
 // The properties when the player layer appears. `return_held`: the source was chosen with a
 // Return whose release has not come yet.
 PlayerKeyState player_keys_start(bool return_held);

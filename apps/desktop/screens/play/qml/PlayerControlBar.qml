@@ -11,6 +11,9 @@ Item {
 
     property Item overlay: null
     property bool shown: true
+    // The control the keys are on, while the bar holds them (-1 else): the end panel, a menu or
+    // the channel switcher over the bar leaves it with no focused control.
+    readonly property int keysOn: overlay.keyHolder === "controlBar" ? overlay.focusedControl : -1
 
     readonly property bool compact: width < 1200
     readonly property real sideMargin: width < 1200 ? 32 : 48
@@ -61,7 +64,7 @@ Item {
                 index: 0
                 anchors.verticalCenter: parent.verticalCenter
                 visible: bar.overlay.seekable
-                focused: bar.overlay.focusedControl === index
+                focused: bar.keysOn === index
                 icon: "rewind"
                 caption: "10"
                 accessibleName: "Back 10 seconds"
@@ -72,7 +75,7 @@ Item {
                 objectName: "control1"
                 index: 1
                 anchors.verticalCenter: parent.verticalCenter
-                focused: bar.overlay.focusedControl === index
+                focused: bar.keysOn === index
                 primary: true
                 icon: bar.overlay.showsPlay ? "play" : "pause"
                 accessibleName: bar.overlay.paused ? "Resume" : bar.overlay.showsPlay ? "Play" : "Pause"
@@ -84,7 +87,7 @@ Item {
                 index: 2
                 anchors.verticalCenter: parent.verticalCenter
                 visible: bar.overlay.seekable
-                focused: bar.overlay.focusedControl === index
+                focused: bar.keysOn === index
                 icon: "skip"
                 caption: "30"
                 accessibleName: "Forward 30 seconds"
@@ -96,7 +99,7 @@ Item {
                 index: 3
                 anchors.verticalCenter: parent.verticalCenter
                 visible: bar.overlay.hasNext
-                focused: bar.overlay.focusedControl === index
+                focused: bar.keysOn === index
                 icon: "forward"
                 label: bar.compact ? "" : (bar.overlay.nextLabel !== "" ? bar.overlay.nextLabel : "Next episode")
                 accessibleName: bar.overlay.nextLabel !== "" ? bar.overlay.nextLabel : "Next episode"
@@ -114,7 +117,7 @@ Item {
                 objectName: "control4"
                 index: 4
                 anchors.verticalCenter: parent.verticalCenter
-                focused: bar.overlay.focusedControl === index
+                focused: bar.keysOn === index
                 icon: "audio"
                 readonly property string trackText: bar.overlay.audioTrack !== "" ? bar.overlay.audioTrack : "Audio"
                 label: bar.compact ? "" : trackText
@@ -127,7 +130,7 @@ Item {
                 objectName: "control5"
                 index: 5
                 anchors.verticalCenter: parent.verticalCenter
-                focused: bar.overlay.focusedControl === index
+                focused: bar.keysOn === index
                 icon: "subtitles"
                 readonly property string trackText: bar.overlay.subtitleTrack !== "" ? bar.overlay.subtitleTrack
                                                                                       : "Subtitles off"
@@ -141,7 +144,7 @@ Item {
                 objectName: "control6"
                 index: 6
                 anchors.verticalCenter: parent.verticalCenter
-                focused: bar.overlay.focusedControl === index
+                focused: bar.keysOn === index
                 moon: true
                 toggled: bar.overlay.nightMode
                 accessibleName: bar.overlay.nightMode ? "Night mode on" : "Night mode off"
@@ -152,7 +155,7 @@ Item {
                 // as Up and Down do while it has the keys.
                 id: volume
                 objectName: "control7"
-                readonly property bool focused: bar.overlay.focusedControl === 7
+                readonly property bool focused: bar.keysOn === 7
                 readonly property real level: Math.max(0, Math.min(100, bar.overlay.volume))
                 anchors.verticalCenter: parent.verticalCenter
                 width: volumeRow.width + 36
@@ -251,7 +254,7 @@ Item {
                 objectName: "control8"
                 index: 8
                 anchors.verticalCenter: parent.verticalCenter
-                focused: bar.overlay.focusedControl === index
+                focused: bar.keysOn === index
                 icon: "fullscreen"
                 toggled: bar.overlay.fullscreen
                 accessibleName: bar.overlay.fullscreen ? "Leave full screen" : "Full screen"

@@ -141,7 +141,7 @@ Item {
             color: "transparent"
             border.width: 3
             border.color: Theme.text
-            visible: endButton.selected && FocusState.keyboardActive
+            visible: endButton.selected && FocusState.keyboardActive && panel.overlay.keyHolder === "endPanel"
         }
         Row {
             id: buttonRow

@@ -91,6 +91,9 @@ Item {
 
     readonly property bool nextAvailable: PlayerKeys.nextAvailable(status, hasNext)
     readonly property bool showEndPanel: PlayerKeys.showsEndPanel(status)
+    // What holds the keys ("picture", "controlBar", "endPanel", "trackMenu", "channelSwitcher"):
+    // only it wears a focus ring.
+    readonly property string keyHolder: PlayerKeys.keyHolder(focusedControl, menuOpen, channelsOpen, status)
     // The picker or the keyboard is open over the player and keeps the keys.
     readonly property bool focusSuspended: pickerOpen || TextEntry.open
 
@@ -225,7 +228,10 @@ Item {
         seekTo(skipTo)
     }
 
-    onShowEndPanelChanged: endChoice = PlayerKeys.initialEndChoice(status, hasNext)
+    // The panel takes the keys as it opens: no control of the bar stays focused behind it.
+    // The record is read afresh: its other fields' bindings may not have caught up yet.
+    onShowEndPanelChanged: applyState(PlayerKeys.endPanelChanged(keyState(), String(field("status", "")),
+                                                                  !!field("hasNext", false)))
     onFocusSuspendedChanged: {
         if (focusSuspended) return
         // The Return that chose a source in the picker may still be down.

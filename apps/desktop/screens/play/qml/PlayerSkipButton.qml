@@ -59,7 +59,8 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: Theme.text
-        visible: button.offBar
+        // Return skips only while the picture has the keys (not under the end panel).
+        visible: button.offBar && button.overlay.keyHolder === "picture"
     }
 
     Row {

@@ -688,6 +688,45 @@ TEST(SettingsRefresh, OnlyACardWaitingForASignInKeepsAskingAgain) {
     EXPECT_FALSE(scene.settings().refresh_timer().isActive());
 }
 
+// A form's error ends as the household leaves Settings, even before its 4 s; a notice that is no
+// form's error (a download's, a sign-in's welcome) stays when Settings close.
+TEST(SettingsLeaving, AFormsErrorEndsWithSettingsAndOtherNoticesStay) {
+    Scene scene;
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+    scene.settle();
+
+    scene.raise("createAccount", QString(), QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("Enter a name for the account."); }));
+    scene.raise("openPage", QStringLiteral("search"));
+    EXPECT_FALSE(scene.settings().shown());
+    EXPECT_EQ(scene.notice(), QString()) << "the form's error left with Settings";
+
+    // A refused sign-in is a form's error too.
+    scene.open_settings();
+    scene.raise("signIn", 0, QStringLiteral("wrong"));
+    ASSERT_TRUE(scene.wait_for([&] { return !scene.notice().isEmpty(); }));
+    EXPECT_NE(scene.notice(), QStringLiteral("Signed in as Ada"));
+    scene.raise("openPage", QStringLiteral("search"));
+    EXPECT_EQ(scene.notice(), QString());
+
+    // An error replaced by another notice before Settings close: that notice stays.
+    scene.open_settings();
+    scene.raise("createAccount", QString(), QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("Enter a name for the account."); }));
+    scene.controller->show_notice(QStringLiteral("Downloading Harbor Lights."));
+    scene.raise("openPage", QStringLiteral("search"));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Downloading Harbor Lights."));
+
+    // The welcome of a new account is nobody's form error: it outlives Settings.
+    scene.open_settings();
+    scene.raise("createAccount", QStringLiteral("Cy"), QString());
+    ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("Added the user account Cy."); }));
+    scene.raise("openPage", QStringLiteral("search"));
+    EXPECT_EQ(scene.notice(), QStringLiteral("Added the user account Cy."));
+}
+
 TEST(SettingsLeaving, TheRefreshStopsAtOnceAndLateAnswersChangeNothing) {
     Scene scene(Scene::Accounts::Scripted, std::make_shared<WaitingCard>());
     scene.scripted->set({summary(1, "Ada", true)});

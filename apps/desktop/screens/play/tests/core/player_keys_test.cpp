@@ -352,6 +352,10 @@ TEST(PlayerKeys, TrackMenuAndEndPanel) {
         {"Escape on the end panel still closes", end(1), ended(false), K::Escape, false, "close", true, end(1)},
         {"f on the end panel still toggles full screen", end(1), ended(false), K::F, false, "fullscreen", true,
          end(1)},
+        {"Tab steps to Close player", end(0), ended(true), K::Tab, false, "", true, end(1)},
+        {"Tab steps back to the next episode", end(1), ended(true), K::Tab, false, "", true, end(0)},
+        {"Tab without a next episode stays, never entering the bar", end(1), failed(), K::Tab, false, "", true,
+         end(1)},
     };
     for (const auto& c : cases) {
         check(c);
@@ -449,6 +453,61 @@ TEST(PlayerKeys, EndPanelOpensOnItsFirstAvailableButton) {
     EXPECT_TRUE(player_shows_end_panel("error"));
     EXPECT_FALSE(player_shows_end_panel("paused"));
     EXPECT_FALSE(player_shows_end_panel(""));
+}
+
+// The end panel takes the keys from the control bar as it opens, and only the part the keys go to
+// wears a ring: never the bar's control behind the panel (the ">>30" that sought to the end).
+TEST(PlayerKeys, TheEndPanelTakesTheKeysFromTheBar) {
+    struct Case {
+        const char* what;
+        PlayerKeyState start;
+        const char* status;
+        bool has_next;
+        PlayerKeyState want;
+    };
+    auto on_bar = [](int control, int choice) {
+        auto s = bar(control);
+        s.end_choice = choice;
+        return s;
+    };
+    const Case cases[] = {
+        {"ended from >>30 with a next episode", on_bar(kControlForward30, 1), "ended", true, end(0)},
+        {"ended from the volume, a film", on_bar(kControlVolume, 0), "ended", false, end(1)},
+        {"an error with a next episode known", on_bar(kControlPause, 0), "error", true, end(1)},
+        {"playing again: the choice starts afresh, nothing focused", end(0), "playing", true, end(1)},
+        {"playing again from the bar keeps its control", on_bar(kControlPause, 0), "playing", true,
+         on_bar(kControlPause, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(player_end_panel_changed(c.start, c.status, c.has_next), c.want);
+    }
+
+    struct Holder {
+        const char* what;
+        PlayerKeyState state;
+        const char* status;
+        PlayerKeyHolder want;
+    };
+    auto menu_over = [](PlayerKeyState s) {
+        s.menu_open = true;
+        return s;
+    };
+    const Holder holders[] = {
+        {"the picture", none(), "playing", PlayerKeyHolder::Picture},
+        {"the bar", bar(kControlForward30), "playing", PlayerKeyHolder::ControlBar},
+        {"the end panel", end(0), "ended", PlayerKeyHolder::EndPanel},
+        {"the end panel over a bar left focused", bar(kControlForward30), "ended", PlayerKeyHolder::EndPanel},
+        {"the end panel of an error", none(), "error", PlayerKeyHolder::EndPanel},
+        {"a menu over the end panel", menu_over(end(0)), "ended", PlayerKeyHolder::TrackMenu},
+        {"a menu over the bar", menu_over(bar(kControlAudio)), "playing", PlayerKeyHolder::TrackMenu},
+        {"the switcher over an error", switcher(0), "error", PlayerKeyHolder::ChannelSwitcher},
+        {"the switcher while playing", switcher(2), "playing", PlayerKeyHolder::ChannelSwitcher},
+    };
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.what);
+        EXPECT_EQ(player_key_holder(h.state, h.status), h.want);
+    }
 }
 
 } // namespace

@@ -485,6 +485,51 @@ TestCase {
         compare(JSON.stringify(host.log), JSON.stringify(data.log))
     }
 
+    // The rings shown anywhere in the overlay, by the names of the items that wear them.
+    function ringsShown(item, owner) {
+        let shown = []
+        const name = item.objectName !== "" ? item.objectName : owner
+        if (item.objectName === "focusRing" && item.visible && item.opacity > 0) shown.push(owner)
+        for (let i = 0; i < item.children.length; ++i) shown = shown.concat(ringsShown(item.children[i], name))
+        return shown
+    }
+
+    // The episode ends while the keys are on the bar's ">>30" (seeking to the end): the end panel
+    // takes them, and its chosen button is the one ring; the bar keeps no focused control behind
+    // it, so Back closes at once and Tab stays on the panel's buttons. A skip offered at the end
+    // wears no ring under the panel either.
+    function test_end_panel_takes_the_keys_from_the_bar_data() {
+        return [
+            { tag: "from >>30, next episode", record: { status: "ended", hasNext: true, nextLabel: "Next: S1 E2",
+                                                        skipLabel: "Skip credits", skipTo: 5640 },
+              keys: [Qt.Key_Down, Qt.Key_Right], ring: "nextButton", after: [Qt.Key_Tab], afterRing: "closeButton",
+              log: [["close"]] },
+            { tag: "from >>30, a film", record: { status: "ended" }, keys: [Qt.Key_Down, Qt.Key_Right],
+              ring: "closeButton", after: [Qt.Key_Tab], afterRing: "closeButton", log: [["close"]] },
+            { tag: "from the volume, an error", record: { status: "error", error: "The stream could not be opened." },
+              keys: [Qt.Key_Down, Qt.Key_Right, Qt.Key_Right, Qt.Key_Right, Qt.Key_Right, Qt.Key_Right],
+              ring: "closeButton", after: [], afterRing: "closeButton", log: [["close"]] },
+        ]
+    }
+
+    function test_end_panel_takes_the_keys_from_the_bar(data) {
+        const host = makeHost({})
+        const overlay = host.overlay
+        for (const key of data.keys) keyClick(key)
+        verify(overlay.focusedControl >= 0)
+        compare(ringsShown(overlay, ""), [part(overlay, "control" + overlay.focusedControl).objectName])
+        overlay.playerState = record(data.record)
+        tryVerify(() => part(overlay, "endBox") !== null)
+        compare(ringsShown(overlay, ""), [data.ring])
+        compare(overlay.keyHolder, "endPanel")
+        compare(overlay.focusedControl, -1)
+        compare(part(overlay, "control2").ringShown, false)
+        for (const key of data.after) keyClick(key)
+        compare(ringsShown(overlay, ""), [data.afterRing])
+        keyClick(Qt.Key_Escape)
+        compare(JSON.stringify(host.log), JSON.stringify(data.log))
+    }
+
     function test_end_panel_buttons_click() {
         const host = makeHost({})
         const overlay = host.overlay
