@@ -580,6 +580,104 @@ TestCase {
         leaveFocus()
     }
 
+    function test_back_to_popular_movies_as_the_controller_builds_it_data() {
+        return [{ tag: "top bar at 1920 x 1080", w: 1920, h: 1012 },
+                { tag: "sidebar at 1920 x 1080", w: 1672, h: 1080 },
+                { tag: "top bar at 1280 x 720", w: 1280, h: 652 },
+                { tag: "sidebar at 1280 x 720", w: 1032, h: 720 },
+                { tag: "top bar at 860 x 560", w: 860, h: 492 },
+                { tag: "sidebar at 860 x 560", w: 612, h: 560 }]
+    }
+
+    // For you as the controller shows it again after a title's page: the hero previewing each card
+    // the ring comes to (its row and column set at once, the band still tall), the page's regions
+    // gone while it loads (a plain empty list, no model), then one fresh model with every region,
+    // and only then the focus on the row the ring was on ("Popular Movies", the third row). The
+    // list places that row from the sizes it guesses for the rows above it, and finds their real
+    // sizes as it makes them: the row lands a little lower, the names under the posters of the
+    // row above it standing under the hero band, when its card reports. The page's rule brings
+    // the row back to the list's top, nothing of the row above left under the band, and it stays
+    // so once the card has grown into the featured card.
+    function test_back_to_popular_movies_as_the_controller_builds_it(page) {
+        leaveFocus()
+        const forYou = () => regionEntries(["hero", "row:4", "row:16", "row:20", "row:20", "row:20"]).map((entry, i) => {
+            if (i > 0) entry.regionId = "row" + i
+            if (i === 1) entry.wideCards = true
+            return entry
+        })
+        const model = () => {
+            const fresh = regionsOf([])
+            for (const entry of forYou()) fresh.append(entry)
+            return fresh
+        }
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: model() })
+        const list = findChild(host, "pageList")
+        const scroller = findChild(host, "pageScroller")
+        waitForRendering(host)
+        tryVerify(() => host.firstFrameShown, 2000)
+        const focusCard = (region) => {
+            const reports = FocusState.shownSerial
+            focusOn(region, 1, 0)
+            host.heroRow = region
+            host.heroColumn = 0
+            tryVerify(() => FocusState.shownSerial !== reports, 2000, "row " + region + " reported its card")
+        }
+        for (let region = 1; region <= 3; ++region) {
+            focusCard(region)
+            tryVerify(() => !scroller.running, 2000)
+        }
+        const section = () => list.itemAtIndex(host.sections.sectionOf(3, 0))
+        const card = () => {
+            const strip = section() ? findChild(section(), "strip") : null
+            return strip ? strip.itemAtIndex(0) : null
+        }
+        const rowsWholeOrGone = (when) => {
+            const top = windowTop(list)
+            for (let region = 1; region <= 3; ++region) {
+                const row = list.itemAtIndex(host.sections.sectionOf(region, 0))
+                if (!row) continue
+                const pieceTop = windowTop(row) + row.gap
+                verify(pieceTop >= top - 0.5 || windowTop(row) + row.height <= top + 0.5,
+                       when + ": row " + region + " whole or gone: " + pieceTop + ".." + (windowTop(row) + row.height)
+                       + ", list from " + top)
+            }
+        }
+        rowsWholeOrGone("walked down")
+
+        // A title's page, then Back.
+        FocusState.zone = "details"
+        host.heroShown = false
+        host.heroRow = -1
+        host.heroColumn = -1
+        host.pageRegions = []
+        wait(0)
+        host.pageRegions = model()
+        focusCard(3)
+        tryVerify(() => card() && card().activeFocus, 2000, "the row's first card has the focus again")
+        tryVerify(() => !scroller.running, 2000)
+        verify(testLayout.idle(host), "the window settled")
+        rowsWholeOrGone("after Back")
+
+        // The row lands lower than the rule put it (the rows above made at their own sizes), and
+        // its card reports where it stands now.
+        const above = list.itemAtIndex(host.sections.sectionOf(2, 0))
+        verify(above, "the row above is made")
+        list.contentY = list.contentY - 40
+        verify(windowTop(above) + above.height > windowTop(list) + 1, "the row above stands cut under the band")
+        card().reportRect()
+        tryVerify(() => !scroller.running && windowTop(above) + above.height <= windowTop(list) + 0.5, 2000,
+                  "the row above gone: it ends at " + (windowTop(above) + above.height) + ", the list from " + windowTop(list))
+        rowsWholeOrGone("the card reported")
+
+        // The hero expands: the band shrinks and the card grows into the featured card.
+        host.heroShown = true
+        tryVerify(() => card() && card().width === findChild(section(), "strip").parent.featuredWidth, 2000, "the card grown")
+        tryVerify(() => !scroller.running, 2000)
+        verify(testLayout.idle(host), "the window settled")
+        rowsWholeOrGone("the card grown")
+        leaveFocus()
+    }
+
     function test_a_page_rebuilt_under_a_featured_card_stands_as_before_the_card_grew_data() {
         const cases = []
         // At 1280 x 720 the two rows do not fit under the band together: the library row already
