@@ -590,14 +590,16 @@ TestCase {
     }
 
     // For you as the controller shows it again after a title's page: the hero previewing each card
-    // the ring comes to (its row and column set at once, the band still tall), the page's regions
-    // gone while it loads (a plain empty list, no model), then one fresh model with every region,
-    // and only then the focus on the row the ring was on ("Popular Movies", the third row). The
-    // list places that row from the sizes it guesses for the rows above it, and finds their real
-    // sizes as it makes them: the row lands a little lower, the names under the posters of the
-    // row above it standing under the hero band, when its card reports. The page's rule brings
-    // the row back to the list's top, nothing of the row above left under the band, and it stays
-    // so once the card has grown into the featured card.
+    // the ring comes to (its row and column set at once, the band still tall); under the title's
+    // page the host is hidden, and the page shown anew has no regions while it loads (its title
+    // over a plain empty list, no model), the focus put back on the card it was on; then one
+    // fresh model with every region, and the host shown again. The hidden list kept its offset:
+    // it makes "Popular Movies" there from the sizes it guesses for the rows above, then finds
+    // their own sizes as it makes them (a section kept from another row changing its cards'
+    // shape), and the row moves on under the ring after the page put it at the list's top. The
+    // row ends at the list's top with nothing of the row above under the hero band, and stays so
+    // once the card has grown into the featured card. (How the list makes the rows above depends
+    // on the frames it gets: the row above grows once more below, whichever way it went.)
     function test_back_to_popular_movies_as_the_controller_builds_it(page) {
         leaveFocus()
         const forYou = () => regionEntries(["hero", "row:4", "row:16", "row:20", "row:20", "row:20"]).map((entry, i) => {
@@ -610,7 +612,7 @@ TestCase {
             for (const entry of forYou()) fresh.append(entry)
             return fresh
         }
-        const host = makeHost({ width: page.w, height: page.h, pageRegions: model() })
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: model(), pageTitle: "For you", pageIsHome: true })
         const list = findChild(host, "pageList")
         const scroller = findChild(host, "pageScroller")
         waitForRendering(host)
@@ -646,28 +648,41 @@ TestCase {
 
         // A title's page, then Back.
         FocusState.zone = "details"
+        host.visible = false
         host.heroShown = false
         host.heroRow = -1
         host.heroColumn = -1
+        host.pageLoading = true
         host.pageRegions = []
         wait(0)
+        focusOn(3, 1, 0)
+        wait(50)
+        host.pageLoading = false
         host.pageRegions = model()
-        focusCard(3)
+        host.visible = true
+        host.heroRow = 3
+        host.heroColumn = 0
         tryVerify(() => card() && card().activeFocus, 2000, "the row's first card has the focus again")
         tryVerify(() => !scroller.running, 2000)
         verify(testLayout.idle(host), "the window settled")
+        tryVerify(() => !scroller.running, 2000)
         rowsWholeOrGone("after Back")
+        const rowTop = () => windowTop(section()) - windowTop(list)
+        verify(Math.abs(rowTop()) <= 0.5, "the row at the list's top, as the walk down left it: " + rowTop())
 
-        // The row lands lower than the rule put it (the rows above made at their own sizes), and
-        // its card reports where it stands now.
-        const above = list.itemAtIndex(host.sections.sectionOf(2, 0))
-        verify(above, "the row above is made")
-        list.contentY = list.contentY - 40
-        verify(windowTop(above) + above.height > windowTop(list) + 1, "the row above stands cut under the band")
-        card().reportRect()
-        tryVerify(() => !scroller.running && windowTop(above) + above.height <= windowTop(list) + 0.5, 2000,
-                  "the row above gone: it ends at " + (windowTop(above) + above.height) + ", the list from " + windowTop(list))
-        rowsWholeOrGone("the card reported")
+        // Whichever way the list made the sections above, a row above the ring's row may still
+        // take another size once the ring's row stands at the top (a section kept from another
+        // row taking its own row's shape, its cards' strip growing): the ring's row moves down
+        // under the ring. It goes back to the list's top, nothing of the row above under the band.
+        const library = list.itemAtIndex(host.sections.sectionOf(2, 0))
+        verify(library, "the row above is made")
+        const libraryRow = findChild(library, "strip").parent
+        const grown = libraryRow.stripHeight + 26
+        libraryRow.stripHeight = grown
+        tryVerify(() => Math.abs(findChild(library, "strip").height - grown) < 0.01, 2000, "the row above grown")
+        tryVerify(() => !scroller.running && Math.abs(rowTop()) <= 0.5, 2000, "the row back at the list's top: " + rowTop())
+        verify(testLayout.idle(host), "the window settled")
+        rowsWholeOrGone("a row above grown")
 
         // The hero expands: the band shrinks and the card grows into the featured card.
         host.heroShown = true
