@@ -7,6 +7,8 @@ namespace nortavine::desktop {
 namespace {
 // How far clear of the list's bottom an element of a hero page must end to count as shown whole.
 constexpr double kHeroPageBottomClear = 16;
+// Less than this of a section past the list's top is the list's own rounding, not a cut.
+constexpr double kCutTolerance = 0.5;
 } // namespace
 
 std::optional<double> scroll_target(const ScrollInput& input) {
@@ -22,7 +24,13 @@ std::optional<double> scroll_target(const ScrollInput& input) {
         const double lead = std::max(input.lead, 0.0);
         const double top = input.rect_y - lead;
         const double bottom = input.rect_y + input.rect_height;
-        if (top >= input.view_top && bottom + kHeroPageBottomClear <= input.view_top + input.view_height) return std::nullopt;
+        // A row above it cut by the list's top shows its lower part (the cards' names, a strip of
+        // posters) under the band: the page does not stay so, however whole the element shows.
+        const bool crossed = input.crossing_bottom > input.crossing_top &&
+                             input.crossing_top < input.view_top - kCutTolerance &&
+                             input.crossing_bottom > input.view_top + kCutTolerance;
+        if (!crossed && top >= input.view_top && bottom + kHeroPageBottomClear <= input.view_top + input.view_height)
+            return std::nullopt;
         return std::clamp(input.offset + (top - input.view_top), low, high);
     }
     // Elsewhere the element's top at least 90 below the list's top, and its lead (a row's or a

@@ -88,9 +88,10 @@ double PageLayout::gridLineHeight(double cardScale) const { return grid_line_hei
 double PageLayout::gridCardPitch(double cardScale) const { return grid_card_pitch(cardScale); }
 
 QVariant PageLayout::scrollTarget(bool atTop, bool heroPage, double offset, double minOffset, double maxOffset,
-                                  double viewTop, double viewHeight, double rectY, double rectHeight, double lead) const {
-    const auto target =
-        scroll_target({atTop, heroPage, offset, minOffset, maxOffset, viewTop, viewHeight, rectY, rectHeight, lead});
+                                  double viewTop, double viewHeight, double rectY, double rectHeight, double lead,
+                                  double crossingTop, double crossingBottom) const {
+    const auto target = scroll_target({atTop, heroPage, offset, minOffset, maxOffset, viewTop, viewHeight, rectY,
+                                       rectHeight, lead, crossingTop, crossingBottom});
     return target ? QVariant(*target) : QVariant();
 }
 

@@ -53,10 +53,11 @@ public:
     Q_INVOKABLE double gridLineHeight(double cardScale) const;
     Q_INVOKABLE double gridCardPitch(double cardScale) const;
     // The list's new content offset, or undefined to stay; `lead` is the height of what shows with
-    // the element above it (its row's header).
+    // the element above it (its row's header); `crossingTop`..`crossingBottom` the piece of another
+    // section across the list's top (equal: none).
     Q_INVOKABLE QVariant scrollTarget(bool atTop, bool heroPage, double offset, double minOffset, double maxOffset,
                                       double viewTop, double viewHeight, double rectY, double rectHeight,
-                                      double lead = 0) const;
+                                      double lead = 0, double crossingTop = 0, double crossingBottom = 0) const;
     Q_INVOKABLE bool atPageTop(bool keyboardActive, const QString& zone, int focusGroup, bool firstIsHero) const;
 
 private:

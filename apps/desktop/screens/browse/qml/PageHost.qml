@@ -171,8 +171,12 @@ Item {
         const lowest = pageList.originY
         const highest = pageList.originY + pageList.contentHeight - pageList.height
         const lead = focusedLead(rectY)
-        const shownAt = (offset) => PageLayout.scrollTarget(atPageTop, firstIsHero, offset, lowest, highest, top, pageList.height,
-                                                            rectY + pageList.contentY - offset, FocusState.shownHeight, lead)
+        const shownAt = (offset) => {
+            const crossing = firstIsHero ? crossingAt(offset, top) : [0, 0]
+            return PageLayout.scrollTarget(atPageTop, firstIsHero, offset, lowest, highest, top, pageList.height,
+                                           rectY + pageList.contentY - offset, FocusState.shownHeight, lead,
+                                           crossing[0], crossing[1])
+        }
         let target = shownAt(pageList.contentY)
         // Under a hero band a card the hero previews grows into the featured card, and the page
         // moves up to show it whole, the rows above it leaving. Once no card is featured and the
@@ -210,6 +214,15 @@ Item {
     property int restFocusRow: -1
     property int restFocusIndex: -1
     property real restViewTop: 0
+
+    // The piece of a made section other than the focused one that stands across the list's top
+    // when the list is at `offset` (the list's top at `top` in the window): [top, bottom] in window
+    // coordinates below the gap the section keeps above its piece, or [0, 0].
+    function crossingAt(offset, top) {
+        const item = pageList.itemAt(1, offset)
+        if (!item || item.sectionKind === undefined || item === focusedSection()) return [0, 0]
+        return [top + item.y + item.gap - offset, top + item.y + item.height - offset]
+    }
 
     // The list's section that `item` stands in, made or still being made; null outside the list.
     function sectionHolding(item) {

@@ -580,6 +580,119 @@ TestCase {
         leaveFocus()
     }
 
+    function test_back_to_popular_movies_as_the_controller_builds_it_data() {
+        return [{ tag: "top bar at 1920 x 1080", w: 1920, h: 1012 },
+                { tag: "sidebar at 1920 x 1080", w: 1672, h: 1080 },
+                { tag: "top bar at 1280 x 720", w: 1280, h: 652 },
+                { tag: "sidebar at 1280 x 720", w: 1032, h: 720 },
+                { tag: "top bar at 860 x 560", w: 860, h: 492 },
+                { tag: "sidebar at 860 x 560", w: 612, h: 560 }]
+    }
+
+    // For you as the controller shows it again after a title's page: the hero previewing each card
+    // the ring comes to (its row and column set at once, the band still tall); under the title's
+    // page the host is hidden, and the page shown anew has no regions while it loads (its title
+    // over a plain empty list, no model), the focus put back on the card it was on; then one
+    // fresh model with every region, and the host shown again. The hidden list kept its offset:
+    // it makes "Popular Movies" there from the sizes it guesses for the rows above, then finds
+    // their own sizes as it makes them (a section kept from another row changing its cards'
+    // shape), and the row moves on under the ring after the page put it at the list's top. The
+    // row ends at the list's top with nothing of the row above under the hero band, and stays so
+    // once the card has grown into the featured card. (How the list makes the rows above depends
+    // on the frames it gets: the row above grows once more below, whichever way it went.)
+    function test_back_to_popular_movies_as_the_controller_builds_it(page) {
+        leaveFocus()
+        const forYou = () => regionEntries(["hero", "row:4", "row:16", "row:20", "row:20", "row:20"]).map((entry, i) => {
+            if (i > 0) entry.regionId = "row" + i
+            if (i === 1) entry.wideCards = true
+            return entry
+        })
+        const model = () => {
+            const fresh = regionsOf([])
+            for (const entry of forYou()) fresh.append(entry)
+            return fresh
+        }
+        const host = makeHost({ width: page.w, height: page.h, pageRegions: model(), pageTitle: "For you", pageIsHome: true })
+        const list = findChild(host, "pageList")
+        const scroller = findChild(host, "pageScroller")
+        waitForRendering(host)
+        tryVerify(() => host.firstFrameShown, 2000)
+        const focusCard = (region) => {
+            const reports = FocusState.shownSerial
+            focusOn(region, 1, 0)
+            host.heroRow = region
+            host.heroColumn = 0
+            tryVerify(() => FocusState.shownSerial !== reports, 2000, "row " + region + " reported its card")
+        }
+        for (let region = 1; region <= 3; ++region) {
+            focusCard(region)
+            tryVerify(() => !scroller.running, 2000)
+        }
+        const section = () => list.itemAtIndex(host.sections.sectionOf(3, 0))
+        const card = () => {
+            const strip = section() ? findChild(section(), "strip") : null
+            return strip ? strip.itemAtIndex(0) : null
+        }
+        const rowsWholeOrGone = (when) => {
+            const top = windowTop(list)
+            for (let region = 1; region <= 3; ++region) {
+                const row = list.itemAtIndex(host.sections.sectionOf(region, 0))
+                if (!row) continue
+                const pieceTop = windowTop(row) + row.gap
+                verify(pieceTop >= top - 0.5 || windowTop(row) + row.height <= top + 0.5,
+                       when + ": row " + region + " whole or gone: " + pieceTop + ".." + (windowTop(row) + row.height)
+                       + ", list from " + top)
+            }
+        }
+        rowsWholeOrGone("walked down")
+
+        // A title's page, then Back.
+        FocusState.zone = "details"
+        host.visible = false
+        host.heroShown = false
+        host.heroRow = -1
+        host.heroColumn = -1
+        host.pageLoading = true
+        host.pageRegions = []
+        wait(0)
+        focusOn(3, 1, 0)
+        wait(50)
+        host.pageLoading = false
+        host.pageRegions = model()
+        host.visible = true
+        host.heroRow = 3
+        host.heroColumn = 0
+        tryVerify(() => card() && card().activeFocus, 2000, "the row's first card has the focus again")
+        tryVerify(() => !scroller.running, 2000)
+        verify(testLayout.idle(host), "the window settled")
+        tryVerify(() => !scroller.running, 2000)
+        rowsWholeOrGone("after Back")
+        const rowTop = () => windowTop(section()) - windowTop(list)
+        verify(Math.abs(rowTop()) <= 0.5, "the row at the list's top, as the walk down left it: " + rowTop())
+
+        // Whichever way the list made the sections above, a row above the ring's row may still
+        // take another size once the ring's row stands at the top (a section kept from another
+        // row taking its own row's shape, its cards' strip growing): the ring's row moves down
+        // under the ring. It goes back to the list's top, nothing of the row above under the band.
+        const library = list.itemAtIndex(host.sections.sectionOf(2, 0))
+        verify(library, "the row above is made")
+        const libraryRow = findChild(library, "strip").parent
+        const grown = libraryRow.stripHeight + 26
+        libraryRow.stripHeight = grown
+        tryVerify(() => Math.abs(findChild(library, "strip").height - grown) < 0.01, 2000, "the row above grown")
+        tryVerify(() => !scroller.running && Math.abs(rowTop()) <= 0.5, 2000, "the row back at the list's top: " + rowTop())
+        verify(testLayout.idle(host), "the window settled")
+        rowsWholeOrGone("a row above grown")
+
+        // The hero expands: the band shrinks and the card grows into the featured card.
+        host.heroShown = true
+        tryVerify(() => card() && card().width === findChild(section(), "strip").parent.featuredWidth, 2000, "the card grown")
+        tryVerify(() => !scroller.running, 2000)
+        verify(testLayout.idle(host), "the window settled")
+        rowsWholeOrGone("the card grown")
+        leaveFocus()
+    }
+
     function test_a_page_rebuilt_under_a_featured_card_stands_as_before_the_card_grew_data() {
         const cases = []
         // At 1280 x 720 the two rows do not fit under the band together: the library row already
