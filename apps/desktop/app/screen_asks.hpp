@@ -7,6 +7,7 @@
 // the controller passes every ask on, or drops it when nobody serves it.
 #pragma once
 
+#include "content/core/page_records.hpp"
 #include "content/core/playback_request.hpp"
 
 #include "nortavine/contracts/media.hpp"
@@ -60,9 +61,10 @@ struct ScreenAsks {
     std::function<void()> open_account_menu;
     // The bug report dialog opens afresh.
     std::function<void()> open_bug_report;
-    // Settings open on the section with this id ("services"); on their first section when it is
-    // not among those shown (the settings screen answers).
-    std::function<void(const std::string& section)> open_settings_section;
+    // Settings open on a place: its section ("services") with the keys on its anchor (a card);
+    // while the settings lock hides it, on the lock, and on the place once the lock opens; on
+    // their first section when nothing brings it (the settings screen answers).
+    std::function<void(const SettingsPlace& place)> open_settings;
 
     // ---- live TV: the guide screen plays channels, the play screen keeps the player
     // (the play screen answers these)

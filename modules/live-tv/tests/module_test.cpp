@@ -85,7 +85,7 @@ TEST(ModuleTest, PageGates) {
 }
 
 // With no provider the notice names where the Live TV card is (Settings' Services section) and
-// leads there; the other notices lead nowhere.
+// leads to that card; the other notices lead nowhere.
 TEST(ModuleTest, TheNoProviderNoticeLeadsToTheLiveTvCard) {
     Harness harness;
     PageRequest request;
@@ -95,7 +95,7 @@ TEST(ModuleTest, TheNoProviderNoticeLeadsToTheLiveTvCard) {
     const auto& notice = std::get<MessageRegion>(page.value().regions.at(0));
     EXPECT_EQ(notice.text,
               "Add your M3U playlist, Xtream Codes account or Stalker portal in Settings, under Services, on the Live TV card.");
-    EXPECT_EQ(notice.target, "settings?section=services");
+    EXPECT_EQ(notice.target, "settings?section=services&card=ConnectionIptv@1");
 
     PageRequest guest;
     guest.identity = IdentityState::anonymous();

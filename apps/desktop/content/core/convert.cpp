@@ -379,6 +379,17 @@ std::optional<PageLink> page_link_from_target(std::string_view target) {
     return link;
 }
 
+std::optional<SettingsPlace> settings_place_of(const PageLink& link) {
+    if (link.page_id != "settings" || !link.selection || link.selection->first != "section") return std::nullopt;
+    constexpr std::string_view kCard = "&card=";
+    const std::string_view value = link.selection->second;
+    const std::size_t card = value.find(kCard);
+    SettingsPlace place{std::string(value.substr(0, card)), {}};
+    if (card != std::string_view::npos) place.anchor = std::string(value.substr(card + kCard.size()));
+    if (place.section.empty()) return std::nullopt;
+    return place;
+}
+
 ConvertedPage convert_page_content(const PageContent& content) {
     ConvertedPage page;
     page.title = content.title;

@@ -64,6 +64,11 @@ PageRegionData guide_region_record(const GuideRegion& region);
 // that filter there. An empty target or page id is no link.
 std::optional<PageLink> page_link_from_target(std::string_view target);
 
+// The place in Settings a link to "settings" names: "settings?section=<id>", with
+// "&card=<service key>" when it leads to a connection card of that section. None for a link
+// elsewhere or one that names no section.
+std::optional<SettingsPlace> settings_place_of(const PageLink& link);
+
 // A whole page: its region records in order, the tables the controller keeps for the cards,
 // and the pictures to ask for.
 ConvertedPage convert_page_content(const PageContent& content);

@@ -301,6 +301,15 @@ struct PageLink {
     friend bool operator==(const PageLink&, const PageLink&) = default;
 };
 
+// A place in Settings a notice or a page's way on leads to: a section, and the control on its
+// page the keys land on (`anchor`: a connection card's service key on Services, "unlock" for the
+// settings lock on Account; "" for the page's first control).
+struct SettingsPlace {
+    std::string section;
+    std::string anchor;
+    friend bool operator==(const SettingsPlace&, const SettingsPlace&) = default;
+};
+
 // The card lists of a region whose cards change without a reload (a calendar's days), with the
 // list shown now. A card may carry no title (a game). `entry_rows` holds each day's rows of the
 // day panel, so that choosing another day refills the panel without a reload.

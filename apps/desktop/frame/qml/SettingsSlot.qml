@@ -11,6 +11,7 @@ SettingsFrame {
     height: shell.contentHeight
     settingsState: shell.settingsState
     openingSection: shell.settingsSection
+    openingAnchor: shell.settingsAnchor
     topBarLayout: shell.navLayout === "top-bar"
 
     onSettingsFocusRequest: (forward) => shell.settingsFocusRequest(forward)

@@ -75,6 +75,8 @@ Window {
     property var settingsState: ({})
     // The section a settings frame opens on ("" for the first); the frame says which it shows.
     property string settingsSection: ""
+    // The control of that section's page the keys land on when it is entered ("" for its first).
+    property string settingsAnchor: ""
     signal settingsSectionShown(string section)
 
     // ---- player

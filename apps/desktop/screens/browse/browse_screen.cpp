@@ -101,16 +101,16 @@ void BrowseScreen::bind() {
     bind_lists_signals();
 }
 
-// A notice that leads somewhere: Settings on the section it names, or the page it names.
+// A notice that leads somewhere: Settings on the section (and the card) it names, or the page it
+// names.
 void BrowseScreen::on_open_notice_target(int region) {
     if (!page_.regions || region < 0 || region >= page_.regions->rowCount()) return;
     const PageRegionData notice = page_.regions->record(static_cast<std::size_t>(region));
     if (notice.kind != "notice") return;
     const std::optional<PageLink> link = page_link_from_target(notice.target);
     if (!link) return;
-    if (link->page_id == "settings" && link->selection && link->selection->first == "section" &&
-        app_.serve().open_settings_section) {
-        app_.serve().open_settings_section(link->selection->second);
+    if (const std::optional<SettingsPlace> place = settings_place_of(*link)) {
+        if (app_.serve().open_settings) app_.serve().open_settings(*place);
         return;
     }
     app_.open_page(QString::fromStdString(link->page_id));

@@ -130,7 +130,7 @@ void DetailsScreen::on_open_way_on() { open_way_on(); }
 // The error page's way on: Settings on the section where the household can make the title open.
 void DetailsScreen::open_way_on() {
     if (!app_.ui_ready() || app_.route().kind != Route::Kind::Details || !state_.way_on) return;
-    if (app_.serve().open_settings_section) app_.serve().open_settings_section(state_.way_on->settings_section);
+    if (app_.serve().open_settings) app_.serve().open_settings(SettingsPlace{state_.way_on->settings_section, {}});
 }
 
 // The page cannot show the title: it says why, offers the way on that failure has besides Back,

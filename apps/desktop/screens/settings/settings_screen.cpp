@@ -102,7 +102,7 @@ Task<ServiceResult<void>> set_pin_in_background(std::shared_ptr<ProfilesService>
 } // namespace
 
 SettingsScreen::SettingsScreen(Controller& app) : Screen(app) {
-    app.serve().open_settings_section = [this](const std::string& section) { open_section(section); };
+    app.serve().open_settings = [this](const SettingsPlace& place) { open_place(place); };
     refresh_timer_.setInterval(static_cast<int>(kRefreshInterval.count()));
     refresh_timer_.setSingleShot(false);
     QObject::connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh_settings(); });
@@ -185,10 +185,12 @@ void SettingsScreen::route_shown(const Route& route) {
     refresh_settings();
 }
 
-// A frame made later opens on its first section unless it is told another.
+// A frame made later opens on its first section unless it is told another; a place asked for
+// ends with the Settings left.
 void SettingsScreen::leave() {
     shown_ = false;
-    if (app_.ui_ready()) app_.set_root("settingsSection", QString());
+    place_asked_.reset();
+    if (app_.ui_ready()) set_place({});
     refresh_timer_.stop();
     // Whatever is still on its way belongs to the Settings left.
     ++generation_;
@@ -219,16 +221,40 @@ void SettingsScreen::going_back(const BackPlan& plan) {
     app_.set_root("settingsSection", QString::fromStdString(plan.settings_section.value_or("")));
 }
 
-void SettingsScreen::open_section(const std::string& section) {
+void SettingsScreen::open_place(const SettingsPlace& place) {
     if (!app_.ui_ready()) return;
-    // A frame shown already turns to it; one made next opens on it.
-    app_.set_root("settingsSection", QString::fromStdString(section));
-    if (app_.route().kind != Route::Kind::Settings) app_.push_route(Route::of(Route::Kind::Settings), true);
+    place_asked_ = place;
+    place_gathered_ = false;
+    // A frame made next opens on the section at once (no anchor yet: the gathering says whether
+    // the section is there); one shown already turns to it when the gathering has said so.
+    set_place({});
+    if (app_.route().kind != Route::Kind::Settings) {
+        app_.set_root("settingsSection", QString::fromStdString(place.section));
+        app_.push_route(Route::of(Route::Kind::Settings), true);
+        return;
+    }
+    refresh_settings();
 }
 
-// An identity change ends a PIN wait and shows the settings of the new identity.
+void SettingsScreen::set_place(const SettingsPlace& place) {
+    app_.set_root("settingsSection", QString::fromStdString(place.section));
+    app_.set_root("settingsAnchor", QString::fromStdString(place.anchor));
+}
+
+// After the settings state: the frame finds the section among the rows it was just given. The
+// place shown ends the wait; behind the lock it waits for the gathering after an unlock.
+void SettingsScreen::show_place_asked(const SettingsView& view) {
+    if (!place_asked_ || !place_gathered_) return;
+    const SettingsLanding landing = settings_landing(*place_asked_, view.sections, view.account);
+    if (!landing.waiting) place_asked_.reset();
+    set_place(landing.shown);
+}
+
+// An identity change ends a PIN wait and a place asked for (the session it was asked in is
+// over), and shows the settings of the new identity.
 void SettingsScreen::identity_changed() {
     pin_waiting_.reset();
+    place_asked_.reset();
     // What the screen wrote was the identity before's; the new one's values are gathered.
     writes_.forget_shown();
     // Typed for the identity before: never submitted for the new one.
@@ -292,6 +318,7 @@ void SettingsScreen::start_gathering() {
             }
             self->data_ = std::move(*outcome);
             self->gathered_once_ = true;
+            self->place_gathered_ = true;
             self->gathered_ = std::move(context);
             // Values written before this gathering began are in it; later ones still show over it.
             self->writes_.gathering_applied(mark);
@@ -345,6 +372,7 @@ void SettingsScreen::rebuild() {
         ++assignments_;
         app_.set_root("settingsState", state);
     }
+    show_place_asked(view);
     if (!focus_pending_) return;
     focus_pending_ = false;
     QPointer<SettingsScreen> self(this);

@@ -10,6 +10,11 @@
 // assignment, and not at all when nothing in it changed, so the pages keep their delegates,
 // their focus and what is typed in them.
 //
+// A place asked for from elsewhere (a notice's card, a page's way on) is shown as the gathering
+// after the ask finds it (settings_landing): its section and anchor go to the frame; behind the
+// lock the frame shows the lock and the place waits for the gathering after an unlock. Leaving
+// Settings and an identity change end the wait.
+//
 // Accounts and profiles are chosen by their row in the last gathering. A negative row or one past
 // the end does nothing (a negative profile row is the account's default scope). The profile
 // waiting for its PIN is kept by its id: choosing another chip or the default scope, or any
@@ -70,8 +75,11 @@ public:
     // The section shown goes with the route left, and Back to Settings opens on it again.
     void remember(FocusSnapshot& snapshot) const override;
     void going_back(const BackPlan& plan) override;
-    // Settings open on the section with this id (on the first when they have none such).
-    void open_section(const std::string& section);
+    // Settings open on `place`: its section, with the keys on its anchor, once a gathering says
+    // the section is listed; while the settings lock hides it, on the lock, and on the place once
+    // the lock opens; on the first section when nothing brings it. One place is waited for at a
+    // time; it ends when Settings are left or the identity changes.
+    void open_place(const SettingsPlace& place);
 
     // Gathers the settings in the background and rebuilds `settingsState`; nothing while
     // Settings is not shown.
@@ -113,6 +121,8 @@ public:
     bool shown() const { return shown_; }
     // The section the frame says it shows ("" before it has said).
     const std::string& shown_section() const { return shown_section_; }
+    // The place asked for that Settings still wait to show (behind the lock).
+    const std::optional<SettingsPlace>& place_waiting() const { return place_asked_; }
     bool gathering() const { return gathering_; }
     QTimer& refresh_timer() { return refresh_timer_; }
     TimerSlot& focus_timer() { return focus_timer_; }
@@ -156,6 +166,9 @@ private:
     // Builds the state from the last gathering and sets it on the root.
     void rebuild();
     SettingsViewContext context_now() const;
+    // The place asked for, as the settings just built show it (SettingsLanding).
+    void show_place_asked(const SettingsView& view);
+    void set_place(const SettingsPlace& place);
     // The add-on sync's busy flag, on the screen at once.
     void set_addon_sync_busy(bool busy);
     // Whether a link or a sync may start now: not while one runs.
@@ -177,6 +190,8 @@ private:
 
     bool shown_ = false;
     std::string shown_section_;     // the section the frame shows
+    std::optional<SettingsPlace> place_asked_; // until Settings show it
+    bool place_gathered_ = false;   // a gathering was applied since it was asked for
     bool gathering_ = false;
     bool again_ = false;            // asked again while a gathering ran
     std::uint64_t generation_ = 0;  // moves on with every gathering and when Settings is left

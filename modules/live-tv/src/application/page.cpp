@@ -22,7 +22,7 @@ constexpr std::int64_t kWindowLength = 14400;
 // takes it there.
 constexpr std::string_view kNoProviderText =
     "Add your M3U playlist, Xtream Codes account or Stalker portal in Settings, under Services, on the Live TV card.";
-constexpr std::string_view kNoProviderTarget = "settings?section=services";
+constexpr std::string_view kNoProviderTarget = "settings?section=services&card=ConnectionIptv@1";
 
 std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
     const std::int64_t r = a % b;

@@ -4,8 +4,9 @@
 // failed lookups, channel steps (three within 450 ms play the third, the banner shows each), the
 // player's channel list, answers that come late (another request, another page, a closed
 // player), leaving the player for the preview, favourites and "More channels", a channel card's
-// Play from another page, negative indices, the inline video fitted into the preview box, and the
-// player's sentence in the preview box when a previewed stream fails.
+// Play from another page, negative indices, the inline video fitted into the preview box, the
+// player's sentence in the preview box when a previewed stream fails, and the no-provider notice's
+// way to the Live TV card in Settings, behind the settings lock too.
 #include "app/controller.hpp"
 #include "content/page_models.hpp"
 #include "focus/focus_engine.hpp"
@@ -18,6 +19,7 @@
 #include "testing/test_door.hpp"
 
 #include "nortavine/contracts/capabilities.hpp"
+#include "nortavine/contracts/services/accounts.hpp"
 #include "nortavine/contracts/services/families.hpp"
 #include "nortavine/contracts/services/page.hpp"
 #include "nortavine/contracts/services/player.hpp"
@@ -1387,8 +1389,8 @@ TEST(GuideScenarios, ASearchEntersTheGridAtItsFirstChannel) {
 
 // ---------------------------------------------------------------- no provider yet, and Settings
 
-// Live TV with no provider: the page is one notice that leads to Settings' Services section, where
-// the Live TV card is (a card of this test's own).
+// Live TV with no provider: the page is one notice that leads to the Live TV card of Settings'
+// Services section, its target as the Live TV module writes it.
 class NoProviderPage final : public PageService {
 public:
     Task<ServiceOutcome<PageContent>> page_content(PageRequest) override {
@@ -1396,34 +1398,93 @@ public:
         PageContent page;
         page.title = "Live TV";
         page.regions.emplace_back(MessageRegion{"No IPTV provider", "Add your playlist in Settings, under Services.",
-                                                std::string("settings?section=services")});
+                                                std::string("settings?section=services&card=ConnectionIptv@1")});
         co_return page;
     }
     Task<ServiceResult<void>> page_action(PageRequest, std::string) override { co_return ServiceResult<void>{}; }
     std::atomic<int> loads{0};
 };
 
-class LiveTvCard final : public ConnectionService {
+// A connection card with a field per label and a main action. Settings list the cards by their
+// service keys, so Calendar, Collections and For you stand above the Live TV card, which then
+// begins below the fold of a small window, as in the app.
+class FieldsCard final : public ConnectionService {
 public:
+    FieldsCard(std::string title, std::vector<std::string> labels) : title_(std::move(title)), labels_(std::move(labels)) {}
     Task<ServiceResult<ConnectionCard>> card(IdentityState) override {
         ConnectionCard card;
-        card.title = "Live TV";
+        card.title = title_;
+        card.description = "Connect " + title_ + ".";
+        for (std::size_t i = 0; i < labels_.size(); ++i)
+            card.fields.push_back(CardField{"field" + std::to_string(i), labels_[i], "", labels_[i], false});
+        card.actions.push_back(CardAction{"connect", "Connect", true, std::nullopt});
         co_return card;
     }
     Task<ServiceResult<std::string>> action(IdentityState, std::string) override { co_return std::string(); }
+
+private:
+    std::string title_;
+    std::vector<std::string> labels_;
 };
+
+const AccountId kParent{0, 1};
+const AccountId kChild{0, 2};
+constexpr const char* kMasterPassword = "nortavine";
+
+// A master account, Parent, and a user account, Child, signed in: the settings stay locked until
+// the master password is given.
+class LockedHousehold final : public AccountsService {
+public:
+    Task<ServiceOutcome<std::vector<AccountSummary>>> list_accounts() override {
+        co_return std::vector<AccountSummary>{AccountSummary{kParent, "Parent", "a", true, true},
+                                              AccountSummary{kChild, "Child", "b", false, false}};
+    }
+    Task<ServiceResult<AccountSummary>> create_account(std::string, std::optional<std::string>) override {
+        co_return std::unexpected(make_request_error("not here"));
+    }
+    Task<ServiceResult<void>> delete_account(AccountId) override { co_return std::unexpected(make_request_error("not here")); }
+    Task<ServiceResult<void>> sign_in_account(AccountId, std::optional<std::string>) override {
+        co_return std::unexpected(make_request_error("not here"));
+    }
+    void sign_out_account() override {}
+    Task<ServiceResult<void>> unlock_settings(std::string password) override {
+        if (password != kMasterPassword) co_return std::unexpected(make_request_error("That password isn't right."));
+        unlocked = true;
+        co_return ServiceResult<void>{};
+    }
+    Task<bool> settings_unlocked() override { co_return unlocked.load(); }
+    std::vector<std::string> account_avatars() const override { return {}; }
+    Task<ServiceResult<AccountSummary>> edit_account(AccountId, std::string, std::string) override {
+        co_return std::unexpected(make_request_error("not here"));
+    }
+    std::atomic<bool> unlocked{false};
+};
+
+enum class Household { NoAccounts, Locked };
 
 class SettingsScene : public scene_support::ShellScene {
 public:
-    SettingsScene() : ShellScene("nortavine-guide-settings-") {
+    explicit SettingsScene(Household household = Household::NoAccounts) : ShellScene("nortavine-guide-settings-") {
         LinkedModules modules;
         modules.emplace_back("live-tv", std::make_unique<FunctionModule>([page = page](ModuleContext& context)
                                                                              -> std::expected<void, std::string> {
             if (auto provided = context.provide(capability_live_tv_page(), page); !provided) return provided;
             return context.provide(typed_capability<ConnectionService>(*parse_capability_key("ConnectionIptv@1")),
-                                   std::make_shared<LiveTvCard>());
+                                   std::make_shared<FieldsCard>("Live TV", std::vector<std::string>{
+                                                                               "M3U playlist", "Guide address"}));
         }));
-        start(composition(), std::move(modules));
+        const auto card = [&](const char* module, const char* key, const char* title) {
+            modules.emplace_back(module, module_of(typed_capability<ConnectionService>(*parse_capability_key(key)),
+                                                   std::make_shared<FieldsCard>(title, std::vector<std::string>{
+                                                                                           "Key", "Name", "Region"})));
+        };
+        card("calendar", "ConnectionCalendar@1", "Calendar: sports");
+        card("collections", "ConnectionCollections@1", "Collections");
+        card("for-you", "ConnectionHome@1", "For you");
+        if (household == Household::Locked) modules.emplace_back("accounts", module_of(capability_accounts(), accounts));
+        start(composition(), std::move(modules), [&](ModuleHost& host) {
+            if (household == Household::Locked) host.identity()->set_identity(IdentityState::account(kChild));
+        });
         focus()->setProperty("keyboardActive", true);
     }
 
@@ -1445,39 +1506,125 @@ public:
             if (rows.at(i).toMap().value("id").toString() == id) return i;
         return -1;
     }
+    // Live TV shown with the keys on its notice.
+    void open_live_tv() {
+        focus()->setProperty("zone", QStringLiteral("content"));
+        raise("openPage", QStringLiteral("live-tv"));
+        ASSERT_TRUE(process_until([&] {
+            QQuickItem* item = root()->activeFocusItem();
+            return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
+                   item->parentItem()->objectName() == QStringLiteral("card");
+        })) << "the notice has the keys";
+    }
+    // Where the keys are in Settings: "<service key> <stop> <index>" on a connection card ("field
+    // 0" its first field), "unlock" on the settings lock's password field, else the control's name.
+    QString keys_at() const {
+        QQuickItem* item = root()->activeFocusItem();
+        for (QQuickItem* p = item; p; p = p->parentItem()) {
+            if (p->objectName() == QStringLiteral("unlockField")) return QStringLiteral("unlock");
+            if (p->objectName() != QStringLiteral("serviceCard")) continue;
+            QVariant stop;
+            QMetaObject::invokeMethod(p, "currentStop", Q_RETURN_ARG(QVariant, stop));
+            const QVariantMap at = stop.value<QJSValue>().toVariant().toMap();
+            return p->property("service").toMap().value("service").toString() + ' ' + at.value("part").toString() + ' ' +
+                   at.value("index").toString();
+        }
+        return item ? item->objectName() : QStringLiteral("(nothing)");
+    }
+    // The ring stands over the control with the keys, whole inside the settings page's scroll area.
+    bool ring_shown_on_keys() const {
+        QQuickItem* item = root()->activeFocusItem();
+        QQuickItem* area = frame() ? frame()->findChild<QQuickItem*>(QStringLiteral("scroller")) : nullptr;
+        if (!item || !area) return false;
+        const QRectF ring(focus()->property("shownX").toDouble(), focus()->property("shownY").toDouble(),
+                          focus()->property("shownWidth").toDouble(), focus()->property("shownHeight").toDouble());
+        const QRectF shown = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+        const QRectF control = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return ring.width() > 0 && ring.height() > 0 && shown.contains(ring) && ring.intersects(control);
+    }
+    QString where() const {
+        return QStringLiteral("section %1, keys on %2, ring %3")
+            .arg(section(), keys_at(), ring_shown_on_keys() ? QStringLiteral("shown") : QStringLiteral("not shown"));
+    }
 
     std::shared_ptr<NoProviderPage> page = std::make_shared<NoProviderPage>();
+    std::shared_ptr<LockedHousehold> accounts = std::make_shared<LockedHousehold>();
 };
 
-// OK on "No IPTV provider" (the page's one stop, with the ring) opens Settings on Services, where
-// the Live TV card is: the notice no longer reloads a page that can only say the same.
-TEST(GuideNoProvider, OkOnTheNoticeOpensSettingsWhereTheLiveTvCardIs) {
-    SettingsScene scene;
+const QString kLiveTvCardFirstField = QStringLiteral("ConnectionIptv@1 field 0");
+
+// OK on "No IPTV provider" (the page's one stop, with the ring) opens Settings on Services with the
+// ring on the Live TV card's first field, the page scrolled to it, in a large and a small window
+// of either layout: not on the first card's, ten Downs above. The notice no longer reloads a page
+// that can only say the same.
+TEST(GuideNoProvider, OkOnTheNoticeOpensSettingsOnTheLiveTvCard) {
+    struct Window {
+        int width, height;
+        const char* layout;
+    };
+    for (const Window window : {Window{1920, 1080, "sidebar"}, Window{860, 560, "sidebar"}, Window{1920, 1080, "top-bar"},
+                                Window{860, 560, "top-bar"}}) {
+        SCOPED_TRACE(testing::Message() << window.width << "x" << window.height << " " << window.layout);
+        SettingsScene scene;
+        scene.root()->setWidth(window.width);
+        scene.root()->setHeight(window.height);
+        scene.root()->setProperty("navLayout", QString::fromLatin1(window.layout));
+        scene.root()->show();
+        scene.open_live_tv();
+        ASSERT_NE(scene.regions(), nullptr);
+        EXPECT_EQ(scene.regions()->record(0).target, "settings?section=services&card=ConnectionIptv@1");
+
+        const int loads = scene.page->loads.load();
+        scene.press(Qt::Key_F13); // the remote's OK
+        ASSERT_TRUE(process_until([&] { return scene.text("view") == "settings" && scene.frame(); }));
+        EXPECT_EQ(scene.controller->route().kind, Route::Kind::Settings);
+        ASSERT_TRUE(process_until([&] {
+            return scene.section() == "services" && scene.keys_at() == kLiveTvCardFirstField && scene.ring_shown_on_keys();
+        })) << scene.where().toStdString();
+        EXPECT_EQ(scene.text("navLayout"), QString::fromLatin1(window.layout));
+        EXPECT_EQ(scene.page->loads.load(), loads) << "the page is not asked again";
+        if (window.height == 560) {
+            EXPECT_GT(scene.frame()->findChild<QQuickItem*>(QStringLiteral("scroller"))->property("contentY").toDouble(), 0.0)
+                << "the page scrolled down to the card";
+        }
+
+        // Back returns to Live TV; Settings opened there from the chrome start on their first
+        // section, at its top.
+        scene.controller->go_back();
+        ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::LiveTv; }));
+        scene.raise("openPage", QStringLiteral("settings"));
+        ASSERT_TRUE(process_until([&] { return scene.text("view") == "settings" && scene.frame(); }));
+        ASSERT_TRUE(process_until([&] { return scene.section_index("services") > 0; }));
+        EXPECT_EQ(scene.section(), "account");
+    }
+}
+
+// With Settings locked (Child signed in, a master account there), OK on the notice lands on the
+// lock's "Master password" field; a wrong password keeps the way on, and the unlock goes on to
+// Services with the ring on the Live TV card's first field.
+TEST(GuideNoProvider, WhileSettingsAreLockedOkLandsOnTheUnlockAndTheUnlockGoesOnToTheLiveTvCard) {
+    SettingsScene scene(Household::Locked);
+    scene.root()->setWidth(860);
+    scene.root()->setHeight(560);
     scene.root()->show();
-    scene.focus()->setProperty("zone", QStringLiteral("content"));
-    scene.raise("openPage", QStringLiteral("live-tv"));
+    scene.open_live_tv();
+
+    scene.press(Qt::Key_F13);
+    ASSERT_TRUE(process_until([&] { return scene.text("view") == "settings" && scene.frame(); }));
     ASSERT_TRUE(process_until([&] {
-        QQuickItem* item = scene.root()->activeFocusItem();
-        return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
-               item->parentItem()->objectName() == QStringLiteral("card");
-    })) << "the notice has the keys";
-    ASSERT_NE(scene.regions(), nullptr);
-    EXPECT_EQ(scene.regions()->record(0).target, "settings?section=services");
+        return scene.section() == "account" && scene.keys_at() == "unlock" && scene.ring_shown_on_keys();
+    })) << scene.where().toStdString();
+    EXPECT_EQ(scene.section_index("services"), -1);
 
-    const int loads = scene.page->loads.load();
-    scene.press(Qt::Key_F13); // the remote's OK
-    ASSERT_TRUE(process_until([&] { return scene.text("view") == "settings" && scene.frame(); }));
-    EXPECT_EQ(scene.controller->route().kind, Route::Kind::Settings);
-    ASSERT_TRUE(process_until([&] { return scene.section() == "services"; })) << scene.section().toStdString();
-    EXPECT_EQ(scene.page->loads.load(), loads) << "the page is not asked again";
+    scene.raise("unlockSettings", QStringLiteral("wrong"));
+    ASSERT_TRUE(process_until([&] { return scene.text("noticeText") == "That password isn't right."; }));
+    ASSERT_TRUE(process_until([&] { return scene.keys_at() == "unlock"; })) << scene.where().toStdString();
 
-    // Back returns to Live TV; Settings opened there from the chrome start on their first section.
-    scene.controller->go_back();
-    ASSERT_TRUE(process_until([&] { return scene.controller->route().kind == Route::Kind::LiveTv; }));
-    scene.raise("openPage", QStringLiteral("settings"));
-    ASSERT_TRUE(process_until([&] { return scene.text("view") == "settings" && scene.frame(); }));
-    ASSERT_TRUE(process_until([&] { return scene.section_index("services") > 0; }));
-    EXPECT_EQ(scene.section(), "account");
+    scene.raise("unlockSettings", QString::fromLatin1(kMasterPassword));
+    ASSERT_TRUE(process_until([&] {
+        return scene.section() == "services" && scene.keys_at() == kLiveTvCardFirstField && scene.ring_shown_on_keys();
+    })) << scene.where().toStdString();
+    EXPECT_EQ(scene.text("noticeText"), "Settings unlocked until you sign out or switch accounts.");
 }
 
 // The player started over Settings (on About) and left with Back: Settings show About again, not

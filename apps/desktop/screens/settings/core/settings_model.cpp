@@ -103,6 +103,17 @@ std::vector<SettingsSectionRow> build_settings_sections(const SettingsSectionInp
     return rows;
 }
 
+// ---------------------------------------------------------------- a place asked for
+
+SettingsLanding settings_landing(const SettingsPlace& asked, const std::vector<SettingsSectionRow>& sections,
+                                 const SettingsAccountState& account) {
+    if (std::ranges::any_of(sections, [&](const SettingsSectionRow& row) { return row.id == asked.section; }))
+        return {asked, false};
+    if (account.accounts_available && account.master_exists && !account.lock_open)
+        return {{"account", std::string(kUnlockAnchor)}, true};
+    return {{asked.section, {}}, false};
+}
+
 // ---------------------------------------------------------------- avatars and profiles
 
 std::vector<AvatarRow> avatar_rows(const std::vector<std::string>& avatars) {

@@ -4,6 +4,7 @@
 // the household's tasks follow when they pick a row of the last gathering.
 #pragma once
 
+#include "content/core/page_records.hpp"
 #include "screens/settings/core/service_row.hpp"
 #include "screens/settings/core/settings_snapshot.hpp"
 
@@ -86,6 +87,24 @@ struct SettingsSectionInputs {
 // them (progress, cancel, clear) stays open while the settings are locked.
 bool settings_open(const SettingsSectionInputs& inputs);
 std::vector<SettingsSectionRow> build_settings_sections(const SettingsSectionInputs& inputs);
+
+// ---------------------------------------------------------------- a place asked for
+
+// The anchor of the settings lock's "Master password" field on the account page.
+inline constexpr std::string_view kUnlockAnchor = "unlock";
+
+// Where Settings show a place a notice or a page's way on asked for, with the sections listed
+// now. The place itself when its section is listed. While the settings lock hides it (a master
+// account exists and the lock is closed): the lock on Account, and `waiting`, for the place is
+// shown once the lock opens. Otherwise the section with no anchor, which the frame shows as its
+// first section when it is not listed: nothing the household can do here brings it.
+struct SettingsLanding {
+    SettingsPlace shown;
+    bool waiting = false;
+    friend bool operator==(const SettingsLanding&, const SettingsLanding&) = default;
+};
+SettingsLanding settings_landing(const SettingsPlace& asked, const std::vector<SettingsSectionRow>& sections,
+                                 const SettingsAccountState& account);
 
 // ---------------------------------------------------------------- avatars and profiles
 

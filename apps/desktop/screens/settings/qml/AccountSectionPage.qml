@@ -67,6 +67,12 @@ Item {
         }
         return false
     }
+    // The frame's anchor on this page: "unlock", the settings lock's password field.
+    function focusAnchor(anchor) {
+        if (anchor !== "unlock" || !lockSlot.item) return false
+        lockSlot.item.focusFirst()
+        return true
+    }
     function isAncestorOf(item) {
         for (let p = item; p; p = p.parent) if (p === page) return true
         return false

@@ -138,6 +138,17 @@ FocusScope {
         return false
     }
 
+    // The card of `service` (its capability key) takes the keys at its first stop; false when no
+    // such card is shown or it has no stop.
+    function focusCard(service) {
+        for (let i = 0; i < slots.count && i < repeater.count; ++i) {
+            if (slots.get(i).key !== service) continue
+            const card = repeater.itemAt(i)
+            return !!card && card.focusFirst()
+        }
+        return false
+    }
+
     function holds(outer, item) {
         for (let p = item; p; p = p.parent)
             if (p === outer) return true

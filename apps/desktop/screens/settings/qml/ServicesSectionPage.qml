@@ -35,5 +35,7 @@ FocusScope {
     }
 
     function focusFirst() { return cards.focusFirst() }
+    // The frame's anchor on this page: a card's service key.
+    function focusAnchor(anchor) { return cards.focusCard(anchor) }
     function recoverFocus() { return cards.recoverFocus() }
 }

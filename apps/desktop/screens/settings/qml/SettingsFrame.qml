@@ -57,6 +57,31 @@ FocusScope {
             }
         }
     }
+    // ---- the control the keys land on when the page of `openingSection` is next entered
+    // (`openingAnchor`: a connection card's service key on Services, "unlock" for the settings
+    // lock on Account; the page's `focusAnchor(anchor)` places the keys). It is used once, by that
+    // entry, and dropped when another section shows. Given while the keys are in the frame (the
+    // lock just opened), the page is entered at once.
+    property string openingAnchor: ""
+    property bool anchorPending: false
+    onOpeningAnchorChanged: {
+        anchorPending = openingAnchor !== ""
+        if (anchorPending) Later.call(settingsFrame, settingsFrame.enterAtAnchor)
+    }
+    function enterAtAnchor() {
+        const w = settingsFrame.Window.window
+        if (!anchorPending || !FocusState.keyboardActive || FocusState.holdRect || !w || !holdsFocusOf(w.activeFocusItem))
+            return
+        enterSection()
+    }
+    // The anchor's control takes the keys: false when no anchor waits or the page has no such
+    // control (the page is then entered as ever).
+    function focusAnchor() {
+        if (!anchorPending) return false
+        anchorPending = false
+        return !!page && currentSection === openingSection && typeof page.focusAnchor === "function"
+               && !!page.focusAnchor(openingAnchor)
+    }
     readonly property string description: SettingsFrameRules.sectionDescription(currentSection, signedIn)
 
     // ---- what the frame reads of the settings
@@ -167,6 +192,7 @@ FocusScope {
         if (!contentAnchor.activeFocus || FocusState.holdRect) return
         if (enteringSection) {
             enteringSection = false
+            if (focusAnchor()) return
             // The page's first harmless control in the tab order. (The application's focus step
             // would walk by place from the control last focused, which may be gone.)
             const first = firstHarmlessControl()
@@ -236,6 +262,7 @@ FocusScope {
 
     onCurrentSectionChanged: {
         scroller.contentY = 0
+        if (currentSection !== openingSection) anchorPending = false
         sectionShown(currentSection)
     }
 
@@ -298,7 +325,9 @@ FocusScope {
         const f = w ? w.activeFocusItem : null
         let inPage = false
         for (let p = f; p && page && !inPage; p = p.parent) inPage = p === page
-        if (inPage && f.visible) requestSectionFocus()
+        // A place asked for is where the keys go, wherever they are.
+        if (anchorPending) enterSection()
+        else if (inPage && f.visible) requestSectionFocus()
         else if (!recoverLostFocus()) enterSection()
     }
     // A request that comes while the control with the keys has just gone (the overlay it opened

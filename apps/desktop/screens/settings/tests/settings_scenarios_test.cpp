@@ -33,6 +33,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string_view>
 
 Q_IMPORT_QML_PLUGIN(NortavinePlugin)
 
@@ -407,6 +408,70 @@ TEST(SettingsHousehold, EveryEndOfTheSessionLocksTheSettingsAgain) {
         }));
         scene.settle();
         EXPECT_FALSE(scene.names().contains(QStringLiteral("Intruder")));
+    }
+}
+
+// A place asked for from outside Settings (a notice's card) while a user account has them locked
+// lands on Account, where the lock is, and waits: the unlock goes on to it. Leaving Settings or
+// the end of the session ends the wait, and a later unlock or the master's sign-in stays on
+// Account.
+TEST(SettingsHousehold, APlaceBehindTheLockWaitsForTheUnlockUntilSettingsOrTheSessionEnd) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> between;
+        std::function<void(Scene&)> unlock;
+        const char* section_after;
+    };
+    const auto unlock = [](Scene& s) { s.raise("unlockSettings", QStringLiteral("correct horse")); };
+    const Case cases[] = {
+        {"the unlock", [](Scene&) {}, unlock, "services"},
+        {"Settings left and opened again",
+         [](Scene& s) {
+             s.controller->go_back();
+             ASSERT_TRUE(s.wait_for([&] { return s.controller->route().kind != Route::Kind::Settings; }));
+             s.open_settings();
+         },
+         unlock, "account"},
+        {"signed out, the master signs in", [](Scene& s) { s.raise("signOut"); },
+         [](Scene& s) { s.raise("signIn", 0, QStringLiteral("correct horse")); }, "account"},
+    };
+    const SettingsPlace place{"services", "ConnectionCalendar@1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto card = std::make_shared<WaitingCard>();
+        card->waiting = false;
+        Scene scene(Scene::Accounts::Real, card);
+        scene.open_settings();
+        scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+        ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
+        scene.raise("createAccount", QStringLiteral("Bea"), QString());
+        ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 2; }));
+        scene.raise("signIn", 1, QString());
+        ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Bea"); }));
+        scene.controller->go_back();
+        ASSERT_TRUE(scene.wait_for([&] { return scene.controller->route().kind != Route::Kind::Settings; }));
+
+        scene.controller->serve().open_settings(place);
+        ASSERT_TRUE(scene.wait_for([&] {
+            return scene.controller->route().kind == Route::Kind::Settings && scene.settings().assignments() > 0 &&
+                   !scene.settings().gathering() && scene.text("settingsAnchor") == QStringLiteral("unlock");
+        }));
+        EXPECT_EQ(scene.text("settingsSection"), QStringLiteral("account"));
+        ASSERT_TRUE(scene.wait_for([&] { return scene.section() == QStringLiteral("account"); }));
+        EXPECT_EQ(scene.settings().place_waiting(), place);
+
+        c.between(scene);
+        if (std::string_view(c.section_after) != "services") {
+            ASSERT_TRUE(scene.wait_for([&] { return !scene.settings().place_waiting(); })) << "the wait ended";
+        }
+        c.unlock(scene);
+        ASSERT_TRUE(scene.wait_for([&] { return scene.flag("lockOpen") && scene.sections().contains("services"); }));
+        scene.settle();
+        EXPECT_EQ(scene.section(), QString::fromLatin1(c.section_after));
+        EXPECT_FALSE(scene.settings().place_waiting());
+        if (std::string_view(c.section_after) == "services") {
+            EXPECT_EQ(scene.text("settingsAnchor"), QStringLiteral("ConnectionCalendar@1"));
+        }
     }
 }
 

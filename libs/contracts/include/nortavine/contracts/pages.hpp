@@ -127,8 +127,9 @@ struct MessageRegion {
     std::string title;
     std::string text;
     // Where the notice leads, as a navigation entry's target names a page ("settings?section=services":
-    // Settings on its Services section): choosing the notice opens it. None: choosing it shows the
-    // page again (a connection that is back loads it).
+    // Settings on its Services section; "settings?section=services&card=ConnectionIptv@1": there,
+    // on the card of that connection service): choosing the notice opens it. None: choosing it
+    // shows the page again (a connection that is back loads it).
     std::optional<std::string> target;
     friend bool operator==(const MessageRegion&, const MessageRegion&) = default;
 };

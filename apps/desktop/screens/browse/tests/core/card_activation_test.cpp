@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Inside the namespace, so that Route is the app's route and not the contracts' record.
 namespace nortavine::desktop {
 namespace {
@@ -149,6 +151,32 @@ TEST(CardActivation, LinksFromTargetsAndRouteRecords) {
     EXPECT_EQ(page_link_from_target("live-tv?group="), (PageLink{"live-tv", std::pair<std::string, std::string>("group", "")}));
     EXPECT_EQ(page_link_from_target("discover?genre=Sci=Fi"),
               (PageLink{"discover", std::pair<std::string, std::string>("genre", "Sci=Fi")}));
+}
+
+// A link to Settings names a section, and may name a card there; a genre with "&" in it is no
+// settings link and keeps its whole value.
+TEST(CardActivation, SettingsPlacesFromLinks) {
+    struct Case {
+        const char* target;
+        std::optional<SettingsPlace> place;
+    };
+    const Case cases[] = {
+        {"settings?section=services", SettingsPlace{"services", ""}},
+        {"settings?section=services&card=ConnectionIptv@1", SettingsPlace{"services", "ConnectionIptv@1"}},
+        {"settings?section=addons&card=", SettingsPlace{"addons", ""}},
+        {"settings?section=&card=ConnectionIptv@1", std::nullopt},
+        {"settings?section=", std::nullopt},
+        {"settings", std::nullopt},
+        {"settings?card=ConnectionIptv@1", std::nullopt},
+        {"discover?section=services", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PageLink> link = page_link_from_target(c.target);
+        ASSERT_TRUE(link) << c.target;
+        EXPECT_EQ(settings_place_of(*link), c.place) << c.target;
+    }
+    EXPECT_EQ(page_link_from_target("discover?genre=Action & Adventure"),
+              (PageLink{"discover", std::pair<std::string, std::string>("genre", "Action & Adventure")}));
 }
 
 } // namespace nortavine::desktop

@@ -1,4 +1,5 @@
-// The settings view model's rules: the section list under the lock, who is signed in, the avatar
+// The settings view model's rules: the section list under the lock, where a place asked for
+// lands, who is signed in, the avatar
 // grid, profile chips and the PIN wait, the preference reading forms, the add-on sync line and
 // the rows the household's tasks pick.
 #include "screens/settings/core/profiles_page.hpp"
@@ -153,6 +154,48 @@ TEST(SettingsSections, GroupHeadingOnlyOnTheFirstRowOfEachGroup) {
     EXPECT_EQ(rows[1].title, "Edit User");
     EXPECT_EQ(rows[2].icon, "users");
     EXPECT_EQ(rows[6].icon, "link");
+}
+
+// ---------------------------------------------------------------- a place asked for
+
+// A place is shown where its section is listed; behind the lock the lock's field takes the keys
+// and the place waits; what no unlock brings falls to the section alone (the frame's first).
+TEST(SettingsLanding, ThePlaceTheLockOrTheSectionAlone) {
+    const auto rows = [](std::vector<std::string> ids) {
+        std::vector<SettingsSectionRow> out;
+        for (auto& id : ids) out.push_back(SettingsSectionRow{{}, {}, std::move(id), {}});
+        return out;
+    };
+    const auto household = [](bool accounts, bool master, bool open) {
+        SettingsAccountState state;
+        state.accounts_available = accounts;
+        state.master_exists = master;
+        state.lock_open = open;
+        return state;
+    };
+    const SettingsPlace card{"services", "ConnectionIptv@1"};
+    const SettingsPlace lock{"account", "unlock"};
+    struct Case {
+        const char* what;
+        SettingsPlace asked;
+        std::vector<std::string> listed;
+        SettingsAccountState account;
+        SettingsLanding landing;
+    };
+    const Case cases[] = {
+        {"listed: the card", card, {"account", "services", "about"}, household(true, true, true), {card, false}},
+        {"listed without accounts", card, {"account", "services"}, household(false, false, true), {card, false}},
+        {"a section alone", {"addons", ""}, {"account", "addons"}, household(true, true, true), {{"addons", ""}, false}},
+        {"locked: the lock, waiting", card, {"account", "edit-user"}, household(true, true, false), {lock, true}},
+        {"locked, the add-ons", {"addons", ""}, {"account"}, household(true, true, false), {lock, true}},
+        // Open, yet the section is not there (no card for it): nothing to wait for.
+        {"open, not listed", card, {"account", "about"}, household(true, true, true), {{"services", ""}, false}},
+        {"no master: no lock", card, {"account", "about"}, household(true, false, false), {{"services", ""}, false}},
+        {"no accounts module", card, {"account", "about"}, household(false, true, false), {{"services", ""}, false}},
+        // The account page itself is always listed, lock or not.
+        {"the lock asked for", lock, {"account"}, household(true, true, false), {lock, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(settings_landing(c.asked, rows(c.listed), c.account), c.landing) << c.what;
 }
 
 // ---------------------------------------------------------------- who is signed in

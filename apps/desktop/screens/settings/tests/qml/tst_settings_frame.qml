@@ -5,7 +5,8 @@ import Nortavine
 // The settings frame: its texts, which page a section shows, the section rows' keys in both
 // layouts, the focus flow between the list and a page (Tab stays in a page, Backtab from its first
 // control goes back to the list), keeping the focused control in view, the rows' focus reports,
-// held keys, and rows kept in place when the same list comes again.
+// held keys, rows kept in place when the same list comes again, and the anchor the frame opens
+// on.
 TestCase {
     id: testCase
     name: "SettingsFrame"
@@ -365,6 +366,86 @@ TestCase {
         FocusState.keyboardActive = true
         FocusState.tick = Shared.nextCount(FocusState.tick)
         tryVerify(() => page.first.hasFocus)
+    }
+
+    // A page whose control far down is an anchor ("far"), as a card of the services page is.
+    Component {
+        id: anchoredPage
+        Item {
+            property Item frame: null
+            readonly property alias first: first
+            readonly property alias far: far
+            property var asked: []
+            implicitHeight: 2800
+            function focusAnchor(anchor) {
+                asked = asked.concat([anchor])
+                if (anchor !== "far") return false
+                far.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+            PillButton { id: first; kind: "secondary"; label: "First"; y: 20; width: implicitWidth }
+            PillButton { id: far; kind: "secondary"; label: "Far"; y: 1300; width: implicitWidth }
+        }
+    }
+    function showAnchoredPage(host) {
+        findChild(host.frame, "playbackPage").sourceComponent = anchoredPage
+        host.frame.openingSection = "playback"
+        tryVerify(() => host.frame.page !== null && host.frame.page.implicitHeight === 2800)
+        verify(testLayout.settle(host), "laid out")
+        return host.frame.page
+    }
+
+    // The anchor of the section the frame opened on takes the keys at the application's request,
+    // the page scrolled to it, once: the next entry starts at the page's first control again.
+    function test_the_opening_anchor_takes_the_keys_once() {
+        const host = makeHost()
+        const page = showAnchoredPage(host)
+        compare(host.frame.currentSection, "playback")
+        host.frame.openingAnchor = "far"
+        FocusState.tick = Shared.nextCount(FocusState.tick)
+        tryVerify(() => page.far.hasFocus)
+        tryVerify(() => host.frame.scroller.contentY > 0)
+        const top = host.frame.scroller.mapToItem(null, 0, 0).y
+        const at = page.far.mapToItem(null, 0, 0).y
+        verify(at >= top && at + page.far.height <= top + host.frame.scroller.height, "the anchor in view")
+        compare(page.asked, ["far"])
+
+        focusRow(host, 3)
+        host.frame.enterSection()
+        tryVerify(() => page.first.hasFocus)
+        compare(page.asked, ["far"])
+    }
+
+    // An anchor the page does not have enters it at its first control; one left waiting goes when
+    // another section shows; one given while the keys are in the frame enters the page at once.
+    function test_an_anchor_the_page_lacks_or_another_section_drops() {
+        const host = makeHost()
+        const page = showAnchoredPage(host)
+        focusRow(host, 3)
+        host.frame.openingAnchor = "nowhere"
+        tryVerify(() => page.first.hasFocus, 1000, "the keys were in the frame: the page is entered")
+        compare(page.asked, ["nowhere"])
+
+        host.frame.openingAnchor = ""
+        FocusState.keyboardActive = false
+        host.frame.openingAnchor = "far"
+        verify(host.frame.anchorPending)
+        host.frame.requestedSectionIndex = 4
+        verify(!host.frame.anchorPending, "another section shows")
+        host.frame.requestedSectionIndex = 3
+        FocusState.keyboardActive = true
+        tryVerify(() => host.frame.page !== null && host.frame.page.implicitHeight === 2800)
+        verify(testLayout.settle(host), "laid out")
+        const again = host.frame.page
+        focusRow(host, 3)
+        host.frame.enterSection()
+        tryVerify(() => again.first.hasFocus)
+        compare(again.asked, [])
+
+        focusRow(host, 3)
+        host.frame.openingAnchor = ""
+        host.frame.openingAnchor = "far"
+        tryVerify(() => again.far.hasFocus)
     }
 
     // Left at a page's left edge: the application's request while a control of the page has the
