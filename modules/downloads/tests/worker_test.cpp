@@ -155,7 +155,8 @@ TEST(DownloadWorkerTest, QueuedDownloadsAreFetchedOneAfterAnotherIntoTheirFiles)
     EXPECT_EQ(*started, "Downloading Heat. Progress is under Settings, Downloads.");
     auto second = downloads.start(signed_in(), show, episode_of(show, 1, 2), server.url("/shows/s01e02"));
     ASSERT_TRUE(second);
-    EXPECT_EQ(*second, "Downloading Breaking: Bad S01E02. Progress is under Settings, Downloads.");
+    // The notice names the episode as the rest of the app does; its file keeps the stored name.
+    EXPECT_EQ(*second, "Downloading Breaking: Bad S1 E2. Progress is under Settings, Downloads.");
     ASSERT_TRUE(downloads.start(signed_in(), movie("Nothing", "tt1"), std::nullopt, server.url("/empty.mp4")));
 
     const auto ended = downloads.wait_for_endings(3);
@@ -355,6 +356,11 @@ TEST(DownloadWorkerTest, CancelTakesEffectAfterTheNextChunkAndClearsTheTemporary
     EXPECT_EQ(server.requested(), (std::vector<std::string>{"/held.mkv", "/next.mkv"}));
     for (const auto& row : downloads.rows(first_account())) EXPECT_EQ(row.message, "cancelled") << row.title;
     EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
+    // Stopped by the household: the rows read as cancelled, not as failed, and can be cleared.
+    card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->status, "Next: cancelled\nHeld: cancelled");
+    EXPECT_EQ(card->actions, (std::vector<CardAction>{{"delete:2", "Clear Next", false}, {"delete:1", "Clear Held", false}}));
 }
 
 TEST(DownloadWorkerTest, StalledTransferFailsAndTheQueueGoesOn) {
