@@ -26,6 +26,7 @@
 #include <iterator>
 #include <set>
 #include <system_error>
+#include <thread>
 
 namespace nortavine::downloads {
 namespace {
@@ -361,6 +362,25 @@ TEST(DownloadWorkerTest, CancelTakesEffectAfterTheNextChunkAndClearsTheTemporary
     ASSERT_TRUE(card);
     EXPECT_EQ(card->status, "Next: cancelled\nHeld: cancelled");
     EXPECT_EQ(card->actions, (std::vector<CardAction>{{"delete:2", "Clear Next", false}, {"delete:1", "Clear Held", false}}));
+}
+
+// A cancel asked while the transfer has stalled (no chunk comes to stop at) still ends as
+// cancelled once the transfer gives up, and leaves no file.
+TEST(DownloadWorkerTest, ACancelAskedWhileTheTransferStallsEndsAsCancelled) {
+    FileServer server;
+    server.serve("/stalled.mkv", sample_body(100'000), FileServer::Mode::Stalled);
+    Downloads downloads(2s);
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Stalled"), std::nullopt, server.url("/stalled.mkv")));
+    ASSERT_TRUE(server.wait_first_piece("/stalled.mkv"));
+    // The first chunk has been written and counted: no other comes before the transfer stalls.
+    const auto counted = [&] { return downloads.card(signed_in())->status == "Stalled: 16% of 0 MB"; };
+    for (int i = 0; i < 500 && !counted(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(counted()) << downloads.card(signed_in())->status;
+    EXPECT_EQ(downloads.action(signed_in(), "cancel:1"), ServiceResult<std::string>("Cancelling Stalled."));
+    EXPECT_EQ(downloads.wait_for_endings(1), (std::vector<Ended>{{1, "failed"}}));
+    EXPECT_EQ(downloads.rows(first_account())[0].message, "cancelled");
+    EXPECT_EQ(downloads.card(signed_in())->status, "Stalled: cancelled");
+    EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
 }
 
 TEST(DownloadWorkerTest, StalledTransferFailsAndTheQueueGoesOn) {

@@ -168,7 +168,16 @@ Task<std::optional<DownloadFailure>> fetch_download(std::shared_ptr<DownloadsSta
     auto fetched =
         co_await client->download_to_file(std::move(*address), destination, std::move(progress), std::move(file));
     client->shutdown();
-    if (!fetched && cancelled->load()) co_return plain_failure(std::string(kCancelledMessage));
+    // Cancelled: stopped at a chunk, or the transfer ended otherwise (stalled, broken off) after
+    // the household asked. What was received goes with it either way.
+    if (!fetched && (cancelled->load() || state->cancel_requested(key))) {
+        auto clear = [&temporary] {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+        };
+        co_await state->store.runtime().run_blocking(clear);
+        co_return plain_failure(std::string(kCancelledMessage));
+    }
     // Only a media container plays offline: a playlist or an edit list would lead the player to
     // other files, and anything else is no video. Such a file is not kept.
     if (fetched) {

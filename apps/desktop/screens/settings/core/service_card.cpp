@@ -210,8 +210,8 @@ int entry_last_line(const CardStops& stops, int entry) {
 
 // Whether an entry's button undoes something, by its action's verb ("delete" of "delete:7").
 bool entry_button_undoes(const CardStops& stops, int entry, int button) {
-    const std::string& action = stops.entries[static_cast<std::size_t>(entry)].actions[static_cast<std::size_t>(button)];
-    return settings_frame::undoes_work(std::string_view(action).substr(0, action.find(':')));
+    return settings_frame::undoes_work(
+        stops.entries[static_cast<std::size_t>(entry)].actions[static_cast<std::size_t>(button)]);
 }
 
 // The first button of the entry's `line` that undoes nothing, else its first button; none when
