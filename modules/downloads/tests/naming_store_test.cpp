@@ -78,6 +78,29 @@ TEST(NamingTest, TitlesBecomeSafeFileNames) {
     for (const auto& cut : cuts) EXPECT_EQ(file_stem(cut.title), cut.stem) << cut.title.size();
 }
 
+// The stored title as the household reads it: the episode's numbers in the app's form, whatever
+// the row's age; a title that does not end in its stored numbers is shown as it is.
+TEST(NamingTest, AStoredEpisodeTitleReadsAsTheAppNamesEpisodes) {
+    const struct {
+        std::string stored;
+        std::string episode;
+        std::string shown;
+    } cases[] = {
+        {"Show S01E02", "1:2", "Show S1 E2"},
+        {"Station Files S12E03", "12:3", "Station Files S12 E3"},
+        {"Title S10E123", "10:123", "Title S10 E123"},
+        {"Specials S00E01", "0:1", "Specials S0 E1"},
+        {" S01E05", "1:5", "S1 E5"},
+        {"Heat", "", "Heat"},
+        {"Show S01E02", "", "Show S01E02"},
+        {"Show S01E02", "x", "Show S01E02"},
+        {"Show S01E02", "1:3", "Show S01E02"},
+        {"Bad S01E02 (cut)", "1:2", "Bad S01E02 (cut)"},
+        {"Show S1 E2", "1:2", "Show S1 E2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown_title(c.stored, c.episode), c.shown) << c.stored << " " << c.episode;
+}
+
 TEST(NamingTest, ExtensionsComeFromThePathAlone) {
     const std::pair<std::string, std::string_view> cases[] = {
         {"https://h/video.ts", "ts"},         {"https://h/a.mp4?x=.mkv", "mp4"}, {"https://h/a.webm#t=10", "webm"},

@@ -38,8 +38,10 @@ TEST(DownloadsCardTest, EachStatusHasItsLineAndAction) {
         {row("downloading"), TransferProgress{12'582'912, 0}, "Heat: 12 MB", cancel},
         {row("downloading"), TransferProgress{3'000, 2'000}, "Heat: 150% of 0 MB", cancel},
         {row("done"), std::nullopt, "Heat: ready offline", CardAction{"delete:7", "Delete Heat", false}},
-        {row("failed", "cancelled"), std::nullopt, "Heat: failed (cancelled)",
-         CardAction{"delete:7", "Clear Heat", false}},
+        // The household stopped it: it reads as cancelled, not as a failure.
+        {row("failed", "cancelled"), std::nullopt, "Heat: cancelled", CardAction{"delete:7", "Clear Heat", false}},
+        {row("failed", "the server answered with error 404"), std::nullopt,
+         "Heat: failed (the server answered with error 404)", CardAction{"delete:7", "Clear Heat", false}},
     };
     for (auto c : cases) {
         c.row.id = 7;
@@ -52,7 +54,7 @@ TEST(DownloadsCardTest, EachStatusHasItsLineAndAction) {
         {"queued", "Heat: cancelling\u2026", std::nullopt},
         {"downloading", "Heat: cancelling\u2026", std::nullopt},
         {"done", "Heat: ready offline", CardAction{"delete:7", "Delete Heat", false}},
-        {"failed", "Heat: failed (cancelled)", CardAction{"delete:7", "Clear Heat", false}},
+        {"failed", "Heat: cancelled", CardAction{"delete:7", "Clear Heat", false}},
     };
     for (const auto& [status, line, action] : cancelling) {
         DownloadRow asked = row(status, "cancelled");
@@ -77,7 +79,6 @@ TEST(DownloadsCardTest, FailuresReadInTheHouseholdsWords) {
         {"could not connect: Transferred a partial file", "the connection was lost part way; download it again"},
         {"could not connect: Couldn't connect to server", "could not connect: Couldn't connect to server"},
         {"the server answered with error 404", "the server answered with error 404"},
-        {"cancelled", "cancelled"},
         {std::string(kInterruptedMessage), std::string(kInterruptedMessage)},
     };
     for (const auto& [message, shown] : stored) {
@@ -200,6 +201,8 @@ TEST(DownloadsCardTest, ShowsTheFifteenNewestWithTheirLiveProgress) {
     EXPECT_EQ(card->actions.front(), (CardAction{"cancel:21", "Cancel Now", false}));
     EXPECT_EQ(card->actions.back(), (CardAction{"delete:7", "Delete T7", false}));
     EXPECT_TRUE(card->status.starts_with("Now: starting\u2026\nT20: ready offline\n")) << card->status;
+    ASSERT_EQ(card->entries.size(), 15u);
+    EXPECT_EQ(card->entries.front(), (CardEntry{"download:21", "Now: starting\u2026", {"cancel:21"}}));
     downloads.state->record_progress(DownloadKey{first_account(), running}, TransferProgress{1'048'576, 4'194'304});
     card = downloads.card(signed_in());
     EXPECT_TRUE(card->status.starts_with("Now: 25% of 4 MB\n")) << card->status;
@@ -232,12 +235,53 @@ TEST(DownloadsCardTest, RowsOfOneTitleReadApart) {
     EXPECT_EQ(labels, (std::vector<std::string>{"delete:4 Clear Heat (3)", "open:3 Open Ronin", "delete:3 Delete Ronin",
                                                 "open:2 Open Heat (2)", "delete:2 Delete Heat (2)", "open:1 Open Heat",
                                                 "delete:1 Delete Heat"}));
+    // Each download is an entry of the card: its line with its own buttons, newest first.
+    EXPECT_EQ(card->entries,
+              (std::vector<CardEntry>{
+                  {"download:4", "Heat (3): failed (the server answered with error 404)", {"delete:4"}},
+                  {"download:3", "Ronin: ready offline", {"open:3", "delete:3"}},
+                  {"download:2", "Heat (2): ready offline", {"open:2", "delete:2"}},
+                  {"download:1", "Heat: ready offline", {"open:1", "delete:1"}}}));
     // Every Open of Heat opens the one title's page, by its own name.
     EXPECT_EQ(card->actions[3].opens, card->actions[5].opens);
     ASSERT_TRUE(card->actions[5].opens);
     EXPECT_EQ(card->actions[5].opens->title.title, "Heat");
     // The notices keep the name the download was saved under.
     EXPECT_EQ(downloads.action(signed_in(), "delete:2"), ServiceResult<std::string>("Removed Heat."));
+}
+
+// An episode's row, its buttons and the notices of its actions name it as the rest of the app
+// does ("S1 E2"); the row keeps its stored title and its file its name.
+TEST(DownloadsCardTest, AnEpisodeReadsAsTheAppNamesEpisodes) {
+    Downloads downloads;
+    const auto folder = downloads.folder(first_account());
+    const MediaRef show = series("Show");
+    // The rows below are this run's own, not left by an earlier one.
+    ASSERT_TRUE(downloads.card(signed_in()));
+    write_file(folder / "Show S01E02.mkv", "episode");
+    const auto done = downloads.add_row(
+        first_account(), stored_row("Show S01E02", "done", path_text(folder / "Show S01E02.mkv"), "imdb:tt0903747", "1:2"));
+    const auto running = downloads.add_row(
+        first_account(), stored_row("Show S01E03", "downloading", path_text(folder / "Show S01E03.mkv"), "imdb:tt0903747", "1:3"));
+    auto card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->status, "Show S1 E3: starting\u2026\nShow S1 E2: ready offline");
+    std::vector<std::string> labels;
+    for (const auto& action : card->actions) labels.push_back(action.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Cancel Show S1 E3", "Open Show S1 E2", "Delete Show S1 E2"}));
+    // Open still opens the series' page on that episode.
+    ASSERT_TRUE(card->actions[1].opens);
+    EXPECT_EQ(card->actions[1].opens->title.title, "Show");
+    EXPECT_EQ(card->actions[1].opens->episode, episode_of(show, 1, 2));
+
+    EXPECT_EQ(downloads.action(signed_in(), fmt::format("cancel:{}", running)),
+              ServiceResult<std::string>("Cancelling Show S1 E3."));
+    EXPECT_EQ(downloads.action(signed_in(), fmt::format("delete:{}", done)),
+              ServiceResult<std::string>("Removed Show S1 E2."));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Show S01E02.mkv"));
+    const auto rows = downloads.rows(first_account());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title, "Show S01E03");
 }
 
 // ---------------------------------------------------------------- actions
@@ -396,6 +440,10 @@ TEST(OfflineSourcesTest, OnlyFinishedFilesOfThatTitleOrEpisode) {
     ASSERT_TRUE(offered.is_ready());
     ASSERT_EQ(offered.value().size(), 1u);
     EXPECT_EQ(offered.value()[0].key, fmt::format("download#{}", episode));
+    // Its row names the episode as the rest of the app does; the file keeps its stored name.
+    EXPECT_EQ(offered.value()[0].title, "Show S1 E2");
+    EXPECT_EQ(downloads.resolve(signed_in(), offered.value()[0].url),
+              ServiceResult<std::string>(std::filesystem::canonical(folder / "Show S01E02.mkv").string()));
 
     struct Miss {
         std::string why;
@@ -445,8 +493,8 @@ TEST(OfflineSourcesTest, ATitlesFinishedDownloadsForAPageWithoutTheNetwork) {
     };
     auto finished = downloads.finished(with_profile(), show.id);
     ASSERT_TRUE(finished.is_ready());
-    EXPECT_EQ(finished.value(), (std::vector<FinishedDownload>{of(1, 1, "Show S01E01"), of(1, 2, "Show S01E02"),
-                                                               of(2, 1, "Show S02E01")}));
+    EXPECT_EQ(finished.value(), (std::vector<FinishedDownload>{of(1, 1, "Show S1 E1"), of(1, 2, "Show S1 E2"),
+                                                               of(2, 1, "Show S2 E1")}));
     finished = downloads.finished(signed_in(), movie("Heat").id);
     ASSERT_TRUE(finished.is_ready());
     EXPECT_EQ(finished.value(), (std::vector<FinishedDownload>{{std::nullopt, "Heat"}}));

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <set>
 #include <system_error>
+#include <thread>
 
 namespace nortavine::downloads {
 namespace {
@@ -155,7 +156,8 @@ TEST(DownloadWorkerTest, QueuedDownloadsAreFetchedOneAfterAnotherIntoTheirFiles)
     EXPECT_EQ(*started, "Downloading Heat. Progress is under Settings, Downloads.");
     auto second = downloads.start(signed_in(), show, episode_of(show, 1, 2), server.url("/shows/s01e02"));
     ASSERT_TRUE(second);
-    EXPECT_EQ(*second, "Downloading Breaking: Bad S01E02. Progress is under Settings, Downloads.");
+    // The notice names the episode as the rest of the app does; its file keeps the stored name.
+    EXPECT_EQ(*second, "Downloading Breaking: Bad S1 E2. Progress is under Settings, Downloads.");
     ASSERT_TRUE(downloads.start(signed_in(), movie("Nothing", "tt1"), std::nullopt, server.url("/empty.mp4")));
 
     const auto ended = downloads.wait_for_endings(3);
@@ -354,6 +356,30 @@ TEST(DownloadWorkerTest, CancelTakesEffectAfterTheNextChunkAndClearsTheTemporary
     EXPECT_EQ(downloads.wait_for_endings(2), (std::vector<Ended>{{1, "failed"}, {2, "failed"}}));
     EXPECT_EQ(server.requested(), (std::vector<std::string>{"/held.mkv", "/next.mkv"}));
     for (const auto& row : downloads.rows(first_account())) EXPECT_EQ(row.message, "cancelled") << row.title;
+    EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
+    // Stopped by the household: the rows read as cancelled, not as failed, and can be cleared.
+    card = downloads.card(signed_in());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->status, "Next: cancelled\nHeld: cancelled");
+    EXPECT_EQ(card->actions, (std::vector<CardAction>{{"delete:2", "Clear Next", false}, {"delete:1", "Clear Held", false}}));
+}
+
+// A cancel asked while the transfer has stalled (no chunk comes to stop at) still ends as
+// cancelled once the transfer gives up, and leaves no file.
+TEST(DownloadWorkerTest, ACancelAskedWhileTheTransferStallsEndsAsCancelled) {
+    FileServer server;
+    server.serve("/stalled.mkv", sample_body(100'000), FileServer::Mode::Stalled);
+    Downloads downloads(2s);
+    ASSERT_TRUE(downloads.start(signed_in(), movie("Stalled"), std::nullopt, server.url("/stalled.mkv")));
+    ASSERT_TRUE(server.wait_first_piece("/stalled.mkv"));
+    // The first chunk has been written and counted: no other comes before the transfer stalls.
+    const auto counted = [&] { return downloads.card(signed_in())->status == "Stalled: 16% of 0 MB"; };
+    for (int i = 0; i < 500 && !counted(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(counted()) << downloads.card(signed_in())->status;
+    EXPECT_EQ(downloads.action(signed_in(), "cancel:1"), ServiceResult<std::string>("Cancelling Stalled."));
+    EXPECT_EQ(downloads.wait_for_endings(1), (std::vector<Ended>{{1, "failed"}}));
+    EXPECT_EQ(downloads.rows(first_account())[0].message, "cancelled");
+    EXPECT_EQ(downloads.card(signed_in())->status, "Stalled: cancelled");
     EXPECT_TRUE(folder_entries(downloads.folder(first_account())).empty());
 }
 

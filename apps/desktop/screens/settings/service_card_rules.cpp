@@ -20,6 +20,7 @@ QString part_name(CardPart part) {
     switch (part) {
     case CardPart::SignIn: return QStringLiteral("signIn");
     case CardPart::Field: return QStringLiteral("field");
+    case CardPart::Entry: return QStringLiteral("entry");
     case CardPart::Button: return QStringLiteral("button");
     }
     return QStringLiteral("none");
@@ -27,7 +28,8 @@ QString part_name(CardPart part) {
 
 QVariantMap stop_map(const std::optional<CardStop>& stop) {
     if (!stop) return {{QStringLiteral("part"), QStringLiteral("none")}, {QStringLiteral("index"), -1}};
-    return {{QStringLiteral("part"), part_name(stop->part)}, {QStringLiteral("index"), stop->index}};
+    return {{QStringLiteral("part"), part_name(stop->part)}, {QStringLiteral("index"), stop->index},
+            {QStringLiteral("button"), stop->button}};
 }
 
 std::optional<CardStop> stop_of(const QVariantMap& map) {
@@ -35,6 +37,8 @@ std::optional<CardStop> stop_of(const QVariantMap& map) {
     const int index = map.value(QStringLiteral("index"), -1).toInt();
     if (part == QLatin1String("signIn")) return CardStop{CardPart::SignIn, index};
     if (part == QLatin1String("field")) return CardStop{CardPart::Field, index};
+    if (part == QLatin1String("entry"))
+        return CardStop{CardPart::Entry, index, map.value(QStringLiteral("button"), -1).toInt()};
     if (part == QLatin1String("button")) return CardStop{CardPart::Button, index};
     return std::nullopt;
 }
@@ -45,6 +49,14 @@ CardStops stops_of(const QVariantMap& map) {
     for (const QVariant& action : map.value(QStringLiteral("buttonActions")).toList())
         stops.button_actions.push_back(action.toString().toStdString());
     for (const QVariant& line : map.value(QStringLiteral("buttonLines")).toList()) stops.button_lines.push_back(line.toInt());
+    for (const QVariant& value : map.value(QStringLiteral("entries")).toList()) {
+        const QVariantMap entry = value.toMap();
+        EntryStops shown;
+        for (const QVariant& action : entry.value(QStringLiteral("actions")).toList())
+            shown.actions.push_back(action.toString().toStdString());
+        for (const QVariant& line : entry.value(QStringLiteral("lines")).toList()) shown.lines.push_back(line.toInt());
+        stops.entries.push_back(std::move(shown));
+    }
     return stops;
 }
 
@@ -182,6 +194,31 @@ QVariantMap ServiceCardRules::buttonRowLayout(const QVariantList& widths, const 
     return {{QStringLiteral("places"), places},
             {QStringLiteral("height"), layout.height},
             {QStringLiteral("rowHeight"), layout.row_height}};
+}
+
+QVariantMap ServiceCardRules::entryLayout(const QVariantList& widths, const QVariantList& heights,
+                                          double available) const {
+    const EntryLayout layout = service_entry_layout(lengths_of(widths), lengths_of(heights), available);
+    QVariantList places;
+    for (const ButtonPlace& place : layout.buttons.places)
+        places.append(QVariantMap{{QStringLiteral("x"), place.x}, {QStringLiteral("y"), place.y},
+                                  {QStringLiteral("line"), place.line}});
+    return {{QStringLiteral("beside"), layout.beside},
+            {QStringLiteral("textWidth"), layout.text_width},
+            {QStringLiteral("buttonsX"), layout.buttons_x},
+            {QStringLiteral("places"), places},
+            {QStringLiteral("buttonsHeight"), layout.buttons.height}};
+}
+
+QVariantMap ServiceCardRules::entryPlaces(const QVariantMap& layout, double textHeight) const {
+    EntryLayout shown;
+    shown.beside = layout.value(QStringLiteral("beside")).toBool();
+    shown.buttons.places.resize(static_cast<std::size_t>(layout.value(QStringLiteral("places")).toList().size()));
+    shown.buttons.height = layout.value(QStringLiteral("buttonsHeight")).toDouble();
+    const EntryPlaces places = service_entry_places(shown, textHeight);
+    return {{QStringLiteral("textY"), places.text_y},
+            {QStringLiteral("buttonsY"), places.buttons_y},
+            {QStringLiteral("height"), places.height}};
 }
 
 QVariantMap ServiceCardRules::keyTarget(const QVariantMap& stops, const QVariantMap& from, const QString& key) const {

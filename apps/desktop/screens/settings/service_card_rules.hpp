@@ -7,8 +7,8 @@
 // A card's state travels as a map of its ServiceRow's texts with the counts of its lists (title,
 // status, description, signInAddress, signInCode, qrCode, connected, fields, actions); the pieces
 // come back as {badge, title, status, signIn, qrPicture, actionRow, save, savePrimary, qrButton,
-// help}. Lists arrive as arrays of maps (QML turns a list model into one first). Stops are {part, index}
-// with part "signIn", "field" or "button" ("none": no stop); keys "up", "down", "left", "right".
+// help}. Lists arrive as arrays of maps (QML turns a list model into one first). Stops are {part, index, button}
+// with part "signIn", "field", "entry" (`button` the entry's button) or "button" ("none": no stop); keys "up", "down", "left", "right".
 #pragma once
 
 #include <QObject>
@@ -60,7 +60,13 @@ public:
     Q_INVOKABLE QVariantMap buttonRowLayout(const QVariantList& widths, const QVariantList& heights,
                                             double available) const;
 
-    // stops: {signIn, fields, buttons, buttonActions, buttonLines}; answers a stop
+    // {beside, textWidth, buttonsX, places: [{x, y, line}], buttonsHeight}
+    Q_INVOKABLE QVariantMap entryLayout(const QVariantList& widths, const QVariantList& heights, double available) const;
+    // layout: entryLayout's answer; answers {textY, buttonsY, height}
+    Q_INVOKABLE QVariantMap entryPlaces(const QVariantMap& layout, double textHeight) const;
+
+    // stops: {signIn, fields, buttons, buttonActions, buttonLines, entries: [{actions, lines}]};
+    // answers a stop
     Q_INVOKABLE QVariantMap keyTarget(const QVariantMap& stops, const QVariantMap& from, const QString& key) const;
     Q_INVOKABLE QVariantMap firstStop(const QVariantMap& stops) const;
     Q_INVOKABLE QVariantMap lastStop(const QVariantMap& stops) const;

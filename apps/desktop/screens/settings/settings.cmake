@@ -132,6 +132,7 @@ list(APPEND desktop_core_tests screens/settings/tests/core/service_card_test.cpp
 list(APPEND desktop_ui_sources screens/settings/service_card_rules.hpp screens/settings/service_card_rules.cpp)
 list(APPEND desktop_qml_files screens/settings/qml/ServiceCardHeader.qml screens/settings/qml/DeviceSignInPanel.qml
   screens/settings/qml/ServiceFieldRow.qml screens/settings/qml/ServiceActionRow.qml
+  screens/settings/qml/ServiceEntryRow.qml
   screens/settings/qml/ServiceCardHelp.qml)
 
 # ---- the connected services page's rules and the card lists of both pages

@@ -56,11 +56,19 @@ QVariantMap state_card_row(const ServiceRow& card, const QString& picture) {
                                     {QStringLiteral("label"), state_text(field.label)},
                                     {QStringLiteral("value"), state_text(field.value)},
                                     {QStringLiteral("secret"), field.secret}});
-    QVariantList actions;
-    for (const ServiceActionRow& action : card.action_rows)
-        actions.push_back(QVariantMap{{QStringLiteral("id"), state_text(action.id)},
+    const auto action_rows = [](const std::vector<ServiceActionRow>& rows) {
+        QVariantList out;
+        for (const ServiceActionRow& action : rows)
+            out.push_back(QVariantMap{{QStringLiteral("id"), state_text(action.id)},
                                       {QStringLiteral("label"), state_text(action.label)},
                                       {QStringLiteral("main"), action.main}});
+        return out;
+    };
+    QVariantList entries;
+    for (const ServiceEntryRow& entry : card.entry_rows)
+        entries.push_back(QVariantMap{{QStringLiteral("id"), state_text(entry.id)},
+                                      {QStringLiteral("text"), state_text(entry.text)},
+                                      {QStringLiteral("actionRows"), action_rows(entry.action_rows)}});
     return {{QStringLiteral("service"), state_text(card.service)},
             {QStringLiteral("qrCode"), picture},
             {QStringLiteral("signInAddress"), state_text(card.sign_in_address)},
@@ -74,7 +82,8 @@ QVariantMap state_card_row(const ServiceRow& card, const QString& picture) {
             {QStringLiteral("busy"), card.busy},
             {QStringLiteral("formRows"), form},
             {QStringLiteral("phoneRows"), phone},
-            {QStringLiteral("actionRows"), actions}};
+            {QStringLiteral("actionRows"), action_rows(card.action_rows)},
+            {QStringLiteral("entryRows"), entries}};
 }
 
 } // namespace

@@ -24,6 +24,10 @@ inline constexpr std::string_view kDownloading = "downloading";
 inline constexpr std::string_view kDone = "done";
 inline constexpr std::string_view kFailed = "failed";
 
+// The message of a failed row whose download the household cancelled: the row reads as
+// cancelled, never as a failure.
+inline constexpr std::string_view kCancelledMessage = "cancelled";
+
 // The message of a row that was downloading when the application last stopped.
 inline constexpr std::string_view kInterruptedMessage = "interrupted: Nortavine closed before it finished";
 

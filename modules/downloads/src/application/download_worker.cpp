@@ -168,7 +168,16 @@ Task<std::optional<DownloadFailure>> fetch_download(std::shared_ptr<DownloadsSta
     auto fetched =
         co_await client->download_to_file(std::move(*address), destination, std::move(progress), std::move(file));
     client->shutdown();
-    if (!fetched && cancelled->load()) co_return plain_failure("cancelled");
+    // Cancelled: stopped at a chunk, or the transfer ended otherwise (stalled, broken off) after
+    // the household asked. What was received goes with it either way.
+    if (!fetched && (cancelled->load() || state->cancel_requested(key))) {
+        auto clear = [&temporary] {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+        };
+        co_await state->store.runtime().run_blocking(clear);
+        co_return plain_failure(std::string(kCancelledMessage));
+    }
     // Only a media container plays offline: a playlist or an edit list would lead the player to
     // other files, and anything else is no video. Such a file is not kept.
     if (fetched) {
@@ -269,7 +278,8 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
         co_return std::unexpected(make_request_error("Live channels can't be downloaded."));
     // The play menu's row of a finished download is that download itself.
     if (is_download_reference(url))
-        co_return display_title(title.title, episode) + " is already downloaded. It plays offline from the play menu.";
+        co_return shown_title(display_title(title.title, episode), episode_text(episode)) +
+            " is already downloaded. It plays offline from the play menu.";
     if (!is_downloadable_address(url))
         co_return std::unexpected(make_request_error("Only web links can be downloaded."));
 
@@ -283,6 +293,8 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
     download.source = std::move(source);
     download.folder = state->downloads_folder(*account);
     download.created_unix = unix_now_seconds();
+    // What the household reads; the row and its file keep the stored form.
+    const std::string shown = shown_title(download.title, download.episode);
 
     const AccountId owner = *account;
     // A folder that can't take the file is told now, not by a row that fails at once.
@@ -295,7 +307,7 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
         kLog.warning("a download was refused: its folder can't take files: {}",
                      checked ? refusal->message() : checked.error());
         co_return std::unexpected(make_service_error(
-            ServiceErrorKind::Failed, folder_refused_notice(download.title, download.folder, file_problem(refusal->value()))));
+            ServiceErrorKind::Failed, folder_refused_notice(shown, download.folder, file_problem(refusal->value()))));
     }
     std::optional<std::string> already;
     DatabaseWork insert = [&download, &already](Database& db) -> std::expected<void, StorageError> {
@@ -307,11 +319,11 @@ Task<ServiceResult<std::string>> start_download(std::shared_ptr<DownloadsState> 
     if (auto stored = co_await state->with_database(owner, std::move(insert)); !stored)
         co_return std::unexpected(storage_error_for_user(std::move(stored.error())));
 
-    if (already == kDone) co_return download.title + " is already downloaded. It plays offline from the play menu.";
+    if (already == kDone) co_return shown + " is already downloaded. It plays offline from the play menu.";
     // A row still queued may have been left by an earlier run: the worker takes it now.
     wake_worker(state, owner);
-    if (already) co_return download.title + " is already downloading. Progress is under Settings, Downloads.";
-    co_return "Downloading " + download.title + ". Progress is under Settings, Downloads.";
+    if (already) co_return shown + " is already downloading. Progress is under Settings, Downloads.";
+    co_return "Downloading " + shown + ". Progress is under Settings, Downloads.";
 }
 
 Task<void> run_download_worker(std::shared_ptr<DownloadsState> state) {

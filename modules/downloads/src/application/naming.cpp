@@ -22,6 +22,16 @@ std::string display_title(std::string_view title, const std::optional<EpisodeRef
     return fmt::format("{} S{:02}E{:02}", title, episode->season, episode->episode);
 }
 
+std::string shown_title(std::string_view stored, std::string_view episode) {
+    const auto numbers = read_episode_text(episode);
+    if (!numbers) return std::string(stored);
+    const std::string suffix = fmt::format(" S{:02}E{:02}", numbers->first, numbers->second);
+    if (!stored.ends_with(suffix)) return std::string(stored);
+    std::string shown(stored.substr(0, stored.size() - suffix.size()));
+    if (!shown.empty()) shown += ' ';
+    return shown + episode_numbers(numbers->first, numbers->second);
+}
+
 std::string file_stem(std::string_view display) {
     std::string kept;
     kept.reserve(display.size());

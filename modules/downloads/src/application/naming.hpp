@@ -24,8 +24,14 @@ inline constexpr std::size_t kMaxStemBytes = 220;
 // '' without an episode, else season ":" episode in plain decimal ("2:5").
 std::string episode_text(const std::optional<EpisodeRef>& episode);
 
-// The title, with " S01E05" added for an episode (at least two digits each).
+// The title a download is stored and its file named under: with " S01E05" added for an episode
+// (at least two digits each). Stored rows and files keep this form.
 std::string display_title(std::string_view title, const std::optional<EpisodeRef>& episode);
+
+// The stored title (display_title) of a row whose episode text is `episode` ("1:5") as the
+// household reads it, with the episode's numbers in the app's own form: "Show S1 E5". A title
+// without the stored numbers at its end (a film, a row of another form) is shown as it is.
+std::string shown_title(std::string_view stored, std::string_view episode);
 
 // Every character that is neither a Unicode letter or number nor '-' or ' ' becomes '_';
 // spaces at both ends go; an empty result is "video"; at most kMaxStemBytes bytes remain, cut

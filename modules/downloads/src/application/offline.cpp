@@ -104,6 +104,8 @@ std::pair<std::string, std::optional<CardAction>> card_entry(const DownloadRow& 
         return {std::move(line), action("cancel", "Cancel")};
     }
     if (row.status == kDone) return {title + ": ready offline", action("delete", "Delete")};
+    // The household stopped it: nothing failed.
+    if (row.message == kCancelledMessage) return {title + ": cancelled", action("delete", "Clear")};
     return {fmt::format("{}: failed ({})", title, shown_failure(row.message)), action("delete", "Clear")};
 }
 
@@ -163,7 +165,7 @@ SourceEntry offline_source(const AccountId& account, const DownloadRow& row) {
     entry.provider = "Downloads";
     entry.name = "Downloaded \u00b7 Plays offline";
     // What the household reads on the row: the name it was saved under, never where the file is.
-    entry.title = row.title;
+    entry.title = shown_title(row.title, row.episode);
     entry.url = download_reference(account, row.id);
     return entry;
 }
@@ -191,7 +193,7 @@ Task<ServiceOutcome<std::vector<FinishedDownload>>> finished_downloads(std::shar
             }
             if (!own_download_file(folder, row.path)) continue;
             seen.push_back(row.episode);
-            finished.push_back(FinishedDownload{std::move(episode), row.title});
+            finished.push_back(FinishedDownload{std::move(episode), shown_title(row.title, row.episode)});
         }
         return {};
     };
@@ -220,7 +222,10 @@ Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsStat
 
     card.description = std::string(kSignedInHelp);
     card.connected = !listed.empty();
-    const std::vector<std::string> titles = card_titles(listed);
+    // The rows as the household reads them: the episode's numbers in the app's form.
+    std::vector<DownloadRow> shown = listed;
+    for (DownloadRow& row : shown) row.title = shown_title(row.title, row.episode);
+    const std::vector<std::string> titles = card_titles(shown);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < listed.size() && i < kCardRows; ++i) {
         DownloadRow row = listed[i];
@@ -228,9 +233,18 @@ Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsStat
         std::optional<TransferProgress> live;
         if (auto found = progress.find(DownloadKey{*account, row.id}); found != progress.end()) live = found->second;
         auto [line, action] = card_entry(row, live, state->cancel_requested(DownloadKey{*account, row.id}));
+        // Each download is a row of the card: its line with its own buttons.
+        CardEntry entry{fmt::format("download:{}", row.id), line, {}};
         lines.push_back(std::move(line));
-        if (auto open = open_action(listed[i], row.title)) card.actions.push_back(std::move(*open));
-        if (action) card.actions.push_back(std::move(*action));
+        if (auto open = open_action(listed[i], row.title)) {
+            entry.actions.push_back(open->id);
+            card.actions.push_back(std::move(*open));
+        }
+        if (action) {
+            entry.actions.push_back(action->id);
+            card.actions.push_back(std::move(*action));
+        }
+        card.entries.push_back(std::move(entry));
         if (row.status == kQueued || row.status == kDownloading) card.waiting = true;
     }
     if (lines.empty()) card.status = "Nothing downloaded yet.";
@@ -257,10 +271,11 @@ Task<ServiceResult<std::string>> downloads_action(std::shared_ptr<DownloadsState
     if (row == rows->end())
         co_return std::unexpected(make_service_error(ServiceErrorKind::NotFound, "That download is gone."));
     const DownloadKey key{*account, *id};
+    const std::string title = shown_title(row->title, row->episode);
 
     if (verb == "cancel") {
         state->request_cancel(key);
-        co_return "Cancelling " + row->title + ".";
+        co_return "Cancelling " + title + ".";
     }
     if (verb != "delete") co_return std::unexpected(make_request_error("Unknown action."));
 
@@ -270,7 +285,6 @@ Task<ServiceResult<std::string>> downloads_action(std::shared_ptr<DownloadsState
     if (running) state->request_cancel(key);
     const std::int64_t row_id = *id;
     const std::string path = row->path;
-    const std::string title = row->title;
     // A finished row leaves its file; one that did not finish, what it received.
     const std::filesystem::path file =
         row->status == kDone ? std::filesystem::path(path) : temporary_path(std::filesystem::path(path));

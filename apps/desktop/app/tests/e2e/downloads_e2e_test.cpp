@@ -315,9 +315,11 @@ TEST_F(DownloadsEndToEnd, AFilmOnlyDownloadedOpensFromTheDownloadsSectionAndPlay
         for (int i = 0; i < cards.size(); ++i) {
             const QVariantMap row = record_of(cards[i]);
             if (row.value(QStringLiteral("service")).toString() != QStringLiteral("ConnectionDownloads@1")) continue;
-            for (const QVariant& action : row.value(QStringLiteral("actionRows")).toList())
-                if (record_of(action).value(QStringLiteral("label")).toString() == QStringLiteral("Open The Lantern Keeper"))
-                    card = i;
+            // Each download is an entry of the card, with its own buttons.
+            for (const QVariant& entry : row.value(QStringLiteral("entryRows")).toList())
+                for (const QVariant& action : record_of(entry).value(QStringLiteral("actionRows")).toList())
+                    if (record_of(action).value(QStringLiteral("label")).toString() == QStringLiteral("Open The Lantern Keeper"))
+                        card = i;
         }
         return card >= 0;
     }, 30s));
@@ -350,14 +352,14 @@ TEST_F(DownloadsEndToEnd, AnEpisodeDownloadedPlaysOfflineFromContinueWatching) {
     app.raise("playEpisode", Q_ARG(int, 0));
     ASSERT_TRUE(app.picker_with_rows(1));
     app.raise("startDownload", Q_ARG(int, 0));
-    ASSERT_TRUE(app.notice("Downloading Harbor Lights S01E01. Progress is under Settings, Downloads."));
-    ASSERT_TRUE(app.downloaded("Harbor Lights S01E01: ready offline"));
+    ASSERT_TRUE(app.notice("Downloading Harbor Lights S1 E1. Progress is under Settings, Downloads."));
+    ASSERT_TRUE(app.downloaded("Harbor Lights S1 E1: ready offline"));
     app.raise("closeSourcePicker");
 
     // Played from its download, and stopped part way.
     app.raise("playEpisode", Q_ARG(int, 0));
     ASSERT_TRUE(app.picker_with_rows(2));
-    EXPECT_EQ(app.rows()[0].summary, "Harbor Lights S01E01");
+    EXPECT_EQ(app.rows()[0].summary, "Harbor Lights S1 E1");
     ASSERT_TRUE(app.choose_first_row());
     ASSERT_TRUE(app.playing_from(0));
     ASSERT_TRUE(app.stop_at(45, QStringLiteral("Continue S1 E1")));

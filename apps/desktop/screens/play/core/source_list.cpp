@@ -6,9 +6,7 @@ namespace nortavine::desktop {
 
 namespace {
 
-std::string source_episode_numbers(const EpisodeRef& episode) {
-    return "S" + std::to_string(episode.season) + " E" + std::to_string(episode.episode);
-}
+std::string source_episode_numbers(const EpisodeRef& episode) { return episode_numbers(episode.season, episode.episode); }
 
 } // namespace
 

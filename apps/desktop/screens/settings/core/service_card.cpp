@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace nortavine::desktop {
@@ -13,10 +14,18 @@ namespace {
 
 double length_of(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
 
+int entry_count(const CardStops& stops) { return static_cast<int>(stops.entries.size()); }
+
+int entry_buttons(const CardStops& stops, int entry) {
+    if (entry < 0 || entry >= entry_count(stops)) return 0;
+    return static_cast<int>(stops.entries[static_cast<std::size_t>(entry)].actions.size());
+}
+
 bool stop_exists(const CardStops& stops, CardStop stop) {
     switch (stop.part) {
     case CardPart::SignIn: return stops.sign_in && stop.index == 0;
     case CardPart::Field: return stop.index >= 0 && stop.index < stops.fields;
+    case CardPart::Entry: return stop.button >= 0 && stop.button < entry_buttons(stops, stop.index);
     case CardPart::Button: return stop.index >= 0 && stop.index < stops.buttons;
     }
     return false;
@@ -143,7 +152,95 @@ ButtonRowLayout service_button_row_layout(const std::vector<double>& widths, con
     return layout;
 }
 
+EntryLayout service_entry_layout(const std::vector<double>& widths, const std::vector<double>& heights,
+                                 double available) {
+    const double room = length_of(available);
+    EntryLayout layout;
+    layout.text_width = room;
+    if (widths.empty()) return layout;
+    double block = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) block += length_of(widths[i]) + (i > 0 ? kServiceButtonSpacing : 0);
+    if (block <= room / 2) {
+        layout.beside = true;
+        layout.text_width = std::max(room - block - kServiceEntryGap, 0.0);
+        layout.buttons_x = room - block;
+        layout.buttons = service_button_row_layout(widths, heights, block);
+        return layout;
+    }
+    layout.buttons = service_button_row_layout(widths, heights, room);
+    return layout;
+}
+
+EntryPlaces service_entry_places(const EntryLayout& layout, double text_height) {
+    const double text = length_of(text_height);
+    const bool buttons = !layout.buttons.places.empty();
+    const double block = buttons ? layout.buttons.height : 0;
+    EntryPlaces places;
+    if (!buttons) {
+        places.text_y = kServiceRowPadding;
+        places.height = text + 2 * kServiceRowPadding;
+    } else if (layout.beside) {
+        const double inner = std::max(text, block);
+        places.text_y = kServiceRowPadding + (inner - text) / 2;
+        places.buttons_y = kServiceRowPadding + (inner - block) / 2;
+        places.height = inner + 2 * kServiceRowPadding;
+    } else {
+        places.text_y = kServiceRowPadding;
+        places.buttons_y = kServiceRowPadding + text + kServiceEntryUnderGap;
+        places.height = places.buttons_y + block + kServiceRowPadding;
+    }
+    return places;
+}
+
 namespace {
+
+// ---- an entry's buttons
+
+int entry_line(const CardStops& stops, int entry, int button) {
+    const auto& lines = stops.entries[static_cast<std::size_t>(entry)].lines;
+    const auto index = static_cast<std::size_t>(button);
+    return button >= 0 && index < lines.size() ? lines[index] : 0;
+}
+
+int entry_last_line(const CardStops& stops, int entry) {
+    int last = 0;
+    for (int b = 0; b < entry_buttons(stops, entry); ++b) last = std::max(last, entry_line(stops, entry, b));
+    return last;
+}
+
+// Whether an entry's button undoes something, by its action's verb ("delete" of "delete:7").
+bool entry_button_undoes(const CardStops& stops, int entry, int button) {
+    return settings_frame::undoes_work(
+        stops.entries[static_cast<std::size_t>(entry)].actions[static_cast<std::size_t>(button)]);
+}
+
+// The first button of the entry's `line` that undoes nothing, else its first button; none when
+// the line has no button.
+std::optional<CardStop> entry_line_stop(const CardStops& stops, int entry, int line) {
+    std::optional<CardStop> first;
+    for (int b = 0; b < entry_buttons(stops, entry); ++b) {
+        if (entry_line(stops, entry, b) != line) continue;
+        if (!entry_button_undoes(stops, entry, b)) return CardStop{CardPart::Entry, entry, b};
+        if (!first) first = CardStop{CardPart::Entry, entry, b};
+    }
+    return first;
+}
+
+// Down into the entries from above, from entry `after` on: the first line of the next entry that
+// has buttons.
+std::optional<CardStop> entry_below(const CardStops& stops, int after) {
+    for (int e = after + 1; e < entry_count(stops); ++e)
+        if (entry_buttons(stops, e) > 0) return entry_line_stop(stops, e, 0);
+    return std::nullopt;
+}
+
+// Up into the entries from below, from entry `before` on: the last line of the entry above that
+// has buttons.
+std::optional<CardStop> entry_above(const CardStops& stops, int before) {
+    for (int e = before - 1; e >= 0; --e)
+        if (entry_buttons(stops, e) > 0) return entry_line_stop(stops, e, entry_last_line(stops, e));
+    return std::nullopt;
+}
 
 int button_line(const CardStops& stops, int button) {
     const auto index = static_cast<std::size_t>(button);
@@ -197,27 +294,48 @@ CardStop row_entry(const CardStops& stops) {
 std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key) {
     if (!stop_exists(stops, from)) return std::nullopt;
     const CardStop sign_in{CardPart::SignIn, 0};
+    // Down out of the fields (or the sign-in): the first entry with buttons, else the button row.
+    const auto below_form = [&stops]() -> std::optional<CardStop> {
+        if (auto entry = entry_below(stops, -1)) return entry;
+        if (stops.buttons > 0) return row_entry(stops);
+        return std::nullopt;
+    };
+    // Up out of the entries (or the button row): the last field, else the sign-in.
+    const auto above_entries = [&stops, sign_in]() -> std::optional<CardStop> {
+        if (stops.fields > 0) return CardStop{CardPart::Field, stops.fields - 1};
+        if (stops.sign_in) return sign_in;
+        return std::nullopt;
+    };
     switch (key) {
     case CardKey::Down:
         if (from.part == CardPart::SignIn) {
             if (stops.fields > 0) return CardStop{CardPart::Field, 0};
-            if (stops.buttons > 0) return row_entry(stops);
-            return std::nullopt;
+            return below_form();
         }
         if (from.part == CardPart::Field) {
             if (from.index + 1 < stops.fields) return CardStop{CardPart::Field, from.index + 1};
+            return below_form();
+        }
+        if (from.part == CardPart::Entry) {
+            const int line = entry_line(stops, from.index, from.button);
+            if (line < entry_last_line(stops, from.index)) return entry_line_stop(stops, from.index, line + 1);
+            if (auto next = entry_below(stops, from.index)) return next;
             if (stops.buttons > 0) return row_entry(stops);
+            return std::nullopt;
         }
         if (from.part == CardPart::Button) return harmless_line_from(stops, button_line(stops, from.index), 1);
         return std::nullopt;
     case CardKey::Up:
         if (from.part == CardPart::Button) {
             if (auto above = harmless_line_from(stops, button_line(stops, from.index), -1)) return above;
+            if (auto entry = entry_above(stops, entry_count(stops))) return entry;
+            return above_entries();
         }
-        if (from.part == CardPart::Button) {
-            if (stops.fields > 0) return CardStop{CardPart::Field, stops.fields - 1};
-            if (stops.sign_in) return sign_in;
-            return std::nullopt;
+        if (from.part == CardPart::Entry) {
+            const int line = entry_line(stops, from.index, from.button);
+            if (line > 0) return entry_line_stop(stops, from.index, line - 1);
+            if (auto previous = entry_above(stops, from.index)) return previous;
+            return above_entries();
         }
         if (from.part == CardPart::Field) {
             if (from.index > 0) return CardStop{CardPart::Field, from.index - 1};
@@ -226,10 +344,13 @@ std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop
         return std::nullopt;
     case CardKey::Left:
         if (from.part == CardPart::Button && from.index > 0) return CardStop{CardPart::Button, from.index - 1};
+        if (from.part == CardPart::Entry && from.button > 0) return CardStop{CardPart::Entry, from.index, from.button - 1};
         return std::nullopt;
     case CardKey::Right:
         if (from.part == CardPart::Button && from.index + 1 < stops.buttons)
             return CardStop{CardPart::Button, from.index + 1};
+        if (from.part == CardPart::Entry && from.button + 1 < entry_buttons(stops, from.index))
+            return CardStop{CardPart::Entry, from.index, from.button + 1};
         return std::nullopt;
     }
     return std::nullopt;
@@ -238,6 +359,10 @@ std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop
 std::optional<CardStop> service_card_first_stop(const CardStops& stops) {
     if (stops.sign_in) return CardStop{CardPart::SignIn, 0};
     if (stops.fields > 0) return CardStop{CardPart::Field, 0};
+    for (int e = 0; e < entry_count(stops); ++e)
+        for (int b = 0; b < entry_buttons(stops, e); ++b)
+            if (!entry_button_undoes(stops, e, b)) return CardStop{CardPart::Entry, e, b};
+    if (auto entry = entry_below(stops, -1)) return entry;
     for (int i = 0; i < stops.buttons; ++i) {
         const auto index = static_cast<std::size_t>(i);
         if (index >= stops.button_actions.size() || !settings_frame::undoes_work(stops.button_actions[index]))
@@ -256,6 +381,7 @@ std::optional<CardStop> service_card_last_stop(const CardStops& stops) {
             if (button_line(stops, i) == line && !undoes) return CardStop{CardPart::Button, i};
         }
     }
+    if (auto entry = entry_above(stops, entry_count(stops))) return entry;
     if (stops.fields > 0) return CardStop{CardPart::Field, stops.fields - 1};
     if (stops.sign_in) return CardStop{CardPart::SignIn, 0};
     // Nothing but buttons that undo something (a lone "Disconnect"): the card is entered all the

@@ -111,16 +111,52 @@ struct ButtonRowLayout {
 ButtonRowLayout service_button_row_layout(const std::vector<double>& widths, const std::vector<double>& heights,
                                           double available);
 
+// ---- the card's entries (a download each): a row of its own, its text with its buttons
+
+// An entry's row: 20 in from each side of the card, its text on the left and its buttons on one
+// line beside it at the right while they take at most half of `available` (the row less 20 on
+// each side); else the text takes the whole width and the buttons stand under it, laid out as the
+// card's button row (right-aligned, on further lines when they do not fit, a button wider than
+// the line alone on it, cut to it). Without buttons the text takes the whole width.
+inline constexpr double kServiceEntryGap = 24;       // between the text and the buttons beside it
+inline constexpr double kServiceEntryUnderGap = 10;  // between the text and the buttons under it
+struct EntryLayout {
+    bool beside = false;
+    double text_width = 0;
+    double buttons_x = 0;    // the buttons' block, from the row's left 20
+    ButtonRowLayout buttons; // the places inside the block
+    friend bool operator==(const EntryLayout&, const EntryLayout&) = default;
+};
+EntryLayout service_entry_layout(const std::vector<double>& widths, const std::vector<double>& heights,
+                                 double available);
+// Where the text and the buttons stand in the row, and its height: 14 above and below; beside,
+// the shorter of the text and the buttons is centred on the taller; under, the text, 10, then the
+// buttons.
+struct EntryPlaces {
+    double text_y = 0;
+    double buttons_y = 0;
+    double height = 0;
+    friend bool operator==(const EntryPlaces&, const EntryPlaces&) = default;
+};
+EntryPlaces service_entry_places(const EntryLayout& layout, double text_height);
+
 // ---- keys inside the card
 
-enum class CardPart : std::uint8_t { SignIn, Field, Button };
+enum class CardPart : std::uint8_t { SignIn, Field, Entry, Button };
 struct CardStop {
     CardPart part = CardPart::Field;
-    int index = 0; // field or button (Save, QR code, the actions, in that order) of the row
+    int index = 0;  // field, entry, or button (Save, QR code, the actions, in that order) of the row
+    int button = 0; // an entry's button, left to right
     friend bool operator==(const CardStop&, const CardStop&) = default;
 };
+// An entry's buttons: what each does (its action id, "delete:7") and the line it stands on when
+// they wrap (0 first; a button not listed is on 0).
+struct EntryStops {
+    std::vector<std::string> actions;
+    std::vector<int> lines;
+};
 // The card's focus stops from top to bottom: "Open sign-in page" while the panel shows, one per
-// form field, then the buttons of the row from left to right.
+// form field, the entries' buttons entry by entry, then the buttons of the row from left to right.
 struct CardStops {
     bool sign_in = false;
     int fields = 0;
@@ -129,24 +165,30 @@ struct CardStops {
     std::vector<std::string> button_actions;
     // The line each button stands on when the row wraps (0 first); a button not listed is on 0.
     std::vector<int> button_lines;
+    std::vector<EntryStops> entries;
 };
 enum class CardKey : std::uint8_t { Up, Down, Left, Right };
-// Up and Down go between the rows (the sign-in button, each field, the button row: into the row
+// Up and Down go between the rows (the sign-in button, each field, each entry, the button row: into the row
 // at its first button, out of it from any button of its first or last line); a row wrapped onto
 // several lines is walked line by line, Down and Up going to the first button of the line below
 // or above that undoes nothing (a line of only "Sign out" or "Unlink" is passed over, and Down
 // from a field enters the row on its first harmless button while it has one). Left and Right go
 // between the buttons of the row, across its lines, so every button stays reachable. None at the
 // card's edges (and for a stop the card does not have): the key travels on to the card list and
-// the page.
+// the page. An entry is a row of its own: Down and Up go from entry to entry (through its lines
+// when its buttons wrap), landing on the first button of the line that undoes nothing (an
+// action's verb, "delete" of "delete:7"), else its first, so that no entry is passed over; Left
+// and Right go between the entry's own buttons only.
 std::optional<CardStop> service_card_key_target(const CardStops& stops, CardStop from, CardKey key);
 // The stop Up from below the card lands on: the first button of the row's last line that undoes
-// nothing, else the same on the lines above, else the last field, else the sign-in (crossing from
+// nothing, else the same on the lines above, else the last entry's last line (as Up enters it),
+// else the last field, else the sign-in (crossing from
 // the card below never lands on "Sign out of website" or "Disconnect" while the card has another
 // stop); a card whose only stops undo something is entered on the first button of its last line;
 // none without a stop.
 std::optional<CardStop> service_card_last_stop(const CardStops& stops);
-// The stop the card opens with: the sign-in, else the first field, else the first button that
+// The stop the card opens with: the sign-in, else the first field, else the first entry button
+// that undoes nothing (else the first entry's first button), else the first button that
 // undoes nothing ("Disconnect" right after connecting never has the keys); none without one.
 std::optional<CardStop> service_card_first_stop(const CardStops& stops);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace nortavine::desktop {
@@ -15,7 +16,8 @@ ServiceRow service_card_to_ui(const ConnectionCard& card) {
     }
     row.title = card.title;
     row.description = card.description;
-    row.status = card.status;
+    // The entries are the card's lines: its status repeats them for readers that list none.
+    if (card.entries.empty()) row.status = card.status;
     row.section = "services";
     row.connected = card.connected;
     row.form_rows.reserve(card.fields.size());
@@ -25,9 +27,22 @@ ServiceRow service_card_to_ui(const ConnectionCard& card) {
         row.form_rows.push_back(ServiceFormRow{field.id, field.label, field.placeholder, shown, field.secret});
         row.phone_rows.push_back(ServicePhoneRow{card.title + "/" + field.id, field.label, shown, field.secret});
     }
-    row.action_rows.reserve(card.actions.size());
+    const auto action_row = [](const CardAction& action) { return ServiceActionRow{action.id, action.label, action.main}; };
+    std::vector<std::string_view> in_entries;
+    for (const CardEntry& entry : card.entries) {
+        ServiceEntryRow shown{entry.id, entry.text, {}};
+        // The entry's buttons stand in the card's order, each once.
+        for (const CardAction& action : card.actions) {
+            if (std::ranges::find(entry.actions, action.id) == entry.actions.end()) continue;
+            if (std::ranges::find(in_entries, std::string_view(action.id)) != in_entries.end()) continue;
+            in_entries.push_back(action.id);
+            shown.action_rows.push_back(action_row(action));
+        }
+        row.entry_rows.push_back(std::move(shown));
+    }
     for (const CardAction& action : card.actions)
-        row.action_rows.push_back(ServiceActionRow{action.id, action.label, action.main});
+        if (std::ranges::find(in_entries, std::string_view(action.id)) == in_entries.end())
+            row.action_rows.push_back(action_row(action));
     return row;
 }
 

@@ -40,6 +40,14 @@ struct ServiceActionRow {
     friend bool operator==(const ServiceActionRow&, const ServiceActionRow&) = default;
 };
 
+// One thing the card lists (a download) with its own buttons, shown as one row of the card.
+struct ServiceEntryRow {
+    std::string id;
+    std::string text;
+    std::vector<ServiceActionRow> action_rows;
+    friend bool operator==(const ServiceEntryRow&, const ServiceEntryRow&) = default;
+};
+
 struct ServiceRow {
     std::string service;        // the capability key ("ConnectionTrakt@1"): the card's identity
     QrImage qr_code;            // the sign-in address at 4 pixels per module; empty without one
@@ -55,12 +63,16 @@ struct ServiceRow {
     bool busy = false;          // one of its actions runs: its buttons act on nothing until it ends
     std::vector<ServiceFormRow> form_rows;
     std::vector<ServicePhoneRow> phone_rows;
-    std::vector<ServiceActionRow> action_rows;
+    std::vector<ServiceActionRow> action_rows; // the card's buttons that belong to no entry
+    std::vector<ServiceEntryRow> entry_rows;
     friend bool operator==(const ServiceRow&, const ServiceRow&) = default;
 };
 
 // The card as its row, field by field and in the card's order, in the section "services" and
-// with no service named (the settings view fills both in). A secret field's value is empty in
+// with no service named (the settings view fills both in). A card with entries lists them, each
+// with its own actions in the card's order (an id no action of the card has is passed over); its
+// status line then stays empty (the entries say it), unless it has no entry, and only the actions
+// that no entry names stand in the button row. A secret field's value is empty in
 // its form row and its phone row alike: what the service keeps is never shown or sent to a phone.
 ServiceRow service_card_to_ui(const ConnectionCard& card);
 

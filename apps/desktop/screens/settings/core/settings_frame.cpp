@@ -124,7 +124,9 @@ RowKeyAnswer section_row_key(RowKey key, int index, int count, bool top_bar_layo
 
 bool undoes_work(std::string_view action) {
     static constexpr std::string_view kUndoing[] = {"sign-out", "disconnect", "unlink", "delete", "remove"};
-    return std::find(std::begin(kUndoing), std::end(kUndoing), action) != std::end(kUndoing);
+    // An action on one thing of a list ("delete:7") is its verb's.
+    const std::string_view verb = action.substr(0, action.find(':'));
+    return std::find(std::begin(kUndoing), std::end(kUndoing), verb) != std::end(kUndoing);
 }
 
 std::optional<std::size_t> first_harmless(const std::vector<std::string>& actions) {

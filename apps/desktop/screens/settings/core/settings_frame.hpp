@@ -32,7 +32,8 @@ int moved_index(int index, int delta);
 // ---- the first focus of a page or card
 // A control names what it does with its `focusAction` ("" for one that changes nothing stored:
 // a field, a choice, "Save"). Those that undo the household's work: "sign-out", "disconnect",
-// "unlink", "delete", "remove".
+// "unlink", "delete", "remove"; an action on one thing of a list names it after its verb
+// ("delete:7", a download's "Delete" or "Clear") and undoes as that verb does.
 bool undoes_work(std::string_view action);
 // The control a page or card opens with, among its controls in their order: the first that
 // undoes nothing; none when every control does (the keys then stay with the section list).

@@ -3,7 +3,8 @@ import Nortavine
 
 // One connection card: the service's name, "Connected" / "Not connected" and its status line, a
 // device-code sign-in (code, address, QR code) while one is pending, the form with "Save" and
-// "QR code", the card's actions and its help text.
+// "QR code", the things the card lists (a download each: its text with its own buttons, one row
+// each, ServiceEntryRow), the card's other actions and its help text.
 //
 // The card raises the frame's connection requests itself with `cardIndex` (its place in the full
 // `settingsState.serviceCards` list; -1 sends nothing): every change the user makes to a field
@@ -11,7 +12,7 @@ import Nortavine
 // "Save", Return in a field and a confirmed on-screen entry to `saveConnection(cardIndex)`, after
 // which the typed secrets empty; an action to `connectionAction(cardIndex, actionId)`; "Open
 // sign-in page" to `openInBrowser(address)`. A fresh `service` row for the same card (the same
-// `service` key) is laid over the fields and actions shown, by their ids: rows that stay keep
+// `service` key) is laid over the fields, entries and actions shown, by their ids: rows that stay keep
 // their delegates, typed text and focus; a row of another service starts the card afresh. The arrow keys move between the card's rows (Up, Down) and buttons (Left, Right) and
 // travel on at its edges. When the focused control went away (an action replaced after a rebuild)
 // `recoverFocus()` puts the focus back on the same control, else on the card's first one.
@@ -35,6 +36,8 @@ FocusScope {
     readonly property alias fieldRepeater: fieldRepeater
     readonly property alias fieldModel: fieldModel
     readonly property alias actionModel: actionModel
+    readonly property alias entryRepeater: entryRepeater
+    readonly property alias entryModel: entryModel
 
     function textOf(name) {
         const s = card.service
@@ -58,7 +61,8 @@ FocusScope {
                                                             actions: actionModel.count })
 
     implicitHeight: ServiceCardRules.cardHeight(header.height + (signInPanel.visible ? signInPanel.height : 0)
-                                                + fieldColumn.height + (actionRow.visible ? actionRow.height : 0),
+                                                + fieldColumn.height + entryColumn.height
+                                                + (actionRow.visible ? actionRow.height : 0),
                                                 card.pieces.help, helpText.implicitHeight)
 
     // ---- the rows of the service's lists, as arrays of plain records
@@ -76,6 +80,19 @@ FocusScope {
         const t = name => r[name] !== undefined && r[name] !== null ? String(r[name]) : ""
         return { id: t("id"), label: t("label"), placeholder: t("placeholder"), value: t("value"),
                  secret: !!r.secret, main: !!r.main }
+    }
+    // An entry as a row to lay over: its id and text (its buttons are laid over by its own row).
+    function entryRecord(r) {
+        return { id: r.id !== undefined && r.id !== null ? String(r.id) : "",
+                 label: r.text !== undefined && r.text !== null ? String(r.text) : "",
+                 placeholder: "", value: "", secret: false, main: false }
+    }
+    // The entry's actions as the service gives them now.
+    function entryActions(entryId) {
+        const s = card.service
+        for (const r of card.listRows(s ? s.entryRows : null))
+            if (String(r.id) === entryId) return card.listRows(r.actionRows)
+        return []
     }
     function shownRows(model) {
         const out = []
@@ -112,9 +129,11 @@ FocusScope {
             card.shownService = identity
             card.phonePending = false
             fieldModel.clear()
+            entryModel.clear()
             actionModel.clear()
         }
         card.layOver(fieldModel, card.listRows(s ? s.formRows : null))
+        card.layOver(entryModel, card.listRows(s ? s.entryRows : null).map(card.entryRecord))
         if (card.layOver(actionModel, card.listRows(s ? s.actionRows : null))) actionRow.relayout()
         for (let i = 0; i < fieldRepeater.count; ++i) {
             const row = fieldRepeater.itemAt(i)
@@ -145,6 +164,7 @@ FocusScope {
     }
 
     ListModel { id: fieldModel }
+    ListModel { id: entryModel }
     ListModel { id: actionModel }
 
     // ---- requests
@@ -224,14 +244,25 @@ FocusScope {
     // ---- focus stops, top to bottom
     function stops() {
         const buttons = buttonItems()
+        const entries = []
+        for (let i = 0; i < entryRepeater.count; ++i) {
+            const entry = entryRepeater.itemAt(i)
+            const own = entry ? entry.buttons() : []
+            entries.push({ actions: own.map(b => String(b.actionId)), lines: own.map(b => entry.placeOf(b).line) })
+        }
         return { signIn: signInPanel.visible, fields: fieldRepeater.count, buttons: buttons.length,
                  buttonActions: buttons.map(b => b.focusAction !== undefined ? String(b.focusAction) : ""),
-                 buttonLines: buttons.map(b => actionRow.placeOf(b).line) }
+                 buttonLines: buttons.map(b => actionRow.placeOf(b).line), entries: entries }
+    }
+    function entryButton(entry, button) {
+        const row = entryRepeater.itemAt(entry)
+        return row ? row.buttons()[button] || null : null
     }
     function buttonItems() { return actionRow.visible ? actionRow.buttons() : [] }
     function stopItem(stop) {
         if (stop.part === "signIn") return signInPanel.visible ? signInPanel.openButton : null
         if (stop.part === "field") return fieldRepeater.itemAt(stop.index)
+        if (stop.part === "entry") return card.entryButton(stop.index, stop.button)
         if (stop.part === "button") return buttonItems()[stop.index] || null
         return null
     }
@@ -248,6 +279,11 @@ FocusScope {
             const row = fieldRepeater.itemAt(i)
             if (row && row.field.activeFocus) return { part: "field", index: i }
         }
+        for (let e = 0; e < entryRepeater.count; ++e) {
+            const own = entryRepeater.itemAt(e) ? entryRepeater.itemAt(e).buttons() : []
+            for (let b = 0; b < own.length; ++b)
+                if (own[b].hasFocus) return { part: "entry", index: e, button: b }
+        }
         const buttons = buttonItems()
         for (let i = 0; i < buttons.length; ++i)
             if (buttons[i].hasFocus) return { part: "button", index: i }
@@ -258,6 +294,8 @@ FocusScope {
         const item = card.stopItem(stop)
         if (!item) return null
         if (stop.part === "field") return { part: "field", id: item.fieldId }
+        if (stop.part === "entry")
+            return { part: "entry", id: item.actionId }
         if (item === actionRow.saveButton) return { part: "save", id: "" }
         if (item === actionRow.qrCodeButton) return { part: "qr", id: "" }
         if (stop.part === "button") return { part: "action", id: item.actionId }
@@ -270,6 +308,14 @@ FocusScope {
             for (let i = 0; i < fieldRepeater.count; ++i)
                 if (fieldRepeater.itemAt(i) && fieldRepeater.itemAt(i).fieldId === identity.id)
                     return { part: "field", index: i }
+            return null
+        }
+        if (identity.part === "entry") {
+            for (let e = 0; e < entryRepeater.count; ++e) {
+                const own = entryRepeater.itemAt(e) ? entryRepeater.itemAt(e).buttons() : []
+                for (let b = 0; b < own.length; ++b)
+                    if (own[b].actionId === identity.id) return { part: "entry", index: e, button: b }
+            }
             return null
         }
         const buttons = buttonItems()
@@ -404,6 +450,28 @@ FocusScope {
                         phone: card.phone
                         onEdited: text => card.fieldEdited(fieldRow.fieldId, text)
                         onAccepted: card.save()
+                    }
+                }
+            }
+
+            Column {
+                id: entryColumn
+                width: card.width
+
+                Repeater {
+                    id: entryRepeater
+                    model: entryModel
+
+                    ServiceEntryRow {
+                        id: entryRow
+                        required property string rowId
+                        required property string label
+                        entryId: rowId
+                        text: label
+                        width: card.width
+                        actions: card.entryActions(rowId)
+                        busy: !!(card.service && card.service.busy)
+                        onActionRequested: actionId => card.runAction(actionId)
                     }
                 }
             }

@@ -342,11 +342,23 @@ TEST(SettingsHousehold, AUserSeesAndClearsItsOwnDownloadsWhileTheSettingsAreLock
             if (cards[i].toMap().value("service").toString() == QStringLiteral("ConnectionDownloads@1")) return i;
         return -1;
     };
+    // The download is a row of the card with its own button; the card's status does not repeat it.
+    const auto entry = [&]() -> QVariantMap {
+        const QVariantList entries = card().value("entryRows").toList();
+        return entries.size() == 1 ? entries[0].toMap() : QVariantMap();
+    };
     ASSERT_TRUE(scene.wait_for([&] {
         if (!scene.settings().gathering()) scene.settings().refresh_settings();
-        return card().value("status").toString().startsWith(QStringLiteral("Heat: failed ("));
-    })) << card().value("status").toString().toStdString();
+        return entry().value("text").toString().startsWith(QStringLiteral("Heat: failed ("));
+    })) << entry().value("text").toString().toStdString();
     scene.settle();
+    EXPECT_EQ(card().value("status").toString(), QString());
+    EXPECT_EQ(entry().value("id").toString(), QStringLiteral("download:1"));
+    const QVariantList own = entry().value("actionRows").toList();
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own[0].toMap().value("id").toString(), QStringLiteral("delete:1"));
+    EXPECT_EQ(own[0].toMap().value("label").toString(), QStringLiteral("Clear Heat"));
+    EXPECT_TRUE(card().value("actionRows").toList().isEmpty());
     EXPECT_EQ(scene.sections(), (QStringList{"account", "edit-user", "downloads"}));
     EXPECT_EQ(card().value("section").toString(), QStringLiteral("downloads"));
     EXPECT_FALSE(scene.flag("lockOpen"));

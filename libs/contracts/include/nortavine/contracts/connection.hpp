@@ -35,6 +35,16 @@ struct CardAction {
     friend bool operator==(const CardAction&, const CardAction&) = default;
 };
 
+// One thing a card lists (a download): its line of text and its own actions, by their ids among
+// the card's `actions`, shown together as one row of the card with the next entry below. The
+// card's `status` still holds the entries' lines, one a line, for a reader that shows no entries.
+struct CardEntry {
+    std::string id; // stays with the thing listed while its text and actions change
+    std::string text;
+    std::vector<std::string> actions;
+    friend bool operator==(const CardEntry&, const CardEntry&) = default;
+};
+
 // A sign-in confirmed on another device: the verification address and the user code.
 struct DeviceSignIn {
     std::string address;
@@ -51,6 +61,7 @@ struct ConnectionCard {
     std::optional<DeviceSignIn> sign_in;
     bool connected = false;
     bool waiting = false; // a sign-in is in progress: the card asks to be shown again soon
+    std::vector<CardEntry> entries; // the card's list, in order; none for a card without one
     friend bool operator==(const ConnectionCard&, const ConnectionCard&) = default;
 };
 

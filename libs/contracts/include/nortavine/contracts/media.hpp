@@ -32,6 +32,11 @@ struct EpisodeRef {
     friend bool operator==(const EpisodeRef&, const EpisodeRef&) = default;
 };
 
+// An episode's numbers as every screen and notice shows them: "S1 E5" (season 0: "S0 E1").
+inline std::string episode_numbers(std::uint32_t season, std::uint32_t episode) {
+    return "S" + std::to_string(season) + " E" + std::to_string(episode);
+}
+
 // One stored watch-progress row as other modules receive it.
 struct ProgressEntry {
     MediaRef title;

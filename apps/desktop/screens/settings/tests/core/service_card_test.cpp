@@ -295,6 +295,120 @@ TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
     EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 1, {"disconnect"}}), b(0));
 }
 
+// ---- the card's entries (a download each)
+
+TEST(ServiceCardEntries, ButtonsBesideTheTextWhileTheyTakeHalfTheRowElseUnderIt) {
+    // Open 120 and Delete 140 (34 high) beside the text in a 700 wide row: 120 + 8 + 140 = 268.
+    const EntryLayout wide = service_entry_layout({120, 140}, {34, 34}, 700);
+    EXPECT_TRUE(wide.beside);
+    EXPECT_EQ(wide.buttons_x, 432);
+    EXPECT_EQ(wide.text_width, 432 - 24);
+    ASSERT_EQ(wide.buttons.places.size(), 2u);
+    EXPECT_EQ(wide.buttons.places[0], (ButtonPlace{0, 0, 0}));
+    EXPECT_EQ(wide.buttons.places[1], (ButtonPlace{128, 0, 0}));
+    // Beside: the one-line text centred on the buttons, 14 above and below the taller.
+    EXPECT_EQ(service_entry_places(wide, 18), (EntryPlaces{22, 14, 62}));
+    EXPECT_EQ(service_entry_places(wide, 60), (EntryPlaces{14, 27, 88}));
+    EXPECT_TRUE(service_entry_layout({268}, {34}, 536).beside); // exactly half
+
+    // Narrower: the text takes the width and the buttons stand under it, right-aligned, wrapping.
+    const EntryLayout narrow = service_entry_layout({120, 140}, {34, 34}, 500);
+    EXPECT_FALSE(narrow.beside);
+    EXPECT_EQ(narrow.text_width, 500);
+    EXPECT_EQ(narrow.buttons_x, 0);
+    EXPECT_EQ(narrow.buttons.places[0], (ButtonPlace{232, 0, 0}));
+    EXPECT_EQ(service_entry_places(narrow, 18), (EntryPlaces{14, 42, 42 + 34 + 14}));
+    // A 212 wide card beside the sidebar at 860 x 560: 172 for the row, each button on a line of
+    // its own, a long "Delete <title>" cut to the line (the row gets it capped at 172).
+    const EntryLayout sidebar = service_entry_layout({120, 172}, {34, 34}, 172);
+    EXPECT_FALSE(sidebar.beside);
+    EXPECT_EQ(sidebar.buttons.places[0], (ButtonPlace{52, 0, 0}));
+    EXPECT_EQ(sidebar.buttons.places[1], (ButtonPlace{0, 42, 1}));
+    EXPECT_EQ(service_entry_places(sidebar, 36), (EntryPlaces{14, 60, 60 + 76 + 14}));
+
+    // Without buttons (waiting, cancelling): the text alone, the whole width.
+    const EntryLayout none = service_entry_layout({}, {}, 500);
+    EXPECT_FALSE(none.beside);
+    EXPECT_EQ(none.text_width, 500);
+    EXPECT_EQ(service_entry_places(none, 18), (EntryPlaces{14, 0, 46}));
+}
+
+TEST(ServiceCardEntries, UpAndDownGoRowByRowAndLeftAndRightStayInTheRow) {
+    // Three downloads: one ready (Open, Delete), one on its way (Cancel), one failed (Clear).
+    const EntryStops ready{{"open:3", "delete:3"}, {0, 0}};
+    const EntryStops running{{"cancel:2"}, {0}};
+    const EntryStops failed{{"delete:1"}, {0}};
+    const EntryStops waiting{{}, {}};
+    // The same ready row in a narrow card: Delete under Open.
+    const EntryStops ready_wrapped{{"open:3", "delete:3"}, {0, 1}};
+    const CardStops three{false, 0, 0, {}, {}, {ready, running, failed}};
+    const CardStops gap{false, 0, 0, {}, {}, {ready, waiting, failed}};
+    const CardStops narrow{false, 0, 0, {}, {}, {ready_wrapped, running}};
+    const CardStops with_form{true, 1, 1, {"refresh"}, {0}, {ready, running}};
+    const CardStops delete_first{false, 0, 0, {}, {}, {EntryStops{{"delete:4", "open:4"}, {0, 0}}, running}};
+    const auto e = [](int entry, int button) { return CardStop{CardPart::Entry, entry, button}; };
+    const auto f = [](int i) { return CardStop{CardPart::Field, i}; };
+    const auto b = [](int i) { return CardStop{CardPart::Button, i}; };
+    const CardStop sign_in{CardPart::SignIn, 0};
+    struct Case {
+        CardStops stops;
+        CardStop from;
+        CardKey key;
+        std::optional<CardStop> to;
+    };
+    const Case cases[] = {
+        {three, e(0, 0), CardKey::Down, e(1, 0)},
+        {three, e(0, 1), CardKey::Down, e(1, 0)}, // from Delete: the next row's first button
+        {three, e(1, 0), CardKey::Down, e(2, 0)}, // a row whose only button clears it is not passed over
+        {three, e(2, 0), CardKey::Down, std::nullopt}, // on to the page
+        {three, e(2, 0), CardKey::Up, e(1, 0)},
+        {three, e(1, 0), CardKey::Up, e(0, 0)},
+        {three, e(0, 1), CardKey::Up, std::nullopt},
+        {three, e(0, 0), CardKey::Right, e(0, 1)},
+        {three, e(0, 1), CardKey::Right, std::nullopt}, // never into the next row's buttons
+        {three, e(0, 1), CardKey::Left, e(0, 0)},
+        {three, e(0, 0), CardKey::Left, std::nullopt},
+        {three, e(1, 0), CardKey::Right, std::nullopt},
+        {three, e(1, 0), CardKey::Left, std::nullopt},
+        {three, e(3, 0), CardKey::Down, std::nullopt}, // a stop the card does not have
+        {three, e(1, 1), CardKey::Down, std::nullopt},
+        // A row without buttons is passed over.
+        {gap, e(0, 0), CardKey::Down, e(2, 0)},
+        {gap, e(2, 0), CardKey::Up, e(0, 0)},
+        // A wrapped row is walked line by line.
+        {narrow, e(0, 0), CardKey::Down, e(0, 1)},
+        {narrow, e(0, 1), CardKey::Down, e(1, 0)},
+        {narrow, e(1, 0), CardKey::Up, e(0, 1)},
+        {narrow, e(0, 1), CardKey::Up, e(0, 0)},
+        {narrow, e(0, 0), CardKey::Right, e(0, 1)},
+        // Between the form and the card's own button row.
+        {with_form, f(0), CardKey::Down, e(0, 0)},
+        {with_form, e(0, 0), CardKey::Up, f(0)},
+        {with_form, e(1, 0), CardKey::Down, b(0)},
+        {with_form, b(0), CardKey::Up, e(1, 0)},
+        {CardStops{true, 0, 0, {}, {}, {running}}, sign_in, CardKey::Down, e(0, 0)},
+        {CardStops{true, 0, 0, {}, {}, {running}}, e(0, 0), CardKey::Up, sign_in},
+        // Into a row: its first button that undoes nothing.
+        {delete_first, e(1, 0), CardKey::Up, e(0, 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(service_card_key_target(c.stops, c.from, c.key), c.to)
+            << static_cast<int>(c.from.part) << "/" << c.from.index << "/" << c.from.button << " key "
+            << static_cast<int>(c.key);
+
+    // The card opens on the first entry button that undoes nothing; Up from below enters the
+    // last row.
+    EXPECT_EQ(service_card_first_stop(three), e(0, 0));
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 0, {}, {}, {failed, running}}), e(1, 0));
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 0, {}, {}, {failed}}), e(0, 0));
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 0, {}, {}, {waiting}}), std::nullopt);
+    EXPECT_EQ(service_card_last_stop(three), e(2, 0));
+    EXPECT_EQ(service_card_last_stop(narrow), e(1, 0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 0, {}, {}, {ready_wrapped}}), e(0, 1));
+    EXPECT_EQ(service_card_last_stop(with_form), b(0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 1, 0, {}, {}, {waiting}}), f(0));
+}
+
 TEST(ServiceCardFields, ASecretStartsEmptyAndTypedTextSurvivesAnUnchangedRefresh) {
     EXPECT_EQ(service_field_start_text({"https://plex.local", false}), "https://plex.local");
     // Even a row that wrongly carries a saved secret shows nothing of it.

@@ -39,6 +39,35 @@ TEST(ServiceCardRow, TextsFormActionsAndPhoneRowsFollowTheCard) {
     EXPECT_EQ(row.action_rows, actions);
 }
 
+// A card that lists things (the downloads'): each entry with its own buttons, in the card's
+// order; the buttons no entry names stay in the card's row, and the status that repeats the
+// entries' lines is not shown again.
+TEST(ServiceCardRow, EachEntryTakesItsOwnActions) {
+    ConnectionCard card;
+    card.title = "Downloads";
+    card.status = "Heat: ready offline\nRonin: cancelled";
+    card.actions = {CardAction{"open:2", "Open Heat", false}, CardAction{"delete:2", "Delete Heat", false},
+                    CardAction{"delete:1", "Clear Ronin", false}, CardAction{"refresh", "Refresh", false}};
+    card.entries = {CardEntry{"download:2", "Heat: ready offline", {"delete:2", "open:2", "open:2"}},
+                    CardEntry{"download:1", "Ronin: cancelled", {"delete:1", "gone:9"}},
+                    CardEntry{"download:0", "Old: waiting", {}}};
+    const ServiceRow row = service_card_to_ui(card);
+    EXPECT_EQ(row.status, "");
+    EXPECT_EQ(row.entry_rows,
+              (std::vector<ServiceEntryRow>{
+                  {"download:2", "Heat: ready offline", {{"open:2", "Open Heat", false}, {"delete:2", "Delete Heat", false}}},
+                  {"download:1", "Ronin: cancelled", {{"delete:1", "Clear Ronin", false}}},
+                  {"download:0", "Old: waiting", {}}}));
+    EXPECT_EQ(row.action_rows, (std::vector<ServiceActionRow>{{"refresh", "Refresh", false}}));
+
+    // Without entries the card is as it was: its status and every action in its row.
+    card.entries.clear();
+    const ServiceRow plain = service_card_to_ui(card);
+    EXPECT_EQ(plain.status, "Heat: ready offline\nRonin: cancelled");
+    EXPECT_TRUE(plain.entry_rows.empty());
+    EXPECT_EQ(plain.action_rows.size(), 4u);
+}
+
 TEST(ServiceCardRow, ASignInBlockGivesItsAddressCodeAndQrCodeAtFourPixelsPerModule) {
     ConnectionCard card = tmdb_card();
     card.fields.clear();

@@ -206,6 +206,11 @@ TEST(SettingsFirstFocus, SkipsTheActionsThatUndoTheHouseholdsWork) {
         {"only actions that undo work: the section list keeps the keys", {"sign-out", "disconnect"}, std::nullopt},
         {"no control at all", {}, std::nullopt},
         {"an action named like one but not one", {"sign-out-all", "Disconnect"}, 0},
+        // An action of one thing of a list names its verb first: a cancelled download's "Clear",
+        // then a finished one's "Open" and "Delete".
+        {"the downloads: Clear, Open, Delete", {"delete:4", "open:3", "delete:3"}, 1},
+        {"only a download to clear", {"delete:4"}, std::nullopt},
+        {"a verb named like one but not one", {"deleted:4", "remove-all:1"}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(first_harmless(c.actions), c.first) << c.what;
 }

@@ -125,6 +125,42 @@ TestCase {
         }, extra || {})
     }
 
+    // The downloads' card with three downloads: one ready (Open, Delete), one on its way
+    // (Cancel), one cancelled (Clear); `title` names the ready one.
+    function downloads(title, extra) {
+        const t = title || "Heat"
+        const entries = [
+            { id: "download:3", text: t + ": ready offline",
+              actionRows: [{ id: "open:3", label: "Open " + t, main: false },
+                           { id: "delete:3", label: "Delete " + t, main: false }] },
+            { id: "download:2", text: "Ronin: 38% of 1.2 GB", actionRows: [{ id: "cancel:2", label: "Cancel Ronin", main: false }] },
+            { id: "download:1", text: "Alien: cancelled", actionRows: [{ id: "delete:1", label: "Clear Alien", main: false }] },
+        ]
+        return Object.assign({
+            service: "ConnectionDownloads@1", title: "Downloads", status: "", connected: true, hasBadge: false,
+            description: "Use Download in the play menu to save a title.", section: "downloads", qrCode: "",
+            signInAddress: "", signInCode: "", formRows: [], phoneRows: [], actionRows: [], entryRows: entries
+        }, extra || {})
+    }
+    // Every item under `root` (the root too) that `match` accepts.
+    function itemsUnder(root, match) {
+        const out = []
+        const visit = item => {
+            if (!item) return
+            if (match(item)) out.push(item)
+            for (let i = 0; i < item.children.length; ++i) visit(item.children[i])
+        }
+        visit(root)
+        return out
+    }
+    function shownText(card, text) {
+        return itemsUnder(card, i => i.visible && i.text === text && i.font !== undefined && i.label === undefined)[0] || null
+    }
+    function labelledButton(card, label) {
+        return itemsUnder(card, i => i.visible && i.label === label && typeof i.forceActiveFocus === "function"
+                                     && i.hasFocus !== undefined)[0] || null
+    }
+
     function makeHost() {
         const host = createTemporaryObject(hostComponent, testCase)
         verify(host !== null)
@@ -664,6 +700,98 @@ TestCase {
             entered = buttons.find((b, i) => lines[i] === line && !undoes(b)) || null
         verify(card.focusLast())
         verify(entered.hasFocus, "Up from below enters the lowest line's first harmless button")
+    }
+
+    // The downloads' card: each download is one row, its text with its own buttons, the next
+    // download below; no button of a row stands in another's band, and none leaves the card, in a
+    // wide card and in one beside the sidebar at 860 x 560 with a long title.
+    function test_each_download_is_one_row_with_its_own_buttons_data() {
+        return [
+            { tag: "wide", width: 900, title: "Heat" },
+            { tag: "wide, a long title", width: 900,
+              title: "The Lord of the Rings: The Fellowship of the Ring (Extended Edition)" },
+            { tag: "beside the sidebar at 860 x 560", width: 860 - 248 - 272 - 96 - 32,
+              title: "The Lord of the Rings: The Fellowship of the Ring (Extended Edition)" },
+        ]
+    }
+    function test_each_download_is_one_row_with_its_own_buttons(data) {
+        const host = makeHost()
+        const card = host.card
+        card.width = data.width
+        card.service = downloads(data.title)
+        const rows = card.service.entryRows
+        tryVerify(() => rows.every(r => shownText(card, r.text) !== null), 2000, "each download has a line of its own")
+        waitForRendering(card)
+        const top = item => item.mapToItem(card, 0, 0).y
+        const texts = rows.map(r => shownText(card, r.text))
+        for (let i = 0; i < rows.length; ++i) {
+            // The row's band: from just above its text (a row's text stands at most 22 below the
+            // row's top, centred on buttons beside it) to just above the next row's text (the
+            // card's end for the last).
+            const from = top(texts[i]) - 22
+            const to = i + 1 < rows.length ? top(texts[i + 1]) - 22 : card.height
+            verify(from < to, "the rows stand in order: " + from + " " + to)
+            for (const action of rows[i].actionRows) {
+                const button = labelledButton(card, action.label)
+                verify(button !== null, action.label)
+                const y = top(button)
+                verify(y >= from && y + button.height <= to,
+                       action.label + " within its row: " + y + "-" + (y + button.height) + " of " + from + "-" + to)
+                const left = button.mapToItem(card, 0, 0).x
+                verify(left >= 20 - 0.5 && left + button.width <= card.width - 20 + 0.5,
+                       action.label + " inside the card: " + left + "+" + button.width + " of " + card.width)
+            }
+            verify(texts[i].mapToItem(card, texts[i].width, 0).x <= card.width - 20 + 0.5, "the text inside the card")
+        }
+        // The card's status does not repeat the rows, and the card holds them all.
+        verify(!card.header.statusText.visible)
+        const last = texts[rows.length - 1]
+        verify(top(last) + last.height <= card.implicitHeight)
+    }
+
+    // Up and Down move the ring from row to row, Left and Right between a row's own buttons;
+    // at the card's edges the keys travel on. A refresh keeps the button and the ring.
+    function test_the_ring_moves_row_by_row_between_downloads() {
+        const host = makeHost()
+        const card = host.card
+        card.service = downloads()
+        const open = () => labelledButton(card, "Open Heat")
+        tryVerify(() => open() !== null && labelledButton(card, "Clear Alien") !== null)
+        verify(card.focusFirst())
+        verify(open().hasFocus)
+        keyClick(Qt.Key_Right)
+        verify(labelledButton(card, "Delete Heat").hasFocus)
+        keyClick(Qt.Key_Right) // the row's last button: on to the page, not into the next row
+        verify(labelledButton(card, "Delete Heat").hasFocus)
+        compare(host.keysSeen, [Qt.Key_Right])
+        keyClick(Qt.Key_Down)
+        verify(labelledButton(card, "Cancel Ronin").hasFocus)
+        keyClick(Qt.Key_Down)
+        verify(labelledButton(card, "Clear Alien").hasFocus)
+        keyClick(Qt.Key_Down)
+        compare(host.keysSeen, [Qt.Key_Right, Qt.Key_Down])
+        keyClick(Qt.Key_Up)
+        verify(labelledButton(card, "Cancel Ronin").hasFocus)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Up)
+        verify(open().hasFocus)
+        keyClick(Qt.Key_Up)
+        compare(host.keysSeen, [Qt.Key_Right, Qt.Key_Down, Qt.Key_Left, Qt.Key_Up])
+        verify(card.focusLast())
+        verify(labelledButton(card, "Clear Alien").hasFocus, "Up from below enters the last row")
+
+        // The progress moves on: the same button keeps the ring.
+        keyClick(Qt.Key_Up)
+        const cancel = labelledButton(card, "Cancel Ronin")
+        verify(cancel.hasFocus)
+        const fresh = downloads()
+        fresh.entryRows[1].text = "Ronin: 40% of 1.2 GB"
+        card.service = fresh
+        tryVerify(() => shownText(card, "Ronin: 40% of 1.2 GB") !== null)
+        compare(labelledButton(card, "Cancel Ronin"), cancel)
+        verify(cancel.hasFocus)
+        keyClick(Qt.Key_Return)
+        compare(host.frame.of("action"), [["action", 3, "cancel:2"]])
     }
 
     // A download's long title makes a "Delete <title>" wider than a card beside the sidebar at
