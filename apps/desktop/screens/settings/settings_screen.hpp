@@ -69,6 +69,7 @@ public:
     void route_shown(const Route& route) override;
     // The section shown goes with the route left, and Back to Settings opens on it again.
     void remember(FocusSnapshot& snapshot) const override;
+    bool owns_form_errors(std::string_view owner) const override;
     void going_back(const BackPlan& plan) override;
     // Settings open on the section with this id (on the first when they have none such).
     void open_section(const std::string& section);
