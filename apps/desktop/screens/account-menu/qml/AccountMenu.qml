@@ -115,13 +115,25 @@ Item {
         if (!typing && !covered && !TextEntry.open) keyArea.forceActiveFocus()
     }
 
-    // The account list scrolls to show the row of the cursor when the cursor is in it.
+    // The account list scrolls to show the row of the cursor when the cursor is in it; from the
+    // moment the whole menu is made (its parts tell their sizes while it is being made).
+    property bool made: false
     function keepRingInView() {
+        if (!made) return
         accountRows.forceLayout()
         const row = AccountMenuKeys.listRow(state())
-        const item = row < 0 ? null : (row < rowCount ? accountRepeater.itemAt(row) : signInSlot)
-        const top = item ? item.y : accountScroll.contentY
-        const bottom = item ? item.y + item.height + 8 : accountScroll.contentY
+        let top = accountScroll.contentY
+        let bottom = top
+        if (row >= 0 && row < rowCount) {
+            const account = accountRepeater.itemAt(row)
+            if (account) {
+                top = account.y
+                bottom = account.y + account.height + 8
+            }
+        } else if (row >= 0) {
+            top = signInSlot.y
+            bottom = signInSlot.y + signInSlot.height + 8
+        }
         accountScroll.contentY = AccountMenuKeys.listScroll(accountScroll.contentY, accountScroll.height,
                                                             accountScroll.contentHeight, top, bottom)
     }
@@ -132,6 +144,7 @@ Item {
         focusRow = Math.max(0, currentUserIndex)
         // The panel's height is known at once, so that it stands in its place from the start.
         lowerParts.forceLayout()
+        made = true
         keepRingInView()
         list.forceLayout()
         if (!covered) keyArea.forceActiveFocus()
