@@ -23,6 +23,7 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -251,6 +252,13 @@ void Controller::show_notice(const QString& text) { show_form_error(text, {}); }
 
 void Controller::show_form_error(const QString& text, std::string_view owner) {
     if (!ui_ready()) return;
+    // The answer to a form came after the menu or screen it was typed in closed: nobody is there
+    // to mend it, so it goes only to the log.
+    if (!owner.empty() &&
+        std::ranges::none_of(screens_, [owner](const auto& screen) { return screen->owns_form_errors(owner); })) {
+        kLog.info("a form's error came after its {} closed: {}", owner, text.toStdString());
+        return;
+    }
     const std::uint64_t generation = notices_.show(text.toStdString(), std::string(owner));
     set_root("noticeText", text);
     // A newer notice replaces this clear step with its own, so it always gets its full 4 s.

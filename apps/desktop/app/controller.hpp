@@ -122,7 +122,8 @@ public:
     // ---- the notice
     void show_notice(const QString& text);
     // A form's error, owned by the screen or menu it was typed in (kSettingsNotices,
-    // kAccountMenuNotices): `end_owned_notice` as that owner closes takes it off at once.
+    // kAccountMenuNotices): `end_owned_notice` as that owner closes takes it off at once, and one
+    // that comes while its owner is closed is only logged.
     void show_form_error(const QString& text, std::string_view owner);
     void end_owned_notice(std::string_view owner);
     // A notice of work under way ("Finding a source…"): it stays until `end_notice` with the

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <optional>
+#include <string_view>
 
 namespace nortavine::desktop {
 
@@ -59,6 +60,12 @@ public:
     // Another account or profile is in: what the screen kept for the one before goes, before
     // the window shows the new one's pages.
     virtual void identity_changed() {}
+    // Whether the screen is open as `owner` of form errors (kSettingsNotices, ...): a form's error
+    // that comes when its owner is closed is not shown.
+    virtual bool owns_form_errors(std::string_view owner) const {
+        (void)owner;
+        return false;
+    }
 
 protected:
     Controller& app_;

@@ -2,8 +2,9 @@
 // one replaced it. The controller runs the timers; this keeps the count that decides.
 //
 // A form's error ("Enter a name for the account.") belongs to the screen or menu it was typed in:
-// shown with that owner's name, it ends when its owner closes, even before its 4 seconds. A notice
-// of nobody's (a download's, a sign-in's) or of another owner stays.
+// shown with that owner's name, it ends when its owner closes, even before its 4 seconds (and one
+// that comes when its owner is already closed is never shown). A notice of nobody's (a download's,
+// a sign-in's) or of another owner stays.
 #pragma once
 
 #include <chrono>

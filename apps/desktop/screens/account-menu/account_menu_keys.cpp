@@ -156,4 +156,15 @@ QPointF AccountMenuKeys::panelPlace(bool topBarLayout, double windowWidth, doubl
     return {place.x, place.y};
 }
 
+QVariantMap AccountMenuKeys::listFit(double windowHeight, double accounts, double rest) const {
+    const AccountListFit fit = account_list_fit(windowHeight, accounts, rest);
+    return {{QStringLiteral("view"), fit.view}, {QStringLiteral("panel"), fit.panel}};
+}
+
+int AccountMenuKeys::listRow(const QVariantMap& state) const { return account_list_row(state_of(state)); }
+
+double AccountMenuKeys::listScroll(double scroll, double view, double content, double top, double bottom) const {
+    return account_list_scroll(scroll, view, content, top, bottom);
+}
+
 } // namespace nortavine::desktop

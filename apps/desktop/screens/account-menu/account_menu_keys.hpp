@@ -1,6 +1,7 @@
 // The account menu's rules for QML (import Nortavine): the singleton `AccountMenuKeys` answers
 // what a key or an activation does to the menu, which part the cursor is on, the row numbers, the
-// labels and where the panel stands. It only wraps core/account_menu.hpp.
+// labels, where the panel stands and how its account list scrolls to fit the window. It only
+// wraps core/account_menu.hpp.
 //
 // The menu's state travels as a map {users, current, canAdd, signInIndex, addingUser,
 // pendingPower, row, column}; a step comes back as the same map plus {accepted, effect, index,
@@ -45,6 +46,13 @@ public:
     Q_INVOKABLE QString rowLabel(const QString& name, const QString& avatar, bool current, bool hasPassword) const;
     Q_INVOKABLE QString powerQuestion(const QString& action) const;
     Q_INVOKABLE QPointF panelPlace(bool topBarLayout, double windowWidth, double windowHeight, double panelHeight) const;
+    // {view, panel}: the account list's visible height and the panel's, for the list's full
+    // height `accounts` and the rest of the panel `rest`.
+    Q_INVOKABLE QVariantMap listFit(double windowHeight, double accounts, double rest) const;
+    // The cursor's row when it is in the account list, else -1.
+    Q_INVOKABLE int listRow(const QVariantMap& state) const;
+    // The list's scroll that keeps [top, bottom) of its content in view.
+    Q_INVOKABLE double listScroll(double scroll, double view, double content, double top, double bottom) const;
 
 private:
     explicit AccountMenuKeys(QObject* parent = nullptr) : QObject(parent) {}

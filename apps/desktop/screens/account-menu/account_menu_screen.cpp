@@ -70,6 +70,10 @@ void AccountMenuScreen::on_account_menu_open_changed() {
     if (!app_.root_value("accountMenuOpen").toBool()) app_.end_owned_notice(kAccountMenuNotices);
 }
 
+bool AccountMenuScreen::owns_form_errors(std::string_view owner) const {
+    return owner == kAccountMenuNotices && app_.ui_ready() && app_.root_value("accountMenuOpen").toBool();
+}
+
 // ---------------------------------------------------------------- opening
 
 void AccountMenuScreen::open_account_menu() {

@@ -26,6 +26,7 @@ public:
     ~AccountMenuScreen() override;
 
     void bind() override;
+    bool owns_form_errors(std::string_view owner) const override;
 
     // Lists the accounts, then opens the menu with them (at once and empty without an accounts
     // module). Nothing while a picker, the title menu or the bug report shows: they are drawn

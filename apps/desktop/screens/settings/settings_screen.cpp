@@ -185,6 +185,8 @@ void SettingsScreen::route_shown(const Route& route) {
     refresh_settings();
 }
 
+bool SettingsScreen::owns_form_errors(std::string_view owner) const { return shown_ && owner == kSettingsNotices; }
+
 // A frame made later opens on its first section unless it is told another; a place asked for
 // ends with the Settings left.
 void SettingsScreen::leave() {

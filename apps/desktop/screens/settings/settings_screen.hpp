@@ -74,6 +74,7 @@ public:
     void route_shown(const Route& route) override;
     // The section shown goes with the route left, and Back to Settings opens on it again.
     void remember(FocusSnapshot& snapshot) const override;
+    bool owns_form_errors(std::string_view owner) const override;
     void going_back(const BackPlan& plan) override;
     // Settings open on `place`: its section, with the keys on its anchor, once a gathering says
     // the section is listed; while the settings lock hides it, on the lock, and on the place once

@@ -176,4 +176,27 @@ PanelPlace account_menu_place(bool top_bar_layout, double window_width, double w
     return {16, lowest};
 }
 
+AccountListFit account_list_fit(double window_height, double accounts, double rest) {
+    const double accounts_height = std::max(0.0, accounts);
+    const double room = std::max(window_height - 32 - rest, std::min(accounts_height, kAccountListMinimum));
+    const double view = std::min(accounts_height, room);
+    return {view, view + rest};
+}
+
+int account_list_row(const AccountMenuState& state) {
+    const int row = state.cursor.row;
+    if (row >= 0 && row < state.users) return row;
+    const AccountMenuRows rows = account_menu_rows(state);
+    return rows.sign_in >= 0 && row == rows.sign_in ? row : -1;
+}
+
+double account_list_scroll(double scroll, double view, double content, double top, double bottom) {
+    const double furthest = std::max(0.0, content - view);
+    double at = std::clamp(scroll, 0.0, furthest);
+    // A row taller than the view shows its top.
+    if (bottom > at + view) at = bottom - view;
+    if (top < at) at = top;
+    return std::clamp(at, 0.0, furthest);
+}
+
 } // namespace nortavine::desktop

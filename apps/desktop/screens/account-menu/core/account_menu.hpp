@@ -125,4 +125,23 @@ inline constexpr double kAccountMenuWidth = 320;
 // that its bottom stays 16 above the window's, but never above 16 from the top.
 PanelPlace account_menu_place(bool top_bar_layout, double window_width, double window_height, double panel_height);
 
+// The account list (the account rows with the password sign-in under them) scrolls inside the
+// panel so that the whole panel fits the window, 16 from its top and bottom; the rest of the
+// panel ("Add user" and its form, "POWER", "Settings") always shows. `accounts` is the list's
+// full height, `rest` the panel's height without it. The list never gets less than one account
+// row's room, even where that makes the panel taller than the window.
+inline constexpr double kAccountListMinimum = 42;
+struct AccountListFit {
+    double view = 0;  // the list's visible height
+    double panel = 0; // the panel's height
+    friend bool operator==(const AccountListFit&, const AccountListFit&) = default;
+};
+AccountListFit account_list_fit(double window_height, double accounts, double rest);
+// The row of the cursor when it is in the account list (an account's row or the sign-in's),
+// else -1: the list keeps that row in view.
+int account_list_row(const AccountMenuState& state);
+// The list's scroll (0 = its top) that shows [top, bottom) of its `content` in a view `view`
+// high, moving as little as possible from `scroll`; always within the content.
+double account_list_scroll(double scroll, double view, double content, double top, double bottom);
+
 } // namespace nortavine::desktop

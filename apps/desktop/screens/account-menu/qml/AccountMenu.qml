@@ -6,12 +6,14 @@ import Nortavine
 // right, or at the bottom left with the sidebar. From the top: "SWITCH USER" with one chip per
 // account, the password sign-in under them while one is asked for, "Add user" and its name form,
 // "POWER" with "Restart", "Shut down" and "Close" (or the confirmation of the one chosen), and
-// "Settings". A keyboard cursor (a row, a column) walks the panel; the rules of every key and
-// activation are AccountMenuKeys'. The menu keeps the keys while it is up, except while the
-// user types into one of its fields or the on-screen keyboard is open: a key typed on a keyboard
-// with the cursor on a field starts typing there with it. Every choice goes out through a signal;
-// the application closes the menu before it acts, except for a new user's name, which it closes
-// once the account is made (a refused name is mended in the menu: `nameRefused`).
+// "Settings". The panel always fits the window: the accounts (with the sign-in) scroll inside the
+// room left to them, keeping the cursor's row in view. A keyboard cursor (a row, a column) walks
+// the panel; the rules of every key and activation are AccountMenuKeys'. The menu keeps the keys
+// while it is up, except while the user types into one of its fields or the on-screen keyboard is
+// open: a key typed on a keyboard with the cursor on a field starts typing there with it. Every
+// choice goes out through a signal; the application closes the menu before it acts, except for a
+// new user's name, which it closes once the account is made (a refused name is mended in the
+// menu: `nameRefused`).
 Item {
     id: menu
 
@@ -42,6 +44,11 @@ Item {
     readonly property bool typing: (signInSlot.item && signInSlot.item.typing) || (newUserSlot.item && newUserSlot.item.typing)
     readonly property alias panel: panel
     readonly property alias keyArea: keyArea
+    readonly property alias accountScroll: accountScroll
+    // {view, panel}: the account list's visible height, so that the panel fits the window.
+    readonly property var fit: AccountMenuKeys.listFit(windowHeight, accountRows.implicitHeight,
+                                                       36 + switchLabel.implicitHeight + 2 * list.spacing
+                                                       + lowerParts.implicitHeight)
 
     function userAt(row) {
         return row >= 0 && row < rowCount ? users[row] : null
@@ -108,8 +115,38 @@ Item {
         if (!typing && !covered && !TextEntry.open) keyArea.forceActiveFocus()
     }
 
+    // The account list scrolls to show the row of the cursor when the cursor is in it; from the
+    // moment the whole menu is made (its parts tell their sizes while it is being made).
+    property bool made: false
+    function keepRingInView() {
+        if (!made) return
+        accountRows.forceLayout()
+        const row = AccountMenuKeys.listRow(state())
+        let top = accountScroll.contentY
+        let bottom = top
+        if (row >= 0 && row < rowCount) {
+            const account = accountRepeater.itemAt(row)
+            if (account) {
+                top = account.y
+                bottom = account.y + account.height + 8
+            }
+        } else if (row >= 0) {
+            top = signInSlot.y
+            bottom = signInSlot.y + signInSlot.height + 8
+        }
+        accountScroll.contentY = AccountMenuKeys.listScroll(accountScroll.contentY, accountScroll.height,
+                                                            accountScroll.contentHeight, top, bottom)
+    }
+    onFocusRowChanged: keepRingInView()
+    onSignInIndexChanged: keepRingInView()
+
     Component.onCompleted: {
         focusRow = Math.max(0, currentUserIndex)
+        // The panel's height is known at once, so that it stands in its place from the start.
+        lowerParts.forceLayout()
+        made = true
+        keepRingInView()
+        list.forceLayout()
         if (!covered) keyArea.forceActiveFocus()
     }
 
@@ -202,107 +239,147 @@ Item {
             width: 284
             spacing: 10
 
-            SectionLabel { text: "SWITCH USER" }
+            SectionLabel { id: switchLabel; text: "SWITCH USER" }
 
-            Repeater {
-                model: menu.users
-                delegate: AccountMenuRow {
-                    required property int index
-                    required property var modelData
-                    objectName: "user" + index
-                    readonly property var user: modelData
-                    label: AccountMenuKeys.rowLabel(user ? user.name : "", user && user.avatar ? user.avatar : "",
-                                                    index === menu.currentUserIndex,
-                                                    user ? user.hasPassword === true : false)
-                    // The account's own picture leads its label; the person icon only without one.
-                    icon: user && user.avatar ? "" : "user"
-                    current: index === menu.currentUserIndex
-                    highlighted: menu.on(index, 0)
-                    onClicked: menu.click("user", index, index, 0)
+            // The accounts and the sign-in under them scroll inside the room the window leaves; the
+            // view reaches 4 past the rows on every side so that the ring around a row shows whole.
+            Item {
+                id: accountList
+                objectName: "accountList"
+                width: 284
+                height: menu.fit.view
+
+                Flickable {
+                    id: accountScroll
+                    objectName: "accountScroll"
+                    x: -4
+                    y: -4
+                    width: 292
+                    height: parent.height + 8
+                    clip: true
+                    contentWidth: width
+                    contentHeight: accountRows.implicitHeight + 8
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentHeight > height
+                    onHeightChanged: menu.keepRingInView()
+                    onContentHeightChanged: menu.keepRingInView()
+
+                    Column {
+                        id: accountRows
+                        x: 4
+                        y: 4
+                        width: 284
+                        spacing: 10
+
+                        Repeater {
+                            id: accountRepeater
+                            model: menu.users
+                            delegate: AccountMenuRow {
+                                required property int index
+                                required property var modelData
+                                objectName: "user" + index
+                                readonly property var user: modelData
+                                label: AccountMenuKeys.rowLabel(user ? user.name : "", user && user.avatar ? user.avatar : "",
+                                                                index === menu.currentUserIndex,
+                                                                user ? user.hasPassword === true : false)
+                                // The account's own picture leads its label; the person icon only without one.
+                                icon: user && user.avatar ? "" : "user"
+                                current: index === menu.currentUserIndex
+                                highlighted: menu.on(index, 0)
+                                onClicked: menu.click("user", index, index, 0)
+                            }
+                        }
+
+                        Loader {
+                            id: signInSlot
+                            objectName: "signInSlot"
+                            active: menu.signInIndex >= 0
+                            width: 284
+                            sourceComponent: MenuTextForm {
+                                width: 284
+                                placeholder: "Master password"
+                                accessibleName: "Master password"
+                                masked: true
+                                buttonLabel: "Sign in"
+                                fieldHighlighted: menu.on(menu.rows.signIn, 0)
+                                buttonHighlighted: menu.on(menu.rows.signIn, 1)
+                                onFieldClicked: menu.pointAt(menu.rows.signIn, 0)
+                                onButtonClicked: menu.click("signInButton", 0, menu.rows.signIn, 1)
+                                onSubmitted: menu.activate("signInButton", 0)
+                                onTypingEnded: keyArea.forceActiveFocus()
+                            }
+                        }
+                    }
                 }
             }
 
-            Loader {
-                id: signInSlot
-                objectName: "signInSlot"
-                active: menu.signInIndex >= 0
+            Column {
+                id: lowerParts
                 width: 284
-                sourceComponent: MenuTextForm {
-                    width: 284
-                    placeholder: "Master password"
-                    accessibleName: "Master password"
-                    masked: true
-                    buttonLabel: "Sign in"
-                    fieldHighlighted: menu.on(menu.rows.signIn, 0)
-                    buttonHighlighted: menu.on(menu.rows.signIn, 1)
-                    onFieldClicked: menu.pointAt(menu.rows.signIn, 0)
-                    onButtonClicked: menu.click("signInButton", 0, menu.rows.signIn, 1)
-                    onSubmitted: menu.activate("signInButton", 0)
-                    onTypingEnded: keyArea.forceActiveFocus()
+                spacing: 10
+
+                AccountMenuRow {
+                    objectName: "addUser"
+                    label: "Add user"
+                    icon: "plus"
+                    highlighted: menu.on(menu.rows.addUser, 0)
+                    onClicked: menu.click("addUser", 0, menu.rows.addUser, 0)
                 }
-            }
 
-            AccountMenuRow {
-                objectName: "addUser"
-                label: "Add user"
-                icon: "plus"
-                highlighted: menu.on(menu.rows.addUser, 0)
-                onClicked: menu.click("addUser", 0, menu.rows.addUser, 0)
-            }
-
-            Loader {
-                id: newUserSlot
-                objectName: "newUserSlot"
-                active: menu.addingUser
-                width: 284
-                sourceComponent: MenuTextForm {
+                Loader {
+                    id: newUserSlot
+                    objectName: "newUserSlot"
+                    active: menu.addingUser
                     width: 284
-                    placeholder: "Name"
-                    accessibleName: "New user name"
-                    buttonLabel: "Add"
-                    fieldHighlighted: menu.on(menu.rows.newUser, 0)
-                    buttonHighlighted: menu.on(menu.rows.newUser, 1)
-                    onFieldClicked: menu.pointAt(menu.rows.newUser, 0)
-                    onButtonClicked: menu.click("newUserButton", 0, menu.rows.newUser, 1)
-                    onSubmitted: menu.activate("newUserButton", 0)
-                    onTypingEnded: keyArea.forceActiveFocus()
+                    sourceComponent: MenuTextForm {
+                        width: 284
+                        placeholder: "Name"
+                        accessibleName: "New user name"
+                        buttonLabel: "Add"
+                        fieldHighlighted: menu.on(menu.rows.newUser, 0)
+                        buttonHighlighted: menu.on(menu.rows.newUser, 1)
+                        onFieldClicked: menu.pointAt(menu.rows.newUser, 0)
+                        onButtonClicked: menu.click("newUserButton", 0, menu.rows.newUser, 1)
+                        onSubmitted: menu.activate("newUserButton", 0)
+                        onTypingEnded: keyArea.forceActiveFocus()
+                    }
                 }
-            }
 
-            Rectangle { width: 284; height: 1; color: "#14FFFFFF" }
+                Rectangle { width: 284; height: 1; color: "#14FFFFFF" }
 
-            SectionLabel { text: "POWER" }
+                SectionLabel { text: "POWER" }
 
-            PowerMenu {
-                objectName: "powerRow"
-                visible: menu.pendingPower === ""
-                width: 284
-                highlightedColumn: menu.focusRow === menu.rows.power ? menu.focusColumn : -1
-                onClicked: (column) => menu.pointAt(menu.rows.power, column)
-                onChosen: (column) => menu.activate("power", column)
-            }
-
-            Loader {
-                objectName: "confirmSlot"
-                active: menu.pendingPower !== ""
-                width: 284
-                sourceComponent: PowerConfirmDialog {
+                PowerMenu {
+                    objectName: "powerRow"
+                    visible: menu.pendingPower === ""
                     width: 284
-                    question: AccountMenuKeys.powerQuestion(menu.pendingPower)
                     highlightedColumn: menu.focusRow === menu.rows.power ? menu.focusColumn : -1
                     onClicked: (column) => menu.pointAt(menu.rows.power, column)
-                    onChosen: (column) => menu.activate(column === 0 ? "yes" : "cancel", 0)
+                    onChosen: (column) => menu.activate("power", column)
                 }
-            }
 
-            Rectangle { width: 284; height: 1; color: "#14FFFFFF" }
+                Loader {
+                    objectName: "confirmSlot"
+                    active: menu.pendingPower !== ""
+                    width: 284
+                    sourceComponent: PowerConfirmDialog {
+                        width: 284
+                        question: AccountMenuKeys.powerQuestion(menu.pendingPower)
+                        highlightedColumn: menu.focusRow === menu.rows.power ? menu.focusColumn : -1
+                        onClicked: (column) => menu.pointAt(menu.rows.power, column)
+                        onChosen: (column) => menu.activate(column === 0 ? "yes" : "cancel", 0)
+                    }
+                }
 
-            AccountMenuRow {
-                objectName: "settings"
-                label: "Settings"
-                icon: "settings"
-                highlighted: menu.on(menu.rows.settings, 0)
-                onClicked: menu.click("settings", 0, menu.rows.settings, 0)
+                Rectangle { width: 284; height: 1; color: "#14FFFFFF" }
+
+                AccountMenuRow {
+                    objectName: "settings"
+                    label: "Settings"
+                    icon: "settings"
+                    highlighted: menu.on(menu.rows.settings, 0)
+                    onClicked: menu.click("settings", 0, menu.rows.settings, 0)
+                }
             }
         }
     }

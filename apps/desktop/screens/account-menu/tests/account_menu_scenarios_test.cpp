@@ -306,6 +306,37 @@ TEST(AccountMenuScenes, TheNameErrorEndsWithTheMenu) {
     EXPECT_EQ(scene.property("noticeText").toString(), QStringLiteral("Downloading Harbor Lights."));
 }
 
+// A refusal that comes after its menu closed is not shown (it goes to the log): nobody is left to
+// mend the name, and the notice would outlive the menu by its 4 s. With the menu still open it
+// shows, as before; so does a notice of nobody's.
+TEST(AccountMenuScenes, ARefusalAfterTheMenuClosedIsNotShown) {
+    Scene scene;
+    const auto refused_name = [&](bool close_first) {
+        bool ended = false;
+        create_account_task(*scene.controller, std::string(), std::nullopt, {}, [&](bool) { ended = true; },
+                            kAccountMenuNotices);
+        // The answer comes through the event loop, after the menu has closed.
+        if (close_first) scene.root()->setProperty("accountMenuOpen", false);
+        EXPECT_TRUE(process_until([&] { return ended; }));
+    };
+    scene.open_menu();
+    refused_name(false);
+    EXPECT_EQ(scene.property("noticeText").toString(), QStringLiteral("Enter a name for the account."));
+    scene.root()->setProperty("accountMenuOpen", false);
+    ASSERT_EQ(scene.property("noticeText").toString(), QString());
+
+    scene.open_menu();
+    refused_name(true);
+    EXPECT_FALSE(scene.menu_open());
+    EXPECT_EQ(scene.property("noticeText").toString(), QString()) << "no error for a menu that is gone";
+    EXPECT_FALSE(scene.controller->notice_timer().active());
+
+    // A notice already up stays as it was.
+    scene.controller->show_notice(QStringLiteral("Downloading Harbor Lights."));
+    refused_name(false);
+    EXPECT_EQ(scene.property("noticeText").toString(), QStringLiteral("Downloading Harbor Lights."));
+}
+
 // By keys: "Add" with no name typed is refused and the menu stays with its cursor on the name
 // field and the keys; the name typed there on a keyboard ("h" a letter, not the way home) and
 // Return add the user and close the menu.

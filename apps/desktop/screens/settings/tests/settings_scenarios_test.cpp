@@ -4,6 +4,7 @@
 // First master and the lock, rows chosen by index (negative ones included), the PIN wait kept by
 // profile, the gathering against its one-after-another form, a stale gathering, the master whose
 // automatic sign-in failed, the 5 s refresh and the focus step ending with Settings.
+#include "app/account_tasks.hpp"
 #include "app/controller.hpp"
 #include "function_module.hpp"
 #include "screens/settings/settings_screen.hpp"
@@ -802,6 +803,23 @@ TEST(SettingsLeaving, AFormsErrorEndsWithSettingsAndOtherNoticesStay) {
     ASSERT_TRUE(scene.wait_for([&] { return scene.notice() == QStringLiteral("Added the user account Cy."); }));
     scene.raise("openPage", QStringLiteral("search"));
     EXPECT_EQ(scene.notice(), QStringLiteral("Added the user account Cy."));
+}
+
+// A refusal that comes after the household left Settings is not shown at all (only logged): the
+// form it would mend is gone.
+TEST(SettingsLeaving, AFormsErrorThatComesAfterSettingsClosedIsNotShown) {
+    Scene scene;
+    scene.open_settings();
+    scene.raise("openPage", QStringLiteral("search"));
+    ASSERT_FALSE(scene.settings().shown());
+    bool ended = false;
+    create_account_task(*scene.controller, std::string(), std::nullopt, {}, [&](bool refused) {
+        EXPECT_TRUE(refused);
+        ended = true;
+    }, kSettingsNotices);
+    ASSERT_TRUE(process_until([&] { return ended; }));
+    EXPECT_EQ(scene.notice(), QString());
+    EXPECT_FALSE(scene.controller->notice_timer().active());
 }
 
 TEST(SettingsLeaving, TheRefreshStopsAtOnceAndLateAnswersChangeNothing) {

@@ -225,6 +225,80 @@ TEST(AccountMenuPlace, TopBarOrBottomLeft) {
     EXPECT_EQ(account_menu_start(2), (MenuCursor{2, 0}));
 }
 
+// The account list gives way so that the panel fits the window (16 above and below); the rest
+// of the panel always shows, and the list keeps at least one row's room.
+TEST(AccountListFit, TheListScrollsSoThatThePanelFitsTheWindow) {
+    const struct {
+        const char* what;
+        double window_height, accounts, rest;
+        AccountListFit fit;
+    } cases[] = {
+        {"room for all", 800, 302, 254, {302, 556}},
+        {"six accounts at 560", 560, 302, 254, {274, 528}},
+        {"ten accounts at 560", 560, 510, 254, {274, 528}},
+        {"exactly the room", 560, 274, 254, {274, 528}},
+        {"a form and a question open", 560, 510, 328, {200, 528}},
+        {"no room left: one row still shows", 300, 510, 254, {42, 296}},
+        {"no accounts", 560, 0, 254, {0, 254}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(account_list_fit(c.window_height, c.accounts, c.rest), c.fit);
+        if (c.fit.panel <= c.window_height - 32) {
+            const PanelPlace sidebar = account_menu_place(false, 860, c.window_height, c.fit.panel);
+            const PanelPlace top_bar = account_menu_place(true, 860, c.window_height, c.fit.panel);
+            EXPECT_GE(sidebar.y, 16);
+            EXPECT_GE(top_bar.y, 16);
+            EXPECT_LE(top_bar.y + c.fit.panel, c.window_height - 16);
+        }
+    }
+}
+
+// The list keeps the cursor's row in view, moving as little as it can, and never scrolls past
+// its content; the cursor outside the list leaves it be.
+TEST(AccountListFit, TheCursorsRowStaysInView) {
+    const struct {
+        const char* what;
+        double scroll, view, content, top, bottom, expected;
+    } cases[] = {
+        {"in view already", 52, 274, 510, 104, 154, 52},
+        {"below the view", 0, 274, 510, 260, 310, 36},
+        {"above the view", 200, 274, 510, 52, 102, 52},
+        {"the last row", 0, 274, 510, 460, 510, 236},
+        {"the first row", 236, 274, 510, 0, 50, 0},
+        {"a scroll past the end comes back", 400, 274, 510, 300, 350, 236},
+        {"a list that fits never scrolls", 30, 302, 302, 0, 50, 0},
+        {"a row taller than the view shows its top", 0, 40, 510, 100, 160, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(account_list_scroll(c.scroll, c.view, c.content, c.top, c.bottom), c.expected);
+    }
+
+    AccountMenuState signing_in = menu(6, {6, 0});
+    signing_in.sign_in_index = 2;
+    AccountMenuState adding = menu(6, {7, 0});
+    adding.can_add = true;
+    adding.adding_user = true;
+    const struct {
+        const char* what;
+        AccountMenuState state;
+        int row;
+    } rows[] = {
+        {"an account", menu(6, {5, 0}), 5},
+        {"the first account", menu(6, {0, 0}), 0},
+        {"the sign-in under the accounts", signing_in, 6},
+        {"Add user", menu(6, {6, 0}), -1},
+        {"the name form", adding, -1},
+        {"Settings", menu(6, {8, 0}), -1},
+        {"no accounts", menu(0, {0, 0}), -1},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(account_list_row(c.state), c.row);
+    }
+}
+
 } // namespace nortavine::desktop::account_menu_test
 
 namespace nortavine::desktop::account_menu_test {

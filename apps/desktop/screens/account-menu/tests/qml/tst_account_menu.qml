@@ -79,6 +79,95 @@ TestCase {
         else compare(panel.y + panel.height, bottom)
     }
 
+    // In the smallest window, and in a large one, with many accounts in either layout: the panel
+    // fits the window, "POWER" and "Settings" show, and every row the cursor walks to lies in the
+    // window and in view; the account list scrolls to keep the cursor's row shown, the sign-in
+    // under the last account among them.
+    function test_the_panel_fits_the_window_data() {
+        const cases = []
+        for (const size of [[860, 560], [1920, 1080]])
+            for (const users of [6, 10])
+                for (const topBar of [true, false])
+                    cases.push({ tag: size[0] + "x" + size[1] + " " + users + " accounts " + (topBar ? "top bar" : "sidebar"),
+                                 width: size[0], height: size[1], users: users, topBar: topBar })
+        return cases
+    }
+    function test_the_panel_fits_the_window(data) {
+        const users = []
+        for (let i = 0; i < data.users; ++i)
+            users.push({ name: "Account " + (i + 1), hasPassword: i === data.users - 1, master: i === 0 })
+        const host = makeHost({ width: data.width, height: data.height })
+        host.menu.topBarLayout = data.topBar
+        host.menu.users = users
+        host.menu.currentUserIndex = 0
+        host.menu.focusRow = 0
+        const menu = host.menu
+        const inWindow = (item, what) => {
+            const p = item.mapToItem(host, 0, 0)
+            verify(item.visible && item.height > 0, what + " shows")
+            verify(p.x >= 0 && p.x + item.width <= data.width && p.y >= 0 && p.y + item.height <= data.height,
+                   what + " at " + p.x + "," + p.y + " lies in the window")
+        }
+        const inList = (item, what) => {
+            const p = item.mapToItem(menu.accountScroll, 0, 0)
+            verify(p.y >= 0 && p.y + item.height <= menu.accountScroll.height,
+                   what + " at " + p.y + " is in view of the account list")
+        }
+        // The rows' positioners lay out before the next frame.
+        const laidOut = (item) => {
+            for (; item && item !== menu; item = item.parent)
+                if (isPolishScheduled(item)) return false
+            return true
+        }
+        const settled = () => tryVerify(() => laidOut(part(menu, "user0")) && laidOut(part(menu, "settings")))
+        settled()
+        const rowItem = (row) => {
+            if (row < data.users) return part(menu, "user" + row)
+            if (row === menu.rows.signIn) return part(menu, "signInSlot")
+            if (row === menu.rows.addUser) return part(menu, "addUser")
+            if (row === menu.rows.power) return part(menu, "powerRow")
+            return part(menu, "settings")
+        }
+        const check = (what) => {
+            const row = menu.focusRow
+            const item = rowItem(row)
+            inWindow(item, what + ": row " + row)
+            if (row < data.users || row === menu.rows.signIn) inList(item, what + ": row " + row)
+            if (row < data.users || row === menu.rows.addUser || row === menu.rows.settings)
+                compare(ringOf(item), 2, what + ": the ring is on row " + row)
+        }
+
+        const panel = menu.panel
+        verify(panel.y >= 16 && panel.y + panel.height <= data.height - 16,
+               "the panel from " + panel.y + " to " + (panel.y + panel.height) + " fits")
+        inWindow(part(menu, "powerRow"), "POWER")
+        inWindow(part(menu, "settings"), "Settings")
+        check("opened")
+        while (menu.focusRow < menu.rows.settings) {
+            keyClick(Qt.Key_Down)
+            check("down")
+        }
+        compare(menu.focusRow, menu.rows.settings)
+        inWindow(part(menu, "settings"), "Settings")
+        while (menu.focusRow > 0) {
+            keyClick(Qt.Key_Up)
+            check("up")
+        }
+        // The last account asks for its password: the sign-in opens under it, in view.
+        for (let i = 0; i < data.users - 1; ++i) keyClick(Qt.Key_Down)
+        check("last account")
+        keyClick(Qt.Key_Return)
+        compare(menu.signInIndex, data.users - 1)
+        compare(menu.focusRow, menu.rows.signIn)
+        settled()
+        check("sign-in")
+        verify(panel.y >= 16 && panel.y + panel.height <= data.height - 16, "the panel still fits")
+        while (menu.focusRow < menu.rows.settings) {
+            keyClick(Qt.Key_Down)
+            check("down past the sign-in")
+        }
+    }
+
     function test_marks_and_the_starting_cursor() {
         const host = makeHost()
         compare(part(part(host.menu, "user0"), "label").text, "Ada  \u{1F512}")
