@@ -1,5 +1,6 @@
 #include "frame/globals.hpp"
 
+#include "frame/core/notices.hpp"
 #include "kit/core/brushes.hpp"
 
 #include <QQmlEngine>
@@ -93,6 +94,11 @@ void FocusState::reportFocusRect(double x, double y, double width, double height
     set_shown_width(width);
     set_shown_height(height);
     set_shown_serial(next_count(shown_serial_));
+}
+
+double FocusState::noticeCardY(double windowHeight, double cardHeight, bool ringShown, double ringTop,
+                               double ringHeight) const {
+    return notice_card_y(windowHeight, cardHeight, ringShown, ringTop, ringHeight);
 }
 
 // ---- TextEntry

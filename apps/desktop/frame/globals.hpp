@@ -264,6 +264,10 @@ public:
     // Records the rectangle of the element that just gained focus; the shown rectangle follows
     // unless a move of several steps holds it.
     Q_INVOKABLE void reportFocusRect(double x, double y, double width, double height);
+    // The top of the notice's card (`cardHeight` high) in a window `windowHeight` high: near the
+    // bottom, off the focus ring (`ringTop`, `ringHeight`) while it shows (see core/notices.hpp).
+    Q_INVOKABLE double noticeCardY(double windowHeight, double cardHeight, bool ringShown, double ringTop,
+                                   double ringHeight) const;
 
 signals:
     void focusIndexChanged();

@@ -7,6 +7,7 @@
 // a sign-in's) or of another owner stays.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -51,5 +52,27 @@ private:
     std::string owner_;
     std::uint64_t generation_ = 0;
 };
+
+// Where the notice's card stands: centred 40 above the window's bottom, unless the focus ring
+// (its rectangle in window coordinates, while the keys are in use) reaches into that band, as a
+// page's lower control just given the keys does (the field an unlock went on to, a download's
+// row); the card then stands 16 above the ring, or 16 below it when there is no room above, so
+// the ring is never hidden under it. Answers the card's top.
+inline constexpr double kNoticeBottomGap = 40;
+inline constexpr double kNoticeRingGap = 16;
+
+inline double notice_card_y(double window_height, double card_height, bool ring_shown, double ring_top,
+                            double ring_height) {
+    const double bottom = window_height - card_height - kNoticeBottomGap;
+    if (!ring_shown || ring_height <= 0) return bottom;
+    const double ring_bottom = ring_top + ring_height;
+    const bool covers = ring_bottom + kNoticeRingGap > bottom && ring_top - kNoticeRingGap < bottom + card_height;
+    if (!covers) return bottom;
+    const double above = ring_top - kNoticeRingGap - card_height;
+    if (above >= kNoticeRingGap) return above;
+    const double below = ring_bottom + kNoticeRingGap;
+    if (below + card_height <= window_height - kNoticeRingGap) return below;
+    return std::max(bottom, 0.0);
+}
 
 } // namespace nortavine::desktop

@@ -1,7 +1,8 @@
 import QtQuick
 import Nortavine
 
-// The one-line notice: a pill centred near the bottom of the window. Purely visual: no focus, no
+// The one-line notice: a pill centred near the bottom of the window, or beside the focus ring
+// when the ring stands there. Purely visual: no focus, no
 // keys, no pointer input, so everything passes through to what lies below.
 Item {
     id: toast
@@ -36,7 +37,10 @@ Item {
         id: card
         objectName: "noticeCard"
         x: (toast.windowWidth - width) / 2
-        y: toast.windowHeight - height - 40
+        // Near the bottom, off the focus ring when the ring stands there (the field an unlock
+        // went on to): the card never hides where the keys are.
+        y: FocusState.noticeCardY(toast.windowHeight, height, FocusState.keyboardActive, FocusState.shownY,
+                                  FocusState.shownHeight)
         width: toast.cardWidth
         height: toast.cardHeight
         radius: Math.min(Theme.radiusPill, width / 2, height / 2)

@@ -114,6 +114,31 @@ TEST(Notices, AFormsErrorEndsWithItsOwner) {
     EXPECT_EQ(board.text(), "Downloading Harbor Lights.");
 }
 
+// The notice's card stands near the bottom, and moves off the focus ring when the ring is there.
+TEST(Notices, TheCardNeverHidesTheFocusRing) {
+    struct Case {
+        const char* what;
+        bool ring_shown;
+        double ring_top, ring_height;
+        double want;
+    };
+    // A 560 high window and a 48 high card: its own place is 472 to 520.
+    const Case cases[] = {
+        {"no ring: its own place", false, 480, 40, 472},
+        {"a ring well above the band", true, 200, 60, 472},
+        {"a ring ending 16 above the card touches nothing", true, 400, 56, 472},
+        {"a field under the card: the card 16 above the ring", true, 490, 36, 490 - 16 - 48},
+        {"a ring reaching just into the band", true, 420, 40, 420 - 16 - 48},
+        {"a ring under the card's band, off the card's bottom", true, 530, 20, 530 - 16 - 48},
+        {"a ring as tall as the window with no room either side: its own place", true, 10, 545, 472},
+        {"a tall ring ending in the band with no room above: below the ring", true, 30, 440, 30 + 440 + 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(notice_card_y(560, 48, c.ring_shown, c.ring_top, c.ring_height), c.want);
+    }
+}
+
 TEST(Routes, FiftyOnePushesKeepTheLastFiftyWithTheirFocus) {
     RouteHistory history;
     auto details = [](int i) {

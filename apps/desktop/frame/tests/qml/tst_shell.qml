@@ -224,6 +224,30 @@ TestCase {
         compare(card.y + card.height, 760)
     }
 
+    // The focus ring standing where the card would (a page's lower field just given the keys):
+    // the card stands 16 above the ring, and goes back down once the ring leaves.
+    function test_notice_keeps_off_the_focus_ring() {
+        const shell = createTemporaryObject(shellComponent, null, { noticeText: "Settings unlocked" })
+        const card = findChild(slot(shell, "noticeSlot").item, "noticeCard")
+        const was = [FocusState.keyboardActive, FocusState.holdRect, FocusState.shownX, FocusState.shownY,
+                     FocusState.shownWidth, FocusState.shownHeight]
+        try {
+            FocusState.holdRect = false
+            FocusState.keyboardActive = true
+            FocusState.reportFocusRect(400, 740, 320, 44)
+            compare(card.y + card.height, 740 - 16, "above the ring")
+            FocusState.keyboardActive = false
+            compare(card.y + card.height, 800 - 40, "no ring while the pointer is in use")
+            FocusState.keyboardActive = true
+            FocusState.reportFocusRect(400, 300, 320, 44)
+            compare(card.y + card.height, 800 - 40, "the ring left the card's place")
+        } finally {
+            FocusState.keyboardActive = was[0]
+            FocusState.holdRect = was[1]
+            FocusState.reportFocusRect(was[2], was[3], was[4], was[5])
+        }
+    }
+
     function test_notice_is_above_the_content_and_takes_no_focus() {
         const shell = createTemporaryObject(shellComponent, null)
         const keyArea = findChild(shell.contentItem, "keyArea")
