@@ -217,6 +217,16 @@ public:
         ASSERT_TRUE(process_until([&] { return !settings().gathering(); }));
     }
     bool wait_for(const std::function<bool()>& done) { return process_until(done, 20s); }
+    // The household most of these scenes start from: the master account Ada ("correct horse"),
+    // then the user account Bea, signed in (so Settings are locked).
+    void sign_in_a_user_behind_the_master() {
+        raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
+        ASSERT_TRUE(wait_for([&] { return flag("isMaster"); }));
+        raise("createAccount", QStringLiteral("Bea"), QString());
+        ASSERT_TRUE(wait_for([&] { return names().size() == 2; }));
+        raise("signIn", 1, QString());
+        ASSERT_TRUE(wait_for([&] { return state().value("accountName").toString() == QStringLiteral("Bea"); }));
+    }
 
     std::shared_ptr<ScriptedAccounts> scripted;
 };
@@ -285,13 +295,7 @@ TEST(SettingsHousehold, FirstMasterThenUsersDeletedByRow) {
 TEST(SettingsHousehold, SigningInAsAUserLocksAndTheMasterPasswordUnlocks) {
     Scene scene;
     scene.open_settings();
-    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
-    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
-    scene.raise("createAccount", QStringLiteral("Bea"), QString());
-    ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 2; }));
-
-    scene.raise("signIn", 1, QString());
-    ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Bea"); }));
+    ASSERT_NO_FATAL_FAILURE(scene.sign_in_a_user_behind_the_master());
     EXPECT_EQ(scene.notice(), QStringLiteral("Signed in as Bea"));
     EXPECT_FALSE(scene.flag("isMaster"));
     EXPECT_FALSE(scene.flag("lockOpen"));
@@ -317,12 +321,7 @@ TEST(SettingsHousehold, SigningInAsAUserLocksAndTheMasterPasswordUnlocks) {
 TEST(SettingsHousehold, AUserSeesAndClearsItsOwnDownloadsWhileTheSettingsAreLocked) {
     Scene scene(Scene::Accounts::Real, nullptr, true);
     scene.open_settings();
-    scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
-    ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
-    scene.raise("createAccount", QStringLiteral("Bea"), QString());
-    ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 2; }));
-    scene.raise("signIn", 1, QString());
-    ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Bea"); }));
+    ASSERT_NO_FATAL_FAILURE(scene.sign_in_a_user_behind_the_master());
     ASSERT_FALSE(scene.flag("lockOpen"));
 
     // Bea's download fails at once: nothing answers on that port of this machine.
@@ -455,12 +454,7 @@ TEST(SettingsHousehold, APlaceBehindTheLockWaitsForTheUnlockUntilSettingsOrTheSe
         card->waiting = false;
         Scene scene(Scene::Accounts::Real, card);
         scene.open_settings();
-        scene.raise("createAccount", QStringLiteral("Ada"), QStringLiteral("correct horse"));
-        ASSERT_TRUE(scene.wait_for([&] { return scene.flag("isMaster"); }));
-        scene.raise("createAccount", QStringLiteral("Bea"), QString());
-        ASSERT_TRUE(scene.wait_for([&] { return scene.names().size() == 2; }));
-        scene.raise("signIn", 1, QString());
-        ASSERT_TRUE(scene.wait_for([&] { return scene.state().value("accountName").toString() == QStringLiteral("Bea"); }));
+        ASSERT_NO_FATAL_FAILURE(scene.sign_in_a_user_behind_the_master());
         scene.controller->go_back();
         ASSERT_TRUE(scene.wait_for([&] { return scene.controller->route().kind != Route::Kind::Settings; }));
 
