@@ -691,12 +691,16 @@ TEST(CatalogsOffline, SearchAndMetaFailWithTheConnectErrorOnceTheNetworkIsGone) 
     EXPECT_EQ(meta.error().kind, found.error().kind);
     EXPECT_EQ(meta.error().transient, found.error().transient);
 
-    // Before any use, an unreachable built-in add-on leaves nothing to search or to ask.
+    // Before any use, an unreachable built-in add-on leaves nothing to search; a title asked for
+    // is not "known by nobody" but the add-on's failure, so the details page does not send the
+    // household to add an add-on it already has.
     Harness never(unreachable_url());
     EXPECT_TRUE(never.run(never.catalog()->search_catalogs(test_account(), "matrix")).is_missing());
-    EXPECT_TRUE(never.run(never.catalog()->fetch_addon_meta(test_account(), MediaId{MediaIdKind::Imdb, "tt1"},
-                                                            MediaKind::Movie))
-                    .is_empty());
+    auto unreached = never.run(
+        never.catalog()->fetch_addon_meta(test_account(), MediaId{MediaIdKind::Imdb, "tt1"}, MediaKind::Movie));
+    ASSERT_TRUE(unreached.is_failed());
+    EXPECT_THAT(unreached.error().message, StartsWith("could not connect: "));
+    EXPECT_EQ(unreached.error().kind, ServiceErrorKind::Unavailable);
 }
 
 // ---------------------------------------------------------------- collection resolver

@@ -71,6 +71,10 @@ Task<std::expected<Manifest, NetworkError>> manifest_for(std::shared_ptr<Catalog
 
 Task<std::vector<InstalledAddon>> installed_catalog_addons(std::shared_ptr<CatalogsState> state,
                                                            IdentityState identity) {
+    co_return (co_await reached_catalog_addons(std::move(state), std::move(identity))).addons;
+}
+
+Task<ReachedAddons> reached_catalog_addons(std::shared_ptr<CatalogsState> state, IdentityState identity) {
     std::vector<std::string> urls{state->builtin_url()};
     auto stored = co_await load_addons(state->runtime(), state->database(identity));
     if (!stored) {
@@ -86,10 +90,12 @@ Task<std::vector<InstalledAddon>> installed_catalog_addons(std::shared_ptr<Catal
     for (const auto& url : urls) asks.push_back(manifest_for(state, url));
     auto manifests = co_await gather(std::move(asks));
 
-    std::vector<InstalledAddon> addons;
-    for (std::size_t i = 0; i < urls.size(); ++i)
-        if (manifests[i]) addons.push_back(InstalledAddon{std::move(urls[i]), std::move(*manifests[i])});
-    co_return addons;
+    ReachedAddons reached;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        if (manifests[i]) reached.addons.push_back(InstalledAddon{std::move(urls[i]), std::move(*manifests[i])});
+        else reached.unreachable = std::move(manifests[i].error());
+    }
+    co_return reached;
 }
 
 Task<ServiceResult<bool>> is_kids_profile(std::shared_ptr<CatalogsState> state, IdentityState identity) {

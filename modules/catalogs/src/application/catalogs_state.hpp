@@ -11,6 +11,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,14 @@ std::string builtin_addon_url(const std::optional<std::string>& given);
 // installation order. Never fails: storage failures and unreachable add-ons are logged.
 Task<std::vector<InstalledAddon>> installed_catalog_addons(std::shared_ptr<CatalogsState> state,
                                                            IdentityState identity);
+
+// The same add-ons, with the error of the last one whose manifest could not be had (none when
+// every one answered): what a lookup that found nothing tells apart from "nobody knows it".
+struct ReachedAddons {
+    std::vector<InstalledAddon> addons;
+    std::optional<NetworkError> unreachable;
+};
+Task<ReachedAddons> reached_catalog_addons(std::shared_ptr<CatalogsState> state, IdentityState identity);
 
 // Whether the caller's profile is a kids profile. No Profiles@1 counts as not kids; a failed
 // answer of Profiles@1 is passed on, so a kids profile is never shown everything by mistake.

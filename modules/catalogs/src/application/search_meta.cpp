@@ -232,8 +232,12 @@ Task<ServiceOutcome<std::vector<MediaRef>>> search_catalogs(std::shared_ptr<Cata
 
 Task<ServiceOutcome<TitleDetail>> fetch_addon_meta(std::shared_ptr<CatalogsState> state, IdentityState identity,
                                                    MediaId id, MediaKind kind) {
-    auto addons = co_await installed_catalog_addons(state, std::move(identity));
-    co_return co_await meta_from_addons(state, addons, std::move(id), kind);
+    auto reached = co_await reached_catalog_addons(state, std::move(identity));
+    auto found = co_await meta_from_addons(state, reached.addons, std::move(id), kind);
+    // Nobody that answered knows the title, but an add-on could not be reached: that is no
+    // answer that nobody knows it (the household would be told to add an add-on it has).
+    if (found.is_empty() && reached.unreachable) co_return service_error_from_network(std::move(*reached.unreachable));
+    co_return found;
 }
 
 } // namespace nortavine::catalogs
