@@ -155,13 +155,13 @@ private:
 
     void run() {
         const std::string& trickled = options_.trickled;
-        std::vector<Slot> slots;
+        std::vector<Slot> connections;
         for (const std::string& source : options_.sources)
-            for (std::size_t n = 0; n < options_.per_source; ++n) slots.push_back(Slot{source});
+            for (std::size_t n = 0; n < options_.per_source; ++n) connections.push_back(Slot{source});
         const auto until = std::chrono::steady_clock::now() + options_.duration;
         while (!stop_.load() && std::chrono::steady_clock::now() < until) {
             std::size_t open = 0;
-            for (Slot& slot : slots) {
+            for (Slot& slot : connections) {
                 if (slot.fd >= 0) {
                     // A closed connection shows when the server's end is read or a byte cannot be sent.
                     bool closed = false;
@@ -200,7 +200,7 @@ private:
             open_.store(open);
             std::this_thread::sleep_for(options_.trickle);
         }
-        for (Slot& slot : slots)
+        for (Slot& slot : connections)
             if (slot.fd >= 0) ::close(slot.fd);
         open_.store(0);
     }

@@ -243,6 +243,22 @@ private:
     bool takes_;
 };
 
+// Taps `key` (with its key code `scan`) at the window, with the remote's filter on it reading key
+// codes: the commands the filter's hand gave.
+std::vector<NavigationCommand> tap_through_the_filter(QQuickWindow& window, KeyRepeatState& state, int key,
+                                                      quint32 scan) {
+    std::vector<NavigationCommand> sent;
+    RemoteKeyFilter filter(&window, [&](const QKeyEvent& event) {
+        const QString remote = KeyTexts::instance()->remoteKeyText(event.key());
+        if (auto command = remote_key(state, remote, event.type() == QEvent::KeyPress)) sent.push_back(*command);
+    }, nullptr, true);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, scan, 0, 0);
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, scan, 0, 0);
+    QCoreApplication::sendEvent(&window, &release);
+    return sent;
+}
+
 } // namespace
 
 // A remote key that no item took on its way up from the focused one (the focus in a list drawn on
@@ -272,15 +288,7 @@ TEST(RemoteKeyFilter, ARemoteKeyNoItemTookIsHandedOn) {
         list->forceActiveFocus();
         ASSERT_EQ(window.activeFocusItem(), list);
         KeyRepeatState state;
-        std::vector<NavigationCommand> sent;
-        RemoteKeyFilter filter(&window, [&](const QKeyEvent& key) {
-            const QString remote = KeyTexts::instance()->remoteKeyText(key.key());
-            if (auto command = remote_key(state, remote, key.type() == QEvent::KeyPress)) sent.push_back(*command);
-        }, nullptr, true);
-        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.scan, 0, 0);
-        QCoreApplication::sendEvent(&window, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, c.scan, 0, 0);
-        QCoreApplication::sendEvent(&window, &release);
+        const std::vector<NavigationCommand> sent = tap_through_the_filter(window, state, c.key, c.scan);
         EXPECT_EQ(sent, c.expected);
         EXPECT_FALSE(state.waiting()) << "a key is still held";
     }
@@ -444,15 +452,7 @@ TEST(RemoteKeyFilter, TheRemotesKeysPassATextFieldBeingTypedIn) {
         field->forceActiveFocus();
         ASSERT_EQ(window.activeFocusItem(), field);
         KeyRepeatState state;
-        std::vector<NavigationCommand> sent;
-        RemoteKeyFilter filter(&window, [&](const QKeyEvent& key) {
-            const QString remote = KeyTexts::instance()->remoteKeyText(key.key());
-            if (auto command = remote_key(state, remote, key.type() == QEvent::KeyPress)) sent.push_back(*command);
-        }, nullptr, true);
-        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.scan, 0, 0);
-        QCoreApplication::sendEvent(&window, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, c.scan, 0, 0);
-        QCoreApplication::sendEvent(&window, &release);
+        const std::vector<NavigationCommand> sent = tap_through_the_filter(window, state, c.key, c.scan);
         EXPECT_EQ(sent, std::vector<NavigationCommand>{c.expected});
         EXPECT_EQ(field->text, QStringLiteral("sil")) << "the text typed stays";
         EXPECT_TRUE(field->edit_keys.empty()) << "the field read the remote's key";

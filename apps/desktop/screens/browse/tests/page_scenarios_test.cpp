@@ -786,6 +786,15 @@ TEST(PageLoads, OkOnTheOnlyNoticeLoadsThePageAgain) {
     EXPECT_EQ(scene.regions()->record(0).kind, "row");
 }
 
+namespace {
+// Whether the keys are on a notice's card (the notice under a page's rows).
+bool a_notice_has_the_keys(Scene& scene) {
+    QQuickItem* item = scene.root()->activeFocusItem();
+    return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
+           item->parentItem()->objectName() == QStringLiteral("card");
+}
+} // namespace
+
 // For you whose catalogues could not be reached, under the rows that came from the household's
 // own lists: Down from the last row reaches "Couldn't load catalogs", and the remote's OK on it
 // loads the page again, which shows the catalogues' rows once they answer.
@@ -810,11 +819,7 @@ TEST(PageLoads, OkOnTheNoticeUnderTheRowsLoadsThePageAgain) {
     scene.focus()->setProperty("keyboardActive", true);
     scene.focus()->setProperty("zone", QStringLiteral("content"));
     scene.show("for-you", "For you");
-    const auto notice_has_the_keys = [&] {
-        QQuickItem* item = scene.root()->activeFocusItem();
-        return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
-               item->parentItem()->objectName() == QStringLiteral("card");
-    };
+    const auto notice_has_the_keys = [&] { return a_notice_has_the_keys(scene); };
     ASSERT_TRUE(process_until([&] { return scene.focus()->property("focusGroup").toInt() == 0; }));
     EXPECT_FALSE(notice_has_the_keys()) << "the page opens on its row";
     const auto press = [&](Qt::Key code) {
@@ -870,11 +875,7 @@ TEST(PageLoads, OkOnTheNoticeKeepsTheRingThereUntilTheCataloguesCome) {
     scene.focus()->setProperty("keyboardActive", true);
     scene.focus()->setProperty("zone", QStringLiteral("content"));
     scene.show("for-you", "For you");
-    const auto notice_has_the_keys = [&] {
-        QQuickItem* item = scene.root()->activeFocusItem();
-        return item && item->objectName() == QStringLiteral("focusScope") && item->parentItem() &&
-               item->parentItem()->objectName() == QStringLiteral("card");
-    };
+    const auto notice_has_the_keys = [&] { return a_notice_has_the_keys(scene); };
     const auto press = [&](Qt::Key code) {
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent key(type, code, Qt::NoModifier);

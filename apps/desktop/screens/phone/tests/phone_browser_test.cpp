@@ -213,6 +213,15 @@ public:
         options.bind_address = "127.0.0.1";
         screen<PhoneScreen>().set_link_options(options);
     }
+    // The on-screen keyboard opened for Search, and its one field put on the phone panel.
+    void open_search_on_the_phone() {
+        TextEntry* entry = TextEntry::instance();
+        PhoneInput* phone = PhoneInput::instance();
+        entry->openTextEntry(QString(), QStringLiteral("Search"), false);
+        const QVariantMap field{{"id", "keyboard"}, {"label", entry->label()}, {"value", QString()}, {"secret", false}};
+        emit phone->openPhoneForm(QStringLiteral("Search"), {field});
+        ASSERT_TRUE(process_until([&] { return phone->shown(); })) << text("noticeText").toStdString();
+    }
 };
 
 // The page's status line.
@@ -306,10 +315,7 @@ TEST(PhonePageInABrowser, AfterThePanelClosesOnTheTvThePageSaysSo) {
         Scene scene;
         TextEntry* entry = TextEntry::instance();
         PhoneInput* phone = PhoneInput::instance();
-        entry->openTextEntry(QString(), QStringLiteral("Search"), false);
-        const QVariantMap field{{"id", "keyboard"}, {"label", entry->label()}, {"value", QString()}, {"secret", false}};
-        emit phone->openPhoneForm(QStringLiteral("Search"), {field});
-        ASSERT_TRUE(process_until([&] { return phone->shown(); })) << scene.text("noticeText").toStdString();
+        ASSERT_NO_FATAL_FAILURE(scene.open_search_on_the_phone());
 
         Browser browser(tools.driver, tools.chromium);
         ASSERT_TRUE(browser.ready()) << browser.why_not();
@@ -351,10 +357,7 @@ TEST(PhonePageInABrowser, ThePhoneTakenOverFromIsTold) {
         Scene scene;
         TextEntry* entry = TextEntry::instance();
         PhoneInput* phone = PhoneInput::instance();
-        entry->openTextEntry(QString(), QStringLiteral("Search"), false);
-        const QVariantMap field{{"id", "keyboard"}, {"label", entry->label()}, {"value", QString()}, {"secret", false}};
-        emit phone->openPhoneForm(QStringLiteral("Search"), {field});
-        ASSERT_TRUE(process_until([&] { return phone->shown(); })) << scene.text("noticeText").toStdString();
+        ASSERT_NO_FATAL_FAILURE(scene.open_search_on_the_phone());
 
         Browser first(tools.driver, tools.chromium);
         ASSERT_TRUE(first.ready()) << first.why_not();

@@ -10,6 +10,8 @@
 #include "screens/phone/phone_screen.hpp"
 #include "testing/qt_scene.hpp"
 
+#include "hostile_clients.hpp"
+
 #include "nortavine/system/process.hpp"
 
 #include <QImage>
@@ -30,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -176,48 +179,10 @@ TEST(PhoneScreen, TypingOnThePhoneReachesTheKeyboardAndSendToTvConfirmsIt) {
     EXPECT_EQ(Scene::entry()->text(), "hello world") << "a closed text entry is left alone";
 }
 
-// A connection to 127.0.0.1:`port` from the loopback address `source` (127.0.0.2 stands for
-// another device on the network), with 5 s limits; -1 when it cannot be made.
-int connect_from_source(const std::string& source, int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    timeval limit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 || ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Whether 127.0.0.2 can be a source here (every 127.x address is this machine's on Linux).
-bool second_source_usable() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listener < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    const bool listening = ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                           ::listen(listener, 4) == 0 &&
-                           ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-    const int client = listening ? connect_from_source("127.0.0.2", ntohs(address.sin_port)) : -1;
-    if (client >= 0) ::close(client);
-    ::close(listener);
-    return client >= 0;
-}
-
 // A whole exchange with the link from `source`; answers the status (-1: no answer) and the body.
 std::pair<int, std::string> exchange_from(const std::string& source, const QString& address, const std::string& request) {
-    const int fd = connect_from_source(source, QUrl(address).port());
+    const int fd = testing_support::connect_from(source, "127.0.0.1", static_cast<std::uint16_t>(QUrl(address).port()),
+                                                 std::chrono::seconds(5));
     if (fd < 0) return {-1, {}};
     std::string_view rest = request;
     while (!rest.empty()) {
@@ -259,7 +224,7 @@ int post_from(const OpenPage& phone, const QString& address, const std::string& 
 // Two phones scan the code: the second one's typing wins, the TV says it came from another
 // phone, and the first phone is told (its sends refused) instead of silently losing its text.
 TEST(PhoneScreen, ASecondPhoneTakingOverIsSaidOnTheTvAndToTheFirstPhone) {
-    if (!second_source_usable()) GTEST_SKIP() << "127.0.0.2 cannot be a source here";
+    if (!testing_support::loopback_source_usable("127.0.0.2")) GTEST_SKIP() << "127.0.0.2 cannot be a source here";
     Scene scene;
     scene.open_keyboard(QString(), QStringLiteral("Search"));
     scene.hand_keyboard_to_phone();
