@@ -146,6 +146,12 @@ bool TextEntry::isTypedCharacter(const QString& key) const {
     return true;
 }
 
+QString TextEntry::typingStart(int key, const QString& keyText, int modifiers, int length) const {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+    if (key == Qt::Key_Backspace) return length > 0 ? QStringLiteral("erase") : QString();
+    return isTypedCharacter(keyText) ? QStringLiteral("type") : QString();
+}
+
 // ---- TextEntryPhone
 
 TextEntryPhone* TextEntryPhone::instance() {

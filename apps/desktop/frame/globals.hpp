@@ -363,6 +363,11 @@ public:
     Q_INVOKABLE QString withoutLastChar(const QString& text) const;
     Q_INVOKABLE QString maskText(const QString& text) const;
     Q_INVOKABLE bool isTypedCharacter(const QString& key) const;
+    // What a key pressed on a physical keyboard does to a field that is not being typed into yet
+    // (its text `length` long): "erase" (Backspace with text there), "type" (a typed character),
+    // or "" (anything else, and every key held with Control, Alt or Meta): the field then starts
+    // typing with it, or lets the key go on.
+    Q_INVOKABLE QString typingStart(int key, const QString& keyText, int modifiers, int length) const;
 
 signals:
     void acceptedChanged();

@@ -139,21 +139,13 @@ FocusScope {
                     if (!event.isAutoRepeat) field.openEntry()
                     return
                 }
-                const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
-                if (plain && event.key === Qt.Key_Backspace && input.length > 0) {
-                    event.accepted = true
-                    field.startTyping()
-                    input.text = TextEntry.withoutLastChar(input.text)
-                    return
-                }
-                // A character typed on a physical keyboard starts typing with it.
-                if (plain && TextEntry.isTypedCharacter(event.text)) {
-                    event.accepted = true
-                    field.startTyping()
-                    input.insert(input.length, event.text)
-                    return
-                }
-                event.accepted = false
+                // A character typed on a physical keyboard (Backspace too) starts typing with it.
+                const start = TextEntry.typingStart(event.key, event.text, event.modifiers, input.length)
+                event.accepted = start !== ""
+                if (!event.accepted) return
+                field.startTyping()
+                if (start === "erase") input.text = TextEntry.withoutLastChar(input.text)
+                else input.insert(input.length, event.text)
             }
             onActiveFocusChanged: {
                 if (!activeFocus) return

@@ -7,6 +7,7 @@
 #include "focus/focus_engine.hpp"
 #include "frame/appearance.hpp"
 #include "kit/core/failure_texts.hpp"
+#include "screens/settings/core/settings_model.hpp"
 #include "screens/settings/settings_screen_gathering.hpp"
 #include "screens/settings/settings_screen_state.hpp"
 
@@ -103,7 +104,7 @@ Task<ServiceResult<void>> set_pin_in_background(std::shared_ptr<ProfilesService>
 
 SettingsScreen::SettingsScreen(Controller& app) : Screen(app) {
     app.serve().open_settings = [this](const SettingsPlace& place) { open_place(place); };
-    refresh_timer_.setInterval(static_cast<int>(kRefreshInterval.count()));
+    refresh_timer_.setInterval(static_cast<int>(kSettingsRefreshWaiting.count()));
     refresh_timer_.setSingleShot(false);
     QObject::connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh_settings(); });
 }

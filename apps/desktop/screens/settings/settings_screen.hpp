@@ -63,7 +63,6 @@ class SettingsScreen final : public Screen {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds kRefreshInterval{5000};
     static constexpr std::chrono::milliseconds kFocusDelay{50};
 
     explicit SettingsScreen(Controller& app);

@@ -239,6 +239,30 @@ TestCase {
         compare(TextEntry[row.f](row.arg), row.expected)
     }
 
+    // A key on a physical keyboard, at a field not typed into yet: whether it starts typing.
+    function test_typing_start_data() {
+        return [
+            { tag: "a letter types", key: Qt.Key_A, text: "a", modifiers: Qt.NoModifier, length: 0, expected: "type" },
+            { tag: "a capital with Shift types", key: Qt.Key_A, text: "A", modifiers: Qt.ShiftModifier, length: 2,
+              expected: "type" },
+            { tag: "Backspace with text erases", key: Qt.Key_Backspace, text: "\b", modifiers: Qt.NoModifier, length: 3,
+              expected: "erase" },
+            { tag: "Backspace on nothing goes on", key: Qt.Key_Backspace, text: "\b", modifiers: Qt.NoModifier,
+              length: 0, expected: "" },
+            { tag: "Control held goes on", key: Qt.Key_C, text: "c", modifiers: Qt.ControlModifier, length: 0,
+              expected: "" },
+            { tag: "Alt held goes on", key: Qt.Key_Backspace, text: "\b", modifiers: Qt.AltModifier, length: 3,
+              expected: "" },
+            { tag: "an arrow goes on", key: Qt.Key_Down, text: "", modifiers: Qt.NoModifier, length: 3, expected: "" },
+            { tag: "a remote key goes on", key: Qt.Key_Launch5, text: "", modifiers: Qt.NoModifier, length: 3,
+              expected: "" },
+        ]
+    }
+
+    function test_typing_start(row) {
+        compare(TextEntry.typingStart(row.key, row.text, row.modifiers, row.length), row.expected)
+    }
+
     SignalSpy { id: formSpy; target: PhoneInput; signalName: "openPhoneForm" }
     SignalSpy { id: closeSpy; target: PhoneInput; signalName: "closePhone" }
 

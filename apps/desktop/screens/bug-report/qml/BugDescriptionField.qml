@@ -94,16 +94,12 @@ Item {
                         if (!BugReportRules.opensEntry(event.key)) {
                             // A character typed on a keyboard (Backspace too) starts direct
                             // typing with it, as a click would.
-                            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
-                            const erase = plain && event.key === Qt.Key_Backspace && input.length > 0
-                            if (!erase && !(plain && TextEntry.isTypedCharacter(event.text))) {
-                                event.accepted = false
-                                return
-                            }
-                            event.accepted = true
+                            const start = TextEntry.typingStart(event.key, event.text, event.modifiers, input.length)
+                            event.accepted = start !== ""
+                            if (!event.accepted) return
                             field.directTyping = true
                             input.forceActiveFocus()
-                            if (erase) input.text = TextEntry.withoutLastChar(input.text)
+                            if (start === "erase") input.text = TextEntry.withoutLastChar(input.text)
                             else input.insert(input.length, event.text)
                             input.cursorPosition = input.length
                             return

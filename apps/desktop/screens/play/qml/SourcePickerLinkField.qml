@@ -97,8 +97,7 @@ Item {
                 return
             }
             // A character typed on a physical keyboard starts typing with it.
-            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
-            if (plain && TextEntry.isTypedCharacter(event.text)) {
+            if (TextEntry.typingStart(event.key, event.text, event.modifiers, input.length) === "type") {
                 event.accepted = true
                 field.startTyping()
                 input.insert(input.length, event.text)

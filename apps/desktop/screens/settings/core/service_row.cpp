@@ -1,5 +1,7 @@
 #include "screens/settings/core/service_row.hpp"
 
+#include "screens/settings/core/services_page.hpp"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -61,8 +63,8 @@ std::optional<CardTitleLink> card_action_opens(const ConnectionCard& card, std::
 ServiceRow settings_card_row(const CapabilityKey& service, const ConnectionCard& card) {
     ServiceRow row = service_card_to_ui(card);
     row.service = fmt_capability_key(service);
-    if (service.name == "ConnectionNortaAccount") row.section = "addons";
-    else if (service.name == "ConnectionDownloads") row.section = "downloads";
+    if (service.name == "ConnectionNortaAccount") row.section = std::string(kAddonsCardSection);
+    else if (service.name == "ConnectionDownloads") row.section = std::string(kDownloadsCardSection);
     else row.section = "services";
     row.badge = service_card_shows_connection(service.name);
     return row;

@@ -257,7 +257,7 @@ bool settings_need_refresh(const SettingsSnapshot& data, const std::vector<std::
 }
 
 std::chrono::milliseconds settings_refresh_interval(const std::vector<std::string>& cards_busy) {
-    return cards_busy.empty() ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(1000);
+    return cards_busy.empty() ? kSettingsRefreshWaiting : kSettingsRefreshBusy;
 }
 
 std::vector<std::string> module_lines(const std::vector<ModuleLine>& modules) {

@@ -275,6 +275,8 @@ bool settings_need_refresh(const SettingsSnapshot& data);
 bool settings_need_refresh(const SettingsSnapshot& data, const std::vector<std::string>& cards_busy);
 // How often then: every second while a card's action runs (an update's download tells its share
 // as it comes), else every 5 s (a sign-in code waiting).
+inline constexpr std::chrono::milliseconds kSettingsRefreshWaiting{5000};
+inline constexpr std::chrono::milliseconds kSettingsRefreshBusy{1000};
 std::chrono::milliseconds settings_refresh_interval(const std::vector<std::string>& cards_busy);
 
 // Module status lines: "<name> <version> — running", "... — failed: <reason>" or
