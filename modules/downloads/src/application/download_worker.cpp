@@ -25,7 +25,6 @@ namespace nortavine::downloads {
 namespace {
 
 constexpr log::Logger kLog("downloads");
-constexpr std::string_view kWritingFile = "writing file: ";
 constexpr std::string_view kOutsideFolder = "writing file: the file is not inside the downloads folder";
 constexpr std::string_view kNotConnected = "its server is not connected; connect it and start the download again";
 constexpr std::string_view kNotResolved = "its server did not give the address: ";
@@ -43,8 +42,8 @@ void wake_worker(const std::shared_ptr<DownloadsState>& state, const AccountId& 
 // had been written: a file failure, a connection lost part way, or the network error's text.
 DownloadFailure transfer_failure(const NetworkError& error, std::uint64_t received, std::optional<std::uint64_t> total) {
     if (const auto* connect = std::get_if<NetworkError::Connect>(&error.value)) {
-        if (connect->text.starts_with(kWritingFile))
-            return writing_failure(std::string_view(connect->text).substr(kWritingFile.size()));
+        if (connect->text.starts_with(kWritingFileLead))
+            return writing_failure(std::string_view(connect->text).substr(kWritingFileLead.size()));
         if (received > 0) return connection_lost_failure(received, total, fmt_network_error(error));
     }
     return plain_failure(fmt_network_error(error));

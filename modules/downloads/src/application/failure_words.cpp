@@ -13,7 +13,6 @@ namespace nortavine::downloads {
 
 namespace {
 
-constexpr std::string_view kWritingFileLead = "writing file: ";
 constexpr std::string_view kConnectLead = "could not connect: ";
 // The network client's words for a body that broke off before its announced end.
 constexpr std::string_view kPartialTransfer = "Transferred a partial file";

@@ -31,6 +31,9 @@ FileProblem file_problem(int error_number);
 // The same from the system's error text of a file operation (as the network client passes it on).
 FileProblem file_problem_of_text(std::string_view system_text);
 
+// How the network client's text of a file it could not write begins; the system's text follows.
+inline constexpr std::string_view kWritingFileLead = "writing file: ";
+
 // Writing the file failed; `system_text` is the system's error text.
 DownloadFailure writing_failure(std::string_view system_text);
 

@@ -22,14 +22,19 @@ std::string display_title(std::string_view title, const std::optional<EpisodeRef
     return fmt::format("{} S{:02}E{:02}", title, episode->season, episode->episode);
 }
 
+std::optional<std::string> series_title_of(std::string_view stored, int season, int episode) {
+    const std::string suffix = fmt::format(" S{:02}E{:02}", season, episode);
+    if (!stored.ends_with(suffix)) return std::nullopt;
+    return std::string(stored.substr(0, stored.size() - suffix.size()));
+}
+
 std::string shown_title(std::string_view stored, std::string_view episode) {
     const auto numbers = read_episode_text(episode);
     if (!numbers) return std::string(stored);
-    const std::string suffix = fmt::format(" S{:02}E{:02}", numbers->first, numbers->second);
-    if (!stored.ends_with(suffix)) return std::string(stored);
-    std::string shown(stored.substr(0, stored.size() - suffix.size()));
-    if (!shown.empty()) shown += ' ';
-    return shown + episode_numbers(numbers->first, numbers->second);
+    std::optional<std::string> shown = series_title_of(stored, numbers->first, numbers->second);
+    if (!shown) return std::string(stored);
+    if (!shown->empty()) *shown += ' ';
+    return *shown + episode_numbers(numbers->first, numbers->second);
 }
 
 std::string file_stem(std::string_view display) {

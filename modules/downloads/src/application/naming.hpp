@@ -33,6 +33,10 @@ std::string display_title(std::string_view title, const std::optional<EpisodeRef
 // without the stored numbers at its end (a film, a row of another form) is shown as it is.
 std::string shown_title(std::string_view stored, std::string_view episode);
 
+// The series' title of an episode's stored title (display_title): without its " S01E05" at the
+// end, or none when it does not end so.
+std::optional<std::string> series_title_of(std::string_view stored, int season, int episode);
+
 // Every character that is neither a Unicode letter or number nor '-' or ' ' becomes '_';
 // spaces at both ends go; an empty result is "video"; at most kMaxStemBytes bytes remain, cut
 // before a character that would not fit whole. The result never holds a path separator or a

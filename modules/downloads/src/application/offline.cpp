@@ -122,8 +122,7 @@ std::optional<CardAction> open_action(const DownloadRow& row, std::string_view s
         link.episode = EpisodeRef{*id, numbers->first, numbers->second};
         link.title.kind = MediaKind::Series;
         // The row keeps the series' title with the episode added: the page is the series'.
-        const std::string added = display_title("", link.episode);
-        if (link.title.title.ends_with(added)) link.title.title.resize(link.title.title.size() - added.size());
+        if (auto series = series_title_of(row.title, numbers->first, numbers->second)) link.title.title = std::move(*series);
     }
     link.title.id = std::move(*id);
     CardAction action{fmt::format("open:{}", row.id), fmt::format("Open {}", shown_title), false};
