@@ -192,8 +192,7 @@ Item {
             if (event.key === Qt.Key_Up || event.key === Qt.Key_Down || event.key === Qt.Key_Left
                     || event.key === Qt.Key_Right)
                 FocusState.keyboardActive = true
-            const typed = TextEntry.isTypedCharacter(event.text)
-                          && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            const typed = TextEntry.typingStart(event.key, event.text, event.modifiers, 0) === "type"
             event.accepted = menu.apply(AccountMenuKeys.pressed(event.key, menu.state(), menu.hasPasswordAt(menu.focusRow),
                                                                 typed), event)
         }
