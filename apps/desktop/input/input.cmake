@@ -13,7 +13,7 @@ list(APPEND desktop_ui_sources input/key_input.hpp input/key_input.cpp input/gam
 add_library(nortavine_sdl2_headers INTERFACE)
 target_include_directories(nortavine_sdl2_headers SYSTEM INTERFACE ${NORTAVINE_SDL2_INCLUDE_DIRS})
 target_compile_options(nortavine_sdl2_headers INTERFACE ${NORTAVINE_SDL2_CFLAGS_OTHER})
-list(APPEND desktop_ui_libs nortavine_sdl2_headers ${CMAKE_DL_LIBS} nortavine_log)
+list(APPEND desktop_ui_libs nortavine_sdl2_headers ${CMAKE_DL_LIBS} nortavine_log PkgConfig::NORTAVINE_XCB)
 
 if(NORTAVINE_BUILD_TESTS)
   # The Qt side of input on its own: key events, SDL's loading, the controller thread on SDL's

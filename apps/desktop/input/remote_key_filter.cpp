@@ -6,7 +6,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -41,6 +45,18 @@ bool focus_in_editor(QObject* watched) {
 }
 
 } // namespace
+
+bool RemoteKeyFilter::display_key_down(std::uint32_t key_code) {
+    if (key_code == 0 || key_code > 255) return false;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (!reply) return false;
+    const bool down = (reply->keys[key_code / 8] >> (key_code % 8)) & 1U;
+    std::free(reply);
+    return down;
+}
 
 bool RemoteKeyFilter::platform_gives_key_codes() {
     const QString platform = QGuiApplication::platformName();
@@ -80,8 +96,12 @@ bool RemoteKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    const bool pressed = type == QEvent::KeyPress;
+    // Asked only for the release of a held remote key: one round trip to the display.
+    const bool still_down = !pressed && !key->isAutoRepeat() && key_codes_ && presses_.holds(key->nativeScanCode()) &&
+                            display_key_down(key->nativeScanCode());
     const RemoteKeyVerdict verdict =
-        presses_.key_event(remote, key->nativeScanCode(), type == QEvent::KeyPress, key->isAutoRepeat());
+        presses_.key_event(remote, key->nativeScanCode(), pressed, key->isAutoRepeat(), still_down);
     switch (verdict.kind) {
     case RemoteKeyVerdict::Kind::Pass:
         if (!remote || !untaken_ || !(focus_on_overlay(watched) || focus_in_editor(watched))) return false;

@@ -10,7 +10,9 @@
 //
 // A release whose key was lost is delivered as the release of the remote key that went down on
 // that physical key, and the system's own auto-repeat of a remote key is taken, so that the root's
-// handler sees each press and release once.
+// handler sees each press and release once. On X11 the window marks a repeat as one only when
+// its press is already queued behind its release; a release of a held remote key whose key the X
+// server still holds down is taken as the repeat's too, and so is the press that follows.
 //
 // The root's handler sits on an item of its own, the key area, which the lists drawn on the
 // window's overlay (a select's open options, any popup) are not under, and a popup takes every
@@ -27,6 +29,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 
 class QKeyEvent;
@@ -44,6 +47,10 @@ public:
 
     // Whether the platform gives a key event's key code as its native scan code (xcb, Wayland).
     static bool platform_gives_key_codes();
+
+    // Whether the X server holds the key with key code `key_code` down now; false elsewhere (on
+    // Wayland a held key's repeat is the window's own, marked as such, never a release).
+    static bool display_key_down(std::uint32_t key_code);
 
     // Filters `window`'s key events from now on, until this filter or the window goes. With
     // `key_codes`, the remote's keys are read by their key codes too.

@@ -22,6 +22,7 @@ struct Event {
     std::uint32_t scan;
     bool pressed;
     bool auto_repeat = false;
+    bool still_down = false; // a release while the display holds the physical key down still
 };
 
 Event down(std::optional<int> remote, std::uint32_t scan = kScan) { return {remote, scan, true}; }
@@ -30,6 +31,8 @@ Event repeat(Event e) {
     e.auto_repeat = true;
     return e;
 }
+// A release the window did not mark as a repeat, of a key the display still holds down.
+Event up_still_down(std::optional<int> remote, std::uint32_t scan = kScan) { return {remote, scan, false, false, true}; }
 
 const RemoteKeyVerdict kPass{Kind::Pass};
 const RemoteKeyVerdict kDrop{Kind::Drop};
@@ -61,11 +64,27 @@ TEST(RemotePresses, EachReleaseReachesTheKeyThatWentDownOnceAndTheSystemsRepeats
         {"keys without a scan code (sent by the app) are not matched", {down(kF20, 0), up(std::nullopt, 0)},
          {kPass, kPass}},
         {"a key once up is free again", {down(kF20), up(kF20), up(std::nullopt)}, {kPass, kPass, kPass}},
+        // The repeat's press reached the window only after its release was handled.
+        {"an unmarked repeat of a held select", {down(kF13), up_still_down(kF13), down(kF13), up(kF13)},
+         {kPass, kDrop, kDrop, kPass}},
+        {"unmarked repeats of a held direction",
+         {down(kF20), up_still_down(kF20), down(kF20), up_still_down(kF20), down(kF20), up(kF20)},
+         {kPass, kDrop, kDrop, kDrop, kDrop, kPass}},
+        {"an unmarked repeat read as no key",
+         {down(kF20), up_still_down(std::nullopt), down(std::nullopt), up(std::nullopt)},
+         {kPass, kDrop, kDrop, release_of(kF20)}},
+        {"a real release after a taken one, then a fresh tap",
+         {down(kF20), up_still_down(kF20), up(kF20), down(kF20), up(kF20)}, {kPass, kDrop, kPass, kPass, kPass}},
+        {"a key the display holds counts only when a remote key is held on it",
+         {up_still_down(kF20), down(std::nullopt, kOtherScan), up_still_down(std::nullopt, kOtherScan), down(kF20, 0),
+          up_still_down(kF20, 0)},
+         {kPass, kPass, kPass, kPass, kPass}},
     };
     for (const auto& c : cases) {
         RemotePresses presses;
         std::vector<RemoteKeyVerdict> seen;
-        for (const Event& e : c.events) seen.push_back(presses.key_event(e.remote, e.scan, e.pressed, e.auto_repeat));
+        for (const Event& e : c.events)
+            seen.push_back(presses.key_event(e.remote, e.scan, e.pressed, e.auto_repeat, e.still_down));
         EXPECT_EQ(seen, c.expected) << c.name;
     }
 }

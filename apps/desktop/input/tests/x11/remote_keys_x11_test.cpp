@@ -21,6 +21,8 @@
 #include "nortavine/contracts/services/player.hpp"
 #include "nortavine/contracts/services/sources.hpp"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -349,6 +351,16 @@ public:
         QObject* loader = root()->findChild<QObject*>(QString::fromUtf8(slot));
         return loader ? loader->property("item").value<QObject*>() : nullptr;
     }
+    // The X server's repeat of the held key `code` as the window reads it when the repeat's press
+    // reaches it only after its release was handled (on a busy machine): a release and a press,
+    // neither marked as a repeat.
+    void unmarked_repeat(int code) {
+        const auto scan = static_cast<quint32>(code);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, scan, 0, 0);
+        QCoreApplication::sendEvent(root(), &release);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, scan, 0, 0);
+        QCoreApplication::sendEvent(root(), &press);
+    }
     // The nearest ancestor of the item with the keyboard focus that has `name`, or null.
     QQuickItem* focused_with(const char* name) const {
         for (QQuickItem* item = root()->activeFocusItem(); item; item = item->parentItem())
@@ -440,10 +452,11 @@ TEST(RemoteKeyCodes, MoveSelectHoldAndBackInTheRoot) {
             Held select(kSelect);
             ASSERT_TRUE(select.down());
             ASSERT_TRUE(process_until([&] { return scene.property("titleMenuOpen").toBool(); }, 20s)) << "held, the menu";
+            scene.unmarked_repeat(kSelect);
             ASSERT_TRUE(select.release());
         }
         ASSERT_TRUE(lands([&] { return scene.property("titleMenuOpen").toBool() && selected.count() == 1; },
-                          "the menu, and no select"));
+                          "the menu, and no select (nor from the repeat read as a release and a press)"));
         ASSERT_TRUE(tap(kBack));
         ASSERT_TRUE(lands([&] { return !scene.property("titleMenuOpen").toBool() && scene.position() == Position{"content", 0, 0, 1}; },
                           "Back closes the menu"));
