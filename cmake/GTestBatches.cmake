@@ -20,12 +20,16 @@ endif()
 set(NORTAVINE_GTEST_BATCHES_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 set(NORTAVINE_SKIPPED_EXIT_CODE 77)
 
-# nortavine_add_gtest_batches(<target> [LABELS ...])
+# nortavine_add_gtest_batches(<target> [PROCESSORS <n>] [LABELS ...])
 # Declares the cases of a GoogleTest program to CTest in batches of up to 16 cases of one suite,
 # each batch one process, listed again whenever the program is newer than the list. Each case
-# keeps 120 seconds of time limit, up to ten minutes a batch.
+# keeps 120 seconds of time limit, up to ten minutes a batch. PROCESSORS: how many of CTest's
+# parallel places each batch takes (1 unless the program keeps several processors busy).
 function(nortavine_add_gtest_batches target)
-  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROCESSORS" "LABELS" ${ARGN})
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(batches "${base}_batches.cmake")
   file(GENERATE OUTPUT "${base}_batches_include.cmake" CONTENT
@@ -37,7 +41,7 @@ function(nortavine_add_gtest_batches target)
     nortavine_write_gtest_batches(PROGRAM ${target} EXECUTABLE [==[$<TARGET_FILE:${target}>]==]
       WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] OUTPUT [==[${batches}]==]
       CMAKE [==[${CMAKE_COMMAND}]==]
-      BATCH 16 TIMEOUT_PER_CASE 120 TIMEOUT_MAX 600 LABELS [==[${ARG_LABELS}]==])
+      BATCH 16 TIMEOUT_PER_CASE 120 TIMEOUT_MAX 600 PROCESSORS ${ARG_PROCESSORS} LABELS [==[${ARG_LABELS}]==])
   endif()
   include([==[${batches}]==])
 else()
@@ -59,7 +63,10 @@ macro(_nortavine_restore_marks var)
 endmacro()
 
 function(nortavine_write_gtest_batches)
-  cmake_parse_arguments(ARG "" "PROGRAM;EXECUTABLE;WORKING_DIRECTORY;OUTPUT;BATCH;TIMEOUT_PER_CASE;TIMEOUT_MAX;LABELS;CMAKE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;EXECUTABLE;WORKING_DIRECTORY;OUTPUT;BATCH;TIMEOUT_PER_CASE;TIMEOUT_MAX;PROCESSORS;LABELS;CMAKE" "" ${ARGN})
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
   execute_process(COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
                   TIMEOUT 60
@@ -138,7 +145,7 @@ function(nortavine_write_gtest_batches)
       string(APPEND out
         "add_test([==[${name}]==] [==[${ARG_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${ARG_WORKING_DIRECTORY}]==] TIMEOUT ${timeout}"
-        " SKIP_RETURN_CODE ${NORTAVINE_SKIPPED_EXIT_CODE}"
+        " SKIP_RETURN_CODE ${NORTAVINE_SKIPPED_EXIT_CODE} PROCESSORS ${ARG_PROCESSORS}"
         " ENVIRONMENT_MODIFICATION [==[NORTAVINE_SKIPPED_EXIT_CODE=set:${NORTAVINE_SKIPPED_EXIT_CODE}]==]")
       if(ARG_LABELS)
         string(APPEND out " LABELS [==[${ARG_LABELS}]==]")

@@ -16,10 +16,14 @@ list(APPEND desktop_core_tests screens/phone/tests/core/phone_text_test.cpp)
 if(NORTAVINE_BUILD_TESTS)
   # The server over real sockets on 127.0.0.1, with a clock the tests move; the hostile clients
   # (slow connections, a flood) come from other loopback addresses (tests/support).
+  # A flood's four sending threads and the server keep a small machine's processors busy while
+  # the phone's pings are timed: its batches take four of CTest's places, so no other test slows
+  # them down.
   nortavine_add_test(desktop_phone_link_tests
     SOURCES screens/phone/tests/core/phone_server_test.cpp
     LIBS nortavine_desktop_core nortavine_runtime nortavine_log
-    INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
+    INCLUDES ${CMAKE_SOURCE_DIR}/tests/support
+    PROCESSORS 4)
 endif()
 # ---- end of core
 

@@ -674,8 +674,10 @@ TestCase {
         // take another size once the ring's row stands at the top (a section kept from another
         // row taking its own row's shape, its cards' strip growing): the ring's row moves down
         // under the ring. It goes back to the list's top, nothing of the row above under the band.
+        // Made ahead of the view, it may come a few frames later: the list makes the rows it keeps
+        // in reserve when the window has time for them.
+        tryVerify(() => list.itemAtIndex(host.sections.sectionOf(2, 0)), 2000, "the row above is made")
         const library = list.itemAtIndex(host.sections.sectionOf(2, 0))
-        verify(library, "the row above is made")
         const libraryRow = findChild(library, "strip").parent
         const grown = libraryRow.stripHeight + 26
         libraryRow.stripHeight = grown
