@@ -20,15 +20,20 @@ endif()
 set(NORTAVINE_GTEST_BATCHES_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 set(NORTAVINE_SKIPPED_EXIT_CODE 77)
 
-# nortavine_add_gtest_batches(<target> [PROCESSORS <n>] [LABELS ...])
+# nortavine_add_gtest_batches(<target> [PROCESSORS <n>] [COST <seconds>] [LABELS ...])
 # Declares the cases of a GoogleTest program to CTest in batches of up to 16 cases of one suite,
 # each batch one process, listed again whenever the program is newer than the list. Each case
 # keeps 120 seconds of time limit, up to ten minutes a batch. PROCESSORS: how many of CTest's
-# parallel places each batch takes (1 unless the program keeps several processors busy).
+# parallel places each batch takes (1 unless the program keeps several processors busy). COST:
+# about how long a batch takes, so that CTest starts the long ones first (a test run with no
+# times of its own yet, as on a fresh clone, otherwise ends waiting for the last long one).
 function(nortavine_add_gtest_batches target)
-  cmake_parse_arguments(ARG "" "PROCESSORS" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROCESSORS;COST" "LABELS" ${ARGN})
   if(NOT ARG_PROCESSORS)
     set(ARG_PROCESSORS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
   endif()
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(batches "${base}_batches.cmake")
@@ -41,7 +46,7 @@ function(nortavine_add_gtest_batches target)
     nortavine_write_gtest_batches(PROGRAM ${target} EXECUTABLE [==[$<TARGET_FILE:${target}>]==]
       WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] OUTPUT [==[${batches}]==]
       CMAKE [==[${CMAKE_COMMAND}]==]
-      BATCH 16 TIMEOUT_PER_CASE 120 TIMEOUT_MAX 600 PROCESSORS ${ARG_PROCESSORS} LABELS [==[${ARG_LABELS}]==])
+      BATCH 16 TIMEOUT_PER_CASE 120 TIMEOUT_MAX 600 PROCESSORS ${ARG_PROCESSORS} COST ${ARG_COST} LABELS [==[${ARG_LABELS}]==])
   endif()
   include([==[${batches}]==])
 else()
@@ -63,9 +68,12 @@ macro(_nortavine_restore_marks var)
 endmacro()
 
 function(nortavine_write_gtest_batches)
-  cmake_parse_arguments(ARG "" "PROGRAM;EXECUTABLE;WORKING_DIRECTORY;OUTPUT;BATCH;TIMEOUT_PER_CASE;TIMEOUT_MAX;PROCESSORS;LABELS;CMAKE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;EXECUTABLE;WORKING_DIRECTORY;OUTPUT;BATCH;TIMEOUT_PER_CASE;TIMEOUT_MAX;PROCESSORS;COST;LABELS;CMAKE" "" ${ARGN})
   if(NOT ARG_PROCESSORS)
     set(ARG_PROCESSORS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
   endif()
   execute_process(COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
@@ -145,7 +153,7 @@ function(nortavine_write_gtest_batches)
       string(APPEND out
         "add_test([==[${name}]==] [==[${ARG_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${ARG_WORKING_DIRECTORY}]==] TIMEOUT ${timeout}"
-        " SKIP_RETURN_CODE ${NORTAVINE_SKIPPED_EXIT_CODE} PROCESSORS ${ARG_PROCESSORS}"
+        " SKIP_RETURN_CODE ${NORTAVINE_SKIPPED_EXIT_CODE} PROCESSORS ${ARG_PROCESSORS} COST ${ARG_COST}"
         " ENVIRONMENT_MODIFICATION [==[NORTAVINE_SKIPPED_EXIT_CODE=set:${NORTAVINE_SKIPPED_EXIT_CODE}]==]")
       if(ARG_LABELS)
         string(APPEND out " LABELS [==[${ARG_LABELS}]==]")

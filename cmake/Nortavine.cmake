@@ -264,21 +264,22 @@ if(NORTAVINE_BUILD_TESTS)
   target_link_libraries(nortavine_test_httplib INTERFACE PkgConfig::NORTAVINE_HTTPLIB)
 endif()
 
-# nortavine_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [PROCESSORS <n>] [LABELS ...])
+# nortavine_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [PROCESSORS <n>] [COST <s>] [LABELS ...])
 # One GoogleTest executable; its cases run in CTest in batches of one suite each. INCLUDES are private
 # include folders (a module's src/, to test its internals). PROCESSORS: for a program whose cases
 # keep several processors busy at once (a flood of connections), the parallel places of CTest's
-# that each batch takes.
+# that each batch takes. COST: about how many seconds a batch takes, for a program whose batches
+# are among the longest (CTest starts them first).
 function(nortavine_add_test name)
   if(NOT NORTAVINE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "PROCESSORS" "SOURCES;LIBS;INCLUDES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROCESSORS;COST" "SOURCES;LIBS;INCLUDES;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   nortavine_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} nortavine_test_at_end GTest::gmock GTest::gtest GTest::gtest_main)
-  nortavine_add_gtest_batches(${name} PROCESSORS "${ARG_PROCESSORS}" LABELS "${ARG_LABELS}")
+  nortavine_add_gtest_batches(${name} PROCESSORS "${ARG_PROCESSORS}" COST "${ARG_COST}" LABELS "${ARG_LABELS}")
 endfunction()
 
 # nortavine_add_gtest_batches(<target> [LABELS ...]): the cases of a GoogleTest program in CTest,

@@ -56,12 +56,12 @@ if(desktop_player_e2e_built)
   add_test(NAME desktop_player_e2e_tests
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_player_e2e_tests>
                    --gtest_filter=-DownloadsEndToEnd.*)
-  set_tests_properties(desktop_player_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 180
+  set_tests_properties(desktop_player_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 180 COST 40
                        ENVIRONMENT "NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")
   # Downloads played online and offline: each case starts an add-on server of its own and stops it.
   add_test(NAME desktop_downloads_e2e_tests
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_player_e2e_tests>
                    --gtest_filter=DownloadsEndToEnd.*)
-  set_tests_properties(desktop_downloads_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 240
+  set_tests_properties(desktop_downloads_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 240 COST 40
                        ENVIRONMENT "NORTAVINE_ADDON_SDK_DIR=${NORTAVINE_ADDON_SDK_DIR}")
 endif()

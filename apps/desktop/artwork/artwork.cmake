@@ -20,5 +20,6 @@ if(NORTAVINE_BUILD_TESTS)
   nortavine_add_test(desktop_artwork_tests
     SOURCES testing/qt_app.hpp artwork/tests/artwork_loader_test.cpp artwork/tests/artwork_rows_test.cpp
     LIBS nortavine_desktop_artwork nortavine_test_support nortavine_network nortavine_log Qt6::Gui Qt6::Quick
-         Qt6::Test ZLIB::ZLIB)
+         Qt6::Test ZLIB::ZLIB
+    COST 30)
 endif()

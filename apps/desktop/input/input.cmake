@@ -38,5 +38,6 @@ if(NORTAVINE_BUILD_TESTS)
             input/tests/x11/remote_keys_x11_test.cpp
     LIBS nortavine_desktop_ui nortavine_desktop_uiplugin nortavine_module_host nortavine_log nortavine_test_support
          Qt6::Quick Qt6::Test
-    INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
+    INCLUDES ${CMAKE_SOURCE_DIR}/tests/support
+    COST 50)
 endif()

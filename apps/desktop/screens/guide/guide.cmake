@@ -78,7 +78,7 @@ if(desktop_live_e2e_built)
   # Like the player's end-to-end test: one window, three scenes of about 20 s each.
   add_test(NAME desktop_live_e2e_tests
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/testing/run_with_xvfb.sh $<TARGET_FILE:desktop_live_e2e_tests>)
-  set_tests_properties(desktop_live_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 180)
+  set_tests_properties(desktop_live_e2e_tests PROPERTIES LABELS "integration" TIMEOUT 180 COST 40)
 endif()
 
 # ---- live

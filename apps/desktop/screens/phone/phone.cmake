@@ -18,12 +18,12 @@ if(NORTAVINE_BUILD_TESTS)
   # (slow connections, a flood) come from other loopback addresses (tests/support).
   # A flood's four sending threads and the server keep a small machine's processors busy while
   # the phone's pings are timed: its batches take four of CTest's places, so no other test slows
-  # them down.
+  # them down, and start first, while no other test has to finish before they can.
   nortavine_add_test(desktop_phone_link_tests
     SOURCES screens/phone/tests/core/phone_server_test.cpp
     LIBS nortavine_desktop_core nortavine_runtime nortavine_log
     INCLUDES ${CMAKE_SOURCE_DIR}/tests/support
-    PROCESSORS 4)
+    PROCESSORS 4 COST 60)
 endif()
 # ---- end of core
 
@@ -43,5 +43,5 @@ nortavine_add_test(desktop_phone_browser_tests
           screens/phone/tests/look/phone_look_test.cpp
   LIBS nortavine_desktop_ui nortavine_desktop_uiplugin nortavine_module_host nortavine_log nortavine_test_httplib
        Qt6::Quick Qt6::Test
-  LABELS integration)
+  COST 30 LABELS integration)
 # ---- end of Qt
