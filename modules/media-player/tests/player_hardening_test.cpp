@@ -363,7 +363,11 @@ TEST_F(PlayerTest, RepeatedSeeksVolumeStepsAndSubtitleLiftsFoldIntoFewCommands) 
     EXPECT_GT(seconds(player_->status().position), 2.3) << "0.5 s and 2000 steps of a millisecond";
     // Each folded seek lands on a key frame, so where the clip ends up depends on how many
     // groups a loaded machine cut the steps into; the reports count the commands carried out.
-    EXPECT_LT(events_.of<PlaybackProgress>().size() - before, 200u) << "8000 commands sent";
+    // How many groups depends on how fast the commands come against how fast the player carries
+    // them out (a sanitizer slows the sending loop as much as the player): one in ten of those
+    // sent is far below what carrying each out would report, and far above what a loaded machine
+    // was seen to leave (226).
+    EXPECT_LT(events_.of<PlaybackProgress>().size() - before, 800u) << "8000 commands sent";
 
     player_->command(player_command::SeekAbsolute{1.0});
     player_->command(player_command::SeekAbsolute{0.2});
