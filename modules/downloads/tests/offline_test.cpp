@@ -36,7 +36,7 @@ TEST(DownloadsCardTest, EachStatusHasItsLineAndAction) {
         {row("downloading"), TransferProgress{497'025'024, 1'288'490'189}, "Heat: 38% of 1.2 GB", cancel},
         {row("downloading"), TransferProgress{12'582'912, std::nullopt}, "Heat: 12 MB", cancel},
         {row("downloading"), TransferProgress{12'582'912, 0}, "Heat: 12 MB", cancel},
-        {row("downloading"), TransferProgress{3'000, 2'000}, "Heat: 150% of 0 MB", cancel},
+        {row("downloading"), TransferProgress{3'000, 2'000}, "Heat: 150% of 2 KB", cancel},
         {row("done"), std::nullopt, "Heat: ready offline", CardAction{"delete:7", "Delete Heat", false}},
         // The household stopped it: it reads as cancelled, not as a failure.
         {row("failed", "cancelled"), std::nullopt, "Heat: cancelled", CardAction{"delete:7", "Clear Heat", false}},
@@ -138,9 +138,12 @@ TEST(DownloadsCardTest, AFinishedDownloadOpensItsTitlesPage) {
     }
 }
 
-TEST(DownloadsCardTest, SizesInMegabytesThenGigabytes) {
+TEST(DownloadsCardTest, SizesInKilobytesThenMegabytesThenGigabytes) {
     const std::pair<std::uint64_t, std::string> cases[] = {
-        {0, "0 MB"},
+        {0, "0 KB"},
+        {300, "1 KB"},          // a few bytes still read as something
+        {655'360, "640 KB"},    // a small file once read "0 MB" ("16% of 0 MB")
+        {1'048'575, "1024 KB"},
         {12'582'912, "12 MB"},
         {1'572'864, "2 MB"},   // 1.5 MiB: a tie goes to the even digit
         {2'621'440, "2 MB"},   // 2.5 MiB

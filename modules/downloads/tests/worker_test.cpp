@@ -373,7 +373,7 @@ TEST(DownloadWorkerTest, ACancelAskedWhileTheTransferStallsEndsAsCancelled) {
     ASSERT_TRUE(downloads.start(signed_in(), movie("Stalled"), std::nullopt, server.url("/stalled.mkv")));
     ASSERT_TRUE(server.wait_first_piece("/stalled.mkv"));
     // The first chunk has been written and counted: no other comes before the transfer stalls.
-    const auto counted = [&] { return downloads.card(signed_in())->status == "Stalled: 16% of 0 MB"; };
+    const auto counted = [&] { return downloads.card(signed_in())->status == "Stalled: 16% of 98 KB"; };
     for (int i = 0; i < 500 && !counted(); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(counted()) << downloads.card(signed_in())->status;
     EXPECT_EQ(downloads.action(signed_in(), "cancel:1"), ServiceResult<std::string>("Cancelling Stalled."));

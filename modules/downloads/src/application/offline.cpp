@@ -65,6 +65,8 @@ std::optional<int> remove_own_file(const std::filesystem::path& folder, const st
 } // namespace
 
 std::string size_text(std::uint64_t bytes) {
+    // Under a megabyte in kilobytes, so that a small file never reads as "0 MB".
+    if (bytes < 1'048'576) return fmt::format("{} KB", bytes == 0 ? 0 : std::max<std::uint64_t>(1, (bytes + 512) / 1024));
     const double mebibytes = static_cast<double>(bytes) / 1'048'576.0;
     if (mebibytes >= 1024.0) return fmt::format("{:.1f} GB", mebibytes / 1024.0);
     return fmt::format("{:.0f} MB", mebibytes);

@@ -42,7 +42,8 @@ Task<ServiceResult<ConnectionCard>> downloads_card(std::shared_ptr<DownloadsStat
 Task<ServiceResult<std::string>> downloads_action(std::shared_ptr<DownloadsState> state, IdentityState identity,
                                                   std::string action_id);
 
-// A byte count as the card shows it: "12 MB", or "2.9 GB" from 1024 MiB on.
+// A byte count as the card shows it: "640 KB" under a megabyte, "12 MB", or "2.9 GB" from
+// 1024 MiB on.
 std::string size_text(std::uint64_t bytes);
 
 // The names the card lists the rows by, in their order (newest first): each row's title, numbered
