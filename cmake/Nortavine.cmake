@@ -77,6 +77,43 @@ if(NORTAVINE_SANITIZE OR NORTAVINE_TSAN)
   endif()
 endif()
 
+# Line tables of the test code (the test programs' own files, their fakes and support). A
+# sanitizer's report names every frame's file and line from them; without them a test's own
+# frames are named by their functions only, while the libraries' and modules' frames keep their
+# lines (they are built with the build type's debug flags). scripts/test turns them off: they cost
+# the compiler about 6% of each test batch and the linker their size, for frames that the test's
+# name and its failure's message already place.
+option(NORTAVINE_TEST_LINE_TABLES "Debug line tables in the test programs' own files" ON)
+
+# Called once every folder is read: the test code in `folder` and below (every target that links
+# GoogleTest, and the programs of Qt's QML test runner) compiles without debug information when
+# NORTAVINE_TEST_LINE_TABLES is off, and so does the precompiled header only that code uses (a
+# header precompiled without it serves no file compiled with it).
+function(nortavine_finish_test_programs folder)
+  if(NORTAVINE_TEST_LINE_TABLES OR NOT NORTAVINE_BUILD_TESTS)
+    return()
+  endif()
+  if(folder STREQUAL CMAKE_SOURCE_DIR AND TARGET nortavine_pch_test)
+    target_compile_options(nortavine_pch_test PRIVATE -g0)
+  endif()
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    _nortavine_links_prefix(${target} "GTest::" uses_gtest)
+    _nortavine_links_prefix(${target} "Qt6::QuickTest" uses_quick_test)
+    if(uses_gtest OR uses_quick_test)
+      target_compile_options(${target} PRIVATE -g0)
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    nortavine_finish_test_programs(${subfolder})
+  endforeach()
+endfunction()
+
 # Standalone Asio is header-only; coroutines need nothing else from the compiler with C++23.
 add_library(nortavine_asio INTERFACE)
 target_compile_definitions(nortavine_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
