@@ -69,12 +69,6 @@ endmacro()
 
 function(nortavine_write_gtest_batches)
   cmake_parse_arguments(ARG "" "PROGRAM;EXECUTABLE;WORKING_DIRECTORY;OUTPUT;BATCH;TIMEOUT_PER_CASE;TIMEOUT_MAX;PROCESSORS;COST;LABELS;CMAKE" "" ${ARGN})
-  if(NOT ARG_PROCESSORS)
-    set(ARG_PROCESSORS 1)
-  endif()
-  if(NOT ARG_COST)
-    set(ARG_COST 0)
-  endif()
   execute_process(COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
                   TIMEOUT 60
