@@ -83,7 +83,7 @@ endif()
 # lines (they are built with the build type's debug flags). scripts/test turns them off: they cost
 # the compiler about 6% of each test batch and the linker their size, for frames that the test's
 # name and its failure's message already place.
-option(NORTAVINE_TEST_LINE_TABLES "Debug line tables in the test programs' own files" ON)
+option(NORTAVINE_TEST_LINE_TABLES "Debug line tables in the test code (test programs, fakes, support)" ON)
 
 # Called once every folder is read: the test code in `folder` and below (every target that links
 # GoogleTest, and the programs of Qt's QML test runner) compiles without debug information when
