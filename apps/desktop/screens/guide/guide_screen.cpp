@@ -6,6 +6,7 @@
 
 #include "app/controller.hpp"
 #include "app/controller_texts.hpp"
+#include "app/thread_marks.hpp"
 #include "content/page_models.hpp"
 #include "content/shown_page.hpp"
 #include "focus/focus_engine.hpp"
@@ -116,10 +117,11 @@ void GuideScreen::bind() {
         connect(root, &QWindow::widthChanged, this, &GuideScreen::on_inline_video_changed);
         connect(root, &QWindow::heightChanged, this, &GuideScreen::on_inline_video_changed);
         // Before each frame while video plays inside the page or in the player: the box may
-        // have moved with an animation.
-        frames_ = connect(root, &QQuickWindow::afterAnimating, this, [this] {
+        // have moved with an animation. Called on this thread; once disconnected, Qt may free
+        // the call on the render thread, as it emits the window's next signal there (marked).
+        frames_ = connect(root, &QQuickWindow::afterAnimating, this, thread_marks::marked([this] {
             if (state_.live_preview || app_.route().kind == Route::Kind::Player) sync_inline_video_area();
-        });
+        }));
     }
 }
 
