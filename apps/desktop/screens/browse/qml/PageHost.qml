@@ -187,16 +187,16 @@ Item {
         const section = firstIsHero ? focusedSection() : null
         if (section && !(heroShown && heroRow >= 0)) {
             let above = false
-            const stays = target === undefined || Math.abs(target - pageList.contentY) < 0.5
-            if (stays && section === restSection && section.index === restIndex && FocusState.focusRow === restFocusRow
+            if (section === restSection && section.index === restIndex && FocusState.focusRow === restFocusRow
                 && FocusState.focusIndex === restFocusIndex) {
                 const back = Math.max(lowest, Math.min(highest, section.y - restViewTop))
                 above = back < pageList.contentY - 0.5
-                // Not yet whole there (the card still shrinking back): the place is kept for its
-                // next report.
+                // Not yet whole there (the card still shrinking back, the band changing its
+                // height): the place is kept for its next report, whatever this one needs
+                // meanwhile, so the order of the frames that end the preview does not matter.
                 if (above && shownAt(back) === undefined) target = back
             }
-            if (!above || !stays) {
+            if (!above) {
                 restSection = section
                 restIndex = section.index
                 restFocusRow = FocusState.focusRow
