@@ -59,6 +59,18 @@ std::vector<ShownRow> apply(const std::vector<CardRowEntry>& shown, const std::v
     return rows;
 }
 
+// The stops of a card its keys walk, and a table of keys pressed there.
+const CardStop kSignIn{CardPart::SignIn, 0};
+CardStop field_stop(int i) { return {CardPart::Field, i}; }
+CardStop button_stop(int i) { return {CardPart::Button, i}; }
+CardStop entry_stop(int entry, int button) { return {CardPart::Entry, entry, button}; }
+struct KeyCase {
+    CardStops stops;
+    CardStop from;
+    CardKey key;
+    std::optional<CardStop> to;
+};
+
 } // namespace
 
 TEST(ServiceCardPieces, EachStateShowsItsBlocksAndButtons) {
@@ -205,94 +217,86 @@ TEST(ServiceCardKeys, ArrowsWalkTheRowsAndTheButtonsAndLeaveAtTheEdges) {
     const CardStops unlink_between{false, 0, 3, {"sync", "unlink", "refresh"}, {0, 1, 2}};
     const CardStops disconnect_first{false, 1, 2, {"disconnect", "sync"}, {0, 0}};
     const CardStops disconnect_above{false, 1, 2, {"disconnect", "sync"}, {0, 1}};
-    const CardStop sign_in{CardPart::SignIn, 0};
-    const auto f = [](int i) { return CardStop{CardPart::Field, i}; };
-    const auto b = [](int i) { return CardStop{CardPart::Button, i}; };
-    struct Case {
-        CardStops stops;
-        CardStop from;
-        CardKey key;
-        std::optional<CardStop> to;
-    };
-    const Case cases[] = {
-        {full, sign_in, CardKey::Down, f(0)},
-        {full, f(0), CardKey::Down, f(1)},
-        {full, f(1), CardKey::Down, b(0)},
-        {full, b(2), CardKey::Down, std::nullopt}, // on to the next card
-        {full, b(2), CardKey::Up, f(1)},
-        {full, f(0), CardKey::Up, sign_in},
-        {full, sign_in, CardKey::Up, std::nullopt},
-        {full, b(0), CardKey::Right, b(1)},
-        {full, b(2), CardKey::Right, std::nullopt},
-        {full, b(1), CardKey::Left, b(0)},
-        {full, b(0), CardKey::Left, std::nullopt},
-        {full, f(0), CardKey::Left, std::nullopt},
-        {full, sign_in, CardKey::Right, std::nullopt},
-        {actions_only, b(1), CardKey::Up, std::nullopt},
-        {CardStops{true, 0, 1}, sign_in, CardKey::Down, b(0)},
-        {CardStops{true, 0, 1}, b(0), CardKey::Up, sign_in},
-        {full, f(5), CardKey::Down, std::nullopt},    // a stop the card does not have
-        {full, b(-1), CardKey::Right, std::nullopt},
+    const KeyCase cases[] = {
+        {full, kSignIn, CardKey::Down, field_stop(0)},
+        {full, field_stop(0), CardKey::Down, field_stop(1)},
+        {full, field_stop(1), CardKey::Down, button_stop(0)},
+        {full, button_stop(2), CardKey::Down, std::nullopt}, // on to the next card
+        {full, button_stop(2), CardKey::Up, field_stop(1)},
+        {full, field_stop(0), CardKey::Up, kSignIn},
+        {full, kSignIn, CardKey::Up, std::nullopt},
+        {full, button_stop(0), CardKey::Right, button_stop(1)},
+        {full, button_stop(2), CardKey::Right, std::nullopt},
+        {full, button_stop(1), CardKey::Left, button_stop(0)},
+        {full, button_stop(0), CardKey::Left, std::nullopt},
+        {full, field_stop(0), CardKey::Left, std::nullopt},
+        {full, kSignIn, CardKey::Right, std::nullopt},
+        {actions_only, button_stop(1), CardKey::Up, std::nullopt},
+        {CardStops{true, 0, 1}, kSignIn, CardKey::Down, button_stop(0)},
+        {CardStops{true, 0, 1}, button_stop(0), CardKey::Up, kSignIn},
+        {full, field_stop(5), CardKey::Down, std::nullopt}, // a stop the card does not have
+        {full, button_stop(-1), CardKey::Right, std::nullopt},
         // A narrow card: Save and QR code on the first line, the action alone on the second.
-        {wrapped, b(0), CardKey::Down, b(2)},
-        {wrapped, b(1), CardKey::Down, b(2)},
-        {wrapped, b(2), CardKey::Down, std::nullopt},
-        {wrapped, b(2), CardKey::Up, b(0)},
-        {wrapped, b(0), CardKey::Up, f(1)},
-        {wrapped, b(1), CardKey::Right, b(2)},
-        {wrapped, b(2), CardKey::Left, b(1)},
+        {wrapped, button_stop(0), CardKey::Down, button_stop(2)},
+        {wrapped, button_stop(1), CardKey::Down, button_stop(2)},
+        {wrapped, button_stop(2), CardKey::Down, std::nullopt},
+        {wrapped, button_stop(2), CardKey::Up, button_stop(0)},
+        {wrapped, button_stop(0), CardKey::Up, field_stop(1)},
+        {wrapped, button_stop(1), CardKey::Right, button_stop(2)},
+        {wrapped, button_stop(2), CardKey::Left, button_stop(1)},
         // Each button on a line of its own.
-        {stacked, b(0), CardKey::Down, b(1)},
-        {stacked, b(1), CardKey::Up, b(0)},
-        {stacked, b(0), CardKey::Up, std::nullopt},
+        {stacked, button_stop(0), CardKey::Down, button_stop(1)},
+        {stacked, button_stop(1), CardKey::Up, button_stop(0)},
+        {stacked, button_stop(0), CardKey::Up, std::nullopt},
         // The website card beside a narrow page: "Sign out of website" wrapped alone below
         // "Restore website data" and "Check connection" is reached along the row (Right), never
         // by Down on the way to the next card.
-        {website_narrow, b(0), CardKey::Down, std::nullopt},
-        {website_narrow, b(1), CardKey::Down, std::nullopt},
-        {website_narrow, b(1), CardKey::Right, b(2)},
-        {website_narrow, b(2), CardKey::Left, b(1)},
-        {website_narrow, b(2), CardKey::Up, b(0)},
+        {website_narrow, button_stop(0), CardKey::Down, std::nullopt},
+        {website_narrow, button_stop(1), CardKey::Down, std::nullopt},
+        {website_narrow, button_stop(1), CardKey::Right, button_stop(2)},
+        {website_narrow, button_stop(2), CardKey::Left, button_stop(1)},
+        {website_narrow, button_stop(2), CardKey::Up, button_stop(0)},
         // Down and Up pass over a line that only undoes something, to the next harmless one.
-        {unlink_between, b(0), CardKey::Down, b(2)},
-        {unlink_between, b(2), CardKey::Up, b(0)},
-        {unlink_between, b(1), CardKey::Down, b(2)},
+        {unlink_between, button_stop(0), CardKey::Down, button_stop(2)},
+        {unlink_between, button_stop(2), CardKey::Up, button_stop(0)},
+        {unlink_between, button_stop(1), CardKey::Down, button_stop(2)},
         // Into the row from a field: its first button that undoes nothing.
-        {disconnect_first, f(0), CardKey::Down, b(1)},
-        {disconnect_first, b(1), CardKey::Left, b(0)},
-        {CardStops{false, 1, 1, {"disconnect"}}, f(0), CardKey::Down, b(0)}, // all it has
-        {disconnect_above, b(1), CardKey::Up, f(0)},
+        {disconnect_first, field_stop(0), CardKey::Down, button_stop(1)},
+        {disconnect_first, button_stop(1), CardKey::Left, button_stop(0)},
+        {CardStops{false, 1, 1, {"disconnect"}}, field_stop(0), CardKey::Down, button_stop(0)}, // all it has
+        {disconnect_above, button_stop(1), CardKey::Up, field_stop(0)},
     };
-    for (const Case& c : cases)
+    for (const KeyCase& c : cases)
         EXPECT_EQ(service_card_key_target(c.stops, c.from, c.key), c.to)
             << static_cast<int>(c.from.part) << "/" << c.from.index << " key " << static_cast<int>(c.key);
 
-    EXPECT_EQ(service_card_first_stop(full), sign_in);
-    EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 2}), f(0));
-    EXPECT_EQ(service_card_first_stop(actions_only), b(0));
+    EXPECT_EQ(service_card_first_stop(full), kSignIn);
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 2}), field_stop(0));
+    EXPECT_EQ(service_card_first_stop(actions_only), button_stop(0));
     EXPECT_EQ(service_card_first_stop(CardStops{}), std::nullopt);
     // Just connected: the card opens on its first button that undoes nothing, on none when
     // "Disconnect" is all it has (the page's next harmless control takes the keys).
-    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 2, {"disconnect", "sync"}}), b(1));
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 2, {"disconnect", "sync"}}), button_stop(1));
     EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 1, {"disconnect"}}), std::nullopt);
-    EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 1, {"disconnect"}}), f(0));
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 1, 1, {"disconnect"}}), field_stop(0));
 
     // Up from the card below: the first harmless button of the last line, else the last field.
-    EXPECT_EQ(service_card_last_stop(full), b(0));
-    EXPECT_EQ(service_card_last_stop(wrapped), b(2));
-    EXPECT_EQ(service_card_last_stop(stacked), b(1));
-    EXPECT_EQ(service_card_last_stop(CardStops{true, 2, 0}), f(1));
-    EXPECT_EQ(service_card_last_stop(CardStops{true, 0, 0}), sign_in);
+    EXPECT_EQ(service_card_last_stop(full), button_stop(0));
+    EXPECT_EQ(service_card_last_stop(wrapped), button_stop(2));
+    EXPECT_EQ(service_card_last_stop(stacked), button_stop(1));
+    EXPECT_EQ(service_card_last_stop(CardStops{true, 2, 0}), field_stop(1));
+    EXPECT_EQ(service_card_last_stop(CardStops{true, 0, 0}), kSignIn);
     EXPECT_EQ(service_card_last_stop(CardStops{}), std::nullopt);
     // Never on a button that undoes something while the card has another stop: the website card
     // signed in, "Sign out of website" alone on the last line of a narrow card.
     const CardStops website{false, 0, 3, {"restore", "check", "disconnect"}, {0, 0, 1}};
-    EXPECT_EQ(service_card_last_stop(website), b(0));
-    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 3, {"restore", "disconnect", "check"}, {0, 0, 0}}), b(0));
-    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 2, {"disconnect", "check"}, {0, 0}}), b(1));
-    EXPECT_EQ(service_card_last_stop(CardStops{false, 1, 1, {"disconnect"}}), f(0));
+    EXPECT_EQ(service_card_last_stop(website), button_stop(0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 3, {"restore", "disconnect", "check"}, {0, 0, 0}}),
+              button_stop(0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 2, {"disconnect", "check"}, {0, 0}}), button_stop(1));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 1, 1, {"disconnect"}}), field_stop(0));
     // "Disconnect" alone (Plex connected): still reachable.
-    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 1, {"disconnect"}}), b(0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 1, {"disconnect"}}), button_stop(0));
 }
 
 // ---- the card's entries (a download each)
@@ -346,67 +350,58 @@ TEST(ServiceCardEntries, UpAndDownGoRowByRowAndLeftAndRightStayInTheRow) {
     const CardStops narrow{false, 0, 0, {}, {}, {ready_wrapped, running}};
     const CardStops with_form{true, 1, 1, {"refresh"}, {0}, {ready, running}};
     const CardStops delete_first{false, 0, 0, {}, {}, {EntryStops{{"delete:4", "open:4"}, {0, 0}}, running}};
-    const auto e = [](int entry, int button) { return CardStop{CardPart::Entry, entry, button}; };
-    const auto f = [](int i) { return CardStop{CardPart::Field, i}; };
-    const auto b = [](int i) { return CardStop{CardPart::Button, i}; };
-    const CardStop sign_in{CardPart::SignIn, 0};
-    struct Case {
-        CardStops stops;
-        CardStop from;
-        CardKey key;
-        std::optional<CardStop> to;
-    };
-    const Case cases[] = {
-        {three, e(0, 0), CardKey::Down, e(1, 0)},
-        {three, e(0, 1), CardKey::Down, e(1, 0)}, // from Delete: the next row's first button
-        {three, e(1, 0), CardKey::Down, e(2, 0)}, // a row whose only button clears it is not passed over
-        {three, e(2, 0), CardKey::Down, std::nullopt}, // on to the page
-        {three, e(2, 0), CardKey::Up, e(1, 0)},
-        {three, e(1, 0), CardKey::Up, e(0, 0)},
-        {three, e(0, 1), CardKey::Up, std::nullopt},
-        {three, e(0, 0), CardKey::Right, e(0, 1)},
-        {three, e(0, 1), CardKey::Right, std::nullopt}, // never into the next row's buttons
-        {three, e(0, 1), CardKey::Left, e(0, 0)},
-        {three, e(0, 0), CardKey::Left, std::nullopt},
-        {three, e(1, 0), CardKey::Right, std::nullopt},
-        {three, e(1, 0), CardKey::Left, std::nullopt},
-        {three, e(3, 0), CardKey::Down, std::nullopt}, // a stop the card does not have
-        {three, e(1, 1), CardKey::Down, std::nullopt},
+    const KeyCase cases[] = {
+        {three, entry_stop(0, 0), CardKey::Down, entry_stop(1, 0)},
+        {three, entry_stop(0, 1), CardKey::Down, entry_stop(1, 0)}, // from Delete: the next row's first button
+        // A row whose only button clears it is not passed over.
+        {three, entry_stop(1, 0), CardKey::Down, entry_stop(2, 0)},
+        {three, entry_stop(2, 0), CardKey::Down, std::nullopt}, // on to the page
+        {three, entry_stop(2, 0), CardKey::Up, entry_stop(1, 0)},
+        {three, entry_stop(1, 0), CardKey::Up, entry_stop(0, 0)},
+        {three, entry_stop(0, 1), CardKey::Up, std::nullopt},
+        {three, entry_stop(0, 0), CardKey::Right, entry_stop(0, 1)},
+        {three, entry_stop(0, 1), CardKey::Right, std::nullopt}, // never into the next row's buttons
+        {three, entry_stop(0, 1), CardKey::Left, entry_stop(0, 0)},
+        {three, entry_stop(0, 0), CardKey::Left, std::nullopt},
+        {three, entry_stop(1, 0), CardKey::Right, std::nullopt},
+        {three, entry_stop(1, 0), CardKey::Left, std::nullopt},
+        {three, entry_stop(3, 0), CardKey::Down, std::nullopt}, // a stop the card does not have
+        {three, entry_stop(1, 1), CardKey::Down, std::nullopt},
         // A row without buttons is passed over.
-        {gap, e(0, 0), CardKey::Down, e(2, 0)},
-        {gap, e(2, 0), CardKey::Up, e(0, 0)},
+        {gap, entry_stop(0, 0), CardKey::Down, entry_stop(2, 0)},
+        {gap, entry_stop(2, 0), CardKey::Up, entry_stop(0, 0)},
         // A wrapped row is walked line by line.
-        {narrow, e(0, 0), CardKey::Down, e(0, 1)},
-        {narrow, e(0, 1), CardKey::Down, e(1, 0)},
-        {narrow, e(1, 0), CardKey::Up, e(0, 1)},
-        {narrow, e(0, 1), CardKey::Up, e(0, 0)},
-        {narrow, e(0, 0), CardKey::Right, e(0, 1)},
+        {narrow, entry_stop(0, 0), CardKey::Down, entry_stop(0, 1)},
+        {narrow, entry_stop(0, 1), CardKey::Down, entry_stop(1, 0)},
+        {narrow, entry_stop(1, 0), CardKey::Up, entry_stop(0, 1)},
+        {narrow, entry_stop(0, 1), CardKey::Up, entry_stop(0, 0)},
+        {narrow, entry_stop(0, 0), CardKey::Right, entry_stop(0, 1)},
         // Between the form and the card's own button row.
-        {with_form, f(0), CardKey::Down, e(0, 0)},
-        {with_form, e(0, 0), CardKey::Up, f(0)},
-        {with_form, e(1, 0), CardKey::Down, b(0)},
-        {with_form, b(0), CardKey::Up, e(1, 0)},
-        {CardStops{true, 0, 0, {}, {}, {running}}, sign_in, CardKey::Down, e(0, 0)},
-        {CardStops{true, 0, 0, {}, {}, {running}}, e(0, 0), CardKey::Up, sign_in},
+        {with_form, field_stop(0), CardKey::Down, entry_stop(0, 0)},
+        {with_form, entry_stop(0, 0), CardKey::Up, field_stop(0)},
+        {with_form, entry_stop(1, 0), CardKey::Down, button_stop(0)},
+        {with_form, button_stop(0), CardKey::Up, entry_stop(1, 0)},
+        {CardStops{true, 0, 0, {}, {}, {running}}, kSignIn, CardKey::Down, entry_stop(0, 0)},
+        {CardStops{true, 0, 0, {}, {}, {running}}, entry_stop(0, 0), CardKey::Up, kSignIn},
         // Into a row: its first button that undoes nothing.
-        {delete_first, e(1, 0), CardKey::Up, e(0, 1)},
+        {delete_first, entry_stop(1, 0), CardKey::Up, entry_stop(0, 1)},
     };
-    for (const Case& c : cases)
+    for (const KeyCase& c : cases)
         EXPECT_EQ(service_card_key_target(c.stops, c.from, c.key), c.to)
             << static_cast<int>(c.from.part) << "/" << c.from.index << "/" << c.from.button << " key "
             << static_cast<int>(c.key);
 
     // The card opens on the first entry button that undoes nothing; Up from below enters the
     // last row.
-    EXPECT_EQ(service_card_first_stop(three), e(0, 0));
-    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 0, {}, {}, {failed, running}}), e(1, 0));
-    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 0, {}, {}, {failed}}), e(0, 0));
+    EXPECT_EQ(service_card_first_stop(three), entry_stop(0, 0));
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 0, {}, {}, {failed, running}}), entry_stop(1, 0));
+    EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 0, {}, {}, {failed}}), entry_stop(0, 0));
     EXPECT_EQ(service_card_first_stop(CardStops{false, 0, 0, {}, {}, {waiting}}), std::nullopt);
-    EXPECT_EQ(service_card_last_stop(three), e(2, 0));
-    EXPECT_EQ(service_card_last_stop(narrow), e(1, 0));
-    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 0, {}, {}, {ready_wrapped}}), e(0, 1));
-    EXPECT_EQ(service_card_last_stop(with_form), b(0));
-    EXPECT_EQ(service_card_last_stop(CardStops{false, 1, 0, {}, {}, {waiting}}), f(0));
+    EXPECT_EQ(service_card_last_stop(three), entry_stop(2, 0));
+    EXPECT_EQ(service_card_last_stop(narrow), entry_stop(1, 0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 0, 0, {}, {}, {ready_wrapped}}), entry_stop(0, 1));
+    EXPECT_EQ(service_card_last_stop(with_form), button_stop(0));
+    EXPECT_EQ(service_card_last_stop(CardStops{false, 1, 0, {}, {}, {waiting}}), field_stop(0));
 }
 
 TEST(ServiceCardFields, ASecretStartsEmptyAndTypedTextSurvivesAnUnchangedRefresh) {
