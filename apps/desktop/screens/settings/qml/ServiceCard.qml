@@ -254,10 +254,12 @@ FocusScope {
                  buttonActions: buttons.map(b => b.focusAction !== undefined ? String(b.focusAction) : ""),
                  buttonLines: buttons.map(b => actionRow.placeOf(b).line), entries: entries }
     }
-    function entryButton(entry, button) {
+    // The buttons of the entry at `entry`, left to right; none while its row is not made.
+    function entryButtons(entry) {
         const row = entryRepeater.itemAt(entry)
-        return row ? row.buttons()[button] || null : null
+        return row ? row.buttons() : []
     }
+    function entryButton(entry, button) { return card.entryButtons(entry)[button] || null }
     function buttonItems() { return actionRow.visible ? actionRow.buttons() : [] }
     function stopItem(stop) {
         if (stop.part === "signIn") return signInPanel.visible ? signInPanel.openButton : null
@@ -280,7 +282,7 @@ FocusScope {
             if (row && row.field.activeFocus) return { part: "field", index: i }
         }
         for (let e = 0; e < entryRepeater.count; ++e) {
-            const own = entryRepeater.itemAt(e) ? entryRepeater.itemAt(e).buttons() : []
+            const own = card.entryButtons(e)
             for (let b = 0; b < own.length; ++b)
                 if (own[b].hasFocus) return { part: "entry", index: e, button: b }
         }
@@ -312,7 +314,7 @@ FocusScope {
         }
         if (identity.part === "entry") {
             for (let e = 0; e < entryRepeater.count; ++e) {
-                const own = entryRepeater.itemAt(e) ? entryRepeater.itemAt(e).buttons() : []
+                const own = card.entryButtons(e)
                 for (let b = 0; b < own.length; ++b)
                     if (own[b].actionId === identity.id) return { part: "entry", index: e, button: b }
             }
