@@ -114,11 +114,6 @@ function(nortavine_finish_test_programs folder)
   endforeach()
 endfunction()
 
-# Standalone Asio is header-only; coroutines need nothing else from the compiler with C++23.
-add_library(nortavine_asio INTERFACE)
-target_compile_definitions(nortavine_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
-target_link_libraries(nortavine_asio INTERFACE Threads::Threads)
-
 # ---------------------------------------------------------------------------------------
 # Precompiled headers. The heavy third-party headers (Asio's coroutine family, fmt, the common
 # standard headers, and for tests GoogleTest/GMock) are compiled once per build folder into two
@@ -138,7 +133,7 @@ get_target_property(nortavine_fmt_definitions fmt::fmt INTERFACE_COMPILE_DEFINIT
 if(NOT nortavine_fmt_definitions)
   set(nortavine_fmt_definitions)
 endif()
-set(NORTAVINE_COMMON_DEFINITIONS ASIO_STANDALONE ASIO_NO_DEPRECATED ${nortavine_fmt_definitions})
+set(NORTAVINE_COMMON_DEFINITIONS ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_SEPARATE_COMPILATION ${nortavine_fmt_definitions})
 
 set(NORTAVINE_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <exception> <expected> <filesystem>
@@ -242,6 +237,11 @@ set(NORTAVINE_UNITY_BATCH_SIZE 8 CACHE STRING "Most source files in one batch of
 function(nortavine_target_defaults target)
   target_compile_options(${target} PRIVATE ${NORTAVINE_WARNINGS} -pthread)
   target_compile_definitions(${target} PRIVATE ${NORTAVINE_COMMON_DEFINITIONS})
+  # The precompiled headers bring Asio's headers into every file, and with them references to
+  # Asio's functions, which are compiled once in nortavine_asio.
+  if(NOT target STREQUAL "nortavine_asio")
+    target_link_libraries(${target} PRIVATE nortavine_asio)
+  endif()
   if(NORTAVINE_PCH)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _nortavine_use_pch [[${target}]])")
   endif()
