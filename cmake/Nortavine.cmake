@@ -75,6 +75,25 @@ if(NORTAVINE_SANITIZE OR NORTAVINE_TSAN)
     math(EXPR nortavine_gcc_heap_kb "${NORTAVINE_GCC_HEAP_MB} * 1024")
     add_compile_options(--param=ggc-min-heapsize=${nortavine_gcc_heap_kb})
   endif()
+  # The compiler allocates a few million small blocks a batch; with jemalloc instead of glibc's
+  # allocator (loaded into the compiler alone, before any other launcher such as ccache) it
+  # spends less time allocating and faulting pages in, and writes the same objects.
+  # scripts/check-includes loads it into its compiles too.
+  option(NORTAVINE_COMPILER_JEMALLOC "Run the compiler of the sanitizer builds with jemalloc (if it is installed)" ON)
+  if(NORTAVINE_COMPILER_JEMALLOC)
+    find_library(NORTAVINE_JEMALLOC NAMES libjemalloc.so.2 jemalloc)
+    if(NORTAVINE_JEMALLOC)
+      foreach(lang C CXX)
+        set(launcher ${CMAKE_${lang}_COMPILER_LAUNCHER})
+        if(NOT launcher AND DEFINED ENV{CMAKE_${lang}_COMPILER_LAUNCHER})
+          set(launcher $ENV{CMAKE_${lang}_COMPILER_LAUNCHER})
+        endif()
+        set(CMAKE_${lang}_COMPILER_LAUNCHER env LD_PRELOAD=${NORTAVINE_JEMALLOC} ${launcher})
+      endforeach()
+    else()
+      message(STATUS "jemalloc not found: the sanitizer build's compiler uses glibc's allocator (scripts/deps installs libjemalloc2)")
+    endif()
+  endif()
 endif()
 
 # Line tables of the test code (the test programs' own files, their fakes and support). A
