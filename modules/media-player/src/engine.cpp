@@ -637,6 +637,7 @@ void Engine::handle(SurfaceMessage& message) {
 
 void Engine::load(std::string url, std::optional<std::string> audio) {
     waiting_load_ = std::pair(std::move(url), std::move(audio));
+    waited_again_ = false;
     // Video drawn through the window waits a moment for the window's surface: a file opened
     // before it would play without a picture.
     if (options_.video_output == "libmpv" && !surface_present_) {
@@ -945,9 +946,16 @@ void Engine::on_property(const mpv_event_property& property, std::uint64_t which
 bool Engine::opened_as_container() {
     mpv_node format{};
     std::string name;
-    if (library_->mpv_get_property(mpv_, "file-format", MPV_FORMAT_NODE, &format) >= 0) {
+    const int read = library_->mpv_get_property(mpv_, "file-format", MPV_FORMAT_NODE, &format);
+    if (read >= 0) {
         if (const auto text = node_text(format)) name = std::string(*text);
         library_->mpv_free_node_contents(&format);
+    } else if (read == MPV_ERROR_PROPERTY_UNAVAILABLE) {
+        // The file was closed again before its format could be read (it ended at once: see
+        // reload_when_surface_returns). Nothing of it plays; its end decides what happens.
+        kLog.info("the downloaded file of \"{}\" closed before its format could be read",
+                  loggable_text(request_ ? request_->title.title : std::string()));
+        return false;
     }
     if (is_download_container_format(name)) return true;
     kLog.warning("the downloaded file of \"{}\" opened as {}, not as a video container; it was not played",
@@ -976,16 +984,26 @@ bool Engine::ended_unplayed() {
 // plays on without its picture meanwhile, so its end is its own; so is an end reached in the
 // file's last second. Answers whether the file waits.
 bool Engine::reload_when_surface_returns() {
-    if (options_.video_output != "libmpv" || surface_present_ || !loaded_with_surface_ || !loaded_ || !have_item_ ||
-        error_ || !request_)
-        return false;
+    if (options_.video_output != "libmpv" || !loaded_ || !have_item_ || error_ || !request_) return false;
     const bool began = position_ && *position_ > 0;
-    if (began && duration_ && *position_ >= *duration_ - 1.0) return false;
-    if (began) {
-        std::lock_guard lock(snapshot_mutex_);
-        if (!audio_tracks_.empty()) return false;
+    if (!loaded_with_surface_) {
+        // Opened without a surface because the wait for one ran out (a busy machine, a window
+        // still being made): libmpv had no output for the picture, and a file without sound
+        // ended at once. It waits once more for the surface instead of failing, and opens at
+        // once if the surface came as it ended; a file that played (with its sound) ended on
+        // its own.
+        if (began || waited_again_) return false;
+        waited_again_ = true;
+        kLog.info("the file ended at once without a video surface; opening it again when the surface is there");
+    } else {
+        if (surface_present_) return false;
+        if (began && duration_ && *position_ >= *duration_ - 1.0) return false;
+        if (began) {
+            std::lock_guard lock(snapshot_mutex_);
+            if (!audio_tracks_.empty()) return false;
+        }
+        kLog.info("the video surface went away as the file played; opening it again when the surface is back");
     }
-    kLog.info("the video surface went away as the file played; opening it again when the surface is back");
     if (began) request_->start_seconds = *position_;
     waiting_load_ = loaded_;
     loaded_with_surface_ = false;
@@ -995,6 +1013,7 @@ bool Engine::reload_when_surface_returns() {
     loading_ = true;
     end_reached_ = false;
     run_command({"stop"});
+    if (surface_present_) load_now();
     return true;
 }
 

@@ -175,6 +175,9 @@ private:
     // start because the surface went away as it opened is loaded again when the surface is back.
     std::optional<std::pair<std::string, std::optional<std::string>>> loaded_;
     bool loaded_with_surface_ = false;
+    // The file opened without a surface (the wait for one ran out) and ended before any of it
+    // played, and so waited once more for the surface (see reload_when_surface_returns).
+    bool waited_again_ = false;
     // libmpv's playlist entries: the one this request loaded (0 while none) and the one whose
     // file started last. Events of any other entry belong to a file already replaced.
     std::int64_t current_entry_ = 0;

@@ -344,6 +344,30 @@ TEST_F(VideoSurface, ASilentVideoWaitsForASurfaceThatGoesAwayAsItStarts) {
     }
 }
 
+// A video without sound asked to play before the window has a surface, on a machine so busy that
+// the surface comes only after the player stopped waiting for it and opened the file without
+// one: the file plays once the surface is there, neither an error nor an end.
+TEST_F(VideoSurface, ASilentVideoPlaysWhenItsSurfaceComesAfterTheWaitForIt) {
+    const fs::path clip = silent_halves("silent-halves.mkv");
+    ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+    auto& player = *made.player;
+    auto& surface = *made.surface;
+
+    ASSERT_TRUE(player.play(kViewer, request_for(clip.string(), "Silent halves")));
+    std::this_thread::sleep_for(2s); // past the player's wait for a surface (1.5 s)
+    const PlayerStatus waiting = player.status();
+    EXPECT_NE(waiting.state, PlayerState::Error) << waiting.error;
+    EXPECT_NE(waiting.state, PlayerState::Ended);
+
+    gl.fill(1, 0, 1);
+    ASSERT_TRUE(surface.attach(&OffscreenGl::lookup, nullptr, [] {}));
+    EXPECT_TRUE(picture_shows(20s)) << "state " << static_cast<int>(player.status().state) << " "
+                                    << player.status().error;
+    EXPECT_TRUE(state_becomes(PlayerState::Playing)) << player.status().error;
+    player.command(player_command::Stop{});
+    surface.detach();
+}
+
 // Twenty seconds of black picture `size` large (ffmpeg's "WxH") with one white subtitle over all
 // of it, English, made under `name`.
 fs::path subtitled_black(const std::string& name, const std::string& size) {
